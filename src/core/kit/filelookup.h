@@ -1,0 +1,21 @@
+#pragma once
+// File names: the program's files were made on a case-insensitive file system, so an existing
+// file is looked up whatever the case of its name; new files keep the case the program gives.
+#include <QString>
+
+namespace kit {
+
+// The path of the existing file whose name matches path's name ignoring case (an exact match
+// first); empty when there is none. The directories of path are taken as they are.
+QString FindFile(const QString &path);
+bool FileExists(const QString &path);  // FindFile(path) is not empty
+bool DirectoryExists(const QString &path);
+
+// A name read from a device or a file that is to name a file: not empty, no path separator,
+// not "." or "..", no control character.
+bool IsSafeFileNamePart(const QString &name);
+
+// dir + name with exactly one '/' between them.
+QString JoinPath(const QString &dir, const QString &name);
+
+} // namespace kit

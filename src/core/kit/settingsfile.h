@@ -1,0 +1,48 @@
+#pragma once
+// Text settings files: one value per line (integers in decimal, flags "1"/"0", texts as they are,
+// reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A missing line
+// or a line without a number where one is expected throws platform::EInOutError.
+#include <QString>
+#include <QStringList>
+
+namespace kit {
+
+class SettingsReader {
+public:
+    // Throws platform::EInOutError when the file cannot be opened or read.
+    explicit SettingsReader(const QString &path);
+    // Reads from lines already in memory (tests, embedded defaults).
+    static SettingsReader fromLines(const QStringList &lines, const QString &name = {});
+
+    int readInt();          // any number form, rounded half to even
+    double readReal();      // any decimal or exponent form
+    bool readFlag();        // a number: non-zero is true
+    QString readText();     // the line as it is
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    int lineNumber() const { return m_next; }
+
+private:
+    SettingsReader() = default;
+    QString takeLine();
+    QString m_path;
+    QStringList m_lines;
+    int m_next = 0;
+};
+
+class SettingsWriter {
+public:
+    explicit SettingsWriter(const QString &path);
+    void writeInt(long long value);
+    void writeReal(double value);  // 23-character form
+    void writeFlag(bool value);    // "1" or "0"
+    void writeText(const QString &text);
+    // Writes the file whole through a temporary file and a rename; throws platform::EInOutError.
+    void commit();
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    QString m_path;
+    QStringList m_lines;
+};
+
+} // namespace kit

@@ -1,0 +1,238 @@
+#include "platform/dialogs.h"
+
+#include "platform/tickclock.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon iconFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QMessageBox::Warning;
+    case MsgDlgType::Error: return QMessageBox::Critical;
+    case MsgDlgType::Information: return QMessageBox::Information;
+    case MsgDlgType::Confirmation: return QMessageBox::Question;
+    case MsgDlgType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStringLiteral("Warning");
+    case MsgDlgType::Error: return QStringLiteral("Error");
+    case MsgDlgType::Information: return QStringLiteral("Information");
+    case MsgDlgType::Confirmation: return QStringLiteral("Confirm");
+    case MsgDlgType::Custom: break;
+    }
+    return QStringLiteral("Quintelle");
+}
+
+struct ButtonMap {
+    unsigned button;
+    QMessageBox::StandardButton standard;
+    int result;
+};
+constexpr ButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+};
+
+std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
+{
+    auto box = std::make_unique<QMessageBox>(iconFor(r.type), titleFor(r.type), r.text);
+    QMessageBox::StandardButtons set;
+    for (const auto &b : kButtons)
+        if (r.buttons & b.button)
+            set |= b.standard;
+    box->setStandardButtons(set);
+    return box;
+}
+
+class ScreenResponder : public DialogResponder {
+public:
+    DialogAnswer respond(const DialogRequest &r) override
+    {
+        switch (r.kind) {
+        case DialogKind::Message:
+        case DialogKind::Question: {
+            auto box = makeBox(r);
+            const auto clicked = static_cast<QMessageBox::StandardButton>(box->exec());
+            for (const auto &b : kButtons)
+                if (b.standard == clicked)
+                    return {b.result, {}};
+            return {mrCancel, {}};
+        }
+        case DialogKind::Input: {
+            bool ok = false;
+            const QString v = QInputDialog::getText(nullptr, r.caption, r.text, QLineEdit::Normal,
+                                                    r.value, &ok);
+            return {ok ? mrOk : mrCancel, v};
+        }
+        case DialogKind::OpenFile: {
+            const QString f = QFileDialog::getOpenFileName(nullptr, r.caption, r.value, r.filter);
+            return {f.isEmpty() ? mrCancel : mrOk, f};
+        }
+        case DialogKind::SaveFile: {
+            const QString f = QFileDialog::getSaveFileName(nullptr, r.caption, r.value, r.filter);
+            return {f.isEmpty() ? mrCancel : mrOk, f};
+        }
+        case DialogKind::SelectDirectory: {
+            const QString d = QFileDialog::getExistingDirectory(nullptr, r.caption, r.value);
+            return {d.isEmpty() ? mrCancel : mrOk, d};
+        }
+        case DialogKind::Modal:
+            return {r.form ? r.form->exec() : mrCancel, {}};
+        case DialogKind::Timed:
+            break;
+        }
+        return {mrCancel, {}};
+    }
+
+    void announce(const DialogRequest &r) override
+    {
+        QPointer<QMessageBox> box = makeBox(r).release();
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setModal(false);
+        if (r.value.contains(','))
+            box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+        box->show();
+        m_open.append(box);
+    }
+
+    void closeTimed()
+    {
+        if (!m_open.isEmpty()) {
+            QPointer<QMessageBox> box = m_open.takeFirst();
+            if (box)
+                box->close();
+        }
+    }
+
+private:
+    QList<QPointer<QMessageBox>> m_open;
+};
+
+ScreenResponder &screen()
+{
+    static ScreenResponder responder;
+    return responder;
+}
+
+DialogResponder *g_responder = nullptr;
+
+DialogResponder &current()
+{
+    return g_responder ? *g_responder : screen();
+}
+
+} // namespace
+
+DialogResponder *SetDialogResponder(DialogResponder *responder)
+{
+    DialogResponder *previous = g_responder;
+    g_responder = responder;
+    return previous;
+}
+
+void ShowMessage(const QString &text)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Message;
+    r.text = text;
+    current().respond(r);
+}
+
+int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Question;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    return current().respond(r).result;
+}
+
+void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Timed;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    if (left >= 0 && top >= 0)
+        r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    DialogResponder &responder = current();
+    responder.announce(r);
+    Delay(2000);
+    if (&responder == &screen())
+        screen().closeTimed();
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Input;
+    r.caption = caption;
+    r.text = prompt;
+    r.value = value;
+    const DialogAnswer a = current().respond(r);
+    if (a.result != mrOk)
+        return false;
+    value = a.value;
+    return true;
+}
+
+static QString fileRequest(DialogKind kind, const QString &caption, const QString &value,
+                           const QString &filter)
+{
+    DialogRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.text = caption;
+    r.value = value;
+    r.filter = filter;
+    const DialogAnswer a = current().respond(r);
+    return a.result == mrOk ? a.value : QString();
+}
+
+QString OpenFileDialog(const QString &caption, const QString &dir, const QString &filter)
+{
+    return fileRequest(DialogKind::OpenFile, caption, dir, filter);
+}
+
+QString SaveFileDialog(const QString &caption, const QString &fileName, const QString &filter)
+{
+    return fileRequest(DialogKind::SaveFile, caption, fileName, filter);
+}
+
+QString SelectDirectory(const QString &caption, const QString &dir)
+{
+    return fileRequest(DialogKind::SelectDirectory, caption, dir, {});
+}
+
+int ShowModal(QDialog *form, const QString &summary)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Modal;
+    r.form = form;
+    r.caption = form ? form->objectName() : QString();
+    r.text = summary;
+    const int result = current().respond(r).result;
+    if (form && &current() != &screen())
+        form->setResult(result);
+    return result;
+}
+
+} // namespace platform

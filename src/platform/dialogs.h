@@ -1,0 +1,89 @@
+#pragma once
+// Every message box, question, timed message, input query, file or directory dialog and modal
+// form of the program goes through this seam. The program installs the on-screen responder;
+// tests install a scripted one that records each text and answers in turn.
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+
+namespace platform {
+
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+// Buttons of a message dialog (a set).
+enum MsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+};
+
+// Modal results.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+};
+
+enum class DialogKind {
+    Message,      // ShowMessage: text, OK
+    Question,     // MessageDlg: text, type and buttons; answer is a modal result
+    Timed,        // ShowTimedMessage: shown for 2 s, nothing answered
+    Input,        // InputQuery: caption, prompt, value; answer OK/Cancel and the value
+    OpenFile,     // file to open: caption, directory, filter; answer a path or cancel
+    SaveFile,     // file to save
+    SelectDirectory,
+    Modal,        // a form shown modally: its object name and a summary of what it shows
+};
+
+struct DialogRequest {
+    DialogKind kind = DialogKind::Message;
+    QString text;      // message text, prompt, or the form's summary
+    QString caption;   // dialog caption, form name
+    QString value;     // input default, initial directory or file name
+    QString filter;    // file filter
+    MsgDlgType type = MsgDlgType::Information;
+    unsigned buttons = mbOK;
+    QDialog *form = nullptr; // the modal form, for responders that fill it in
+};
+
+struct DialogAnswer {
+    int result = mrOk;  // modal result; for input and file dialogs mrOk or mrCancel
+    QString value;      // typed text or chosen path
+};
+
+class DialogResponder {
+public:
+    virtual ~DialogResponder() = default;
+    virtual DialogAnswer respond(const DialogRequest &request) = 0;
+    // Timed messages are only announced: nothing waits for an answer.
+    virtual void announce(const DialogRequest &request) = 0;
+};
+
+// Installs a responder (tests); nullptr restores the on-screen one. Returns the previous one.
+DialogResponder *SetDialogResponder(DialogResponder *responder);
+
+void ShowMessage(const QString &text);
+int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons);
+// Shown for 2 s while messages are pumped; left and top < 0 keep the default position.
+void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// Empty when cancelled.
+QString OpenFileDialog(const QString &caption, const QString &dir, const QString &filter);
+QString SaveFileDialog(const QString &caption, const QString &fileName, const QString &filter);
+QString SelectDirectory(const QString &caption, const QString &dir);
+// Shows a form modally; summary tells the responder what the form shows.
+int ShowModal(QDialog *form, const QString &summary = {});
+
+} // namespace platform

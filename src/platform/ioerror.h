@@ -1,0 +1,36 @@
+#pragma once
+// File operations check every step; a failed step throws EInOutError, which abandons the command
+// and is reported at the event-handler boundary (Application::notify).
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(const QString &message, int errorCode = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(errorCode)
+    {
+    }
+    const QString &message() const { return m_message; }
+    int errorCode() const { return m_code; }
+
+private:
+    QString m_message;
+    int m_code;
+};
+
+// Conversion errors of typed or stored text (the run-time's "is not a valid ... value").
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/tickclock.h"
+#include "platform/winmsg.h"
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class MessageSink : public QObject {
+public:
+    std::vector<std::tuple<unsigned, WPARAM, LPARAM>> received;
+    bool event(QEvent *e) override
+    {
+        if (const auto *m = AsWindowMessage(e)) {
+            received.emplace_back(m->message, m->wParam, m->lParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+TEST(WindowMessages, ArePostedAndDispatchedInOrderOnALaterTurn)
+{
+    MessageSink sink;
+    PostMessage(&sink, WM_SCANREADY, 0, 1234);
+    PostMessage(&sink, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, -7);
+    EXPECT_TRUE(sink.received.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.received.size(), 2u);
+    EXPECT_EQ(sink.received[0], std::make_tuple(WM_SCANREADY, WPARAM(0), LPARAM(1234)));
+    EXPECT_EQ(sink.received[1], std::make_tuple(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, LPARAM(-7)));
+}
+
+TEST(TickClock, DelayOfSecondsCostsNoRealTimeAndHandlesMessagesMeanwhile)
+{
+    DrivenClock clock(5000);
+    MessageSink sink;
+    std::vector<uint32_t> firedAt;
+    ScheduleAfter(300, &sink, [&] {
+        firedAt.push_back(GetTickCount());
+        PostMessage(&sink, WM_SCANREADY, 0, 1);
+    });
+    QElapsedTimer wall;
+    wall.start();
+    Delay(2500);
+    EXPECT_LT(wall.elapsed(), 1000);
+    EXPECT_EQ(firedAt, std::vector<uint32_t>{5300});
+    EXPECT_EQ(sink.received.size(), 1u);
+    EXPECT_GT(GetTickCount() - 5000u, 2500u);
+}
+
+TEST(TickClock, WaitsSurviveTheWrapOfTheCounter)
+{
+    DrivenClock clock(0xFFFFFF00u);
+    Delay(1000);
+    const uint32_t afterDelay = GetTickCount();
+    EXPECT_EQ(afterDelay - 0xFFFFFF00u, 1001u);
+    WaitMilliseconds(500);
+    EXPECT_EQ(GetTickCount() - afterDelay, 500u);
+}
+
+TEST(TickClock, DelayZeroReturnsOnceTheCounterHasMoved)
+{
+    DrivenClock clock(10);
+    Delay(0);
+    EXPECT_EQ(GetTickCount(), 11u);
+}
+
+TEST(TickClock, CancelledAndOrphanedCallbacksDoNotRun)
+{
+    DrivenClock clock;
+    int runs = 0;
+    const auto id = ScheduleAfter(10, nullptr, [&] { ++runs; });
+    CancelScheduled(id);
+    {
+        QObject context;
+        ScheduleAfter(20, &context, [&] { ++runs; });
+    }
+    ScheduleAfter(30, nullptr, [&] { ++runs; });
+    clock.advance(100);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(TickClock, TimerTicksAtItsIntervalUntilDisabled)
+{
+    DrivenClock clock(0);
+    TickTimer timer;
+    std::vector<uint32_t> ticks;
+    QObject::connect(&timer, &TickTimer::timeout, [&] { ticks.push_back(GetTickCount()); });
+    timer.setInterval(200);
+    timer.setEnabled(true);
+    clock.advance(650);
+    timer.setEnabled(false);
+    clock.advance(1000);
+    EXPECT_EQ(ticks, (std::vector<uint32_t>{200, 400, 600}));
+}
+
+TEST(DialogSeam, ScriptedAnswersAreGivenInTurnAndTextsRecorded)
+{
+    DrivenClock clock;
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answer("Overwrite", mrNo).answer("Name", mrOk, "typed");
+    EXPECT_EQ(MessageDlg("Overwrite file?", MsgDlgType::Confirmation, mbYes | mbNo), mrNo);
+    QString value = "old";
+    EXPECT_TRUE(InputQuery("Caption", "Name", value));
+    EXPECT_EQ(value, "typed");
+    const uint32_t before = GetTickCount();
+    ShowTimedMessage("1x is not a valid value.", MsgDlgType::Warning, 0, 400, 400);
+    EXPECT_GE(GetTickCount() - before, 2000u);
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Overwrite file?", "Name", "1x is not a valid value."}));
+}
+
+TEST(DialogSeam, CancelledInputKeepsTheValue)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answer("Name", mrCancel, "ignored");
+    QString value = "old";
+    EXPECT_FALSE(InputQuery("Caption", "Name", value));
+    EXPECT_EQ(value, "old");
+}
+
+TEST(ApplicationObject, ReportsAnIOErrorThrownByAHandlerAndGoesOn)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answer("File not found", mrOk);
+    class Thrower : public QObject {
+    public:
+        bool event(QEvent *e) override
+        {
+            if (AsWindowMessage(e))
+                throw EInOutError("File not found: prefs.ini", 2);
+            return QObject::event(e);
+        }
+    } thrower;
+    PostMessage(&thrower, WM_SCANREADY, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.shown(), QStringList{"File not found: prefs.ini"});
+}
