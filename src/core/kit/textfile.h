@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/codepage.h"
+
 namespace kit {
 
-QByteArray ToWindows1252(const QString &text);    // unmappable characters become '?'
-QString FromWindows1252(const QByteArray &bytes);
+using platform::FromWindows1252;
+using platform::ToWindows1252;
 
 // Lines of a text file (CR LF or LF), decoded from Windows-1252; throws platform::EInOutError.
 QStringList ReadTextLines(const QString &path);
