@@ -1,7 +1,11 @@
+#include "core/kit/formatsettings.h"
+#include "mainwindow/mainblock.h"
 #include "platform/application.h"
 
 int main(int argc, char **argv)
 {
     platform::Application app(argc, argv);
-    return 0;
+    platform::Application::setApplicationName(QStringLiteral("Quintelle"));
+    kit::LoadSystemFormatSettings();
+    return mainwindow::RunProgram();
 }

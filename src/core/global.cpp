@@ -3,6 +3,7 @@
 namespace core {
 
 Global global;
+Hooks hooks;
 
 Global::Global()
     : ChannelNames{"Master", "Slave1", "Slave2", "Slave3", "Slave4", "Slave5", "Slave6", "Slave7"},

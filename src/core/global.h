@@ -112,6 +112,190 @@ struct Global {
     QString ExperimentName;
     QString LastOpenDir;
     QString ChemDir;
+
+    // Merge groups: group 0 = individual, 1 = Merge1, 2 = Merge2
+    struct TMergeSettings {
+        bool MergeEnabled = false;
+        std::array<uint8_t, MaxChannels> MergeGroup{};
+        std::array<QString, 2> MergeGroupName;
+        bool MergeInScopeMode = false;
+    } MergeSettings;
+
+    // Feature variables, each group added by the module that owns the feature.
+    // --- spectrum files, saved graphs and experiment naming ---
+    // Saved graphs of the main chart: one record per slot, the values in SavedGraphData.
+    struct Displayrecord {
+        uint8_t Loaded = 0;                 // 1 = the slot holds a read spectrum file
+        QString SerialNumber;               // 9 characters as read from the file
+        std::array<float, 5> Coefficients{};
+        int16_t StartPixel = 0;
+        int16_t StopPixel = 0;
+        int16_t Version = 0;                // 40, 50, 60, 70 or 73
+        double LaserWavelength = 0;
+        QString FileName;                   // set by the chart, not by the readers
+        std::vector<float> Wavelengths;     // points of a multichannel file (up to SavedGraphLength)
+        QString GroupName;                  // merge group name of a multichannel file
+    };
+    std::array<Displayrecord, SavedGraphSlots> Displays;
+    std::array<int16_t, SavedGraphSlots> SavedGraphShown{};
+    std::array<int16_t, SavedGraphSlots> SavedGraphChannel{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    PerChannel<int16_t> ChannelInSavedGraph{};
+    bool SavedGraphDisplayed = false;
+    uint8_t FileMode = ModeScope;           // mode of the spectrum file read last
+    // Lines of the main chart's title; the comment display fills them, the chart shows them.
+    std::vector<QString> Chart1TitleLines;
+    bool Chart1TitleAlignLeft = false;
+
+    // Experiment naming: the prepared names (no directory) and the last number per mode.
+    PerChannel<QString> ExperimentFiles;
+    std::array<int32_t, 4> ExperimentCounters{};
+    std::array<int32_t, 4> ExperimentCountersX{};
+
+    // Read by the spectrum files from the acquisition, the main window, the irradiance and the
+    // LIBS settings; their owners keep them up to date.
+    PerChannel<uint32_t> ScanTimestamp{};           // 10 us ticks of the channel's last scan
+    PerChannel<int16_t> SmoothingPixels{};
+    PerChannel<bool> TemperatureCorrected{};
+    PerChannel<bool> SavedDarkSubtracted{};
+    bool AutoSaveRunning = false;
+    bool AutoSaveFast = false;
+    bool AutoComment = false;
+    bool SatLogToFile = false;
+    int16_t SaturationSetting = 0;
+    PerChannel<bool> ChannelSaturated{};
+    double RamanLaserWavelength = 785.0;
+    bool KR4107LibsEnable1Checked = false;
+    bool SubtractSavedDark1Checked = false;
+    bool SuppressSaveCommentsDialog1Checked = false;
+    bool EnableTemperatureCorrection1Visible = false;
+    bool EnableTemperatureCorrection1Checked = false;
+    bool Tile1Checked = false;
+    ChannelSpectra<double> WhiteTile = ChannelSpectra<double>(MaxChannels, std::vector<double>(MaxPixels));
+    ChannelSpectra<float> IntensityCalibration =
+        ChannelSpectra<float>(MaxChannels, std::vector<float>(MaxPixels));
+    PerChannel<float> IntCalIntegrationTime{};
+    PerChannel<bool> IntensityCalibrated{};
+    PerChannel<int32_t> FiberDiameter{};
+    double ColorTemperature = 0;
+    bool AutoAdjustDarkValid = false;
+    bool chkAAIApplyAutoAdjustChecked = false;
+    struct TLibsSettings {
+        std::array<double, MaxChannels> FixedIntDelay{2, 2, 2, 2, 2, 2, 2, 2};
+        bool AutoSaveSpectra = false;
+        bool DisableGraph = false;
+        int16_t NrOfMeasurements = 10;
+        bool VariableIntDelay = false;
+        std::array<double, MaxChannels> IntDelayFirst{1, 1, 1, 1, 1, 1, 1, 1};
+        std::array<double, MaxChannels> IntDelayLast{5, 5, 5, 5, 5, 5, 5, 5};
+        uint32_t TimeBetweenScans = 1000;
+        double PulseWidth = 15.0;
+        uint8_t HardwareSetup = 0;
+        uint32_t NrOfAverages = 0;
+        PerChannel<uint32_t> CurAverages{};
+        PerChannel<int16_t> CurMeasurement{};
+        PerChannel<bool> ChannelDone{};
+        bool Stopped = false;
+        std::array<std::array<uint8_t, 3>, MaxChannels> SavedTrigger{};
+        bool SingleScanOnHWTrigger = false;
+        double LaserDelay = 0.0;
+    } LibsSettings;
+
+    // Calls up into later modules, empty until they install them.
+    std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
+    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
+    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
+                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
+        ReadOldSpectrumFile;
+
+    // --- settings files and per-device settings ---
+    // Per-device settings file "<serial>.ini" (per channel or global) and what it sets.
+    PerChannel<int16_t> SplineEnabled{};          // 1 = the channel is drawn through the spline
+    PerChannel<bool> ExtTrigSaveSpectrum{};
+    PerChannel<bool> SaveSpectrumOnDI{};
+    PerChannel<bool> SaveReferenceOnDI{};
+    PerChannel<bool> SaveDarkOnDI{};
+    PerChannel<uint16_t> ScansPerTrigger{};       // scans per external trigger
+    PerChannel<int16_t> ScansOutstanding{};       // scans still expected of the current burst
+    std::array<float, 4> YAxisMin{};              // left-axis range per display mode
+    std::array<float, 4> YAxisMax{};
+    bool PrintBlackWhite = false;
+    bool ShutterDark = false;
+    bool PrescanMode = false;
+    bool AutoSaveAFAP = false;
+    bool SatShowInGraph = false;
+    bool SatLogToScreen = false;
+    int32_t SatDisplayBits = 0;                   // SatShowInGraph, SatLogToScreen, SatLogToFile
+    float AutoSaveFirstDelay = 0;                 // s
+    float AutoSaveInterval = 0;                   // s
+    int32_t AutoSaveNumber = 0;
+    // The main chart's bottom-axis range as shown; the chart keeps it up to date, the close
+    // stores it in the per-device settings.
+    double BottomAxisMinimum = 0;
+    double BottomAxisMaximum = 0;
+
+    // Display settings: "prefs.ini", "curstep.ini", "lines.ini".
+    std::array<std::array<double, 4>, 4> AxisRanges{};  // per mode: x min, x max, y min, y max
+    double CursorStepSmall = 0;                         // nm
+    double CursorStepLarge = 0;                         // nm
+    // Pen of one of the chart's first 20 series (0..7 channels, 8..19 saved graphs). Colour in
+    // the platform's value (red in the low byte, blue in the high byte); Style 0 solid, 1 dash,
+    // 2 dot, 3 dash-dot, 4 dash-dot-dot, higher values the platform's other pen styles.
+    struct ChartSeriesLine {
+        int32_t Color = 0;
+        int32_t Width = 1;
+        int32_t Style = 0;
+        bool SmallDots = false;
+    };
+    std::array<ChartSeriesLine, 20> ChartSeriesLines{};
+
+    // Application settings: process outputs, oxygen, chemometry models, LIBS.
+    std::array<float, 16> DigitalOutThresholds{};  // 8 minima, then 8 maxima
+    std::array<bool, 8> DigitalOutInvert{};
+    std::array<float, 16> AnalogOutRanges{};       // 8 lower ends, then 8 upper ends
+    std::array<float, 3> AnalogOutSettings{};      // function of output 0, of output 1, range
+    double LibsMinIntDelay = 0;                    // us
+    PerChannel<double> OxLowStandard{};
+    PerChannel<double> OxHighStandard{};
+    PerChannel<double> OxK{};
+    PerChannel<double> OxIo{};
+    PerChannel<double> OxPeakWavelength{};
+    PerChannel<QString> OxUnit;                    // at most 10 characters
+    PerChannel<QString> ChemModelFiles;
+
+    // --- acquisition and scan processing ---
+    // Run flags of the applications, cleared by the run-state reset.
+    bool LaserCalRunning = false;
+    bool IntCalRunning = false;
+    bool AutoAdjustDarkRunning = false;
+    bool OxLedTiming = false;
+    bool FosDarkSaved = false;
+    bool FosReferenceSaved = false;
+    bool FosSwitchPending = false;
+    bool PhotonCountDisplay = false;
+    bool Printing = false;
+    bool SaveInProgress = false;
+    bool AutoConfigDone = true;
+    bool DriftReferenceSaved = false;
+    bool DriftDarkSaved = false;
+    uint8_t DriftReferenceChannel = 100;
+    bool SavePeaks = false;
+    int32_t ReducedCount = 0;
+    uint8_t RunChannel = 0;
+    PerChannel<bool> NormalProcessing{};
+    PerChannel<int32_t> ShutterScanCount{};
+    PerChannel<bool> DarkSavePending{};
+    // The irradiance chart's two saved graphs.
+    struct DisplayrecordIrrad62 {
+        bool Loaded = false;
+        bool Shown = false;
+        int16_t StartPixel = 0;
+        int16_t StopPixel = 0;
+        int16_t Version = 0;
+        std::array<float, 5> Coefficients{};
+    };
+    std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
+
+    // --- main window and chart ---
 };
 
 extern Global global;
@@ -119,5 +303,35 @@ extern Global global;
 // Sets the lengths of the spectrum arrays for NrOfChannels channels, keeping the values within
 // the new bounds; new entries are zero.
 void AllocateSpectrumArrays();
+
+} // namespace core
+
+namespace core {
+
+// Calls from the core up into modules built on it. Each module installs its own at start-up;
+// an empty hook does nothing.
+struct Hooks {
+    std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings
+    std::function<void()> StartStopbuttonClick;  // the Start/Stop command of the main window
+    std::function<void()> RefreshHardwareWindow; // a visible Setup Hardware window shows anew
+    std::function<void()> CloseMainWindow;       // closes the main window (the program ends)
+    std::function<void()> grresetbtnClick;       // the chart's Graphic Reset command
+    std::function<void()> LoadAutoAdjustSettings; // irradiance auto-adjust settings, no warning
+    std::function<void()> ResetCurveFitting;     // chart fitting: degree 4, its series inactive
+    std::function<void()> TakeStatusBarTops;     // StatusBarTops := the bars' current tops
+    std::function<void()> ResetLeftAxis;         // left axis to the scope range, title "Counts"
+    // The chart's part of the window configuration (layout, series, bottom axis, saved graphs).
+    std::function<void(bool full)> ConfigureChart;
+};
+
+extern Hooks hooks;
+
+// Calls a hook when it is installed.
+template <typename Hook, typename... Args>
+void CallHook(const Hook &hook, Args &&...args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
 
 } // namespace core

@@ -229,9 +229,16 @@ int ShowModal(QDialog *form, const QString &summary)
     r.form = form;
     r.caption = form ? form->objectName() : QString();
     r.text = summary;
+    if (&current() == &screen())
+        return current().respond(r).result;
+    // A scripted answer: the form is shown (its show handlers run) while the script answers.
+    if (form)
+        form->show();
     const int result = current().respond(r).result;
-    if (form && &current() != &screen())
+    if (form) {
         form->setResult(result);
+        form->hide();
+    }
     return result;
 }
 

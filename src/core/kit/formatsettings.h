@@ -8,6 +8,7 @@ namespace kit {
 
 struct FormatSettings {
     QChar DecimalSeparator = '.';
+    QChar ThousandSeparator = ',';  // used by FloatFormat::Number
     // Qt date/time format strings standing for the system's short date and long time formats.
     QString ShortDateFormat = QStringLiteral("dd-MM-yyyy");
     QString LongTimeFormat = QStringLiteral("HH:mm:ss");

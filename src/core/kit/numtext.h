@@ -10,8 +10,8 @@ enum class FloatFormat { General, Exponent, Fixed, Number };
 
 // The run-time's FloatToStrF: General (shortest of fixed/exponent with precision significant
 // digits), Exponent ("1.235E+5": precision significant digits, at least digits exponent digits,
-// sign always), Fixed (digits decimals; exponent form when the value has more than precision
-// integer digits), Number (Fixed with thousands separators).
+// sign always), Fixed (digits decimals; the General form when the value has more than precision
+// integer digits), Number (Fixed with thousands separators). Precision is taken in 2..18.
 QString FloatToStrF(double x, FloatFormat format, int precision, int digits);
 // The run-time's FloatToStr: General with 15 significant digits.
 QString FloatToStr(double x);
@@ -33,8 +33,9 @@ bool ParseFloat(const QString &text, double &value);
 // Text to number without any message (the run-time's StrToFloat with the system separator);
 // throws platform::EConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(const QString &text);
-// Accepts any decimal or exponent form with '.' or the system separator; false when the text
-// holds no number. Used by the settings readers.
+// Accepts any decimal or exponent form with '.' or the system separator, and the settings texts
+// of NaN and the infinities ("Nan", "+Inf", "-Inf"); false when the text holds no number. Used by
+// the settings readers.
 bool TryReadNumber(const QString &text, double &value);
 // The run-time's StrToInt; throws platform::EConvertError "'<text>' is not a valid integer value".
 int StrToInt(const QString &text);

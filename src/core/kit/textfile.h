@@ -18,4 +18,11 @@ void WriteTextLines(const QString &path, const QStringList &lines);
 // Appends the lines (each ended by CR LF), creating the file when needed.
 void AppendTextLines(const QString &path, const QStringList &lines);
 
+// The whole content of an existing file (found whatever the case of its name); throws
+// platform::EInOutError.
+QByteArray ReadFileBytes(const QString &path);
+// Writes the file whole through a temporary file and a rename, over an existing file of the same
+// name in any case; throws platform::EInOutError on any failed step.
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
 } // namespace kit

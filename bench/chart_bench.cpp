@@ -1,0 +1,108 @@
+// Main chart load: eight live channels of 3648 pixels. One iteration is one refill of all eight
+// series, or one repaint of the whole chart.
+#include "platform/chart.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+using platform::Chart;
+using platform::ChartSeries;
+using platform::SeriesKind;
+
+namespace {
+
+constexpr int kChannels = 8;
+constexpr int kPixels = 3648;
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "chart_bench";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+}
+
+struct Spectra {
+    std::vector<double> wavelengths;
+    std::vector<std::vector<double>> counts;
+    Spectra() : wavelengths(kPixels), counts(kChannels, std::vector<double>(kPixels))
+    {
+        for (int p = 0; p < kPixels; ++p) {
+            wavelengths[p] = 200 + p * 0.25;
+            for (int ch = 0; ch < kChannels; ++ch)
+                counts[ch][p] = 8000 + 6000 * std::sin(p * 0.01 + ch) + 300 * std::sin(p * 1.7 * (ch + 1));
+        }
+    }
+};
+
+std::vector<ChartSeries *> AddChannels(Chart &chart)
+{
+    const Qt::GlobalColor colours[kChannels] = {Qt::red, Qt::green, Qt::yellow, Qt::blue,
+                                                Qt::white, Qt::gray, Qt::magenta, Qt::darkCyan};
+    std::vector<ChartSeries *> series;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        series.push_back(&chart.addSeries(SeriesKind::FastLine, QStringLiteral("Channel %1").arg(ch)));
+        series.back()->setColor(colours[ch]);
+    }
+    chart.bottomAxis().setMinMax(200, 200 + kPixels * 0.25);
+    chart.leftAxis().setMinMax(-100, 17000);
+    return series;
+}
+
+// As the scan processing does it: clear, then one point per pixel.
+void BM_RefillPointByPoint(benchmark::State &state)
+{
+    EnsureApplication();
+    const Spectra spectra;
+    Chart chart;
+    chart.resize(1200, 700);
+    const auto series = AddChannels(chart);
+    for (auto _ : state) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            series[ch]->clear();
+            for (int p = 0; p < kPixels; ++p)
+                series[ch]->add(spectra.wavelengths[p], spectra.counts[ch][p]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChannels * kPixels);
+}
+BENCHMARK(BM_RefillPointByPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_RefillBulk(benchmark::State &state)
+{
+    EnsureApplication();
+    const Spectra spectra;
+    Chart chart;
+    chart.resize(1200, 700);
+    const auto series = AddChannels(chart);
+    for (auto _ : state)
+        for (int ch = 0; ch < kChannels; ++ch)
+            series[ch]->setData(spectra.wavelengths, spectra.counts[ch]);
+    state.SetItemsProcessed(state.iterations() * kChannels * kPixels);
+}
+BENCHMARK(BM_RefillBulk)->Unit(benchmark::kMicrosecond);
+
+void BM_Repaint1200x700(benchmark::State &state)
+{
+    EnsureApplication();
+    const Spectra spectra;
+    Chart chart;
+    chart.resize(1200, 700);
+    const auto series = AddChannels(chart);
+    for (int ch = 0; ch < kChannels; ++ch)
+        series[ch]->setData(spectra.wavelengths, spectra.counts[ch]);
+    for (auto _ : state) {
+        const QImage image = chart.toImage(1200, 700);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_Repaint1200x700)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#pragma once
+// Spectrometers plugged in or pulled out while the program runs, and the orderly shutdown of the
+// devices when the main window closes.
+#include "platform/winmsg.h"
+
+namespace core {
+
+// WM_DEVICECHANGE: acts only on device interfaces (type 5) arriving (0x8000) or removed (0x8004).
+void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType);
+
+// The main window's close: stops and switches off the devices, saves the settings, waits for
+// scans under way, deactivates the devices, closes the driver and frees the spectrum arrays.
+void CloseDevices();
+
+// Frees every spectrum array.
+void FreeSpectrumArrays();
+
+} // namespace core

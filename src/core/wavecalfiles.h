@@ -1,0 +1,22 @@
+#pragma once
+// The working wavelength polynomial of each device, kept in "<serial>.cfg" beside the settings,
+// and the switch of the devices to their 16-bit ADC.
+#include <QString>
+#include <cstdint>
+
+namespace core {
+
+class TWelcomeF;
+
+// Loads every channel's polynomial (re-reading the device list first when ReenumerateDevices is
+// set) and switches the devices to the 16-bit ADC.
+void LoadWavelengthCalibrations(TWelcomeF *splash);
+// Goes back to the factory polynomial of the device configuration and saves it.
+void RestoreOriginalCalibration(uint8_t channel);
+// Writes the channel's calibration file; nothing for a channel without a device.
+void SaveWavelengthCalibration(uint8_t channel, uint8_t flag = 0);
+
+// ProgramDir + serial + ".cfg"; empty when the serial cannot name a file.
+QString WavelengthCalibrationFile(int channel);
+
+} // namespace core

@@ -1,0 +1,55 @@
+#pragma once
+// Mapping between detector pixels and wavelengths, and the cubic spline used to resample spectra.
+//
+// Spline point numbers run from 1, as in the classic formulation: point i (x[i], y[i]) is held in
+// element i - 1 of every array below, input and output alike.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace core {
+
+// Wavelength polynomial coefficients c0 .. c4 of each of the 8 channels.
+using WavelengthCoefTable = std::array<std::array<double, 5>, 8>;
+
+// Wavelength in nm of a (fractional) pixel: c0 + c1 p + c2 p^2 + c3 p^3 + c4 p^4 with the
+// coefficients of row ch. NaN for a channel beyond the table.
+double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pixel);
+
+// Fractional pixel of a wavelength on channel ch, by linear interpolation in WavelengthData[ch]
+// over DeviceConfigs[ch].NrPixels pixels (at most the row's length).
+// -1: no such channel, a channel without pixels, or below pixel 0 by more than 0.0001 nm;
+// n + 1: above the last pixel by more than 0.0001 nm.
+float WavelengthToPixel(uint8_t ch, double wavelength);
+
+// Fractional index of a wavelength in table[first .. last] (ascending), by linear interpolation.
+// -1: below table[first] by more than 0.001 nm (also for a range holding no element of the
+// table); -2: above table[last] by more than 0.001 nm. Within the tolerance outside the range the
+// answer is first or last. The range is clamped to the table.
+float WavelengthToPixelInTable(std::span<const float> table, int16_t first, int16_t last,
+                               float wavelength);
+
+// Second derivatives y2 of the cubic spline through points 1 .. n with the given end slopes; a
+// slope above 0.99e30 makes that end natural (zero second derivative).
+// Refused (false, y2 untouched) for fewer than 2 points or arrays shorter than n.
+bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
+                             double slope1, double slopeN, std::span<double> y2);
+
+// Value y of the spline at x. lower and upper are point numbers (from 1) of the interval in use;
+// the caller keeps them between calls and evaluates at ascending x: when x lies beyond point
+// upper the interval moves up by one point (never past the last point of the arrays).
+// Two equal abscissae show the warning "error in routine SPLINT" and leave y unchanged (false);
+// so does an interval outside the arrays.
+bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
+                       std::span<const double> y2a, int &lower, int &upper, double x, double &y);
+
+// Resamples points 1 .. n (2 <= n <= 3648) along their spline, with ceil(3648 / (2 n)) output
+// points per input interval, so that the result has about 1824 points or more; the input points
+// themselves are among them. outX and outY are resized to the number of points, which is
+// returned. Refused (0, outputs untouched) for fewer than 2 points, more than 3648, or input
+// arrays shorter than n.
+int SplineResample(std::span<const double> x, std::span<const double> y, int n,
+                   std::vector<double> &outX, std::vector<double> &outY);
+
+} // namespace core

@@ -1,0 +1,111 @@
+#include "mainwindow/TChannelStatusBar.h"
+
+#include "core/mainmenu.h"
+#include "core/windowmodel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace mainwindow {
+
+namespace {
+
+int channelOfBar(const QString &bar)
+{
+    static const QString slave = QStringLiteral("StatusBarSlave");
+    return bar.startsWith(slave) ? bar.mid(slave.size()).toInt() : 0;
+}
+
+} // namespace
+
+TChannelStatusBar::TChannelStatusBar(const QString &barName, QWidget *parent)
+    : QWidget(parent), m_bar(barName), m_channel(channelOfBar(barName))
+{
+    setObjectName(barName);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&core::MainUi(), &core::WindowModel::changed, this, [this](const QString &name) {
+        if (name == m_bar)
+            update();
+    });
+}
+
+void TChannelStatusBar::setSaturationSource(std::function<bool(int)> saturated)
+{
+    m_saturated = std::move(saturated);
+    update();
+}
+
+void TChannelStatusBar::setLineColorSource(std::function<QColor(int)> lineColor)
+{
+    m_lineColor = std::move(lineColor);
+    update();
+}
+
+QRect TChannelStatusBar::panelRect(int panel) const
+{
+    if (panel < 0 || panel >= core::StatusPanelCount)
+        return {};
+    const core::WindowModel &ui = core::MainUi();
+    int left = 0;
+    for (int i = 0; i < panel; ++i)
+        left += ui.panelWidth(m_bar, i);
+    return QRect(left, 0, ui.panelWidth(m_bar, panel), height());
+}
+
+QString TChannelStatusBar::displayedText(int panel) const
+{
+    if (panel == core::SaturationPanel)
+        return {};
+    return core::MainUi().panelText(m_bar, panel);
+}
+
+QString TChannelStatusBar::SaturationText(bool saturated)
+{
+    return saturated ? QStringLiteral("Saturated") : QStringLiteral("    _____");
+}
+
+QSize TChannelStatusBar::sizeHint() const
+{
+    int width = 0;
+    for (int i = 0; i < core::StatusPanelCount; ++i)
+        width += core::MainUi().panelWidth(m_bar, i);
+    return {width, fontMetrics().height() + 6};
+}
+
+void TChannelStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    for (int i = 0; i < core::StatusPanelCount; ++i) {
+        const QRect cell = panelRect(i);
+        if (cell.isEmpty())
+            continue;
+        qDrawShadePanel(&painter, cell, palette(), true, 1);
+        const QRect inside = cell.adjusted(1, 1, -1, -1);
+        painter.save();
+        painter.setClipRect(inside);
+        if (i == core::SaturationPanel) {
+            DrawPanel(painter, i, inside);
+        } else {
+            painter.setPen(palette().windowText().color());
+            painter.drawText(inside.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             displayedText(i));
+        }
+        painter.restore();
+    }
+}
+
+void TChannelStatusBar::DrawPanel(QPainter &painter, int panel, const QRect &rect)
+{
+    if (panel != core::SaturationPanel)
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(m_lineColor ? m_lineColor(m_channel) : QColor(Qt::black));
+    const bool saturated = m_saturated && m_saturated(m_channel);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, SaturationText(saturated));
+}
+
+} // namespace mainwindow

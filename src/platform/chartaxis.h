@@ -1,0 +1,65 @@
+#pragma once
+// One axis of a Chart: range, scale and the conversions between values and chart pixels.
+#include <QColor>
+#include <QString>
+
+class QCPAxis;
+
+namespace platform {
+
+class Chart;
+
+enum class AxisId { Left, Bottom, Right, Top };
+
+class ChartAxis {
+public:
+    ChartAxis(const ChartAxis &) = delete;
+    ChartAxis &operator=(const ChartAxis &) = delete;
+
+    AxisId id() const { return m_id; }
+    bool horizontal() const { return m_id == AxisId::Bottom || m_id == AxisId::Top; }
+
+    // While automatic, the range follows the visible series on this axis at every paint (and
+    // whenever it is read). Setting a limit switches automatic off.
+    double minimum() const;
+    double maximum() const;
+    void setMinMax(double min, double max); // swapped when given the wrong way round
+    void setMinimum(double min);
+    void setMaximum(double max);
+    bool automatic() const { return m_automatic; }
+    void setAutomatic(bool automatic);
+
+    QString title() const;
+    void setTitle(const QString &title);
+    bool inverted() const;
+    void setInverted(bool inverted);
+    bool logarithmic() const;
+    void setLogarithmic(bool logarithmic);
+    bool visible() const;
+    void setVisible(bool visible);
+    bool gridVisible() const;
+    void setGridVisible(bool visible);
+    // Colour of the tick labels, the title and the ticks.
+    void setForegroundColor(const QColor &color);
+
+    // Chart pixel of a value (x for a horizontal axis, y for a vertical one), and back. Values
+    // off a logarithmic scale (<= 0) land far outside the plot area.
+    int calcPosition(double value) const;
+    double calcPositionF(double value) const;
+    double calcValue(double pixel) const;
+
+private:
+    friend class Chart;
+    friend struct ChartImpl;
+    ChartAxis(Chart &chart, AxisId id, QCPAxis *axis);
+    void setRangeQuietly(double min, double max); // no automatic switch, no repaint request
+    void pushRange();
+
+    Chart &m_chart;
+    AxisId m_id;
+    QCPAxis *m_axis;
+    double m_min = 0, m_max = 10;
+    bool m_automatic = true;
+};
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+// One curve of a Chart: its points and its look. Created and owned by the chart
+// (Chart::addSeries); every change marks the chart for one repaint on the next event-loop turn.
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+class Chart;
+class SeriesPlottable;
+
+enum class SeriesKind {
+    FastLine,  // a line drawn with at most two points (lowest, highest) per screen column
+    Line,      // a line through every point
+    Point,     // markers only
+    HorizLine, // a line through the points in ascending order of y
+    Bar,       // bars from 0 (or the axis minimum) up to each value
+    Area,      // a line with the area below it filled
+};
+
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear, SmallDots };
+
+enum class PointerStyle { Rectangle, Circle, Triangle, Diamond, Cross, DiagCross, Star };
+
+class ChartSeries {
+public:
+    ChartSeries(const ChartSeries &) = delete;
+    ChartSeries &operator=(const ChartSeries &) = delete;
+    ~ChartSeries();
+
+    SeriesKind kind() const { return m_kind; }
+    int index() const { return m_index; } // position in the chart's series list
+
+    // Points are kept in ascending order of x (of y for a horizontal line); an added point that
+    // does not come last is inserted in its place, after points with the same key.
+    void clear();
+    void add(double x, double y);
+    void setData(std::span<const double> xs, std::span<const double> ys); // equal sizes
+    int count() const { return static_cast<int>(m_x.size()); }
+    double x(int i) const { return m_x.at(i); }
+    double y(int i) const { return m_y.at(i); }
+    const std::vector<double> &xValues() const { return m_x; }
+    const std::vector<double> &yValues() const { return m_y; }
+    // Over the finite values; 0 for an empty series.
+    double minX() const;
+    double maxX() const;
+    double minY() const;
+    double maxY() const;
+
+    // First and last point whose key (x, or y for a horizontal line) lies inside its axis'
+    // range; both -1 when no point does.
+    int firstVisibleIndex() const;
+    int lastVisibleIndex() const;
+    // Screen position of point i in chart pixels.
+    int calcXPos(int i) const;
+    int calcYPos(int i) const;
+    // The point under pos (chart pixels): for lines the nearer end of a segment within 3 pixels
+    // of pos, for markers and bars the one containing pos; -1 when none or hidden.
+    int clicked(QPoint pos) const;
+    // Number of points the last paint drew (after the per-column reduction of a fast line).
+    int drawnPointCount() const { return m_drawnPoints; }
+
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    PenStyle penStyle() const { return m_penStyle; }
+    void setPenStyle(PenStyle style);
+    int penWidth() const { return m_penWidth; }
+    void setPenWidth(int width);
+    bool showInLegend() const { return m_showInLegend; }
+    void setShowInLegend(bool show);
+    // Markers at the points: always for point series, optional for line and horizontal line.
+    bool pointerVisible() const { return m_pointerVisible; }
+    void setPointerVisible(bool visible);
+    PointerStyle pointerStyle() const { return m_pointerStyle; }
+    void setPointerStyle(PointerStyle style);
+    int pointerSize() const { return m_pointerSize; } // half the marker's width in pixels
+    void setPointerSize(int halfWidth);
+
+private:
+    friend class Chart;
+    friend class SeriesPlottable;
+    friend struct ChartImpl;
+    ChartSeries(Chart &chart, SeriesKind kind, int index);
+    const std::vector<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
+    void changed();
+    void lookChanged();
+    void updateExtent() const;
+    bool markersDrawn() const;
+
+    Chart &m_chart;
+    SeriesPlottable *m_plottable = nullptr; // owned by the plot
+    SeriesKind m_kind;
+    int m_index;
+    std::vector<double> m_x, m_y;
+    mutable bool m_extentValid = false;
+    mutable double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
+    bool m_visible = true;
+    QColor m_color = Qt::red;
+    QString m_title;
+    PenStyle m_penStyle = PenStyle::Solid;
+    int m_penWidth = 1;
+    bool m_showInLegend = true;
+    bool m_pointerVisible;
+    PointerStyle m_pointerStyle = PointerStyle::Rectangle;
+    int m_pointerSize = 4;
+    int m_drawnPoints = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,225 @@
+#include "platform/grid.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+namespace {
+
+// The last check state reported, to tell a toggled box from an edited text.
+constexpr int kKnownStateRole = Qt::UserRole + 1;
+
+class QuietScope {
+public:
+    explicit QuietScope(int &counter) : m_counter(counter) { ++m_counter; }
+    ~QuietScope() { --m_counter; }
+    QuietScope(const QuietScope &) = delete;
+    QuietScope &operator=(const QuietScope &) = delete;
+
+private:
+    int &m_counter;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        GridDrawState state;
+        state.fixed = m_grid->isFixed(index.column(), index.row());
+        state.selected = !state.fixed && option->state.testFlag(QStyle::State_Selected);
+        state.focused = option->state.testFlag(QStyle::State_HasFocus);
+        QBrush brush;
+        QFont font = option->font;
+        QColor text = option->palette.color(QPalette::Text);
+        m_grid->cellLook(index.column(), index.row(), state, brush, font, text);
+        option->backgroundBrush = brush;
+        option->font = font;
+        option->palette.setColor(QPalette::Text, text);
+        if (state.fixed)
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    Grid *m_grid;
+};
+
+} // namespace
+
+Grid::Grid(QWidget *parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTextElideMode(Qt::ElideNone); // texts are cut at the cell's edge, not shortened
+    setItemDelegate(new GridDelegate(this));
+    setEditable(false);
+    connect(this, &QTableWidget::itemChanged, this, &Grid::itemChangedByUser);
+}
+
+QTableWidgetItem *Grid::itemFor(int col, int row)
+{
+    QTableWidgetItem *it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, col, it);
+    }
+    return it;
+}
+
+QString Grid::cell(int col, int row) const
+{
+    const QTableWidgetItem *it = inside(col, row) ? item(row, col) : nullptr;
+    return it ? it->text() : QString();
+}
+
+void Grid::setCell(int col, int row, const QString &text)
+{
+    if (!inside(col, row))
+        return;
+    QuietScope quiet(m_quiet);
+    itemFor(col, row)->setText(text);
+}
+
+void Grid::setFixedRows(int rows)
+{
+    m_fixedRows = std::max(0, rows);
+    viewport()->update();
+}
+
+void Grid::setFixedCols(int cols)
+{
+    m_fixedCols = std::max(0, cols);
+    viewport()->update();
+}
+
+int Grid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void Grid::setDefaultRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
+
+void Grid::setEditable(bool editable)
+{
+    m_editable = editable;
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                   | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void Grid::setFixedRowColor(const QColor &color)
+{
+    m_fixedRowColor = color;
+    viewport()->update();
+}
+
+void Grid::setFixedColColor(const QColor &color)
+{
+    m_fixedColColor = color;
+    viewport()->update();
+}
+
+void Grid::addCheckBox(int col, int row, bool checked)
+{
+    if (!inside(col, row))
+        return;
+    QuietScope quiet(m_quiet);
+    QTableWidgetItem *it = itemFor(col, row);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    it->setData(kKnownStateRole, checked);
+}
+
+void Grid::removeCheckBox(int col, int row)
+{
+    QTableWidgetItem *it = inside(col, row) ? item(row, col) : nullptr;
+    if (!it)
+        return;
+    QuietScope quiet(m_quiet);
+    it->setData(Qt::CheckStateRole, QVariant());
+    it->setData(kKnownStateRole, QVariant());
+}
+
+bool Grid::hasCheckBox(int col, int row) const
+{
+    const QTableWidgetItem *it = inside(col, row) ? item(row, col) : nullptr;
+    return it && it->data(Qt::CheckStateRole).isValid();
+}
+
+bool Grid::getCheckBoxState(int col, int row, bool &state) const
+{
+    if (!hasCheckBox(col, row))
+        return false;
+    state = item(row, col)->checkState() == Qt::Checked;
+    return true;
+}
+
+bool Grid::setCheckBoxState(int col, int row, bool state)
+{
+    if (!hasCheckBox(col, row))
+        return false;
+    QuietScope quiet(m_quiet);
+    QTableWidgetItem *it = item(row, col);
+    it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+    it->setData(kKnownStateRole, state);
+    return true;
+}
+
+void Grid::itemChangedByUser(QTableWidgetItem *it)
+{
+    if (m_quiet || !it->data(Qt::CheckStateRole).isValid())
+        return;
+    const bool state = it->checkState() == Qt::Checked;
+    if (it->data(kKnownStateRole).toBool() == state)
+        return; // its text changed, not its box
+    const int col = it->column(), row = it->row();
+    {
+        QuietScope quiet(m_quiet);
+        it->setData(kKnownStateRole, state);
+    }
+    if (OnCheckBoxClick)
+        OnCheckBoxClick(col, row, state);
+}
+
+void Grid::cellLook(int col, int row, GridDrawState state, QBrush &brush, QFont &font, QColor &textColor) const
+{
+    if (row < m_fixedRows)
+        brush = m_fixedRowColor;
+    else if (col < m_fixedCols)
+        brush = m_fixedColColor.isValid() ? QBrush(m_fixedColColor) : palette().button();
+    else
+        brush = palette().base();
+    if (OnGetCellColor)
+        OnGetCellColor(row, col, state, brush, font, textColor);
+}
+
+bool Grid::canEdit(int col, int row) const
+{
+    if (isFixed(col, row))
+        return false;
+    bool allowed = true;
+    if (OnCanEditCell)
+        OnCanEditCell(row, col, allowed);
+    return allowed;
+}
+
+bool Grid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && !canEdit(index.column(), index.row()))
+        return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
+QItemSelectionModel::SelectionFlags Grid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (index.isValid() && isFixed(index.column(), index.row()))
+        return QItemSelectionModel::NoUpdate;
+    return QTableWidget::selectionCommand(index, event);
+}
+
+} // namespace platform

@@ -1,0 +1,577 @@
+#include "platform/chart.h"
+#include "platform/chartgeometry.h"
+#include "platform/ioerror.h"
+#include "platform/jpeg.h"
+#include "temp_workdir.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+// A shown chart with fixed axes 0..100 (x) and 0..10 (y) and no legend, settled.
+class ChartFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(800, 500);
+        chart.setLegendVisible(false);
+        chart.bottomAxis().setMinMax(0, 100);
+        chart.leftAxis().setMinMax(0, 10);
+        chart.show();
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The widget that receives the chart's mouse events.
+    QWidget *surface() { return chart.childAt(chart.plotArea().center()); }
+    QPoint at(double x, double y)
+    {
+        return {chart.bottomAxis().calcPosition(x), chart.leftAxis().calcPosition(y)};
+    }
+    void drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mousePress(surface(), button, mods, from);
+        QTest::mouseMove(surface(), (from + to) / 2);
+        QTest::mouseMove(surface(), to);
+        QTest::mouseRelease(surface(), button, mods, to);
+    }
+    static int countPixels(const QImage &image, const QRect &area, const std::function<bool(QColor)> &match)
+    {
+        int n = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+                n += match(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    static bool reddish(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+    Chart chart;
+};
+
+} // namespace
+
+// --- series data -----------------------------------------------------------------------------
+
+TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
+{
+    struct Case {
+        SeriesKind kind;
+        std::vector<std::pair<double, double>> added;
+        std::vector<double> xs, ys;
+    };
+    const Case cases[] = {
+        {SeriesKind::FastLine, {{1, 10}, {3, 30}, {2, 20}}, {1, 2, 3}, {10, 20, 30}},
+        // equal keys keep their order of arrival
+        {SeriesKind::Line, {{5, 1}, {5, 2}, {4, 0}, {5, 3}}, {4, 5, 5, 5}, {0, 1, 2, 3}},
+        {SeriesKind::Point, {{2, 0}, {1, 0}}, {1, 2}, {0, 0}},
+        // a horizontal line runs in order of y
+        {SeriesKind::HorizLine, {{9, 3}, {8, 1}, {7, 2}}, {8, 7, 9}, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        Chart chart;
+        ChartSeries &s = chart.addSeries(c.kind);
+        for (auto [x, y] : c.added)
+            s.add(x, y);
+        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
+        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+
+        // The bulk path sorts the same way.
+        std::vector<double> xs, ys;
+        for (auto [x, y] : c.added) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        s.setData(xs, ys);
+        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
+        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+        ASSERT_EQ(s.count(), int(c.xs.size()));
+        EXPECT_EQ(s.x(0), c.xs[0]);
+        EXPECT_EQ(s.y(s.count() - 1), c.ys.back());
+    }
+}
+
+TEST(ChartSeriesData, ExtentIgnoresNonFiniteValuesAndClearEmpties)
+{
+    Chart chart;
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    EXPECT_EQ(s.maxY(), 0);
+    const std::vector<double> xs{400, 401, 402, 403};
+    const std::vector<double> ys{-2, NAN, 7.5, INFINITY};
+    s.setData(xs, ys);
+    EXPECT_EQ(s.minX(), 400);
+    EXPECT_EQ(s.maxX(), 403);
+    EXPECT_EQ(s.minY(), -2);
+    EXPECT_EQ(s.maxY(), 7.5);
+    s.add(404, 9);
+    EXPECT_EQ(s.maxY(), 9);
+    s.clear();
+    EXPECT_EQ(s.count(), 0);
+    EXPECT_EQ(s.maxY(), 0);
+    EXPECT_THROW(s.setData(xs, std::vector<double>{1, 2}), std::invalid_argument);
+}
+
+TEST_F(ChartFixture, VisibleIndexRangeFollowsTheBottomAxis)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    for (int i = 0; i < 50; ++i)
+        s.add(i * 4.0, 1); // 0, 4, ... 196
+    EXPECT_EQ(s.firstVisibleIndex(), 0);
+    EXPECT_EQ(s.lastVisibleIndex(), 25); // x = 100
+    chart.bottomAxis().setMinMax(10, 21);
+    EXPECT_EQ(s.firstVisibleIndex(), 3); // x = 12
+    EXPECT_EQ(s.lastVisibleIndex(), 5);  // x = 20
+    chart.bottomAxis().setMinMax(500, 600);
+    EXPECT_EQ(s.firstVisibleIndex(), -1);
+    EXPECT_EQ(s.lastVisibleIndex(), -1);
+}
+
+TEST_F(ChartFixture, AutomaticAxesFollowTheVisibleSeries)
+{
+    ChartSeries &a = chart.addSeries(SeriesKind::Line);
+    ChartSeries &b = chart.addSeries(SeriesKind::Line);
+    a.setData(std::vector<double>{200, 300}, std::vector<double>{-5, 5});
+    b.setData(std::vector<double>{250, 900}, std::vector<double>{0, 50});
+    chart.bottomAxis().setAutomatic(true);
+    chart.leftAxis().setAutomatic(true);
+    EXPECT_EQ(chart.bottomAxis().minimum(), 200);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 900);
+    EXPECT_EQ(chart.leftAxis().maximum(), 50);
+    b.setVisible(false);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 300);
+    EXPECT_EQ(chart.leftAxis().minimum(), -5);
+    // A fixed limit ends the automatic range.
+    chart.leftAxis().setMaximum(8);
+    a.add(310, 100);
+    EXPECT_FALSE(chart.leftAxis().automatic());
+    EXPECT_EQ(chart.leftAxis().maximum(), 8);
+}
+
+// --- fast line ---------------------------------------------------------------------------------
+
+TEST(ChartDecimation, KeepsLowestAndHighestPerColumnInTheirOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<QPointF> in, out;
+    };
+    const Case cases[] = {
+        {"one column", {{5.1, 3}, {5.4, 9}, {5.6, 1}, {5.9, 4}}, {{5.4, 9}, {5.6, 1}}},
+        {"one per column", {{1, 1}, {2, 5}, {3, 2}}, {{1, 1}, {2, 5}, {3, 2}}},
+        {"flat column", {{2.0, 4}, {2.5, 4}}, {{2.0, 4}}},
+        {"descending x (inverted axis)", {{9.8, 1}, {9.2, 7}, {8.5, 3}}, {{9.8, 1}, {9.2, 7}, {8.5, 3}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecimateMinMax(c.in), c.out) << c.name;
+}
+
+TEST(ChartDecimation, BoundedByTwoPointsPerColumnAndKeepsEveryExtreme)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-100, 100);
+    std::vector<QPointF> in;
+    for (int i = 0; i < 10000; ++i)
+        in.emplace_back(i * 0.01, noise(random)); // 100 columns of 100 points
+    const auto out = DecimateMinMax(in);
+    EXPECT_LE(out.size(), 200u);
+    for (int column = 0; column < 100; ++column) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = column * 100; i < column * 100 + 100; ++i) {
+            lo = std::min(lo, in[i].y());
+            hi = std::max(hi, in[i].y());
+        }
+        int found = 0;
+        for (const QPointF &p : out)
+            if (std::floor(p.x()) == column && (p.y() == lo || p.y() == hi))
+                ++found;
+        EXPECT_EQ(found, 2) << "column " << column;
+    }
+}
+
+TEST_F(ChartFixture, FastLineDrawsAtMostTwoPointsPerPixelColumnOtherLinesDrawAll)
+{
+    chart.bottomAxis().setMinMax(200, 1112);
+    std::vector<double> xs(3648), ys(3648);
+    for (int i = 0; i < 3648; ++i) {
+        xs[i] = 200 + i * 0.25;
+        ys[i] = 5 + 4 * std::sin(i * 0.37);
+    }
+    ChartSeries &fast = chart.addSeries(SeriesKind::FastLine);
+    ChartSeries &line = chart.addSeries(SeriesKind::Line);
+    fast.setData(xs, ys);
+    line.setData(xs, ys);
+    chart.toImage();
+    const int columns = chart.plotArea().width();
+    ASSERT_LT(columns, 3648);
+    EXPECT_GT(fast.drawnPointCount(), columns / 2);
+    EXPECT_LE(fast.drawnPointCount(), 2 * (columns + 1));
+    EXPECT_EQ(line.drawnPointCount(), 3648);
+
+    // Zoomed in far enough, every point gets its own column again.
+    chart.bottomAxis().setMinMax(300, 350);
+    chart.toImage();
+    EXPECT_EQ(fast.drawnPointCount(), 201 + 2); // one beyond each edge
+}
+
+// --- axes --------------------------------------------------------------------------------------
+
+TEST_F(ChartFixture, AxisConversionsBothWaysOnLinearInvertedAndLogScales)
+{
+    struct Case {
+        AxisId axis;
+        bool inverted, log;
+        double min, max;
+    };
+    const Case cases[] = {
+        {AxisId::Bottom, false, false, 200, 1100}, {AxisId::Bottom, true, false, 200, 1100},
+        {AxisId::Left, false, false, -100, 17000}, {AxisId::Left, true, false, -100, 17000},
+        {AxisId::Left, false, true, 0.01, 1000},   {AxisId::Bottom, true, true, 1, 1e4},
+    };
+    for (const Case &c : cases) {
+        ChartAxis &axis = chart.axis(c.axis);
+        axis.setMinMax(c.min, c.max);
+        axis.setInverted(c.inverted);
+        axis.setLogarithmic(c.log);
+        const QRect area = chart.plotArea();
+        // Where the ends of the range land.
+        const bool minAtStart = !c.inverted; // start: left, or bottom for y
+        const int startPixel = axis.horizontal() ? area.left() : area.top() + area.height();
+        const int endPixel = axis.horizontal() ? area.left() + area.width() : area.top();
+        EXPECT_NEAR(axis.calcPosition(c.min), minAtStart ? startPixel : endPixel, 1) << int(c.axis) << c.inverted << c.log;
+        EXPECT_NEAR(axis.calcPosition(c.max), minAtStart ? endPixel : startPixel, 1) << int(c.axis) << c.inverted << c.log;
+        // The middle of the axis: arithmetic mean, or geometric on a log scale.
+        const double middle = c.log ? std::sqrt(c.min * c.max) : (c.min + c.max) / 2;
+        EXPECT_NEAR(axis.calcPositionF(middle), (startPixel + endPixel) / 2.0, 1);
+        // And back.
+        for (double v : {c.min, middle, c.max * 0.9}) {
+            const double pixel = axis.calcPositionF(v);
+            EXPECT_NEAR(axis.calcValue(pixel), v, std::abs(v) * 1e-9 + 1e-9);
+        }
+        const double perPixel = std::abs(axis.calcValue(100) - axis.calcValue(101));
+        EXPECT_NEAR(axis.calcValue(axis.calcPosition(middle)), middle, c.log ? middle * 0.05 : perPixel);
+        axis.setInverted(false);
+        axis.setLogarithmic(false);
+    }
+}
+
+TEST_F(ChartFixture, SeriesPointPositionsUseTheAxes)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::Line);
+    s.add(25, 2.5);
+    EXPECT_EQ(s.calcXPos(0), chart.bottomAxis().calcPosition(25));
+    EXPECT_EQ(s.calcYPos(0), chart.leftAxis().calcPosition(2.5));
+    const QRect area = chart.plotArea();
+    EXPECT_NEAR(s.calcXPos(0), area.left() + area.width() / 4.0, 1);
+    EXPECT_NEAR(s.calcYPos(0), area.top() + area.height() * 0.75, 1.5);
+}
+
+// --- mouse: zoom, undo, scroll ------------------------------------------------------------------
+
+TEST_F(ChartFixture, DragDownRightZoomsDragUpLeftUndoes)
+{
+    QSignalSpy zoomed(&chart, &Chart::zoomed);
+    QSignalSpy undone(&chart, &Chart::undoZoomed);
+    const QPoint from = at(20, 8), to = at(60, 2);
+    drag(Qt::LeftButton, from, to);
+    ASSERT_EQ(zoomed.count(), 1);
+    EXPECT_EQ(undone.count(), 0);
+    EXPECT_TRUE(chart.isZoomed());
+    EXPECT_NEAR(chart.bottomAxis().minimum(), 20, 0.2);
+    EXPECT_NEAR(chart.bottomAxis().maximum(), 60, 0.2);
+    EXPECT_NEAR(chart.leftAxis().minimum(), 2, 0.05);
+    EXPECT_NEAR(chart.leftAxis().maximum(), 8, 0.05);
+
+    drag(Qt::LeftButton, chart.plotArea().center() + QPoint(50, 50), chart.plotArea().center());
+    EXPECT_EQ(zoomed.count(), 1);
+    ASSERT_EQ(undone.count(), 1);
+    EXPECT_FALSE(chart.isZoomed());
+    EXPECT_EQ(chart.bottomAxis().minimum(), 0);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 100);
+    EXPECT_EQ(chart.leftAxis().maximum(), 10);
+}
+
+TEST_F(ChartFixture, ClicksOtherDirectionsCancelledPressesAndDisabledZoomDoNotZoom)
+{
+    QSignalSpy zoomed(&chart, &Chart::zoomed);
+    QSignalSpy undone(&chart, &Chart::undoZoomed);
+    const QPoint c = chart.plotArea().center();
+    drag(Qt::LeftButton, c, c + QPoint(2, 2));   // a click
+    drag(Qt::LeftButton, c, c + QPoint(60, -60)); // up-right
+    drag(Qt::LeftButton, c, c + QPoint(-60, 60)); // down-left
+
+    auto connection = QObject::connect(&chart, &Chart::mousePressed, &chart, [this] { chart.cancelMouse(); });
+    drag(Qt::LeftButton, c, c + QPoint(60, 60));
+    QObject::disconnect(connection);
+
+    chart.setZoomEnabled(false);
+    drag(Qt::LeftButton, c, c + QPoint(60, 60));
+    EXPECT_EQ(zoomed.count(), 0);
+    EXPECT_EQ(undone.count(), 0);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 100);
+
+    chart.setZoomEnabled(true);
+    drag(Qt::LeftButton, c, c + QPoint(60, 60));
+    EXPECT_EQ(zoomed.count(), 1);
+}
+
+TEST_F(ChartFixture, RightDragScrollsAndUndoZoomBringsTheRangeBack)
+{
+    QSignalSpy scrolled(&chart, &Chart::scrolled);
+    const QPoint from = at(50, 5), to = at(40, 5); // drag 10 units to the left
+    drag(Qt::RightButton, from, to);
+    EXPECT_GE(scrolled.count(), 1);
+    EXPECT_NEAR(chart.bottomAxis().minimum(), 10, 0.2);
+    EXPECT_NEAR(chart.bottomAxis().maximum(), 110, 0.2);
+    EXPECT_NEAR(chart.leftAxis().maximum(), 10, 0.05);
+    chart.undoZoom();
+    EXPECT_EQ(chart.bottomAxis().minimum(), 0);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 100);
+
+    chart.setPanningEnabled(false);
+    drag(Qt::RightButton, from, to);
+    EXPECT_EQ(chart.bottomAxis().minimum(), 0);
+}
+
+TEST_F(ChartFixture, MouseEventsReachTheHandlersWithChartPositions)
+{
+    QSignalSpy pressed(&chart, &Chart::mousePressed);
+    QSignalSpy moved(&chart, &Chart::mouseMoved);
+    QSignalSpy released(&chart, &Chart::mouseReleased);
+    QSignalSpy doubled(&chart, &Chart::doubleClicked);
+    const QPoint p = at(30, 3);
+    QTest::mousePress(surface(), Qt::LeftButton, Qt::ShiftModifier, p);
+    QTest::mouseMove(surface(), p + QPoint(1, 0));
+    QTest::mouseRelease(surface(), Qt::LeftButton, Qt::ShiftModifier, p + QPoint(1, 0));
+    QTest::mouseDClick(surface(), Qt::LeftButton, {}, p);
+    ASSERT_GE(pressed.count(), 1);
+    EXPECT_EQ(pressed[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
+    EXPECT_EQ(pressed[0][1].value<Qt::KeyboardModifiers>(), Qt::ShiftModifier);
+    EXPECT_EQ(pressed[0][2].toPoint(), p);
+    ASSERT_GE(moved.count(), 1);
+    EXPECT_EQ(moved[0][1].toPoint(), p + QPoint(1, 0));
+    ASSERT_GE(released.count(), 1);
+    EXPECT_EQ(released[0][2].toPoint(), p + QPoint(1, 0));
+    ASSERT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled[0][0].toPoint(), p);
+}
+
+// --- hit test and clicks ------------------------------------------------------------------------
+
+TEST_F(ChartFixture, HitTestFindsTheSeriesAndPointUnderTheMouse)
+{
+    ChartSeries &diagonal = chart.addSeries(SeriesKind::FastLine, "diagonal");
+    diagonal.setData(std::vector<double>{0, 50, 100}, std::vector<double>{0, 5, 10});
+    ChartSeries &flat = chart.addSeries(SeriesKind::Line, "flat");
+    flat.setData(std::vector<double>{0, 100}, std::vector<double>{2, 2});
+    ChartSeries &points = chart.addSeries(SeriesKind::Point, "points");
+    points.add(80, 8.8);
+    ChartSeries &bars = chart.addSeries(SeriesKind::Bar, "bars");
+    bars.setData(std::vector<double>{40, 45}, std::vector<double>{3, 3.5});
+
+    struct Case {
+        const char *name;
+        QPoint pos;
+        int series, point;
+    };
+    const Case cases[] = {
+        {"on the diagonal near its middle point", at(48, 4.8), 0, 1},
+        {"2 pixels beside the diagonal", at(80, 8) + QPoint(0, 2), 0, 2},
+        {"on the flat line", at(90, 2), 1, 1},
+        {"on a marker's edge", at(80, 8.8) + QPoint(4, -4), 2, 0},
+        {"inside the second bar", at(45, 1), 3, 1},
+        {"empty plot", at(60, 1), -1, -1},
+        {"crossing: the later series is on top", at(20, 2), 1, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(chart.seriesAt(c.pos), c.series) << c.name;
+        if (c.series >= 0) {
+            EXPECT_EQ(chart.series(c.series).clicked(c.pos), c.point) << c.name;
+        }
+    }
+    EXPECT_EQ(diagonal.clicked(at(70, 7) + QPoint(0, 6)), -1);
+    flat.setVisible(false);
+    EXPECT_EQ(chart.seriesAt(at(90, 2)), -1);
+}
+
+TEST_F(ChartFixture, ClicksOnSeriesAndLegendAreReported)
+{
+    chart.setLegendVisible(true);
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine, "Master");
+    s.setData(std::vector<double>{0, 100}, std::vector<double>{1, 1});
+    chart.addSeries(SeriesKind::FastLine, "hidden").setVisible(false);
+    settle();
+    QSignalSpy seriesClicks(&chart, &Chart::seriesClicked);
+    QSignalSpy legendClicks(&chart, &Chart::legendClicked);
+
+    QTest::mouseClick(surface(), Qt::RightButton, {}, at(60, 1));
+    ASSERT_EQ(seriesClicks.count(), 1);
+    EXPECT_EQ(seriesClicks[0][0].value<ChartSeries *>(), &s);
+    EXPECT_EQ(seriesClicks[0][1].toInt(), 1);
+    EXPECT_EQ(seriesClicks[0][2].value<Qt::MouseButton>(), Qt::RightButton);
+
+    const QRect legend = chart.legendRect();
+    ASSERT_FALSE(legend.isEmpty());
+    QTest::mouseClick(surface(), Qt::RightButton, {}, legend.center());
+    ASSERT_EQ(legendClicks.count(), 1);
+    EXPECT_EQ(legendClicks[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(seriesClicks.count(), 1);
+
+    // Only visible series are listed: hiding the last one leaves no legend.
+    s.setVisible(false);
+    EXPECT_TRUE(chart.legendRect().isEmpty());
+}
+
+// --- repaint --------------------------------------------------------------------------------------
+
+TEST_F(ChartFixture, ManyChangesInOneTurnGiveOneReplot)
+{
+    std::vector<ChartSeries *> series;
+    for (int i = 0; i < 8; ++i)
+        series.push_back(&chart.addSeries(SeriesKind::FastLine));
+    settle();
+    const int before = chart.replotCount();
+    for (int change = 0; change < 100; ++change) {
+        ChartSeries &s = *series[change % 8];
+        if (change % 3 == 0)
+            s.setData(std::vector<double>{0, 50, 100}, std::vector<double>{1, double(change % 10), 3});
+        else
+            s.add(change, change % 10);
+        s.setColor(change % 2 ? Qt::red : Qt::blue);
+        chart.leftAxis().setMinMax(0, 10 + change % 2);
+    }
+    EXPECT_EQ(chart.replotCount(), before);
+    EXPECT_TRUE(chart.replotPending());
+    settle();
+    EXPECT_EQ(chart.replotCount(), before + 1);
+    EXPECT_FALSE(chart.replotPending());
+}
+
+TEST_F(ChartFixture, OverlayIsDrawnOnEveryPaintAndLeavesNoTraceWhenDropped)
+{
+    const int x = at(50, 0).x();
+    const QRect column(x - 1, chart.plotArea().top() + 5, 3, chart.plotArea().height() - 10);
+    auto green = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
+    int draws = 0;
+    auto connection = QObject::connect(&chart, &Chart::afterDraw, &chart, [&](QPainter *painter) {
+        ++draws;
+        painter->setPen(QPen(Qt::green, 1));
+        painter->drawLine(chart.bottomAxis().calcPosition(50), chart.plotArea().top(),
+                          chart.bottomAxis().calcPosition(50), chart.plotArea().bottom());
+    });
+    EXPECT_GT(countPixels(chart.toImage(), column, green), column.height() / 2);
+
+    // Redrawing only the overlay costs no replot.
+    const int replots = chart.replotCount();
+    draws = 0;
+    chart.repaintOverlay();
+    chart.repaintOverlay();
+    settle();
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(chart.replotCount(), replots);
+
+    QObject::disconnect(connection);
+    chart.repaintOverlay();
+    settle();
+    EXPECT_EQ(countPixels(chart.toImage(), column, green), 0);
+    EXPECT_EQ(countPixels(chart.grab().toImage(), column, green), 0);
+}
+
+// --- pictures and printing ---------------------------------------------------------------------
+
+TEST_F(ChartFixture, PicturesShowTheSeriesInItsColour)
+{
+    testsupport::TempWorkDir dir;
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    s.setColor(Qt::red);
+    s.setPenWidth(3);
+    s.setData(std::vector<double>{0, 100}, std::vector<double>{5, 5});
+
+    const QImage big = chart.toImage(1200, 700);
+    EXPECT_EQ(big.size(), QSize(1200, 700));
+    EXPECT_GT(countPixels(big, big.rect(), reddish), 1000); // a line across most of 1200 pixels
+
+    chart.savePng(dir.file("chart.png"));
+    chart.saveBmp(dir.file("chart.bmp"), 400, 300);
+    chart.saveJpeg(dir.file("chart.jpg"), 90);
+    const QImage png(dir.file("chart.png"));
+    const QImage bmp(dir.file("chart.bmp"));
+    const QImage jpg = LoadJpegFile(dir.file("chart.jpg"));
+    EXPECT_EQ(png.size(), chart.size());
+    EXPECT_EQ(bmp.size(), QSize(400, 300));
+    EXPECT_EQ(jpg.size(), chart.size());
+    for (const QImage *image : {&png, &bmp, &jpg})
+        EXPECT_GT(countPixels(*image, image->rect(), reddish), 200);
+
+    // A clear pen and a hidden series draw no line.
+    s.setPenStyle(PenStyle::Clear);
+    EXPECT_EQ(countPixels(chart.toImage(), chart.rect(), reddish), 0);
+    s.setPenStyle(PenStyle::Dot);
+    EXPECT_GT(countPixels(chart.toImage(), chart.rect(), reddish), 200);
+    s.setVisible(false);
+    EXPECT_EQ(countPixels(chart.toImage(), chart.rect(), reddish), 0);
+
+    EXPECT_THROW(chart.savePng(dir.file("missing/chart.png")), EInOutError);
+    EXPECT_THROW(chart.saveJpeg(dir.file("missing/chart.jpg"), 90), EInOutError);
+}
+
+TEST_F(ChartFixture, PaintsScaledIntoARectangleOfAHighResolutionDevice)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    s.setColor(Qt::red);
+    s.setPenWidth(2);
+    s.setData(std::vector<double>{0, 100}, std::vector<double>{5, 5});
+    chart.setBackgroundColor(Qt::white);
+
+    QImage page(1500, 1100, QImage::Format_RGB32); // 5 x 3.7 inches at 300 dpi
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::black);
+    const QRect target(page.width() / 40, page.height() / 40, page.width() - page.width() / 20,
+                       page.height() - page.height() / 5);
+    {
+        QPainter painter(&page);
+        chart.paintTo(painter, target);
+    }
+    auto white = [](QColor c) { return c == Qt::white; };
+    EXPECT_GT(countPixels(page, target, white), target.width() * target.height() / 2);
+    EXPECT_EQ(countPixels(page, QRect(0, 0, page.width(), target.top()), white), 0);
+    EXPECT_EQ(countPixels(page, QRect(0, target.bottom() + 1, page.width(), page.height()), white), 0);
+    // The line crosses the page at half height of the plot, several device pixels thick.
+    const int redRows = countPixels(page, QRect(target.center().x(), target.top(), 1, target.height()), reddish);
+    EXPECT_GE(redRows, 4);
+    EXPECT_GT(countPixels(page, target, reddish), target.width() * 3);
+}
+
+TEST_F(ChartFixture, TitleLegendAndBackgroundPicture)
+{
+    const QRect before = chart.plotArea();
+    chart.setTitleLines({"01: amp=1", "02: amp=2"});
+    EXPECT_EQ(chart.title(), "01: amp=1\n02: amp=2");
+    EXPECT_GT(chart.plotArea().top(), before.top()); // room for two lines
+    chart.setTitle({});
+    EXPECT_TRUE(chart.titleLines().isEmpty());
+    EXPECT_EQ(chart.plotArea(), before);
+
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(QColor(0, 0, 255));
+    chart.setBackgroundImage(logo);
+    const QImage image = chart.toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 255));
+    chart.setBackgroundImage({});
+    chart.setBackgroundColor(Qt::yellow);
+    EXPECT_EQ(chart.toImage().pixelColor(2, 2), QColor(Qt::yellow));
+    EXPECT_EQ(chart.backColor(), QColor(Qt::yellow));
+    chart.setBackWallColor(Qt::white);
+    EXPECT_EQ(chart.backColor(), QColor(Qt::white));
+}

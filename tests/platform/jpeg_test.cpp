@@ -1,0 +1,96 @@
+#include "platform/ioerror.h"
+#include "platform/jpeg.h"
+#include "temp_workdir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Four flat colour blocks: JPEG keeps flat areas close to their colour.
+QImage Blocks()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelColor(x, y, colours[(x / 32) + 2 * (y / 24)]);
+    return image;
+}
+
+int Difference(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+} // namespace
+
+TEST(Jpeg, RoundTripKeepsSizeAndColours)
+{
+    const QImage original = Blocks();
+    const QByteArray small = EncodeJpeg(original, 10);
+    const QByteArray fine = EncodeJpeg(original, 95);
+    ASSERT_TRUE(fine.startsWith("\xFF\xD8"));
+    EXPECT_LT(small.size(), fine.size());
+
+    const QImage decoded = DecodeJpeg(fine);
+    ASSERT_EQ(decoded.size(), original.size());
+    for (QPoint p : {QPoint(8, 8), QPoint(50, 10), QPoint(10, 40), QPoint(50, 40)})
+        EXPECT_LE(Difference(decoded.pixelColor(p), original.pixelColor(p)), 12) << p.x() << "," << p.y();
+
+    // Transparent pixels come out white, not black.
+    QImage clear(16, 16, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_LE(Difference(DecodeJpeg(EncodeJpeg(clear, 90)).pixelColor(8, 8), Qt::white), 3);
+}
+
+TEST(Jpeg, FilesRoundTripThroughTheWrapper)
+{
+    testsupport::TempWorkDir dir;
+    SaveJpegFile(Blocks(), dir.file("oemlogo.jpg"), 90);
+    const QImage loaded = LoadJpegFile(dir.file("oemlogo.jpg"));
+    EXPECT_EQ(loaded.size(), QSize(64, 48));
+    EXPECT_LE(Difference(loaded.pixelColor(8, 8), Qt::red), 12);
+}
+
+TEST(Jpeg, DamagedOrMissingInputThrowsInOutError)
+{
+    testsupport::TempWorkDir dir;
+    const QByteArray good = EncodeJpeg(Blocks(), 90);
+    QByteArray badMarker = good;
+    badMarker[good.size() / 2] = '\xFF';
+    badMarker[good.size() / 2 + 1] = '\x01'; // a marker that has no place in scan data
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not a JPEG", QByteArray("GIF89a, or anything else at all")},
+        {"header only", good.left(20)},
+        {"truncated", good.left(good.size() / 2)},
+        {"damaged scan", badMarker},
+    };
+    for (const auto &c : cases) {
+        EXPECT_THROW(DecodeJpeg(c.bytes), EInOutError) << c.name;
+        QFile file(dir.file("bad.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        try {
+            LoadJpegFile(dir.file("bad.jpg"));
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.message().contains("bad.jpg")) << e.message().toStdString();
+        }
+    }
+    try {
+        LoadJpegFile(dir.file("absent.jpg"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.errorCode(), 2);
+    }
+    EXPECT_THROW(SaveJpegFile(Blocks(), dir.file("no/such/dir.jpg"), 90), EInOutError);
+    EXPECT_THROW(EncodeJpeg(QImage(), 90), EInOutError);
+}
