@@ -164,12 +164,8 @@ struct Global {
     int16_t SaturationSetting = 0;
     PerChannel<bool> ChannelSaturated{};
     double RamanLaserWavelength = 785.0;
-    bool KR4107LibsEnable1Checked = false;
-    bool SubtractSavedDark1Checked = false;
-    bool SuppressSaveCommentsDialog1Checked = false;
     bool EnableTemperatureCorrection1Visible = false;
     bool EnableTemperatureCorrection1Checked = false;
-    bool Tile1Checked = false;
     ChannelSpectra<double> WhiteTile = ChannelSpectra<double>(MaxChannels, std::vector<double>(MaxPixels));
     ChannelSpectra<float> IntensityCalibration =
         ChannelSpectra<float>(MaxChannels, std::vector<float>(MaxPixels));
@@ -178,7 +174,6 @@ struct Global {
     PerChannel<int32_t> FiberDiameter{};
     double ColorTemperature = 0;
     bool AutoAdjustDarkValid = false;
-    bool chkAAIApplyAutoAdjustChecked = false;
     struct TLibsSettings {
         std::array<double, MaxChannels> FixedIntDelay{2, 2, 2, 2, 2, 2, 2, 2};
         bool AutoSaveSpectra = false;

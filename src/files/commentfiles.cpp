@@ -1,6 +1,7 @@
 #include "files/commentfiles.h"
 
 #include "core/global.h"
+#include "core/windowmodel.h"
 #include "core/kit/filelookup.h"
 #include "core/kit/formatsettings.h"
 #include "core/kit/numtext.h"
@@ -69,11 +70,11 @@ void writeComment(const QString &spectrumFileName, const QString &name, const QS
     if (global.AutoSaveFast) {
         if (!global.AutoSaveRunning && !global.AutoComment)
             line = automaticLine(fastName);
-    } else if (global.SuppressSaveCommentsDialog1Checked) {
+    } else if (core::MainUi().checked(QStringLiteral("SuppressSaveCommentsDialog1"))) {
         return;
     } else if (global.AutoSaveRunning || global.AutoComment) {
         line = automaticLine(name);
-    } else if (global.KR4107LibsEnable1Checked) {
+    } else if (core::MainUi().checked(QStringLiteral("KR4107LibsEnable1"))) {
         line = automaticLine(name) + QStringLiteral("  Int.Delay = ") +
                kit::FixedText(libsDelay(libsChannel), 2) + QStringLiteral(" µs, HWmode=") +
                QString::number(global.LibsSettings.HardwareSetup);

@@ -1,6 +1,7 @@
 #include "files/spectrumfile70.h"
 
 #include "core/global.h"
+#include "core/windowmodel.h"
 #include "core/kit/binstream.h"
 #include "core/kit/formatsettings.h"
 #include "core/kit/rounding.h"
@@ -128,14 +129,14 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     std::vector<double> dark = g.DarkData[ch];
     std::vector<double> reference = referenceBase ? *referenceBase : g.ReferenceData[ch];
     reference.resize(static_cast<std::size_t>(MaxPixels));
-    const bool savedDarkInScan = g.SavedDarkSubtracted[ch] && g.SubtractSavedDark1Checked;
+    const bool savedDarkInScan = g.SavedDarkSubtracted[ch] && core::MainUi().checked(QStringLiteral("SubtractSavedDark1"));
 
     if (kind == SpectrumFileKind::Dark) {
         const float oldDarkTemperature = g.DarkTemperature[ch];
         const bool undoCorrection =
             std::fabs(oldDarkTemperature) > 0.01f && g.TemperatureCorrected[ch] &&
-            g.EnableTemperatureCorrection1Visible && g.EnableTemperatureCorrection1Checked &&
-            !(g.chkAAIApplyAutoAdjustChecked && g.AutoAdjustDarkValid) &&
+            core::MainUi().visible(QStringLiteral("EnableTemperatureCorrection1")) && core::MainUi().checked(QStringLiteral("EnableTemperatureCorrection1")) &&
+            !(core::MainUi().checked(QStringLiteral("chkAAIApplyAutoAdjust")) && g.AutoAdjustDarkValid) &&
             g.DeviceConfigs[ch].DetectorType == 4;
         const float factor = undoCorrection ? g.BoardTemperature[ch] / oldDarkTemperature : 1.0f;
         for (int p = start; p <= stop; ++p) {
@@ -152,7 +153,7 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
             out.writeSingle(static_cast<float>(reference[i]));
         }
     } else {
-        const auto &sample = g.KR4107LibsEnable1Checked ? g.DisplayData[ch] : g.ScopeData[ch];
+        const auto &sample = core::MainUi().checked(QStringLiteral("KR4107LibsEnable1")) ? g.DisplayData[ch] : g.ScopeData[ch];
         const double k = mode == core::ModeIrradiance && g.HighResAdc ? 0.25 : 1.0;
         const auto &calibration = g.IntensityCalibration;
         for (int p = start; p <= stop; ++p) {
@@ -174,7 +175,7 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     }
 
     out.writeSingle(config.IntegrationTime);
-    out.writeSingle(static_cast<float>(g.KR4107LibsEnable1Checked ? g.LibsSettings.NrOfAverages
+    out.writeSingle(static_cast<float>(core::MainUi().checked(QStringLiteral("KR4107LibsEnable1")) ? g.LibsSettings.NrOfAverages
                                                                     : config.NrOfAverages));
     out.writeSingle(static_cast<float>(config.IntegrationDelay));
     if (mode == core::ModeIrradiance) {
@@ -419,7 +420,7 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
 
     std::vector<double> values(f.first.size());
     if (kind == SpectrumFileKind::Measurement) {
-        const bool tile = g.Tile1Checked && row < g.WhiteTile.size();
+        const bool tile = core::MainUi().checked(QStringLiteral("Tile1")) && row < g.WhiteTile.size();
         for (std::size_t i = 0; i < values.size(); ++i) {
             const double s = f.first[i];
             const auto p = static_cast<std::size_t>(f.start) + i;

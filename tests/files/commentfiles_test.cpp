@@ -1,4 +1,5 @@
 #include "files/commentfiles.h"
+#include "core/windowmodel.h"
 
 #include "core/kit/textfile.h"
 #include "files/spectrumfile70.h"
@@ -30,13 +31,13 @@ TEST_F(CommentFiles, EachWayOfSavingWritesItsCommentLine)
         {"merged cycle or digital input", [](auto &g, auto &) { g.AutoComment = true; }, "LAB UNIT-   %1"},
         {"LIBS, fixed delay",
          [](auto &g, auto &) {
-             g.KR4107LibsEnable1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("KR4107LibsEnable1"), true);
              g.LibsSettings.HardwareSetup = 1;
          },
          "LAB UNIT-   %1  Int.Delay = 2.00 µs, HWmode=1"},
         {"LIBS, third of five delays",
          [](auto &g, auto &) {
-             g.KR4107LibsEnable1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("KR4107LibsEnable1"), true);
              g.LibsSettings.VariableIntDelay = true;
              g.LibsSettings.NrOfMeasurements = 5;
              g.LibsSettings.CurMeasurement[1] = 3;
@@ -44,7 +45,7 @@ TEST_F(CommentFiles, EachWayOfSavingWritesItsCommentLine)
          "LAB UNIT-   %1  Int.Delay = 3.00 µs, HWmode=0"},
         {"LIBS, counter past the plan",
          [](auto &g, auto &) {
-             g.KR4107LibsEnable1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("KR4107LibsEnable1"), true);
              g.LibsSettings.VariableIntDelay = true;
              g.LibsSettings.NrOfMeasurements = 5;
              g.LibsSettings.CurMeasurement[1] = 6;
@@ -52,22 +53,22 @@ TEST_F(CommentFiles, EachWayOfSavingWritesItsCommentLine)
          "LAB UNIT-   %1  Int.Delay = 0.00 µs, HWmode=0"},
         {"LIBS, one measurement",
          [](auto &g, auto &) {
-             g.KR4107LibsEnable1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("KR4107LibsEnable1"), true);
              g.LibsSettings.VariableIntDelay = true;
              g.LibsSettings.NrOfMeasurements = 1;
              g.LibsSettings.IntDelayFirst[0] = 1.25;
          },
          "LAB UNIT-   %1  Int.Delay = 1.25 µs, HWmode=0"},
-        {"suppressed", [](auto &g, auto &) { g.SuppressSaveCommentsDialog1Checked = true; }, nullptr},
+        {"suppressed", [](auto &g, auto &) { core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true); }, nullptr},
         {"suppressed during an autosave",
          [](auto &g, auto &) {
-             g.SuppressSaveCommentsDialog1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true);
              g.AutoSaveRunning = true;
          },
          nullptr},
         {"fast autosave",
          [](auto &g, auto &) {
-             g.SuppressSaveCommentsDialog1Checked = true;
+             core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true);
              g.AutoSaveFast = true;
              g.AutoSaveRunning = true;
          },

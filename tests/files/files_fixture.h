@@ -2,6 +2,7 @@
 // Shared state of two channels with known spectra, a pinned clock and date format, a fresh data
 // directory and scripted dialogs; and a builder for expected float files.
 #include "core/global.h"
+#include "core/windowmodel.h"
 #include "core/kit/filelookup.h"
 #include "core/kit/formatsettings.h"
 #include "scripted_dialogs.h"
@@ -80,6 +81,7 @@ protected:
     void SetUp() override
     {
         core::global = core::Global{};
+        core::MainUi().clear();
         pinnedTime() = QDateTime(QDate(2026, 12, 10), QTime(12, 34, 59));
         kit::SetNowSource(&pinnedNow);
         kit::formatSettings() = kit::FormatSettings{};  // dd-MM-yyyy, HH:mm:ss
@@ -127,6 +129,7 @@ protected:
     {
         kit::SetNowSource(nullptr);
         core::global = core::Global{};
+        core::MainUi().clear();
     }
 
     QString path(const QString &name) const { return g.DataDir + name; }

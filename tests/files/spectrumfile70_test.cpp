@@ -1,4 +1,5 @@
 #include "files/spectrumfile70.h"
+#include "core/windowmodel.h"
 
 #include "files_fixture.h"
 #include "platform/ioerror.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        g.SuppressSaveCommentsDialog1Checked = true;
+        core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true);
     }
 };
 
@@ -49,7 +50,7 @@ TEST_F(SpectrumFile70, WritesEveryKindByteForByte)
         SCOPED_TRACE(c.name);
         g.MeasMode = c.mode;
         g.HighResAdc = c.highResAdc;
-        g.KR4107LibsEnable1Checked = c.libs;
+        core::MainUi().setChecked(QStringLiteral("KR4107LibsEnable1"), c.libs);
         g.FiberDiameter[1] = c.fiberDiameter;
         const QString ext = QString::fromLatin1(c.name).section(u'.', -1).toUpper();
         const bool single = ext == u"DRK" || ext == u"REF" || c.mode == 0;
@@ -168,17 +169,17 @@ TEST_F(SpectrumFile70, NewDarkAndReferenceFollowTheSavedDarkAndTemperatureCorrec
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        g.SuppressSaveCommentsDialog1Checked = true;
+        core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true);
         g.SavedDarkSubtracted[1] = c.savedDarkSubtracted;
-        g.SubtractSavedDark1Checked = true;
+        core::MainUi().setChecked(QStringLiteral("SubtractSavedDark1"), true);
         if (c.corrected) {
             g.DarkTemperature[1] = 20.0f;
             g.BoardTemperature[1] = 30.0f;
             g.TemperatureCorrected[1] = true;
-            g.EnableTemperatureCorrection1Visible = true;
-            g.EnableTemperatureCorrection1Checked = true;
+            core::MainUi().setVisible(QStringLiteral("EnableTemperatureCorrection1"), true);
+            core::MainUi().setChecked(QStringLiteral("EnableTemperatureCorrection1"), true);
             g.DeviceConfigs[1].DetectorType = 4;
-            g.chkAAIApplyAutoAdjustChecked = c.autoAdjust;
+            core::MainUi().setChecked(QStringLiteral("chkAAIApplyAutoAdjust"), c.autoAdjust);
             g.AutoAdjustDarkValid = c.autoAdjust;
         }
         SaveSpectrumFile(path(QStringLiteral("AB12CD.DRK")), 1);
@@ -236,7 +237,7 @@ TEST_F(SpectrumFile70, ReadsMeasurementFilesBackIntoTheSlotInTheirMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         g.MeasMode = c.mode;
-        g.Tile1Checked = c.tile;
+        core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
         SaveSpectrumFile(path(QString::fromLatin1(c.name)), 1);
         g.MeasMode = 0;
         g.SavedGraphData[3][9] = -7.0;
