@@ -213,6 +213,8 @@ void UpdateList(int, TWelcomeF *splash)
         }
 
         const int32_t handle = g.DeviceHandles[ch];
+        // A block that cannot be read must not leave another device's serial behind.
+        g.SecureBlocks[ch] = SecureBlock{};
         const int32_t configResult = sizeQueryRead(g.DeviceConfigs[ch], [handle](uint32_t size, uint32_t &need, DeviceConfig *buf) {
             return platform::QVX_GetParameter(handle, size, need, buf);
         });

@@ -76,8 +76,6 @@ void setTemperatureItem(bool visible, bool checked)
 {
     MainUi().setVisible(kTemperatureItem, visible);
     MainUi().setChecked(kTemperatureItem, checked);
-    global.EnableTemperatureCorrection1Visible = visible;
-    global.EnableTemperatureCorrection1Checked = checked;
 }
 
 void setGrid(bool on)

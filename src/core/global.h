@@ -164,8 +164,6 @@ struct Global {
     int16_t SaturationSetting = 0;
     PerChannel<bool> ChannelSaturated{};
     double RamanLaserWavelength = 785.0;
-    bool EnableTemperatureCorrection1Visible = false;
-    bool EnableTemperatureCorrection1Checked = false;
     ChannelSpectra<double> WhiteTile = ChannelSpectra<double>(MaxChannels, std::vector<double>(MaxPixels));
     ChannelSpectra<float> IntensityCalibration =
         ChannelSpectra<float>(MaxChannels, std::vector<float>(MaxPixels));
@@ -258,6 +256,15 @@ struct Global {
     PerChannel<QString> ChemModelFiles;
 
     // --- acquisition and scan processing ---
+    // Scan corrections: per-scan flag (cleared for every new scan), the smoothing width of each
+    // channel's intensity calibration, the channels corrected for drift by the reference channel.
+    PerChannel<bool> ScanSmoothed{};
+    PerChannel<int16_t> IrrCalSmoothingPixels{};
+    PerChannel<bool> DriftCorrect{};
+    bool IrrChartVisible = false;   // the irradiance chart window (irrchartF) is shown
+    // Wavelength range [low, high] that the drift correction may correct on a channel; installed
+    // by the drift set-up. While it is empty no drift correction is applied.
+    std::function<void(int16_t channel, float &low, float &high)> DriftCommonRange;
     // Run flags of the applications, cleared by the run-state reset.
     bool LaserCalRunning = false;
     bool IntCalRunning = false;

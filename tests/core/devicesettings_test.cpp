@@ -350,10 +350,6 @@ TEST_F(DeviceSettings, TemperatureCorrectionItemFollowsLine34AndTheDetector)
         core::RestoreDeviceSettings();
         EXPECT_EQ(core::MainUi().visible("EnableTemperatureCorrection1"), c.visible);
         EXPECT_EQ(core::MainUi().checked("EnableTemperatureCorrection1"), c.checked);
-        if (c.type == 4) {
-            EXPECT_EQ(global.EnableTemperatureCorrection1Visible, c.visible);
-            EXPECT_EQ(global.EnableTemperatureCorrection1Checked, c.checked);
-        }
         EXPECT_EQ(global.ExperimentName, "kelmora") << "the rest of the file stays valid";
     }
 }
