@@ -330,3 +330,34 @@ TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
     EXPECT_EQ(virt::CallLog(), QStringList{"QVX_Done()"});
     EXPECT_GE(clock.now() - start, 2500u);
 }
+
+TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
+{
+    startUp();
+    ASSERT_TRUE(virt::AddInstrument(spec("RS232", 4)));
+    global.ComPortNumber = 4;
+    choose(1);  // the port list preselects COM4
+    core::RunReconnectionLoop();
+    EXPECT_FALSE(global.SimulationMode);
+    EXPECT_EQ(global.ComPortNumber, 4);
+    QFile f(dir.file("comport.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("4\r\n"));
+    EXPECT_TRUE(calls("QVX_Init").contains("QVX_Init(4)"));
+    EXPECT_TRUE(dialogs.shown().contains("USB2 spectrometer detected at COM4. Reading settings from EEProm..."));
+    EXPECT_EQ(global.ChannelActive[0], 1);
+}
+
+TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
+{
+    startUp();
+    ASSERT_TRUE(virt::AddInstrument(spec("ELSEWHERE", 5)));
+    virt::InjectFault({"QVX_Init", 0, 1, {}, 0});
+    global.ComPortNumber = 5;
+    choose(1);
+    dialogs.answer("Cannot connect to Comport 5");
+    choose(2);
+    core::RunReconnectionLoop();
+    EXPECT_TRUE(QFile::exists(dir.file("comport.ini")));
+    EXPECT_EQ(global.NrOfChannels, 1) << "then simulation was chosen";
+}
