@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace core {
 
@@ -95,10 +96,10 @@ void CorrectDrift(int ch)
     Global &g = global;
     const int ref = g.DriftReferenceChannel;
     const int n = std::min(ScopePixels(ch), RowPixels(ch, g.DarkData, g.WavelengthData));
-    const int nRef = std::min<int>(g.DeviceConfigs[ref].NrPixels,
-                                   RowPixels(ref, g.ScopeData, g.ReferenceData, g.DarkData));
+    int nRef = RowPixels(ref, g.ScopeData, g.ReferenceData, g.DarkData);
     if (n == 0 || nRef == 0)
-        return;
+        return;  // also a reference channel that is not in use
+    nRef = std::min<int>(nRef, g.DeviceConfigs[ref].NrPixels);
 
     float low = 0;
     float high = 0;

@@ -286,6 +286,14 @@ struct Global {
     PerChannel<bool> NormalProcessing{};
     PerChannel<int32_t> ShutterScanCount{};
     PerChannel<bool> DarkSavePending{};
+    PerChannel<bool> ShutterDarkSingle{};         // the pending shutter dark is the channel's own
+    // Periodic autosave: saves left and done per channel; this scan is to be saved; tick counts
+    // (ms) of the series start [0] and of the last check [1].
+    PerChannel<int32_t> AutoSaveScansLeft{};
+    PerChannel<int32_t> AutoSaveDone{};
+    PerChannel<bool> AutoSaveDue{};
+    std::array<uint32_t, 2> AutoSaveTicks{};
+    PerChannel<uint32_t> AutoConfigScans{};       // scans evaluated by the integration-time search
     // The irradiance chart's two saved graphs.
     struct DisplayrecordIrrad62 {
         bool Loaded = false;
@@ -324,6 +332,7 @@ struct Hooks {
     std::function<void()> ResetLeftAxis;         // left axis to the scope range, title "Counts"
     // The chart's part of the window configuration (layout, series, bottom axis, saved graphs).
     std::function<void(bool full)> ConfigureChart;
+    std::function<void()> RefillIrrCalibrationDark; // irradiance calibration tab's dark curve anew
 };
 
 extern Hooks hooks;

@@ -30,6 +30,9 @@ QByteArray ToWindows1252(const QString &text)
                 mapped = static_cast<char>(0x80 + i);
                 break;
             }
+        // The bytes the code page leaves undefined come back as themselves.
+        if (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0)
+            mapped = static_cast<char>(u);
         out.append(mapped);
     }
     return out;

@@ -17,13 +17,11 @@ TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(ToWindows1252(QStringLiteral("Ω→x")), QByteArray("??x"));
 }
 
-TEST(Codepage, EveryDefinedByteSurvivesARoundTrip)
+TEST(Codepage, EveryByteSurvivesARoundTrip)
 {
-    const QByteArray undefined("\x81\x8D\x8F\x90\x9D");
+    // The five bytes the code page leaves undefined included: device names may hold them.
     for (int b = 0; b < 256; ++b) {
         const QByteArray one(1, char(b));
-        if (undefined.contains(char(b)))
-            continue;
         EXPECT_EQ(ToWindows1252(FromWindows1252(one)), one) << b;
     }
 }
