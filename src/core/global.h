@@ -256,6 +256,33 @@ struct Global {
     PerChannel<QString> ChemModelFiles;
 
     // --- acquisition and scan processing ---
+    // Arming and reading scans: a measure request is outstanding; scans received since the
+    // start; the channels of a running time series; store-to-RAM scans (rows sized by the
+    // store-to-RAM mode) with their time stamps and the count read.
+    PerChannel<bool> MeasurementPending{};
+    PerChannel<int32_t> ScanCounter{};
+    PerChannel<int16_t> TimeSeriesChannels{};
+    ChannelSpectra<double> StoreToRamScans;
+    std::vector<uint32_t> StoreToRamTimestamps;
+    int32_t StoreToRamCount = 0;
+    // Consumers of a scan besides the main path; off until their modules run them.
+    bool AAIApplyAutoAdjust = false;    // irradiance settings: "Apply Auto Adjust integration time"
+    int16_t IntCalChannel = 0;          // irradiance settings: channel of the intensity calibration
+    bool DetectorTestVisible = false;   // the detector test form is shown
+    bool LabChartVisible = false;       // the L*a*b* chart window is shown
+    int16_t LabChartChannel = 0;        // channel chosen in the Color of Object form
+    bool ColorTimeSeriesActive = false; // the running time series is a colour series
+    bool IrrTimeSeriesActive = false;   // the running time series is an irradiance series
+    bool FosSwitchDue = false;          // the fibre switch took enough scans on its side
+    // Measurement progress: expected duration of one measurement (ms) and gauge position
+    // (percent); integration time (ms) of the scans last armed by the fibre-switch cycle.
+    float ExpectedScanTime = 0;
+    float ProgressPosition = 0;
+    float CurrentIntTime = 0;
+    // Chart refill: most points per series; point buffers of the spline refill (from index 1).
+    int32_t MaxChartPoints = 0;
+    std::vector<double> ChartX;
+    std::vector<double> ChartY;
     // Scan corrections: per-scan flag (cleared for every new scan), the smoothing width of each
     // channel's intensity calibration, the channels corrected for drift by the reference channel.
     PerChannel<bool> ScanSmoothed{};
@@ -294,6 +321,13 @@ struct Global {
     PerChannel<bool> AutoSaveDue{};
     std::array<uint32_t, 2> AutoSaveTicks{};
     PerChannel<uint32_t> AutoConfigScans{};       // scans evaluated by the integration-time search
+    // Irradiance auto-adjust settings as typed in the irradiance settings form, converted on
+    // every scan: limits in % of full scale, largest integration time and scan duration in ms.
+    QString AAIMaxLimit = QStringLiteral("90");
+    QString AAIMinLimit = QStringLiteral("40");
+    QString AAIMaxInttime = QStringLiteral("1000");
+    bool AAIRecalcAvg = false;
+    QString AAIScanDuration = QStringLiteral("1000");
     // The irradiance chart's two saved graphs.
     struct DisplayrecordIrrad62 {
         bool Loaded = false;
@@ -306,6 +340,12 @@ struct Global {
     std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
 
     // --- main window and chart ---
+    // Chart cursor: its screen x on the chart, and whether the left mouse button holds it.
+    int32_t CursorX = 0;
+    bool CursorDragging = false;
+    // "Save Background": the first 2048 values of channels 0 and 1 in reflectance mode.
+    ChannelSpectra<double> BackgroundData = ChannelSpectra<double>(2, std::vector<double>(2048));
+    double DensityFactor = 0;  // k of "Measure Density", kept in k.ini
 };
 
 extern Global global;
@@ -321,6 +361,49 @@ namespace core {
 // Calls from the core up into modules built on it. Each module installs its own at start-up;
 // an empty hook does nothing.
 struct Hooks {
+    // Start/Stop: the Log Saturation window shown or hidden; screen x of the bottom axis's
+    // minimum (false) or maximum (true); the edits applied as when the user leaves them.
+    std::function<void(bool show)> ShowSaturationLog;  // TsatlogF visible or not
+    std::function<int(bool maximum)> BottomAxisScreenPos; // chart: bottom axis end on screen
+    std::function<void()> EditIntTimeExit;         // integration-time edit applied
+    std::function<void()> editAverageExit;         // averages edit applied
+    std::function<void()> EditWavExit;             // cursor wavelength edit applied
+    std::function<void(float wavelength)> SetCursorWavelength; // chart cursor moved there
+    std::function<void()> ClearSavedGraphs;        // saved graphs removed from the chart
+    std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
+    std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
+    // Scan-ready handling, in the order the handler calls them.
+    std::function<void(uint8_t ch)> RepaintStatusBar; // the channel's saturation state changed
+    std::function<void(uint8_t ch)> InterpolateAutoAdjustDark; // irradiance auto-adjust dark
+    std::function<void(uint8_t ch, double maximum)> AutoAdjustIntegrationTime; // auto-adjust step
+    std::function<void(uint8_t ch)> AutoConfigureIntegrationTime; // integration-time search step
+    std::function<void(uint8_t group)> ProcessMergeGroupScan; // merge group of a complete cycle
+    std::function<void()> FinishMergedCycle;       // end of a merged cycle (saving)
+    std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
+    std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots
+    std::function<void()> LibsDelay;               // LIBS pacing wait before a re-arm
+    std::function<void()> SetFosMeasurementParams; // fibre switch: channel 0's next scan set-up
+    // Per-channel scan processing, in the order of its consumer chain.
+    std::function<void(uint8_t ch)> ChannelScanProcessing; // processing starts (instrumentation)
+    std::function<void()> ProcessFosScan;          // fibre-switch step, first for every scan
+    std::function<int16_t()> GetIrrChartChannel;   // channel of the irradiance chart
+    std::function<void(uint8_t ch)> ProcessIrradianceChartScan; // irradiance chart's scan
+    std::function<void()> UpdateCalibrationCounts; // intensity calibration's counts plot
+    std::function<void(uint8_t ch)> ProcessDarkCalibrationData; // auto-adjust dark calibration
+    std::function<void()> DetectorTestProcessData; // detector test form, channel 0
+    std::function<void()> UpdateLabChart;          // L*a*b* chart window
+    std::function<void(uint8_t ch)> ProcessTimeSeriesScan; // time-series engine
+    std::function<void(uint8_t ch)> ShutterDarkCycle; // TTL-shutter dark step
+    std::function<void(uint8_t ch)> CheckAutoSaveDue; // periodic autosave: sets AutoSaveDue[ch]
+    std::function<void()> RestoreMainWindowState;  // after a fast autosave: SavedWindowState
+    std::function<void()> HideAutoSaveForm;        // the autosave window hidden
+    std::function<void()> UpdateFwhmTable;         // "Show All FWHM" table
+    std::function<void()> UpdateOxygenDisplay;     // oxygen window
+    std::function<void()> UpdateChemDisplay;       // concentration window
+    std::function<int(uint8_t source, uint8_t ch)> SplineSpectrumForChart; // fills ChartX/Y[1..n], answers n
+    std::function<void(uint8_t ch, const double *x, const double *y, int count)> SetChannelSeries; // series cleared and filled
+    std::function<void()> RepaintChart;            // main chart repainted (queued)
+    std::function<void()> UpdateCursorStatus;      // cursor texts of the status bars
     std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings
     std::function<void()> StartStopbuttonClick;  // the Start/Stop command of the main window
     std::function<void()> RefreshHardwareWindow; // a visible Setup Hardware window shows anew
@@ -332,7 +415,12 @@ struct Hooks {
     std::function<void()> ResetLeftAxis;         // left axis to the scope range, title "Counts"
     // The chart's part of the window configuration (layout, series, bottom axis, saved graphs).
     std::function<void(bool full)> ConfigureChart;
+    std::function<void()> RedrawSavedGraphs;      // saved graphs drawn anew on the main chart
+    std::function<void(int slot)> UpdateSavedGraphTitle; // a slot's title line: its value at the cursor
     std::function<void()> RefillIrrCalibrationDark; // irradiance calibration tab's dark curve anew
+    std::function<void(double min, double max, const QString &title)> SetLeftAxis; // chart's left axis
+    std::function<void()> ShowPeakTracer;        // lays out and shows the peak tracer window
+    std::function<void(int channel)> IrrCalLoadedFromEEprom; // irradiance form: "Loaded from EEprom"
 };
 
 extern Hooks hooks;

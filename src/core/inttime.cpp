@@ -9,6 +9,7 @@
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace core {
@@ -17,14 +18,12 @@ namespace {
 
 const QString kEditIntTime = QStringLiteral("EditIntTime");
 const QString kEditAverage = QStringLiteral("editAverage");
-constexpr int kEnterKey = 13;
-constexpr int kQtKeyReturn = 0x01000004;
-constexpr int kQtKeyEnter = 0x01000005;
+constexpr int kEnterKey = 13;  // the key code the program's callers pass
 const QColor kSilver(192, 192, 192);
 
 bool isEnter(int key)
 {
-    return key == kEnterKey || key == kQtKeyReturn || key == kQtKeyEnter;
+    return key == kEnterKey || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 int channelCount()
@@ -215,9 +214,11 @@ void btnDCPClick()
     if (!frmSetDCP)
         new TfrmSetDCP;  // kept for the run, as the forms created at start-up
     TfrmSetDCP &form = *frmSetDCP;
-    if (platform::ShowModal(&form, form.summary()) != platform::mrOk)
+    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
         return;
-    for (int ch = 0; ch < channelCount(); ++ch) {
+    // The channels are read again after the dialog: a device may have left while it was open.
+    const int rows = std::min(channelCount(), form.asgSetDCP->rowCount() - 1);
+    for (int ch = 0; ch < rows; ++ch) {
         if (!active(ch))
             continue;
         SetChannelIntegrationTime(static_cast<uint8_t>(ch), form.asgSetDCP->cell(1, ch + 1));

@@ -6,7 +6,8 @@
 
 namespace core {
 
-// The auto-adjust settings as typed in the irradiance settings form (defaults of "irraai.ini").
+// The auto-adjust settings as now typed (AAIMaxLimit ... AAIScanDuration of the shared state);
+// a text that is no number shows the timed warning and leaves the form's design value.
 struct AutoAdjustSettings {
     double maxLimit = 90;       // % of full scale
     double minLimit = 40;       // % of full scale
@@ -17,10 +18,12 @@ struct AutoAdjustSettings {
 AutoAdjustSettings ReadAutoAdjustSettings();
 
 // The channel's scans belong to an irradiance display: the irradiance chart shows it, an
-// irradiance time series runs, or the main window is in irradiance mode.
+// irradiance time series runs, or the main window is shown in irradiance mode.
 bool InIrradianceContext(uint8_t channel);
 
-// peak: the highest raw count of the scan just received.
+// peak: the highest raw count of the scan just received. Moves the integration time (and the
+// averages, when asked) towards the middle of the limits and shows the auto-adjust state in the
+// main window; outside the irradiance context it gives the main window its usual controls back.
 void AutoAdjustIntegrationTime(uint8_t channel, double peak);
 
 // Averages that make one measurement last about duration ms at the channel's integration time.

@@ -1,19 +1,47 @@
 #include "mainwindow/TForm1.h"
 
 #include "core/TWelcomeF.h"
+#include "core/autointtime.h"
+#include "core/darkref.h"
 #include "core/detection.h"
 #include "core/devicechange.h"
-#include "core/runstate.h"
-#include "core/windowconfig.h"
-#include "platform/application.h"
-#include "core/windowmodel.h"
 #include "core/global.h"
+#include "core/inttime.h"
+#include "core/mainchart.h"
+#include "core/mainchartcursor.h"
+#include "core/mainmenu.h"
+#include "core/modecommands.h"
+#include "core/progress.h"
 #include "core/program.h"
+#include "core/runstate.h"
+#include "core/scanready.h"
+#include "core/startstop.h"
+#include "core/windowconfig.h"
+#include "core/windowmodel.h"
+#include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TVScaleXY.h"
+#include "mainwindow/mainwindowlogic.h"
+#include "platform/application.h"
+#include "platform/chart.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <cfenv>
 
 namespace mainwindow {
@@ -22,24 +50,124 @@ TForm1 *Form1 = nullptr;
 
 using core::global;
 
+namespace {
+
+const QString kLeftGrid = QStringLiteral("Chart1.LeftAxis.Grid");
+const QString kBottomGrid = QStringLiteral("Chart1.BottomAxis.Grid");
+
+// Virtual-key codes of the keys the window reacts to.
+int VirtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Right: return 39;
+    default: break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return 112 + (qtKey - Qt::Key_F1);
+    return 0;
+}
+
+// The tool bar's pictures: a short sign on a 20 x 20 image.
+QIcon Glyph(const QString &name)
+{
+    static const QHash<QString, QString> signs{
+        {"refbtn", "R"},         {"btnSubtractDark", "-D"}, {"darkbtn", "D"},       {"btnBackground", "B"},
+        {"SaveBtn", "S"},        {"printbtn", "P"},         {"Chanbtn", "Ch"},      {"Scopebutton", "Sc"},
+        {"Absbutton", "A"},      {"btnReflec", "Rf"},       {"Transbutton", "T"},   {"Irrbutton", "I"},
+        {"autoscaleYbtn", "AY"}, {"ChangeScaleBtn", "GS"},  {"grresetbtn", "GR"},   {"PrefsBtn", "PS"},
+        {"ACButton", "AC"},      {"cronoffbtn", "|"},       {"crdleft", "<<"},      {"crleft", "<"},
+        {"crright", ">"},        {"crdright", ">>"},        {"hcfbtn", "H"},        {"chartbtn", "CC"},
+        {"colorhistbtn", "CT"},
+    };
+    QPixmap pixmap(core::ToolImageSize, core::ToolImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, signs.value(name));
+    return QIcon(pixmap);
+}
+
+void RunCommand(const std::function<void()> &command)
+{
+    if (command)
+        platform::RunHandler(command);
+}
+
+} // namespace
+
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     Form1 = this;
     core::SetMainWindowHandle(this);
-    core::hooks.CloseMainWindow = [this] { close(); };
     setObjectName(QStringLiteral("Form1"));
-    editAverage = new QLineEdit(this);
-    editAverage->setObjectName(QStringLiteral("editAverage"));
+    resize(core::MainWindowWidth, core::MainWindowHeight);
+
+    buildMenus();
+    buildToolBar();
+    buildDataPanel();
+    buildClientArea();
+    connectHandlers();
+
+    HCFonTTLtimer = new platform::TickTimer(this);
+    HCFonTTLtimer->setInterval(500);
+    PWMTimer = new platform::TickTimer(this);
+    PWMTimer->setInterval(50);
+
+    NewExperimentDialog = {QStringLiteral("Enter New Experiment Name"), QStringLiteral("Experiment Files|*.kon"), {}, 1, false};
+    LoadExperimentDialog = {QStringLiteral("Load Experiment Name"), QStringLiteral("Experiment Files|*.kon"), {}, 1, false};
+    const QString graphFilter = QStringLiteral(
+        "Graph - Scope Mode|*.roh;*.rohx|Graph - Absorbance Mode|*.abs;*.absx|Graph - Transmittance/Reflectance "
+        "Mode|*.trm;*.trmx|Graph - Irradiance Mode|*.irr;*.irrx");
+    OpenGraphicFile = {{}, graphFilter, {}, 2, true};
+    ConvertGraphicFile = {{}, graphFilter, {}, 2, true};
+    DisplayHistory = {{}, QStringLiteral("History Channel Datafile|*.dat"), {}, 1, false};
+    OpenLogFile = {{}, QStringLiteral("Thin Layer Logfile|*.txt"), {}, 1, false};
+    OpenDialog1 = {QStringLiteral("Select Lamp Calibration File"), QStringLiteral("Lamp Files|*.lmp"), QStringLiteral("lmp"), 1, false};
+
+    core::SetMainChart(Chart1);
+    core::CreateMainChartSeries(*Chart1);
+    installHooks();
+
+    connect(&core::MainUi(), &core::WindowModel::changed, this, &TForm1::applyElement);
+    for (const QString &name : m_appliers.keys())
+        applyElement(name);
+    qApp->installEventFilter(this);
+
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
+    qApp->removeEventFilter(this);
     if (Form1 == this)
         Form1 = nullptr;
     if (core::MainWindowHandle() == this)
         core::SetMainWindowHandle(nullptr);
+    if (core::MainChart() == Chart1)
+        core::SetMainChart(nullptr);
     core::hooks.CloseMainWindow = nullptr;
+    core::hooks.StartStopbuttonClick = nullptr;
+    core::hooks.grresetbtnClick = nullptr;
+    core::hooks.ResetCurveFitting = nullptr;
+    core::hooks.TakeStatusBarTops = nullptr;
+    core::hooks.ResetLeftAxis = nullptr;
+    core::hooks.ConfigureChart = nullptr;
+    core::hooks.SetLeftAxis = nullptr;
+    core::hooks.BottomAxisScreenPos = nullptr;
+    core::hooks.EditIntTimeExit = nullptr;
+    core::hooks.editAverageExit = nullptr;
+    core::hooks.EditWavExit = nullptr;
+    core::hooks.SetCursorWavelength = nullptr;
+    core::hooks.RepaintStatusBar = nullptr;
+    core::hooks.SplineSpectrumForChart = nullptr;
+    core::hooks.SetChannelSeries = nullptr;
+    core::hooks.RepaintChart = nullptr;
+    core::hooks.UpdateCursorStatus = nullptr;
 }
 
 void TForm1::FormCreate()
@@ -55,20 +183,653 @@ void TForm1::FormCreate()
     platform::Delay(1);
 
     setWindowTitle(core::ProgramTitle());
+    core::InitMainUi();
 
     global.CurrentAverages = 1;
-    editAverage->setText(QStringLiteral("1"));
+    core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
 
     core::DetectSpectrometers(m_splash);
     core::ResetMeasurementState();
     core::AllocateSpectrumArrays();
     core::ConfigureMainWindow(true);
 
+    global.CursorDragging = false;
+    global.CursorX = Chart1->height() / 2;
+
     showMaximized();
     platform::Delay(1000);
     if (m_splash)
         m_splash->close();
 }
+
+// --- building ------------------------------------------------------------------------------------
+
+void TForm1::buildMenus()
+{
+    QHash<QString, QMenu *> menus;
+    auto build = [&](const std::vector<core::MenuItemDef> &items, QWidget *top) {
+        for (const core::MenuItemDef &d : items) {
+            QWidget *owner = d.parent.isEmpty() ? top : menus.value(d.parent);
+            if (!owner)
+                continue;
+            QAction *action = nullptr;
+            if (d.submenu) {
+                auto *menu = new QMenu(d.caption, owner);
+                menu->setObjectName(d.name);
+                menus.insert(d.name, menu);
+                action = menu->menuAction();
+            } else {
+                action = new QAction(d.caption, owner);
+                action->setSeparator(d.separator);
+                if (!d.shortcut.isEmpty())
+                    action->setShortcut(QKeySequence(d.shortcut));
+                if (!d.separator)
+                    connect(action, &QAction::triggered, this,
+                            [this, name = d.name, handler = d.handler] { menuItemTriggered(name, handler); });
+            }
+            action->setObjectName(d.name);
+            owner->addAction(action);
+            m_menuItems.insert(d.name, action);
+            m_appliers.insert(d.name, [action, d] {
+                const core::UiElement &e = core::MainUi().element(d.name);
+                action->setVisible(e.visible);
+                action->setEnabled(e.enabled);
+                if (d.separator)
+                    return;
+                if (!d.submenu) {
+                    // Unchecked items show no mark at all, as the check items of the menus do.
+                    action->setCheckable(e.checked);
+                    action->setChecked(e.checked);
+                }
+                action->setText(e.caption.isEmpty() ? d.caption : e.caption);
+            });
+        }
+    };
+    build(core::MainMenuTree(), menuBar());
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    build(core::ChartPopupMenuTree(), PopupMenu1);
+}
+
+void TForm1::buildToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(core::ToolImageSize, core::ToolImageSize));
+    ToolBar1->setFixedHeight(core::ToolBarHeight);
+
+    for (const core::ControlDef &d : core::ToolBarControls()) {
+        if (d.kind == core::ControlKind::Separator) {
+            QAction *separator = ToolBar1->addSeparator();
+            separator->setObjectName(d.name);
+            m_toolBarActions.insert(d.name, separator);
+            m_appliers.insert(d.name, [separator, name = d.name] { separator->setVisible(core::MainUi().visible(name)); });
+            continue;
+        }
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(d.name);
+        button->setToolTip(d.hint);
+        button->setAutoRaise(true);
+        if (d.kind == core::ControlKind::SpeedButton) {
+            button->setToolButtonStyle(d.caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+            button->setText(d.caption);
+            QFont bold = button->font();
+            bold.setBold(true);
+            button->setFont(bold);
+            button->setFixedHeight(core::ToolButtonHeight);
+            if (d.width > 0)
+                button->setFixedWidth(d.width);
+        } else {
+            button->setIcon(Glyph(d.name));
+            button->setFixedSize(core::ToolButtonWidth, core::ToolButtonHeight);
+            button->setCheckable(d.kind == core::ControlKind::CheckButton);
+        }
+        QAction *holder = ToolBar1->addWidget(button);
+        m_toolBarActions.insert(d.name, holder);
+        m_controls.insert(d.name, button);
+        const QString handler = d.handlers.value(0);
+        // The cursor step buttons act on the press (with its modifier keys); see eventFilter.
+        if (!handler.endsWith(QLatin1String("MouseDown")))
+            connect(button, &QToolButton::clicked, this, [this, name = d.name, handler] { controlClicked(name, handler); });
+        m_appliers.insert(d.name, [button, holder, d] {
+            const core::UiElement &e = core::MainUi().element(d.name);
+            holder->setVisible(e.visible);
+            button->setEnabled(e.enabled);
+            if (button->isCheckable()) {
+                const QSignalBlocker block(button);
+                button->setChecked(e.checked);
+            }
+            if (d.kind == core::ControlKind::SpeedButton && !d.caption.isEmpty())
+                button->setText(e.caption.isEmpty() ? d.caption : e.caption);
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText, e.color.isValid() ? e.color : QApplication::palette().color(QPalette::ButtonText));
+            button->setPalette(palette);
+        });
+    }
+    StartStopbutton = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("StartStopbutton")));
+    for (const char *name : {"crdleft", "crleft", "crright", "crdright"})
+        m_controls.value(QString::fromLatin1(name))->installEventFilter(this);
+}
+
+void TForm1::buildDataPanel()
+{
+    Datacolpanel = new QWidget;
+    Datacolpanel->setObjectName(QStringLiteral("Datacolpanel"));
+    Datacolpanel->setFixedHeight(core::DataPanelHeight);
+    auto *row = new QHBoxLayout(Datacolpanel);
+    row->setContentsMargins(4, 2, 4, 2);
+    const QFont labelFont(QStringLiteral("Arial"), core::DataPanelFontPoints);
+
+    for (const core::ControlDef &d : core::DataPanelControls()) {
+        QWidget *widget = nullptr;
+        std::function<void()> apply;
+        switch (d.kind) {
+        case core::ControlKind::Label: {
+            auto *label = new QLabel(d.caption);
+            label->setFont(labelFont);
+            widget = label;
+            apply = [label, d] {
+                const core::UiElement &e = core::MainUi().element(d.name);
+                label->setText(e.caption.isEmpty() ? d.caption : e.caption);
+            };
+            break;
+        }
+        case core::ControlKind::Edit: {
+            auto *edit = new QLineEdit;
+            edit->setFixedWidth(80);
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, [name = d.name](const QString &text) { core::MainUi().setText(name, text); });
+            widget = edit;
+            apply = [edit, d] {
+                const core::UiElement &e = core::MainUi().element(d.name);
+                if (edit->text() != e.text)
+                    edit->setText(e.text);
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, e.color.isValid() ? e.color : QApplication::palette().color(QPalette::Base));
+                edit->setPalette(palette);
+            };
+            break;
+        }
+        case core::ControlKind::CheckBox: {
+            auto *box = new QCheckBox(d.caption);
+            connect(box, &QCheckBox::clicked, this, [this, name = d.name, handler = d.handlers.value(0)] { controlClicked(name, handler); });
+            widget = box;
+            apply = [box, d] {
+                const core::UiElement &e = core::MainUi().element(d.name);
+                const QSignalBlocker block(box);
+                box->setChecked(e.checked);
+                box->setText(e.caption.isEmpty() ? d.caption : e.caption);
+            };
+            break;
+        }
+        default: {
+            auto *button = new QPushButton(d.caption);
+            button->setFixedWidth(24);
+            connect(button, &QPushButton::clicked, this, [this, name = d.name, handler = d.handlers.value(0)] { controlClicked(name, handler); });
+            widget = button;
+            break;
+        }
+        }
+        widget->setObjectName(d.name);
+        widget->setToolTip(d.hint);
+        row->addWidget(widget);
+        m_controls.insert(d.name, widget);
+        m_appliers.insert(d.name, [widget, apply, name = d.name] {
+            const core::UiElement &e = core::MainUi().element(name);
+            widget->setVisible(e.visible);
+            widget->setEnabled(e.enabled);
+            if (apply)
+                apply();
+        });
+    }
+    row->addStretch();
+    EditIntTime = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("EditIntTime")));
+    editAverage = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("editAverage")));
+    EditWav = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("EditWav")));
+}
+
+void TForm1::buildClientArea()
+{
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Datacolpanel);
+
+    auto *chartRow = new QHBoxLayout;
+    chartRow->setSpacing(0);
+    Chart1 = new platform::Chart;
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    chartRow->addWidget(Chart1, 1);
+    Gauge1 = new QProgressBar;
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setOrientation(Qt::Vertical);
+    Gauge1->setRange(0, 100);
+    Gauge1->setTextVisible(false);
+    Gauge1->setFixedWidth(16);
+    Gauge1->hide();
+    chartRow->addWidget(Gauge1);
+    column->addLayout(chartRow, 1);
+
+    // StatusBarMaster lowest, the slaves stacked above it.
+    for (int ch = core::MaxChannels - 1; ch >= 0; --ch) {
+        auto *bar = new TChannelStatusBar(core::StatusBarName(ch));
+        bar->setSaturationSource([](int c) { return global.ChannelSaturated[c]; });
+        bar->setLineColorSource([](int c) {
+            const platform::ChartSeries *series = core::ChannelSeries(c);
+            return series ? series->color() : QColor(Qt::black);
+        });
+        StatusBars[ch] = bar;
+        column->addWidget(bar);
+        m_appliers.insert(bar->barName(), [bar] { bar->setVisible(core::MainUi().visible(bar->barName())); });
+    }
+    setCentralWidget(central);
+
+    m_appliers.insert(QStringLiteral("Form1"), [this] {
+        const QString caption = core::MainUi().caption(QStringLiteral("Form1"));
+        if (!caption.isEmpty())
+            setWindowTitle(caption);
+    });
+    m_appliers.insert(QStringLiteral("Gauge1"), [this] {
+        Gauge1->setVisible(core::MainUi().visible(QStringLiteral("Gauge1")));
+        Gauge1->setValue(std::clamp(core::MainUi().text(QStringLiteral("Gauge1")).toInt(), 0, 100));
+    });
+    m_appliers.insert(kLeftGrid, [this] { Chart1->leftAxis().setGridVisible(core::MainUi().visible(kLeftGrid)); });
+    m_appliers.insert(kBottomGrid, [this] { Chart1->bottomAxis().setGridVisible(core::MainUi().visible(kBottomGrid)); });
+
+    connect(Chart1, &platform::Chart::afterDraw, this, &TForm1::Chart1AfterDraw);
+    connect(Chart1, &platform::Chart::mousePressed, this, &TForm1::Chart1MouseDown);
+    connect(Chart1, &platform::Chart::mouseMoved, this, &TForm1::Chart1MouseMove);
+    connect(Chart1, &platform::Chart::mouseReleased, this, &TForm1::Chart1MouseUp);
+    connect(Chart1, &platform::Chart::zoomed, this, [this] { platform::RunHandler([this] { Chart1Zoom(); }); });
+    connect(Chart1, &platform::Chart::scrolled, this, [this] { platform::RunHandler([this] { Chart1Scroll(); }); });
+    connect(Chart1, &platform::Chart::undoZoomed, this, [this] { platform::RunHandler([this] { Chart1UndoZoom(); }); });
+}
+
+void TForm1::connectHandlers()
+{
+    auto toggle = [](const char *item) {
+        return [name = QString::fromLatin1(item)] { core::MainUi().setChecked(name, !core::MainUi().checked(name)); };
+    };
+    m_handlers = {
+        // this window's commands
+        {"GraphicReset1Click", [this] { GraphicReset1Click(); }},
+        {"grresetbtnClick", [this] { grresetbtnClick(); }},
+        {"AutoscaleYaxis1Click", [this] { AutoscaleYaxis1Click(); }},
+        {"autoscaleYbtnClick", [this] { autoscaleYbtnClick(); }},
+        {"ChangeGraphScale1Click", [this] { ChangeGraphScale1Click(); }},
+        {"ChangeScaleBtnClick", [this] { ChangeScaleBtnClick(); }},
+        {"PrefsBtnClick", [this] { PrefsBtnClick(); }},
+        {"InvertXAxis1Click", [this] { InvertXAxis1Click(); }},
+        {"LogaritmicScaleYaxis1Click", [this] { LogaritmicScaleYaxis1Click(); }},
+        {"EnableGrid1Click", [this] { EnableGrid1Click(); }},
+        {"ProgressBarEnable1Click", [this] { ProgressBarEnable1Click(); }},
+        {"btnBackgroundClick", [this] { btnBackgroundClick(); }},
+        {"PCS1Click", [this] { PCS1Click(); }},
+        {"UnselectPCScurve1Click", [this] { UnselectPCScurve1Click(); }},
+        {"MeasureDensity1Click", [this] { MeasureDensity1Click(); }},
+        {"Help1Click", [this] { Help1Click(); }},
+        {"VBScriptHelpClick", [this] { VBScriptHelpClick(); }},
+        {"cronoffbtnClick", [this] { cronoffbtnClick(); }},
+        {"Exit1Click", [this] { close(); }},
+        // toggles whose readers take the check mark
+        {"IncludeHeader1Click", toggle("IncludeHeader1")},
+        {"SuppressSaveCommentsDialog1Click", toggle("SuppressSaveCommentsDialog1")},
+        {"PrintBlackandWhite1Click",
+         [] {
+             const QString item = QStringLiteral("PrintBlackandWhite1");
+             core::MainUi().setChecked(item, !core::MainUi().checked(item));
+             global.PrintBlackWhite = core::MainUi().checked(item);
+         }},
+        // commands of the core
+        {"StartStopbuttonClick", [] { core::StartStopbuttonClick(true); }},
+        {"StartMeasuring1Click", [] { core::StartMeasuring1Click(); }},
+        {"hcfbtnClick", [] { core::hcfbtnClick(); }},
+        {"refbtnClick", [] { core::refbtnClick(); }},
+        {"Reference1Click", [] { core::Reference1Click(); }},
+        {"darkbtnClick", [] { core::darkbtnClick(); }},
+        {"Dark1Click", [] { core::Dark1Click(); }},
+        {"Dark2Click", [] { core::Dark2Click(); }},
+        {"Reference2Click", [] { core::Reference2Click(); }},
+        {"AutomaticSaveDarkbyTTLshutter1Click", [] { core::AutomaticSaveDarkbyTTLshutter1Click(); }},
+        {"ScopebuttonClick", [] { core::ScopebuttonClick(); }},
+        {"AbsbuttonClick", [] { core::AbsbuttonClick(); }},
+        {"TransbuttonClick", [] { core::TransbuttonClick(); }},
+        {"btnReflecClick", [] { core::btnReflecClick(); }},
+        {"IrrbuttonClick", [] { core::IrrbuttonClick(); }},
+        {"ScopeMode1Click", [] { core::ScopeMode1Click(); }},
+        {"AbsorbanceMode1Click", [] { core::AbsorbanceMode1Click(); }},
+        {"TransmittanceMode1Click", [] { core::TransmittanceMode1Click(); }},
+        {"IrradianceMode1Click", [] { core::IrradianceMode1Click(); }},
+        {"DisplayReflectanceMode1Click", [] { core::DisplayReflectanceMode1Click(); }},
+        {"AutoconfigureIntegrationtime1Click", [] { core::AutoconfigureIntegrationtime1Click(true); }},
+        {"ACButtonClick", [] { core::AutoconfigureIntegrationtime1Click(false); }},
+        {"chkAllClick", [] { core::chkAllClick(); }},
+        {"btnDCPClick", [] { core::btnDCPClick(); }},
+        {"EditIntTimeExit", [] { core::EditIntTimeExit(); }},
+        {"editAverageExit", [] { core::editAverageExit(); }},
+        {"EditWavExit", [this] { EditWavExit(); }},
+    };
+}
+
+void TForm1::installHooks()
+{
+    core::Hooks &h = core::hooks;
+    h.CloseMainWindow = [this] { close(); };
+    h.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
+    h.grresetbtnClick = [this] { grresetbtnClick(); };
+    h.ConfigureChart = core::ConfigureChart;
+    h.ResetLeftAxis = core::ResetLeftAxis;
+    // The fitted curve is never shown.
+    h.ResetCurveFitting = [this] { Chart1->series(core::CurveFitSeries).setVisible(false); };
+    h.TakeStatusBarTops = [this] {
+        for (int ch = 0; ch < core::MaxChannels; ++ch)
+            global.StatusBarTops[ch] = static_cast<int16_t>(StatusBars[ch]->y());
+    };
+    h.SetLeftAxis = core::SetLeftAxis;
+    h.BottomAxisScreenPos = core::BottomAxisScreenPos;
+    h.EditIntTimeExit = core::EditIntTimeExit;
+    h.editAverageExit = core::editAverageExit;
+    h.EditWavExit = core::EditWavExit;
+    h.SetCursorWavelength = [](float wavelength) { core::SetCursorWavelength(wavelength); };
+    h.RepaintStatusBar = [this](uint8_t ch) {
+        if (ch < StatusBars.size())
+            StatusBars[ch]->update();
+    };
+    h.SplineSpectrumForChart = [](uint8_t source, uint8_t ch) {
+        int16_t count = 0;
+        core::SplineSpectrumForChart(source, static_cast<int16_t>(ch), count);
+        return static_cast<int>(count);
+    };
+    h.SetChannelSeries = [](uint8_t ch, const double *x, const double *y, int count) {
+        if (platform::ChartSeries *series = core::ChannelSeries(ch))
+            series->setData(std::span<const double>(x, std::max(count, 0)), std::span<const double>(y, std::max(count, 0)));
+    };
+    h.RepaintChart = [this] { Chart1->requestReplot(); };
+    h.UpdateCursorStatus = core::UpdateCursorStatus;
+}
+
+// --- binding -------------------------------------------------------------------------------------
+
+void TForm1::applyElement(const QString &name)
+{
+    const auto it = m_appliers.constFind(name);
+    if (it != m_appliers.constEnd())
+        (*it)();
+}
+
+void TForm1::runHandler(const QString &handler)
+{
+    const auto it = m_handlers.constFind(handler);
+    if (it != m_handlers.constEnd())
+        (*it)();
+}
+
+void TForm1::menuItemTriggered(const QString &name, const QString &handler)
+{
+    // The handler decides the check mark; the menu's own toggle is taken back.
+    applyElement(name);
+    RunCommand([this, handler] { runHandler(handler); });
+}
+
+void TForm1::controlClicked(const QString &name, const QString &handler)
+{
+    core::WindowModel &ui = core::MainUi();
+    auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name));
+    if (button && button->isCheckable()) {
+        int group = 0;
+        for (const core::ControlDef &d : core::ToolBarControls())
+            if (d.name == name)
+                group = d.radioGroup;
+        if (group == 0) {
+            ui.setChecked(name, button->isChecked());
+        } else {
+            // A grouped button stays down when clicked again; the others of its group go up.
+            for (const core::ControlDef &d : core::ToolBarControls())
+                if (d.radioGroup == group)
+                    ui.setChecked(d.name, d.name == name);
+            applyElement(name);
+        }
+    }
+    RunCommand([this, handler] { runHandler(handler); });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The window sees every key before its controls: once, where the key arrives first.
+        QWidget *first = QApplication::focusWidget();
+        if (!first || first->window() != this)
+            first = this;
+        if (watched == first)
+            RunCommand([this, key] { FormKeyDown(VirtualKey(key->key()), key->modifiers()); });
+        if (watched == EditIntTime)
+            RunCommand([key] { core::EditIntTimeKeyDown(key->key()); });
+        else if (watched == editAverage)
+            RunCommand([key] { core::editAverageKeyDown(key->key()); });
+        else if (watched == EditWav && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            RunCommand([this] { EditWavKeyPress(QChar(13)); });
+    } else if (type == QEvent::FocusOut) {
+        if (watched == EditIntTime || watched == editAverage || watched == EditWav)
+            RunCommand([this, name = watched->objectName()] { runHandler(name + QStringLiteral("Exit")); });
+    } else if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const Qt::KeyboardModifiers shift = static_cast<QMouseEvent *>(event)->modifiers();
+        const QString name = watched->objectName();
+        if (watched == m_controls.value(QStringLiteral("crdleft")))
+            RunCommand([this, shift] { crdleftMouseDown(shift); });
+        else if (watched == m_controls.value(QStringLiteral("crleft")))
+            RunCommand([this, shift] { crleftMouseDown(shift); });
+        else if (watched == m_controls.value(QStringLiteral("crright")))
+            RunCommand([this, shift] { crrightMouseDown(shift); });
+        else if (watched == m_controls.value(QStringLiteral("crdright")))
+            RunCommand([this, shift] { crdrightMouseDown(shift); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- chart ---------------------------------------------------------------------------------------
+
+void TForm1::Chart1Zoom()
+{
+    core::MainChartZoom();
+}
+
+void TForm1::Chart1Scroll()
+{
+    Chart1Zoom();
+}
+
+void TForm1::Chart1UndoZoom()
+{
+    core::MainChartUndoZoom();
+}
+
+void TForm1::grresetbtnClick()
+{
+    // The chart reports the undone zoom to Chart1UndoZoom.
+    Chart1->undoZoom();
+}
+
+void TForm1::GraphicReset1Click()
+{
+    grresetbtnClick();
+}
+
+void TForm1::AutoscaleYaxis1Click()
+{
+    double maximum = 0;
+    core::AutoscaleMaximum(maximum);
+    core::ApplyAutoscale(maximum);
+}
+
+void TForm1::autoscaleYbtnClick()
+{
+    AutoscaleYaxis1Click();
+}
+
+void TForm1::ChangeGraphScale1Click()
+{
+    ShowGraphScale();
+}
+
+void TForm1::ChangeScaleBtnClick()
+{
+    ShowGraphScale();
+}
+
+void TForm1::PrefsBtnClick()
+{
+    core::GotoPresetScale();
+}
+
+void TForm1::InvertXAxis1Click()
+{
+    core::ToggleInvertedXAxis();
+}
+
+void TForm1::LogaritmicScaleYaxis1Click()
+{
+    core::ToggleLogarithmicYAxis();
+}
+
+void TForm1::EnableGrid1Click()
+{
+    core::ToggleGrid();
+}
+
+void TForm1::ProgressBarEnable1Click()
+{
+    const QString item = QStringLiteral("ProgressBarEnable1");
+    core::MainUi().setChecked(item, !core::MainUi().checked(item));
+}
+
+void TForm1::btnBackgroundClick()
+{
+    core::SaveBackground();
+}
+
+void TForm1::PCS1Click()
+{
+    btnBackgroundClick();
+}
+
+void TForm1::UnselectPCScurve1Click()
+{
+    core::UnselectPcsCurves();
+}
+
+void TForm1::MeasureDensity1Click()
+{
+    MeasureDensity();
+}
+
+void TForm1::Help1Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+}
+
+void TForm1::VBScriptHelpClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(VBScriptHelpFilePath()));
+}
+
+// --- cursor --------------------------------------------------------------------------------------
+
+void TForm1::Chart1AfterDraw(QPainter *painter)
+{
+    // Nothing is drawn over the chart while a time series runs.
+    if (!global.TimeSeriesIdle)
+        return;
+    core::SetCursorWavelength(global.CursorWavelength);
+    DrawChartCursor(painter);
+}
+
+void TForm1::DrawChartCursor(QPainter *painter)
+{
+    if (!core::CursorOn())
+        return;
+    const QRect area = Chart1->plotArea();
+    painter->setPen(QPen(core::CursorLineColor(Chart1->backColor()), 1, Qt::SolidLine));
+    painter->drawLine(global.CursorX, area.top(), global.CursorX, area.bottom());
+    core::CursorLineDrawn();
+}
+
+void TForm1::EditWavExit()
+{
+    core::EditWavExit();
+}
+
+void TForm1::EditWavKeyPress(QChar key)
+{
+    if (key == QChar(13))
+        EditWavExit();
+}
+
+void TForm1::cronoffbtnClick()
+{
+    core::CursorButtonClicked();
+}
+
+void TForm1::Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
+{
+    // With a modifier the press belongs to the peak cursor, not to zoom or scroll.
+    if (shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
+        Chart1->cancelMouse();
+        return;
+    }
+    if (button == Qt::LeftButton && core::GrabCursor(pos.x()))
+        Chart1->cancelMouse();
+}
+
+void TForm1::Chart1MouseMove(Qt::KeyboardModifiers, QPoint pos)
+{
+    if (core::DragCursor(pos))
+        return;
+    if (core::OverCursorLine(pos.x()))
+        Chart1->setCursor(Qt::SplitHCursor);
+    else
+        Chart1->unsetCursor();
+}
+
+void TForm1::Chart1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
+{
+    core::ReleaseCursor();
+}
+
+void TForm1::crdleftMouseDown(Qt::KeyboardModifiers shift)
+{
+    core::StepCursor(core::CursorStep::BigLeft, shift & Qt::ControlModifier);
+}
+
+void TForm1::crleftMouseDown(Qt::KeyboardModifiers shift)
+{
+    core::StepCursor(core::CursorStep::SmallLeft, shift & Qt::ControlModifier);
+}
+
+void TForm1::crrightMouseDown(Qt::KeyboardModifiers shift)
+{
+    core::StepCursor(core::CursorStep::SmallRight, shift & Qt::ControlModifier);
+}
+
+void TForm1::crdrightMouseDown(Qt::KeyboardModifiers shift)
+{
+    core::StepCursor(core::CursorStep::BigRight, shift & Qt::ControlModifier);
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
+{
+    // Shift+F1 .. F12 run the function-key methods, which are never loaded here.
+    if (key == 37 && core::CursorOn())
+        core::StepCursor(core::CursorStep::SmallLeft, false);
+    if (key == 39 && core::CursorOn())
+        core::StepCursor(core::CursorStep::SmallRight, false);
+}
+
+// --- window --------------------------------------------------------------------------------------
 
 bool TForm1::event(QEvent *e)
 {
@@ -79,6 +840,12 @@ bool TForm1::event(QEvent *e)
             break;
         case platform::WM_DEVICECHANGE:
             core::OnDeviceChange(m->wParam, m->lParam);
+            break;
+        case platform::WM_SCANREADY:
+            core::OnScanReady(m->wParam, m->lParam);
+            break;
+        case platform::WM_PROGRESSSTART:
+            core::OnProgressStart();
             break;
         default:
             break;
@@ -96,6 +863,12 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     QMainWindow::closeEvent(event);
     emit windowClosed();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    core::MainUi().setWindowWidth(width());
 }
 
 } // namespace mainwindow

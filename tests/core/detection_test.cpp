@@ -7,8 +7,7 @@
 #include "core/windowmodel.h"
 #include "platform/tickclock.h"
 #include "platform/virtualinstruments.h"
-#include "scripted_dialogs.h"
-#include "temp_workdir.h"
+#include "device_fixture.h"
 
 #include <QFile>
 #include <bit>
@@ -18,50 +17,7 @@
 using core::global;
 namespace virt = platform::virt;
 
-namespace {
-
-class Detection : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        virt::Reset();
-        global = core::Global{};
-        core::MainUi().clear();
-        core::SetMainWindowHandle(&window);
-    }
-    void TearDown() override
-    {
-        virt::Reset();
-        global = core::Global{};
-        core::MainUi().clear();
-        core::SetMainWindowHandle(nullptr);
-    }
-
-    static virt::InstrumentSpec spec(const QString &serial, int comPort = 0)
-    {
-        virt::InstrumentSpec s;
-        s.serial = serial;
-        s.name = "Bench " + serial;
-        s.comPort = comPort;
-        return s;
-    }
-
-    QStringList calls(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &c : virt::CallLog())
-            if (c.startsWith(prefix))
-                out << c;
-        return out;
-    }
-
-    QObject window;
-    testsupport::TempWorkDir dir;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
-};
-
-} // namespace
+using Detection = testsupport::DeviceFixture;
 
 TEST_F(Detection, WithoutInstrumentsEightInactiveSimulatedChannels)
 {

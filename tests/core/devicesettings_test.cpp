@@ -6,8 +6,7 @@
 #include "platform/ioerror.h"
 #include "platform/tickclock.h"
 #include "platform/virtualinstruments.h"
-#include "scripted_dialogs.h"
-#include "temp_workdir.h"
+#include "device_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,23 +39,8 @@ float floatAt(const QByteArray &bytes, int index)
     return std::bit_cast<float>(bits);
 }
 
-class DeviceSettings : public ::testing::Test {
+class DeviceSettings : public testsupport::DeviceFixture {
 protected:
-    void SetUp() override
-    {
-        virt::Reset();
-        global = core::Global{};
-        core::MainUi().clear();
-        core::SetMainWindowHandle(&window);
-    }
-    void TearDown() override
-    {
-        virt::Reset();
-        global = core::Global{};
-        core::MainUi().clear();
-        core::SetMainWindowHandle(nullptr);
-    }
-
     static virt::InstrumentSpec spec(const QString &serial, uint8_t type = core::DetectorSonyILX554,
                                      char role = '0')
     {
@@ -66,24 +50,6 @@ protected:
         s.detectorType = type;
         s.syncRole = role;
         return s;
-    }
-
-    // Adds the instruments and detects them, as the program does at start.
-    void detect(const std::vector<virt::InstrumentSpec> &specs)
-    {
-        for (const auto &s : specs)
-            ASSERT_TRUE(virt::AddInstrument(s));
-        core::DetectSpectrometers(nullptr);
-        virt::ClearCallLog();
-    }
-
-    QStringList calls(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &c : virt::CallLog())
-            if (c.startsWith(prefix))
-                out << c;
-        return out;
     }
 
     static QString h(const QString &serial) { return QString::number(virt::Handle(serial)); }
@@ -112,10 +78,6 @@ protected:
         kit::WriteTextLines(dir.file(name), lines);
     }
 
-    QObject window;
-    testsupport::TempWorkDir dir;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
 };
 
 } // namespace

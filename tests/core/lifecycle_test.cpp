@@ -9,8 +9,7 @@
 #include "platform/tickclock.h"
 #include "platform/virtualinstruments.h"
 #include "platform/winmsg.h"
-#include "scripted_dialogs.h"
-#include "temp_workdir.h"
+#include "device_fixture.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -22,29 +21,11 @@ namespace virt = platform::virt;
 
 namespace {
 
-// Stands in for the main window: device-change messages go to the core's handler.
-class MessageWindow : public QObject {
-public:
-    bool event(QEvent *e) override
-    {
-        if (const auto *m = platform::AsWindowMessage(e)) {
-            if (m->message == platform::WM_DEVICECHANGE)
-                core::OnDeviceChange(m->wParam, m->lParam);
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public testsupport::DeviceFixture {
 protected:
     void SetUp() override
     {
-        virt::Reset();
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        MainUi().clear();
-        core::SetMainWindowHandle(&window);
+        DeviceFixture::SetUp();
         core::hooks.StartStopbuttonClick = [this] {
             startStopTimes.push_back(clock.now());
             const bool stop = MainUi().caption("StartStopbutton") == "Stop";
@@ -52,24 +33,6 @@ protected:
         };
         core::hooks.CloseMainWindow = [this] { closed = true; };
     }
-    void TearDown() override
-    {
-        virt::Reset();
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        MainUi().clear();
-        core::SetMainWindowHandle(nullptr);
-    }
-
-    static virt::InstrumentSpec spec(const QString &serial, int comPort = 0)
-    {
-        virt::InstrumentSpec s;
-        s.serial = serial;
-        s.name = "Bench " + serial;
-        s.comPort = comPort;
-        return s;
-    }
-
     // The start-up sequence of the main window's creation.
     void startUp()
     {
@@ -89,19 +52,6 @@ protected:
         });
     }
 
-    QStringList calls(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &c : virt::CallLog())
-            if (c.startsWith(prefix))
-                out << c;
-        return out;
-    }
-
-    MessageWindow window;
-    testsupport::TempWorkDir dir;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
     core::TfrmSelectPort selectPort;
     std::vector<uint32_t> startStopTimes;
     bool closed = false;

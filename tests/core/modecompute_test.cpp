@@ -16,11 +16,11 @@ TEST(ModePointFormulas, KeepTheirOwnThresholds)
         double expected;
     };
     const Case cases[] = {
-        {"absorbance of a tenth, by the formula's constant", core::AbsorbancePoint(100, 1000, 0), 0.999999998},
+        {"absorbance of a tenth, by the formula's constant", core::AbsorbancePoint(100, 1000, 0), 0.99999999792},
         {"absorbance without sample light", core::AbsorbancePoint(0, 1000, 0), 4},
         {"absorbance with sample 0.0005 above dark", core::AbsorbancePoint(100.0005, 1000, 100), 4},
         {"absorbance with reference 0.0005 above dark", core::AbsorbancePoint(500, 100.0005, 100), 0},
-        {"absorbance of a sample above the reference", core::AbsorbancePoint(2100, 1100, 100), -0.301029995},
+        {"absorbance of a sample above the reference", core::AbsorbancePoint(2100, 1100, 100), -0.30102999504},
         {"transmittance of half", core::TransmittancePoint(500, 1000, 0), 50},
         {"transmittance below dark passes through", core::TransmittancePoint(-100, 1000, 0), -10},
         {"transmittance is not clamped", core::TransmittancePoint(200000, 1000, 0), 20000},
@@ -30,12 +30,12 @@ TEST(ModePointFormulas, KeepTheirOwnThresholds)
         {"irradiance at half the calibration's time", core::IrradiancePoint(1100, 2, 100, 2), 1000},
         {"irradiance of a negative calibration", core::IrradiancePoint(1100, -2, 100, 1), -500},
         {"irradiance of a calibration factor 0.0005", core::IrradiancePoint(1100, 0.0005, 100, 1), 0},
-        {"photon flux at 500 nm", core::EnergyToPhotonFlux(500, 100), 4.178937},
+        {"photon flux at 500 nm", core::EnergyToPhotonFlux(500, 100), 4.17891758157},
         {"photon flux at 0 nm", core::EnergyToPhotonFlux(0, 100), 0},
         {"photon flux at -0.0005 nm", core::EnergyToPhotonFlux(-0.0005, 100), 0},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(c.value, c.expected, 1e-6 * std::max(1.0, std::abs(c.expected)) * 1e-3) << c.name;
+        EXPECT_NEAR(c.value, c.expected, 1e-10) << c.name;
 
     global = core::Global{};
     global.HighResAdc = true;
@@ -97,9 +97,9 @@ TEST_F(ModeComputeTest, AbsorbanceGuardsReferenceAndSample)
         {"reference 0.9 above dark", 500, 100, 100.9, 0},
         {"reference 0.9 above dark, no sample light", 100, 100, 100.9, 0},
         {"sample 0.05 above dark", 100.05, 100, 1100, 4},
-        {"sample 0.1 above dark is a logarithm", 100.1, 100, 1100, 3.999999996},
-        {"a tenth of the reference", 200, 100, 1100, 0.999999998},
-        {"sample above the reference", 2100, 100, 1100, -0.301029995},
+        {"sample 0.1 above dark is a logarithm", 0.1, 0, 1000, 3.99999999168},
+        {"a tenth of the reference", 200, 100, 1100, 0.99999999792},
+        {"sample above the reference", 2100, 100, 1100, -0.30102999504},
     };
     global.MeasMode = core::ModeAbsorbance;
     int p = First;
@@ -108,7 +108,7 @@ TEST_F(ModeComputeTest, AbsorbanceGuardsReferenceAndSample)
     core::ComputeModeSpectrum(0);
     p = First;
     for (const Case &c : cases)
-        EXPECT_NEAR(out(p++), c.expected, 1e-9) << c.name;
+        EXPECT_NEAR(out(p++), c.expected, 1e-10) << c.name;
     expectOutsideUntouched();
 }
 

@@ -1,0 +1,113 @@
+// Per-scan work of one channel of 3648 pixels in the scan message handler: taking the scan into
+// ScopeData, the corrections (non-linearity, smoothing of half width 5, saved-dark subtraction)
+// and the mode values in each of the four modes. One iteration is one scan.
+#include "core/corrections.h"
+#include "core/global.h"
+#include "core/modecompute.h"
+#include "core/windowmodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using core::global;
+
+namespace {
+
+constexpr int kPixels = core::MaxPixels;
+
+// A lamp-like scan of 3648 pixels, as the driver hands it over.
+const std::vector<double> &Scan()
+{
+    static const std::vector<double> scan = [] {
+        std::vector<double> s(kPixels);
+        for (int p = 0; p < kPixels; ++p)
+            s[p] = 1500 + 9000 * std::exp(-std::pow((p - 1800) / 700.0, 2)) + 40 * std::sin(p * 1.3);
+        return s;
+    }();
+    return scan;
+}
+
+// One active channel of 3648 pixels with a saved dark and reference and an intensity calibration.
+void SetUpChannel()
+{
+    global = core::Global{};
+    core::MainUi().clear();
+    global.NrOfChannels = 1;
+    core::AllocateSpectrumArrays();
+    global.ChannelActive[0] = 1;
+    global.DeviceConfigs[0].NrPixels = kPixels;
+    global.DeviceConfigs[0].DetectorType = 5;
+    global.MeasConfigs[0].StartPixel = 0;
+    global.MeasConfigs[0].StopPixel = kPixels - 1;
+    global.MeasConfigs[0].IntegrationTime = 10;
+    global.DarkSaved[0] = true;
+    global.ReferenceSaved[0] = true;
+    global.NonLinearityValid[0] = true;
+    global.NonLinCoefs[0] = {0.95, 2e-6, -1e-10, 0, 0, 0, 0, 0};
+    global.NonLinLowCounts[0] = 500;
+    global.NonLinHighCounts[0] = 15000;
+    global.SmoothingPixels[0] = 5;
+    global.IntensityCalibrated[0] = true;
+    global.IntCalIntegrationTime[0] = 20;
+    const std::vector<double> &scan = Scan();
+    for (int p = 0; p < kPixels; ++p) {
+        global.ScopeData[0][p] = scan[p];
+        global.DarkData[0][p] = 1450 + (p % 7);
+        global.ReferenceData[0][p] = 2 * scan[p];
+        global.IntensityCalibration[0][p] = 40.0f + float(p % 100) / 10;
+    }
+    core::MainUi().setChecked(QStringLiteral("SubtractSavedDark1"), true);
+}
+
+void BM_ReceptionCopy(benchmark::State &state)
+{
+    SetUpChannel();
+    const std::vector<double> &scan = Scan();
+    for (auto _ : state) {
+        std::memcpy(global.ScopeData[0].data(), scan.data(), kPixels * sizeof(double));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReceptionCopy);
+
+void BM_Corrections(benchmark::State &state)
+{
+    SetUpChannel();
+    const std::vector<double> &scan = Scan();
+    for (auto _ : state) {
+        // Each scan arrives fresh, with its per-scan flags cleared.
+        std::memcpy(global.ScopeData[0].data(), scan.data(), kPixels * sizeof(double));
+        global.ScanSmoothed[0] = false;
+        global.SavedDarkSubtracted[0] = false;
+        core::ApplyNonLinearityCorrection(0);
+        core::SmoothScope(0);
+        core::SubtractSavedDark(0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("includes the reception copy");
+}
+BENCHMARK(BM_Corrections)->Unit(benchmark::kMicrosecond);
+
+void BM_ModeSpectrum(benchmark::State &state)
+{
+    SetUpChannel();
+    global.MeasMode = static_cast<uint8_t>(state.range(0));
+    for (auto _ : state) {
+        core::ComputeModeSpectrum(0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    static const char *const names[] = {"scope", "absorbance", "transmittance", "irradiance"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_ModeSpectrum)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

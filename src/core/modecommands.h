@@ -1,0 +1,31 @@
+#pragma once
+// Measurement mode commands of the main window: scope, absorbance, transmittance (or its
+// reflectance view) and irradiance. A switch checks what the mode needs, sets MeasMode,
+// recomputes the channels, sets the chart's left axis and lets the window adapt; a refused
+// switch leaves the mode, the chart and the tool bar as they were.
+#include <QString>
+#include <cstdint>
+
+namespace core {
+
+// Left-axis title of a mode; transmittance reads "Reflectance [%]" in the reflectance view
+// (btnReflec shown instead of Transbutton).
+QString LeftAxisTitle(uint8_t mode);
+
+// Tool buttons (grouped check buttons: the one of the mode in force is down).
+void ScopebuttonClick();
+void AbsbuttonClick();
+void TransbuttonClick();
+void btnReflecClick();
+void IrrbuttonClick();
+
+// View menu items.
+void ScopeMode1Click();
+void AbsorbanceMode1Click();
+void TransmittanceMode1Click();  // Transbutton's or btnReflec's command, whichever is shown
+void IrradianceMode1Click();
+
+// Setup, Options, "&View Reflectance instead of Transmittance".
+void DisplayReflectanceMode1Click();
+
+} // namespace core

@@ -1,0 +1,25 @@
+#pragma once
+// Synthetic scans of simulation mode: channel 0 behaves like a device that takes
+// integration time x averages to deliver a smooth spectrum with noise.
+#include "platform/winmsg.h"
+
+#include <cstdint>
+
+namespace core {
+
+constexpr int SimulatedPixels = 2048;
+
+// While measuring or a time series runs: waits integration time x averages ms (pumping
+// messages), writes pixels 0..2047 of channel 0's scope and posts the scan-ready message (0, 0)
+// to the main window. The window argument is not used.
+void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND window);
+
+// The integration time (whole ms) and averages of the main window's edits for the next
+// simulated scan; throws platform::EConvertError for a text that is not a number.
+struct SimulatedScanSettings {
+    uint32_t integrationTime = 0;
+    uint32_t averages = 0;
+};
+SimulatedScanSettings SimulatedScanSettingsFromEdits();
+
+} // namespace core

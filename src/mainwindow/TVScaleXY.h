@@ -1,0 +1,37 @@
+#pragma once
+// The dialog "Change Graph Scale": the ranges of the main chart's two axes, taken on OK, or kept
+// as the preset scale by "Save".
+#include <QDialog>
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+
+namespace mainwindow {
+
+class TVScaleXY : public QDialog {
+    Q_OBJECT
+public:
+    explicit TVScaleXY(QWidget *parent = nullptr);
+
+    QLineEdit *MXmin;
+    QLineEdit *MXmax;
+    QLineEdit *MYmin;
+    QLineEdit *MYMax;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+    QPushButton *SaveBtn;
+
+    std::array<QString, 4> texts() const;
+    void setTexts(const std::array<QString, 4> &texts);
+
+    // "Save": the preset scale stored and shown; the dialog closes with Cancel.
+    void SaveBtnClick();
+};
+
+extern TVScaleXY *VScaleXY;
+
+// Runs the dialog on the main chart's axes and applies the ranges it closes with on OK.
+void ShowGraphScale();
+
+} // namespace mainwindow

@@ -1,0 +1,65 @@
+#include "mainwindow/mainwindowlogic.h"
+
+#include "core/global.h"
+#include "core/kit/filelookup.h"
+#include "core/kit/numtext.h"
+#include "core/kit/settingsfile.h"
+#include "core/windowmodel.h"
+#include "platform/dialogs.h"
+
+namespace mainwindow {
+
+namespace {
+
+QString densityFile()
+{
+    return kit::JoinPath(core::global.ProgramDir, QStringLiteral("k.ini"));
+}
+
+void writeDensityFactor()
+{
+    kit::SettingsWriter w(densityFile());
+    w.writeReal(core::global.DensityFactor);
+    w.commit();
+}
+
+} // namespace
+
+QString HelpFilePath()
+{
+    return core::global.ProgramDir + QStringLiteral("quintelle7USB2help.chm");
+}
+
+QString VBScriptHelpFilePath()
+{
+    return core::global.ProgramDir + QStringLiteral("vbscrip5.chm");
+}
+
+void MeasureDensity()
+{
+    core::Global &g = core::global;
+    const QString item = QStringLiteral("MeasureDensity1");
+    const bool on = !core::MainUi().checked(item);
+    core::MainUi().setChecked(item, on);
+    if (!on)
+        return;
+    const QString existing = kit::FindFile(densityFile());
+    if (!existing.isEmpty()) {
+        kit::SettingsReader r(existing);
+        g.DensityFactor = r.readReal();
+    } else {
+        g.DensityFactor = 1.0;
+        writeDensityFactor();
+    }
+    QString text = kit::FloatToStrF(g.DensityFactor, kit::FloatFormat::Fixed, 15, 3);
+    if (!platform::InputQuery(QStringLiteral("Enter Slope adjustment factor"), QStringLiteral("D = k*Log10(1/R), enter k:"),
+                              text))
+        return;
+    double k = g.DensityFactor;
+    if (!kit::ParseFloat(text, k))
+        return;
+    g.DensityFactor = k;
+    writeDensityFactor();
+}
+
+} // namespace mainwindow

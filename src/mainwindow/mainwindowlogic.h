@@ -1,0 +1,16 @@
+#pragma once
+// Small commands of the main window that need no widget.
+#include <QString>
+
+namespace mainwindow {
+
+// The help files, opened by the system's viewer.
+QString HelpFilePath();
+QString VBScriptHelpFilePath();
+
+// "Measure Density": toggles the item; when it becomes checked the density factor k is taken
+// from "k.ini" (created with 1 when missing) and offered for change, a good number being kept
+// in the file.
+void MeasureDensity();
+
+} // namespace mainwindow

@@ -1,0 +1,44 @@
+#pragma once
+// A fresh program state for tests with virtual instruments: shared state, hooks and window
+// model reset, a fresh settings folder, the driven clock, scripted dialogs, and a main-window
+// stand-in that forwards driver messages to the core's handlers.
+#include "core/global.h"
+#include "core/windowmodel.h"
+#include "platform/tickclock.h"
+#include "platform/virtualinstruments.h"
+#include "platform/winmsg.h"
+#include "scripted_dialogs.h"
+#include "temp_workdir.h"
+
+#include <QObject>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Receives the messages the driver posts to the main window.
+class MessageWindow : public QObject {
+public:
+    std::function<void(unsigned message, platform::WPARAM, platform::LPARAM)> onMessage;
+    bool event(QEvent *e) override;
+};
+
+class DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void ResetProgramState();
+    static platform::virt::InstrumentSpec spec(const QString &serial, int comPort = 0);
+    // Adds the instruments and finds them as the program does at start.
+    void detect(const std::vector<platform::virt::InstrumentSpec> &specs);
+    // Driver calls logged so far that start with prefix.
+    static QStringList calls(const QString &prefix);
+
+    MessageWindow window;
+    TempWorkDir dir;
+    platform::DrivenClock clock{1000};
+    ScriptedDialogs dialogs;
+};
+
+} // namespace testsupport
