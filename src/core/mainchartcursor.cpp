@@ -91,19 +91,32 @@ void ValueAtCursor(uint8_t source, uint8_t channel, float &value, double wavelen
         value = 0;
         return;
     }
-    for (; i < last; ++i) {
-        const int p0 = series->calcXPos(i);
-        const int p1 = series->calcXPos(i + 1);
-        const bool between = inverted ? (p0 >= x && x >= p1) : (p0 <= x && x <= p1);
-        if (!between)
-            continue;
-        const double t = p1 == p0 ? 0.5 : double(x - p0) / double(p1 - p0);
-        const double v = series->y(i) + (series->y(i + 1) - series->y(i)) * t;
-        if (std::isfinite(v))
-            value = static_cast<float>(v);
+    // The points are ordered along the axis, so their screen positions are too: the first point
+    // at or past x is found by halving, and the interval is the one ending there.
+    const auto reached = [&](int k) {
+        const int p = series->calcXPos(k);
+        return inverted ? p <= x : p >= x;
+    };
+    int lo = i;
+    int hi = last + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (reached(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo > last || last <= i || (lo == i && series->calcXPos(i) != x)) {
+        value = 0;
         return;
     }
-    value = 0;
+    i = lo == i ? i : lo - 1;
+    const int p0 = series->calcXPos(i);
+    const int p1 = series->calcXPos(i + 1);
+    const double t = p1 == p0 ? 0.5 : double(x - p0) / double(p1 - p0);
+    const double v = series->y(i) + (series->y(i + 1) - series->y(i)) * t;
+    if (std::isfinite(v))
+        value = static_cast<float>(v);
 }
 
 void UpdateCursorStatus()

@@ -8,6 +8,7 @@
 #include "core/simulation.h"
 #include "core/startstop.h"
 #include "core/windowmodel.h"
+#include "files/spectrumfile70.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107.h"
@@ -291,7 +292,7 @@ void correctDarkForTemperature(int ch)
     Global &g = global;
     float volts = 0;
     platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BOARD_THERMISTOR, volts);
-    g.BoardTemperature[ch] = BoardTemperatureFromVolts(volts);
+    g.BoardTemperature[ch] = static_cast<float>(files::BoardTemperature(volts));
     if (std::fabs(g.DarkTemperature[ch]) <= 0.01f)
         return;
     const float f = g.BoardTemperature[ch] / g.DarkTemperature[ch];
@@ -308,7 +309,7 @@ void correctDarkForTemperature(int ch)
 }
 
 // Reads, corrects and hands on the scan; answers whether a scan was read and its maximum.
-bool readAndProcess(int ch, double &maximum)
+bool readAndProcess(int ch, bool wasSaturated, double &maximum)
 {
     Global &g = global;
     const MeasConfig &m = g.MeasConfigs[ch];
@@ -316,8 +317,6 @@ bool readAndProcess(int ch, double &maximum)
     const int32_t handle = g.DeviceHandles[ch];
     const bool fits = scanRangeFits(ch);
     const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
-    const bool wasSaturated = g.ChannelSaturated[ch];
-    g.ChannelSaturated[ch] = false;
 
     bool read = false;
     if (fits) {
@@ -339,10 +338,10 @@ bool readAndProcess(int ch, double &maximum)
                 if (flags[i] != 0)
                     g.ChannelSaturated[ch] = true;
             }
+            if (g.ChannelSaturated[ch] != wasSaturated)
+                CallHook(hooks.RepaintStatusBar, static_cast<uint8_t>(ch));
         }
     }
-    if (g.ChannelSaturated[ch] != wasSaturated)
-        CallHook(hooks.RepaintStatusBar, static_cast<uint8_t>(ch));
 
     if (menuChecked("UseNonLinearityCorrection1") && g.NonLinearityValid[ch] && !g.SaveInProgress)
         ApplyNonLinearityCorrection(static_cast<uint8_t>(ch));
@@ -389,6 +388,8 @@ void onScan(platform::LPARAM handle)
     if (!g.NormalProcessing[ch])
         setPanel(ch, kScanCountPanel, QStringLiteral("NrACScan: ") + QString::number(g.ScanCounter[ch]));
     g.MeasurementPending[ch] = false;
+    const bool wasSaturated = g.ChannelSaturated[ch];
+    g.ChannelSaturated[ch] = false;
     if (g.ScansOutstanding[ch] > 0) {
         --g.ScansOutstanding[ch];
         g.MeasurementPending[ch] = g.ScansOutstanding[ch] > 0;
@@ -403,7 +404,7 @@ void onScan(platform::LPARAM handle)
         if (!g.SyncMode || !anyOutstanding())
             QCoreApplication::processEvents();
         if (!g.ProgramClosing)
-            read = readAndProcess(ch, maximum);
+            read = readAndProcess(ch, wasSaturated, maximum);
     }
     if (g.AAIApplyAutoAdjust && read)
         CallHook(hooks.AutoAdjustIntegrationTime, static_cast<uint8_t>(ch), maximum);
@@ -434,12 +435,6 @@ void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
 }
 
 } // namespace
-
-float BoardTemperatureFromVolts(float volts)
-{
-    const double v = volts;
-    return static_cast<float>(118.69 - 70.361 * v + 21.02 * v * v - 3.6443 * v * v * v + 0.1993 * v * v * v * v);
-}
 
 void SetStoreToRamWindow(QObject *window)
 {

@@ -17,7 +17,4 @@ void OnScanReady(platform::WPARAM wParam, platform::LPARAM lParam);
 // The window that is told (message 0x402) when a store-to-RAM block has been read.
 void SetStoreToRamWindow(QObject *window);
 
-// Board temperature [°C] from the voltage of the board thermistor (analog input 6).
-float BoardTemperatureFromVolts(float volts);
-
 } // namespace core

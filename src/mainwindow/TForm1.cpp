@@ -290,7 +290,7 @@ void TForm1::buildToolBar()
         m_toolBarActions.insert(d.name, holder);
         m_controls.insert(d.name, button);
         const QString handler = d.handlers.value(0);
-        // The cursor step buttons act on the press (with its modifier keys); see eventFilter.
+        // The cursor step buttons act on the press, with its modifier keys (eventFilter).
         if (!handler.endsWith(QLatin1String("MouseDown")))
             connect(button, &QToolButton::clicked, this, [this, name = d.name, handler] { controlClicked(name, handler); });
         m_appliers.insert(d.name, [button, holder, d] {
@@ -309,8 +309,6 @@ void TForm1::buildToolBar()
         });
     }
     StartStopbutton = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("StartStopbutton")));
-    for (const char *name : {"crdleft", "crleft", "crright", "crdright"})
-        m_controls.value(QString::fromLatin1(name))->installEventFilter(this);
 }
 
 void TForm1::buildDataPanel()
@@ -339,7 +337,6 @@ void TForm1::buildDataPanel()
         case core::ControlKind::Edit: {
             auto *edit = new QLineEdit;
             edit->setFixedWidth(80);
-            edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [name = d.name](const QString &text) { core::MainUi().setText(name, text); });
             widget = edit;
             apply = [edit, d] {

@@ -10,7 +10,6 @@
 #include <functional>
 
 class QAction;
-class QButtonGroup;
 class QLineEdit;
 class QMenu;
 class QPainter;
@@ -139,7 +138,6 @@ private:
     void applyElement(const QString &name);
     void menuItemTriggered(const QString &name, const QString &handler);
     void controlClicked(const QString &name, const QString &handler);
-    void setControlVisible(const QString &name, bool visible);
 
     QPointer<core::TWelcomeF> m_splash;
     bool m_closed = false;
@@ -148,7 +146,6 @@ private:
     QHash<QString, QAction *> m_toolBarActions;   // visibility of the tool bar's widgets
     QHash<QString, std::function<void()>> m_appliers;
     QHash<QString, std::function<void()>> m_handlers;
-    QButtonGroup *m_modeButtons = nullptr;
 };
 
 extern TForm1 *Form1;

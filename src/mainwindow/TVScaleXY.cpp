@@ -63,6 +63,12 @@ TVScaleXY::TVScaleXY(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
+TVScaleXY::~TVScaleXY()
+{
+    if (VScaleXY == this)
+        VScaleXY = nullptr;
+}
+
 std::array<QString, 4> TVScaleXY::texts() const
 {
     return {MXmin->text(), MXmax->text(), MYmin->text(), MYMax->text()};

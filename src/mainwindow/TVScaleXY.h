@@ -13,6 +13,7 @@ class TVScaleXY : public QDialog {
     Q_OBJECT
 public:
     explicit TVScaleXY(QWidget *parent = nullptr);
+    ~TVScaleXY() override;
 
     QLineEdit *MXmin;
     QLineEdit *MXmax;

@@ -5,6 +5,7 @@
 #include "core/TfrmSelectPort.h"
 #include "core/reconnect.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TVScaleXY.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -33,6 +34,7 @@ std::vector<FormEntry> FormList()
     return {
         {QStringLiteral("TForm1"), creator(Form1)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
+        {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         // The reconnection loop runs while this form is created.

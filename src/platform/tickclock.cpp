@@ -174,7 +174,8 @@ void DrivenClock::advance(uint32_t ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     while (fireNextDueBy(target))
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    m_now = target;
+    // A wait inside a handler may already have moved time past the target.
+    m_now = std::max(m_now, target);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -185,6 +186,8 @@ void DrivenClock::settle()
 
 void DrivenClock::idleUntil(uint32_t deadline)
 {
+    // Messages posted by the handlers that just ran are delivered before time moves on.
+    QCoreApplication::sendPostedEvents();
     // Distance to the deadline on the wrapping counter; a deadline already passed moves time by 1.
     auto distance = static_cast<int64_t>(static_cast<int32_t>(deadline - now()));
     const std::uint64_t target = m_now + static_cast<std::uint64_t>(std::max<int64_t>(distance, 1));

@@ -95,6 +95,19 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
     core::ValueAtCursor(core::LiveSource, 0, value, 1250);
     EXPECT_EQ(value, 0);
 
+    // A saved graph's slot is read from its own curve, interpolated by screen position, also
+    // on the mirrored axis.
+    chart.series(core::FirstDisplaySeries + 3).setData(std::vector<double>{300, 900}, std::vector<double>{0, 600});
+    for (int mirrored = 0; mirrored < 2; ++mirrored) {
+        value = 0;
+        core::ValueAtCursor(3, 0, value, 600);
+        EXPECT_NEAR(value, 300, 1) << mirrored;
+        value = 5;
+        core::ValueAtCursor(3, 0, value, 950);
+        EXPECT_EQ(value, 0) << mirrored;
+        core::ToggleInvertedXAxis();
+    }
+
     // An inactive channel keeps its amplitude text.
     g.ChannelActive[1] = 0;
     g.CursorWavelength = 700;
@@ -105,9 +118,9 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
 TEST_F(Cursor, SavedGraphTitlesFollowTheCursorAndTheirErrorsAreSwallowed)
 {
     core::Global &g = core::global;
-    std::vector<int> slots;
+    std::vector<int> updated;
     core::hooks.UpdateSavedGraphTitle = [&](int slot) {
-        slots.push_back(slot);
+        updated.push_back(slot);
         if (slot == 7)
             throw std::runtime_error("title");
     };
@@ -115,10 +128,10 @@ TEST_F(Cursor, SavedGraphTitlesFollowTheCursorAndTheirErrorsAreSwallowed)
     g.SavedGraphShown[7] = 1;
     g.SavedGraphShown[9] = 1;
     core::UpdateCursorStatus();
-    EXPECT_TRUE(slots.empty()) << "only while saved graphs are displayed";
+    EXPECT_TRUE(updated.empty()) << "only while saved graphs are displayed";
     g.SavedGraphDisplayed = true;
     core::UpdateCursorStatus();
-    EXPECT_EQ(slots, (std::vector<int>{2, 7}));
+    EXPECT_EQ(updated, (std::vector<int>{2, 7}));
     EXPECT_EQ(panel(1, 6), "Inttime: 2.50 ms") << "the step after still runs";
 }
 

@@ -144,3 +144,41 @@ TEST(ApplicationObject, ReportsAnIOErrorThrownByAHandlerAndGoesOn)
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.shown(), QStringList{"File not found: prefs.ini"});
 }
+
+TEST(TickClock, AdvanceNeverTurnsTimeBackAfterAWaitInsideACallback)
+{
+    DrivenClock clock(0);
+    MessageSink sink;
+    ScheduleAfter(10, nullptr, [&] {
+        Delay(500);  // a handler that waits longer than the test advances
+        PostMessage(&sink, WM_SCANREADY, 0, 0);
+    });
+    clock.advance(100);
+    EXPECT_GT(clock.now(), 510u);
+    EXPECT_EQ(sink.received.size(), 1u);
+}
+
+TEST(TickClock, MessagesPostedByAHandlerArriveBeforeAWaitMovesTimeOn)
+{
+    DrivenClock clock(0);
+    uint32_t handledAt = 0;
+    class Poster : public QObject {
+    public:
+        uint32_t *at = nullptr;
+        bool event(QEvent *e) override
+        {
+            if (const auto *m = AsWindowMessage(e)) {
+                if (m->wParam == 0)
+                    PostMessage(this, WM_SCANREADY, 1, 0);  // the next message at once
+                else
+                    *at = GetTickCount();
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } poster;
+    poster.at = &handledAt;
+    PostMessage(&poster, WM_SCANREADY, 0, 0);
+    Delay(1000);
+    EXPECT_LE(handledAt, 1u);
+}

@@ -1,0 +1,92 @@
+// The main chart under the scan road's load: eight live channels of 3648 pixels. One iteration is
+// one refill of all eight series from the shared spectra, or one repaint of the chart as the
+// window shows it.
+#include "core/global.h"
+#include "core/mainchart.h"
+#include "platform/chart.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "mainwindow_bench";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+}
+
+// Eight active channels of the largest detector, their spectra in DisplayData.
+void FillChannels()
+{
+    core::Global &g = core::global;
+    g = core::Global{};
+    g.NrOfChannels = core::MaxChannels;
+    core::AllocateSpectrumArrays();
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        g.ChannelActive[ch] = 1;
+        g.DeviceConfigs[ch].NrPixels = core::MaxPixels;
+        g.DisplayStartPixel[ch] = 0;
+        g.DisplayStopPixel[ch] = core::MaxPixels - 1;
+        for (int p = 0; p < core::MaxPixels; ++p) {
+            g.WavelengthData[ch][p] = 200 + 0.25 * p;
+            g.DisplayData[ch][p] = 8000 + 6000 * std::sin(p * 0.01 + ch) + 300 * std::sin(p * 1.7 * (ch + 1));
+        }
+    }
+}
+
+struct MainChartSetup {
+    platform::Chart chart;
+    MainChartSetup()
+    {
+        FillChannels();
+        chart.resize(1200, 700);
+        core::CreateMainChartSeries(chart);
+        core::SetMainChart(&chart);
+        core::ConfigureChart(false);
+        core::SetBottomAxis(200, 200 + 0.25 * (core::MaxPixels - 1));
+        core::SetLeftAxis(-100, 16500, QStringLiteral("Counts"));
+    }
+    ~MainChartSetup() { core::SetMainChart(nullptr); }
+};
+
+void BM_RefillEightChannels(benchmark::State &state)
+{
+    EnsureApplication();
+    MainChartSetup setup;
+    for (auto _ : state)
+        for (int ch = 0; ch < core::MaxChannels; ++ch)
+            core::RefillChannelSeries(ch);
+    state.SetItemsProcessed(state.iterations() * core::MaxChannels * core::MaxPixels);
+    state.SetLabel("time per refill of 8 series");
+}
+BENCHMARK(BM_RefillEightChannels)->Unit(benchmark::kMicrosecond);
+
+// The chart on screen: the queued repaint that follows the refills of one event-loop turn.
+void BM_RepaintEightChannels(benchmark::State &state)
+{
+    EnsureApplication();
+    MainChartSetup setup;
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        core::RefillChannelSeries(ch);
+    setup.chart.show();
+    QCoreApplication::processEvents();
+    const int before = setup.chart.replotCount();
+    for (auto _ : state) {
+        setup.chart.requestReplot();
+        QCoreApplication::processEvents();
+    }
+    state.counters["repaints"] = setup.chart.replotCount() - before;
+    state.SetLabel("time per repaint");
+}
+BENCHMARK(BM_RepaintEightChannels)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+// The scan road on the real clock: eight virtual instruments at their shortest integration time
+// measure for a fixed time; every scan message goes through the core's handler to the end of the
+// per-channel processing. Prints the scans the instruments offered, the scans processed and how
+// long a scan waited between its message being posted and its processing.
+//
+// Usage: scanroad_system [seconds = 5] [detector type = 3]
+#include "core/detection.h"
+#include "core/detectorlimits.h"
+#include "core/global.h"
+#include "core/mainmenu.h"
+#include "core/runstate.h"
+#include "core/scanready.h"
+#include "core/startstop.h"
+#include "core/windowconfig.h"
+#include "core/windowmodel.h"
+#include "platform/tickclock.h"
+#include "platform/virtualinstruments.h"
+#include "platform/winmsg.h"
+#include "scripted_dialogs.h"
+#include "temp_workdir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace virt = platform::virt;
+using core::global;
+
+namespace {
+
+constexpr int kChannels = 8;
+
+// The stand-in main window: scan messages to the core, with the time each was dispatched.
+class ScanWindow : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (const auto *m = platform::AsWindowMessage(e)) {
+            if (m->message == platform::WM_SCANREADY) {
+                for (int ch = 0; ch < kChannels; ++ch)
+                    if (global.DeviceHandles[ch] == m->lParam)
+                        dispatched[ch] = clock.nsecsElapsed();
+                core::OnScanReady(m->wParam, m->lParam);
+            }
+            return true;
+        }
+        return QObject::event(e);
+    }
+    QElapsedTimer clock;
+    std::array<qint64, kChannels> dispatched{};
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * (values.size() - 1))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const int detectorType = argc > 2 ? std::atoi(argv[2]) : 3;
+
+    testsupport::TempWorkDir dir;  // settings files of the devices land here
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.acceptMessages(true);
+
+    for (int i = 1; i <= kChannels; ++i) {
+        virt::InstrumentSpec spec;
+        spec.serial = QStringLiteral("SYS%1").arg(i);
+        spec.name = QStringLiteral("System %1").arg(i);
+        spec.detectorType = static_cast<uint8_t>(detectorType);
+        if (detectorType == core::DetectorTCD1304)
+            spec.pixels = 3648;
+        virt::AddInstrument(spec);
+    }
+
+    ScanWindow window;
+    window.clock.start();
+    core::InitMainUi();
+    core::SetMainWindowHandle(&window);
+    core::DetectSpectrometers(nullptr);
+    core::ResetMeasurementState();
+    core::AllocateSpectrumArrays();
+    core::ConfigureMainWindow(true);
+    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+        global.MeasConfigs[ch].IntegrationTime = core::MinIntegrationTime(static_cast<uint8_t>(ch));
+        global.MeasConfigs[ch].NrOfAverages = 1;
+    }
+
+    // Post-to-processing delay from the driver's time stamp (ms ticks of the tick clock, taken
+    // when the scan's message is posted); dispatch-to-processing from the window.
+    std::vector<double> postDelays;
+    std::vector<double> dispatchDelays;
+    postDelays.reserve(200000);
+    dispatchDelays.reserve(200000);
+    bool counting = true;
+    core::hooks.ChannelScanProcessing = [&](uint8_t ch) {
+        if (!counting)
+            return;
+        postDelays.push_back(double(platform::GetTickCount()) - double(global.ScanTimestamp[ch]) / 100.0);
+        dispatchDelays.push_back(double(window.clock.nsecsElapsed() - window.dispatched[ch]) / 1e6);
+    };
+
+    uint64_t offeredBefore = 0;
+    for (const QString &serial : virt::Instruments())
+        offeredBefore += virt::ScansTaken(serial);
+
+    core::StartStopbuttonClick(true);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {
+        counting = false;
+        core::StartStopbuttonClick(true);
+        app.quit();
+    });
+    app.exec();
+
+    uint64_t offered = 0;
+    for (const QString &serial : virt::Instruments())
+        offered += virt::ScansTaken(serial);
+    offered -= offeredBefore;
+    const std::size_t processed = postDelays.size();
+
+    std::printf("scan road, %d channels of detector type %d at %.2f ms, %.1f s on the real clock\n",
+                global.NrOfChannels, detectorType, double(global.MeasConfigs[0].IntegrationTime), seconds);
+    std::printf("scans offered:   %llu\n", static_cast<unsigned long long>(offered));
+    std::printf("scans processed: %zu (%.2f %%)\n", processed, offered ? 100.0 * double(processed) / double(offered) : 0.0);
+    std::printf("post to processing:     median %.2f ms, 99th percentile %.2f ms (1 ms resolution)\n",
+                median(postDelays), percentile(postDelays, 0.99));
+    std::printf("dispatch to processing: median %.3f ms, 99th percentile %.3f ms\n", median(dispatchDelays),
+                percentile(dispatchDelays, 0.99));
+    core::SetMainWindowHandle(nullptr);
+    virt::Reset();
+    return 0;
+}

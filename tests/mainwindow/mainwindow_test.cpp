@@ -1,0 +1,449 @@
+#include "core/global.h"
+#include "core/mainchart.h"
+#include "core/mainchartcursor.h"
+#include "core/mainmenu.h"
+#include "core/windowmodel.h"
+#include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainwindowlogic.h"
+#include "platform/chart.h"
+#include "platform/tickclock.h"
+#include "platform/virtualinstruments.h"
+#include "scripted_dialogs.h"
+#include "temp_workdir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using mainwindow::TForm1;
+namespace virt = platform::virt;
+
+namespace {
+
+// Receives what the window hands to the system's file viewer.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override
+    {
+        form.reset();
+        reset();
+    }
+    static void reset()
+    {
+        virt::Reset();
+        core::global = core::Global{};
+        core::hooks = core::Hooks{};
+        core::MainUi().clear();
+    }
+
+    // The window as the program starts it, with that many virtual instruments (none: simulation).
+    void create(int instruments = 0)
+    {
+        for (int i = 0; i < instruments; ++i) {
+            virt::InstrumentSpec spec;
+            spec.serial = QStringLiteral("WIN%1").arg(i);
+            spec.name = QStringLiteral("Bench %1").arg(i);
+            spec.coefficients = {300.0 + 200 * i, 0.25, 0, 0, 0};
+            ASSERT_TRUE(virt::AddInstrument(spec));
+        }
+        form = std::make_unique<TForm1>();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    platform::Chart &chart() { return *form->Chart1; }
+    QWidget *surface() { return chart().childAt(chart().plotArea().center()); }
+    QToolButton *button(const QString &name) { return qobject_cast<QToolButton *>(form->control(name)); }
+    QAction *toolBarAction(const QString &name)
+    {
+        for (QAction *a : form->ToolBar1->actions())
+            if (form->ToolBar1->widgetForAction(a) == form->control(name))
+                return a;
+        return nullptr;
+    }
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == form.get() ? focus : form.get(), key, mods);
+    }
+    static int count(const QImage &image, const QRect &area, const std::function<bool(QColor)> &match)
+    {
+        int n = 0;
+        const QRect r = area.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += match(image.pixelColor(x, y));
+        return n;
+    }
+
+    testsupport::TempWorkDir dir;
+    platform::DrivenClock clock;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
+{
+    create();
+    core::InitMainUi();  // the resource state
+    QHash<QString, int> position;
+    for (const core::MenuItemDef &d : core::MainMenuTree()) {
+        QAction *action = form->menuItem(d.name);
+        ASSERT_NE(action, nullptr) << d.name.toStdString();
+        const QList<QAction *> siblings =
+            d.parent.isEmpty() ? form->menuBar()->actions() : form->menuItem(d.parent)->menu()->actions();
+        EXPECT_EQ(siblings.indexOf(action), position[d.parent]++) << d.name.toStdString();
+        EXPECT_EQ(action->isSeparator(), d.separator) << d.name.toStdString();
+        if (!d.separator) {
+            EXPECT_EQ(action->text(), d.caption);
+        }
+        EXPECT_EQ(action->menu() != nullptr, d.submenu) << d.name.toStdString();
+        EXPECT_EQ(action->isVisible(), d.visible) << d.name.toStdString();
+        // A hidden action also reports itself disabled.
+        EXPECT_EQ(action->isEnabled(), d.enabled && d.visible) << d.name.toStdString();
+        EXPECT_EQ(action->isChecked(), d.checked) << d.name.toStdString();
+    }
+    EXPECT_EQ(form->PopupMenu1->actions().size(), 4);
+}
+
+TEST_F(MainWindow, MenuItemsHaveTheirCaptionsAcceleratorsAndResourceState)
+{
+    create();
+    core::InitMainUi();
+    struct Row {
+        const char *parent, *name, *caption;
+        QKeyCombination accelerator;
+        bool visible, checked, enabled;
+    };
+    const Row rows[] = {
+        {"", "File1", "&File", Qt::ALT | Qt::Key_F, true, false, true},
+        {"", "EditMenu", "&Edit", Qt::ALT | Qt::Key_E, false, false, true},
+        {"", "Setup1", "&Setup", Qt::ALT | Qt::Key_S, true, false, true},
+        {"", "View1", "&View", Qt::ALT | Qt::Key_V, true, false, true},
+        {"", "Application1", "&Application", Qt::ALT | Qt::Key_A, false, false, true},
+        {"", "Help1", "&Help", Qt::ALT | Qt::Key_H, true, false, true},
+        {"", "TorvadinInfo1", "&TvdInfo", Qt::ALT | Qt::Key_T, false, false, true},
+        {"", "DisplayFWHM1", "Displa&y FWHM", Qt::ALT | Qt::Key_Y, false, false, true},
+        {"Save1", "PCS1", "&Background", Qt::ALT | Qt::Key_B, false, false, true},
+        {"File1", "Display3DGraph1", "Display &3D Graph", Qt::ALT | Qt::Key_3, false, false, true},
+        {"ConvertGraph1", "IncludeHeader1", "&Include ASCII Header", Qt::ALT | Qt::Key_I, true, true, true},
+        {"Setup1", "Use16bitADCin14bitmode1", "&Use 16bit ADC in 14bit mode", Qt::ALT | Qt::Key_U, false, false, true},
+        {"Options1", "SaveParameters1", "Auto&save Spectra Periodically", Qt::ALT | Qt::Key_S, true, false, true},
+        {"FullWidthHalfMax1", "ShowAllFWHMandPeaks1", "Show All F&WHM and Peaks in Table", Qt::ALT | Qt::Key_W, true, false, true},
+        {"View1", "GraphicReset1", "Graphic &Reset", Qt::ALT | Qt::Key_R, true, false, true},
+        {"View1", "GotoPresetScale1", "Goto &Preset Scale", Qt::ALT | Qt::Key_P, true, false, true},
+        {"View1", "InvertXAxis1", "Invert &X-Axis", Qt::ALT | Qt::Key_X, true, false, true},
+        {"View1", "EnableGrid1", "&Grid Enable", Qt::ALT | Qt::Key_G, true, false, true},
+        {"View1", "ProgressBarEnable1", "Progress &Bar Enable", Qt::ALT | Qt::Key_B, true, false, true},
+        {"History1", "StartMeasuring1", "&Start Measuring", Qt::ALT | Qt::Key_S, true, false, false},
+        {"Calibration1", "ChangeIntercept1", "&Change Intercept", Qt::ALT | Qt::Key_C, false, false, true},
+        {"Help1", "VBScriptHelp", "&VBScript", Qt::ALT | Qt::Key_V, false, false, true},
+        {"loadlit", "ArgonNIR1", "&Argon - NIR", Qt::ALT | Qt::Key_A, true, false, true},
+        {"", "mDeActivate", "&DeActivate", Qt::ALT | Qt::Key_D, true, false, true},
+        {"", "SaveSpectrum1", "Save Spectru&m", Qt::ALT | Qt::Key_M, true, false, true},
+    };
+    for (const Row &r : rows) {
+        QAction *action = form->menuItem(r.name);
+        ASSERT_NE(action, nullptr) << r.name;
+        const QString parent = QString::fromLatin1(r.parent);
+        const bool inPopup = form->PopupMenu1->actions().contains(action);
+        if (!parent.isEmpty())
+            EXPECT_TRUE(form->menuItem(parent)->menu()->actions().contains(action)) << r.name;
+        else
+            EXPECT_TRUE(inPopup || form->menuBar()->actions().contains(action)) << r.name;
+        EXPECT_EQ(action->text(), r.caption);
+        EXPECT_EQ(QKeySequence::mnemonic(action->text()), QKeySequence(r.accelerator)) << r.name;
+        EXPECT_EQ(action->isVisible(), r.visible) << r.name;
+        EXPECT_EQ(action->isChecked(), r.checked) << r.name;
+        EXPECT_EQ(action->isEnabled(), r.enabled && r.visible) << r.name;
+    }
+}
+
+TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
+{
+    create();
+    core::WindowModel &ui = core::MainUi();
+    // What the start-up configuration set reached the widgets.
+    EXPECT_TRUE(form->menuItem("Application1")->isVisible());
+    EXPECT_FALSE(form->menuItem("QswitchandImageIntensifier1")->isVisible());
+    EXPECT_EQ(form->menuItem("Strobeenable1")->text(), "Strobe (Pellucor-XE) Control");
+    EXPECT_TRUE(form->windowTitle().contains("NO SPECTROMETER FOUND"));
+    EXPECT_EQ(form->StartStopbutton->text(), "Start");
+    EXPECT_EQ(form->editAverage->text(), ui.text("editAverage"));
+
+    ui.setVisible("ACButton", false);
+    EXPECT_FALSE(toolBarAction("ACButton")->isVisible());
+    ui.setVisible("ACButton", true);
+    EXPECT_TRUE(toolBarAction("ACButton")->isVisible());
+    ui.setCaption("StartStopbutton", "Stop");
+    EXPECT_EQ(form->StartStopbutton->text(), "Stop");
+    ui.setColor("StartStopbutton", Qt::red);
+    EXPECT_EQ(form->StartStopbutton->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    ui.setText("EditWav", "432.100");
+    EXPECT_EQ(form->EditWav->text(), "432.100");
+    ui.setEnabled("EditIntTime", false);
+    ui.setColor("EditIntTime", QColor(192, 192, 192));
+    EXPECT_FALSE(form->EditIntTime->isEnabled());
+    EXPECT_EQ(form->EditIntTime->palette().color(QPalette::Base), QColor(192, 192, 192));
+    ui.setCaption("TransmittanceMode1", "&Reflectance Mode");
+    EXPECT_EQ(form->menuItem("TransmittanceMode1")->text(), "&Reflectance Mode");
+    ui.setChecked("UseNonLinearityCorrection1", true);
+    EXPECT_TRUE(form->menuItem("UseNonLinearityCorrection1")->isChecked());
+    ui.setVisible(core::StatusBarName(3), true);
+    EXPECT_TRUE(form->StatusBars[3]->isVisibleTo(form.get()));
+    ui.setVisible("Gauge1", true);
+    ui.setText("Gauge1", "40");
+    EXPECT_TRUE(form->Gauge1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Gauge1->value(), 40);
+    ui.setCaption("Form1", "Another title");
+    EXPECT_EQ(form->windowTitle(), "Another title");
+
+    // The user's side.
+    QTest::keyClicks(form->EditWav, "7");
+    EXPECT_EQ(ui.text("EditWav"), form->EditWav->text());
+    button("cronoffbtn")->click();
+    EXPECT_TRUE(ui.checked("cronoffbtn"));
+    EXPECT_TRUE(ui.visible("crleft")) << "its command ran";
+    EXPECT_TRUE(toolBarAction("crleft")->isVisible());
+
+    // A menu toggle changes the mark once, through its command.
+    const bool grid = ui.checked("EnableGrid1");
+    form->menuItem("EnableGrid1")->trigger();
+    EXPECT_EQ(ui.checked("EnableGrid1"), !grid);
+    EXPECT_EQ(form->menuItem("EnableGrid1")->isChecked(), !grid);
+    EXPECT_EQ(chart().leftAxis().gridVisible(), !grid);
+    form->menuItem("IncludeHeader1")->trigger();
+    EXPECT_FALSE(ui.checked("IncludeHeader1"));
+    form->menuItem("PrintBlackandWhite1")->trigger();
+    EXPECT_TRUE(form->menuItem("PrintBlackandWhite1")->isChecked());
+    EXPECT_TRUE(core::global.PrintBlackWhite);
+    form->menuItem("ProgressBarEnable1")->trigger();
+    EXPECT_TRUE(ui.checked("ProgressBarEnable1"));
+}
+
+TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
+{
+    create();
+    core::SetBottomAxis(200, 1200);
+    core::SetCursorWavelength(500);
+    pressKey(Qt::Key_Left);
+    EXPECT_EQ(form->EditWav->text(), "500.000") << "cursor off";
+
+    button("cronoffbtn")->click();
+    pressKey(Qt::Key_Left);
+    EXPECT_EQ(form->EditWav->text(), "499.500");
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(form->EditWav->text(), "500.500");
+    pressKey(Qt::Key_F5, Qt::ShiftModifier);
+    pressKey(Qt::Key_F5);
+    EXPECT_EQ(form->EditWav->text(), "500.500");
+
+    // The step buttons act on the press; Ctrl asks for the step first.
+    dialogs.answer("Set cursor movement in nm for \"<<\" and \">>\"", platform::mrCancel);
+    QTest::mousePress(button("crdleft"), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(button("crdleft"), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(form->EditWav->text(), "495.500");
+    QTest::mouseClick(button("crdright"), Qt::LeftButton);
+    EXPECT_EQ(form->EditWav->text(), "500.500");
+}
+
+TEST_F(MainWindow, ThePressNearTheCursorDragsItAndElsewhereZooms)
+{
+    create(2);
+    core::SetBottomAxis(300, 900);
+    button("cronoffbtn")->click();
+    core::SetCursorWavelength(600);
+    settle();
+    const int x = core::global.CursorX;
+    const int y = chart().plotArea().center().y();
+
+    QTest::mousePress(surface(), Qt::LeftButton, {}, {x + 2, y});
+    EXPECT_TRUE(core::global.CursorDragging);
+    QTest::mouseMove(surface(), {x + 30, y + 20});
+    QTest::mouseMove(surface(), {x + 60, y + 40});
+    QTest::mouseRelease(surface(), Qt::LeftButton, {}, {x + 60, y + 40});
+    EXPECT_FALSE(core::global.CursorDragging);
+    EXPECT_EQ(core::global.CursorX, x + 60);
+    EXPECT_DOUBLE_EQ(chart().bottomAxis().minimum(), 300) << "no zoom while dragging the cursor";
+    EXPECT_EQ(form->EditWav->text(), core::MainUi().text("EditWav"));
+    settle();
+    EXPECT_EQ(core::global.CursorX, x + 60) << "the repaint keeps the line where it was left";
+
+    // Three pixels away the chart's zoom starts; the displayed pixels follow it.
+    const int from = x + 63;
+    QTest::mousePress(surface(), Qt::LeftButton, {}, {from, y - 50});
+    EXPECT_FALSE(core::global.CursorDragging);
+    QTest::mouseMove(surface(), {from + 50, y});
+    QTest::mouseMove(surface(), {from + 100, y + 50});
+    QTest::mouseRelease(surface(), Qt::LeftButton, {}, {from + 100, y + 50});
+    const double min = chart().bottomAxis().minimum();
+    EXPECT_GT(min, 600);
+    EXPECT_DOUBLE_EQ(core::global.BottomAxisMinimum, min);
+    EXPECT_NEAR(core::global.DisplayStartPixel[0], (min - 300) / 0.25 - 1, 1);
+
+    // Graphic Reset: the channels' full ranges.
+    button("grresetbtn")->click();
+    EXPECT_EQ(core::global.DisplayStartPixel[0], core::global.MeasConfigs[0].StartPixel);
+    EXPECT_DOUBLE_EQ(chart().bottomAxis().minimum(), 300);
+    EXPECT_DOUBLE_EQ(chart().bottomAxis().maximum(), 500 + 0.25 * core::global.MeasConfigs[1].StopPixel);
+}
+
+TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
+{
+    create(2);
+    core::Global &g = core::global;
+    ASSERT_EQ(g.NrOfChannels, 2);
+    ASSERT_EQ(g.ChannelActive[0], 1);
+    ASSERT_EQ(g.ChannelActive[1], 1);
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int p = 0; p < 2048; ++p) {
+            const double peak = (p - 600.0 - 500 * ch) / 60.0;
+            g.DisplayData[ch][p] = 1500 + 9000 * std::exp(-peak * peak) + 2000 * ch;
+        }
+        core::RefillChannelSeries(ch);
+    }
+    form->AutoscaleYaxis1Click();
+    settle();
+    g.CursorWavelength = 700;
+    core::UpdateCursorStatus();
+    settle();
+
+    const QImage window = form->grab().toImage();
+    const QRect plot = chart().plotArea().translated(chart().mapTo(form.get(), QPoint(0, 0)));
+    auto near = [](QColor want) {
+        return [want](QColor c) {
+            return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60;
+        };
+    };
+    EXPECT_GT(count(window, plot, near(core::ChannelSeries(0)->color())), 300);
+    EXPECT_GT(count(window, plot, near(core::ChannelSeries(1)->color())), 300);
+
+    // Axis titles: what changes when they are taken away lies beside and under the plot area.
+    const QImage titled = chart().toImage();
+    const QRect inner = chart().plotArea();
+    chart().leftAxis().setTitle({});
+    chart().bottomAxis().setTitle({});
+    const QImage untitled = chart().toImage();
+    auto differs = [&](const QRect &area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += titled.pixel(x, y) != untitled.pixel(x, y);
+        return n;
+    };
+    EXPECT_GT(differs(QRect(0, inner.top(), 25, inner.height())), 20) << "left title";
+    EXPECT_GT(differs(QRect(inner.left(), titled.height() - 25, inner.width(), 25)), 20) << "bottom title";
+
+    // Status bars: one per active channel, with its name and value at the cursor.
+    EXPECT_TRUE(form->StatusBars[0]->isVisible());
+    EXPECT_TRUE(form->StatusBars[1]->isVisible());
+    EXPECT_FALSE(form->StatusBars[2]->isVisible());
+    EXPECT_EQ(core::MainUi().panelText("StatusBarMaster", 0), "Bench 0");
+    EXPECT_TRUE(core::MainUi().panelText("StatusBarSlave1", 2).startsWith("Amplitude: 3"));
+    for (int ch = 0; ch < 2; ++ch) {
+        mainwindow::TChannelStatusBar *bar = form->StatusBars[ch];
+        const QPoint origin = bar->mapTo(form.get(), QPoint(0, 0));
+        for (int p : {0, 2, 6})
+            EXPECT_GT(count(window, bar->panelRect(p).translated(origin).adjusted(2, 2, -2, -2),
+                            [](QColor c) { return c.lightness() < 80; }),
+                      10)
+                << "channel " << ch << " panel " << p;
+    }
+}
+
+TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
+{
+    create(2);
+    const core::Global &g = core::global;
+    ASSERT_TRUE(core::hooks.SetChannelSeries && core::hooks.RepaintChart && core::hooks.UpdateCursorStatus);
+    settle();
+    const int before = chart().replotCount();
+    // The scan road's chart steps for eight scans in a row.
+    for (int scan = 0; scan < 8; ++scan) {
+        const int ch = scan % 2;
+        core::hooks.SetChannelSeries(static_cast<uint8_t>(ch), g.WavelengthData[ch].data(), g.DisplayData[ch].data(), 2048);
+        core::hooks.RepaintChart();
+        core::hooks.UpdateCursorStatus();
+    }
+    EXPECT_EQ(chart().replotCount(), before);
+    EXPECT_EQ(core::ChannelSeries(1)->count(), 2048);
+    settle();
+    EXPECT_EQ(chart().replotCount(), before + 1);
+}
+
+TEST_F(MainWindow, HelpCommandsOpenTheHelpFilesWithTheSystemsViewer)
+{
+    create();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    form->menuItem("Contents1")->trigger();
+    form->runHandler("VBScriptHelpClick");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened[0].toLocalFile(), core::global.ProgramDir + "quintelle7USB2help.chm");
+    EXPECT_EQ(catcher.opened[1].toLocalFile(), core::global.ProgramDir + "vbscrip5.chm");
+}
+
+TEST_F(MainWindow, MeasureDensityKeepsTheFactorInKIni)
+{
+    core::Global &g = core::global;
+    g.ProgramDir = dir.path() + '/';
+    auto kIni = [&] {
+        QFile f(dir.file("k.ini"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    // No file: 1 is proposed and written, also when the box is cancelled.
+    dialogs.answer("D = k*Log10(1/R), enter k:", platform::mrCancel);
+    mainwindow::MeasureDensity();
+    EXPECT_TRUE(core::MainUi().checked("MeasureDensity1"));
+    EXPECT_EQ(dialogs.requests().back().value, "1.000");
+    EXPECT_EQ(dialogs.requests().back().caption, "Enter Slope adjustment factor");
+    EXPECT_EQ(kIni(), " 1.00000000000000E+0000\r\n");
+
+    mainwindow::MeasureDensity();  // unchecked: nothing asked
+    EXPECT_FALSE(core::MainUi().checked("MeasureDensity1"));
+
+    dialogs.answer("enter k", platform::mrOk, "2,5");
+    mainwindow::MeasureDensity();
+    EXPECT_DOUBLE_EQ(g.DensityFactor, 2.5);
+    EXPECT_EQ(kIni(), " 2.50000000000000E+0000\r\n");
+
+    mainwindow::MeasureDensity();
+    dialogs.answer("enter k", platform::mrOk, "thick");
+    mainwindow::MeasureDensity();
+    EXPECT_EQ(dialogs.requests()[dialogs.requests().size() - 2].value, "2.500");
+    EXPECT_TRUE(dialogs.shown().contains("thick is not a valid value."));
+    EXPECT_DOUBLE_EQ(g.DensityFactor, 2.5);
+    EXPECT_EQ(kIni(), " 2.50000000000000E+0000\r\n");
+}
+
+#include "mainwindow_test.moc"
