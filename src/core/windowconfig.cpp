@@ -148,12 +148,14 @@ void computeDisplayPixels()
 
 void ShowFileNamesInStatusBars()
 {
+    // The k-th active channel shows the k-th prepared name.
+    int k = 0;
     for (int ch = 0; ch < MaxChannels; ++ch) {
         if (global.ChannelActive[ch] != 1)
             continue;
         const QString bar = StatusBarName(ch);
         MainUi().setVisible(bar, true);
-        MainUi().setPanelText(bar, 1, QStringLiteral("File: ") + global.ExperimentFiles[ch]);
+        MainUi().setPanelText(bar, 1, QStringLiteral("File: ") + global.ExperimentFiles[k++]);
     }
 }
 

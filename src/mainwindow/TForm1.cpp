@@ -2,6 +2,7 @@
 
 #include "core/TWelcomeF.h"
 #include "core/autointtime.h"
+#include "core/autosave.h"
 #include "core/darkref.h"
 #include "core/detection.h"
 #include "core/devicechange.h"
@@ -513,6 +514,7 @@ void TForm1::connectHandlers()
 
 void TForm1::installHooks()
 {
+    core::InstallAcquisitionTimingHooks();
     core::Hooks &h = core::hooks;
     h.CloseMainWindow = [this] { close(); };
     h.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };

@@ -3,6 +3,7 @@
 #include "core/TCloseQuintelleF.h"
 #include "core/Terrorf.h"
 #include "core/TfrmSelectPort.h"
+#include "core/TfrmSetDCP.h"
 #include "core/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"
@@ -37,6 +38,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
+        {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         // The reconnection loop runs while this form is created.
         {QStringLiteral("TfrmExtTrig"), [] { core::RunReconnectionLoop(); }},
     };
