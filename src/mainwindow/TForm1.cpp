@@ -377,7 +377,11 @@ void TForm1::buildDataPanel()
         m_appliers.insert(d.name, [widget, apply, name = d.name] {
             const core::UiElement &e = core::MainUi().element(name);
             widget->setVisible(e.visible);
-            widget->setEnabled(e.enabled);
+            // A disabled edit is read-only: its value stays readable.
+            if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                edit->setReadOnly(!e.enabled);
+            else
+                widget->setEnabled(e.enabled);
             if (apply)
                 apply();
         });

@@ -211,7 +211,7 @@ TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
     EXPECT_EQ(form->EditWav->text(), "432.100");
     ui.setEnabled("EditIntTime", false);
     ui.setColor("EditIntTime", QColor(192, 192, 192));
-    EXPECT_FALSE(form->EditIntTime->isEnabled());
+    EXPECT_TRUE(form->EditIntTime->isReadOnly()) << "a disabled edit stays readable";
     EXPECT_EQ(form->EditIntTime->palette().color(QPalette::Base), QColor(192, 192, 192));
     ui.setCaption("TransmittanceMode1", "&Reflectance Mode");
     EXPECT_EQ(form->menuItem("TransmittanceMode1")->text(), "&Reflectance Mode");
