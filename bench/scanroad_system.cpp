@@ -1,17 +1,19 @@
-// The scan road on the real clock: eight virtual instruments at their shortest integration time
-// measure for a fixed time; every scan message goes through the core's handler to the end of the
-// per-channel processing. Prints the scans the instruments offered, the scans processed and how
-// long a scan waited between its message being posted and its processing.
+// The scan road on the real clock: the real main window, offscreen, with eight virtual
+// instruments at their shortest integration time, measures for a fixed time; every scan message
+// goes through the window to the end of the per-channel processing and the chart refill. Prints
+// the scans the instruments offered, the scans processed, how long a scan waited between its
+// message being posted and its processing, and how often the chart was repainted.
 //
 // Usage: scanroad_system [seconds = 5] [detector type = 3]
-#include "core/detection.h"
 #include "core/detectorlimits.h"
 #include "core/global.h"
 #include "core/mainmenu.h"
-#include "core/runstate.h"
 #include "core/scanready.h"
 #include "core/startstop.h"
-#include "core/windowconfig.h"
+#include "core/kit/numtext.h"
+#include "core/mainchart.h"
+#include "mainwindow/mainblock.h"
+#include "platform/chart.h"
 #include "core/windowmodel.h"
 #include "platform/tickclock.h"
 #include "platform/virtualinstruments.h"
@@ -34,21 +36,16 @@ namespace {
 
 constexpr int kChannels = 8;
 
-// The stand-in main window: scan messages to the core, with the time each was dispatched.
-class ScanWindow : public QObject {
+// Notes when each channel's scan message is dispatched to the main window.
+class DispatchWatch : public QObject {
 public:
-    bool event(QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (const auto *m = platform::AsWindowMessage(e)) {
-            if (m->message == platform::WM_SCANREADY) {
-                for (int ch = 0; ch < kChannels; ++ch)
-                    if (global.DeviceHandles[ch] == m->lParam)
-                        dispatched[ch] = clock.nsecsElapsed();
-                core::OnScanReady(m->wParam, m->lParam);
-            }
-            return true;
-        }
-        return QObject::event(e);
+        if (const auto *m = platform::AsWindowMessage(e); m && m->message == platform::WM_SCANREADY)
+            for (int ch = 0; ch < kChannels; ++ch)
+                if (global.DeviceHandles[ch] == m->lParam)
+                    dispatched[ch] = clock.nsecsElapsed();
+        return QObject::eventFilter(watched, e);
     }
     QElapsedTimer clock;
     std::array<qint64, kChannels> dispatched{};
@@ -95,18 +92,16 @@ int main(int argc, char **argv)
         virt::AddInstrument(spec);
     }
 
-    ScanWindow window;
+    DispatchWatch window;
     window.clock.start();
-    core::InitMainUi();
-    core::SetMainWindowHandle(&window);
-    core::DetectSpectrometers(nullptr);
-    core::ResetMeasurementState();
-    core::AllocateSpectrumArrays();
-    core::ConfigureMainWindow(true);
-    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
-        global.MeasConfigs[ch].IntegrationTime = core::MinIntegrationTime(static_cast<uint8_t>(ch));
-        global.MeasConfigs[ch].NrOfAverages = 1;
-    }
+    app.installEventFilter(&window);
+    mainwindow::CreateForms();
+    // The user types the detector's shortest time; "to All" applies it to every channel.
+    core::MainUi().setText(QStringLiteral("EditIntTime"), kit::FixedText(core::MinIntegrationTime(0), 2));
+    core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
+    core::MainUi().setChecked(QStringLiteral("chkAll"), true);
+    platform::Chart &chart = *core::MainChart();
+    const int replotsBefore = chart.replotCount();
 
     // Post-to-processing delay from the driver's time stamp (ms ticks of the tick clock, taken
     // when the scan's message is posted); dispatch-to-processing from the window.
@@ -148,7 +143,9 @@ int main(int argc, char **argv)
                 median(postDelays), percentile(postDelays, 0.99));
     std::printf("dispatch to processing: median %.3f ms, 99th percentile %.3f ms\n", median(dispatchDelays),
                 percentile(dispatchDelays, 0.99));
-    core::SetMainWindowHandle(nullptr);
+    std::printf("chart repaints:  %d (%.1f per second)\n", chart.replotCount() - replotsBefore,
+                double(chart.replotCount() - replotsBefore) / seconds);
+    mainwindow::FreeForms();
     virt::Reset();
     return 0;
 }

@@ -109,6 +109,12 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
         --drawing;
         ++replots;
+        sinceReplot.start();
+    });
+    frameTimer.setSingleShot(true);
+    QObject::connect(&frameTimer, &QTimer::timeout, plot, [this] {
+        if (plot)
+            plot->replot(QCustomPlot::rpQueuedReplot);
     });
     applyBackground();
 }
@@ -122,10 +128,16 @@ ChartImpl::~ChartImpl()
 
 void ChartImpl::markDirty()
 {
+    constexpr qint64 kFrameMs = 16;
     layoutDirty = true;
     rangesDirty = true;
-    if (!preparing && plot)
+    if (preparing || !plot || frameTimer.isActive())
+        return;
+    const qint64 elapsed = sinceReplot.isValid() ? sinceReplot.elapsed() : kFrameMs;
+    if (elapsed >= kFrameMs)
         plot->replot(QCustomPlot::rpQueuedReplot);
+    else
+        frameTimer.start(static_cast<int>(kFrameMs - elapsed));
 }
 
 void ChartImpl::prepare()
@@ -525,7 +537,7 @@ int Chart::replotCount() const { return d->replots; }
 
 bool Chart::replotPending() const
 {
-    return d->plot->replotQueued();
+    return d->plot->replotQueued() || d->frameTimer.isActive();
 }
 
 QImage Chart::toImage(int width, int height) const

@@ -2,6 +2,8 @@
 // Inside of the chart layer: the plotting library's classes. Included only by chart*.cpp.
 #include "platform/chart.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <array>
@@ -105,6 +107,10 @@ struct ChartImpl {
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn
     int replots = 0;
+    // Repaints are held to the screen's rate: a change within a frame of the last repaint waits
+    // for the frame's end.
+    QElapsedTimer sinceReplot;
+    QTimer frameTimer;
 
     bool zoomEnabled = true;
     bool panningEnabled = true;

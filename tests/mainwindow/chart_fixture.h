@@ -1,6 +1,7 @@
 #pragma once
 // A main chart without its window: the 36 series registered as the main chart, two active
 // channels of 2048 pixels with configured pixels 10 .. 2000, and a settings directory.
+#include "settle.h"
 #include "core/global.h"
 #include "core/mainchart.h"
 #include "core/mainmenu.h"
@@ -77,8 +78,7 @@ protected:
 
     static void settle()
     {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        testsupport::Settle(core::MainChart());
     }
 
     TempWorkDir dir;

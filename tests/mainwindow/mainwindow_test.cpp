@@ -1,3 +1,4 @@
+#include "settle.h"
 #include "core/global.h"
 #include "core/mainchart.h"
 #include "core/mainchartcursor.h"
@@ -74,8 +75,7 @@ protected:
     }
     static void settle()
     {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        testsupport::Settle(core::MainChart());
     }
     platform::Chart &chart() { return *form->Chart1; }
     QWidget *surface() { return chart().childAt(chart().plotArea().center()); }

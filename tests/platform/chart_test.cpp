@@ -1,3 +1,4 @@
+#include "settle.h"
 #include "platform/chart.h"
 #include "platform/chartgeometry.h"
 #include "platform/ioerror.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,8 +33,7 @@ protected:
     }
     void settle()
     {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        testsupport::Settle(&chart);
     }
     // The widget that receives the chart's mouse events.
     QWidget *surface() { return chart.childAt(chart.plotArea().center()); }
@@ -455,6 +456,25 @@ TEST_F(ChartFixture, ManyChangesInOneTurnGiveOneReplot)
     settle();
     EXPECT_EQ(chart.replotCount(), before + 1);
     EXPECT_FALSE(chart.replotPending());
+}
+
+TEST_F(ChartFixture, ContinuousChangesRepaintNoFasterThanTheScreen)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    settle();
+    const int before = chart.replotCount();
+    QElapsedTimer busy;
+    busy.start();
+    int changes = 0;
+    while (busy.elapsed() < 200) {
+        s.setData(std::vector<double>{0, 1, 2}, std::vector<double>{0, double(changes % 7), 1});
+        QCoreApplication::processEvents();
+        ++changes;
+    }
+    const qint64 elapsed = busy.elapsed();
+    EXPECT_GT(changes, 50);
+    EXPECT_GE(chart.replotCount() - before, 1);
+    EXPECT_LE(chart.replotCount() - before, elapsed / 16 + 2) << changes << " changes";
 }
 
 TEST_F(ChartFixture, OverlayIsDrawnOnEveryPaintAndLeavesNoTraceWhenDropped)
