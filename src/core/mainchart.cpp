@@ -259,6 +259,8 @@ void ConfigureChart(bool full)
         CallHook(hooks.RedrawSavedGraphs);
     if (g.MinWavelength < g.MaxWavelength)
         SetBottomAxis(g.MinWavelength, g.MaxWavelength);
+    g_chart->leftAxis().setTitleFontSize(13);
+    g_chart->bottomAxis().setTitleFontSize(13);
 }
 
 void SplineSpectrumForChart(uint8_t source, int16_t channel, int16_t &count)

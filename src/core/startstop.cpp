@@ -49,6 +49,7 @@ void showButton(bool measuring)
 {
     MainUi().setColor(kStartStop, measuring ? kRed : kGreen);
     MainUi().setCaption(kStartStop, measuring ? kStop : kStart);
+    MainUi().setHint(kStartStop, measuring ? QStringLiteral("Stop Measuring") : QStringLiteral("Start Measuring"));
 }
 
 void reportError(int ch, const char *call, int32_t result)

@@ -29,6 +29,7 @@ void WindowModel::setEnabled(const QString &name, bool on) { assign(name, &UiEle
 void WindowModel::setChecked(const QString &name, bool on) { assign(name, &UiElement::checked, on); }
 void WindowModel::setCaption(const QString &name, const QString &c) { assign(name, &UiElement::caption, c); }
 void WindowModel::setText(const QString &name, const QString &t) { assign(name, &UiElement::text, t); }
+void WindowModel::setHint(const QString &name, const QString &h) { assign(name, &UiElement::hint, h); }
 void WindowModel::setColor(const QString &name, const QColor &c) { assign(name, &UiElement::color, c); }
 
 void WindowModel::define(const QString &name, const UiElement &element)

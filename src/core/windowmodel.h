@@ -15,6 +15,7 @@ struct UiElement {
     bool checked = false;
     QString caption;   // menu item or button caption
     QString text;      // edit text
+    QString hint;      // tool tip; empty = the one the window was built with
     QColor color;      // edit or panel colour; invalid = default
 };
 
@@ -38,6 +39,7 @@ public:
     void setChecked(const QString &name, bool on);
     void setCaption(const QString &name, const QString &caption);
     void setText(const QString &name, const QString &text);
+    void setHint(const QString &name, const QString &hint);
     void setColor(const QString &name, const QColor &color);
     // Sets a whole element at once (used to lay down the initial state of the window).
     void define(const QString &name, const UiElement &element);

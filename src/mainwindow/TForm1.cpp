@@ -307,6 +307,7 @@ void TForm1::buildToolBar()
             QPalette palette = button->palette();
             palette.setColor(QPalette::ButtonText, e.color.isValid() ? e.color : QApplication::palette().color(QPalette::ButtonText));
             button->setPalette(palette);
+            button->setToolTip(e.hint.isEmpty() ? d.hint : e.hint);
         });
     }
     StartStopbutton = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("StartStopbutton")));

@@ -93,6 +93,16 @@ void ChartAxis::setTitle(const QString &title)
     m_chart.d->markDirty();
 }
 
+int ChartAxis::titleFontSize() const { return m_axis->labelFont().pointSize(); }
+
+void ChartAxis::setTitleFontSize(int points)
+{
+    QFont font = m_axis->labelFont();
+    font.setPointSize(points);
+    m_axis->setLabelFont(font);
+    m_chart.d->markDirty();
+}
+
 bool ChartAxis::inverted() const { return m_axis->rangeReversed(); }
 
 void ChartAxis::setInverted(bool inverted)

@@ -31,6 +31,8 @@ public:
 
     QString title() const;
     void setTitle(const QString &title);
+    int titleFontSize() const;           // points
+    void setTitleFontSize(int points);
     bool inverted() const;
     void setInverted(bool inverted);
     bool logarithmic() const;

@@ -38,6 +38,7 @@ TEST_F(StartStop, SyncModePreparesEveryChannelAndArmsTheMasterLast)
                                               call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
                                               call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
         EXPECT_EQ(caption(), "Stop");
+        EXPECT_EQ(MainUi().element("StartStopbutton").hint, "Stop Measuring");
         EXPECT_TRUE(global.Measuring);
         EXPECT_FALSE(MainUi().enabled("EditWav"));
         EXPECT_FALSE(MainUi().enabled("Chanbtn"));
