@@ -18,23 +18,12 @@ namespace core {
 
 namespace {
 
-constexpr int kInvalidNumericInput = 106;
 constexpr int kPathNotFound = 3;
 constexpr int kOxygenUnitLength = 10;
 
 QString settingsPath(const QString &name)
 {
     return kit::JoinPath(global.ProgramDir, name);
-}
-
-int64_t readInteger(kit::SettingsReader &reader)
-{
-    const int line = reader.lineNumber() + 1;
-    const std::optional<int64_t> value = kit::TryRound(reader.readReal());
-    if (!value)
-        throw platform::EInOutError(QStringLiteral("Invalid numeric input, line %1").arg(line),
-                                    kInvalidNumericInput);
-    return *value;
 }
 
 // The number of averages typed in the main window; nothing when the text is no count.
@@ -216,21 +205,21 @@ void LoadLibsIni()
     kit::SettingsReader r(found);
     for (double &delay : s.FixedIntDelay)
         delay = r.readReal();
-    s.AutoSaveSpectra = readInteger(r) != 0;
-    s.DisableGraph = readInteger(r) != 0;
-    s.NrOfMeasurements = static_cast<int16_t>(readInteger(r));
-    s.VariableIntDelay = readInteger(r) != 0;
+    s.AutoSaveSpectra = r.readInt64() != 0;
+    s.DisableGraph = r.readInt64() != 0;
+    s.NrOfMeasurements = static_cast<int16_t>(r.readInt64());
+    s.VariableIntDelay = r.readInt64() != 0;
     for (int i = 0; i < MaxChannels; ++i) {
         s.IntDelayFirst[i] = r.readReal();
         s.IntDelayLast[i] = r.readReal();
     }
-    s.TimeBetweenScans = static_cast<uint32_t>(readInteger(r));
+    s.TimeBetweenScans = static_cast<uint32_t>(r.readInt64());
     s.PulseWidth = r.readReal();
-    s.HardwareSetup = static_cast<uint8_t>(readInteger(r));
-    s.NrOfAverages = static_cast<uint32_t>(readInteger(r));
+    s.HardwareSetup = static_cast<uint8_t>(r.readInt64());
+    s.NrOfAverages = static_cast<uint32_t>(r.readInt64());
     // Written only by later versions: a file without them keeps working.
     try {
-        s.SingleScanOnHWTrigger = readInteger(r) != 0;
+        s.SingleScanOnHWTrigger = r.readInt64() != 0;
         s.LaserDelay = r.readReal();
     } catch (const platform::EInOutError &) {
         s.SingleScanOnHWTrigger = false;

@@ -35,14 +35,8 @@ const QString kUse16BitItem = QStringLiteral("Use16bitADCin14bitmode1");
 const QString kLeftAxisGrid = QStringLiteral("Chart1.LeftAxis.Grid");
 const QString kBottomAxisGrid = QStringLiteral("Chart1.BottomAxis.Grid");
 
-constexpr int kInvalidNumericInput = 106;
 constexpr float kScopeMax14Bit = 16500.0f;
 constexpr float kScopeMax16Bit = 66000.0f;
-
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
 
 QString serialText(int ch)
 {
@@ -58,18 +52,6 @@ bool supportsDynamicDark(int ch)
 {
     int32_t errorCode = 0;
     return SupportsDynamicDark(static_cast<uint8_t>(ch), errorCode);
-}
-
-// An integer line of any width: the flag and integer lines keep their low bits as the fields
-// they go to are narrower.
-int64_t readInteger(kit::SettingsReader &reader)
-{
-    const int line = reader.lineNumber() + 1;
-    const std::optional<int64_t> value = kit::TryRound(reader.readReal());
-    if (!value)
-        throw platform::EInOutError(QStringLiteral("Invalid numeric input, line %1").arg(line),
-                                    kInvalidNumericInput);
-    return *value;
 }
 
 void setTemperatureItem(bool visible, bool checked)
@@ -133,7 +115,7 @@ void applyAdcRule()
         g.YAxisMax[0] = kScopeMax16Bit;
         return;
     }
-    for (int i = 0; i < channelCount(); ++i) {
+    for (int i = 0; i < ChannelCount(); ++i) {
         g.HighResAdcActive[i] = false;
         platform::QVX_UseHighResAdc(g.DeviceHandles[i], false);
     }
@@ -157,7 +139,7 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     Global &g = global;
     WindowModel &ui = MainUi();
 
-    g.SplineEnabled[ch] = static_cast<int16_t>(readInteger(r));
+    g.SplineEnabled[ch] = static_cast<int16_t>(r.readInt64());
     showSplinePanels();
     g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
 
@@ -171,36 +153,36 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     g.SavedBottomAxisMin = static_cast<float>(r.readReal());
     g.SavedBottomAxisMax = static_cast<float>(r.readReal());
     g.ColorTemperature = r.readReal();
-    g.PrintBlackWhite = readInteger(r) != 0;
-    ui.setChecked(kShutterDarkItem, readInteger(r) > 0);
+    g.PrintBlackWhite = r.readInt64() != 0;
+    ui.setChecked(kShutterDarkItem, r.readInt64() > 0);
     g.ShutterDark = ui.checked(kShutterDarkItem);
-    g.ExtTrigSaveSpectrum[ch] = readInteger(r) > 0;
-    const int64_t detectorMode = readInteger(r);
+    g.ExtTrigSaveSpectrum[ch] = r.readInt64() > 0;
+    const int64_t detectorMode = r.readInt64();
     g.PrescanMode = detectorMode == 0;
     setSaturationDisplay(detectorMode);
     g.ExperimentName = r.readText();
     g.DataDir = r.readText();
     checkDataDir();
 
-    ui.setChecked(kReflectanceItem, readInteger(r) == 1);
-    setGrid(readInteger(r) != 0);
-    ui.setChecked(kProgressItem, readInteger(r) > 0);
-    const bool toAll = readInteger(r) > 0 && g.NrOfChannels > 1;
+    ui.setChecked(kReflectanceItem, r.readInt64() == 1);
+    setGrid(r.readInt64() != 0);
+    ui.setChecked(kProgressItem, r.readInt64() > 0);
+    const bool toAll = r.readInt64() > 0 && g.NrOfChannels > 1;
     const bool ignoring = g.IgnoreToAllClick;
     g.IgnoreToAllClick = true;
     ui.setChecked(kToAllBox, toAll);
     g.IgnoreToAllClick = ignoring;
 
-    g.PwmDuty[ch] = static_cast<uint8_t>(readInteger(r));
-    g.PwmFrequency[ch] = static_cast<uint32_t>(readInteger(r));
-    g.AutoSaveAFAP = readInteger(r) > 0;
+    g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
+    g.PwmFrequency[ch] = static_cast<uint32_t>(r.readInt64());
+    g.AutoSaveAFAP = r.readInt64() > 0;
     g.AutoSaveFirstDelay = static_cast<float>(r.readReal());
     g.AutoSaveInterval = static_cast<float>(r.readReal());
-    g.AutoSaveNumber = static_cast<int32_t>(readInteger(r));
-    g.SaveSpectrumOnDI[ch] = readInteger(r) > 0;
-    g.SaveReferenceOnDI[ch] = readInteger(r) > 0;
-    g.SaveDarkOnDI[ch] = readInteger(r) > 0;
-    g.ScansPerTrigger[ch] = static_cast<uint16_t>(readInteger(r));
+    g.AutoSaveNumber = static_cast<int32_t>(r.readInt64());
+    g.SaveSpectrumOnDI[ch] = r.readInt64() > 0;
+    g.SaveReferenceOnDI[ch] = r.readInt64() > 0;
+    g.SaveDarkOnDI[ch] = r.readInt64() > 0;
+    g.ScansPerTrigger[ch] = static_cast<uint16_t>(r.readInt64());
 }
 
 // Line 34: the temperature correction of type-4 devices; other types leave the item alone.
@@ -313,7 +295,7 @@ void readDeviceSettings(int ch, const QString &serial)
             readSettingsLines(ch, reader);
             std::optional<int64_t> line34;
             try {
-                line34 = readInteger(reader);
+                line34 = reader.readInt64();
             } catch (const platform::EInOutError &) {
                 // A file from before the temperature correction existed.
             }
@@ -478,7 +460,7 @@ QString DeviceFileSerial(int ch)
     const QString serial = serialText(ch);
     if (!kit::IsSafeFileNamePart(serial))
         return {};
-    for (int other = 0; other < channelCount(); ++other)
+    for (int other = 0; other < ChannelCount(); ++other)
         if (other != ch && global.ChannelActive[other] == 1 &&
             serial.compare(serialText(other), Qt::CaseInsensitive) == 0)
             return {};
@@ -652,7 +634,7 @@ void RestoreDeviceSettings()
     Global &g = global;
     g.DeviceListChanged = false;
     std::vector<int> active;
-    for (int ch = 0; ch < channelCount(); ++ch) {
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         const QString serial = DeviceFileSerial(ch);
@@ -676,7 +658,7 @@ void SaveDeviceSettings()
     if (g.DeviceListChanged)
         return;
     bool cursorTaken = false;
-    for (int ch = 0; ch < channelCount(); ++ch) {
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         DeviceConfig &config = g.DeviceConfigs[ch];

@@ -4,6 +4,7 @@
 #include "core/records.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -349,6 +350,18 @@ struct Global {
 };
 
 extern Global global;
+
+// Channels in use, 0..8 whatever NrOfChannels holds.
+inline int ChannelCount()
+{
+    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
+}
+
+// A channel in use and active.
+inline bool ChannelIsActive(int ch)
+{
+    return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
+}
 
 // Sets the lengths of the spectrum arrays for NrOfChannels channels, keeping the values within
 // the new bounds; new entries are zero.

@@ -26,16 +26,6 @@ bool isEnter(int key)
     return key == kEnterKey || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
-bool active(int ch)
-{
-    return global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
-}
-
 // A typed integration time; nothing (after the timed message) when the text is no number.
 std::optional<double> parseIntegrationTime(const QString &text)
 {
@@ -125,7 +115,7 @@ void SetChannelAverages(uint8_t ch, const QString &text)
 
 void ShowIntegrationTimePanels()
 {
-    for (int ch = 0; ch < channelCount(); ++ch)
+    for (int ch = 0; ch < ChannelCount(); ++ch)
         MainUi().setPanelText(StatusBarName(ch), 6,
                               QStringLiteral("Inttime: ") + kit::FixedText(global.MeasConfigs[ch].IntegrationTime, 2) +
                                   QStringLiteral(" ms"));
@@ -133,7 +123,7 @@ void ShowIntegrationTimePanels()
 
 void ShowAveragesPanels()
 {
-    for (int ch = 0; ch < channelCount(); ++ch)
+    for (int ch = 0; ch < ChannelCount(); ++ch)
         MainUi().setPanelText(StatusBarName(ch), 7,
                               QStringLiteral("Averages: %1").arg(global.MeasConfigs[ch].NrOfAverages));
 }
@@ -142,8 +132,8 @@ void EditIntTimeExit()
 {
     const QString text = trimmedEdit(kEditIntTime);
     // Parsed anew for every channel: a bad text is told once per active channel.
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
             SetChannelIntegrationTime(static_cast<uint8_t>(ch), text);
     ShowIntegrationTimePanels();
 }
@@ -157,8 +147,8 @@ void EditIntTimeKeyDown(int key)
 void editAverageExit()
 {
     const QString text = trimmedEdit(kEditAverage);
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
             SetChannelAverages(static_cast<uint8_t>(ch), text);
     ShowAveragesPanels();
 }
@@ -195,14 +185,14 @@ void chkAllClick()
     const QString time = ui.text(kEditIntTime).trimmed();
     if (!time.isEmpty()) {
         if (const auto t = parseIntegrationTime(time)) {
-            for (int ch = 0; ch < channelCount(); ++ch)
-                if (active(ch))
+            for (int ch = 0; ch < ChannelCount(); ++ch)
+                if (ChannelIsActive(ch))
                     applyIntegrationTime(static_cast<uint8_t>(ch), *t);
         }
     }
     if (const auto n = parseAverages(ui.text(kEditAverage))) {
-        for (int ch = 0; ch < channelCount(); ++ch)
-            if (active(ch))
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (ChannelIsActive(ch))
                 applyAverages(static_cast<uint8_t>(ch), *n);
     }
     ShowIntegrationTimePanels();
@@ -217,9 +207,9 @@ void btnDCPClick()
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
         return;
     // The channels are read again after the dialog: a device may have left while it was open.
-    const int rows = std::min(channelCount(), form.asgSetDCP->rowCount() - 1);
+    const int rows = std::min(ChannelCount(), form.asgSetDCP->rowCount() - 1);
     for (int ch = 0; ch < rows; ++ch) {
-        if (!active(ch))
+        if (!ChannelIsActive(ch))
             continue;
         SetChannelIntegrationTime(static_cast<uint8_t>(ch), form.asgSetDCP->cell(1, ch + 1));
         SetChannelAverages(static_cast<uint8_t>(ch), form.asgSetDCP->cell(2, ch + 1));

@@ -19,11 +19,6 @@ const QString kTransbutton = QStringLiteral("Transbutton");
 const QString kBtnReflec = QStringLiteral("btnReflec");
 const QString kIrrbutton = QStringLiteral("Irrbutton");
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
 // The grouped tool buttons: exactly the given one is down. Each button is announced even when
 // its state did not change here, because a click may have moved the widget itself.
 void pressModeButton(const QString &button)
@@ -55,7 +50,7 @@ QString buttonOfMode(uint8_t mode)
 
 void computeActiveChannels()
 {
-    for (int ch = 0; ch < channelCount(); ++ch)
+    for (int ch = 0; ch < ChannelCount(); ++ch)
         if (global.ChannelActive[ch] == 1)
             ComputeModeSpectrum(static_cast<uint8_t>(ch));
 }
@@ -182,7 +177,7 @@ void btnReflecClick()
 void IrrbuttonClick()
 {
     if (!global.SavedGraphDisplayed)
-        for (int ch = 0; ch < channelCount(); ++ch)
+        for (int ch = 0; ch < ChannelCount(); ++ch)
             if (global.ChannelActive[ch] == 1 && !global.IntensityCalibrated[ch])
                 takeCalibrationFromDevice(ch);
     switchTo(ModeIrradiance, kIrrbutton, LeftAxisTitle(ModeIrradiance), SavedGraphs::Clear);

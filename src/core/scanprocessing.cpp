@@ -28,16 +28,6 @@ bool menuChecked(const char *item)
     return MainUi().checked(QLatin1String(item));
 }
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
-bool active(int ch)
-{
-    return ch >= 0 && ch < channelCount() && global.ChannelActive[ch] == 1;
-}
-
 bool syncRole(int ch, uint8_t role)
 {
     return global.SyncMode && global.SyncRoles[ch] == role;
@@ -49,8 +39,8 @@ std::vector<int> saveTargets(int ch)
     if (!syncRole(ch, RoleFixedMaster))
         return {ch};
     std::vector<int> targets;
-    for (int i = 0; i < channelCount(); ++i)
-        if (active(i))
+    for (int i = 0; i < ChannelCount(); ++i)
+        if (ChannelIsActive(i))
             targets.push_back(i);
     return targets;
 }
@@ -140,8 +130,8 @@ void finishAutoSave()
 {
     Global &g = global;
     if (g.AutoSaveInterval < 0.001f)
-        for (int i = 0; i < channelCount(); ++i)
-            if (active(i))
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (ChannelIsActive(i))
                 platform::QVX_StopMeasure(g.DeviceHandles[i]);
     g.AutoSaveRunning = false;
     if (g.AutoSaveFast)
@@ -160,8 +150,8 @@ bool autoSaveFinished(int ch)
     if (g.AutoSaveScansLeft[ch] != 0)
         return false;
     if (g.NrOfChannels > 1)
-        for (int i = 0; i < channelCount(); ++i)
-            if (active(i) && g.AutoSaveScansLeft[i] > 0)
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (ChannelIsActive(i) && g.AutoSaveScansLeft[i] > 0)
                 return false;
     return true;
 }
@@ -213,7 +203,7 @@ void saveSpectra(uint8_t ch)
 void refillSeries(uint8_t ch)
 {
     Global &g = global;
-    if (!active(ch) || ch >= g.DisplayData.size() || ch >= g.WavelengthData.size())
+    if (!ChannelIsActive(ch) || ch >= g.DisplayData.size() || ch >= g.WavelengthData.size())
         return;
     const int span = g.DisplayStopPixel[ch] - g.DisplayStartPixel[ch];
     if (g.SplineEnabled[ch] == 1 && span > 1 && span < g.MaxChartPoints && hooks.SplineSpectrumForChart) {

@@ -30,16 +30,6 @@ constexpr int kScanCountPanel = 8;
 constexpr int kTriggerPanel = 9;
 constexpr int kMeasureRetries = 5;
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
-bool active(int ch)
-{
-    return ch >= 0 && ch < channelCount() && global.ChannelActive[ch] == 1;
-}
-
 // During a time series its own channels take part, otherwise the active ones.
 bool takesPart(int ch)
 {
@@ -49,8 +39,8 @@ bool takesPart(int ch)
 
 bool anyOutstanding()
 {
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (active(ch) && global.MeasurementPending[ch])
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch) && global.MeasurementPending[ch])
             return true;
     return false;
 }
@@ -160,10 +150,10 @@ void rearmSynchronised()
     const bool burst = masterKnown && ExternalTriggerMode(g.MeasConfigs[master]);
     const uint16_t burstSize = masterKnown ? g.ScansPerTrigger[master] : uint16_t(0);
     // The slaves first: the master's scan is their trigger.
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (ch != master && active(ch) && !rearmSynchronisedChannel(ch, burst, burstSize))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ch != master && ChannelIsActive(ch) && !rearmSynchronisedChannel(ch, burst, burstSize))
             return;
-    if (!active(master))
+    if (!ChannelIsActive(master))
         return;
     if (libsPacing())
         CallHook(hooks.LibsDelay);
@@ -234,8 +224,8 @@ void rearm(int ch)
 
 bool highestActiveMember(int ch, uint8_t group)
 {
-    for (int other = ch + 1; other < channelCount(); ++other)
-        if (active(other) && global.MergeSettings.MergeGroup[other] == group)
+    for (int other = ch + 1; other < ChannelCount(); ++other)
+        if (ChannelIsActive(other) && global.MergeSettings.MergeGroup[other] == group)
             return false;
     return true;
 }
@@ -247,8 +237,8 @@ void dispatchMergedCycle()
     if (anyOutstanding())
         return;
     const bool libs = menuChecked("KR4107LibsEnable1");
-    for (int pos = 0; pos < channelCount(); ++pos) {
-        if (!active(pos) || g.SaveInProgress)
+    for (int pos = 0; pos < ChannelCount(); ++pos) {
+        if (!ChannelIsActive(pos) || g.SaveInProgress)
             continue;
         const uint8_t group = g.MergeSettings.MergeGroup[pos];
         const bool alone = group == 0 || (g.MeasMode == ModeScope && !g.MergeSettings.MergeInScopeMode);
@@ -363,19 +353,21 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
     return read;
 }
 
+// The channel whose device has that handle; -1 when none has.
+int channelOfHandle(platform::LPARAM handle)
+{
+    for (int c = 0; c < ChannelCount(); ++c)
+        if (global.DeviceHandles[c] == handle)
+            return c;
+    return -1;
+}
+
 void onScan(platform::LPARAM handle)
 {
     Global &g = global;
     if (g.ProgramClosing || !measuringOrSeries())
         return;
-    int ch = -1;
-    if (g.SimulationMode) {
-        ch = 0;
-    } else {
-        for (int c = 0; c < channelCount() && ch < 0; ++c)
-            if (g.DeviceHandles[c] == handle)
-                ch = c;
-    }
+    const int ch = g.SimulationMode ? 0 : channelOfHandle(handle);
     if (ch < 0)
         return;
 
@@ -414,14 +406,7 @@ void onScan(platform::LPARAM handle)
 void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
 {
     Global &g = global;
-    int ch = -1;
-    if (g.ProgramClosing) {
-        ch = 0;
-    } else {
-        for (int c = 0; c < channelCount() && ch < 0; ++c)
-            if (g.DeviceHandles[c] == handle)
-                ch = c;
-    }
+    const int ch = g.ProgramClosing ? 0 : channelOfHandle(handle);
     if (ch < 0)
         return;
     // The rows were sized when the mode started; the device may report more scans than fit.

@@ -28,16 +28,6 @@ constexpr uint8_t kNoRunChannel = 100;
 constexpr int kScanCountPanel = 8;
 constexpr int kTriggerPanel = 9;
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
-bool active(int ch)
-{
-    return ch >= 0 && ch < channelCount() && global.ChannelActive[ch] == 1;
-}
-
 // Read-only edits are shown silver; editable ones in the window colour (the default).
 void setEditable(const QString &edit, bool editable)
 {
@@ -84,23 +74,23 @@ void startSynchronised()
     const bool burst = masterKnown && ExternalTriggerMode(g.MeasConfigs[master]);
     const uint16_t burstSize = masterKnown ? g.ScansPerTrigger[master] : uint16_t(0);
     // The slaves wait for the master's sync pulse: they are armed first.
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (ch != master && active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ch != master && ChannelIsActive(ch))
             armFirstScan(ch, true, burst, burstSize, "QVX_Measure");
-    if (active(master)) {
+    if (ChannelIsActive(master)) {
         armFirstScan(master, true, burst, burstSize, "QVX_Measure (first scan)");
         if (burst)
             MainUi().setPanelText(StatusBarName(master), kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
     }
-    for (int ch = 0; ch < channelCount(); ++ch)
+    for (int ch = 0; ch < ChannelCount(); ++ch)
         MainUi().setPanelText(StatusBarName(ch), kScanCountPanel, QString::number(g.ScanCounter[ch]));
 }
 
 void startUnsynchronised(bool prepare)
 {
     Global &g = global;
-    for (int ch = 0; ch < channelCount(); ++ch) {
-        if (active(ch)) {
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (ChannelIsActive(ch)) {
             const bool burst = ExternalTriggerMode(g.MeasConfigs[ch]);
             armFirstScan(ch, prepare, burst, g.ScansPerTrigger[ch], "QVX_Measure (first scan)");
             if (burst)
@@ -118,8 +108,8 @@ void stopMeasuring()
         setEditable(kEditIntTime, true);
         setEditable(kEditAverage, true);
     }
-    for (int ch = 0; ch < channelCount(); ++ch) {
-        if (!active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
             continue;
         if (g.SimulationMode) {
             g.Measuring = false;
@@ -195,8 +185,8 @@ void StartStopbuttonClick(bool fromButton)
     CallHook(hooks.SetCursorWavelength, g.CursorWavelength);
 
     g.RunChannel = kNoRunChannel;
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
             g.RunChannel = static_cast<uint8_t>(ch);
 
     const bool starting = ui.caption(kStartStop) == kStart;
@@ -251,8 +241,8 @@ void StartStopbuttonClick(bool fromButton)
 void StartMeasuring1Click()
 {
     Global &g = global;
-    for (int ch = 0; ch < channelCount(); ++ch)
-        if (active(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
             platform::QVX_StopMeasure(g.DeviceHandles[ch]);
     ShowStartCaption();
     CallHook(hooks.StartTimeSeries, uint8_t{0});

@@ -37,14 +37,9 @@ int64_t firstFreeRun(int64_t from, int span, bool multichannel)
     }
 }
 
-int channelCount()
-{
-    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
-}
-
 void prepareSingle(int64_t from)
 {
-    const int64_t n = firstFreeRun(from, std::max(channelCount(), 1), false);
+    const int64_t n = firstFreeRun(from, std::max(core::ChannelCount(), 1), false);
     for (int k = 0; k < MaxChannels; ++k)
         global.ExperimentFiles[static_cast<std::size_t>(k)] = ExperimentFileName(n + k, false);
     global.ExperimentCounters[modeIndex()] = static_cast<int32_t>(n);
@@ -52,7 +47,7 @@ void prepareSingle(int64_t from)
 
 void prepareMultichannel(int64_t from)
 {
-    const int channels = channelCount();
+    const int channels = core::ChannelCount();
     const auto &groups = global.MergeSettings.MergeGroup;
     // Offset of each channel's number from the first; -1 leaves the entry as it was.
     std::array<int, MaxChannels> offset{};

@@ -61,11 +61,18 @@ double SettingsReader::readReal()
 
 int SettingsReader::readInt()
 {
-    const double value = readReal();
-    const std::optional<int64_t> r = TryRound(value);
-    if (!r || *r < std::numeric_limits<int>::min() || *r > std::numeric_limits<int>::max())
+    const int64_t r = readInt64();
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
         throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
-    return static_cast<int>(*r);
+    return static_cast<int>(r);
+}
+
+int64_t SettingsReader::readInt64()
+{
+    const std::optional<int64_t> r = TryRound(readReal());
+    if (!r)
+        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+    return *r;
 }
 
 bool SettingsReader::readFlag()

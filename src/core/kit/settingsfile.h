@@ -3,6 +3,7 @@
 // reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A missing line
 // or a line without a number where one is expected throws platform::EInOutError.
 #include <QString>
+#include <cstdint>
 #include <QStringList>
 
 namespace kit {
@@ -15,6 +16,7 @@ public:
     static SettingsReader fromLines(const QStringList &lines, const QString &name = {});
 
     int readInt();          // any number form, rounded half to even
+    int64_t readInt64();    // the same for the wider fields
     double readReal();      // any decimal or exponent form
     bool readFlag();        // a number: non-zero is true
     QString readText();     // the line as it is
