@@ -27,20 +27,7 @@ public:
     int blocks = 0;
 };
 
-class ScanReady : public ScanRoadTest {
-protected:
-    void startUpSynchronised()
-    {
-        ASSERT_TRUE(virt::AddInstrument(spec("SA")));
-        ASSERT_TRUE(virt::AddInstrument(spec("SB", '1')));
-        ASSERT_TRUE(virt::AddInstrument(spec("SC")));
-        makeSyncSlave("SA");
-        makeSyncSlave("SC");
-        startUp();
-        ASSERT_TRUE(global.SyncMode);
-        ASSERT_EQ(global.SyncMaster, 1);
-    }
-};
+using ScanReady = ScanRoadTest;
 
 TEST_F(ScanReady, MessagesForNoMeasurementOrNoChannelAreIgnoredAndErrorsShown)
 {

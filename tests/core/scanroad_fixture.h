@@ -101,6 +101,19 @@ protected:
         virt::ClearCallLog();
     }
 
+    // Channels 0 and 2 are slaves of the master on channel 1.
+    void startUpSynchronised()
+    {
+        ASSERT_TRUE(virt::AddInstrument(spec("SA")));
+        ASSERT_TRUE(virt::AddInstrument(spec("SB", '1')));
+        ASSERT_TRUE(virt::AddInstrument(spec("SC")));
+        makeSyncSlave("SA");
+        makeSyncSlave("SC");
+        startUp();
+        ASSERT_TRUE(core::global.SyncMode);
+        ASSERT_EQ(core::global.SyncMaster, 1);
+    }
+
     // Lets ms of driven time pass with every message and scan handled. Steps of 1 ms, so that
     // a message posted by a handler is handled before time moves on, and a wait inside a
     // handler may move time itself.

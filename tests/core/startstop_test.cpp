@@ -11,21 +11,7 @@ using core::MainUi;
 namespace scanroad {
 namespace {
 
-class StartStop : public ScanRoadTest {
-protected:
-    // Channel 0 and 2 are slaves of the master on channel 1.
-    void startUpSynchronised()
-    {
-        ASSERT_TRUE(virt::AddInstrument(spec("SA")));
-        ASSERT_TRUE(virt::AddInstrument(spec("SB", '1')));
-        ASSERT_TRUE(virt::AddInstrument(spec("SC")));
-        makeSyncSlave("SA");
-        makeSyncSlave("SC");
-        startUp();
-        ASSERT_TRUE(global.SyncMode);
-        ASSERT_EQ(global.SyncMaster, 1);
-    }
-};
+using StartStop = ScanRoadTest;
 
 TEST_F(StartStop, SyncModePreparesEveryChannelAndArmsTheMasterLast)
 {
