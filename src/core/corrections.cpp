@@ -84,7 +84,7 @@ bool DriftApplies(int ch)
     const Global &g = global;
     return IsActive(ch) && MainUi().checked(QStringLiteral("bySpectrometerchannel1")) &&
            g.DriftReferenceSaved && g.DriftDarkSaved && g.DriftCorrect[ch] &&
-           ch != g.DriftReferenceChannel && g.DriftCommonRange;
+           ch != g.DriftReferenceChannel && hooks.DriftCommonRange;
 }
 
 // Scales the channel's light above dark by the reference channel's saved reference over its
@@ -103,7 +103,7 @@ void CorrectDrift(int ch)
 
     float low = 0;
     float high = 0;
-    g.DriftCommonRange(int16_t(ch), low, high);
+    hooks.DriftCommonRange(int16_t(ch), low, high);
     const double *wavelengths = g.WavelengthData[ch].data();
     double *scope = g.ScopeData[ch].data();
     const double *dark = g.DarkData[ch].data();

@@ -194,12 +194,6 @@ struct Global {
         double LaserDelay = 0.0;
     } LibsSettings;
 
-    // Calls up into later modules, empty until they install them.
-    std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
-    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
-    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
-                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
-        ReadOldSpectrumFile;
 
     // --- settings files and per-device settings ---
     // Per-device settings file "<serial>.ini" (per channel or global) and what it sets.
@@ -290,9 +284,6 @@ struct Global {
     PerChannel<int16_t> IrrCalSmoothingPixels{};
     PerChannel<bool> DriftCorrect{};
     bool IrrChartVisible = false;   // the irradiance chart window (irrchartF) is shown
-    // Wavelength range [low, high] that the drift correction may correct on a channel; installed
-    // by the drift set-up. While it is empty no drift correction is applied.
-    std::function<void(int16_t channel, float &low, float &high)> DriftCommonRange;
     // Run flags of the applications, cleared by the run-state reset.
     bool LaserCalRunning = false;
     bool IntCalRunning = false;
@@ -374,6 +365,14 @@ namespace core {
 // Calls from the core up into modules built on it. Each module installs its own at start-up;
 // an empty hook does nothing.
 struct Hooks {
+    std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
+    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
+    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
+                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
+        ReadOldSpectrumFile;
+    // Wavelength range [low, high] that the drift correction may correct on a channel; installed
+    // by the drift set-up. While it is empty no drift correction is applied.
+    std::function<void(int16_t channel, float &low, float &high)> DriftCommonRange;
     // Start/Stop: the Log Saturation window shown or hidden; screen x of the bottom axis's
     // minimum (false) or maximum (true); the edits applied as when the user leaves them.
     std::function<void(bool show)> ShowSaturationLog;  // TsatlogF visible or not

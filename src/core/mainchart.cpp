@@ -439,7 +439,7 @@ void MainChartUndoZoom()
     }
     const int mode = modeIndex(g.SavedGraphDisplayed ? g.FileMode : g.MeasMode);
     SetLeftAxis(g.YAxisMin[mode], g.YAxisMax[mode], LeftAxisTitle(static_cast<uint8_t>(mode)));
-    CallHook(g.RecomputeAllChannels);
+    CallHook(core::hooks.RecomputeAllChannels);
     CallHook(hooks.RedrawSavedGraphs);
 }
 

@@ -63,7 +63,7 @@ void finishSwitch(uint8_t mode, const QString &title)
     if (MainUi().checked(QStringLiteral("PeakTracer1")))
         CallHook(hooks.ShowPeakTracer);
     ConfigureMainWindow(false);
-    CallHook(global.RecomputeAllChannels);
+    CallHook(core::hooks.RecomputeAllChannels);
 }
 
 enum class SavedGraphs { KeepForThinLayer, Clear };

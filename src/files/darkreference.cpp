@@ -77,8 +77,7 @@ void LoadSavedDarkOrReference(int16_t kind, bool &found)
             (kind == KindDark ? global.DarkSaved : global.ReferenceSaved)[ch] = true;
         }
     }
-    if (global.RecomputeAllChannels)
-        global.RecomputeAllChannels();
+    core::CallHook(core::hooks.RecomputeAllChannels);
 }
 
 } // namespace files

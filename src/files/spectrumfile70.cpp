@@ -316,7 +316,7 @@ int channelOf(const FileContent &f)
 
 bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::MeasConfig &config)
 {
-    if (!global.ReadOldSpectrumFile) {
+    if (!core::hooks.ReadOldSpectrumFile) {
         platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
                                  QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"),
                              platform::MsgDlgType::Information, platform::mbOK);
@@ -326,7 +326,7 @@ bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::
     uint16_t integrationTime = 0;
     int16_t averages = 0;
     int16_t smoothing = 0;
-    if (!global.ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
+    if (!core::hooks.ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
         return false;
     channel = static_cast<int16_t>(fileChannel);
     config.IntegrationTime = static_cast<float>(integrationTime);

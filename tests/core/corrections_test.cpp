@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         global = core::Global{};
+        core::hooks = core::Hooks{};
         core::MainUi().clear();
         global.NrOfChannels = 2;
         core::AllocateSpectrumArrays();
@@ -32,6 +33,7 @@ protected:
     void TearDown() override
     {
         global = core::Global{};
+        core::hooks = core::Hooks{};
         core::MainUi().clear();
     }
 
@@ -302,7 +304,7 @@ protected:
         fill(global.DarkData[0], 100);
         fill(global.DarkData[1], 50);
         fill(global.ReferenceData[1], 850);
-        global.DriftCommonRange = [this](int16_t, float &low, float &high) {
+        core::hooks.DriftCommonRange = [this](int16_t, float &low, float &high) {
             low = rangeLow;
             high = rangeHigh;
         };

@@ -141,7 +141,7 @@ TEST_F(DarkCommands, LoadTakesTheSavedFilesAndReportsAChannelWithout)
         SCOPED_TRACE(c.name);
         startThree();
         int recomputed = 0;
-        global.RecomputeAllChannels = [&recomputed] { ++recomputed; };
+        core::hooks.RecomputeAllChannels = [&recomputed] { ++recomputed; };
         dialogs.answer("saved for");
         c.save();
         const std::vector<double> saved = (global.*c.data)[2];
@@ -149,7 +149,7 @@ TEST_F(DarkCommands, LoadTakesTheSavedFilesAndReportsAChannelWithout)
         TearDown();
         SetUp();
         startUp({spec("DA"), spec("DB"), spec("DC")});
-        global.RecomputeAllChannels = [&recomputed] { ++recomputed; };
+        core::hooks.RecomputeAllChannels = [&recomputed] { ++recomputed; };
         global.ChannelActive[0] = 0;
 
         c.load();

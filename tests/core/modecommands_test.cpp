@@ -39,7 +39,7 @@ protected:
     void startTwo(bool darkAndReference = true)
     {
         startUp({spec("MA"), spec("MB")});
-        global.RecomputeAllChannels = [this] { ++recomputed; };
+        core::hooks.RecomputeAllChannels = [this] { ++recomputed; };
         global.HighResAdc = false;
         global.YAxisMin = {0.0f, -0.1f, -5.0f, 1.0f};
         global.YAxisMax = {16000.0f, 2.0f, 110.0f, 50.0f};
@@ -257,7 +257,7 @@ TEST_F(ModeCommands, IrradianceTakesTheDeviceCalibrationOverOnce)
     startAdded();
     ASSERT_EQ(global.NrOfChannels, 3);
     global.DarkSaved[2] = true;
-    global.RecomputeAllChannels = [this] { ++recomputed; };
+    core::hooks.RecomputeAllChannels = [this] { ++recomputed; };
     global.SmoothingPixels[0] = 5;
     global.DisplayData[0][100] = 77.0;
 

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        g.RecomputeAllChannels = [this] { recomputed.push_back({g.DarkSaved, g.ReferenceSaved}); };
+        core::hooks.RecomputeAllChannels = [this] { recomputed.push_back({g.DarkSaved, g.ReferenceSaved}); };
     }
     struct Flags {
         core::PerChannel<bool> dark, reference;
@@ -96,7 +96,7 @@ TEST_F(DarkReference, FilesOlderThanVersion69CountAsMissing)
 {
     writeBytes(path(QStringLiteral("AB12CD.DRK")), Floats().repeat(60.0f, 100).bytes);
     int oldReads = 0;
-    g.ReadOldSpectrumFile = [&](uint8_t, const QString &, uint16_t &, uint16_t &, int16_t &, int16_t &) {
+    core::hooks.ReadOldSpectrumFile = [&](uint8_t, const QString &, uint16_t &, uint16_t &, int16_t &, int16_t &) {
         return ++oldReads > 0;
     };
     g.ChannelActive = {0, 1};

@@ -81,6 +81,7 @@ protected:
     void SetUp() override
     {
         core::global = core::Global{};
+        core::hooks = core::Hooks{};
         core::MainUi().clear();
         pinnedTime() = QDateTime(QDate(2026, 12, 10), QTime(12, 34, 59));
         kit::SetNowSource(&pinnedNow);
@@ -129,6 +130,7 @@ protected:
     {
         kit::SetNowSource(nullptr);
         core::global = core::Global{};
+        core::hooks = core::Hooks{};
         core::MainUi().clear();
     }
 

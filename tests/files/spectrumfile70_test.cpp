@@ -380,7 +380,7 @@ TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
     writeBytes(path(QStringLiteral("OLD.DRK")), v60);
     writeBytes(path(QStringLiteral("OLD.ROH")), v60);
     int calls = 0;
-    g.ReadOldSpectrumFile = [&](uint8_t slot, const QString &, uint16_t &channel, uint16_t &time,
+    core::hooks.ReadOldSpectrumFile = [&](uint8_t slot, const QString &, uint16_t &channel, uint16_t &time,
                                 int16_t &averages, int16_t &smoothing) {
         ++calls;
         EXPECT_EQ(slot, 4);
@@ -403,7 +403,7 @@ TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
     EXPECT_EQ(config.NrOfAverages, 0xFFFFFFFFu);  // widened with sign
     EXPECT_EQ(config.SmoothPixels, 3);
 
-    g.ReadOldSpectrumFile = {};
+    core::hooks.ReadOldSpectrumFile = {};
     dialogs.answer(QStringLiteral("not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
     EXPECT_FALSE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
 }

@@ -166,7 +166,7 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
     core::Global &g = core::global;
     int recomputed = 0;
     int redraws = 0;
-    g.RecomputeAllChannels = [&] { ++recomputed; };
+    core::hooks.RecomputeAllChannels = [&] { ++recomputed; };
     core::hooks.RedrawSavedGraphs = [&] { ++redraws; };
     struct Case {
         uint8_t measMode;
