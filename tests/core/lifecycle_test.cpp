@@ -169,25 +169,14 @@ TEST_F(Lifecycle, ReconnectionSimulationGivesOneActiveChannel)
     EXPECT_TRUE(graphicReset);
 }
 
-TEST_F(Lifecycle, ReconnectionCloseAndCancelledOptions)
+TEST_F(Lifecycle, ReconnectionCloseClosesTheMainWindow)
 {
     startUp();
-    // Leaving without OK on option 0 shows the dialog again; option 3 closes the program.
-    dialogs.then("frmSelectPort", [](const platform::DialogRequest &) {}, platform::mrCancel);
     choose(3);
     core::RunReconnectionLoop();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(global.SimulationMode);
     EXPECT_EQ(global.NrOfChannels, 8);
-
-    // Leaving without OK on option 2 ends the loop with the eight inactive channels.
-    closed = false;
-    core::frmSelectPort->setItemIndex(0);
-    dialogs.then("frmSelectPort", [](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(2); },
-                 platform::mrCancel);
-    core::RunReconnectionLoop();
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(global.ChannelActive[0], 0);
 }
 
 TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
@@ -218,6 +207,42 @@ TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
     EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
     EXPECT_EQ(calls("QVX_Deactivate").size(), 1);
     EXPECT_EQ(global.ScopeData.size(), 2u);
+}
+
+TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
+{
+    ASSERT_TRUE(virt::AddInstrument(spec("IDLE1")));
+    startUp();
+    int refreshed = 0;
+    core::hooks.RefreshHardwareWindow = [&] { ++refreshed; };
+    ASSERT_TRUE(virt::AddInstrument(spec("IDLE2")));
+    core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, platform::DBT_DEVTYP_DEVICEINTERFACE);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(startStopTimes.empty());
+    EXPECT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), QString()) << "nothing started";
+}
+
+TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions)
+{
+    struct Case {
+        int option;
+        bool shownAgain;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.option);
+        global = core::Global{};
+        startUp();
+        core::frmSelectPort->setItemIndex(0);
+        dialogs.then("frmSelectPort", [&c](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(c.option); },
+                     platform::mrCancel);
+        if (c.shownAgain)
+            choose(2);
+        core::RunReconnectionLoop();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(closed) << "cancel never closes";
+        EXPECT_EQ(global.NrOfChannels, c.shownAgain ? 1 : 8);
+    }
 }
 
 TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
