@@ -132,8 +132,12 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
         return true;
     }
     g.ScansOutstanding[ch] = 0;
-    if (!g.NormalProcessing[ch])
+    if (!g.NormalProcessing[ch]) {
+        // Its limit messages are modal: a Stop may come in while one is open.
         CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+        if (!stillMeasuring())
+            return false;
+    }
     prepare(ch);
     return measureWithRetries(ch);
 }
@@ -178,8 +182,12 @@ void rearmChannel(int ch)
         // The L*a*b* chart measures its own channel alone.
         if (g.LabChartVisible && ch != g.LabChartChannel)
             return;
-        if (!g.NormalProcessing[ch])
+        if (!g.NormalProcessing[ch]) {
+            // Its limit messages are modal: a Stop may come in while one is open.
             CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+            if (!stillMeasuring())
+                return;
+        }
         prepare(ch);
         platform::QVX_Measure(handle, MainWindowHandle(), 1);
         return;

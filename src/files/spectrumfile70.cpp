@@ -45,13 +45,17 @@ void writeCodes(kit::BinaryWriter &out, const char *field, std::size_t size, int
         out.writeSingle(0.0f);
 }
 
+// The same formula as the live absorbance, with its own constant for 1 / ln 10, so that a file
+// read back shows what was measured.
 double absorbancePoint(double sample, double reference, double dark)
 {
-    if (reference - dark < 0.001)
+    const long double r = static_cast<long double>(reference) - dark;
+    const long double s = static_cast<long double>(sample) - dark;
+    if (r < 0.001L)
         return 0.0;
-    if (sample - dark < 0.001)
+    if (s < 0.001L)
         return 4.0;
-    return std::log10((reference - dark) / (sample - dark));
+    return static_cast<double>(std::log(r / s) * 0.434294481L);
 }
 
 double transmittancePoint(double sample, double reference, double dark)

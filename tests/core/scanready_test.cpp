@@ -208,5 +208,35 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
     }
 }
 
+// The auto-configuration of a channel may show a modal message before the re-arm; a Stop
+// pressed meanwhile must leave the devices stopped.
+TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
+{
+    for (const bool synchronised : {false, true}) {
+        SCOPED_TRACE(synchronised ? "sync mode" : "single channel");
+        reset();
+        core::InitMainUi();
+        if (synchronised) {
+            startUpSynchronised();
+        } else {
+            ASSERT_TRUE(virt::AddInstrument(spec("AA")));
+            startUp();
+        }
+        MainUi().setVisible("Form1", false);
+        core::StartStopbuttonClick(false);
+        global.NormalProcessing[0] = false;
+        int steps = 0;
+        hooks.AutoConfigureIntegrationTime = [&](uint8_t) {
+            ++steps;
+            core::StartStopbuttonClick(false);  // the user stops while the message is open
+            virt::ClearCallLog();
+        };
+        pass(15);
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_TRUE(armingCalls().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace scanroad

@@ -279,6 +279,20 @@ TEST_F(SpectrumFile70, ReadsMeasurementFilesBackIntoTheSlotInTheirMode)
     EXPECT_NEAR(g.SavedGraphData[3][12], 0.25 * 90.0 / 12.5 * 20.0 / 12.5, 1e-6);
 }
 
+TEST_F(SpectrumFile70, AbsorbanceFilesReadBackAsTheLiveFormulaComputesThem)
+{
+    // The formula's constant for 1 / ln 10 is 0.434294481: a tenfold ratio gives 0.999999998.
+    g.MeasMode = 1;
+    g.ScopeData[1][11] = 100.0;
+    g.ReferenceData[1][11] = 1000.0;
+    g.DarkData[1][11] = 0.0;
+    SaveSpectrumFile(path(QStringLiteral("A.ABS")), 1);
+    int16_t channel = -1;
+    core::MeasConfig config{};
+    ASSERT_TRUE(ReadSpectrumFile(2, path(QStringLiteral("A.ABS")), channel, config));
+    EXPECT_NEAR(g.SavedGraphData[2][11], 0.999999998, 1e-10);
+}
+
 TEST_F(SpectrumFile70, DarkAndReferenceFilesGoToTheChannelOfTheirDevice)
 {
     SaveSpectrumFile(path(QStringLiteral("AB12CD.DRK")), 1);
