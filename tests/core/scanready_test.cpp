@@ -105,8 +105,9 @@ TEST_F(ScanReady, ExternalTriggerBurstRearmsAfterItsLastScan)
     for (int scan = 0; scan < 5; ++scan) {
         pass(10);
         shown << panel(0, 9);
-        if (scan < 4)
+        if (scan < 4) {
             EXPECT_TRUE(armingCalls().isEmpty());
+        }
     }
     EXPECT_EQ(shown, (QStringList{"4", "3", "2", "1", "Waiting for ext. trigger"}));
     EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "XA"), measure("XA", 5)}));

@@ -109,8 +109,9 @@ TEST_F(StartStop, WithoutAnActiveChannelTheErrorDialogIsAllThatHappens)
         SCOPED_TRACE(c.cause.toStdString());
         reset();
         core::InitMainUi();
-        if (c.devicePresent)
+        if (c.devicePresent) {
             ASSERT_TRUE(virt::AddInstrument(spec("NA")));
+        }
         startUp();
         global.ChannelActive.fill(0);
         virt::ClearCallLog();
