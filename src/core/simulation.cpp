@@ -33,7 +33,8 @@ void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND)
         for (int i = 0; i < n; ++i) {
             const double r = uniform(random);
             const double value = (r * e + (1.0 - e / 2.0)) * scale * (16000.0 - 4.0 * i) * std::sin(3.14 * i / 2048.0);
-            scope[static_cast<std::size_t>(i)] = std::min(value, 16383.0);
+            // Clipped at full scale; a value that is no number (no averages) counts as full scale.
+            scope[static_cast<std::size_t>(i)] = value < 16383.0 ? value : 16383.0;
         }
     }
     platform::PostMessage(MainWindowHandle(), platform::WM_SCANREADY, 0, 0);
