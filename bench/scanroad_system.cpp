@@ -83,13 +83,13 @@ int main(int argc, char **argv)
     dialogs.acceptMessages(true);
 
     for (int i = 1; i <= kChannels; ++i) {
-        virt::InstrumentSpec spec;
-        spec.serial = QStringLiteral("SYS%1").arg(i);
-        spec.name = QStringLiteral("System %1").arg(i);
-        spec.detectorType = static_cast<uint8_t>(detectorType);
+        virt::InstrumentSpec instrument;
+        instrument.serial = QStringLiteral("SYS%1").arg(i);
+        instrument.name = QStringLiteral("System %1").arg(i);
+        instrument.detectorType = static_cast<uint8_t>(detectorType);
         if (detectorType == core::DetectorTCD1304)
-            spec.pixels = 3648;
-        virt::AddInstrument(spec);
+            instrument.pixels = 3648;
+        virt::AddInstrument(instrument);
     }
 
     DispatchWatch window;

@@ -135,7 +135,7 @@ int32_t QVX_GetList(uint32_t size, uint32_t &needed, DeviceIdentity *list)
     for (std::size_t i = 0; i < devices.size(); ++i) {
         DeviceIdentity &entry = list[i];
         std::memset(&entry, 0, sizeof entry);
-        SetFixedText(entry.SerialNumber, devices[i]->spec.serial);
+        SetFixedText(entry.SerialNumber, devices[i]->instrument.serial);
         std::memcpy(entry.UserFriendlyName, devices[i]->eeprom->FriendlyName,
                     sizeof entry.UserFriendlyName);
         entry.Status = devices[i]->handle ? QVX_STATUS_ACTIVATED : QVX_STATUS_AVAILABLE;
@@ -149,7 +149,7 @@ int32_t QVX_Activate(DeviceIdentity &identity)
     logCall("QVX_Activate", serial);
     Instrument *inst = nullptr;
     for (Instrument *candidate : backend().listed())
-        if (candidate->spec.serial == serial)
+        if (candidate->instrument.serial == serial)
             inst = candidate;
     if (!inst || backend().fault("QVX_Activate", inst))
         return QVX_NO_HANDLE;
@@ -367,7 +367,7 @@ int32_t QVX_SetPrescanMode(int32_t handle, bool prescan)
     const DeviceCall call = deviceCall("QVX_SetPrescanMode", handle, int(prescan));
     if (call.refusal)
         return call.refusal;
-    if (call.inst->spec.detectorType != DetectorTCD1304)
+    if (call.inst->instrument.detectorType != DetectorTCD1304)
         return QVX_ERR_NOT_SUPPORTED;
     call.inst->prescan = prescan;
     return QVX_OK;
@@ -378,7 +378,7 @@ int32_t QVX_UseHighResAdc(int32_t handle, bool enable)
     const DeviceCall call = deviceCall("QVX_UseHighResAdc", handle, int(enable));
     if (call.refusal)
         return call.refusal;
-    if (enable && !call.inst->spec.highResAdc)
+    if (enable && !call.inst->instrument.highResAdc)
         return QVX_ERR_NOT_SUPPORTED;
     call.inst->highRes = enable;
     return QVX_OK;
@@ -390,9 +390,9 @@ int32_t QVX_GetVersionInfo(int32_t handle, VersionText &fpga, VersionText &firmw
     const DeviceCall call = deviceCall("QVX_GetVersionInfo", handle);
     if (call.refusal)
         return call.refusal;
-    setVersionText(fpga, call.inst->spec.fpgaVersion);
-    setVersionText(firmware, call.inst->spec.firmwareVersion);
-    setVersionText(library, call.inst->spec.libraryVersion);
+    setVersionText(fpga, call.inst->instrument.fpgaVersion);
+    setVersionText(firmware, call.inst->instrument.firmwareVersion);
+    setVersionText(library, call.inst->instrument.libraryVersion);
     return QVX_OK;
 }
 

@@ -12,18 +12,18 @@ namespace {
 constexpr std::string_view kDeviceKey = "Vq7t";
 constexpr std::size_t kLogLimit = 100000;
 
-bool validSpec(const InstrumentSpec &spec)
+bool validSpec(const InstrumentSpec &instrument)
 {
     static const QRegularExpression serialPattern(QStringLiteral("^[A-Za-z0-9_-]{1,9}$"));
-    if (!serialPattern.match(spec.serial).hasMatch())
+    if (!serialPattern.match(instrument.serial).hasMatch())
         return false;
-    if (spec.pixels < 1 || spec.pixels > 4096 || spec.detectorType < 1 || spec.detectorType > 10)
+    if (instrument.pixels < 1 || instrument.pixels > 4096 || instrument.detectorType < 1 || instrument.detectorType > 10)
         return false;
-    if (spec.comPort < 0 || spec.comPort > 99)
+    if (instrument.comPort < 0 || instrument.comPort > 99)
         return false;
-    if (!std::isfinite(spec.lightLevel) || spec.lightLevel < 0.0)
+    if (!std::isfinite(instrument.lightLevel) || instrument.lightLevel < 0.0)
         return false;
-    return std::all_of(spec.coefficients.begin(), spec.coefficients.end(),
+    return std::all_of(instrument.coefficients.begin(), instrument.coefficients.end(),
                        [](double c) { return std::isfinite(c); });
 }
 
@@ -53,7 +53,7 @@ bool VirtualBackend::deviceAcceptsCode(std::string_view code)
 
 int32_t VirtualBackend::checkConfig(const Instrument &inst, const MeasConfig &config)
 {
-    if (config.StartPixel > config.StopPixel || config.StopPixel >= inst.spec.pixels)
+    if (config.StartPixel > config.StopPixel || config.StopPixel >= inst.instrument.pixels)
         return QVX_ERR_PIXEL_RANGE;
     const float t = config.IntegrationTime;
     if (!std::isfinite(t) || t <= 0.0f || t > 600000.0f)
@@ -63,21 +63,21 @@ int32_t VirtualBackend::checkConfig(const Instrument &inst, const MeasConfig &co
     return QVX_OK;
 }
 
-bool VirtualBackend::add(const InstrumentSpec &spec, bool plugged)
+bool VirtualBackend::add(const InstrumentSpec &instrument, bool plugged)
 {
-    if (!validSpec(spec) || find(spec.serial))
+    if (!validSpec(instrument) || find(instrument.serial))
         return false;
     auto inst = std::make_unique<Instrument>();
     inst->id = m_nextId++;
-    inst->spec = spec;
-    inst->eeprom = std::make_unique<DeviceConfig>(MakeDeviceConfig(spec));
-    inst->secure = MakeSecureBlock(spec);
-    const QByteArray serial = spec.serial.toLatin1();
+    inst->instrument = instrument;
+    inst->eeprom = std::make_unique<DeviceConfig>(MakeDeviceConfig(instrument));
+    inst->secure = MakeSecureBlock(instrument);
+    const QByteArray serial = instrument.serial.toLatin1();
     inst->seed = SeedOf(serial.constData(), static_cast<std::size_t>(serial.size()));
-    inst->lampRates = LampRates(spec.pixels, spec.coefficients);
-    inst->darkPattern = DarkPattern(spec.pixels, inst->seed);
+    inst->lampRates = LampRates(instrument.pixels, instrument.coefficients);
+    inst->darkPattern = DarkPattern(instrument.pixels, inst->seed);
     inst->present = plugged;
-    inst->lightLevel = spec.lightLevel;
+    inst->lightLevel = instrument.lightLevel;
     // Thermistors at about 25 °C with the default polynomials, a charged battery.
     inst->analogIn[QVX_AIN_DETECTOR_THERMISTOR] = 2.5f;
     inst->analogIn[QVX_AIN_BATTERY] = 5.0f;
@@ -89,7 +89,7 @@ bool VirtualBackend::add(const InstrumentSpec &spec, bool plugged)
 bool VirtualBackend::remove(const QString &serial)
 {
     const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
-                                 [&](const auto &i) { return i->spec.serial == serial; });
+                                 [&](const auto &i) { return i->instrument.serial == serial; });
     if (it == m_instruments.end())
         return false;
     stopMeasure(**it);
@@ -100,7 +100,7 @@ bool VirtualBackend::remove(const QString &serial)
 Instrument *VirtualBackend::find(const QString &serial)
 {
     for (const auto &inst : m_instruments)
-        if (inst->spec.serial == serial)
+        if (inst->instrument.serial == serial)
             return inst.get();
     return nullptr;
 }
@@ -160,7 +160,7 @@ std::vector<Instrument *> VirtualBackend::listed()
     if (!m_initialized)
         return result;
     for (const auto &inst : m_instruments)
-        if (inst->present && inst->spec.comPort == m_port)
+        if (inst->present && inst->instrument.comPort == m_port)
             result.push_back(inst.get());
     return result;
 }
@@ -269,7 +269,7 @@ void VirtualBackend::finishScan(uint64_t id)
     Instrument &inst = **it;
     inst.pending = 0;
 
-    const bool shutterClosed = inst.spec.shutterOnOutput3 && inst.digitalOut[3] == 0;
+    const bool shutterClosed = inst.instrument.shutterOnOutput3 && inst.digitalOut[3] == 0;
     ScanInput input{&inst.lampRates, &inst.darkPattern, inst.running, inst.highRes,
                     shutterClosed ? 0.0 : inst.lightLevel,
                     inst.seed + (inst.scansTaken + 1) * 0x9E3779B97F4A7C15ull};
@@ -335,7 +335,7 @@ std::optional<int32_t> VirtualBackend::fault(const char *call, const Instrument 
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (it->call != QLatin1String(call))
             continue;
-        if (!it->serial.isEmpty() && (!inst || inst->spec.serial != it->serial))
+        if (!it->serial.isEmpty() && (!inst || inst->instrument.serial != it->serial))
             continue;
         if (it->skip > 0) {
             --it->skip;

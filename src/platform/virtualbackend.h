@@ -19,7 +19,7 @@ namespace platform::virt {
 
 struct Instrument {
     uint64_t id = 0;  // never reused: scheduled scans find their instrument by it
-    InstrumentSpec spec;
+    InstrumentSpec instrument;
     std::unique_ptr<DeviceConfig> eeprom;
     SecureBlock secure{};
     std::vector<double> lampRates;
@@ -61,7 +61,7 @@ public:
     static VirtualBackend &instance();
 
     // Instruments.
-    bool add(const InstrumentSpec &spec, bool plugged);
+    bool add(const InstrumentSpec &instrument, bool plugged);
     bool remove(const QString &serial);
     Instrument *find(const QString &serial);
     const std::vector<std::unique_ptr<Instrument>> &instruments() const { return m_instruments; }

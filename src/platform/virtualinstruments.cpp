@@ -25,26 +25,26 @@ constexpr float kDetectorThermistor[5] = {-50.0f, 30.0f, 0.0f, 0.0f, 0.0f};
 
 InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name)
 {
-    InstrumentSpec spec;
-    spec.serial = serial;
-    spec.name = name;
-    spec.detectorType = DetectorTCD1304;
-    spec.pixels = 3648;
-    spec.coefficients = {195.0, 0.26, -8.0e-6, 0.0, 0.0};
-    return spec;
+    InstrumentSpec instrument;
+    instrument.serial = serial;
+    instrument.name = name;
+    instrument.detectorType = DetectorTCD1304;
+    instrument.pixels = 3648;
+    instrument.coefficients = {195.0, 0.26, -8.0e-6, 0.0, 0.0};
+    return instrument;
 }
 
-DeviceConfig MakeDeviceConfig(const InstrumentSpec &spec)
+DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument)
 {
     DeviceConfig config;
     std::memset(&config, 0, sizeof config);
     config.Len = static_cast<uint16_t>(sizeof(DeviceConfig));
     config.ConfigVersion = 1;
-    SetFixedText(config.FriendlyName, spec.name);
-    config.DetectorType = spec.detectorType;
-    config.NrPixels = spec.pixels;
+    SetFixedText(config.FriendlyName, instrument.name);
+    config.DetectorType = instrument.detectorType;
+    config.NrPixels = instrument.pixels;
     for (int i = 0; i < 5; ++i)
-        config.WavelengthFit[i] = static_cast<float>(spec.coefficients[i]);
+        config.WavelengthFit[i] = static_cast<float>(instrument.coefficients[i]);
     config.NonLinEnable = 0;
     config.NonLinFit[0] = 1.0;
     config.NonLinLow = 500.0;
@@ -54,7 +54,7 @@ DeviceConfig MakeDeviceConfig(const InstrumentSpec &spec)
 
     MeasConfig &meas = config.StandAloneMeas;
     meas.StartPixel = 0;
-    meas.StopPixel = static_cast<uint16_t>(spec.pixels - 1);
+    meas.StopPixel = static_cast<uint16_t>(instrument.pixels - 1);
     meas.IntegrationTime = 10.0f;
     meas.NrOfAverages = 1;
     meas.ForgetPercentage = 100;
@@ -65,18 +65,18 @@ DeviceConfig MakeDeviceConfig(const InstrumentSpec &spec)
     return config;
 }
 
-SecureBlock MakeSecureBlock(const InstrumentSpec &spec)
+SecureBlock MakeSecureBlock(const InstrumentSpec &instrument)
 {
     SecureBlock block;
     std::memset(&block, 0, sizeof block);
-    SetFixedText(block.SerialNumber, spec.serial);
-    block.SyncRole = spec.syncRole;
+    SetFixedText(block.SerialNumber, instrument.serial);
+    block.SyncRole = instrument.syncRole;
     return block;
 }
 
-bool AddInstrument(const InstrumentSpec &spec, bool plugged)
+bool AddInstrument(const InstrumentSpec &instrument, bool plugged)
 {
-    return backend().add(spec, plugged);
+    return backend().add(instrument, plugged);
 }
 
 bool RemoveInstrument(const QString &serial)
@@ -88,7 +88,7 @@ QStringList Instruments()
 {
     QStringList serials;
     for (const auto &inst : backend().instruments())
-        serials << inst->spec.serial;
+        serials << inst->instrument.serial;
     return serials;
 }
 
@@ -96,8 +96,8 @@ std::vector<int> ComPorts()
 {
     std::vector<int> ports;
     for (const auto &inst : backend().instruments())
-        if (inst->present && inst->spec.comPort > 0)
-            ports.push_back(inst->spec.comPort);
+        if (inst->present && inst->instrument.comPort > 0)
+            ports.push_back(inst->instrument.comPort);
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     return ports;
@@ -272,39 +272,39 @@ int LoadIni(const QString &path)
         };
         const int detector = number("DetectorType", DetectorSonyILX554);
         // Pixels and polynomial default to those of the detector's usual instrument.
-        InstrumentSpec spec = detector == DetectorTCD1304 ? Tcd1304Spec({}, {}) : InstrumentSpec{};
-        spec.serial = ini.value(QStringLiteral("Serial")).toString().trimmed();
-        spec.name = text("Name", spec.serial);
-        spec.detectorType = static_cast<uint8_t>(std::clamp(detector, 0, 255));
-        spec.pixels = static_cast<uint16_t>(std::clamp(number("Pixels", spec.pixels), 0, 65535));
-        spec.comPort = number("Port", 0);
+        InstrumentSpec instrument = detector == DetectorTCD1304 ? Tcd1304Spec({}, {}) : InstrumentSpec{};
+        instrument.serial = ini.value(QStringLiteral("Serial")).toString().trimmed();
+        instrument.name = text("Name", instrument.serial);
+        instrument.detectorType = static_cast<uint8_t>(std::clamp(detector, 0, 255));
+        instrument.pixels = static_cast<uint16_t>(std::clamp(number("Pixels", instrument.pixels), 0, 65535));
+        instrument.comPort = number("Port", 0);
         // Up to five numbers separated by blanks or commas.
         const QVariant coefficients = ini.value(QStringLiteral("Coefficients"));
         if (coefficients.isValid()) {
             const QString text = coefficients.toStringList().join(QLatin1Char(' '));
             const QStringList parts =
                 text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-            spec.coefficients = {0.0, 0.0, 0.0, 0.0, 0.0};
+            instrument.coefficients = {0.0, 0.0, 0.0, 0.0, 0.0};
             ok = ok && parts.size() <= 5;
             for (int i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i) {
                 bool good = false;
-                spec.coefficients[static_cast<std::size_t>(i)] = parts[i].toDouble(&good);
+                instrument.coefficients[static_cast<std::size_t>(i)] = parts[i].toDouble(&good);
                 ok = ok && good;
             }
         }
         const QString role = ini.value(QStringLiteral("SyncRole"), QStringLiteral("0")).toString();
         ok = ok && role.size() == 1 && role[0].unicode() < 128;
         if (ok)
-            spec.syncRole = role[0].toLatin1();
+            instrument.syncRole = role[0].toLatin1();
         bool good = true;
-        spec.lightLevel = ini.value(QStringLiteral("LightLevel"), 1.0).toDouble(&good);
+        instrument.lightLevel = ini.value(QStringLiteral("LightLevel"), 1.0).toDouble(&good);
         ok = ok && good;
-        spec.fpgaVersion = text("FpgaVersion", spec.fpgaVersion);
-        spec.firmwareVersion = text("FirmwareVersion", spec.firmwareVersion);
-        spec.libraryVersion = text("LibraryVersion", spec.libraryVersion);
+        instrument.fpgaVersion = text("FpgaVersion", instrument.fpgaVersion);
+        instrument.firmwareVersion = text("FirmwareVersion", instrument.firmwareVersion);
+        instrument.libraryVersion = text("LibraryVersion", instrument.libraryVersion);
         ini.endGroup();
         // A section with a bad value declares nothing.
-        if (ok && !backend().find(spec.serial) && backend().add(spec, true))
+        if (ok && !backend().find(instrument.serial) && backend().add(instrument, true))
             ++added;
     }
     return added;

@@ -38,15 +38,15 @@ struct InstrumentSpec {
 // The TCD1304 variant of the defaults: 3648 pixels.
 InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name);
 
-// EEPROM image with sensible defaults: the spec's name, detector, pixels and polynomial; a
+// EEPROM image with sensible defaults: the instrument's name, detector, pixels and polynomial; a
 // neutral non-linearity polynomial; thermistor polynomials giving 25 °C at 2.5 V; stand-alone
 // measurement of all pixels, 10 ms, 1 average, saturation detection on.
-DeviceConfig MakeDeviceConfig(const InstrumentSpec &spec);
-SecureBlock MakeSecureBlock(const InstrumentSpec &spec);
+DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument);
+SecureBlock MakeSecureBlock(const InstrumentSpec &instrument);
 
-// False (nothing changed) for an invalid spec or a serial already present. An instrument added
+// False (nothing changed) for an invalid instrument or a serial already present. An instrument added
 // unplugged appears with Plug().
-bool AddInstrument(const InstrumentSpec &spec, bool plugged = true);
+bool AddInstrument(const InstrumentSpec &instrument, bool plugged = true);
 bool RemoveInstrument(const QString &serial);
 QStringList Instruments();
 // COM port numbers (ascending, each once) through which plugged-in instruments are reached, so

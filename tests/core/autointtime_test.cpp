@@ -369,10 +369,10 @@ TEST_F(AutoIntTime, FindsATimeForAVirtualInstrument)
 {
     testsupport::TempWorkDir dir;
     reset();
-    virt::InstrumentSpec spec;
-    spec.serial = "AC1";
-    spec.name = "Auto Bench";
-    ASSERT_TRUE(virt::AddInstrument(spec));
+    virt::InstrumentSpec instrument;
+    instrument.serial = "AC1";
+    instrument.name = "Auto Bench";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
     core::DetectSpectrometers(nullptr);
     ASSERT_EQ(global.NrOfChannels, 1);
     core::AllocateSpectrumArrays();

@@ -39,7 +39,7 @@ protected:
         core::MainUi().clear();
     }
 
-    static virt::InstrumentSpec spec(const QString &serial, uint8_t detector = core::DetectorSonyILX554)
+    static virt::InstrumentSpec instrument(const QString &serial, uint8_t detector = core::DetectorSonyILX554)
     {
         virt::InstrumentSpec s;
         s.serial = serial;

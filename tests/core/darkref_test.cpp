@@ -18,7 +18,7 @@ protected:
     // Three lit instruments; channel 0 switched off, channels 1 and 2 scanned once.
     void startThree()
     {
-        startUp({spec("DA"), spec("DB"), spec("DC")});
+        startUp({instrument("DA"), instrument("DB"), instrument("DC")});
         global.ChannelActive[0] = 0;
         scan(1);
         scan(2);
@@ -71,7 +71,7 @@ TEST_F(DarkCommands, SaveTakesTheScanOfEveryActiveChannelAndNamesThem)
 
 TEST_F(DarkCommands, WithoutActiveChannelTheMessageNamesNoneAndNothingIsSaved)
 {
-    startUp({spec("DA")});
+    startUp({instrument("DA")});
     global.ChannelActive[0] = 0;
     dialogs.answer("Dark data").answer("Reference data");
     core::darkbtnClick();
@@ -148,7 +148,7 @@ TEST_F(DarkCommands, LoadTakesTheSavedFilesAndReportsAChannelWithout)
         // A new run: nothing in memory, the files stay.
         TearDown();
         SetUp();
-        startUp({spec("DA"), spec("DB"), spec("DC")});
+        startUp({instrument("DA"), instrument("DB"), instrument("DC")});
         core::hooks.RecomputeAllChannels = [&recomputed] { ++recomputed; };
         global.ChannelActive[0] = 0;
 
@@ -187,7 +187,7 @@ protected:
     {
         std::vector<virt::InstrumentSpec> specs;
         for (int i = 0; i < channels; ++i) {
-            auto s = spec(QString("SH%1").arg(i));
+            auto s = instrument(QString("SH%1").arg(i));
             s.shutterOnOutput3 = true;
             specs.push_back(s);
         }

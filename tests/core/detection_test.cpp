@@ -76,7 +76,7 @@ TEST_F(Detection, UnreadableStartFilesCountAsMissing)
 
 TEST_F(Detection, OneInstrumentIsListedActivatedReadAndSwitchedTo16Bit)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("ALPHA1")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("ALPHA1")));
     core::DetectSpectrometers(nullptr);
     EXPECT_FALSE(global.SimulationMode);
     EXPECT_EQ(global.NrOfChannels, 1);
@@ -102,7 +102,7 @@ TEST_F(Detection, OneInstrumentIsListedActivatedReadAndSwitchedTo16Bit)
 TEST_F(Detection, NineInstrumentsGiveEightChannels)
 {
     for (int i = 1; i <= 9; ++i)
-        ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("DEV%1").arg(i))));
+        ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("DEV%1").arg(i))));
     core::DetectSpectrometers(nullptr);
     EXPECT_EQ(global.NrOfChannels, 8);
     EXPECT_EQ(calls("QVX_Activate").size(), 8);
@@ -113,8 +113,8 @@ TEST_F(Detection, NineInstrumentsGiveEightChannels)
 
 TEST_F(Detection, ListCountFromTheDriverIsBoundedByTheBuffer)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("ONE")));
-    ASSERT_TRUE(virt::AddInstrument(spec("TWO")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("ONE")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("TWO")));
     virt::ReportExtraListEntries(5);
     core::DetectSpectrometers(nullptr);
     EXPECT_EQ(global.NrOfChannels, 2);
@@ -123,7 +123,7 @@ TEST_F(Detection, ListCountFromTheDriverIsBoundedByTheBuffer)
 
 TEST_F(Detection, AnInstrumentAnsweringOnItsFourthAttemptIsUsed)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("SLOW")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("SLOW")));
     virt::InjectFault({"QVX_Activate", 0, 3});
     const uint32_t start = clock.now();
     core::DetectSpectrometers(nullptr);
@@ -136,8 +136,8 @@ TEST_F(Detection, AnInstrumentAnsweringOnItsFourthAttemptIsUsed)
 
 TEST_F(Detection, AnInstrumentThatNeverAnswersStaysInactiveAndNamed)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("DEAD")));
-    ASSERT_TRUE(virt::AddInstrument(spec("GOOD")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("DEAD")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("GOOD")));
     virt::InjectFault({"QVX_Activate", 0, virt::Always, "DEAD"});
     dialogs.answer("Error opening device DEAD");
     core::DetectSpectrometers(nullptr);
@@ -154,7 +154,7 @@ TEST_F(Detection, AnInstrumentThatNeverAnswersStaysInactiveAndNamed)
 
 TEST_F(Detection, AFailedConfigurationReadKeepsTheChannelOutOfUse)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("BADCFG")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("BADCFG")));
     virt::InjectFault({"QVX_GetParameter", -13, 1, "BADCFG", 1});
     dialogs.answer("Error reading eeprom structure device BADCFG");
     core::DetectSpectrometers(nullptr);
@@ -167,11 +167,11 @@ TEST_F(Detection, AFailedConfigurationReadKeepsTheChannelOutOfUse)
 
 TEST_F(Detection, TheTwoKnownSerialsGetFixedRolesWrittenBack)
 {
-    auto master = spec("0605125U1");
+    auto master = instrument("0605125U1");
     master.syncRole = '0';
-    auto slave = spec("0605126U1");
+    auto slave = instrument("0605126U1");
     slave.syncRole = '1';
-    auto other = spec("OTHER");
+    auto other = instrument("OTHER");
     other.syncRole = 'x';
     ASSERT_TRUE(virt::AddInstrument(master));
     ASSERT_TRUE(virt::AddInstrument(slave));
@@ -187,7 +187,7 @@ TEST_F(Detection, TheTwoKnownSerialsGetFixedRolesWrittenBack)
 
 TEST_F(Detection, SerialPortOfComportIniIsTriedAfterUsb)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("SERIAL1", 3)));
+    ASSERT_TRUE(virt::AddInstrument(instrument("SERIAL1", 3)));
     QFile c(dir.file("comport.ini"));
     ASSERT_TRUE(c.open(QIODevice::WriteOnly));
     c.write("3\r\nignored\r\n");
@@ -204,8 +204,8 @@ TEST_F(Detection, SerialPortOfComportIniIsTriedAfterUsb)
 
 TEST_F(Detection, OneDeviceRefusingThe16BitAdcPutsAllOn14Bits)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("A16")));
-    auto old = spec("B14");
+    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
+    auto old = instrument("B14");
     old.highResAdc = false;
     ASSERT_TRUE(virt::AddInstrument(old));
     core::DetectSpectrometers(nullptr);
@@ -218,7 +218,7 @@ TEST_F(Detection, OneDeviceRefusingThe16BitAdcPutsAllOn14Bits)
 
 TEST_F(Detection, The14BitChoiceSurvivesAReload)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("A16")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
     core::MainUi().setChecked("Use16bitADCin14bitmode1", true);
     core::DetectSpectrometers(nullptr);
     EXPECT_FALSE(global.HighResAdc);
@@ -230,7 +230,7 @@ TEST_F(Detection, The14BitChoiceSurvivesAReload)
 
 TEST_F(Detection, CalibrationFileIsWrittenByteForByteAndReadBack)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("CAL7")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("CAL7")));
     core::DetectSpectrometers(nullptr);
     global.WavelengthCoefs[0] = {350.25, 0.5, -1.5e-5, 2e-9, 0};
     core::SaveWavelengthCalibration(0);
@@ -281,7 +281,7 @@ TEST_F(Detection, DynamicDarkSupportByDetectorAndLibraryVersion)
     for (const Case &c : cases) {
         virt::Reset();
         global = core::Global{};
-        auto s = spec("DD");
+        auto s = instrument("DD");
         s.detectorType = c.type;
         s.libraryVersion = c.library;
         ASSERT_TRUE(virt::AddInstrument(s));
@@ -298,7 +298,7 @@ TEST_F(Detection, DynamicDarkSupportByDetectorAndLibraryVersion)
 TEST_F(Detection, DetectorTemperatureGoesToPanelTenOfItsChannel)
 {
     for (const char *serial : {"T0", "T1", "T2", "T3"})
-        ASSERT_TRUE(virt::AddInstrument(spec(serial)));
+        ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
     core::DetectSpectrometers(nullptr);
     auto &k = global.DeviceConfigs[3].TempSensorFit[2];
     k[0] = -40.0f;

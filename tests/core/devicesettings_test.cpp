@@ -41,7 +41,7 @@ float floatAt(const QByteArray &bytes, int index)
 
 class DeviceSettings : public testsupport::DeviceFixture {
 protected:
-    static virt::InstrumentSpec spec(const QString &serial, uint8_t type = core::DetectorSonyILX554,
+    static virt::InstrumentSpec instrument(const QString &serial, uint8_t type = core::DetectorSonyILX554,
                                      char role = '0')
     {
         virt::InstrumentSpec s;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(DeviceSettings, ANewDeviceGetsTheDefaultsAndAFileThatReadsBackUnchanged)
 {
-    detect({spec("NEW1")});
+    detect({instrument("NEW1")});
     ASSERT_TRUE(global.HighResAdc);
     core::RestoreDeviceSettings();
 
@@ -117,7 +117,7 @@ TEST_F(DeviceSettings, ANewDeviceGetsTheDefaultsAndAFileThatReadsBackUnchanged)
 
 TEST_F(DeviceSettings, SettingsSurviveACloseAndTheNextStart)
 {
-    detect({spec("RT1")});
+    detect({instrument("RT1")});
     core::RestoreDeviceSettings();
 
     global.SplineEnabled[0] = 1;
@@ -218,7 +218,7 @@ TEST_F(DeviceSettings, LinesWithSideEffects)
         virt::Reset();
         global = core::Global{};
         core::MainUi().clear();
-        auto s = spec("SE1");
+        auto s = instrument("SE1");
         s.highResAdc = c.adc16;
         detect({s});
         QStringList lines = newDeviceLines(true);
@@ -243,7 +243,7 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
         dialogs.clear();
         global = core::Global{};
         core::MainUi().clear();
-        detect({spec("BAD1")});
+        detect({instrument("BAD1")});
         writeLines("BAD1.ini", lines);
         core::RestoreDeviceSettings();
         EXPECT_EQ(global.ExperimentName, "kelmora");
@@ -255,7 +255,7 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
 
 TEST_F(DeviceSettings, ASettingsFileThatCannotBeWrittenIsReportedAndTheStartGoesOn)
 {
-    detect({spec("RO0"), spec("RO1")});
+    detect({instrument("RO0"), instrument("RO1")});
     ASSERT_TRUE(QDir(dir.path()).mkdir("RO0.ini"));
     dialogs.answer("RO0.ini");
     core::RestoreDeviceSettings();
@@ -266,7 +266,7 @@ TEST_F(DeviceSettings, ASettingsFileThatCannotBeWrittenIsReportedAndTheStartGoes
 
 TEST_F(DeviceSettings, AVanishedDataDirectoryFallsBackToTheDefaultOne)
 {
-    detect({spec("DD1")});
+    detect({instrument("DD1")});
     QStringList lines = newDeviceLines(true);
     lines[18] = dir.path() + "/gone/";
     writeLines("DD1.ini", lines);
@@ -298,7 +298,7 @@ TEST_F(DeviceSettings, TemperatureCorrectionItemFollowsLine34AndTheDetector)
         virt::Reset();
         global = core::Global{};
         core::MainUi().clear();
-        auto s = spec("TC1", c.type);
+        auto s = instrument("TC1", c.type);
         s.libraryVersion = c.library;
         detect({s});
         core::MainUi().setVisible("EnableTemperatureCorrection1", true);
@@ -318,7 +318,7 @@ TEST_F(DeviceSettings, TemperatureCorrectionItemFollowsLine34AndTheDetector)
 
 TEST_F(DeviceSettings, TwoDevicesShareTheGlobalLinesOfTheLastOne)
 {
-    detect({spec("TWO0"), spec("TWO1")});
+    detect({instrument("TWO0"), instrument("TWO1")});
     QStringList first = newDeviceLines(true, "1");
     first[17] = "first";
     first[23] = "10";   // PWM duty
@@ -345,7 +345,7 @@ TEST_F(DeviceSettings, TwoDevicesShareTheGlobalLinesOfTheLastOne)
 
 TEST_F(DeviceSettings, MeasurementConfigurationComesFromTheDeviceAndGoesBackAtClose)
 {
-    auto s = spec("MC1");
+    auto s = instrument("MC1");
     ASSERT_TRUE(virt::AddInstrument(s));
     core::MeasConfig &stored = virt::Eeprom("MC1")->StandAloneMeas;
     stored.StopPixel = 4095;  // beyond the rows of the spectrum arrays
@@ -480,7 +480,7 @@ TEST_F(DeviceSettings, ABlankDeviceGetsItsBackupBack)
         core::MainUi().clear();
         dialogs.clear();
 
-        auto good = spec("BLANK1", core::DetectorTCD1304);
+        auto good = instrument("BLANK1", core::DetectorTCD1304);
         good.pixels = 3648;
         good.name = "Calibrated";
         auto saved = std::make_unique<core::DeviceConfig>(virt::MakeDeviceConfig(good));
@@ -552,7 +552,7 @@ TEST_F(DeviceSettings, CalibrationIsOnlyEverWrittenFromItsOwnDevice)
         const QString sub = dir.file(QStringLiteral("case%1").arg(++n));
         QDir().mkpath(sub);
         QDir::setCurrent(sub);
-        detect({spec("OWN0"), spec("OWN1")});
+        detect({instrument("OWN0"), instrument("OWN1")});
         core::RestoreDeviceSettings();
         QFile::remove(sub + "/OWN0.ini");
         QFile::remove(sub + "/OWN1.ini");
@@ -574,7 +574,7 @@ TEST_F(DeviceSettings, CalibrationIsOnlyEverWrittenFromItsOwnDevice)
 
 TEST_F(DeviceSettings, AFailedEepromWriteAtCloseIsReportedAndTheOthersAreStillSaved)
 {
-    detect({spec("ERR0"), spec("ERR1")});
+    detect({instrument("ERR0"), instrument("ERR1")});
     core::RestoreDeviceSettings();
     virt::InjectFault({"QVX_SetParameter", -13, 1, "ERR0"});
     ASSERT_TRUE(QDir(dir.path()).mkdir("ERR0.bak"));  // a backup that cannot be written
@@ -619,7 +619,7 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
         core::MainUi().clear();
         std::vector<virt::InstrumentSpec> specs;
         for (std::size_t i = 0; i < c.channels.size(); ++i)
-            specs.push_back(spec(QStringLiteral("SY%1").arg(i), core::DetectorTCD1304, c.channels[i].role));
+            specs.push_back(instrument(QStringLiteral("SY%1").arg(i), core::DetectorTCD1304, c.channels[i].role));
         for (std::size_t i = 0; i < c.channels.size(); ++i) {
             ASSERT_TRUE(virt::AddInstrument(specs[i]));
             core::MeasConfig &m = virt::Eeprom(specs[i].serial)->StandAloneMeas;

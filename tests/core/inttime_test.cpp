@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         CommandsTest::SetUp();
-        startUp({spec("TA"), spec("TB", core::DetectorTCD1304), spec("TC", core::DetectorHam8378), spec("TD")});
+        startUp({instrument("TA"), instrument("TB", core::DetectorTCD1304), instrument("TC", core::DetectorHam8378), instrument("TD")});
         global.ChannelActive = {1, 1, 1, 0};
         for (int ch = 0; ch < 4; ++ch) {
             global.MeasConfigs[ch].IntegrationTime = 10.0f;

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
 {
-    auto a = spec("RA");
-    auto b = spec("RB");
+    auto a = instrument("RA");
+    auto b = instrument("RB");
     b.detectorType = core::DetectorHam92xx;
     ASSERT_TRUE(virt::AddInstrument(a));
     ASSERT_TRUE(virt::AddInstrument(b));
@@ -98,7 +98,7 @@ TEST_F(Lifecycle, SimulationStartShowsNoSpectrometerAndComputesNoWavelengths)
 
 TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("WC")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("WC")));
     auto *eeprom = virt::Eeprom("WC");
     eeprom->NonLinFit[0] = 0.05;  // below 0.1: no usable polynomial
     startUp();
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
 
 TEST_F(Lifecycle, OversizedPixelCountsStayWithinTheRows)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("BIG")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("BIG")));
     startUp();
     global.DeviceConfigs[0].NrPixels = 5000;
     global.DeviceConfigs[0].StandAloneMeas.StopPixel = 4999;
@@ -139,7 +139,7 @@ TEST_F(Lifecycle, ReconnectionRetryOnUsbFindsAnInstrumentPluggedMeanwhile)
     startUp();
     choose(0);
     dialogs.answer("No Spectrometer detected on USB");
-    choose(0, [] { virt::AddInstrument(spec("LATE")); });
+    choose(0, [] { virt::AddInstrument(instrument("LATE")); });
     core::RunReconnectionLoop();
     EXPECT_FALSE(global.SimulationMode);
     EXPECT_TRUE(global.SerialText.isEmpty()) << "real results are not labelled simulation";
@@ -181,7 +181,7 @@ TEST_F(Lifecycle, ReconnectionCloseClosesTheMainWindow)
 
 TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("HERE")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("HERE")));
     startUp();
     bool autoAdjust = false;
     core::hooks.LoadAutoAdjustSettings = [&] { autoAdjust = true; };
@@ -192,9 +192,9 @@ TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
 
 TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("FIRST")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("FIRST")));
     startUp();
-    ASSERT_TRUE(virt::AddInstrument(spec("SECOND"), false));
+    ASSERT_TRUE(virt::AddInstrument(instrument("SECOND"), false));
     MainUi().setCaption("StartStopbutton", "Stop");
     virt::ClearCallLog();
     ASSERT_TRUE(virt::Plug("SECOND"));
@@ -211,11 +211,11 @@ TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
 
 TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("IDLE1")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("IDLE1")));
     startUp();
     int refreshed = 0;
     core::hooks.RefreshHardwareWindow = [&] { ++refreshed; };
-    ASSERT_TRUE(virt::AddInstrument(spec("IDLE2")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("IDLE2")));
     core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, platform::DBT_DEVTYP_DEVICEINTERFACE);
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(startStopTimes.empty());
@@ -247,7 +247,7 @@ TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions
 
 TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("LONE")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("LONE")));
     startUp();
     global.Measuring = true;
     MainUi().setCaption("StartStopbutton", "Stop");
@@ -266,7 +266,7 @@ TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
 
 TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("STAY")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAY")));
     startUp();
     virt::ClearCallLog();
     core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, 2);
@@ -277,7 +277,7 @@ TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
 
 TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("CL")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("CL")));
     startUp();
     const QString h = QString::number(global.DeviceHandles[0]);
     virt::ClearCallLog();
@@ -309,7 +309,7 @@ TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
 TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
 {
     startUp();
-    ASSERT_TRUE(virt::AddInstrument(spec("RS232", 4)));
+    ASSERT_TRUE(virt::AddInstrument(instrument("RS232", 4)));
     global.ComPortNumber = 4;
     choose(1);  // the port list preselects COM4
     core::RunReconnectionLoop();
@@ -326,7 +326,7 @@ TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
 TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
 {
     startUp();
-    ASSERT_TRUE(virt::AddInstrument(spec("ELSEWHERE", 5)));
+    ASSERT_TRUE(virt::AddInstrument(instrument("ELSEWHERE", 5)));
     virt::InjectFault({"QVX_Init", 0, 1, {}, 0});
     global.ComPortNumber = 5;
     choose(1);

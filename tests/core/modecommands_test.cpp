@@ -38,7 +38,7 @@ protected:
     // above dark, and an intensity calibration of 2 counts per unit at the scans' time.
     void startTwo(bool darkAndReference = true)
     {
-        startUp({spec("MA"), spec("MB")});
+        startUp({instrument("MA"), instrument("MB")});
         core::hooks.RecomputeAllChannels = [this] { ++recomputed; };
         global.HighResAdc = false;
         global.YAxisMin = {0.0f, -0.1f, -5.0f, 1.0f};
@@ -238,11 +238,11 @@ TEST_F(ModeCommands, SavedGraphsNeedNoDarkOrReferenceAndTakeNoCalibration)
 
 TEST_F(ModeCommands, IrradianceTakesTheDeviceCalibrationOverOnce)
 {
-    auto none = spec("IA");
-    auto calibrated = spec("IB");
+    auto none = instrument("IA");
+    auto calibrated = instrument("IB");
     ASSERT_TRUE(virt::AddInstrument(none));
     ASSERT_TRUE(virt::AddInstrument(calibrated));
-    ASSERT_TRUE(virt::AddInstrument(spec("IC")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("IC")));
     core::DeviceConfig &a = *virt::Eeprom("IA");
     a.IrrCalIntTime = 0.001f;  // at the limit: no calibration
     a.CalFiberDiameter = 600;

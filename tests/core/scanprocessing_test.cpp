@@ -21,8 +21,8 @@ protected:
     // Two channels; a fixed master with a fixed slave in sync mode when asked.
     void startUpTwo(bool fixedSync)
     {
-        ASSERT_TRUE(virt::AddInstrument(spec("DA", fixedSync ? '3' : '0')));
-        ASSERT_TRUE(virt::AddInstrument(spec("DB", fixedSync ? '2' : '0')));
+        ASSERT_TRUE(virt::AddInstrument(instrument("DA", fixedSync ? '3' : '0')));
+        ASSERT_TRUE(virt::AddInstrument(instrument("DB", fixedSync ? '2' : '0')));
         if (fixedSync)
             makeSyncSlave("DB");
         startUp();

@@ -31,7 +31,7 @@ using ScanReady = ScanRoadTest;
 
 TEST_F(ScanReady, MessagesForNoMeasurementOrNoChannelAreIgnoredAndErrorsShown)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("IA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("IA")));
     startUp();
     global.Measuring = true;  // only the caption counts
     global.MeasurementPending[0] = true;
@@ -93,7 +93,7 @@ TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
 
 TEST_F(ScanReady, ExternalTriggerBurstRearmsAfterItsLastScan)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("XA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("XA")));
     makeExternallyTriggered("XA");
     startUp();
     global.ScansPerTrigger[0] = 5;
@@ -127,7 +127,7 @@ TEST_F(ScanReady, BoardTemperatureCorrectsTheDark)
         SCOPED_TRACE(c.darkTemperature);
         reset();
         core::InitMainUi();
-        auto s = spec("TA");
+        auto s = instrument("TA");
         s.detectorType = core::DetectorHam92xx;
         ASSERT_TRUE(virt::AddInstrument(s));
         virt::SetAnalogInput("TA", 6, volts);
@@ -159,7 +159,7 @@ TEST_F(ScanReady, StoreToRamBlockReadsOnlyWhatFits)
         SCOPED_TRACE(rows);
         reset();
         core::InitMainUi();
-        ASSERT_TRUE(virt::AddInstrument(spec("RA")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("RA")));
         startUp();
         global.MeasConfigs[0].StoreToRam = 3;
         global.StoreToRamScans.assign(rows, std::vector<double>(2048));
@@ -193,7 +193,7 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
         SCOPED_TRACE(c.what);
         reset();
         core::InitMainUi();
-        ASSERT_TRUE(virt::AddInstrument(spec("PA")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
         startUp();
         MainUi().setVisible("Form1", false);
         core::StartStopbuttonClick(false);
@@ -220,7 +220,7 @@ TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
         if (synchronised) {
             startUpSynchronised();
         } else {
-            ASSERT_TRUE(virt::AddInstrument(spec("AA")));
+            ASSERT_TRUE(virt::AddInstrument(instrument("AA")));
             startUp();
         }
         MainUi().setVisible("Form1", false);

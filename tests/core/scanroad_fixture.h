@@ -71,7 +71,7 @@ protected:
         core::MainUi().clear();
     }
 
-    static virt::InstrumentSpec spec(const QString &serial, char role = '0')
+    static virt::InstrumentSpec instrument(const QString &serial, char role = '0')
     {
         virt::InstrumentSpec s;
         s.serial = serial;
@@ -104,9 +104,9 @@ protected:
     // Channels 0 and 2 are slaves of the master on channel 1.
     void startUpSynchronised()
     {
-        ASSERT_TRUE(virt::AddInstrument(spec("SA")));
-        ASSERT_TRUE(virt::AddInstrument(spec("SB", '1')));
-        ASSERT_TRUE(virt::AddInstrument(spec("SC")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("SA")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("SB", '1')));
+        ASSERT_TRUE(virt::AddInstrument(instrument("SC")));
         makeSyncSlave("SA");
         makeSyncSlave("SC");
         startUp();

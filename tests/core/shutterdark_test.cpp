@@ -25,11 +25,11 @@ protected:
     {
         reset();
         for (const QString serial : {"SH0", "SH1"}) {
-            virt::InstrumentSpec spec;
-            spec.serial = serial;
-            spec.name = "Shutter " + serial;
-            spec.shutterOnOutput3 = true;
-            ASSERT_TRUE(virt::AddInstrument(spec));
+            virt::InstrumentSpec instrument;
+            instrument.serial = serial;
+            instrument.name = "Shutter " + serial;
+            instrument.shutterOnOutput3 = true;
+            ASSERT_TRUE(virt::AddInstrument(instrument));
         }
         core::DetectSpectrometers(nullptr);
         ASSERT_EQ(global.NrOfChannels, 2);

@@ -50,8 +50,8 @@ TEST_F(StartStop, SyncModePreparesEveryChannelAndArmsTheMasterLast)
 
 TEST_F(StartStop, OutsideSyncModeOnlyTheButtonPreparesAgain)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("UA")));
-    ASSERT_TRUE(virt::AddInstrument(spec("UB")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("UA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("UB")));
     startUp();
     global.ChannelActive[1] = 0;
     ASSERT_FALSE(global.SyncMode);
@@ -75,8 +75,8 @@ TEST_F(StartStop, OutsideSyncModeOnlyTheButtonPreparesAgain)
 
 TEST_F(StartStop, ExternalTriggerBurstsWaitOnTheMasterAndStopShowsTheTriggerMode)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("EA")));
-    ASSERT_TRUE(virt::AddInstrument(spec("EB", '1')));
+    ASSERT_TRUE(virt::AddInstrument(instrument("EA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("EB", '1')));
     makeSyncSlave("EA");
     makeExternallyTriggered("EB");
     startUp();
@@ -110,7 +110,7 @@ TEST_F(StartStop, WithoutAnActiveChannelTheErrorDialogIsAllThatHappens)
         reset();
         core::InitMainUi();
         if (c.devicePresent) {
-            ASSERT_TRUE(virt::AddInstrument(spec("NA")));
+            ASSERT_TRUE(virt::AddInstrument(instrument("NA")));
         }
         startUp();
         global.ChannelActive.fill(0);
@@ -128,8 +128,8 @@ TEST_F(StartStop, WithoutAnActiveChannelTheErrorDialogIsAllThatHappens)
 
 TEST_F(StartStop, FailedFirstCallsAreReportedAndTheOtherChannelsStart)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("FA")));
-    ASSERT_TRUE(virt::AddInstrument(spec("FB")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("FA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("FB")));
     startUp();
     virt::InjectFault({.call = "QVX_Measure", .code = -5, .serial = "FA"});
     virt::InjectFault({.call = "QVX_PrepareMeasure", .code = -13, .serial = "FB"});
@@ -180,8 +180,8 @@ TEST_F(StartStop, BottomAxisSpanSetsThePointBudget)
 
 TEST_F(StartStop, EditsAreAppliedOnlyForTheButtonWithOneChannelOrToAll)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("HA")));
-    ASSERT_TRUE(virt::AddInstrument(spec("HB")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("HA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("HB")));
     startUp();
     QStringList applied;
     hooks.EditIntTimeExit = [&] { applied << "EditIntTimeExit"; };
@@ -202,7 +202,7 @@ TEST_F(StartStop, EditsAreAppliedOnlyForTheButtonWithOneChannelOrToAll)
 
 TEST_F(StartStop, HistoryStartStopsTheChannelsAndHandsOverToTheTimeSeries)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec("TA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("TA")));
     startUp();
     core::StartStopbuttonClick(false);
     QStringList order;

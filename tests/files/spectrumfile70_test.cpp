@@ -124,15 +124,15 @@ TEST_F(SpectrumFile70, BoardAndDetectorTemperaturesComeFromTheDevicesAnalogInput
 {
     namespace virt = platform::virt;
     virt::Reset();
-    virt::InstrumentSpec spec;
-    spec.serial = QStringLiteral("ab12cd");
-    ASSERT_TRUE(virt::AddInstrument(spec));
+    virt::InstrumentSpec instrument;
+    instrument.serial = QStringLiteral("ab12cd");
+    ASSERT_TRUE(virt::AddInstrument(instrument));
     ASSERT_EQ(platform::QVX_Init(0), 1);
     platform::DeviceIdentity identity{};
-    core::SetFixedText(identity.SerialNumber, spec.serial);
+    core::SetFixedText(identity.SerialNumber, instrument.serial);
     g.DeviceHandles[1] = platform::QVX_Activate(identity);
-    virt::SetAnalogInput(spec.serial, 6, 1.0f);
-    virt::SetAnalogInput(spec.serial, 0, 2.0f);
+    virt::SetAnalogInput(instrument.serial, 6, 1.0f);
+    virt::SetAnalogInput(instrument.serial, 0, 2.0f);
     g.DeviceConfigs[1].TempSensorFit[2][1] = 2.0f;
     g.DeviceConfigs[1].TempSensorFit[2][2] = 0.5f;
     virt::ClearCallLog();

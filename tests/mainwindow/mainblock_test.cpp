@@ -84,10 +84,10 @@ TEST_F(MainBlock, RunsInSimulationUntilTheMainWindowReceivesWMClose)
 
 TEST_F(MainBlock, WithAnInstrumentNoReconnectionDialogIsShown)
 {
-    virt::InstrumentSpec spec;
-    spec.serial = "RUN1";
-    spec.name = "Bench";
-    ASSERT_TRUE(virt::AddInstrument(spec));
+    virt::InstrumentSpec instrument;
+    instrument.serial = "RUN1";
+    instrument.name = "Bench";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
     closeWhenRunning();
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_FALSE(core::global.SimulationMode);

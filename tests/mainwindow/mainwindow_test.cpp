@@ -64,11 +64,11 @@ protected:
     void create(int instruments = 0)
     {
         for (int i = 0; i < instruments; ++i) {
-            virt::InstrumentSpec spec;
-            spec.serial = QStringLiteral("WIN%1").arg(i);
-            spec.name = QStringLiteral("Bench %1").arg(i);
-            spec.coefficients = {300.0 + 200 * i, 0.25, 0, 0, 0};
-            ASSERT_TRUE(virt::AddInstrument(spec));
+            virt::InstrumentSpec instrument;
+            instrument.serial = QStringLiteral("WIN%1").arg(i);
+            instrument.name = QStringLiteral("Bench %1").arg(i);
+            instrument.coefficients = {300.0 + 200 * i, 0.25, 0, 0, 0};
+            ASSERT_TRUE(virt::AddInstrument(instrument));
         }
         form = std::make_unique<TForm1>();
         settle();

@@ -53,7 +53,7 @@ MeasConfig measConfig(float ms, uint32_t averages, uint16_t start = 0, uint16_t 
     return config;
 }
 
-virt::InstrumentSpec spec(const QString &serial, int comPort = 0)
+virt::InstrumentSpec instrument(const QString &serial, int comPort = 0)
 {
     virt::InstrumentSpec s;
     s.serial = serial;
@@ -78,7 +78,7 @@ protected:
     std::vector<int32_t> ready(const QStringList &serials, const MeasConfig &config = measConfig(10, 1))
     {
         for (const QString &serial : serials)
-            EXPECT_TRUE(virt::AddInstrument(spec(serial)));
+            EXPECT_TRUE(virt::AddInstrument(instrument(serial)));
         EXPECT_EQ(QVX_Init(0), serials.size());
         std::vector<int32_t> handles;
         for (const QString &serial : serials) {
@@ -106,10 +106,10 @@ TEST_F(Kr4107Test, WithoutInstrumentsTheDriverFindsNothing)
 
 TEST_F(Kr4107Test, ListsActivatesAndReadsRecordsBySizeQuery)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("USB1"))));
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("COM3"), 3)));
-    EXPECT_FALSE(virt::AddInstrument(spec(QStringLiteral("USB1"))));   // serial taken
-    EXPECT_FALSE(virt::AddInstrument(spec(QStringLiteral("../x"))));   // not a serial
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("USB1"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("COM3"), 3)));
+    EXPECT_FALSE(virt::AddInstrument(instrument(QStringLiteral("USB1"))));   // serial taken
+    EXPECT_FALSE(virt::AddInstrument(instrument(QStringLiteral("../x"))));   // not a serial
     ASSERT_EQ(QVX_Init(0), 1);
 
     uint32_t needed = 0;
@@ -354,8 +354,8 @@ TEST_F(Kr4107Test, FailedScanEndsTheMeasurementWithANegativeWParam)
 
 TEST_F(Kr4107Test, InjectedFaults)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("A"))));
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("B"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("A"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("B"))));
     ASSERT_EQ(QVX_Init(0), 2);
 
     // Activation of A fails three times and answers on the fourth attempt; B is unaffected.
@@ -428,7 +428,7 @@ TEST_F(Kr4107Test, PlugAndUnplugPostDeviceChangeToTheRegisteredWindow)
 
 TEST_F(Kr4107Test, CallLogKeepsEveryCallInOrderWithoutTheAccessCode)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("S1"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));
     QVX_Init(0);
     QVX_Register(&window);
     const int32_t h = activate(QStringLiteral("S1"));
@@ -460,7 +460,7 @@ TEST_F(Kr4107Test, InputsOutputsAndVersions)
     virt::InstrumentSpec tcd = virt::Tcd1304Spec(QStringLiteral("T1"), QStringLiteral("Tcd"));
     tcd.highResAdc = false;
     tcd.libraryVersion = QStringLiteral("1.6.3");
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("S1"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));
     ASSERT_TRUE(virt::AddInstrument(tcd));
     ASSERT_EQ(QVX_Init(0), 2);
     const int32_t s = activate(QStringLiteral("S1"));
@@ -505,7 +505,7 @@ TEST_F(Kr4107Test, InputsOutputsAndVersions)
 
 TEST_F(Kr4107Test, ActivatedDeviceMeasuresWithItsStandAloneSettingsAndRefusesBadConfigs)
 {
-    ASSERT_TRUE(virt::AddInstrument(spec(QStringLiteral("S1"))));
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));
     ASSERT_EQ(QVX_Init(0), 1);
     const int32_t h = activate(QStringLiteral("S1"));
     ASSERT_EQ(QVX_Measure(h, &window, 1), QVX_OK);

@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         virt::Reset();
-        virt::InstrumentSpec spec;
-        spec.serial = serial;
-        spec.shutterOnOutput3 = true;
-        ASSERT_TRUE(virt::AddInstrument(spec));
+        virt::InstrumentSpec instrument;
+        instrument.serial = serial;
+        instrument.shutterOnOutput3 = true;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
         ASSERT_EQ(QVX_Init(0), 1);
         DeviceIdentity identity{};
         SetFixedText(identity.SerialNumber, serial);

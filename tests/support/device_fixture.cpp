@@ -39,7 +39,7 @@ void DeviceFixture::TearDown()
     core::SetMainWindowHandle(nullptr);
 }
 
-virt::InstrumentSpec DeviceFixture::spec(const QString &serial, int comPort)
+virt::InstrumentSpec DeviceFixture::instrument(const QString &serial, int comPort)
 {
     virt::InstrumentSpec s;
     s.serial = serial;

@@ -29,7 +29,7 @@ protected:
     void TearDown() override;
 
     static void ResetProgramState();
-    static platform::virt::InstrumentSpec spec(const QString &serial, int comPort = 0);
+    static platform::virt::InstrumentSpec instrument(const QString &serial, int comPort = 0);
     // Adds the instruments and finds them as the program does at start.
     void detect(const std::vector<platform::virt::InstrumentSpec> &specs);
     // Driver calls logged so far that start with prefix.
