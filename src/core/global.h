@@ -412,8 +412,7 @@ struct Hooks {
     std::function<void()> UpdateFwhmTable;         // "Show All FWHM" table
     std::function<void()> UpdateOxygenDisplay;     // oxygen window
     std::function<void()> UpdateChemDisplay;       // concentration window
-    std::function<int(uint8_t source, uint8_t ch)> SplineSpectrumForChart; // fills ChartX/Y[1..n], answers n
-    std::function<void(uint8_t ch, const double *x, const double *y, int count)> SetChannelSeries; // series cleared and filled
+    std::function<void(uint8_t ch)> RefillChannelSeries; // the channel's chart series refilled
     std::function<void()> RepaintChart;            // main chart repainted (queued)
     std::function<void()> UpdateCursorStatus;      // cursor texts of the status bars
     std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings

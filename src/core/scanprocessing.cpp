@@ -21,7 +21,6 @@ namespace core {
 
 namespace {
 
-constexpr uint8_t kLiveData = 99;  // spline source: the channel's live display values
 
 bool menuChecked(const char *item)
 {
@@ -200,30 +199,6 @@ void saveSpectra(uint8_t ch)
     }
 }
 
-void refillSeries(uint8_t ch)
-{
-    Global &g = global;
-    if (!ChannelIsActive(ch) || ch >= g.DisplayData.size() || ch >= g.WavelengthData.size())
-        return;
-    const int span = g.DisplayStopPixel[ch] - g.DisplayStartPixel[ch];
-    if (g.SplineEnabled[ch] == 1 && span > 1 && span < g.MaxChartPoints && hooks.SplineSpectrumForChart) {
-        g.ChartX.clear();
-        g.ChartY.clear();
-        const int n = hooks.SplineSpectrumForChart(kLiveData, ch);
-        // The buffers hold the points from index 1.
-        const int fit = std::clamp(n, 0, static_cast<int>(std::min(g.ChartX.size(), g.ChartY.size())) - 1);
-        CallHook(hooks.SetChannelSeries, ch, g.ChartX.data() + 1, g.ChartY.data() + 1, std::max(fit, 0));
-        return;
-    }
-    const std::vector<double> &x = g.WavelengthData[ch];
-    const std::vector<double> &y = g.DisplayData[ch];
-    const int last = static_cast<int>(std::min(x.size(), y.size())) - 1;
-    const int start = std::clamp<int>(g.DisplayStartPixel[ch], 0, std::max(last, 0));
-    const int stop = std::min<int>(g.DisplayStopPixel[ch], last);
-    const int count = std::max(stop - start + 1, 0);
-    CallHook(hooks.SetChannelSeries, ch, x.data() + start, y.data() + start, count);
-}
-
 void mainPath(uint8_t ch)
 {
     Global &g = global;
@@ -248,8 +223,8 @@ void mainPath(uint8_t ch)
     if (menuChecked("ChemEnabled1"))
         CallHook(hooks.UpdateChemDisplay);
 
-    if (!g.AutoSaveFast)
-        refillSeries(ch);
+    if (!g.AutoSaveFast && ChannelIsActive(ch))
+        CallHook(hooks.RefillChannelSeries, ch);
     CallHook(hooks.RepaintChart);
     if (!g.SavedGraphDisplayed)
         CallHook(hooks.UpdateCursorStatus);

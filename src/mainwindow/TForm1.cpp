@@ -165,8 +165,7 @@ TForm1::~TForm1()
     core::hooks.EditWavExit = nullptr;
     core::hooks.SetCursorWavelength = nullptr;
     core::hooks.RepaintStatusBar = nullptr;
-    core::hooks.SplineSpectrumForChart = nullptr;
-    core::hooks.SetChannelSeries = nullptr;
+    core::hooks.RefillChannelSeries = nullptr;
     core::hooks.RepaintChart = nullptr;
     core::hooks.UpdateCursorStatus = nullptr;
 }
@@ -542,15 +541,7 @@ void TForm1::installHooks()
         if (ch < StatusBars.size())
             StatusBars[ch]->update();
     };
-    h.SplineSpectrumForChart = [](uint8_t source, uint8_t ch) {
-        int16_t count = 0;
-        core::SplineSpectrumForChart(source, static_cast<int16_t>(ch), count);
-        return static_cast<int>(count);
-    };
-    h.SetChannelSeries = [](uint8_t ch, const double *x, const double *y, int count) {
-        if (platform::ChartSeries *series = core::ChannelSeries(ch))
-            series->setData(std::span<const double>(x, std::max(count, 0)), std::span<const double>(y, std::max(count, 0)));
-    };
+    h.RefillChannelSeries = [](uint8_t ch) { core::RefillChannelSeries(ch); };
     h.RepaintChart = [this] { Chart1->requestReplot(); };
     h.UpdateCursorStatus = core::UpdateCursorStatus;
 }

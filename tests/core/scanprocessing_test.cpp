@@ -55,7 +55,7 @@ TEST_F(ScanProcessing, TheFirstWaitingConsumerTakesTheScan)
     hooks.DetectorTestProcessData = record("test");
     hooks.UpdateLabChart = record("lab");
     hooks.ProcessTimeSeriesScan = record("series");
-    hooks.SetChannelSeries = record("chart");
+    hooks.RefillChannelSeries = record("chart");
     hooks.RepaintChart = record("repaint");
     hooks.UpdateCursorStatus = record("cursor");
     hooks.GetIrrChartChannel = [&] { return static_cast<int16_t>(irrChannel); };
@@ -222,49 +222,21 @@ TEST_F(ScanProcessing, AutosaveEndsAtTheLastFileOfTheLastChannel)
     EXPECT_EQ(global.ExperimentFiles[0], "RUN0004.ROH");
 }
 
-TEST_F(ScanProcessing, ChartRefillDrawsTheSplineOnlyWithinThePointBudget)
+TEST_F(ScanProcessing, ChartIsRefilledForActiveChannelsAndRepaintedEveryTime)
 {
     startUpTwo(false);
-    hooks.SplineSpectrumForChart = [](uint8_t source, uint8_t) {
-        EXPECT_EQ(source, 99);
-        global.ChartX.assign(6, 500.0);
-        global.ChartY.assign(6, 1.0);
-        return 5;
-    };
-    int drawn = -1;
-    hooks.SetChannelSeries = [&](uint8_t, const double *, const double *, int count) { drawn = count; };
-    struct Case {
-        int16_t spline, start, stop;
-        int budget;
-        int expected;
-    };
-    const Case cases[] = {
-        {1, 100, 200, 400, 5},    // spline points
-        {1, 10, 11, 400, 2},      // too short for a spline
-        {1, 0, 400, 400, 401},    // not below the budget
-        {0, 100, 200, 400, 101},  // spline off
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.expected);
-        global.SplineEnabled[0] = c.spline;
-        global.DisplayStartPixel[0] = c.start;
-        global.DisplayStopPixel[0] = c.stop;
-        global.MaxChartPoints = c.budget;
-        drawn = -1;
-        core::ProcessChannelScan(0);
-        EXPECT_EQ(drawn, c.expected);
-    }
-
+    QList<int> refilled;
     int repainted = 0;
+    hooks.RefillChannelSeries = [&](uint8_t ch) { refilled << ch; };
     hooks.RepaintChart = [&] { ++repainted; };
-    drawn = -1;
-    global.AutoSaveFast = true;  // no screen updates, the chart still repaints
+    core::ProcessChannelScan(0);
+    global.AutoSaveFast = true;  // no series refill while saving as fast as possible
     core::ProcessChannelScan(0);
     global.AutoSaveFast = false;
     global.ChannelActive[0] = 0;
     core::ProcessChannelScan(0);
-    EXPECT_EQ(drawn, -1);
-    EXPECT_EQ(repainted, 2);
+    EXPECT_EQ(refilled, QList<int>{0});
+    EXPECT_EQ(repainted, 3);
 }
 
 } // namespace

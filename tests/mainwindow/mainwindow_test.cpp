@@ -384,13 +384,13 @@ TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
 {
     create(2);
     const core::Global &g = core::global;
-    ASSERT_TRUE(core::hooks.SetChannelSeries && core::hooks.RepaintChart && core::hooks.UpdateCursorStatus);
+    ASSERT_TRUE(core::hooks.RefillChannelSeries && core::hooks.RepaintChart && core::hooks.UpdateCursorStatus);
     settle();
     const int before = chart().replotCount();
     // The scan road's chart steps for eight scans in a row.
     for (int scan = 0; scan < 8; ++scan) {
         const int ch = scan % 2;
-        core::hooks.SetChannelSeries(static_cast<uint8_t>(ch), g.WavelengthData[ch].data(), g.DisplayData[ch].data(), 2048);
+        core::hooks.RefillChannelSeries(static_cast<uint8_t>(ch));
         core::hooks.RepaintChart();
         core::hooks.UpdateCursorStatus();
     }
