@@ -2,17 +2,9 @@
 // Virtual instruments started as the program starts them, with a fresh settings directory, a
 // driven clock, scripted dialogs and the main window's starting state; scans are taken through
 // the driver into ScopeData.
-#include "core/detection.h"
-#include "core/global.h"
 #include "core/mainmenu.h"
-#include "core/runstate.h"
-#include "core/windowconfig.h"
-#include "core/windowmodel.h"
+#include "device_fixture.h"
 #include "platform/kr4107.h"
-#include "platform/tickclock.h"
-#include "platform/virtualinstruments.h"
-#include "scripted_dialogs.h"
-#include "temp_workdir.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -21,22 +13,12 @@ namespace commandstest {
 
 namespace virt = platform::virt;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public testsupport::DeviceFixture {
 protected:
     void SetUp() override
     {
-        virt::Reset();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        DeviceFixture::SetUp();
         core::InitMainUi();
-    }
-    void TearDown() override
-    {
-        virt::Reset();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
     }
 
     static virt::InstrumentSpec instrument(const QString &serial, uint8_t detector = core::DetectorSonyILX554)
@@ -59,10 +41,7 @@ protected:
     // The same for the instruments added already (their EEPROM images set by the test).
     void startAdded()
     {
-        core::DetectSpectrometers(nullptr);
-        core::ResetMeasurementState();
-        core::AllocateSpectrumArrays();
-        core::ConfigureMainWindow(true);
+        StartUp();
         dialogs.clear();
     }
 
@@ -79,10 +58,6 @@ protected:
         ASSERT_EQ(platform::QVX_GetScopeData(handle, timestamp, g.ScopeData[ch].data(), core::MaxPixels),
                   platform::QVX_OK);
     }
-
-    testsupport::TempWorkDir dir;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
 };
 
 } // namespace commandstest

@@ -33,15 +33,6 @@ protected:
         };
         core::hooks.CloseMainWindow = [this] { closed = true; };
     }
-    // The start-up sequence of the main window's creation.
-    void startUp()
-    {
-        core::DetectSpectrometers(nullptr);
-        core::ResetMeasurementState();
-        core::AllocateSpectrumArrays();
-        core::ConfigureMainWindow(true);
-    }
-
     void choose(int option, std::function<void()> more = {})
     {
         dialogs.then("frmSelectPort", [option, more](const platform::DialogRequest &) {
@@ -69,7 +60,7 @@ TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
     virt::Eeprom("RB")->TecEnable = 1;
     virt::Eeprom("RB")->StandAloneMeas.TriggerMode = core::TriggerHardware;
     virt::Eeprom("RB")->StandAloneMeas.TriggerSource = core::SourceExternal;
-    startUp();
+    StartUp();
 
     EXPECT_EQ(virt::DigitalOutput("RA", 3), 1);
     EXPECT_EQ(virt::DigitalOutput("RB", 7), 1);
@@ -88,7 +79,7 @@ TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
 
 TEST_F(Lifecycle, SimulationStartShowsNoSpectrometerAndComputesNoWavelengths)
 {
-    startUp();
+    StartUp();
     EXPECT_TRUE(MainUi().caption("Form1").contains("NO SPECTROMETER FOUND"));
     EXPECT_EQ(global.WavelengthData[0][10], 0.0) << "the blank configurations hold no pixels";
     EXPECT_LE(global.MinWavelength, global.MaxWavelength) << "no 9999..0 range";
@@ -101,7 +92,7 @@ TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
     ASSERT_TRUE(virt::AddInstrument(instrument("WC")));
     auto *eeprom = virt::Eeprom("WC");
     eeprom->NonLinFit[0] = 0.05;  // below 0.1: no usable polynomial
-    startUp();
+    StartUp();
     EXPECT_FALSE(global.NonLinearityValid[0]);
     EXPECT_EQ(global.NonLinCoefs[0][0], 1.0);
     EXPECT_EQ(global.NonLinLowCounts[0], 500);
@@ -126,7 +117,7 @@ TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
 TEST_F(Lifecycle, OversizedPixelCountsStayWithinTheRows)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("BIG")));
-    startUp();
+    StartUp();
     global.DeviceConfigs[0].NrPixels = 5000;
     global.DeviceConfigs[0].StandAloneMeas.StopPixel = 4999;
     core::ConfigureMainWindow(true);
@@ -136,7 +127,7 @@ TEST_F(Lifecycle, OversizedPixelCountsStayWithinTheRows)
 
 TEST_F(Lifecycle, ReconnectionRetryOnUsbFindsAnInstrumentPluggedMeanwhile)
 {
-    startUp();
+    StartUp();
     choose(0);
     dialogs.answer("No Spectrometer detected on USB");
     choose(0, [] { virt::AddInstrument(instrument("LATE")); });
@@ -151,7 +142,7 @@ TEST_F(Lifecycle, ReconnectionRetryOnUsbFindsAnInstrumentPluggedMeanwhile)
 
 TEST_F(Lifecycle, ReconnectionSimulationGivesOneActiveChannel)
 {
-    startUp();
+    StartUp();
     bool graphicReset = false;
     core::hooks.grresetbtnClick = [&] { graphicReset = true; };
     choose(2);
@@ -171,7 +162,7 @@ TEST_F(Lifecycle, ReconnectionSimulationGivesOneActiveChannel)
 
 TEST_F(Lifecycle, ReconnectionCloseClosesTheMainWindow)
 {
-    startUp();
+    StartUp();
     choose(3);
     core::RunReconnectionLoop();
     EXPECT_TRUE(closed);
@@ -182,7 +173,7 @@ TEST_F(Lifecycle, ReconnectionCloseClosesTheMainWindow)
 TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("HERE")));
-    startUp();
+    StartUp();
     bool autoAdjust = false;
     core::hooks.LoadAutoAdjustSettings = [&] { autoAdjust = true; };
     core::RunReconnectionLoop();
@@ -193,7 +184,7 @@ TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
 TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("FIRST")));
-    startUp();
+    StartUp();
     ASSERT_TRUE(virt::AddInstrument(instrument("SECOND"), false));
     MainUi().setCaption("StartStopbutton", "Stop");
     virt::ClearCallLog();
@@ -212,7 +203,7 @@ TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
 TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("IDLE1")));
-    startUp();
+    StartUp();
     int refreshed = 0;
     core::hooks.RefreshHardwareWindow = [&] { ++refreshed; };
     ASSERT_TRUE(virt::AddInstrument(instrument("IDLE2")));
@@ -232,7 +223,7 @@ TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions
     for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
         SCOPED_TRACE(c.option);
         global = core::Global{};
-        startUp();
+        StartUp();
         core::frmSelectPort->setItemIndex(0);
         dialogs.then("frmSelectPort", [&c](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(c.option); },
                      platform::mrCancel);
@@ -248,7 +239,7 @@ TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions
 TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("LONE")));
-    startUp();
+    StartUp();
     global.Measuring = true;
     MainUi().setCaption("StartStopbutton", "Stop");
     dialogs.answer("Spectrometer disconnected");
@@ -267,7 +258,7 @@ TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
 TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("STAY")));
-    startUp();
+    StartUp();
     virt::ClearCallLog();
     core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, 2);
     core::OnDeviceChange(0x0007, platform::DBT_DEVTYP_DEVICEINTERFACE);
@@ -278,7 +269,7 @@ TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
 TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("CL")));
-    startUp();
+    StartUp();
     const QString h = QString::number(global.DeviceHandles[0]);
     virt::ClearCallLog();
     const uint32_t start = clock.now();
@@ -298,7 +289,7 @@ TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 
 TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
 {
-    startUp();
+    StartUp();
     virt::ClearCallLog();
     const uint32_t start = clock.now();
     core::CloseDevices();
@@ -308,7 +299,7 @@ TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
 
 TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
 {
-    startUp();
+    StartUp();
     ASSERT_TRUE(virt::AddInstrument(instrument("RS232", 4)));
     global.ComPortNumber = 4;
     choose(1);  // the port list preselects COM4
@@ -325,7 +316,7 @@ TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
 
 TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
 {
-    startUp();
+    StartUp();
     ASSERT_TRUE(virt::AddInstrument(instrument("ELSEWHERE", 5)));
     virt::InjectFault({"QVX_Init", 0, 1, {}, 0});
     global.ComPortNumber = 5;

@@ -1,75 +1,33 @@
 #pragma once
-// Shared set-up of the scan road tests: virtual instruments found by the start-up sequence, a
+// Shared set-up of the scan road tests: virtual instruments found by the start-up sequence, the
 // stand-in main window that takes the scan-ready messages, the driven clock and scripted dialogs.
-#include "core/detection.h"
-#include "core/global.h"
 #include "core/mainmenu.h"
 #include "core/progress.h"
-#include "core/runstate.h"
 #include "core/scanready.h"
-#include "core/windowconfig.h"
-#include "core/windowmodel.h"
-#include "platform/tickclock.h"
-#include "platform/virtualinstruments.h"
-#include "platform/winmsg.h"
-#include "scripted_dialogs.h"
-#include "temp_workdir.h"
+#include "device_fixture.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <exception>
 
 namespace scanroad {
 
 namespace virt = platform::virt;
 
-// Forwards scan-ready messages to the core and, like the application object, catches what a
-// handler throws.
-class MessageWindow : public QObject {
-public:
-    bool event(QEvent *e) override
-    {
-        if (const auto *m = platform::AsWindowMessage(e)) {
-            if (m->message == platform::WM_SCANREADY) {
-                ++scanMessages;
-                try {
-                    core::OnScanReady(m->wParam, m->lParam);
-                } catch (const std::exception &error) {
-                    errors << QString::fromStdString(error.what());
-                }
-            }
-            return true;
-        }
-        return QObject::event(e);
-    }
-    int scanMessages = 0;
-    QStringList errors;
-};
-
-class ScanRoadTest : public ::testing::Test {
+class ScanRoadTest : public testsupport::DeviceFixture {
 protected:
     void SetUp() override
     {
-        reset();
+        DeviceFixture::SetUp();
         core::InitMainUi();
-        core::SetMainWindowHandle(&window);
     }
     void TearDown() override
     {
         core::KR4107Timer().setEnabled(false);
         core::RamanTimer().setEnabled(false);
-        reset();
-        core::SetMainWindowHandle(nullptr);
+        DeviceFixture::TearDown();
         core::SetStoreToRamWindow(nullptr);
     }
-    static void reset()
-    {
-        virt::Reset();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
-    }
+    static void reset() { ResetProgramState(); }
 
     static virt::InstrumentSpec instrument(const QString &serial, char role = '0')
     {
@@ -94,10 +52,7 @@ protected:
     // The start-up sequence of the main window; the call log starts empty afterwards.
     static void startUp()
     {
-        core::DetectSpectrometers(nullptr);
-        core::ResetMeasurementState();
-        core::AllocateSpectrumArrays();
-        core::ConfigureMainWindow(true);
+        StartUp();
         virt::ClearCallLog();
     }
 
@@ -150,11 +105,6 @@ protected:
 
     static QString panel(int ch, int index) { return core::MainUi().panelText(core::StatusBarName(ch), index); }
     static QString caption() { return core::MainUi().caption(QStringLiteral("StartStopbutton")); }
-
-    testsupport::TempWorkDir dir;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
-    MessageWindow window;
 };
 
 } // namespace scanroad

@@ -2,6 +2,11 @@
 
 #include "core/detection.h"
 #include "core/devicechange.h"
+#include "core/runstate.h"
+#include "core/scanready.h"
+#include "core/windowconfig.h"
+
+#include <exception>
 
 namespace testsupport {
 
@@ -9,14 +14,24 @@ namespace virt = platform::virt;
 
 bool MessageWindow::event(QEvent *e)
 {
-    if (const auto *m = platform::AsWindowMessage(e)) {
-        if (onMessage)
-            onMessage(m->message, m->wParam, m->lParam);
-        else if (m->message == platform::WM_DEVICECHANGE)
-            core::OnDeviceChange(m->wParam, m->lParam);
+    const auto *m = platform::AsWindowMessage(e);
+    if (!m)
+        return QObject::event(e);
+    if (onMessage) {
+        onMessage(m->message, m->wParam, m->lParam);
         return true;
     }
-    return QObject::event(e);
+    try {
+        if (m->message == platform::WM_DEVICECHANGE) {
+            core::OnDeviceChange(m->wParam, m->lParam);
+        } else if (m->message == platform::WM_SCANREADY) {
+            ++scanMessages;
+            core::OnScanReady(m->wParam, m->lParam);
+        }
+    } catch (const std::exception &error) {
+        errors << QString::fromStdString(error.what());
+    }
+    return true;
 }
 
 void DeviceFixture::ResetProgramState()
@@ -25,6 +40,14 @@ void DeviceFixture::ResetProgramState()
     core::global = core::Global{};
     core::hooks = core::Hooks{};
     core::MainUi().clear();
+}
+
+void DeviceFixture::StartUp()
+{
+    core::DetectSpectrometers(nullptr);
+    core::ResetMeasurementState();
+    core::AllocateSpectrumArrays();
+    core::ConfigureMainWindow(true);
 }
 
 void DeviceFixture::SetUp()

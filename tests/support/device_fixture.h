@@ -11,15 +11,19 @@
 #include "temp_workdir.h"
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
-// Receives the messages the driver posts to the main window.
+// Receives the messages the driver posts to the main window and hands them to the core's
+// handlers; like the application object, it catches what a handler throws.
 class MessageWindow : public QObject {
 public:
     std::function<void(unsigned message, platform::WPARAM, platform::LPARAM)> onMessage;
+    int scanMessages = 0;
+    QStringList errors;
     bool event(QEvent *e) override;
 };
 
@@ -29,6 +33,8 @@ protected:
     void TearDown() override;
 
     static void ResetProgramState();
+    // The start-up sequence of the main window: detection, run-state reset, arrays, window.
+    static void StartUp();
     static platform::virt::InstrumentSpec instrument(const QString &serial, int comPort = 0);
     // Adds the instruments and finds them as the program does at start.
     void detect(const std::vector<platform::virt::InstrumentSpec> &specs);
