@@ -3,7 +3,9 @@
 #include "core/devicechange.h"
 #include "core/global.h"
 #include "core/reconnect.h"
+#include "core/mainmenu.h"
 #include "core/runstate.h"
+#include "core/startstop.h"
 #include "core/windowconfig.h"
 #include "core/windowmodel.h"
 #include "platform/tickclock.h"
@@ -326,4 +328,27 @@ TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
     core::RunReconnectionLoop();
     EXPECT_TRUE(QFile::exists(dir.file("comport.ini")));
     EXPECT_EQ(global.NrOfChannels, 1) << "then simulation was chosen";
+}
+
+TEST_F(Lifecycle, ADeviceVanishingMidScanLeavesTheOtherMeasuring)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAYS")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("GOES")));
+    core::InitMainUi();
+    StartUp();
+    core::hooks.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
+    core::StartStopbuttonClick(true);
+    clock.advance(100);
+    ASSERT_GT(window.scanMessages, 10);
+
+    ASSERT_TRUE(virt::Unplug("GOES"));
+    clock.advance(500);
+    EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join('\n').toStdString();
+    EXPECT_EQ(global.NrOfChannels, 1);
+    EXPECT_EQ(core::FixedText(global.DeviceIdentities[0].SerialNumber), "STAYS");
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "the measurement was restarted";
+    const int before = window.scanMessages;
+    clock.advance(200);
+    EXPECT_GT(window.scanMessages, before) << "the remaining device goes on measuring";
+    EXPECT_EQ(global.ScopeData.size(), 1u);
 }
