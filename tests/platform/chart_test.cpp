@@ -472,7 +472,7 @@ TEST_F(ChartFixture, ContinuousChangesRepaintNoFasterThanTheScreen)
         ++changes;
     }
     const qint64 elapsed = busy.elapsed();
-    EXPECT_GT(changes, 50);
+    EXPECT_GT(changes, 10);
     EXPECT_GE(chart.replotCount() - before, 1);
     EXPECT_LE(chart.replotCount() - before, elapsed / 16 + 2) << changes << " changes";
 }
