@@ -1,5 +1,6 @@
 #include "core/detectorcaps.h"
 
+#include "core/formulas.h"
 #include "core/global.h"
 #include "core/kit/numtext.h"
 #include "core/windowmodel.h"
@@ -51,9 +52,7 @@ std::optional<float> ReadDetectorTemperature(uint8_t ch)
     float v = 0.0f;
     if (platform::QVX_GetAnalogIn(global.DeviceHandles[ch], platform::QVX_AIN_DETECTOR_THERMISTOR, v) != 0)
         return std::nullopt;
-    const float *k = global.DeviceConfigs[ch].TempSensorFit[2];
-    const double x = v;
-    return static_cast<float>(k[0] + k[1] * x + k[2] * x * x + k[3] * x * x * x + k[4] * x * x * x * x);
+    return static_cast<float>(DetectorTemperature(ch, v));
 }
 
 void UpdateTemp(uint8_t ch)

@@ -1,5 +1,6 @@
 #include "core/modecompute.h"
 
+#include "core/formulas.h"
 #include "core/global.h"
 #include "core/windowmodel.h"
 
@@ -13,8 +14,6 @@ namespace {
 // The formulas work in extended precision and store doubles.
 using Real = long double;
 
-constexpr Real kLog10E = 0.434294481L;  // the formulas' own constant, not the exact 1/ln 10
-
 // Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not
 // in use or one of the rows is missing. Pixel ranges come from the device: never index past this.
 template <typename... Rows>
@@ -25,11 +24,6 @@ int RowPixels(uint8_t ch, const Rows &...rows)
     std::size_t n = MaxPixels;
     ((n = ch < rows.size() ? std::min(n, rows[ch].size()) : 0), ...);
     return static_cast<int>(n);
-}
-
-Real AdcFactor()
-{
-    return global.HighResAdc ? 0.25L : 1.0L;
 }
 
 } // namespace
@@ -111,43 +105,6 @@ void ComputeModeSpectrum(uint8_t ch)
     default:
         break;
     }
-}
-
-double AbsorbancePoint(double sample, double reference, double dark)
-{
-    const Real r = Real(reference) - dark;
-    const Real s = Real(sample) - dark;
-    if (r < 0.001L)
-        return 0;
-    if (s < 0.001L)
-        return 4;
-    return static_cast<double>(std::log(r / s) * kLog10E);
-}
-
-double TransmittancePoint(double sample, double reference, double dark)
-{
-    const Real r = Real(reference) - dark;
-    if (std::fabs(r) < 0.001L)
-        return 0;
-    return static_cast<double>(100 * (Real(sample) - dark) / r);
-}
-
-double IrradiancePoint(double sample, double calibration, double dark, double timeRatio)
-{
-    if (std::fabs(Real(calibration)) < 0.001L)
-        return 0;
-    return static_cast<double>(Real(timeRatio) * (Real(sample) - dark) * AdcFactor() / calibration);
-}
-
-double EnergyToPhotonFlux(double wavelength, double value)
-{
-    constexpr Real planckTimesLight = 1.986495414248e-25L;  // J m
-    constexpr Real elementaryCharge = 1.60207e-19L;         // C
-    constexpr Real avogadro = 6.02308e23L;
-    if (std::fabs(Real(wavelength)) < 0.001L)
-        return 0;
-    const Real electronVolts = planckTimesLight / (Real(wavelength) * 1e-9L * elementaryCharge);
-    return static_cast<double>(Real(value) * 0.01L / (electronVolts * elementaryCharge) * 1e6L / avogadro);
 }
 
 } // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/corrections.h"
 #include "core/detectorcaps.h"
+#include "core/formulas.h"
 #include "core/global.h"
 #include "core/progress.h"
 #include "core/scanprocessing.h"
@@ -290,7 +291,7 @@ void correctDarkForTemperature(int ch)
     Global &g = global;
     float volts = 0;
     platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BOARD_THERMISTOR, volts);
-    g.BoardTemperature[ch] = static_cast<float>(files::BoardTemperature(volts));
+    g.BoardTemperature[ch] = static_cast<float>(BoardTemperature(volts));
     if (std::fabs(g.DarkTemperature[ch]) <= 0.01f)
         return;
     const float f = g.BoardTemperature[ch] / g.DarkTemperature[ch];

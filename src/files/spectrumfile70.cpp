@@ -1,10 +1,11 @@
 #include "files/spectrumfile70.h"
 
+#include "core/formulas.h"
 #include "core/global.h"
-#include "core/windowmodel.h"
 #include "core/kit/binstream.h"
 #include "core/kit/formatsettings.h"
 #include "core/kit/rounding.h"
+#include "core/windowmodel.h"
 #include "files/commentfiles.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -45,26 +46,6 @@ void writeCodes(kit::BinaryWriter &out, const char *field, std::size_t size, int
         out.writeSingle(0.0f);
 }
 
-// The same formula as the live absorbance, with its own constant for 1 / ln 10, so that a file
-// read back shows what was measured.
-double absorbancePoint(double sample, double reference, double dark)
-{
-    const long double r = static_cast<long double>(reference) - dark;
-    const long double s = static_cast<long double>(sample) - dark;
-    if (r < 0.001L)
-        return 0.0;
-    if (s < 0.001L)
-        return 4.0;
-    return static_cast<double>(std::log(r / s) * 0.434294481L);
-}
-
-double transmittancePoint(double sample, double reference, double dark)
-{
-    if (std::fabs(reference - dark) < 0.001)
-        return 0.0;
-    return 100.0 * (sample - dark) / (reference - dark);
-}
-
 bool hasRow(const core::ChannelSpectra<double> &rows, std::size_t index)
 {
     return index < rows.size() && rows[index].size() >= static_cast<std::size_t>(MaxPixels);
@@ -96,8 +77,8 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BOARD_THERMISTOR, boardVolts);
     platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_DETECTOR_THERMISTOR, detectorVolts);
     const QDateTime now = kit::Now();
-    const auto boardTemperature = static_cast<float>(BoardTemperature(boardVolts));
-    const auto detectorTemperature = static_cast<float>(DetectorTemperature(channel, detectorVolts));
+    const auto boardTemperature = static_cast<float>(core::BoardTemperature(boardVolts));
+    const auto detectorTemperature = static_cast<float>(core::DetectorTemperature(channel, detectorVolts));
     const auto laserWavelength = static_cast<float>(g.RamanLaserWavelength);
 
     kit::BinaryWriter out;
@@ -361,26 +342,6 @@ uint16_t PackFileDate(const QDate &date)
     return static_cast<uint16_t>((date.year() - 1980) * 512 + date.month() * 32 + date.day());
 }
 
-double BoardTemperature(double volts)
-{
-    const long double v = volts;
-    return static_cast<double>(118.69L - 70.361L * v + 21.02L * v * v - 3.6443L * v * v * v +
-                               0.1993L * v * v * v * v);
-}
-
-double DetectorTemperature(int channel, double volts)
-{
-    const auto &fit = global.DeviceConfigs[static_cast<std::size_t>(channel)].TempSensorFit[2];
-    const long double v = volts;
-    long double t = 0;
-    long double power = 1;
-    for (float c : fit) {
-        t += static_cast<long double>(c) * power;
-        power *= v;
-    }
-    return static_cast<double>(t);
-}
-
 void SaveSpectrumFile(const QString &fileName, int16_t channel)
 {
     save(fileName, channel, nullptr);
@@ -433,10 +394,10 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
                 values[i] = s;
                 break;
             case core::ModeAbsorbance:
-                values[i] = absorbancePoint(s, f.second[i], f.third[i]);
+                values[i] = core::AbsorbancePoint(s, f.second[i], f.third[i]);
                 break;
             case core::ModeTransmittance:
-                values[i] = transmittancePoint(s, f.second[i], f.third[i]);
+                values[i] = core::TransmittancePoint(s, f.second[i], f.third[i]);
                 if (tile && p < g.WhiteTile[row].size())
                     values[i] *= g.WhiteTile[row][p];
                 break;

@@ -20,10 +20,6 @@ SpectrumFileKind SpectrumFileKindOf(const QString &fileName);
 // (year - 1980) * 512 + month * 32 + day as an unsigned 16-bit number.
 uint16_t PackFileTime(const QTime &time);
 uint16_t PackFileDate(const QDate &date);
-// Board temperature [°C] from the voltage of analog input 6.
-double BoardTemperature(double volts);
-// Detector temperature [°C] from the voltage of analog input 0 with the channel's sensor fit.
-double DetectorTemperature(int channel, double volts);
 
 // Writes the channel's current spectrum (or, for ".DRK" and ".REF" names, its new dark or
 // reference) as a version-70 file. The shared state (dark, reference, scope, dark temperature,
