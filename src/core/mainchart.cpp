@@ -556,6 +556,18 @@ QString GraphScaleError(const GraphScale &scale)
     return ok ? QString() : QStringLiteral("The minimum of an axis must be smaller than its maximum.");
 }
 
+// Puts the bottom and left ranges on the chart and makes them the zoomed range.
+static void showGraphScale(const GraphScale &r)
+{
+    if (g_chart) {
+        SetBottomAxis(r[0], r[1]);
+        g_chart->leftAxis().setMinMax(r[2], r[3]);
+    }
+    global.MinWavelength = static_cast<float>(r[0]);
+    global.MaxWavelength = static_cast<float>(r[1]);
+    MainChartZoom();
+}
+
 bool ApplyGraphScale(const std::array<QString, 4> &texts)
 {
     const GraphScale s = ReadGraphScale(texts, CurrentGraphScale());
@@ -564,13 +576,7 @@ bool ApplyGraphScale(const std::array<QString, 4> &texts)
         platform::ShowMessage(error);
         return false;
     }
-    if (g_chart) {
-        SetBottomAxis(s[0], s[1]);
-        g_chart->leftAxis().setMinMax(s[2], s[3]);
-    }
-    global.MinWavelength = static_cast<float>(s[0]);
-    global.MaxWavelength = static_cast<float>(s[1]);
-    MainChartZoom();
+    showGraphScale(s);
     return true;
 }
 
@@ -594,14 +600,7 @@ bool SaveGraphScale(const std::array<QString, 4> &texts)
     }
     g.AxisRanges = ranges;
     SavePrefsIni();
-    const auto &r = g.AxisRanges[mode];
-    if (g_chart) {
-        SetBottomAxis(r[0], r[1]);
-        g_chart->leftAxis().setMinMax(r[2], r[3]);
-    }
-    g.MinWavelength = static_cast<float>(r[0]);
-    g.MaxWavelength = static_cast<float>(r[1]);
-    MainChartZoom();
+    showGraphScale(g.AxisRanges[mode]);
     return true;
 }
 
