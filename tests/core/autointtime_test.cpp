@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/autointtime.h"
 #include "core/detection.h"
 #include "core/global.h"
@@ -48,9 +49,7 @@ protected:
     static void reset()
     {
         virt::Reset();
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     // A search under way on the active channels, as the command leaves it.

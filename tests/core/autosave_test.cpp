@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/autosave.h"
 #include "core/global.h"
 #include "core/windowmodel.h"
@@ -17,9 +18,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     // The autosave start of the save-parameters dialog, on a clock started at `startTick`.

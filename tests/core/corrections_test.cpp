@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/corrections.h"
 #include "core/global.h"
 #include "core/windowmodel.h"
@@ -18,9 +19,7 @@ protected:
 
     void SetUp() override
     {
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
         global.NrOfChannels = 2;
         core::AllocateSpectrumArrays();
         for (int ch = 0; ch < 2; ++ch) {
@@ -32,9 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     static std::vector<double> &scope(int ch = 0) { return global.ScopeData[ch]; }

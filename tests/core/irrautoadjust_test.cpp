@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/global.h"
 #include "core/irrautoadjust.h"
 #include "core/kit/formatsettings.h"
@@ -30,9 +31,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     platform::DrivenClock clock{1000};

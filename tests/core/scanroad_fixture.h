@@ -27,7 +27,7 @@ protected:
         DeviceFixture::TearDown();
         core::SetStoreToRamWindow(nullptr);
     }
-    static void reset() { ResetProgramState(); }
+    static void reset() { testsupport::ResetProgramState(); }
 
     static virt::InstrumentSpec instrument(const QString &serial, char role = '0')
     {

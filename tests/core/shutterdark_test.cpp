@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/detection.h"
 #include "core/global.h"
 #include "core/shutterdark.h"
@@ -44,9 +45,7 @@ protected:
     static void reset()
     {
         virt::Reset();
-        global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     static QString serial(int ch) { return ch == 0 ? "SH0" : "SH1"; }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared state of two channels with known spectra, a pinned clock and date format, a fresh data
 // directory and scripted dialogs; and a builder for expected float files.
+#include "device_fixture.h"
 #include "core/global.h"
 #include "core/windowmodel.h"
 #include "core/kit/filelookup.h"
@@ -80,9 +81,7 @@ protected:
 
     void SetUp() override
     {
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
         pinnedTime() = QDateTime(QDate(2026, 12, 10), QTime(12, 34, 59));
         kit::SetNowSource(&pinnedNow);
         kit::formatSettings() = kit::FormatSettings{};  // dd-MM-yyyy, HH:mm:ss
@@ -129,9 +128,7 @@ protected:
     void TearDown() override
     {
         kit::SetNowSource(nullptr);
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     QString path(const QString &name) const { return g.DataDir + name; }

@@ -1,6 +1,7 @@
 #pragma once
 // A main chart without its window: the 36 series registered as the main chart, two active
 // channels of 2048 pixels with configured pixels 10 .. 2000, and a settings directory.
+#include "device_fixture.h"
 #include "settle.h"
 #include "core/global.h"
 #include "core/mainchart.h"
@@ -26,9 +27,7 @@ protected:
 
     void SetUp() override
     {
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
         core::InitMainUi();
         core::Global &g = core::global;
         g.ProgramDir = dir.path() + QLatin1Char('/');
@@ -62,9 +61,7 @@ protected:
     void TearDown() override
     {
         core::SetMainChart(nullptr);
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     static double wavelength(int ch, double pixel) { return ch == 0 ? 200 + 0.5 * pixel : 600 + 0.25 * pixel; }

@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "settle.h"
 #include "core/global.h"
 #include "core/mainchart.h"
@@ -55,9 +56,7 @@ protected:
     static void reset()
     {
         virt::Reset();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        core::MainUi().clear();
+        testsupport::ResetProgramState();
     }
 
     // The window as the program starts it, with that many virtual instruments (none: simulation).

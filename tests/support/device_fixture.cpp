@@ -34,7 +34,7 @@ bool MessageWindow::event(QEvent *e)
     return true;
 }
 
-void DeviceFixture::ResetProgramState()
+void ResetProgramState()
 {
     virt::Reset();
     core::global = core::Global{};

@@ -17,6 +17,9 @@
 
 namespace testsupport {
 
+// Virtual instruments, shared state, hooks and the window model back to their start.
+void ResetProgramState();
+
 // Receives the messages the driver posts to the main window and hands them to the core's
 // handlers; like the application object, it catches what a handler throws.
 class MessageWindow : public QObject {
@@ -32,7 +35,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void ResetProgramState();
     // The start-up sequence of the main window: detection, run-state reset, arrays, window.
     static void StartUp();
     static platform::virt::InstrumentSpec instrument(const QString &serial, int comPort = 0);
