@@ -48,7 +48,6 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        virt::Reset();
         testsupport::ResetProgramState();
     }
 

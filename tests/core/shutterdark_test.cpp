@@ -44,7 +44,6 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        virt::Reset();
         testsupport::ResetProgramState();
     }
 

@@ -55,7 +55,6 @@ protected:
     }
     static void reset()
     {
-        virt::Reset();
         testsupport::ResetProgramState();
     }
 
