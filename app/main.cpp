@@ -1,4 +1,4 @@
-#include "core/kit/formatsettings.h"
+#include "state/kit/formatsettings.h"
 #include "mainwindow/mainblock.h"
 #include "platform/application.h"
 

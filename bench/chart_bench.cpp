@@ -1,6 +1,6 @@
 // Main chart load: eight live channels of 3648 pixels. One iteration is one refill of all eight
 // series, or one repaint of the whole chart.
-#include "platform/chart.h"
+#include "platform/chart/chart.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // Per-scan work of one channel of 3648 pixels in the scan message handler: taking the scan into
 // ScopeData, the corrections (non-linearity, smoothing of half width 5, saved-dark subtraction)
 // and the mode values in each of the four modes. One iteration is one scan.
-#include "core/corrections.h"
-#include "core/global.h"
-#include "core/modecompute.h"
-#include "core/windowmodel.h"
+#include "core/acquisition/corrections.h"
+#include "state/global.h"
+#include "core/acquisition/modecompute.h"
+#include "state/windowmodel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,6 +14,17 @@ function(quintelle_library name)
   target_precompile_headers(${name} PRIVATE <QtCore> <QtGui> <QtWidgets> <vector> <array> <string> <functional>)
 endfunction()
 
+# The library of one folder of src/, its sources globbed (RECURSE: with its subfolders).
+function(quintelle_folder_library name folder)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  endif()
+  quintelle_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+endfunction()
 # One GoogleTest executable per test folder.
 function(quintelle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,11 +1,11 @@
 #include "files/commentfiles.h"
 
-#include "core/global.h"
-#include "core/windowmodel.h"
-#include "core/kit/filelookup.h"
-#include "core/kit/formatsettings.h"
-#include "core/kit/numtext.h"
-#include "core/kit/textfile.h"
+#include "state/global.h"
+#include "state/windowmodel.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
 #include "platform/dialogs.h"
 
 namespace files {

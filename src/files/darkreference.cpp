@@ -1,7 +1,7 @@
 #include "files/darkreference.h"
 
-#include "core/global.h"
-#include "core/kit/filelookup.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
 #include "files/spectrumfile70.h"
 #include "platform/ioerror.h"
 

@@ -1,7 +1,7 @@
 #include "files/experimentnames.h"
 
-#include "core/global.h"
-#include "core/kit/filelookup.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 #include "files/spectrumfile70.h"
 
-#include "core/formulas.h"
-#include "core/global.h"
-#include "core/kit/binstream.h"
-#include "core/kit/formatsettings.h"
-#include "core/kit/rounding.h"
-#include "core/windowmodel.h"
+#include "state/formulas.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/rounding.h"
+#include "state/windowmodel.h"
 #include "files/commentfiles.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
-#include "platform/kr4107.h"
+#include "platform/kr4107/kr4107.h"
 
 #include <QFileInfo>
 #include <algorithm>

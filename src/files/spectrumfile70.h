@@ -1,7 +1,7 @@
 #pragma once
 // The single-channel spectrum file, version 70: a stream of 4-byte little-endian floats (header of
 // 100 items, the pixel data, a trailer), written for measurements and for dark and reference files.
-#include "core/records.h"
+#include "state/records.h"
 
 #include <QDate>
 #include <QString>

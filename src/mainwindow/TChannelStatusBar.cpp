@@ -1,7 +1,7 @@
 #include "mainwindow/TChannelStatusBar.h"
 
-#include "core/mainmenu.h"
-#include "core/windowmodel.h"
+#include "mainwindow/mainmenu.h"
+#include "state/windowmodel.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "mainwindow/TVScaleXY.h"
 
-#include "core/mainchart.h"
+#include "mainwindow/mainchart.h"
 #include "platform/dialogs.h"
 
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 #include "mainwindow/mainblock.h"
 
-#include "core/TCloseQuintelleF.h"
-#include "core/Terrorf.h"
-#include "core/TfrmSelectPort.h"
-#include "core/TfrmSetDCP.h"
-#include "core/reconnect.h"
+#include "core/device/TCloseQuintelleF.h"
+#include "core/device/Terrorf.h"
+#include "core/device/TfrmSelectPort.h"
+#include "core/acquisition/TfrmSetDCP.h"
+#include "core/device/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"
 

@@ -1,10 +1,10 @@
 #include "mainwindow/mainwindowlogic.h"
 
-#include "core/global.h"
-#include "core/kit/filelookup.h"
-#include "core/kit/numtext.h"
-#include "core/kit/settingsfile.h"
-#include "core/windowmodel.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
+#include "state/windowmodel.h"
 #include "platform/dialogs.h"
 
 namespace mainwindow {

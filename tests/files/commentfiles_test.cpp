@@ -1,7 +1,7 @@
 #include "files/commentfiles.h"
-#include "core/windowmodel.h"
+#include "state/windowmodel.h"
 
-#include "core/kit/textfile.h"
+#include "state/kit/textfile.h"
 #include "files/spectrumfile70.h"
 #include "files_fixture.h"
 

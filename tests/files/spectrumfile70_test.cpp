@@ -1,10 +1,10 @@
 #include "files/spectrumfile70.h"
-#include "core/windowmodel.h"
+#include "state/windowmodel.h"
 
 #include "files_fixture.h"
 #include "platform/ioerror.h"
-#include "platform/kr4107.h"
-#include "platform/virtualinstruments.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/virtualinstruments.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "chart_fixture.h"
 
-#include "core/displaysettings.h"
-#include "core/kit/numtext.h"
-#include "core/mainchartcursor.h"
+#include "core/settings/displaysettings.h"
+#include "state/kit/numtext.h"
+#include "mainwindow/mainchartcursor.h"
 
 #include <QFile>
 

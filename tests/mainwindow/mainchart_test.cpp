@@ -1,7 +1,7 @@
 #include "chart_fixture.h"
 
-#include "core/displaysettings.h"
-#include "core/kit/numtext.h"
+#include "core/settings/displaysettings.h"
+#include "state/kit/numtext.h"
 #include "mainwindow/TVScaleXY.h"
 #include "platform/jpeg.h"
 

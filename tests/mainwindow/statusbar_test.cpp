@@ -1,5 +1,5 @@
-#include "core/mainmenu.h"
-#include "core/windowmodel.h"
+#include "mainwindow/mainmenu.h"
+#include "state/windowmodel.h"
 #include "mainwindow/TChannelStatusBar.h"
 
 #include <QCoreApplication>

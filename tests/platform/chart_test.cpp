@@ -1,6 +1,6 @@
 #include "settle.h"
-#include "platform/chart.h"
-#include "platform/chartgeometry.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartgeometry.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "temp_workdir.h"

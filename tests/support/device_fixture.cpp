@@ -1,10 +1,10 @@
 #include "device_fixture.h"
 
-#include "core/detection.h"
-#include "core/devicechange.h"
-#include "core/runstate.h"
-#include "core/scanready.h"
-#include "core/windowconfig.h"
+#include "core/device/detection.h"
+#include "core/device/devicechange.h"
+#include "core/device/runstate.h"
+#include "core/acquisition/scanready.h"
+#include "core/device/windowconfig.h"
 
 #include <exception>
 

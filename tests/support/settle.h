@@ -1,7 +1,7 @@
 #pragma once
 // Lets queued work run: pending events, then the chart's held-back repaint (a repaint within a
 // screen frame of the last one waits for the frame's end).
-#include "platform/chart.h"
+#include "platform/chart/chart.h"
 
 namespace testsupport {
 

@@ -1,0 +1,112 @@
+#include "core/acquisition/TfrmSetDCP.h"
+
+#include "core/settings/displaysettings.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "platform/grid.h"
+
+#include <QPushButton>
+#include <algorithm>
+
+namespace core {
+
+TfrmSetDCP *frmSetDCP = nullptr;
+
+namespace {
+
+constexpr int kGridLeft = 8;
+constexpr int kGridTop = 8;
+constexpr int kColumnWidths[3] = {120, 70, 83};
+
+} // namespace
+
+SetDCPLayout SetDCPLayoutFor(int rows, int defaultRowHeight)
+{
+    SetDCPLayout l{};
+    l.gridHeight = (rows + 1) * (defaultRowHeight + 1) - 17;
+    l.buttonTop = l.gridHeight + 20;
+    l.formHeight = l.buttonTop + 70;
+    return l;
+}
+
+TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetDCP"));
+    setWindowTitle(QStringLiteral("Change IntTime and/or  Averages"));
+
+    asgSetDCP = new platform::Grid(this);
+    asgSetDCP->setObjectName(QStringLiteral("asgSetDCP"));
+    asgSetDCP->setColCount(3);
+    asgSetDCP->setRowCount(2);
+    asgSetDCP->setFixedRows(1);
+    asgSetDCP->setFixedCols(1);
+    asgSetDCP->setDefaultRowHeight(21);
+    asgSetDCP->setEditable(true);
+    int gridWidth = 4;
+    for (int col = 0; col < 3; ++col) {
+        asgSetDCP->setColumnWidth(col, kColumnWidths[col]);
+        gridWidth += kColumnWidths[col];
+    }
+    asgSetDCP->setCell(0, 0, QStringLiteral("Spectrometer"));
+    asgSetDCP->setCell(1, 0, QStringLiteral("Inttime [ms]"));
+    asgSetDCP->setCell(2, 0, QStringLiteral("Nr of Averages"));
+    asgSetDCP->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
+                                       QColor &textColor) {
+        asgSetDCPGetCellColor(row, col, state, brush, font, textColor);
+    };
+    asgSetDCP->setGeometry(kGridLeft, kGridTop, gridWidth, 100);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedWidth(kGridLeft * 2 + gridWidth);
+
+    if (!frmSetDCP)
+        frmSetDCP = this;
+}
+
+TfrmSetDCP::~TfrmSetDCP()
+{
+    if (frmSetDCP == this)
+        frmSetDCP = nullptr;
+}
+
+void TfrmSetDCP::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmSetDCP::FormShow()
+{
+    const int channels = std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
+    asgSetDCP->setRowCount(channels + 1);
+    const SetDCPLayout l = SetDCPLayoutFor(asgSetDCP->rowCount(), asgSetDCP->defaultRowHeight());
+    asgSetDCP->resize(asgSetDCP->width(), l.gridHeight);
+    const int buttonWidth = 75;
+    btnOk->setGeometry(width() / 2 - buttonWidth - 8, l.buttonTop, buttonWidth, 25);
+    btnCancel->setGeometry(width() / 2 + 8, l.buttonTop, buttonWidth, 25);
+    setFixedHeight(l.formHeight);
+
+    for (int k = 0; k < channels; ++k) {
+        const MeasConfig &m = global.MeasConfigs[k];
+        asgSetDCP->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
+        asgSetDCP->setCell(1, k + 1, kit::FixedText(m.IntegrationTime, 2));
+        asgSetDCP->setCell(2, k + 1, QString::number(m.NrOfAverages));
+    }
+}
+
+void TfrmSetDCP::asgSetDCPGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
+                                       QColor &textColor) const
+{
+    if (row == 0)
+        brush = QColor(platform::Grid::kTitleRowColor);
+    else if (col == 0 && row <= MaxChannels)
+        textColor = ColorFromValue(global.ChartSeriesLines[static_cast<std::size_t>(row - 1)].Color);
+}
+
+} // namespace core

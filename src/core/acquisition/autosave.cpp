@@ -1,0 +1,56 @@
+#include "core/acquisition/autosave.h"
+
+#include "core/acquisition/autointtime.h"
+#include "state/global.h"
+#include "core/acquisition/irrautoadjust.h"
+#include "core/acquisition/shutterdark.h"
+#include "state/windowmodel.h"
+#include "platform/tickclock.h"
+
+namespace core {
+
+QString AutoSaveCountLabel(int ch)
+{
+    return ch == 0 ? QStringLiteral("AutoSaveForm.Label2")
+                   : QStringLiteral("AutoSaveForm.Label%1").arg(10 + ch);
+}
+
+void CheckAutoSaveDue(uint8_t ch)
+{
+    Global &g = global;
+    if (ch >= MaxChannels)
+        return;
+    g.AutoSaveDue[ch] = false;
+    g.AutoSaveTicks[1] = platform::GetTickCount();
+    if (g.AutoSaveScansLeft[ch] <= 0)
+        return;
+
+    bool due = g.AutoSaveInterval < 0.001f;
+    if (!due) {
+        // Unsigned difference: right across a wrap of the tick counter. Every save time is
+        // measured from the start of the series in double precision, so neither late scans nor
+        // rounding accumulate over a long series.
+        const uint32_t elapsed = g.AutoSaveTicks[1] - g.AutoSaveTicks[0];
+        const double dueAfter = 1000.0 * static_cast<double>(g.AutoSaveFirstDelay) +
+                                static_cast<double>(g.AutoSaveDone[ch]) * 1000.0 *
+                                    static_cast<double>(g.AutoSaveInterval);
+        due = static_cast<double>(elapsed) > dueAfter;
+    }
+    if (!due)
+        return;
+    g.AutoSaveDue[ch] = true;
+    ++g.AutoSaveDone[ch];
+    --g.AutoSaveScansLeft[ch];
+    MainUi().setCaption(AutoSaveCountLabel(ch), QString::number(g.AutoSaveScansLeft[ch]) + QStringLiteral("    "));
+}
+
+void InstallAcquisitionTimingHooks()
+{
+    hooks.ShutterDarkCycle = ShutterDarkCycle;
+    hooks.CheckAutoSaveDue = CheckAutoSaveDue;
+    hooks.AutoConfigureIntegrationTime = AutoConfigureIntegrationTime;
+    hooks.AutoAdjustIntegrationTime = AutoAdjustIntegrationTime;
+    hooks.InterpolateAutoAdjustDark = InterpolateAutoAdjustDark;
+}
+
+} // namespace core

@@ -1,0 +1,227 @@
+#include "core/acquisition/modecommands.h"
+
+#include "core/device/Terrorf.h"
+#include "state/global.h"
+#include "core/acquisition/modecompute.h"
+#include "core/device/windowconfig.h"
+#include "state/windowmodel.h"
+#include "platform/dialogs.h"
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+const QString kScopebutton = QStringLiteral("Scopebutton");
+const QString kAbsbutton = QStringLiteral("Absbutton");
+const QString kTransbutton = QStringLiteral("Transbutton");
+const QString kBtnReflec = QStringLiteral("btnReflec");
+const QString kIrrbutton = QStringLiteral("Irrbutton");
+
+// The grouped tool buttons: exactly the given one is down. Each button is announced even when
+// its state did not change here, because a click may have moved the widget itself.
+void pressModeButton(const QString &button)
+{
+    WindowModel &ui = MainUi();
+    for (const QString &b : {kScopebutton, kAbsbutton, kTransbutton, kBtnReflec, kIrrbutton}) {
+        const bool down = b == button;
+        if (ui.checked(b) == down)
+            emit ui.changed(b);
+        else
+            ui.setChecked(b, down);
+    }
+}
+
+QString transmittanceButton()
+{
+    return MainUi().visible(kBtnReflec) && !MainUi().visible(kTransbutton) ? kBtnReflec : kTransbutton;
+}
+
+QString buttonOfMode(uint8_t mode)
+{
+    switch (mode) {
+    case ModeAbsorbance: return kAbsbutton;
+    case ModeTransmittance: return transmittanceButton();
+    case ModeIrradiance: return kIrrbutton;
+    default: return kScopebutton;
+    }
+}
+
+void computeActiveChannels()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (global.ChannelActive[ch] == 1)
+            ComputeModeSpectrum(static_cast<uint8_t>(ch));
+}
+
+// Left axis, peak tracer, window configuration and the channels' processing anew.
+void finishSwitch(uint8_t mode, const QString &title)
+{
+    CallHook(hooks.SetLeftAxis, static_cast<double>(global.YAxisMin[mode]), static_cast<double>(global.YAxisMax[mode]),
+             title);
+    if (MainUi().checked(QStringLiteral("PeakTracer1")))
+        CallHook(hooks.ShowPeakTracer);
+    ConfigureMainWindow(false);
+    CallHook(core::hooks.RecomputeAllChannels);
+}
+
+enum class SavedGraphs { KeepForThinLayer, Clear };
+
+void switchTo(uint8_t mode, const QString &button, const QString &title, SavedGraphs savedGraphs)
+{
+    global.MeasMode = mode;
+    computeActiveChannels();
+    if (savedGraphs == SavedGraphs::Clear || !MainUi().checked(QStringLiteral("Thinlayermeasurement1")))
+        CallHook(hooks.ClearSavedGraphs);
+    global.SavedGraphDisplayed = false;
+    pressModeButton(button);
+    finishSwitch(mode, title);
+}
+
+// Absorbance, transmittance and reflectance need a dark and a reference of every active channel
+// (not while saved graphs are shown). A refusal changes nothing: the tool bar keeps showing the
+// mode in force.
+void switchToRatioMode(uint8_t mode, const QString &button, const QString &modeName, const QString &title)
+{
+    bool ok = true;
+    if (!global.SavedGraphDisplayed)
+        DarkAndReferenceSaved(ok);
+    if (!ok) {
+        ShowErrorMessage(QStringLiteral("Not possible to switch to ") + modeName + QStringLiteral(" mode"),
+                         QStringLiteral("Reference and dark data has not been saved or loaded for all currently active channels"),
+                         QStringLiteral("Save or load reference and dark data first for all currently active channels"));
+        pressModeButton(buttonOfMode(global.MeasMode));
+        return;
+    }
+    switchTo(mode, button, title, SavedGraphs::KeepForThinLayer);
+}
+
+// The intensity calibration stored in the device becomes the channel's calibration in use.
+void takeCalibrationFromDevice(int ch)
+{
+    Global &g = global;
+    const DeviceConfig &c = g.DeviceConfigs[ch];
+    // Compared in the record's single precision: 0.001 itself means no calibration.
+    const float intTime = c.IrrCalIntTime;
+    if (intTime <= 0.001f || c.CalFiberDiameter <= 1) {
+        platform::MessageDlg(QStringLiteral("No Intensity Calibration performed or loaded for spectrometerchannel ") +
+                                 QString::number(ch) + QStringLiteral(". Data will be set to zero ") +
+                                 QStringLiteral("for this channel"),
+                             platform::MsgDlgType::Warning, platform::mbOK);
+        return;
+    }
+    g.IntCalIntegrationTime[ch] = intTime;
+    g.FiberDiameter[ch] = static_cast<int32_t>(c.CalFiberDiameter);
+    std::vector<float> &calibration = g.IntensityCalibration[ch];
+    const int pixels = std::min<int>({c.NrPixels, MaxPixels, static_cast<int>(calibration.size()),
+                                      static_cast<int>(std::size(c.IrrCalFactors))});
+    for (int p = 0; p < pixels; ++p)
+        calibration[p] = c.IrrCalFactors[p];
+    const auto smoothing = static_cast<int16_t>(c.IrrCalSmoothPixels);
+    g.IrrCalSmoothingPixels[ch] = smoothing;
+    g.SmoothingPixels[ch] = smoothing;
+    g.IntensityCalibrated[ch] = true;
+    for (int bar = 0; bar < MaxChannels; ++bar)
+        MainUi().setPanelText(StatusBarName(bar), 3, QStringLiteral("Smoothing: %1").arg(g.SmoothingPixels[bar]));
+    CallHook(hooks.IrrCalLoadedFromEEprom, ch);
+    if (!g.DarkSaved[ch])
+        platform::MessageDlg(QStringLiteral("Dark data has not been saved for ") + g.ChannelNames[ch] +
+                                 QStringLiteral(". Block the light input, then Save Dark ") +
+                                 QStringLiteral("by clicking the black button"),
+                             platform::MsgDlgType::Information, platform::mbOK);
+}
+
+} // namespace
+
+QString LeftAxisTitle(uint8_t mode)
+{
+    switch (mode) {
+    case ModeScope: return QStringLiteral("Counts");
+    case ModeAbsorbance: return QStringLiteral("Absorbance [A.U]");
+    case ModeTransmittance:
+        return transmittanceButton() == kBtnReflec ? QStringLiteral("Reflectance [%]")
+                                                   : QStringLiteral("Transmittance [%]");
+    case ModeIrradiance:
+        return global.PhotonCountDisplay ? QStringLiteral("Photon Counts [µMol/s/m²/nm]")
+                                         : QStringLiteral("Intensity [µW/cm²/nm]");
+    default: return {};
+    }
+}
+
+void ScopebuttonClick()
+{
+    global.MeasMode = ModeScope;
+    pressModeButton(kScopebutton);
+    computeActiveChannels();
+    // Saved graphs stay on the chart in scope mode.
+    finishSwitch(ModeScope, LeftAxisTitle(ModeScope));
+}
+
+void AbsbuttonClick()
+{
+    switchToRatioMode(ModeAbsorbance, kAbsbutton, QStringLiteral("absorbance"), QStringLiteral("Absorbance [A.U]"));
+}
+
+void TransbuttonClick()
+{
+    switchToRatioMode(ModeTransmittance, kTransbutton, QStringLiteral("transmittance"),
+                      QStringLiteral("Transmittance [%]"));
+}
+
+void btnReflecClick()
+{
+    switchToRatioMode(ModeTransmittance, kBtnReflec, QStringLiteral("reflectance"), QStringLiteral("Reflectance [%]"));
+}
+
+void IrrbuttonClick()
+{
+    if (!global.SavedGraphDisplayed)
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (global.ChannelActive[ch] == 1 && !global.IntensityCalibrated[ch])
+                takeCalibrationFromDevice(ch);
+    switchTo(ModeIrradiance, kIrrbutton, LeftAxisTitle(ModeIrradiance), SavedGraphs::Clear);
+}
+
+void ScopeMode1Click()
+{
+    ScopebuttonClick();
+}
+
+void AbsorbanceMode1Click()
+{
+    AbsbuttonClick();
+}
+
+void TransmittanceMode1Click()
+{
+    if (MainUi().visible(kTransbutton))
+        TransbuttonClick();
+    else if (MainUi().visible(kBtnReflec))
+        btnReflecClick();
+}
+
+void IrradianceMode1Click()
+{
+    IrrbuttonClick();
+}
+
+void DisplayReflectanceMode1Click()
+{
+    WindowModel &ui = MainUi();
+    const QString item = QStringLiteral("DisplayReflectanceMode1");
+    const bool reflectance = !ui.checked(item);
+    ui.setChecked(item, reflectance);
+    ui.setVisible(kTransbutton, !reflectance);
+    ui.setVisible(kBtnReflec, reflectance);
+    ui.setCaption(QStringLiteral("TransmittanceMode1"),
+                  reflectance ? QStringLiteral("&Reflectance Mode") : QStringLiteral("&Transmittance Mode"));
+    if (global.MeasMode == ModeTransmittance) {
+        if (reflectance)
+            btnReflecClick();
+        else
+            TransbuttonClick();
+    }
+}
+
+} // namespace core

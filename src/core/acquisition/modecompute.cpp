@@ -1,0 +1,110 @@
+#include "core/acquisition/modecompute.h"
+
+#include "state/formulas.h"
+#include "state/global.h"
+#include "state/windowmodel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+// The formulas work in extended precision and store doubles.
+using Real = long double;
+
+// Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not
+// in use or one of the rows is missing. Pixel ranges come from the device: never index past this.
+template <typename... Rows>
+int RowPixels(uint8_t ch, const Rows &...rows)
+{
+    if (ch >= MaxChannels || ch >= global.NrOfChannels)
+        return 0;
+    std::size_t n = MaxPixels;
+    ((n = ch < rows.size() ? std::min(n, rows[ch].size()) : 0), ...);
+    return static_cast<int>(n);
+}
+
+} // namespace
+
+void ComputeModeSpectrum(uint8_t ch)
+{
+    Global &g = global;
+    if (ch >= MaxChannels || g.ChannelActive[ch] != 1)
+        return;
+    const MeasConfig &mc = g.MeasConfigs[ch];
+    const int start = mc.StartPixel;
+    if (mc.StopPixel < start)
+        return;
+
+    int rowEnd = RowPixels(ch, g.ScopeData, g.DarkData, g.ReferenceData, g.DisplayData);
+    const bool tile = g.MeasMode == ModeTransmittance && MainUi().checked(QStringLiteral("Tile1"));
+    if (tile)
+        rowEnd = std::min(rowEnd, RowPixels(ch, g.WhiteTile));
+    const bool calibrated = g.MeasMode == ModeIrradiance && g.IntensityCalibrated[ch];
+    if (calibrated)
+        rowEnd = std::min(rowEnd, RowPixels(ch, g.IntensityCalibration));
+    const int stop = std::min<int>(mc.StopPixel, rowEnd - 1);
+
+    if (stop < start)
+        return;  // also a channel without rows
+
+    const double *scope = g.ScopeData[ch].data();
+    const double *dark = g.DarkData[ch].data();
+    const double *reference = g.ReferenceData[ch].data();
+    double *out = g.DisplayData[ch].data();
+
+    switch (g.MeasMode) {
+    case ModeScope:
+        std::copy(scope + start, scope + stop + 1, out + start);
+        break;
+    case ModeAbsorbance:
+        for (int p = start; p <= stop; ++p) {
+            const Real s = Real(scope[p]) - dark[p];
+            const Real r = Real(reference[p]) - dark[p];
+            if (r < 1.0L)
+                out[p] = 0;
+            else if (s < 0.1L)
+                out[p] = 4.0;
+            else
+                out[p] = static_cast<double>(std::log(r / s) * kLog10E);
+        }
+        break;
+    case ModeTransmittance: {
+        const double *whiteTile = tile ? g.WhiteTile[ch].data() : nullptr;
+        for (int p = start; p <= stop; ++p) {
+            const Real s = Real(scope[p]) - dark[p];
+            const Real r = Real(reference[p]) - dark[p];
+            if (s < 0 || r < 1.0L) {
+                out[p] = 0;
+                continue;
+            }
+            Real v = 100 * s / r;
+            if (whiteTile)
+                v *= whiteTile[p];
+            out[p] = static_cast<double>(std::min(v, Real(10000)));
+        }
+        break;
+    }
+    case ModeIrradiance: {
+        if (!calibrated) {
+            std::fill(out + start, out + stop + 1, 0.0);
+            break;
+        }
+        const float *calibration = g.IntensityCalibration[ch].data();
+        const Real f = AdcFactor();
+        const Real timeRatio = Real(g.IntCalIntegrationTime[ch]) / Real(mc.IntegrationTime);
+        for (int p = start; p <= stop; ++p) {
+            const Real c = calibration[p];
+            const Real s = Real(scope[p]) - dark[p];
+            out[p] = std::fabs(c) < 0.001L ? 0.0 : static_cast<double>((s * f) / c * timeRatio);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace core

@@ -1,0 +1,298 @@
+#include "core/acquisition/scanprocessing.h"
+
+#include "core/acquisition/corrections.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "core/acquisition/modecompute.h"
+#include "core/acquisition/startstop.h"
+#include "core/device/windowconfig.h"
+#include "state/windowmodel.h"
+#include "files/darkreference.h"
+#include "files/experimentnames.h"
+#include "files/spectrumfile70.h"
+#include "platform/kr4107/kr4107.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+
+bool menuChecked(const char *item)
+{
+    return MainUi().checked(QLatin1String(item));
+}
+
+bool syncRole(int ch, uint8_t role)
+{
+    return global.SyncMode && global.SyncRoles[ch] == role;
+}
+
+// A fixed master in sync mode acts for every active channel; otherwise the channel for itself.
+std::vector<int> saveTargets(int ch)
+{
+    if (!syncRole(ch, RoleFixedMaster))
+        return {ch};
+    std::vector<int> targets;
+    for (int i = 0; i < ChannelCount(); ++i)
+        if (ChannelIsActive(i))
+            targets.push_back(i);
+    return targets;
+}
+
+bool digitalInputActive(int ch, uint8_t input)
+{
+    uint8_t value = 0;
+    platform::QVX_GetDigIn(global.DeviceHandles[ch], input, value);
+    return value == 1;
+}
+
+bool multichannelNames()
+{
+    const Global &g = global;
+    return g.MergeSettings.MergeEnabled && (g.MergeSettings.MergeInScopeMode || g.MeasMode != ModeScope);
+}
+
+void nextFileNames()
+{
+    if (multichannelNames())
+        files::NextExperimentFileNamesX();
+    else
+        files::NextExperimentFileNames();
+}
+
+void newFileNames()
+{
+    if (multichannelNames())
+        files::NewExperimentFileNamesX();
+    else
+        files::NewExperimentFileNames();
+}
+
+void saveSpectrum(int entry, int ch)
+{
+    files::SaveSpectrumFile(global.DataDir + global.ExperimentFiles[entry], static_cast<int16_t>(ch));
+}
+
+// Comment lines are written without asking while it lives, whether or not the save succeeds.
+class AutoCommentScope {
+public:
+    AutoCommentScope() { global.AutoComment = true; }
+    ~AutoCommentScope() { global.AutoComment = false; }
+    AutoCommentScope(const AutoCommentScope &) = delete;
+    AutoCommentScope &operator=(const AutoCommentScope &) = delete;
+};
+
+void shutterDarkCycle(uint8_t ch)
+{
+    CallHook(hooks.ShutterDarkCycle, ch);
+}
+
+void smoothAndSubtractDark(uint8_t ch)
+{
+    SmoothScope(ch);
+    SubtractSavedDark(ch);
+}
+
+void saveOnDigitalInputs(uint8_t ch)
+{
+    Global &g = global;
+    if (syncRole(ch, RoleFixedSlave))
+        return;
+    if (g.SaveReferenceOnDI[ch] && digitalInputActive(ch, 2)) {
+        for (const int i : saveTargets(ch)) {
+            files::SaveReference(static_cast<int16_t>(i));
+            g.ReferenceSaved[i] = true;
+        }
+    }
+    if (g.SaveDarkOnDI[ch] && digitalInputActive(ch, 0)) {
+        for (const int i : saveTargets(ch)) {
+            if (g.ShutterDark) {
+                // The shutter closes now; the dark is taken from a later scan.
+                g.ShutterDarkSingle[i] = true;
+                platform::QVX_SetDigOut(g.DeviceHandles[i], 3, 0);
+                g.ShutterScanCount[i] = 0;
+                g.DarkSavePending[i] = true;
+            } else {
+                files::SaveDark(static_cast<int16_t>(i));
+                g.DarkSaved[i] = true;
+            }
+        }
+    }
+}
+
+void finishAutoSave()
+{
+    Global &g = global;
+    if (g.AutoSaveInterval < 0.001f)
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (ChannelIsActive(i))
+                platform::QVX_StopMeasure(g.DeviceHandles[i]);
+    g.AutoSaveRunning = false;
+    if (g.AutoSaveFast)
+        CallHook(hooks.RestoreMainWindowState);
+    CallHook(hooks.HideAutoSaveForm);
+    g.AutoSaveFast = false;
+    g.Measuring = false;
+    ShowStartCaption();
+    MainUi().setEnabled(QStringLiteral("SaveParameters1"), true);
+    newFileNames();
+}
+
+bool autoSaveFinished(int ch)
+{
+    const Global &g = global;
+    if (g.AutoSaveScansLeft[ch] != 0)
+        return false;
+    if (g.NrOfChannels > 1)
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (ChannelIsActive(i) && g.AutoSaveScansLeft[i] > 0)
+                return false;
+    return true;
+}
+
+void saveSpectra(uint8_t ch)
+{
+    Global &g = global;
+    if (MultichannelNamePrepared())
+        return;  // the merged cycle saves the multichannel files
+    if (g.AutoSaveRunning) {
+        CallHook(hooks.CheckAutoSaveDue, ch);
+        if (g.AutoSaveDue[ch]) {
+            saveSpectrum(0, ch);
+            nextFileNames();
+            if (autoSaveFinished(ch))
+                finishAutoSave();
+            if (!g.AutoSaveFast)
+                ShowFileNamesInStatusBars();
+            g.AutoSaveDue[ch] = false;
+        }
+    } else if (g.SaveSpectrumOnDI[ch] && !syncRole(ch, RoleFixedSlave) && digitalInputActive(ch, 1)) {
+        {
+            AutoCommentScope autoComment;
+            if (syncRole(ch, RoleFixedMaster)) {
+                int entry = 0;
+                for (const int i : saveTargets(ch))
+                    saveSpectrum(entry++, i);
+            } else {
+                saveSpectrum(0, ch);
+            }
+        }
+        nextFileNames();
+        ShowFileNamesInStatusBars();
+    }
+    if (g.ExtTrigSaveSpectrum[ch]) {
+        const uint8_t source = g.SyncMode ? g.SyncMaster : ch;
+        if (source < MaxChannels && ExternalTriggerMode(g.MeasConfigs[source])) {
+            {
+                AutoCommentScope autoComment;
+                saveSpectrum(0, ch);
+            }
+            nextFileNames();
+            ShowFileNamesInStatusBars();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void mainPath(uint8_t ch)
+{
+    Global &g = global;
+    double wavelength = g.CursorWavelength;
+    kit::ParseFloat(MainUi().text(QStringLiteral("EditWav")), wavelength);
+    g.CursorWavelength = static_cast<float>(wavelength);
+
+    if (g.NormalProcessing[ch]) {
+        SmoothScope(ch);
+        shutterDarkCycle(ch);
+        SubtractSavedDark(ch);
+    }
+    if (!g.AutoSaveRunning)
+        saveOnDigitalInputs(ch);
+    ComputeModeSpectrum(ch);
+    saveSpectra(ch);
+
+    if (menuChecked("ShowAllFWHM1"))
+        CallHook(hooks.UpdateFwhmTable);
+    if (menuChecked("OxygenEnabled1"))
+        CallHook(hooks.UpdateOxygenDisplay);
+    if (menuChecked("ChemEnabled1"))
+        CallHook(hooks.UpdateChemDisplay);
+
+    if (!g.AutoSaveFast && ChannelIsActive(ch))
+        CallHook(hooks.RefillChannelSeries, ch);
+    CallHook(hooks.RepaintChart);
+    if (!g.SavedGraphDisplayed)
+        CallHook(hooks.UpdateCursorStatus);
+}
+
+} // namespace
+
+bool MultichannelNamePrepared()
+{
+    const QString name = global.DataDir + global.ExperimentFiles[0];
+    return QFileInfo(name).suffix().toUpper().contains(QLatin1Char('X'));
+}
+
+void ProcessChannelScan(uint8_t ch)
+{
+    Global &g = global;
+    if (ch >= MaxChannels)
+        return;
+    CallHook(hooks.ChannelScanProcessing, ch);
+    CallHook(hooks.ProcessFosScan);
+    if (g.ProgramClosing)
+        return;
+
+    if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
+        if (g.NormalProcessing[ch])
+            smoothAndSubtractDark(ch);
+        CallHook(hooks.ProcessIrradianceChartScan, ch);
+        shutterDarkCycle(ch);
+        return;
+    }
+    if (g.IntCalRunning && g.IntCalChannel == ch) {
+        if (g.NormalProcessing[ch])
+            smoothAndSubtractDark(ch);
+        CallHook(hooks.UpdateCalibrationCounts);
+        shutterDarkCycle(ch);
+        return;
+    }
+    if (g.AutoAdjustDarkRunning) {
+        if (g.NormalProcessing[ch])
+            SmoothScope(ch);
+        CallHook(hooks.ProcessDarkCalibrationData, ch);
+        return;
+    }
+    if (g.DetectorTestVisible && ch == 0) {
+        SmoothScope(0);
+        CallHook(hooks.DetectorTestProcessData);
+        return;
+    }
+    if (g.LabChartVisible) {
+        // While the L*a*b* chart is shown the other channels are not processed.
+        if (ch == g.LabChartChannel) {
+            SmoothScope(ch);
+            CallHook(hooks.UpdateLabChart);
+            shutterDarkCycle(ch);
+        }
+        return;
+    }
+    if (g.TimeSeriesRunning) {
+        SmoothScope(ch);
+        if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
+            SubtractSavedDark(ch);
+        if (!menuChecked("byTrevaloINLINEUVVIS1") || g.FosSwitchDue)
+            CallHook(hooks.ProcessTimeSeriesScan, ch);
+        shutterDarkCycle(ch);
+        return;
+    }
+    if (MainUi().visible(QStringLiteral("Form1")) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode))
+        mainPath(ch);
+}
+
+} // namespace core

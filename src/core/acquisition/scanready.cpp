@@ -1,0 +1,448 @@
+#include "core/acquisition/scanready.h"
+
+#include "core/acquisition/corrections.h"
+#include "core/device/detectorcaps.h"
+#include "state/formulas.h"
+#include "state/global.h"
+#include "core/acquisition/progress.h"
+#include "core/acquisition/scanprocessing.h"
+#include "core/acquisition/simulation.h"
+#include "core/acquisition/startstop.h"
+#include "state/windowmodel.h"
+#include "files/spectrumfile70.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/tickclock.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+QPointer<QObject> g_storeToRamWindow;
+
+constexpr int kScanCountPanel = 8;
+constexpr int kTriggerPanel = 9;
+constexpr int kMeasureRetries = 5;
+
+// During a time series its own channels take part, otherwise the active ones.
+bool takesPart(int ch)
+{
+    const Global &g = global;
+    return g.TimeSeriesRunning ? g.TimeSeriesChannels[ch] == 1 : g.ChannelActive[ch] == 1;
+}
+
+bool anyOutstanding()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch) && global.MeasurementPending[ch])
+            return true;
+    return false;
+}
+
+bool measuringOrSeries()
+{
+    return StartStopShowsStop() || global.TimeSeriesRunning;
+}
+
+// Waits pump messages: a Stop or the close may have come in meanwhile.
+bool stillMeasuring()
+{
+    return !global.ProgramClosing && measuringOrSeries();
+}
+
+bool menuChecked(const char *item)
+{
+    return MainUi().checked(QLatin1String(item));
+}
+
+bool libsPacing()
+{
+    const Global::TLibsSettings &libs = global.LibsSettings;
+    return menuChecked("KR4107LibsEnable1") && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
+}
+
+void setPanel(int ch, int panel, const QString &text)
+{
+    MainUi().setPanelText(StatusBarName(ch), panel, text);
+}
+
+// The pixel range comes from the device's configuration: it must lie within the device's
+// pixels and the spectrum rows before a scan is copied.
+bool scanRangeFits(int ch)
+{
+    const Global &g = global;
+    const MeasConfig &m = g.MeasConfigs[ch];
+    const int pixels = g.DeviceConfigs[ch].NrPixels;
+    const auto row = static_cast<std::size_t>(ch);
+    return m.StartPixel <= m.StopPixel && m.StopPixel < pixels && pixels <= MaxPixels &&
+           row < g.ScopeData.size() && g.ScopeData[row].size() > m.StopPixel &&
+           row < g.SaturatedPixels.size() && g.SaturatedPixels[row].size() > m.StopPixel;
+}
+
+// The sync-mode single-scan measure: 6 tries, a stop, 6 more tries. False when measuring
+// stopped during the waits.
+bool measureWithRetries(int ch)
+{
+    const int32_t handle = global.DeviceHandles[ch];
+    auto measure = [&] { return platform::QVX_Measure(handle, MainWindowHandle(), 1); };
+    int32_t r = measure();
+    for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
+        r = measure();
+    if (r != 0) {
+        platform::WaitMilliseconds(10);
+        if (!stillMeasuring())
+            return false;
+        platform::QVX_StopMeasure(handle);
+        platform::WaitMilliseconds(10);
+        if (!stillMeasuring())
+            return false;
+        for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
+            r = measure();
+    }
+    if (r != 0)
+        platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) +
+                              QStringLiteral(" in QVX_Measure (next scan), code ") + QString::number(r));
+    return true;
+}
+
+void prepare(int ch)
+{
+    platform::QVX_PrepareMeasure(global.DeviceHandles[ch], global.MeasConfigs[ch]);
+    if (!global.TimeSeriesRunning)
+        SetupMeasurementProgress();
+}
+
+// Arms one channel of a synchronised cycle; false when measuring stopped meanwhile.
+bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
+{
+    Global &g = global;
+    if (!stillMeasuring())
+        return false;
+    g.MeasurementPending[ch] = true;
+    if (burst) {
+        g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
+        prepare(ch);
+        platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize));
+        return true;
+    }
+    g.ScansOutstanding[ch] = 0;
+    if (!g.NormalProcessing[ch]) {
+        // Its limit messages are modal: a Stop may come in while one is open.
+        CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+        if (!stillMeasuring())
+            return false;
+    }
+    prepare(ch);
+    return measureWithRetries(ch);
+}
+
+void rearmSynchronised()
+{
+    Global &g = global;
+    if (anyOutstanding()) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    const uint8_t master = g.SyncMaster;
+    const bool masterKnown = master < MaxChannels;
+    const bool burst = masterKnown && ExternalTriggerMode(g.MeasConfigs[master]);
+    const uint16_t burstSize = masterKnown ? g.ScansPerTrigger[master] : uint16_t(0);
+    // The slaves first: the master's scan is their trigger.
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ch != master && ChannelIsActive(ch) && !rearmSynchronisedChannel(ch, burst, burstSize))
+            return;
+    if (!ChannelIsActive(master))
+        return;
+    if (libsPacing())
+        CallHook(hooks.LibsDelay);
+    if (!rearmSynchronisedChannel(master, burst, burstSize))
+        return;
+    if (burst && !g.TimeSeriesRunning)
+        setPanel(master, kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+}
+
+void rearmChannel(int ch)
+{
+    Global &g = global;
+    if (g.ScansOutstanding[ch] != 0)
+        return;
+    if (libsPacing()) {
+        CallHook(hooks.LibsDelay);
+        if (!stillMeasuring())
+            return;
+    }
+    const int32_t handle = g.DeviceHandles[ch];
+    if (!ExternalTriggerMode(g.MeasConfigs[ch])) {
+        // The L*a*b* chart measures its own channel alone.
+        if (g.LabChartVisible && ch != g.LabChartChannel)
+            return;
+        if (!g.NormalProcessing[ch]) {
+            // Its limit messages are modal: a Stop may come in while one is open.
+            CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+            if (!stillMeasuring())
+                return;
+        }
+        prepare(ch);
+        platform::QVX_Measure(handle, MainWindowHandle(), 1);
+        return;
+    }
+    const uint16_t burstSize = g.ScansPerTrigger[ch];
+    g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
+    if (!g.TimeSeriesRunning)
+        setPanel(ch, kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+    prepare(ch);
+    platform::QVX_Measure(handle, MainWindowHandle(), static_cast<int16_t>(burstSize));
+}
+
+void rearm(int ch)
+{
+    Global &g = global;
+    if (!measuringOrSeries())
+        return;
+    if (menuChecked("byTrevaloINLINEUVVIS1"))
+        CallHook(hooks.SetFosMeasurementParams);
+    if (g.SimulationMode) {
+        SimulatedScanSettings next;
+        try {
+            next = SimulatedScanSettingsFromEdits();
+        } catch (const platform::EConvertError &) {
+            // Nothing is armed any more: the window must not go on showing a measurement.
+            ShowStartStopIdle();
+            throw;
+        }
+        SimulateScan(next.integrationTime, next.averages, MainWindowHandle());
+        return;
+    }
+    // The fastest autosave runs the devices continuously.
+    if (g.AutoSaveRunning && g.AutoSaveInterval <= 0.001f && !g.AAIApplyAutoAdjust)
+        return;
+    if (!g.Measuring && !g.TimeSeriesRunning)
+        return;
+    if (g.SyncMode)
+        rearmSynchronised();
+    else
+        rearmChannel(ch);
+}
+
+bool highestActiveMember(int ch, uint8_t group)
+{
+    for (int other = ch + 1; other < ChannelCount(); ++other)
+        if (ChannelIsActive(other) && global.MergeSettings.MergeGroup[other] == group)
+            return false;
+    return true;
+}
+
+// With merging: the whole configuration once the cycle is complete.
+void dispatchMergedCycle()
+{
+    Global &g = global;
+    if (anyOutstanding())
+        return;
+    const bool libs = menuChecked("KR4107LibsEnable1");
+    for (int pos = 0; pos < ChannelCount(); ++pos) {
+        if (!ChannelIsActive(pos) || g.SaveInProgress)
+            continue;
+        const uint8_t group = g.MergeSettings.MergeGroup[pos];
+        const bool alone = group == 0 || (g.MeasMode == ModeScope && !g.MergeSettings.MergeInScopeMode);
+        const auto channel = static_cast<uint8_t>(pos);
+        if (libs) {
+            if (g.LibsSettings.ChannelDone[pos])
+                continue;
+            if (alone)
+                CallHook(hooks.ProcessLibsScan, channel);
+            else if (highestActiveMember(pos, group))
+                CallHook(hooks.ProcessLibsMergeGroup, group);
+        } else if (alone) {
+            ProcessChannelScan(channel);
+        } else if (highestActiveMember(pos, group)) {
+            CallHook(hooks.ProcessMergeGroupScan, group);
+        }
+    }
+    CallHook(hooks.FinishMergedCycle);
+}
+
+void dispatch(int ch)
+{
+    Global &g = global;
+    if (g.MergeSettings.MergeEnabled) {
+        dispatchMergedCycle();
+        return;
+    }
+    if (g.SaveInProgress)
+        return;
+    if (menuChecked("KR4107LibsEnable1")) {
+        if (!g.LibsSettings.ChannelDone[ch])
+            CallHook(hooks.ProcessLibsScan, static_cast<uint8_t>(ch));
+        return;
+    }
+    ProcessChannelScan(static_cast<uint8_t>(ch));
+}
+
+// Board temperature correction of the saved dark (type-4 detectors).
+void correctDarkForTemperature(int ch)
+{
+    Global &g = global;
+    float volts = 0;
+    platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BOARD_THERMISTOR, volts);
+    g.BoardTemperature[ch] = static_cast<float>(BoardTemperature(volts));
+    if (std::fabs(g.DarkTemperature[ch]) <= 0.01f)
+        return;
+    const float f = g.BoardTemperature[ch] / g.DarkTemperature[ch];
+    const MeasConfig &m = g.MeasConfigs[ch];
+    std::vector<double> &scope = g.ScopeData[static_cast<std::size_t>(ch)];
+    const std::vector<double> &dark = g.DarkData[static_cast<std::size_t>(ch)];
+    const int stop = std::min<int>({m.StopPixel, static_cast<int>(scope.size()) - 1, static_cast<int>(dark.size()) - 1});
+    for (int p = m.StartPixel; p <= stop; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        const auto c = static_cast<float>(f * dark[i] - dark[i]);
+        scope[i] -= c;
+    }
+    g.TemperatureCorrected[ch] = true;
+}
+
+// Reads, corrects and hands on the scan; answers whether a scan was read and its maximum.
+bool readAndProcess(int ch, bool wasSaturated, double &maximum)
+{
+    Global &g = global;
+    const MeasConfig &m = g.MeasConfigs[ch];
+    const DeviceConfig &device = g.DeviceConfigs[ch];
+    const int32_t handle = g.DeviceHandles[ch];
+    const bool fits = scanRangeFits(ch);
+    const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
+
+    bool read = false;
+    if (fits) {
+        std::vector<double> buffer(device.NrPixels);
+        uint32_t timestamp = 0;
+        read = platform::QVX_GetScopeData(handle, timestamp, buffer.data(), buffer.size()) == 0;
+        if (read && !g.SaveInProgress) {
+            g.ScanTimestamp[ch] = timestamp;
+            std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
+        }
+        if (read)
+            maximum = std::max(0.0, *std::max_element(buffer.begin(), buffer.begin() + count));
+
+        if (m.SaturationDetection != 0) {
+            std::vector<uint8_t> flags(device.NrPixels);
+            platform::QVX_GetSaturatedPixels(handle, flags.data(), flags.size());
+            for (int i = 0; i < count; ++i) {
+                g.SaturatedPixels[ch][m.StartPixel + i] = flags[i];
+                if (flags[i] != 0)
+                    g.ChannelSaturated[ch] = true;
+            }
+            if (g.ChannelSaturated[ch] != wasSaturated)
+                CallHook(hooks.RepaintStatusBar, static_cast<uint8_t>(ch));
+        }
+    }
+
+    if (menuChecked("UseNonLinearityCorrection1") && g.NonLinearityValid[ch] && !g.SaveInProgress)
+        ApplyNonLinearityCorrection(static_cast<uint8_t>(ch));
+
+    const uint8_t type = device.DetectorType;
+    if ((type == DetectorHam92xx || type == DetectorSonyILX554 || type == DetectorSonyILX511 ||
+         type == DetectorTCD1304) && device.TecEnable != 0)
+        UpdateTemp(static_cast<uint8_t>(ch));
+
+    const UiElement &tempCorrection = MainUi().element(QStringLiteral("EnableTemperatureCorrection1"));
+    if (g.AAIApplyAutoAdjust && g.AutoAdjustDarkValid) {
+        CallHook(hooks.InterpolateAutoAdjustDark, static_cast<uint8_t>(ch));
+    } else if (type == DetectorHam92xx && tempCorrection.visible && tempCorrection.checked && !g.SaveInProgress &&
+               g.DarkTemperature[ch] > 0.01f && static_cast<std::size_t>(ch) < g.DarkData.size()) {
+        correctDarkForTemperature(ch);
+    }
+
+    dispatch(ch);
+    return read;
+}
+
+// The channel whose device has that handle; -1 when none has.
+int channelOfHandle(platform::LPARAM handle)
+{
+    for (int c = 0; c < ChannelCount(); ++c)
+        if (global.DeviceHandles[c] == handle)
+            return c;
+    return -1;
+}
+
+void onScan(platform::LPARAM handle)
+{
+    Global &g = global;
+    if (g.ProgramClosing || !measuringOrSeries())
+        return;
+    const int ch = g.SimulationMode ? 0 : channelOfHandle(handle);
+    if (ch < 0)
+        return;
+
+    g.ScanSmoothed[ch] = false;
+    g.SavedDarkSubtracted[ch] = false;
+    g.TemperatureCorrected[ch] = false;
+    ++g.ScanCounter[ch];
+    if (g.AutoConfigDone || !g.NormalProcessing[ch] || g.TimeSeriesRunning)
+        setPanel(ch, kScanCountPanel, QString::number(g.ScanCounter[ch]));
+    if (!g.NormalProcessing[ch])
+        setPanel(ch, kScanCountPanel, QStringLiteral("NrACScan: ") + QString::number(g.ScanCounter[ch]));
+    g.MeasurementPending[ch] = false;
+    const bool wasSaturated = g.ChannelSaturated[ch];
+    g.ChannelSaturated[ch] = false;
+    if (g.ScansOutstanding[ch] > 0) {
+        --g.ScansOutstanding[ch];
+        g.MeasurementPending[ch] = g.ScansOutstanding[ch] > 0;
+        if (!g.TimeSeriesRunning)
+            setPanel(ch, kTriggerPanel, QString::number(g.ScansOutstanding[ch]));
+    }
+
+    bool read = false;
+    double maximum = 0;
+    if (takesPart(ch)) {
+        // Let the other channels' scans in first; in sync mode only once the cycle is complete.
+        if (!g.SyncMode || !anyOutstanding())
+            QCoreApplication::processEvents();
+        if (!g.ProgramClosing)
+            read = readAndProcess(ch, wasSaturated, maximum);
+    }
+    if (g.AAIApplyAutoAdjust && read)
+        CallHook(hooks.AutoAdjustIntegrationTime, static_cast<uint8_t>(ch), maximum);
+    rearm(ch);
+}
+
+void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
+{
+    Global &g = global;
+    const int ch = g.ProgramClosing ? 0 : channelOfHandle(handle);
+    if (ch < 0)
+        return;
+    // The rows were sized when the mode started; the device may report more scans than fit.
+    const auto fit = std::min({static_cast<std::size_t>(scans), g.StoreToRamScans.size(), g.StoreToRamTimestamps.size()});
+    for (std::size_t i = 0; i < fit; ++i) {
+        std::vector<double> &row = g.StoreToRamScans[i];
+        if (platform::QVX_GetScopeData(g.DeviceHandles[ch], g.StoreToRamTimestamps[i], row.data(), row.size()) == 0)
+            ++g.StoreToRamCount;
+    }
+    platform::PostMessage(g_storeToRamWindow.data(), platform::WM_STORETORAM, 0, 0);
+}
+
+} // namespace
+
+void SetStoreToRamWindow(QObject *window)
+{
+    g_storeToRamWindow = window;
+}
+
+void OnScanReady(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (wParam == 0)
+        onScan(lParam);
+    else if (wParam > 0)
+        onStoreToRamBlock(wParam, lParam);
+    else
+        platform::ShowMessage(QStringLiteral("Message.WParam = ") + QString::number(wParam));
+}
+
+} // namespace core

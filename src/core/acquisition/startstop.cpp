@@ -1,0 +1,257 @@
+#include "core/acquisition/startstop.h"
+
+#include "core/device/Terrorf.h"
+#include "state/global.h"
+#include "core/acquisition/progress.h"
+#include "core/acquisition/simulation.h"
+#include "state/windowmodel.h"
+#include "platform/dialogs.h"
+#include "platform/kr4107/kr4107.h"
+
+#include <QColor>
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+const QString kStartStop = QStringLiteral("StartStopbutton");
+const QString kStart = QStringLiteral("Start");
+const QString kStop = QStringLiteral("Stop");
+const QString kEditIntTime = QStringLiteral("EditIntTime");
+const QString kEditAverage = QStringLiteral("editAverage");
+const QString kEditWav = QStringLiteral("EditWav");
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+const QColor kSilver(192, 192, 192);
+constexpr uint8_t kNoRunChannel = 100;
+constexpr int kScanCountPanel = 8;
+constexpr int kTriggerPanel = 9;
+
+// Read-only edits are shown silver; editable ones in the window colour (the default).
+void setEditable(const QString &edit, bool editable)
+{
+    MainUi().setEnabled(edit, editable);
+    MainUi().setColor(edit, editable ? QColor() : kSilver);
+}
+
+void showButton(bool measuring)
+{
+    MainUi().setColor(kStartStop, measuring ? kRed : kGreen);
+    MainUi().setCaption(kStartStop, measuring ? kStop : kStart);
+    MainUi().setHint(kStartStop, measuring ? QStringLiteral("Stop Measuring") : QStringLiteral("Start Measuring"));
+}
+
+void reportError(int ch, const char *call, int32_t result)
+{
+    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
+                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
+}
+
+// Marks the channel armed and sends its first prepare (when asked) and measure call.
+void armFirstScan(int ch, bool prepare, bool burst, uint16_t scansPerTrigger, const char *measureText)
+{
+    Global &g = global;
+    const int32_t handle = g.DeviceHandles[ch];
+    g.MeasurementPending[ch] = true;
+    g.ScanCounter[ch] = 0;
+    if (prepare) {
+        if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
+            reportError(ch, "QVX_PrepareMeasData (first scan)", r);
+    }
+    SetupMeasurementProgress();
+    g.ScansOutstanding[ch] = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(0);
+    const auto count = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(1);
+    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count))
+        reportError(ch, burst ? "QVX_Measure (first scan)" : measureText, r);
+}
+
+void startSynchronised()
+{
+    Global &g = global;
+    const uint8_t master = g.SyncMaster;
+    const bool masterKnown = master < MaxChannels;
+    const bool burst = masterKnown && ExternalTriggerMode(g.MeasConfigs[master]);
+    const uint16_t burstSize = masterKnown ? g.ScansPerTrigger[master] : uint16_t(0);
+    // The slaves wait for the master's sync pulse: they are armed first.
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ch != master && ChannelIsActive(ch))
+            armFirstScan(ch, true, burst, burstSize, "QVX_Measure");
+    if (ChannelIsActive(master)) {
+        armFirstScan(master, true, burst, burstSize, "QVX_Measure (first scan)");
+        if (burst)
+            MainUi().setPanelText(StatusBarName(master), kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+    }
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        MainUi().setPanelText(StatusBarName(ch), kScanCountPanel, QString::number(g.ScanCounter[ch]));
+}
+
+void startUnsynchronised(bool prepare)
+{
+    Global &g = global;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (ChannelIsActive(ch)) {
+            const bool burst = ExternalTriggerMode(g.MeasConfigs[ch]);
+            armFirstScan(ch, prepare, burst, g.ScansPerTrigger[ch], "QVX_Measure (first scan)");
+            if (burst)
+                MainUi().setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+        }
+        MainUi().setPanelText(StatusBarName(ch), kScanCountPanel, QString::number(g.ScanCounter[ch]));
+    }
+}
+
+void stopMeasuring()
+{
+    Global &g = global;
+    WindowModel &ui = MainUi();
+    if (g.NrOfChannels == 1 || ui.checked(QStringLiteral("chkAll"))) {
+        setEditable(kEditIntTime, true);
+        setEditable(kEditAverage, true);
+    }
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        if (g.SimulationMode) {
+            g.Measuring = false;
+            for (const QString &edit : {kEditIntTime, kEditAverage, kEditWav})
+                setEditable(edit, true);
+            showButton(false);
+            continue;
+        }
+        const int32_t r = platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+        g.MeasurementPending[ch] = false;
+        g.ScansOutstanding[ch] = 0;
+        if (r != 0)
+            reportError(ch, "QVX_StopMeasure", r);
+        if (ExternalTriggerMode(g.MeasConfigs[ch]))
+            ui.setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("ext. trigger mode"));
+    }
+    ShowStartStopIdle();
+}
+
+} // namespace
+
+bool StartStopShowsStop()
+{
+    return MainUi().caption(kStartStop) == kStop;
+}
+
+void ShowStartCaption()
+{
+    showButton(false);
+}
+
+void ShowStartStopIdle()
+{
+    global.Measuring = false;
+    setEditable(kEditWav, true);
+    showButton(false);
+}
+
+bool ExternalTriggerMode(const MeasConfig &config)
+{
+    return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
+}
+
+QString DeviceFriendlyName(int ch)
+{
+    if (ch < 0 || ch >= MaxChannels)
+        return {};
+    return FixedText(global.DeviceConfigs[ch].FriendlyName);
+}
+
+void StartStopbuttonClick(bool fromButton)
+{
+    Global &g = global;
+    WindowModel &ui = MainUi();
+
+    CallHook(hooks.ShowSaturationLog, g.SatLogToScreen);
+
+    // Points drawn per series: one per two screen pixels of the bottom axis.
+    int span = 0;
+    if (hooks.BottomAxisScreenPos) {
+        const int atMinimum = hooks.BottomAxisScreenPos(false);
+        const int atMaximum = hooks.BottomAxisScreenPos(true);
+        span = ui.checked(QStringLiteral("InvertXAxis1")) ? atMinimum - atMaximum : atMaximum - atMinimum;
+    }
+    g.MaxChartPoints = std::min(MaxPixels, span / 2);
+
+    if (fromButton && (g.NrOfChannels == 1 || ui.checked(QStringLiteral("chkAll")))) {
+        CallHook(hooks.EditIntTimeExit);
+        CallHook(hooks.editAverageExit);
+    }
+    CallHook(hooks.EditWavExit);
+    ui.setEnabled(QStringLiteral("cronoffbtn"), true);
+    CallHook(hooks.SetCursorWavelength, g.CursorWavelength);
+
+    g.RunChannel = kNoRunChannel;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            g.RunChannel = static_cast<uint8_t>(ch);
+
+    const bool starting = ui.caption(kStartStop) == kStart;
+    if (g.RunChannel == kNoRunChannel && starting) {
+        if (platform::QVX_GetNrOfDevices() != 0)
+            ShowErrorMessage(QStringLiteral("Not possible to Start Measuring"),
+                             QStringLiteral("No spectrometer channel has been activated"),
+                             QStringLiteral("Activate spectrometer channel (Setup - Hardware) and try again"));
+        else
+            ShowErrorMessage(QStringLiteral("Not possible to Start Measuring"),
+                             QStringLiteral("No spectrometer is connected"),
+                             QStringLiteral("Connect spectrometer and try again"));
+        return;
+    }
+
+    // A malformed edit must fail before the window shows a measurement that nothing runs.
+    SimulatedScanSettings simulated;
+    if (starting && g.SimulationMode)
+        simulated = SimulatedScanSettingsFromEdits();
+
+    for (const char *item : {"Chanbtn", "Channel1", "Hardware1", "SaveParameters1", "Muxhard"})
+        ui.setEnabled(QLatin1String(item), !starting);
+
+    if (g.SavedGraphDisplayed) {
+        g.SavedGraphDisplayed = false;
+        if (g.MeasMode != g.FileMode)
+            CallHook(hooks.ClearSavedGraphs);
+    }
+
+    if (!starting) {
+        stopMeasuring();
+    } else {
+        g.Measuring = true;
+        showButton(true);
+        setEditable(kEditWav, false);
+        if (g.SimulationMode)
+            SimulateScan(simulated.integrationTime, simulated.averages, MainWindowHandle());
+        else if (g.SyncMode)
+            startSynchronised();
+        else
+            startUnsynchronised(fromButton);
+    }
+
+    for (const char *item : {"hcfbtn", "StartMeasuring1", "chartbtn", "colorhistbtn"})
+        ui.setEnabled(QLatin1String(item), true);
+    if (!ui.checked(QStringLiteral("bySpectrometerchannel1"))) {
+        ui.setEnabled(QStringLiteral("refbtn"), true);
+        ui.setEnabled(QStringLiteral("darkbtn"), true);
+    }
+}
+
+void StartMeasuring1Click()
+{
+    Global &g = global;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+    ShowStartCaption();
+    CallHook(hooks.StartTimeSeries, uint8_t{0});
+    CallHook(hooks.ResetExcelSheetCount);
+}
+
+void hcfbtnClick()
+{
+    StartMeasuring1Click();
+}
+
+} // namespace core

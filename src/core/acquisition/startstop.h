@@ -1,0 +1,35 @@
+#pragma once
+// Start and stop of measuring: arms every active channel for its first scan, or stops them all.
+// The Start/Stop button's caption ("Start" or "Stop") is the measuring state every other part
+// tests; the scan-ready handler keeps the channels measuring after their first scan.
+#include "state/records.h"
+
+#include <QString>
+
+namespace core {
+
+// The Start/Stop command, a toggle on the caption. fromButton: the user's click on the button
+// itself, which first applies the integration-time and averages edits and, outside sync mode,
+// prepares every channel again; any other caller starts with the configuration prepared last.
+// In simulation mode a malformed integration-time or averages edit throws
+// platform::EConvertError before anything is started.
+void StartStopbuttonClick(bool fromButton);
+
+// History, "Start Measuring" (and the tool button "History Channel Functions"): stops every
+// channel and hands over to the time series of the history functions.
+void StartMeasuring1Click();
+void hcfbtnClick();
+
+// The caption shows "Stop": a measurement runs.
+bool StartStopShowsStop();
+// The caption "Start" in green: how other operations end a measurement.
+void ShowStartCaption();
+// The idle state: Measuring cleared, the wavelength edit editable, the caption "Start".
+void ShowStartStopIdle();
+
+// Hardware trigger on the external input.
+bool ExternalTriggerMode(const MeasConfig &config);
+// The user-friendly name of the channel's device, as the error texts name it.
+QString DeviceFriendlyName(int ch);
+
+} // namespace core

@@ -1,0 +1,126 @@
+#include "core/device/devicechange.h"
+
+#include "core/device/TCloseQuintelleF.h"
+#include "core/device/devicesettings.h"
+#include "state/global.h"
+#include "core/device/runstate.h"
+#include "core/device/wavecalfiles.h"
+#include "core/device/windowconfig.h"
+#include "state/windowmodel.h"
+#include "platform/dialogs.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/tickclock.h"
+
+#include <QLabel>
+
+namespace core {
+
+namespace {
+
+const QString kStartStop = QStringLiteral("StartStopbutton");
+
+void deactivateAll()
+{
+    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+        platform::QVX_Deactivate(global.DeviceHandles[ch]);
+        global.DeviceHandles[ch] = NoDevice;
+    }
+}
+
+void rereadDevicesAndRestart()
+{
+    LoadWavelengthCalibrations(nullptr);
+    ResetMeasurementState();
+    AllocateSpectrumArrays();
+    ConfigureMainWindow(true);
+    if (MainUi().caption(kStartStop) == QLatin1String("Stop")) {
+        CallHook(hooks.StartStopbuttonClick);
+        platform::Delay(200);
+        CallHook(hooks.StartStopbuttonClick);
+    } else {
+        CallHook(hooks.RefreshHardwareWindow);
+    }
+}
+
+} // namespace
+
+void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
+{
+    if (deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE)
+        return;
+    if (event == platform::DBT_DEVICEARRIVAL) {
+        deactivateAll();
+        global.ReenumerateDevices = true;
+        global.ChannelActive[0] = 1;
+        rereadDevicesAndRestart();
+        global.DeviceListChanged = true;
+    } else if (event == platform::DBT_DEVICEREMOVECOMPLETE) {
+        global.IgnoreToAllClick = true;
+        deactivateAll();
+        if (global.NrOfChannels < 2) {
+            global.ChannelActive.fill(0);
+            // The measuring state is the caption and the flag together: both go back to idle.
+            global.Measuring = false;
+            MainUi().setCaption(kStartStop, QStringLiteral("Start"));
+            MainUi().setColor(kStartStop, Qt::green);
+            CallHook(hooks.RefreshHardwareWindow);
+            platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
+            ConfigureMainWindow(true);
+        } else {
+            global.ReenumerateDevices = true;
+            rereadDevicesAndRestart();
+        }
+        global.IgnoreToAllClick = false;
+        global.DeviceListChanged = true;
+    }
+}
+
+void CloseDevices()
+{
+    Global &g = global;
+    if (!g.SimulationMode) {
+        for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+            if (g.ChannelActive[ch] != 1)
+                continue;
+            platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+            platform::QVX_SetDigOut(g.DeviceHandles[ch], 3, 0);
+        }
+        g.Measuring = false;
+        if (!CloseQuintelleF)
+            new TCloseQuintelleF;
+        CloseQuintelleF->Label1->setText(QStringLiteral("Saving settings to EEProm......"));
+        CloseQuintelleF->setWindowTitle(QStringLiteral("Closing Quintelle"));
+        CloseQuintelleF->resize(450, CloseQuintelleF->height());
+        CloseQuintelleF->Label2->setText(QStringLiteral("Please do not power off until Quintelle is closed"));
+        CloseQuintelleF->show();
+        CloseQuintelleF->repaint();
+    }
+    SaveDeviceSettings();
+    g.ProgramClosing = true;
+    platform::Delay(2500);
+    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+        if (g.ChannelActive[ch] == 1 && g.DeviceHandles[ch] != NoDevice) {
+            platform::QVX_Deactivate(g.DeviceHandles[ch]);
+            g.ChannelActive[ch] = 0;
+        }
+    }
+    platform::Delay(500);
+    if (CloseQuintelleF)
+        CloseQuintelleF->hide();
+    platform::QVX_Done();
+    platform::Delay(100);
+    FreeSpectrumArrays();
+}
+
+void FreeSpectrumArrays()
+{
+    Global &g = global;
+    for (auto *rows : {&g.ScopeData, &g.SavedGraphData, &g.IrrSavedGraphData, &g.DisplayData,
+                       &g.ReferenceData, &g.FosReferenceData, &g.FosReferenceFactor, &g.DarkData,
+                       &g.FosDarkData, &g.FosSwitchReference, &g.FosSampleData, &g.WavelengthData})
+        rows->clear();
+    g.SaturatedPixels.clear();
+    g.SpectrumBuffer.clear();
+}
+
+} // namespace core

@@ -1,0 +1,714 @@
+#include "core/device/devicesettings.h"
+
+#include "core/device/detectorcaps.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+#include "state/windowmodel.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/kr4107.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+const QString kShutterDarkItem = QStringLiteral("AutomaticSaveDarkbyTTLshutter1");
+const QString kReflectanceItem = QStringLiteral("DisplayReflectanceMode1");
+const QString kGridItem = QStringLiteral("EnableGrid1");
+const QString kProgressItem = QStringLiteral("ProgressBarEnable1");
+const QString kToAllBox = QStringLiteral("chkAll");
+const QString kTemperatureItem = QStringLiteral("EnableTemperatureCorrection1");
+const QString kDynamicDarkItem = QStringLiteral("CorrectforDynamicDark1");
+const QString kUse16BitItem = QStringLiteral("Use16bitADCin14bitmode1");
+const QString kLeftAxisGrid = QStringLiteral("Chart1.LeftAxis.Grid");
+const QString kBottomAxisGrid = QStringLiteral("Chart1.BottomAxis.Grid");
+
+constexpr float kScopeMax14Bit = 16500.0f;
+constexpr float kScopeMax16Bit = 66000.0f;
+
+QString serialText(int ch)
+{
+    return FixedText(global.SecureBlocks[ch].SerialNumber);
+}
+
+QString deviceFile(const QString &serial, const char *extension)
+{
+    return kit::JoinPath(global.ProgramDir, serial + QLatin1String(extension));
+}
+
+bool supportsDynamicDark(int ch)
+{
+    int32_t errorCode = 0;
+    return SupportsDynamicDark(static_cast<uint8_t>(ch), errorCode);
+}
+
+void setTemperatureItem(bool visible, bool checked)
+{
+    MainUi().setVisible(kTemperatureItem, visible);
+    MainUi().setChecked(kTemperatureItem, checked);
+}
+
+void setGrid(bool on)
+{
+    MainUi().setChecked(kGridItem, on);
+    MainUi().setVisible(kLeftAxisGrid, on);
+    MainUi().setVisible(kBottomAxisGrid, on);
+}
+
+void setSaturationDisplay(int64_t bits)
+{
+    global.SatDisplayBits = static_cast<int32_t>(bits);
+    const bool inRange = bits >= 0 && bits <= 7;
+    global.SatShowInGraph = inRange && (bits & 1);
+    global.SatLogToScreen = inRange && (bits & 2);
+    global.SatLogToFile = inRange && (bits & 4);
+}
+
+QString defaultDataDir()
+{
+    return global.ProgramDir + QStringLiteral("data/");
+}
+
+void createDefaultDataDir()
+{
+    const QString dir = kit::JoinPath(global.ProgramDir, QStringLiteral("data"));
+    if (!kit::DirectoryExists(dir))
+        QDir().mkdir(dir);
+}
+
+// The saved data directory is gone: say so and fall back to ProgramDir/data/.
+void checkDataDir()
+{
+    Global &g = global;
+    if (kit::DirectoryExists(g.DataDir))
+        return;
+    platform::MessageDlg(QStringLiteral("PathName in which last experiment has been saved (") + g.DataDir +
+                             QStringLiteral(") is not valid anymore. Experiments will be saved ") +
+                             QStringLiteral("in the default data directory which is ") + defaultDataDir(),
+                         platform::MsgDlgType::Information, platform::mbOK);
+    g.DataDir = defaultDataDir();
+    createDefaultDataDir();
+}
+
+// A settings file asking for the 14-bit scope range while the 16-bit ADC is in use switches every
+// channel back to the 14-bit ADC.
+void applyAdcRule()
+{
+    Global &g = global;
+    if (!g.HighResAdc) {
+        g.YAxisMax[0] = kScopeMax14Bit;
+        return;
+    }
+    if (g.YAxisMax[0] != kScopeMax14Bit) {
+        g.YAxisMax[0] = kScopeMax16Bit;
+        return;
+    }
+    for (int i = 0; i < ChannelCount(); ++i) {
+        g.HighResAdcActive[i] = false;
+        platform::QVX_UseHighResAdc(g.DeviceHandles[i], false);
+    }
+    g.HighResAdc = false;
+    g.MaxCounts = 16384;
+    MainUi().setChecked(kUse16BitItem, true);
+}
+
+void showSplinePanels()
+{
+    for (int i = 0; i < MaxChannels; ++i)
+        MainUi().setPanelText(StatusBarName(i), 4,
+                              global.SplineEnabled[i] == 1 ? QStringLiteral("Spline: ON")
+                                                           : QStringLiteral("Spline: OFF"));
+}
+
+// Lines 1 to 33 of "<serial>.ini"; throws platform::EInOutError at the first bad line, the
+// lines before it staying applied.
+void readSettingsLines(int ch, kit::SettingsReader &r)
+{
+    Global &g = global;
+    WindowModel &ui = MainUi();
+
+    g.SplineEnabled[ch] = static_cast<int16_t>(r.readInt64());
+    showSplinePanels();
+    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
+
+    for (int m = 0; m < 4; ++m) {
+        g.YAxisMin[m] = static_cast<float>(r.readReal());
+        g.YAxisMax[m] = static_cast<float>(r.readReal());
+    }
+    applyAdcRule();
+
+    g.CursorWavelength = static_cast<float>(r.readReal());
+    g.SavedBottomAxisMin = static_cast<float>(r.readReal());
+    g.SavedBottomAxisMax = static_cast<float>(r.readReal());
+    g.ColorTemperature = r.readReal();
+    g.PrintBlackWhite = r.readInt64() != 0;
+    ui.setChecked(kShutterDarkItem, r.readInt64() > 0);
+    g.ShutterDark = ui.checked(kShutterDarkItem);
+    g.ExtTrigSaveSpectrum[ch] = r.readInt64() > 0;
+    const int64_t detectorMode = r.readInt64();
+    g.PrescanMode = detectorMode == 0;
+    setSaturationDisplay(detectorMode);
+    g.ExperimentName = r.readText();
+    g.DataDir = r.readText();
+    checkDataDir();
+
+    ui.setChecked(kReflectanceItem, r.readInt64() == 1);
+    setGrid(r.readInt64() != 0);
+    ui.setChecked(kProgressItem, r.readInt64() > 0);
+    const bool toAll = r.readInt64() > 0 && g.NrOfChannels > 1;
+    const bool ignoring = g.IgnoreToAllClick;
+    g.IgnoreToAllClick = true;
+    ui.setChecked(kToAllBox, toAll);
+    g.IgnoreToAllClick = ignoring;
+
+    g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
+    g.PwmFrequency[ch] = static_cast<uint32_t>(r.readInt64());
+    g.AutoSaveAFAP = r.readInt64() > 0;
+    g.AutoSaveFirstDelay = static_cast<float>(r.readReal());
+    g.AutoSaveInterval = static_cast<float>(r.readReal());
+    g.AutoSaveNumber = static_cast<int32_t>(r.readInt64());
+    g.SaveSpectrumOnDI[ch] = r.readInt64() > 0;
+    g.SaveReferenceOnDI[ch] = r.readInt64() > 0;
+    g.SaveDarkOnDI[ch] = r.readInt64() > 0;
+    g.ScansPerTrigger[ch] = static_cast<uint16_t>(r.readInt64());
+}
+
+// Line 34: the temperature correction of type-4 devices; other types leave the item alone.
+void applyTemperatureLine(int ch, std::optional<int64_t> line)
+{
+    if (global.DeviceConfigs[ch].DetectorType != DetectorHam92xx)
+        return;
+    const bool dynamicDark = supportsDynamicDark(ch);
+    if (!line) {
+        setTemperatureItem(!dynamicDark, !dynamicDark);
+        return;
+    }
+    if (*line == 1)
+        setTemperatureItem(true, true);
+    else if (*line == 0)
+        setTemperatureItem(true, false);
+    if (dynamicDark)
+        setTemperatureItem(false, false);
+}
+
+void applyDefaultSettings(int ch)
+{
+    Global &g = global;
+    WindowModel &ui = MainUi();
+    g.SplineEnabled[ch] = 0;
+    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
+    g.YAxisMin = {-100.0f, 0.0f, 0.0f, 0.0f};
+    g.YAxisMax = {g.HighResAdc ? kScopeMax16Bit : kScopeMax14Bit, 4.0f, 110.0f, 110.0f};
+    g.CursorWavelength = 0;
+    g.SavedBottomAxisMin = -1;
+    g.SavedBottomAxisMax = -1;
+    g.ColorTemperature = 2960;
+    g.PrintBlackWhite = false;
+    ui.setChecked(kShutterDarkItem, false);
+    g.ShutterDark = false;
+    g.ExtTrigSaveSpectrum[ch] = false;
+    g.PrescanMode = true;
+    setSaturationDisplay(0);
+    g.ExperimentName = QStringLiteral("kelmora");
+    g.DataDir = defaultDataDir();
+    createDefaultDataDir();
+    ui.setChecked(kReflectanceItem, false);
+    setGrid(true);
+    ui.setChecked(kProgressItem, false);
+    ui.setChecked(kToAllBox, g.NrOfChannels > 1);
+    ui.setVisible(kToAllBox, g.NrOfChannels > 1);
+    g.PwmDuty[ch] = 0;
+    g.PwmFrequency[ch] = 1000;
+    g.AutoSaveAFAP = false;
+    g.AutoSaveFirstDelay = 10;
+    g.AutoSaveInterval = 60;
+    g.AutoSaveNumber = 5;
+    g.SaveSpectrumOnDI[ch] = false;
+    g.SaveReferenceOnDI[ch] = false;
+    g.SaveDarkOnDI[ch] = false;
+    g.ScansPerTrigger[ch] = 1;
+    if (g.DeviceConfigs[ch].DetectorType == DetectorHam92xx) {
+        const bool dynamicDark = supportsDynamicDark(ch);
+        setTemperatureItem(!dynamicDark, !dynamicDark);
+    }
+}
+
+void writeSettingsFile(int ch, const QString &path, double bottomMin, double bottomMax)
+{
+    const Global &g = global;
+    const WindowModel &ui = MainUi();
+    kit::SettingsWriter w(path);
+    w.writeInt(g.SplineEnabled[ch]);
+    for (int m = 0; m < 4; ++m) {
+        w.writeReal(g.YAxisMin[m]);
+        w.writeReal(g.YAxisMax[m]);
+    }
+    w.writeReal(g.CursorWavelength);
+    w.writeReal(bottomMin);
+    w.writeReal(bottomMax);
+    w.writeReal(g.ColorTemperature);
+    w.writeInt(g.PrintBlackWhite ? 1 : 0);
+    w.writeFlag(ui.checked(kShutterDarkItem));
+    w.writeFlag(g.ExtTrigSaveSpectrum[ch]);
+    w.writeFlag(!g.PrescanMode);
+    w.writeText(g.ExperimentName);
+    w.writeText(g.DataDir);
+    w.writeFlag(ui.checked(kReflectanceItem));
+    w.writeFlag(ui.checked(kGridItem));
+    w.writeFlag(ui.checked(kProgressItem));
+    w.writeFlag(ui.checked(kToAllBox));
+    w.writeInt(g.PwmDuty[ch]);
+    w.writeInt(g.PwmFrequency[ch]);
+    w.writeFlag(g.AutoSaveAFAP);
+    w.writeReal(g.AutoSaveFirstDelay);
+    w.writeReal(g.AutoSaveInterval);
+    w.writeInt(g.AutoSaveNumber);
+    w.writeFlag(g.SaveSpectrumOnDI[ch]);
+    w.writeFlag(g.SaveReferenceOnDI[ch]);
+    w.writeFlag(g.SaveDarkOnDI[ch]);
+    w.writeInt(g.ScansPerTrigger[ch]);
+    w.writeFlag(ui.visible(kTemperatureItem) && ui.checked(kTemperatureItem) &&
+                g.DeviceConfigs[ch].DetectorType == DetectorHam92xx);
+    w.commit();
+}
+
+// The settings file of the channel; a channel without a file of its own, or whose file is
+// missing or unreadable, takes the defaults (and its file is written anew when it has one).
+void readDeviceSettings(int ch, const QString &serial)
+{
+    const QString found = serial.isEmpty() ? QString() : kit::FindFile(deviceFile(serial, ".ini"));
+    if (!found.isEmpty()) {
+        try {
+            kit::SettingsReader reader(found);
+            readSettingsLines(ch, reader);
+            std::optional<int64_t> line34;
+            try {
+                line34 = reader.readInt64();
+            } catch (const platform::EInOutError &) {
+                // A file from before the temperature correction existed.
+            }
+            applyTemperatureLine(ch, line34);
+            return;
+        } catch (const platform::EInOutError &) {
+        }
+    }
+    applyDefaultSettings(ch);
+    if (serial.isEmpty())
+        return;
+    // A file that cannot be written is reported; the channels are set up all the same.
+    try {
+        writeSettingsFile(ch, deviceFile(serial, ".ini"), global.SavedBottomAxisMin, global.SavedBottomAxisMax);
+    } catch (const platform::EInOutError &e) {
+        platform::ShowMessage(e.message());
+    }
+}
+
+// A configuration read back as the blank default gets the device's last good one from its
+// backup, in memory and in the device.
+void restoreFromBackup(int ch, const QString &serial)
+{
+    Global &g = global;
+    const QString found = kit::FindFile(deviceFile(serial, ".bak"));
+    if (found.isEmpty())
+        return;
+    const QString failure = QStringLiteral("EEprom data read failure\n");
+    try {
+        ReadDeviceBackup(kit::ReadFileBytes(found), g.DeviceConfigs[ch], found);
+    } catch (const platform::EInOutError &) {
+        // A damaged backup is never written to the device; the blank configuration stays.
+        platform::ShowMessage(failure + QStringLiteral("EEprom data restore function failed"));
+        return;
+    }
+    const int32_t result = platform::QVX_SetParameter(g.DeviceHandles[ch], g.DeviceConfigs[ch]);
+    platform::ShowMessage(failure + (result == 0 ? QStringLiteral("EEprom data settings successfully restored")
+                                                 : QStringLiteral("EEprom data restore function failed")));
+}
+
+void measConfigFromDevice(int ch)
+{
+    Global &g = global;
+    const MeasConfig s = g.DeviceConfigs[ch].StandAloneMeas;
+    MeasConfig &m = g.MeasConfigs[ch];
+    // The scans fill StartPixel..StopPixel of rows MaxPixels long.
+    m.StartPixel = std::min<uint16_t>(s.StartPixel, MaxPixels - 1);
+    m.StopPixel = std::min<uint16_t>(s.StopPixel, MaxPixels - 1);
+    m.IntegrationTime = s.IntegrationTime;
+    m.IntegrationDelay = s.IntegrationDelay;
+    m.NrOfAverages = s.NrOfAverages;
+    if (supportsDynamicDark(ch)) {
+        m.DynamicDark = s.DynamicDark;
+        MainUi().setChecked(kDynamicDarkItem, s.DynamicDark > 0);
+    } else {
+        m.DynamicDark = 0;
+    }
+    m.ForgetPercentage = 100;
+    m.SmoothPixels = 0;
+    m.SmoothModel = 0;
+    m.SaturationDetection = s.SaturationDetection;
+    g.SaturationSetting = s.SaturationDetection;
+    m.TriggerMode = s.TriggerMode;
+    m.TriggerSource = s.TriggerSource;
+    m.TriggerSourceType = s.TriggerSourceType;
+    m.StrobeControl = s.StrobeControl;
+    m.LaserDelay = s.LaserDelay;
+    m.LaserWidth = s.LaserWidth;
+    m.LaserWavelength = s.LaserWavelength;
+}
+
+bool externallyTriggered(const MeasConfig &m)
+{
+    return m.TriggerMode == TriggerHardware && m.TriggerSource == SourceExternal;
+}
+
+bool syncTriggered(const MeasConfig &m)
+{
+    return m.TriggerMode == TriggerHardware && m.TriggerSource == SourceSync;
+}
+
+// Outside sync mode nothing drives the synchronisation input, so a channel waiting on it would
+// never deliver a scan: it takes the software trigger.
+void runUnsynchronised(const std::vector<int> &active)
+{
+    Global &g = global;
+    g.SyncMode = false;
+    for (const int ch : active) {
+        MeasConfig &m = g.MeasConfigs[ch];
+        if (externallyTriggered(m)) {
+            g.ScansOutstanding[ch] = static_cast<int16_t>(g.ScansPerTrigger[ch]);
+            continue;
+        }
+        if (syncTriggered(m)) {
+            m.TriggerMode = TriggerSoftware;
+            m.TriggerSource = SourceExternal;
+        }
+        g.ScansOutstanding[ch] = 0;
+    }
+}
+
+void decideSyncMode(const std::vector<int> &active)
+{
+    Global &g = global;
+    if (active.size() >= 2) {
+        int masters = 0;
+        int slaves = 0;
+        for (const int ch : active) {
+            MeasConfig &m = g.MeasConfigs[ch];
+            m.TriggerSourceType = SourceEdge;
+            const uint8_t role = g.SyncRoles[ch];
+            if (syncTriggered(m) && (role == RoleSlave || role == RoleFixedSlave)) {
+                ++slaves;
+            } else if (m.TriggerSource == SourceExternal && (role == RoleMaster || role == RoleFixedMaster)) {
+                ++masters;
+                g.SyncMaster = static_cast<uint8_t>(ch);
+            }
+        }
+        if (masters == 1 && slaves >= 1) {
+            g.SyncMode = true;
+            platform::QVX_SetSyncMode(g.DeviceHandles[g.SyncMaster], 1);
+            const bool burst = externallyTriggered(g.MeasConfigs[g.SyncMaster]);
+            for (const int ch : active)
+                g.ScansOutstanding[ch] = burst ? static_cast<int16_t>(g.ScansPerTrigger[ch]) : int16_t(0);
+        } else {
+            runUnsynchronised(active);
+        }
+    } else {
+        runUnsynchronised(active);
+    }
+    // Every type-5 device gets the stored detector mode, whatever the number of channels.
+    for (const int ch : active)
+        if (g.DeviceConfigs[ch].DetectorType == DetectorTCD1304)
+            platform::QVX_SetPrescanMode(g.DeviceHandles[ch], g.PrescanMode);
+    if (active.size() < 2) {
+        MainUi().setEnabled(QStringLiteral("EditIntTime"), true);
+        MainUi().setEnabled(QStringLiteral("editAverage"), true);
+    }
+}
+
+// The wavelength edit's value for the settings files; the parser reports a bad text.
+float cursorWavelengthFromEdit()
+{
+    double value = 0;
+    if (!kit::ParseFloat(MainUi().text(QStringLiteral("EditWav")), value))
+        value = 0;
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+bool IsBlankDefaultConfig(const DeviceConfig &config)
+{
+    return config.DetectorType == 1 && std::fabs(config.WavelengthFit[0] - 270.0) < 0.001 &&
+           std::fabs(config.WavelengthFit[1] - 2.83) < 0.001;
+}
+
+QString DeviceFileSerial(int ch)
+{
+    if (ch < 0 || ch >= MaxChannels)
+        return {};
+    const QString serial = serialText(ch);
+    if (!kit::IsSafeFileNamePart(serial))
+        return {};
+    for (int other = 0; other < ChannelCount(); ++other)
+        if (other != ch && global.ChannelActive[other] == 1 &&
+            serial.compare(serialText(other), Qt::CaseInsensitive) == 0)
+            return {};
+    return serial;
+}
+
+QByteArray DeviceBackupBytes(const DeviceConfig &c)
+{
+    kit::BinaryWriter w;
+    // Integers go through double so that only the float conversion rounds them.
+    auto put = [&w](double v) { w.writeSingle(static_cast<float>(v)); };
+    auto flag = [&put](uint8_t v) { put(v != 0 ? 1.0 : 0.0); };
+
+    put(c.Len);
+    put(c.ConfigVersion);
+    bool ended = false;
+    for (int i = 0; i < 64; ++i) {
+        const auto code = static_cast<unsigned char>(c.FriendlyName[i]);
+        ended = ended || code == 0;
+        put(ended ? 0 : code);
+    }
+    put(c.DetectorType);
+    put(c.NrPixels);
+    for (int i = 0; i < 5; ++i)
+        w.writeSingle(c.WavelengthFit[i]);
+    flag(c.NonLinEnable);
+    for (int i = 0; i < 8; ++i)
+        put(c.NonLinFit[i]);
+    put(c.NonLinLow);
+    put(c.NonLinHigh);
+    w.writeSingle(c.Gain[0]);
+    w.writeSingle(c.Gain[1]);
+    w.writeSingle(c.AnalogSetting);
+    w.writeSingle(c.Offset[0]);
+    w.writeSingle(c.Offset[1]);
+    w.writeSingle(c.ExtOffset);
+    for (int i = 0; i < 30; ++i)
+        put(c.DefectivePixels[i]);
+    put(c.IrrCalSmoothPixels);
+    put(c.IrrCalSmoothModel);
+    w.writeSingle(c.IrrCalIntTime);
+    for (int i = 0; i < 4096; ++i)
+        w.writeSingle(c.IrrCalFactors[i]);
+    put(c.CalibrationType);
+    put(c.CalFiberDiameter);
+    put(c.ReflCalSmoothPixels);
+    put(c.ReflCalSmoothModel);
+    w.writeSingle(c.ReflCalIntTime);
+    for (int i = 0; i < 4096; ++i)
+        w.writeSingle(c.ReflCalFactors[i]);
+    for (int i = 0; i < 4096; ++i)
+        w.writeSingle(c.SpectrumCorrection[i]);
+    flag(c.StandAloneFlag);
+    const MeasConfig &m = c.StandAloneMeas;
+    put(m.StartPixel);
+    put(m.StopPixel);
+    w.writeSingle(m.IntegrationTime);
+    put(m.IntegrationDelay);
+    put(m.NrOfAverages);
+    put(m.DynamicDark);
+    put(m.ForgetPercentage);
+    put(m.SmoothPixels);
+    put(m.SmoothModel);
+    put(m.SaturationDetection);
+    put(m.TriggerMode);
+    put(m.TriggerSource);
+    put(m.TriggerSourceType);
+    put(m.StrobeControl);
+    put(m.LaserDelay);
+    put(m.LaserWidth);
+    w.writeSingle(m.LaserWavelength);
+    put(m.StoreToRam);
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 5; ++i)
+            w.writeSingle(c.TempSensorFit[row][i]);
+    flag(c.TecEnable);
+    w.writeSingle(c.TecSetpoint);
+    w.writeSingle(c.TecDacFit[0]);
+    w.writeSingle(c.TecDacFit[1]);
+    return w.bytes();
+}
+
+void ReadDeviceBackup(const QByteArray &bytes, DeviceConfig &config, const QString &name)
+{
+    kit::BinaryReader r(bytes, name);
+    auto copy = std::make_unique<DeviceConfig>(config);
+    DeviceConfig &c = *copy;
+    // Integer fields are rounded and kept within their field; flags are on only at 1.
+    auto integer = [&r](int64_t max) { return std::clamp<int64_t>(r.readSingleAsInt(), 0, max); };
+    auto u8 = [&integer] { return static_cast<uint8_t>(integer(0xFF)); };
+    auto u16 = [&integer] { return static_cast<uint16_t>(integer(0xFFFF)); };
+    auto u32 = [&integer] { return static_cast<uint32_t>(integer(0xFFFFFFFF)); };
+    auto flag = [&r] {
+        const std::optional<int64_t> v = kit::TryRound(r.readSingle());
+        return static_cast<uint8_t>(v && *v == 1 ? 1 : 0);
+    };
+
+    c.Len = u16();
+    c.ConfigVersion = u16();
+    bool ended = false;
+    for (int i = 0; i < 64; ++i) {
+        const auto code = kit::RoundClamped(r.readSingle(), 0, 255);
+        ended = ended || code == 0;
+        c.FriendlyName[i] = ended ? '\0' : static_cast<char>(code);
+    }
+    const std::optional<int64_t> type = kit::TryRound(r.readSingle());
+    if (type && *type >= 1 && *type <= 10)
+        c.DetectorType = static_cast<uint8_t>(*type);
+    c.NrPixels = u16();
+    for (int i = 0; i < 5; ++i)
+        c.WavelengthFit[i] = r.readSingle();
+    c.NonLinEnable = flag();
+    for (int i = 0; i < 8; ++i)
+        c.NonLinFit[i] = r.readSingle();
+    c.NonLinLow = r.readSingle();
+    c.NonLinHigh = r.readSingle();
+    c.Gain[0] = r.readSingle();
+    c.Gain[1] = r.readSingle();
+    c.AnalogSetting = r.readSingle();
+    c.Offset[0] = r.readSingle();
+    c.Offset[1] = r.readSingle();
+    c.ExtOffset = r.readSingle();
+    for (int i = 0; i < 30; ++i)
+        c.DefectivePixels[i] = u16();
+    c.IrrCalSmoothPixels = u16();
+    c.IrrCalSmoothModel = u8();
+    c.IrrCalIntTime = r.readSingle();
+    for (int i = 0; i < 4096; ++i)
+        c.IrrCalFactors[i] = r.readSingle();
+    c.CalibrationType = u8();
+    c.CalFiberDiameter = u32();
+    c.ReflCalSmoothPixels = u16();
+    c.ReflCalSmoothModel = u8();
+    c.ReflCalIntTime = r.readSingle();
+    for (int i = 0; i < 4096; ++i)
+        c.ReflCalFactors[i] = r.readSingle();
+    for (int i = 0; i < 4096; ++i)
+        c.SpectrumCorrection[i] = r.readSingle();
+    c.StandAloneFlag = flag();
+    MeasConfig &m = c.StandAloneMeas;
+    m.StartPixel = u16();
+    m.StopPixel = u16();
+    m.IntegrationTime = r.readSingle();
+    m.IntegrationDelay = u32();
+    m.NrOfAverages = u32();
+    m.DynamicDark = u8();
+    m.ForgetPercentage = u8();
+    m.SmoothPixels = u16();
+    m.SmoothModel = u8();
+    m.SaturationDetection = u8();
+    m.TriggerMode = u8();
+    m.TriggerSource = u8();
+    m.TriggerSourceType = u8();
+    m.StrobeControl = u16();
+    m.LaserDelay = u32();
+    m.LaserWidth = u32();
+    m.LaserWavelength = r.readSingle();
+    m.StoreToRam = u16();
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 5; ++i)
+            c.TempSensorFit[row][i] = r.readSingle();
+    c.TecEnable = flag();
+    c.TecSetpoint = r.readSingle();
+    c.TecDacFit[0] = r.readSingle();
+    c.TecDacFit[1] = r.readSingle();
+    config = c;
+}
+
+void RestoreDeviceSettings()
+{
+    Global &g = global;
+    g.DeviceListChanged = false;
+    std::vector<int> active;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        const QString serial = DeviceFileSerial(ch);
+        // Only a configuration really read from the device is compared with the blank default;
+        // the backup then goes back into that device alone.
+        if (!serial.isEmpty() && g.DeviceConfigRead[ch] && IsBlankDefaultConfig(g.DeviceConfigs[ch]))
+            restoreFromBackup(ch, serial);
+        active.push_back(ch);
+        measConfigFromDevice(ch);
+        readDeviceSettings(ch, serial);
+    }
+    decideSyncMode(active);
+    for (int i = 0; i < MaxChannels; ++i)
+        MainUi().setPanelText(StatusBarName(i), 3,
+                              QStringLiteral("Smoothing: ") + QString::number(g.SmoothingPixels[i]));
+}
+
+void SaveDeviceSettings()
+{
+    Global &g = global;
+    if (g.DeviceListChanged)
+        return;
+    bool cursorTaken = false;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        DeviceConfig &config = g.DeviceConfigs[ch];
+        const MeasConfig &m = g.MeasConfigs[ch];
+        MeasConfig &s = config.StandAloneMeas;
+        s.StartPixel = m.StartPixel;
+        s.StopPixel = m.StopPixel;
+        s.IntegrationTime = m.IntegrationTime;
+        s.IntegrationDelay = m.IntegrationDelay;
+        s.NrOfAverages = m.NrOfAverages;
+        s.DynamicDark = m.DynamicDark;
+        s.SaturationDetection = m.SaturationDetection;
+        s.TriggerMode = m.TriggerMode;
+        s.TriggerSource = m.TriggerSource;
+        s.TriggerSourceType = m.TriggerSourceType;
+        s.StrobeControl = m.StrobeControl;
+        s.LaserDelay = m.LaserDelay;
+        s.LaserWidth = m.LaserWidth;
+        s.LaserWavelength = m.LaserWavelength;
+        s.SmoothPixels = static_cast<uint16_t>(std::max<int16_t>(g.SmoothingPixels[ch], 0));
+
+        const QString serial = DeviceFileSerial(ch);
+        // The backup and the EEPROM hold the user's calibration: only a configuration read from
+        // this very device goes back to them.
+        const bool fromDevice = g.DeviceConfigRead[ch];
+        try {
+            if (!serial.isEmpty() && fromDevice && !IsBlankDefaultConfig(config))
+                kit::WriteFileBytes(deviceFile(serial, ".bak"), DeviceBackupBytes(config));
+        } catch (const platform::EInOutError &e) {
+            platform::ShowMessage(e.message());
+        }
+        if (!g.SimulationMode && fromDevice) {
+            const int32_t result = platform::QVX_SetParameter(g.DeviceHandles[ch], config);
+            if (result != 0)
+                platform::ShowMessage(QStringLiteral("Error writing data to EEProm, device %1. Error code: %2")
+                                          .arg(serialText(ch))
+                                          .arg(result));
+        }
+        if (serial.isEmpty())
+            continue;
+        if (!cursorTaken) {
+            g.CursorWavelength = cursorWavelengthFromEdit();
+            cursorTaken = true;
+        }
+        try {
+            writeSettingsFile(ch, deviceFile(serial, ".ini"), g.BottomAxisMinimum, g.BottomAxisMaximum);
+        } catch (const platform::EInOutError &e) {
+            platform::ShowMessage(e.message());
+        }
+    }
+}
+
+} // namespace core

@@ -1,0 +1,139 @@
+#include "core/device/runstate.h"
+
+#include "core/device/detectorcaps.h"
+#include "core/device/devicesettings.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/windowmodel.h"
+#include "platform/kr4107/kr4107.h"
+
+namespace core {
+
+bool ShowsDetectorTemperature(int ch)
+{
+    if (ch >= global.NrOfChannels)
+        return false;
+    const DeviceConfig &c = global.DeviceConfigs[ch];
+    const uint8_t type = c.DetectorType;
+    const bool cooledType = type == DetectorSonyILX554 || type == DetectorHam92xx ||
+                            type == DetectorTCD1304 || type == DetectorSonyILX511;
+    return cooledType && c.TecEnable != 0;
+}
+
+void ResetMeasurementState()
+{
+    Global &g = global;
+    WindowModel &ui = MainUi();
+
+    g.LaserCalRunning = false;
+    g.IntCalRunning = false;
+    g.AutoAdjustDarkRunning = false;
+    g.OxLedTiming = false;
+
+    ui.setVisible(QStringLiteral("UseNonLinearityCorrection1"), false);
+    ui.setChecked(QStringLiteral("UseNonLinearityCorrection1"), false);
+
+    g.FosDarkSaved = false;
+    g.FosReferenceSaved = false;
+    g.FosSwitchPending = false;
+    g.TimeSeriesIdle = true;
+    g.PhotonCountDisplay = false;
+    g.AutoComment = false;
+    g.AutoSaveRunning = false;
+    g.AutoSaveFast = false;
+
+    RestoreDeviceSettings();
+
+    g.Measuring = false;
+    g.TimeSeriesRunning = false;
+    g.Printing = false;
+
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        g.ChannelSaturated[ch] = false;
+        g.FiberDiameter[ch] = 3900;
+        g.ReferenceSaved[ch] = false;
+        g.DarkSaved[ch] = false;
+        g.ChannelInSavedGraph[ch] = 0;
+        if (ch < g.NrOfChannels) {
+            g.DisplayStartPixel[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.StartPixel);
+            g.DisplayStopPixel[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.StopPixel);
+        }
+    }
+
+    g.MeasMode = ModeScope;
+    g.RunChannel = 0;
+    g.SavedGraphDisplayed = false;
+
+    for (int slot = 0; slot < SavedGraphSlots; ++slot) {
+        g.SavedGraphShown[slot] = 0;
+        g.SavedGraphChannel[slot] = -1;
+        Global::Displayrecord &d = g.Displays[slot];
+        d.Loaded = 0;
+        d.StartPixel = 0;
+        d.StopPixel = 0;
+        d.Version = 0;
+        d.Coefficients = {};
+    }
+    g.IrrDisplays = {};
+
+    g.Chart1TitleLines.clear();
+    g.LastOpenDir.clear();
+
+    ui.setChecked(QStringLiteral("PrintBlackandWhite1"), g.PrintBlackWhite);
+    ui.setChecked(QStringLiteral("SavePeakstoLofile1"), g.SavePeaks);
+
+    ui.setCaption(QStringLiteral("Strobeenable1"), QStringLiteral("Strobe (Pellucor-XE) Control"));
+    ui.setCaption(QStringLiteral("N1kHzenableDO21"), QStringLiteral("PWM (Pellucor-LED) Control"));
+    ui.setCaption(QStringLiteral("SaveParameters1"), QStringLiteral("Auto&save Spectra Periodically or on DIG-IN"));
+
+    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+        const int32_t handle = g.DeviceHandles[ch];
+        platform::QVX_SetDigOut(handle, 3, 1);
+        platform::QVX_SetDigOut(handle, 7, 1);
+        platform::QVX_SetPwmOut(handle, 0, g.PwmFrequency[ch], g.PwmDuty[ch]);
+        g.NormalProcessing[ch] = true;
+        g.ShutterScanCount[ch] = 0;
+        g.DarkSavePending[ch] = false;
+    }
+
+    g.SaveInProgress = false;
+    g.ProgramClosing = false;
+    g.AutoConfigDone = true;
+    g.DriftReferenceSaved = false;
+    g.DriftDarkSaved = false;
+    g.DriftReferenceChannel = 100;
+
+    CallHook(hooks.ResetCurveFitting);
+    CallHook(hooks.TakeStatusBarTops);
+    g.ReducedCount = 0;
+    CallHook(hooks.ResetLeftAxis);
+
+    const QString master = StatusBarName(0);
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        const QString bar = StatusBarName(ch);
+        ui.setPanelText(bar, 5, QString());
+        ui.setPanelWidth(bar, 6, 94);
+        const int width6 = ui.panelWidth(master, 6);
+        ui.setPanelWidth(bar, 7, width6);
+        ui.setPanelWidth(bar, 8, width6);
+        if (ch < g.NrOfChannels) {
+            const MeasConfig &m = g.MeasConfigs[ch];
+            ui.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
+            const bool external = m.TriggerMode == TriggerHardware && m.TriggerSource == SourceExternal;
+            ui.setPanelText(bar, 9, external ? QStringLiteral("ext. trigger mode") : QString());
+            ui.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
+        }
+        if (ShowsDetectorTemperature(ch)) {
+            ui.setPanelWidth(bar, 9, width6);
+            ui.setPanelWidth(bar, 10, ui.windowWidth());
+            UpdateTemp(static_cast<uint8_t>(ch));
+        } else {
+            ui.setPanelWidth(bar, 9, ui.windowWidth());
+            ui.setPanelText(bar, 10, QString());
+        }
+        if (g.ChannelActive[ch] == 1)
+            ui.setPanelText(bar, 0, FixedText(g.DeviceConfigs[ch].FriendlyName));
+    }
+}
+
+} // namespace core

@@ -1,0 +1,110 @@
+#include "core/device/wavecalfiles.h"
+
+#include "core/device/detection.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/windowmodel.h"
+#include "platform/kr4107/kr4107.h"
+
+namespace core {
+
+namespace {
+
+// Written ahead of the coefficients by every save and skipped by every read.
+constexpr double kFileHead[4] = {0.538174, -5.48e-05, 0.37536, -3.88e-05};
+
+const QString kUse16Bit = QStringLiteral("Use16bitADCin14bitmode1");
+
+void switchAllTo14Bit()
+{
+    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+        global.HighResAdcActive[ch] = false;
+        if (global.DeviceHandles[ch] != NoDevice)
+            platform::QVX_UseHighResAdc(global.DeviceHandles[ch], false);
+    }
+    global.HighResAdc = false;
+    global.MaxCounts = 16384;
+}
+
+} // namespace
+
+QString WavelengthCalibrationFile(int ch)
+{
+    const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
+    if (!kit::IsSafeFileNamePart(serial))
+        return {};
+    return global.ProgramDir + serial + QStringLiteral(".cfg");
+}
+
+void LoadWavelengthCalibrations(TWelcomeF *splash)
+{
+    Global &g = global;
+    if (g.ReenumerateDevices)
+        UpdateList(0, splash);
+    const bool keep14Bit = MainUi().checked(kUse16Bit);
+    g.ReenumerateDevices = false;
+
+    bool refused = false;
+    int accepted = 0;
+    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+        const QString name = WavelengthCalibrationFile(ch);
+        const QString file = name.isEmpty() ? QString() : kit::FindFile(name);
+        if (!file.isEmpty()) {
+            kit::BinaryReader reader(file);
+            for (int i = 0; i < 4; ++i)
+                reader.readDouble();
+            for (double &c : g.WavelengthCoefs[ch])
+                c = reader.readDouble();
+        } else if (!g.SimulationMode) {
+            RestoreOriginalCalibration(static_cast<uint8_t>(ch));
+        }
+        // Only devices that were activated take part in the ADC decision.
+        if (g.DeviceHandles[ch] == NoDevice)
+            continue;
+        const int32_t r = platform::QVX_UseHighResAdc(g.DeviceHandles[ch], true);
+        g.HighResAdcActive[ch] = r >= 0;
+        refused = refused || r < 0;
+        accepted += r >= 0 ? 1 : 0;
+    }
+
+    // Without any device that took the 16-bit mode (simulation, nothing activated) counts stay
+    // 14-bit.
+    if (refused || accepted == 0) {
+        switchAllTo14Bit();
+        MainUi().setVisible(kUse16Bit, false);
+        return;
+    }
+    g.HighResAdc = true;
+    g.MaxCounts = 65536;
+    MainUi().setVisible(kUse16Bit, true);
+    MainUi().setChecked(kUse16Bit, false);
+    if (keep14Bit) {
+        switchAllTo14Bit();
+        MainUi().setChecked(kUse16Bit, true);
+    }
+}
+
+void RestoreOriginalCalibration(uint8_t ch)
+{
+    for (int i = 0; i < 5; ++i)
+        global.WavelengthCoefs[ch][i] = global.DeviceConfigs[ch].WavelengthFit[i];
+    SaveWavelengthCalibration(ch);
+}
+
+void SaveWavelengthCalibration(uint8_t ch, uint8_t)
+{
+    if (global.DeviceHandles[ch] == NoDevice)
+        return;
+    const QString file = WavelengthCalibrationFile(ch);
+    if (file.isEmpty())
+        return;
+    kit::BinaryWriter writer;
+    for (double v : kFileHead)
+        writer.writeDouble(v);
+    for (double c : global.WavelengthCoefs[ch])
+        writer.writeDouble(c);
+    writer.commit(file);
+}
+
+} // namespace core

@@ -1,0 +1,278 @@
+#include "core/settings/appsettings.h"
+
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+#include "state/windowmodel.h"
+#include "platform/ioerror.h"
+
+#include <QDir>
+#include <algorithm>
+#include <optional>
+
+namespace core {
+
+namespace {
+
+constexpr int kPathNotFound = 3;
+constexpr int kOxygenUnitLength = 10;
+
+QString settingsPath(const QString &name)
+{
+    return kit::JoinPath(global.ProgramDir, name);
+}
+
+// The number of averages typed in the main window; nothing when the text is no count.
+std::optional<uint32_t> averagesFromEdit()
+{
+    try {
+        const int n = kit::StrToInt(MainUi().text(QStringLiteral("editAverage")));
+        if (n >= 0)
+            return static_cast<uint32_t>(n);
+    } catch (const platform::EConvertError &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void LoadDigitalIni()
+{
+    Global &g = global;
+    const QString found = kit::FindFile(settingsPath(QStringLiteral("digital.ini")));
+    if (found.isEmpty()) {
+        SaveDigitalIni();
+        return;
+    }
+    kit::BinaryReader r(found);
+    for (float &v : g.DigitalOutThresholds)
+        v = r.readSingle();
+    for (bool &inverted : g.DigitalOutInvert)
+        inverted = r.readSingle() >= 0.5f;
+}
+
+void SaveDigitalIni()
+{
+    const Global &g = global;
+    kit::BinaryWriter w;
+    for (const float v : g.DigitalOutThresholds)
+        w.writeSingle(v);
+    for (const bool inverted : g.DigitalOutInvert)
+        w.writeSingle(inverted ? 1.0f : 0.0f);
+    w.commit(settingsPath(QStringLiteral("digital.ini")));
+}
+
+void LoadAnalogIni()
+{
+    Global &g = global;
+    const QString found = kit::FindFile(settingsPath(QStringLiteral("analog.ini")));
+    if (found.isEmpty()) {
+        SaveAnalogIni();
+        return;
+    }
+    kit::BinaryReader r(found);
+    for (float &v : g.AnalogOutRanges)
+        v = r.readSingle();
+    for (float &v : g.AnalogOutSettings)
+        v = r.readSingle();
+}
+
+void SaveAnalogIni()
+{
+    const Global &g = global;
+    kit::BinaryWriter w;
+    for (const float v : g.AnalogOutRanges)
+        w.writeSingle(v);
+    for (const float v : g.AnalogOutSettings)
+        w.writeSingle(v);
+    w.commit(settingsPath(QStringLiteral("analog.ini")));
+}
+
+void LoadOxygenIni()
+{
+    Global &g = global;
+    const QString found = kit::FindFile(settingsPath(QStringLiteral("oxygen.ini")));
+    if (found.isEmpty()) {
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            g.OxLowStandard[ch] = 20;
+            g.OxHighStandard[ch] = 100;
+            g.OxK[ch] = 0.013;
+            g.OxIo[ch] = 500;
+            g.OxPeakWavelength[ch] = 600;
+            g.OxUnit[ch] = QStringLiteral("Percent");
+        }
+        SaveOxygenIni();
+        return;
+    }
+    kit::SettingsReader r(found);
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        g.OxLowStandard[ch] = r.readReal();
+        g.OxHighStandard[ch] = r.readReal();
+        g.OxK[ch] = r.readReal();
+        g.OxIo[ch] = r.readReal();
+        g.OxPeakWavelength[ch] = r.readReal();
+        g.OxUnit[ch] = r.readText().left(kOxygenUnitLength);
+    }
+}
+
+void SaveOxygenIni()
+{
+    const Global &g = global;
+    kit::SettingsWriter w(settingsPath(QStringLiteral("oxygen.ini")));
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        w.writeReal(g.OxLowStandard[ch]);
+        w.writeReal(g.OxHighStandard[ch]);
+        w.writeReal(g.OxK[ch]);
+        w.writeReal(g.OxIo[ch]);
+        w.writeReal(g.OxPeakWavelength[ch]);
+        w.writeText(g.OxUnit[ch].left(kOxygenUnitLength));
+    }
+    w.commit();
+}
+
+void LoadChemModelList(const QString &fileName)
+{
+    Global &g = global;
+    const QString found = kit::FindFile(settingsPath(fileName));
+    if (!found.isEmpty()) {
+        kit::SettingsReader r(found);
+        for (QString &name : g.ChemModelFiles)
+            name = r.readText();
+        return;
+    }
+    g.ChemDir = g.ProgramDir + QStringLiteral("data/chem/");
+    // The data folder is made too when it is missing, so that the load goes on.
+    const QString dir = settingsPath(QStringLiteral("data/chem"));
+    if (!kit::DirectoryExists(dir) && !QDir().mkpath(dir))
+        throw platform::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir), kPathNotFound);
+    for (QString &name : g.ChemModelFiles)
+        name.clear();
+    SaveChemModelList(fileName);
+}
+
+void SaveChemModelList(const QString &fileName)
+{
+    kit::SettingsWriter w(settingsPath(fileName));
+    for (const QString &name : global.ChemModelFiles)
+        w.writeText(name);
+    w.commit();
+}
+
+void LoadLibsIni()
+{
+    Global &g = global;
+    g.LibsMinIntDelay = 0;
+    for (int ch = 0; ch < std::clamp<int>(g.NrOfChannels, 0, MaxChannels); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        double delay = 0;
+        switch (g.DeviceConfigs[ch].DetectorType) {
+        case DetectorTCD1304: delay = 0.28; break;
+        case DetectorSonyILX554: delay = 1.28; break;
+        case DetectorSonyILX511: delay = 3.28; break;
+        default: break;
+        }
+        g.LibsMinIntDelay = std::max(g.LibsMinIntDelay, delay);
+    }
+
+    Global::TLibsSettings &s = g.LibsSettings;
+    const QString found = kit::FindFile(settingsPath(QStringLiteral("libs.ini")));
+    if (found.isEmpty()) {
+        s.FixedIntDelay.fill(2.0);
+        s.AutoSaveSpectra = false;
+        s.DisableGraph = false;
+        s.NrOfMeasurements = 10;
+        s.VariableIntDelay = false;
+        s.IntDelayFirst.fill(1.0);
+        s.IntDelayLast.fill(5.0);
+        s.TimeBetweenScans = 1000;
+        s.PulseWidth = 15.0;
+        s.HardwareSetup = 0;
+        if (const std::optional<uint32_t> averages = averagesFromEdit()) {
+            s.NrOfAverages = *averages;
+            g.MeasConfigs[0].NrOfAverages = *averages;
+        }
+        s.SingleScanOnHWTrigger = false;
+        s.LaserDelay = 0.0;
+        SaveLibsIni();
+        return;
+    }
+
+    kit::SettingsReader r(found);
+    for (double &delay : s.FixedIntDelay)
+        delay = r.readReal();
+    s.AutoSaveSpectra = r.readInt64() != 0;
+    s.DisableGraph = r.readInt64() != 0;
+    s.NrOfMeasurements = static_cast<int16_t>(r.readInt64());
+    s.VariableIntDelay = r.readInt64() != 0;
+    for (int i = 0; i < MaxChannels; ++i) {
+        s.IntDelayFirst[i] = r.readReal();
+        s.IntDelayLast[i] = r.readReal();
+    }
+    s.TimeBetweenScans = static_cast<uint32_t>(r.readInt64());
+    s.PulseWidth = r.readReal();
+    s.HardwareSetup = static_cast<uint8_t>(r.readInt64());
+    s.NrOfAverages = static_cast<uint32_t>(r.readInt64());
+    // Written only by later versions: a file without them keeps working.
+    try {
+        s.SingleScanOnHWTrigger = r.readInt64() != 0;
+        s.LaserDelay = r.readReal();
+    } catch (const platform::EInOutError &) {
+        s.SingleScanOnHWTrigger = false;
+        s.LaserDelay = 0.0;
+    }
+}
+
+void SaveLibsIni()
+{
+    Global::TLibsSettings &s = global.LibsSettings;
+    if (const std::optional<uint32_t> averages = averagesFromEdit())
+        s.NrOfAverages = *averages;
+    kit::SettingsWriter w(settingsPath(QStringLiteral("libs.ini")));
+    for (const double delay : s.FixedIntDelay)
+        w.writeReal(delay);
+    w.writeFlag(s.AutoSaveSpectra);
+    w.writeFlag(s.DisableGraph);
+    w.writeInt(s.NrOfMeasurements);
+    w.writeFlag(s.VariableIntDelay);
+    for (int i = 0; i < MaxChannels; ++i) {
+        w.writeReal(s.IntDelayFirst[i]);
+        w.writeReal(s.IntDelayLast[i]);
+    }
+    w.writeInt(s.TimeBetweenScans);
+    w.writeReal(s.PulseWidth);
+    w.writeInt(s.HardwareSetup);
+    w.writeInt(s.NrOfAverages);
+    w.writeFlag(s.SingleScanOnHWTrigger);
+    w.writeReal(s.LaserDelay);
+    w.commit();
+}
+
+void ReadLampLines(const QString &fileName, int16_t &count, LampLineList &lines)
+{
+    const QString found = kit::FindFile(fileName);
+    if (found.isEmpty())
+        return;
+    const QStringList text = kit::ReadTextLines(found);
+    count = 0;
+    for (const QString &line : text) {
+        if (count >= MaxLampLines)
+            break;
+        float values[3] = {0, 0, 0};
+        // An empty line takes an index too; its entry must not keep an older list's line.
+        if (!line.isEmpty()) {
+            bool error = false;
+            kit::ParseFloatList(3, line, values, error);
+        }
+        lines.Wavelength[count] = values[0];
+        lines.Intensity[count] = values[1];
+        lines.Marker[count] = static_cast<uint8_t>(kit::RoundClamped(values[2], 0, 255));
+        ++count;
+    }
+}
+
+} // namespace core

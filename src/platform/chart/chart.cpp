@@ -1,0 +1,603 @@
+#include "platform/chart/chart.h"
+
+#include "platform/application.h"
+#include "platform/chart/chartprivate.h"
+#include "platform/ioerror.h"
+#include "platform/jpeg.h"
+
+#include <QMouseEvent>
+#include <QPicture>
+#include <QRubberBand>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr int kWriteError = 101;
+// A drag shorter than this (in both directions) is a click, not a zoom.
+constexpr int kMinimumDrag = 3;
+const QString kAfterDrawLayer = QStringLiteral("afterdraw");
+
+// Counts a paint in progress: conversions meanwhile use the layout being drawn.
+class DrawingScope {
+public:
+    explicit DrawingScope(ChartImpl &impl) : m_impl(impl) { ++m_impl.drawing; }
+    ~DrawingScope() { --m_impl.drawing; }
+    DrawingScope(const DrawingScope &) = delete;
+    DrawingScope &operator=(const DrawingScope &) = delete;
+
+private:
+    ChartImpl &m_impl;
+};
+
+void SaveImage(const QImage &image, const QString &path, const char *format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()), kWriteError);
+}
+
+} // namespace
+
+// --- plot widget and after-draw layer -----------------------------------------------------------
+
+PlotWidget::PlotWidget(ChartImpl &impl, QWidget *parent) : QCustomPlot(parent), m_impl(impl) {}
+
+void PlotWidget::mousePressEvent(QMouseEvent *event) { m_impl.press(event); }
+void PlotWidget::mouseMoveEvent(QMouseEvent *event) { m_impl.move(event); }
+void PlotWidget::mouseReleaseEvent(QMouseEvent *event) { m_impl.release(event); }
+void PlotWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit m_impl.q.doubleClicked(event->position().toPoint());
+}
+void PlotWidget::wheelEvent(QWheelEvent *event) { event->ignore(); }
+
+OverlayLayerable::OverlayLayerable(QCustomPlot *plot, ChartImpl &impl)
+    : QCPLayerable(plot, kAfterDrawLayer), m_impl(impl)
+{
+}
+
+void OverlayLayerable::applyDefaultAntialiasingHint(QCPPainter *painter) const
+{
+    painter->setAntialiasing(false);
+}
+
+void OverlayLayerable::draw(QCPPainter *painter)
+{
+    DrawingScope scope(m_impl);
+    painter->save();
+    // An exception must not unwind through the plotting library's paint code.
+    RunHandler([&] { emit m_impl.q.afterDraw(painter); });
+    painter->restore();
+}
+
+// --- impl ----------------------------------------------------------------------------------------
+
+ChartImpl::ChartImpl(Chart &chart) : q(chart)
+{
+    plot = new PlotWidget(*this, &chart);
+    plot->setGeometry(chart.rect());
+    plot->setInteractions({});
+    plot->addLayer(kAfterDrawLayer, plot->layer(plot->layerCount() - 1), QCustomPlot::limAbove);
+    plot->layer(kAfterDrawLayer)->setMode(QCPLayer::lmBuffered);
+    new OverlayLayerable(plot, *this); // owned by the plot
+    plot->setCurrentLayer(QStringLiteral("main"));
+
+    QCPAxisRect *rect = plot->axisRect();
+    axes[int(AxisId::Left)].reset(new ChartAxis(q, AxisId::Left, rect->axis(QCPAxis::atLeft)));
+    axes[int(AxisId::Bottom)].reset(new ChartAxis(q, AxisId::Bottom, rect->axis(QCPAxis::atBottom)));
+    axes[int(AxisId::Right)].reset(new ChartAxis(q, AxisId::Right, rect->axis(QCPAxis::atRight)));
+    axes[int(AxisId::Top)].reset(new ChartAxis(q, AxisId::Top, rect->axis(QCPAxis::atTop)));
+
+    plot->legend->setVisible(true);
+    rect->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+    band = new QRubberBand(QRubberBand::Rectangle, plot);
+
+    // The replot lays the chart out right after this; changes made while it draws (by an
+    // after-draw handler) leave the layout dirty for the next one.
+    QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
+        prepare();
+        layoutDirty = false;
+        ++drawing;
+    });
+    QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
+        --drawing;
+        ++replots;
+        sinceReplot.start();
+    });
+    frameTimer.setSingleShot(true);
+    QObject::connect(&frameTimer, &QTimer::timeout, plot, [this] {
+        if (plot)
+            plot->replot(QCustomPlot::rpQueuedReplot);
+    });
+    applyBackground();
+}
+
+ChartImpl::~ChartImpl()
+{
+    // The plot's plottables refer to the series: the plot goes first.
+    delete plot;
+    plot = nullptr;
+}
+
+void ChartImpl::markDirty()
+{
+    constexpr qint64 kFrameMs = 16;
+    layoutDirty = true;
+    rangesDirty = true;
+    if (preparing || !plot || frameTimer.isActive())
+        return;
+    const qint64 elapsed = sinceReplot.isValid() ? sinceReplot.elapsed() : kFrameMs;
+    if (elapsed >= kFrameMs)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    else
+        frameTimer.start(static_cast<int>(kFrameMs - elapsed));
+}
+
+void ChartImpl::prepare()
+{
+    if (preparing)
+        return;
+    preparing = true;
+    if (rangesDirty) {
+        rangesDirty = false;
+        for (auto &axis : axes)
+            if (axis->automatic() && (axis->id() == AxisId::Left || axis->id() == AxisId::Bottom))
+                applyAutomaticRange(*axis);
+    }
+    if (legendDirty)
+        rebuildLegend();
+    preparing = false;
+}
+
+// Series lie on the bottom and left axes. A logarithmic axis takes the positive values only.
+void ChartImpl::applyAutomaticRange(ChartAxis &axis)
+{
+    const bool horizontal = axis.horizontal();
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const auto &s : series) {
+        if (!s->visible() || s->count() == 0)
+            continue;
+        if (!axis.logarithmic()) {
+            lo = std::min(lo, horizontal ? s->minX() : s->minY());
+            hi = std::max(hi, horizontal ? s->maxX() : s->maxY());
+            continue;
+        }
+        for (double v : horizontal ? s->xValues() : s->yValues())
+            if (std::isfinite(v) && v > 0) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+    }
+    if (lo <= hi)
+        axis.setRangeQuietly(lo, hi);
+}
+
+void ChartImpl::ensureLayout()
+{
+    if (drawing)
+        return;
+    prepare();
+    if (plot->geometry() != q.rect())
+        plot->setGeometry(q.rect());
+    if (plot->viewport() != plot->rect()) {
+        plot->setViewport(plot->rect());
+        layoutDirty = true;
+    }
+    if (layoutDirty) {
+        plot->layoutNow();
+        layoutDirty = false;
+    }
+}
+
+void ChartImpl::applyTitle()
+{
+    QCPLayoutGrid *layout = plot->plotLayout();
+    if (titleLines.isEmpty()) {
+        if (titleElement) {
+            layout->remove(titleElement);
+            layout->simplify();
+            titleElement = nullptr;
+        }
+    } else {
+        if (!titleElement) {
+            layout->insertRow(0);
+            titleElement = new QCPTextElement(plot);
+            layout->addElement(0, 0, titleElement);
+        }
+        titleElement->setText(titleLines.join(QLatin1Char('\n')));
+        titleElement->setTextColor(titleColor);
+        titleElement->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    }
+    markDirty();
+}
+
+void ChartImpl::applyBackground()
+{
+    if (gradientVisible) {
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, gradientTop);
+        gradient.setColorAt(1, gradientBottom);
+        plot->setBackground(QBrush(gradient));
+    } else {
+        plot->setBackground(QBrush(backgroundColor));
+    }
+    const QPixmap picture = backgroundImage.isNull() ? QPixmap() : QPixmap::fromImage(backgroundImage);
+    plot->setBackground(imageInside ? QPixmap() : picture, true, Qt::IgnoreAspectRatio);
+    QCPAxisRect *rect = plot->axisRect();
+    rect->setBackground(backWall.isValid() ? QBrush(backWall) : QBrush(Qt::NoBrush));
+    rect->setBackground(imageInside ? picture : QPixmap(), true, Qt::IgnoreAspectRatio);
+    markDirty();
+}
+
+void ChartImpl::rebuildLegend()
+{
+    legendDirty = false;
+    QCPLegend *legend = plot->legend;
+    legend->clearItems();
+    for (const auto &s : series)
+        if (s->visible() && s->showInLegend())
+            legend->addItem(new QCPPlottableLegendItem(legend, s->m_plottable));
+    legend->setVisible(legendVisible && legend->itemCount() > 0);
+}
+
+void ChartImpl::saveZoomState()
+{
+    if (zoomed)
+        return;
+    prepare();
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        unzoomed[i] = {axes[i]->m_min, axes[i]->m_max, axes[i]->automatic()};
+    zoomed = true;
+}
+
+void ChartImpl::scrollBy(QPoint delta)
+{
+    ensureLayout();
+    std::array<QCPRange, 4> ranges;
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        QCPAxis *a = axes[i]->m_axis;
+        const double shift = axes[i]->horizontal() ? delta.x() : delta.y();
+        ranges[i] = QCPRange(a->pixelToCoord(a->coordToPixel(a->range().lower) - shift),
+                             a->pixelToCoord(a->coordToPixel(a->range().upper) - shift));
+    }
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        axes[i]->setMinMax(ranges[i].lower, ranges[i].upper);
+}
+
+void ChartImpl::press(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const Qt::MouseButton button = event->button();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    mouseCancelled = false;
+    drag = Drag::None;
+    band->hide();
+    QPointer<PlotWidget> alive(plot);
+    emit q.mousePressed(button, modifiers, pos);
+    if (!alive)
+        return;
+    if (q.legendRect().contains(pos)) {
+        emit q.legendClicked(button, modifiers, pos);
+        return;
+    }
+    const int hit = q.seriesAt(pos);
+    if (hit >= 0) {
+        ChartSeries *s = series[hit].get();
+        emit q.seriesClicked(s, s->clicked(pos), button, modifiers, pos);
+        if (!alive)
+            return;
+    }
+    // A modal window opened by a handler may have taken the release: the next move notices.
+    if (mouseCancelled || !q.plotArea().contains(pos))
+        return;
+    if (button == Qt::LeftButton && zoomEnabled)
+        drag = Drag::Zoom;
+    else if (button == Qt::RightButton && panningEnabled)
+        drag = Drag::Pan;
+    dragOrigin = dragLast = pos;
+}
+
+void ChartImpl::move(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    QPointer<PlotWidget> alive(plot);
+    emit q.mouseMoved(event->modifiers(), pos);
+    if (!alive)
+        return;
+    if (drag == Drag::Zoom) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            drag = Drag::None;
+            band->hide();
+            return;
+        }
+        band->setGeometry(QRect(dragOrigin, pos).normalized());
+        band->show();
+    } else if (drag == Drag::Pan) {
+        if (!(event->buttons() & Qt::RightButton)) {
+            drag = Drag::None;
+            return;
+        }
+        const QPoint delta = pos - dragLast;
+        if (delta.isNull())
+            return;
+        saveZoomState();
+        scrollBy(delta);
+        dragLast = pos;
+        emit q.scrolled();
+    }
+}
+
+void ChartImpl::release(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (drag == Drag::Zoom && event->button() == Qt::LeftButton) {
+        drag = Drag::None;
+        band->hide();
+        const QPoint d = pos - dragOrigin;
+        if (d.x() > kMinimumDrag && d.y() > kMinimumDrag)
+            q.zoomRect(QRect(dragOrigin, QSize(d.x(), d.y())));
+        else if (d.x() < -kMinimumDrag && d.y() < -kMinimumDrag)
+            q.undoZoom();
+    } else if (drag == Drag::Pan && event->button() == Qt::RightButton) {
+        drag = Drag::None;
+    }
+    emit q.mouseReleased(event->button(), event->modifiers(), pos);
+}
+
+// --- chart ---------------------------------------------------------------------------------------
+
+Chart::Chart(QWidget *parent) : QWidget(parent), d(std::make_unique<ChartImpl>(*this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+Chart::~Chart() = default;
+
+ChartSeries &Chart::addSeries(SeriesKind kind, const QString &title)
+{
+    const int index = seriesCount();
+    d->series.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(*this, kind, index)));
+    ChartSeries &s = *d->series.back();
+    s.m_plottable = new SeriesPlottable(s, d->plot->xAxis, d->plot->yAxis);
+    s.m_plottable->setAntialiased(false);
+    s.setTitle(title);
+    d->legendDirty = true;
+    d->markDirty();
+    return s;
+}
+
+int Chart::seriesCount() const { return static_cast<int>(d->series.size()); }
+
+ChartSeries &Chart::series(int index) const { return *d->series.at(static_cast<std::size_t>(index)); }
+
+int Chart::seriesAt(QPoint pos) const
+{
+    for (int i = seriesCount() - 1; i >= 0; --i)
+        if (d->series[i]->clicked(pos) >= 0)
+            return i;
+    return -1;
+}
+
+ChartAxis &Chart::axis(AxisId id) const { return *d->axes.at(static_cast<std::size_t>(id)); }
+
+QRect Chart::plotArea() const
+{
+    d->ensureLayout();
+    return d->plot->axisRect()->rect();
+}
+
+QStringList Chart::titleLines() const { return d->titleLines; }
+
+void Chart::setTitleLines(const QStringList &lines)
+{
+    d->titleLines = lines;
+    d->applyTitle();
+}
+
+void Chart::setTitle(const QString &text)
+{
+    setTitleLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+void Chart::setTitleColor(const QColor &color)
+{
+    d->titleColor = color;
+    d->applyTitle();
+}
+
+void Chart::setTitleAlignment(Qt::Alignment alignment)
+{
+    d->titleAlignment = alignment;
+    d->applyTitle();
+}
+
+bool Chart::legendVisible() const { return d->legendVisible; }
+
+void Chart::setLegendVisible(bool visible)
+{
+    d->legendVisible = visible;
+    d->legendDirty = true;
+    d->markDirty();
+}
+
+QRect Chart::legendRect() const
+{
+    d->ensureLayout();
+    return d->plot->legend->visible() ? d->plot->legend->outerRect() : QRect();
+}
+
+void Chart::setBackgroundColor(const QColor &color)
+{
+    d->backgroundColor = color;
+    d->applyBackground();
+}
+
+void Chart::setGradient(const QColor &top, const QColor &bottom)
+{
+    d->gradientTop = top;
+    d->gradientBottom = bottom;
+    d->applyBackground();
+}
+
+void Chart::setGradientVisible(bool visible)
+{
+    d->gradientVisible = visible;
+    d->applyBackground();
+}
+
+bool Chart::gradientVisible() const { return d->gradientVisible; }
+
+void Chart::setBackWallColor(const QColor &color)
+{
+    d->backWall = color;
+    d->applyBackground();
+}
+
+QColor Chart::backColor() const
+{
+    if (d->backWall.isValid())
+        return d->backWall;
+    return d->gradientVisible ? d->gradientTop : d->backgroundColor;
+}
+
+void Chart::setBackgroundImage(const QImage &image, bool insidePlotArea)
+{
+    d->backgroundImage = image;
+    d->imageInside = insidePlotArea;
+    d->applyBackground();
+}
+
+bool Chart::zoomEnabled() const { return d->zoomEnabled; }
+void Chart::setZoomEnabled(bool enabled) { d->zoomEnabled = enabled; }
+bool Chart::panningEnabled() const { return d->panningEnabled; }
+void Chart::setPanningEnabled(bool enabled) { d->panningEnabled = enabled; }
+
+void Chart::zoomRect(const QRect &rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    d->ensureLayout();
+    d->saveZoomState();
+    // All values first: changing one axis may move the others' pixels.
+    std::array<std::pair<double, double>, 4> ranges;
+    for (std::size_t i = 0; i < d->axes.size(); ++i) {
+        const ChartAxis &a = *d->axes[i];
+        ranges[i] = a.horizontal()
+            ? std::pair(a.calcValue(rect.left()), a.calcValue(rect.left() + rect.width()))
+            : std::pair(a.calcValue(rect.top() + rect.height()), a.calcValue(rect.top()));
+    }
+    for (std::size_t i = 0; i < d->axes.size(); ++i)
+        d->axes[i]->setMinMax(ranges[i].first, ranges[i].second);
+    emit zoomed();
+}
+
+void Chart::undoZoom()
+{
+    if (d->zoomed) {
+        for (std::size_t i = 0; i < d->axes.size(); ++i) {
+            const auto &state = d->unzoomed[i];
+            d->axes[i]->setMinMax(state.min, state.max);
+            d->axes[i]->setAutomatic(state.automatic);
+        }
+        d->zoomed = false;
+    }
+    emit undoZoomed();
+}
+
+bool Chart::isZoomed() const { return d->zoomed; }
+
+void Chart::cancelMouse() { d->mouseCancelled = true; }
+
+void Chart::requestReplot() { d->markDirty(); }
+
+void Chart::repaintOverlay()
+{
+    if (d->overlayQueued)
+        return;
+    d->overlayQueued = true;
+    QMetaObject::invokeMethod(
+        d->plot,
+        [impl = d.get()] {
+            impl->overlayQueued = false;
+            impl->plot->layer(kAfterDrawLayer)->replot();
+        },
+        Qt::QueuedConnection);
+}
+
+int Chart::replotCount() const { return d->replots; }
+
+bool Chart::replotPending() const
+{
+    return d->plot->replotQueued() || d->frameTimer.isActive();
+}
+
+QImage Chart::toImage(int width, int height) const
+{
+    d->ensureLayout();
+    QPixmap pixmap;
+    {
+        DrawingScope scope(*d);
+        pixmap = d->plot->toPixmap(width > 0 ? width : this->width(), height > 0 ? height : this->height());
+    }
+    d->layoutDirty = true; // the plot was laid out for the picture's size
+    return pixmap.toImage();
+}
+
+void Chart::savePng(const QString &path, int width, int height) const
+{
+    SaveImage(toImage(width, height), path, "PNG");
+}
+
+void Chart::saveBmp(const QString &path, int width, int height) const
+{
+    SaveImage(toImage(width, height), path, "BMP");
+}
+
+void Chart::saveJpeg(const QString &path, int quality, int width, int height) const
+{
+    SaveJpegFile(toImage(width, height), path, quality);
+}
+
+void Chart::paintTo(QPainter &painter, const QRect &target) const
+{
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    d->ensureLayout();
+    // A picture plays back scaled by the device's resolution over its own: the chart is laid out
+    // at the size it would have on a screen, so fonts and pens keep their proportions on a printer.
+    QPicture picture;
+    const QPaintDevice *device = painter.device();
+    const double rx = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1.0;
+    const double ry = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
+    const int w = std::max(1, int(std::lround(target.width() / rx)));
+    const int h = std::max(1, int(std::lround(target.height() / ry)));
+    {
+        DrawingScope scope(*d);
+        QCPPainter recorder(&picture);
+        d->plot->toPainter(&recorder, w, h);
+    }
+    d->layoutDirty = true;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / (w * rx), target.height() / (h * ry));
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}
+
+void Chart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    d->plot->setGeometry(rect());
+    d->layoutDirty = true;
+}
+
+} // namespace platform

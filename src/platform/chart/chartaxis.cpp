@@ -1,0 +1,174 @@
+#include "platform/chart/chartaxis.h"
+
+#include "platform/chart/chartprivate.h"
+
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+ChartAxis::ChartAxis(Chart &chart, AxisId id, QCPAxis *axis) : m_chart(chart), m_id(id), m_axis(axis)
+{
+    pushRange();
+}
+
+double ChartAxis::minimum() const
+{
+    if (m_automatic)
+        m_chart.d->prepare();
+    return m_min;
+}
+
+double ChartAxis::maximum() const
+{
+    if (m_automatic)
+        m_chart.d->prepare();
+    return m_max;
+}
+
+void ChartAxis::setMinMax(double min, double max)
+{
+    if (min > max)
+        std::swap(min, max);
+    m_automatic = false;
+    setRangeQuietly(min, max);
+    m_chart.d->markDirty();
+}
+
+void ChartAxis::setMinimum(double min)
+{
+    m_automatic = false;
+    setRangeQuietly(min, m_max);
+    m_chart.d->markDirty();
+}
+
+void ChartAxis::setMaximum(double max)
+{
+    m_automatic = false;
+    setRangeQuietly(m_min, max);
+    m_chart.d->markDirty();
+}
+
+void ChartAxis::setAutomatic(bool automatic)
+{
+    m_automatic = automatic;
+    m_chart.d->markDirty();
+}
+
+void ChartAxis::setRangeQuietly(double min, double max)
+{
+    m_min = min;
+    m_max = max;
+    pushRange();
+}
+
+// The plot gets a range it can draw: ordered, not empty, positive on a logarithmic scale. The
+// limits as set are what minimum() and maximum() report.
+void ChartAxis::pushRange()
+{
+    double lo = std::min(m_min, m_max), hi = std::max(m_min, m_max);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    if (logarithmic()) {
+        if (hi <= 0) {
+            lo = 1;
+            hi = 10;
+        } else if (lo <= 0) {
+            lo = hi * 1e-3;
+        }
+    }
+    if (!(hi > lo)) {
+        const double pad = lo != 0 ? std::abs(lo) * 0.01 : 1;
+        lo -= pad;
+        hi += pad;
+    }
+    m_axis->setRange(lo, hi);
+}
+
+QString ChartAxis::title() const { return m_axis->label(); }
+
+void ChartAxis::setTitle(const QString &title)
+{
+    m_axis->setLabel(title);
+    m_chart.d->markDirty();
+}
+
+int ChartAxis::titleFontSize() const { return m_axis->labelFont().pointSize(); }
+
+void ChartAxis::setTitleFontSize(int points)
+{
+    QFont font = m_axis->labelFont();
+    font.setPointSize(points);
+    m_axis->setLabelFont(font);
+    m_chart.d->markDirty();
+}
+
+bool ChartAxis::inverted() const { return m_axis->rangeReversed(); }
+
+void ChartAxis::setInverted(bool inverted)
+{
+    m_axis->setRangeReversed(inverted);
+    m_chart.d->markDirty();
+}
+
+bool ChartAxis::logarithmic() const { return m_axis->scaleType() == QCPAxis::stLogarithmic; }
+
+void ChartAxis::setLogarithmic(bool logarithmic)
+{
+    if (logarithmic == this->logarithmic())
+        return;
+    m_axis->setScaleType(logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    m_axis->setTicker(logarithmic ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
+                                  : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    pushRange();
+    m_chart.d->markDirty();
+}
+
+bool ChartAxis::visible() const { return m_axis->visible(); }
+
+void ChartAxis::setVisible(bool visible)
+{
+    m_axis->setVisible(visible);
+    m_chart.d->markDirty();
+}
+
+bool ChartAxis::gridVisible() const { return m_axis->grid()->visible(); }
+
+void ChartAxis::setGridVisible(bool visible)
+{
+    m_axis->grid()->setVisible(visible);
+    m_chart.d->markDirty();
+}
+
+void ChartAxis::setForegroundColor(const QColor &color)
+{
+    m_axis->setLabelColor(color);
+    m_axis->setTickLabelColor(color);
+    for (auto setter : {&QCPAxis::setBasePen, &QCPAxis::setTickPen, &QCPAxis::setSubTickPen}) {
+        (m_axis->*setter)(QPen(color));
+    }
+    m_chart.d->markDirty();
+}
+
+double ChartAxis::calcPositionF(double value) const
+{
+    m_chart.d->ensureLayout();
+    return m_axis->coordToPixel(value);
+}
+
+int ChartAxis::calcPosition(double value) const
+{
+    constexpr double kFar = 1e6;
+    const double pixel = calcPositionF(value);
+    if (std::isnan(pixel))
+        return int(-kFar);
+    return int(std::nearbyint(std::clamp(pixel, -kFar, kFar)));
+}
+
+double ChartAxis::calcValue(double pixel) const
+{
+    m_chart.d->ensureLayout();
+    return m_axis->pixelToCoord(pixel);
+}
+
+} // namespace platform

@@ -1,0 +1,454 @@
+#include "platform/chart/chartseries.h"
+
+#include "platform/chart/chartgeometry.h"
+#include "platform/chart/chartprivate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+constexpr double kHitTolerance = 3;
+// Pixels further out than this are pulled in: painters misbehave on huge coordinates, and a
+// point this far off changes nothing visible of the lines leading to it.
+constexpr double kFarPixel = 50000;
+
+double ClampPixel(double v) { return std::clamp(v, -kFarPixel, kFarPixel); }
+
+QPen SeriesPen(const QColor &color, PenStyle style, int width)
+{
+    QPen pen(color, std::max(1, width));
+    switch (style) {
+    case PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+    case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
+    case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case PenStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
+    case PenStyle::DashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    case PenStyle::Clear: pen.setStyle(Qt::NoPen); break;
+    case PenStyle::SmallDots: pen.setDashPattern({1, 1}); break;
+    }
+    return pen;
+}
+
+void DrawMarker(QPainter &painter, PointerStyle style, QPointF c, double r, const QColor &color)
+{
+    painter.setPen(QPen(color.darker(160), 1));
+    painter.setBrush(color);
+    switch (style) {
+    case PointerStyle::Rectangle: painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r)); break;
+    case PointerStyle::Circle: painter.drawEllipse(c, r, r); break;
+    case PointerStyle::Triangle: {
+        const QPointF p[3] = {{c.x(), c.y() - r}, {c.x() + r, c.y() + r}, {c.x() - r, c.y() + r}};
+        painter.drawPolygon(p, 3);
+        break;
+    }
+    case PointerStyle::Diamond: {
+        const QPointF p[4] = {{c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}};
+        painter.drawPolygon(p, 4);
+        break;
+    }
+    case PointerStyle::Cross:
+    case PointerStyle::DiagCross:
+    case PointerStyle::Star:
+        painter.setPen(QPen(color, 1));
+        if (style != PointerStyle::DiagCross) {
+            painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+            painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+        }
+        if (style != PointerStyle::Cross) {
+            painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+            painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+        }
+        break;
+    }
+}
+
+// Half the width of a bar: 35 % of the closest spacing of neighbouring bars.
+double BarHalfWidth(const std::vector<QPointF> &points)
+{
+    double spacing = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double dx = std::abs(points[i].x() - points[i - 1].x());
+        if (dx > 0)
+            spacing = std::min(spacing, dx);
+    }
+    return std::isfinite(spacing) ? std::max(0.5, 0.35 * spacing) : 10.0;
+}
+
+// Index range worth drawing or testing: the points inside the key axis' range and one beyond
+// each side, so lines run to the edges.
+std::pair<int, int> SpanAround(const std::vector<double> &keys, double lo, double hi)
+{
+    const int n = static_cast<int>(keys.size());
+    const int first = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), lo) - keys.begin());
+    const int past = static_cast<int>(std::upper_bound(keys.begin(), keys.end(), hi) - keys.begin());
+    return {std::max(0, first - 1), std::min(n - 1, past)};
+}
+
+} // namespace
+
+// --- plottable -----------------------------------------------------------------------------------
+
+SeriesPlottable::SeriesPlottable(ChartSeries &series, QCPAxis *keyAxis, QCPAxis *valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis), m_series(series)
+{
+}
+
+QCPRange SeriesPlottable::getKeyRange(bool &foundRange, QCP::SignDomain) const
+{
+    foundRange = m_series.count() > 0;
+    return QCPRange(m_series.minX(), m_series.maxX());
+}
+
+QCPRange SeriesPlottable::getValueRange(bool &foundRange, QCP::SignDomain, const QCPRange &) const
+{
+    foundRange = m_series.count() > 0;
+    return QCPRange(m_series.minY(), m_series.maxY());
+}
+
+void SeriesPlottable::draw(QCPPainter *painter)
+{
+    ChartSeries &s = m_series;
+    s.m_drawnPoints = 0;
+    QCPAxis *xAxis = mKeyAxis.data();
+    QCPAxis *yAxis = mValueAxis.data();
+    if (!xAxis || !yAxis || s.m_x.empty())
+        return;
+    const QCPRange keyRange = (s.kind() == SeriesKind::HorizLine ? yAxis : xAxis)->range();
+    const auto [from, to] = SpanAround(s.keys(), keyRange.lower, keyRange.upper);
+    std::vector<QPointF> points;
+    points.reserve(static_cast<std::size_t>(std::max(0, to - from + 1)));
+    for (int i = from; i <= to; ++i) {
+        const double x = s.m_x[i], y = s.m_y[i];
+        if (std::isfinite(x) && std::isfinite(y))
+            points.emplace_back(ClampPixel(xAxis->coordToPixel(x)), ClampPixel(yAxis->coordToPixel(y)));
+    }
+    if (points.empty())
+        return;
+
+    const QRect clip = clipRect();
+    const QPen pen = SeriesPen(s.color(), s.penStyle(), s.penWidth());
+    applyDefaultAntialiasingHint(painter);
+    switch (s.kind()) {
+    case SeriesKind::FastLine:
+        if (static_cast<int>(points.size()) > clip.width())
+            points = DecimateMinMax(points);
+        [[fallthrough]];
+    case SeriesKind::Line:
+    case SeriesKind::HorizLine:
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(points.data(), static_cast<int>(points.size()));
+        break;
+    case SeriesKind::Point:
+        break;
+    case SeriesKind::Bar: {
+        const double half = BarHalfWidth(points);
+        const double base = std::clamp(yAxis->coordToPixel(yAxis->scaleType() == QCPAxis::stLogarithmic
+                                                                ? yAxis->range().lower
+                                                                : 0.0),
+                                       double(clip.top()), double(clip.bottom()));
+        painter->setPen(s.penStyle() == PenStyle::Clear ? QPen(Qt::NoPen) : QPen(s.color().darker(150), 1));
+        painter->setBrush(s.color());
+        for (const QPointF &p : points)
+            painter->drawRect(QRectF(QPointF(p.x() - half, p.y()), QPointF(p.x() + half, base)).normalized());
+        break;
+    }
+    case SeriesKind::Area: {
+        const double base = clip.bottom();
+        QPolygonF area(static_cast<int>(points.size()) + 2);
+        std::copy(points.begin(), points.end(), area.begin());
+        area[area.size() - 2] = QPointF(points.back().x(), base);
+        area[area.size() - 1] = QPointF(points.front().x(), base);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(s.color());
+        painter->drawPolygon(area);
+        QPen outline = pen;
+        outline.setColor(s.color().darker(150));
+        painter->setPen(outline);
+        painter->drawPolyline(points.data(), static_cast<int>(points.size()));
+        break;
+    }
+    }
+    if (s.markersDrawn())
+        for (const QPointF &p : points)
+            DrawMarker(*painter, s.pointerStyle(), p, s.pointerSize(), s.color());
+    s.m_drawnPoints = static_cast<int>(points.size());
+}
+
+void SeriesPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const
+{
+    const ChartSeries &s = m_series;
+    switch (s.kind()) {
+    case SeriesKind::Bar:
+    case SeriesKind::Area:
+        painter->setPen(QPen(s.color().darker(150), 1));
+        painter->setBrush(s.color());
+        painter->drawRect(rect.adjusted(1, 1, -1, -1));
+        return;
+    case SeriesKind::Point:
+        break;
+    default: {
+        QPen pen = SeriesPen(s.color(), s.penStyle(), std::min(s.penWidth(), int(rect.height() / 2)));
+        painter->setPen(pen);
+        painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+        break;
+    }
+    }
+    if (s.markersDrawn())
+        DrawMarker(*painter, s.pointerStyle(), rect.center(),
+                   std::min<double>(s.pointerSize(), rect.height() / 2 - 1), s.color());
+}
+
+// --- series --------------------------------------------------------------------------------------
+
+ChartSeries::ChartSeries(Chart &chart, SeriesKind kind, int index)
+    : m_chart(chart), m_kind(kind), m_index(index), m_pointerVisible(kind == SeriesKind::Point)
+{
+}
+
+ChartSeries::~ChartSeries() = default;
+
+void ChartSeries::changed()
+{
+    m_extentValid = false;
+    m_chart.d->markDirty();
+}
+
+void ChartSeries::lookChanged() { m_chart.d->markDirty(); }
+
+bool ChartSeries::markersDrawn() const
+{
+    return m_kind == SeriesKind::Point
+        || (m_pointerVisible && (m_kind == SeriesKind::Line || m_kind == SeriesKind::HorizLine));
+}
+
+void ChartSeries::clear()
+{
+    m_x.clear();
+    m_y.clear();
+    changed();
+}
+
+void ChartSeries::add(double x, double y)
+{
+    const auto &k = keys();
+    const double key = m_kind == SeriesKind::HorizLine ? y : x;
+    if (k.empty() || !(key < k.back())) {
+        m_x.push_back(x);
+        m_y.push_back(y);
+    } else {
+        const auto at = std::upper_bound(k.begin(), k.end(), key) - k.begin();
+        m_x.insert(m_x.begin() + at, x);
+        m_y.insert(m_y.begin() + at, y);
+    }
+    changed();
+}
+
+void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys)
+{
+    if (xs.size() != ys.size())
+        throw std::invalid_argument("ChartSeries::setData: x and y differ in length");
+    m_x.assign(xs.begin(), xs.end());
+    m_y.assign(ys.begin(), ys.end());
+    const auto &k = keys();
+    if (!std::is_sorted(k.begin(), k.end())) {
+        std::vector<std::size_t> order(k.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&k](std::size_t a, std::size_t b) { return k[a] < k[b]; });
+        std::vector<double> x(order.size()), y(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            x[i] = m_x[order[i]];
+            y[i] = m_y[order[i]];
+        }
+        m_x.swap(x);
+        m_y.swap(y);
+    }
+    changed();
+}
+
+void ChartSeries::updateExtent() const
+{
+    if (m_extentValid)
+        return;
+    auto extent = [](const std::vector<double> &v, double &lo, double &hi) {
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
+        for (double d : v)
+            if (std::isfinite(d)) {
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+        if (lo > hi)
+            lo = hi = 0;
+    };
+    extent(m_x, m_minX, m_maxX);
+    extent(m_y, m_minY, m_maxY);
+    m_extentValid = true;
+}
+
+double ChartSeries::minX() const { return updateExtent(), m_minX; }
+double ChartSeries::maxX() const { return updateExtent(), m_maxX; }
+double ChartSeries::minY() const { return updateExtent(), m_minY; }
+double ChartSeries::maxY() const { return updateExtent(), m_maxY; }
+
+int ChartSeries::firstVisibleIndex() const
+{
+    const ChartAxis &axis = m_kind == SeriesKind::HorizLine ? m_chart.leftAxis() : m_chart.bottomAxis();
+    const double lo = std::min(axis.minimum(), axis.maximum()), hi = std::max(axis.minimum(), axis.maximum());
+    const auto &k = keys();
+    const auto first = std::lower_bound(k.begin(), k.end(), lo);
+    return first != k.end() && *first <= hi ? static_cast<int>(first - k.begin()) : -1;
+}
+
+int ChartSeries::lastVisibleIndex() const
+{
+    const ChartAxis &axis = m_kind == SeriesKind::HorizLine ? m_chart.leftAxis() : m_chart.bottomAxis();
+    const double lo = std::min(axis.minimum(), axis.maximum()), hi = std::max(axis.minimum(), axis.maximum());
+    const auto &k = keys();
+    const auto past = std::upper_bound(k.begin(), k.end(), hi);
+    return past != k.begin() && *(past - 1) >= lo ? static_cast<int>(past - k.begin()) - 1 : -1;
+}
+
+int ChartSeries::calcXPos(int i) const { return m_chart.bottomAxis().calcPosition(m_x.at(i)); }
+int ChartSeries::calcYPos(int i) const { return m_chart.leftAxis().calcPosition(m_y.at(i)); }
+
+int ChartSeries::clicked(QPoint pos) const
+{
+    if (!m_visible || m_x.empty())
+        return -1;
+    const ChartAxis &xAxis = m_chart.bottomAxis();
+    const ChartAxis &yAxis = m_chart.leftAxis();
+    const ChartAxis &keyAxis = m_kind == SeriesKind::HorizLine ? yAxis : xAxis;
+    const auto [from, to] = SpanAround(keys(), std::min(keyAxis.minimum(), keyAxis.maximum()),
+                                       std::max(keyAxis.minimum(), keyAxis.maximum()));
+    std::vector<QPointF> points;
+    std::vector<int> indices;
+    for (int i = from; i <= to; ++i) {
+        if (!std::isfinite(m_x[i]) || !std::isfinite(m_y[i]))
+            continue;
+        points.emplace_back(ClampPixel(xAxis.calcPositionF(m_x[i])), ClampPixel(yAxis.calcPositionF(m_y[i])));
+        indices.push_back(i);
+    }
+    if (points.empty())
+        return -1;
+    const QPointF p(pos);
+    const auto nearer = [&](std::size_t a, std::size_t b) {
+        return QLineF(p, points[a]).length() <= QLineF(p, points[b]).length() ? indices[a] : indices[b];
+    };
+
+    if (markersDrawn()) {
+        const double reach = m_pointerSize + 1;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (std::abs(points[i].x() - p.x()) <= reach && std::abs(points[i].y() - p.y()) <= reach)
+                return indices[i];
+    }
+    switch (m_kind) {
+    case SeriesKind::Point:
+        return -1;
+    case SeriesKind::Bar: {
+        const double half = BarHalfWidth(points);
+        const double base = yAxis.logarithmic() ? yAxis.calcPositionF(std::min(yAxis.minimum(), yAxis.maximum()))
+                                                : yAxis.calcPositionF(0);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (QRectF(QPointF(points[i].x() - half, points[i].y()), QPointF(points[i].x() + half, base))
+                    .normalized()
+                    .adjusted(-1, -1, 1, 1)
+                    .contains(p))
+                return indices[i];
+        return -1;
+    }
+    default:
+        break;
+    }
+    const double tolerance = kHitTolerance + m_penWidth / 2.0;
+    if (points.size() == 1)
+        return QLineF(p, points[0]).length() <= tolerance ? indices[0] : -1;
+    int best = -1;
+    double bestDistance = tolerance;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const double distance = DistanceToSegment(p, points[i], points[i + 1]);
+        if (distance <= bestDistance) {
+            bestDistance = distance;
+            best = nearer(i, i + 1);
+        }
+    }
+    if (best < 0 && m_kind == SeriesKind::Area) {
+        const double bottom = m_chart.plotArea().bottom();
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const QPointF a = points[i], b = points[i + 1];
+            if (p.x() < std::min(a.x(), b.x()) || p.x() > std::max(a.x(), b.x()) || a.x() == b.x())
+                continue;
+            const double lineY = a.y() + (b.y() - a.y()) * (p.x() - a.x()) / (b.x() - a.x());
+            if (p.y() >= lineY && p.y() <= bottom)
+                return nearer(i, i + 1);
+        }
+    }
+    return best;
+}
+
+void ChartSeries::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    m_plottable->setVisible(visible);
+    m_chart.d->legendDirty = true;
+    changed(); // automatic ranges follow the visible series
+}
+
+void ChartSeries::setColor(const QColor &color)
+{
+    m_color = color;
+    lookChanged();
+}
+
+void ChartSeries::setTitle(const QString &title)
+{
+    m_title = title;
+    m_plottable->setName(title);
+    lookChanged();
+}
+
+void ChartSeries::setPenStyle(PenStyle style)
+{
+    m_penStyle = style;
+    lookChanged();
+}
+
+void ChartSeries::setPenWidth(int width)
+{
+    m_penWidth = std::max(1, width);
+    lookChanged();
+}
+
+void ChartSeries::setShowInLegend(bool show)
+{
+    m_showInLegend = show;
+    m_chart.d->legendDirty = true;
+    lookChanged();
+}
+
+void ChartSeries::setPointerVisible(bool visible)
+{
+    m_pointerVisible = visible;
+    lookChanged();
+}
+
+void ChartSeries::setPointerStyle(PointerStyle style)
+{
+    m_pointerStyle = style;
+    lookChanged();
+}
+
+void ChartSeries::setPointerSize(int halfWidth)
+{
+    m_pointerSize = std::max(1, halfWidth);
+    lookChanged();
+}
+
+} // namespace platform

@@ -1,0 +1,126 @@
+#pragma once
+// Inside of the driver library: the instruments, the driver session and the measurement engine
+// that the QVX_ calls and the virt:: API share. Not for use outside src/platform.
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
+#include "platform/tickclock.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/kr4107/virtualspectrum.h"
+
+#include <QPointer>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::virt {
+
+struct Instrument {
+    uint64_t id = 0;  // never reused: scheduled scans find their instrument by it
+    InstrumentSpec instrument;
+    std::unique_ptr<DeviceConfig> eeprom;
+    SecureBlock secure{};
+    std::vector<double> lampRates;
+    std::vector<double> darkPattern;
+    uint64_t seed = 0;
+    bool present = true;
+
+    std::array<uint8_t, 3> digitalIn{};
+    std::array<float, 8> analogIn{};
+    std::array<uint8_t, 10> digitalOut{};
+    std::array<float, 2> analogOut{};
+    std::array<PwmSetting, 6> pwm{};
+    double lightLevel = 1.0;
+
+    // Session (reset by deactivation).
+    int32_t handle = 0;
+    bool syncMaster = false;
+    bool prescan = false;
+    bool highRes = false;
+    bool prepared = false;
+    MeasConfig preparedConfig{};
+
+    // The measurement under way.
+    MeasureState state = MeasureState::Idle;
+    QPointer<QObject> window;
+    MeasConfig running{};
+    int32_t scansLeft = 0;  // -1: until stopped
+    bool burst = false;     // an edge trigger runs the remaining scans back to back
+    ScheduleId pending = 0;
+    std::vector<ScanData> ramCollecting;
+    std::deque<ScanData> ram;
+    std::optional<ScanData> current;  // the scan QVX_GetScopeData reads
+    uint64_t scansTaken = 0;
+    int32_t failNextScan = 0;
+};
+
+class VirtualBackend {
+public:
+    static VirtualBackend &instance();
+
+    // Instruments.
+    bool add(const InstrumentSpec &instrument, bool plugged);
+    bool remove(const QString &serial);
+    Instrument *find(const QString &serial);
+    const std::vector<std::unique_ptr<Instrument>> &instruments() const { return m_instruments; }
+    void reset();
+    bool plug(const QString &serial, bool present);
+
+    // Driver session.
+    bool initialized() const { return m_initialized; }
+    int port() const { return m_port; }
+    void init(int port);
+    void done();
+    std::vector<Instrument *> listed();  // present on the session's port, in order of addition
+    int32_t activate(Instrument &inst);
+    void deactivate(Instrument &inst);
+    // The instrument of a handle: QVX_ERR_INVALID_HANDLE / QVX_ERR_DEVICE_GONE when none.
+    int32_t resolve(int32_t handle, Instrument *&inst);
+    void forgetStaleHandle(int32_t handle);
+    QPointer<QObject> registered;
+    int extraListEntries = 0;
+
+    // Measuring.
+    void startMeasure(Instrument &inst, HWND window, int16_t count);
+    void stopMeasure(Instrument &inst);
+    bool trigger(Instrument &inst);
+
+    // The access code the program passes (a setting) and the devices' own key.
+    std::string accessCode;
+    static bool deviceAcceptsCode(std::string_view code);
+    // QVX_OK, or why a device refuses the configuration.
+    static int32_t checkConfig(const Instrument &inst, const MeasConfig &config);
+
+    // Faults and the call log.
+    void log(QString entry);
+    QStringList callLog() const;
+    void clearLog() { m_log.clear(); }
+    void addFault(const Fault &fault)
+    {
+        if (fault.times != 0)
+            m_faults.push_back(fault);
+    }
+    void clearFaults() { m_faults.clear(); }
+    // The injected code for this call, if any.
+    std::optional<int32_t> fault(const char *call, const Instrument *inst);
+
+private:
+    VirtualBackend();
+    void startScan(Instrument &inst);
+    void finishScan(uint64_t id);
+    void post(Instrument &inst, WPARAM wParam);
+    void postDeviceChange(WPARAM event);
+
+    std::vector<std::unique_ptr<Instrument>> m_instruments;
+    uint64_t m_nextId = 1;
+    bool m_initialized = false;
+    int m_port = 0;
+    int32_t m_nextHandle = 101;
+    std::vector<int32_t> m_staleHandles;  // handles of devices pulled out while activated
+    std::deque<QString> m_log;
+    std::vector<Fault> m_faults;
+};
+
+} // namespace platform::virt

@@ -1,0 +1,313 @@
+#include "platform/kr4107/virtualinstruments.h"
+
+#include "platform/kr4107/virtualbackend.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+#include <cstring>
+
+namespace platform::virt {
+
+namespace {
+
+VirtualBackend &backend()
+{
+    return VirtualBackend::instance();
+}
+
+// Board thermistor polynomial of the device (°C from volts).
+constexpr float kBoardThermistor[5] = {118.69f, -70.361f, 21.02f, -3.6443f, 0.1993f};
+// Detector thermistor: 25 °C at 2.5 V, 30 °C per volt.
+constexpr float kDetectorThermistor[5] = {-50.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+
+} // namespace
+
+InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name)
+{
+    InstrumentSpec instrument;
+    instrument.serial = serial;
+    instrument.name = name;
+    instrument.detectorType = DetectorTCD1304;
+    instrument.pixels = 3648;
+    instrument.coefficients = {195.0, 0.26, -8.0e-6, 0.0, 0.0};
+    return instrument;
+}
+
+DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument)
+{
+    DeviceConfig config;
+    std::memset(&config, 0, sizeof config);
+    config.Len = static_cast<uint16_t>(sizeof(DeviceConfig));
+    config.ConfigVersion = 1;
+    SetFixedText(config.FriendlyName, instrument.name);
+    config.DetectorType = instrument.detectorType;
+    config.NrPixels = instrument.pixels;
+    for (int i = 0; i < 5; ++i)
+        config.WavelengthFit[i] = static_cast<float>(instrument.coefficients[i]);
+    config.NonLinEnable = 0;
+    config.NonLinFit[0] = 1.0;
+    config.NonLinLow = 500.0;
+    config.NonLinHigh = 15000.0;
+    config.Gain[0] = 1.0f;
+    config.Gain[1] = 1.0f;
+
+    MeasConfig &meas = config.StandAloneMeas;
+    meas.StartPixel = 0;
+    meas.StopPixel = static_cast<uint16_t>(instrument.pixels - 1);
+    meas.IntegrationTime = 10.0f;
+    meas.NrOfAverages = 1;
+    meas.ForgetPercentage = 100;
+    meas.SaturationDetection = SaturationDetect;
+
+    std::memcpy(config.TempSensorFit[0], kBoardThermistor, sizeof kBoardThermistor);
+    std::memcpy(config.TempSensorFit[2], kDetectorThermistor, sizeof kDetectorThermistor);
+    return config;
+}
+
+SecureBlock MakeSecureBlock(const InstrumentSpec &instrument)
+{
+    SecureBlock block;
+    std::memset(&block, 0, sizeof block);
+    SetFixedText(block.SerialNumber, instrument.serial);
+    block.SyncRole = instrument.syncRole;
+    return block;
+}
+
+bool AddInstrument(const InstrumentSpec &instrument, bool plugged)
+{
+    return backend().add(instrument, plugged);
+}
+
+bool RemoveInstrument(const QString &serial)
+{
+    return backend().remove(serial);
+}
+
+QStringList Instruments()
+{
+    QStringList serials;
+    for (const auto &inst : backend().instruments())
+        serials << inst->instrument.serial;
+    return serials;
+}
+
+std::vector<int> ComPorts()
+{
+    std::vector<int> ports;
+    for (const auto &inst : backend().instruments())
+        if (inst->present && inst->instrument.comPort > 0)
+            ports.push_back(inst->instrument.comPort);
+    std::sort(ports.begin(), ports.end());
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    return ports;
+}
+
+void Reset()
+{
+    backend().reset();
+}
+
+bool Plug(const QString &serial)
+{
+    return backend().plug(serial, true);
+}
+
+bool Unplug(const QString &serial)
+{
+    return backend().plug(serial, false);
+}
+
+DeviceConfig *Eeprom(const QString &serial)
+{
+    Instrument *inst = backend().find(serial);
+    return inst ? inst->eeprom.get() : nullptr;
+}
+
+SecureBlock *Secure(const QString &serial)
+{
+    Instrument *inst = backend().find(serial);
+    return inst ? &inst->secure : nullptr;
+}
+
+void SetDigitalInput(const QString &serial, uint8_t input, uint8_t value)
+{
+    if (Instrument *inst = backend().find(serial); inst && input < inst->digitalIn.size())
+        inst->digitalIn[input] = value;
+}
+
+void SetAnalogInput(const QString &serial, uint8_t input, float volts)
+{
+    if (Instrument *inst = backend().find(serial); inst && input < inst->analogIn.size())
+        inst->analogIn[input] = volts;
+}
+
+void SetLightLevel(const QString &serial, double level)
+{
+    if (Instrument *inst = backend().find(serial); inst && level >= 0.0)
+        inst->lightLevel = level;
+}
+
+uint8_t DigitalOutput(const QString &serial, uint8_t output)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && output < inst->digitalOut.size() ? inst->digitalOut[output] : 0;
+}
+
+float AnalogOutput(const QString &serial, uint8_t output)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && output < inst->analogOut.size() ? inst->analogOut[output] : 0.0f;
+}
+
+PwmSetting PwmOutput(const QString &serial, uint8_t output)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && output < inst->pwm.size() ? inst->pwm[output] : PwmSetting{};
+}
+
+bool SyncMaster(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && inst->syncMaster;
+}
+
+bool PrescanMode(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && inst->prescan;
+}
+
+bool HighResAdcOn(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && inst->highRes;
+}
+
+int32_t Handle(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst ? inst->handle : 0;
+}
+
+MeasureState State(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst ? inst->state : MeasureState::Idle;
+}
+
+const MeasConfig *PreparedConfig(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && inst->prepared ? &inst->preparedConfig : nullptr;
+}
+
+uint64_t ScansTaken(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst ? inst->scansTaken : 0;
+}
+
+HWND RegisteredWindow()
+{
+    return backend().registered.data();
+}
+
+bool FireTrigger(const QString &serial)
+{
+    Instrument *inst = backend().find(serial);
+    return inst && backend().trigger(*inst);
+}
+
+void InjectFault(const Fault &fault)
+{
+    backend().addFault(fault);
+}
+
+void ClearFaults()
+{
+    backend().clearFaults();
+}
+
+void ReportExtraListEntries(int extra)
+{
+    backend().extraListEntries = extra;
+}
+
+void FailNextScan(const QString &serial, int32_t code)
+{
+    if (Instrument *inst = backend().find(serial))
+        inst->failNextScan = code;
+}
+
+QStringList CallLog()
+{
+    return backend().callLog();
+}
+
+void ClearCallLog()
+{
+    backend().clearLog();
+}
+
+int LoadIni(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    int added = 0;
+    for (const QString &section : ini.childGroups()) {
+        ini.beginGroup(section);
+        bool ok = true;
+        // QSettings hands a value with commas over as a list.
+        const auto text = [&](const char *key, const QString &fallback) {
+            const QVariant value = ini.value(QLatin1String(key), fallback);
+            return value.typeId() == QMetaType::QStringList
+                       ? value.toStringList().join(QStringLiteral(", "))
+                       : value.toString();
+        };
+        const auto number = [&](const char *key, int fallback) {
+            bool good = true;
+            const int value = ini.value(QLatin1String(key), fallback).toInt(&good);
+            ok = ok && good;
+            return value;
+        };
+        const int detector = number("DetectorType", DetectorSonyILX554);
+        // Pixels and polynomial default to those of the detector's usual instrument.
+        InstrumentSpec instrument = detector == DetectorTCD1304 ? Tcd1304Spec({}, {}) : InstrumentSpec{};
+        instrument.serial = ini.value(QStringLiteral("Serial")).toString().trimmed();
+        instrument.name = text("Name", instrument.serial);
+        instrument.detectorType = static_cast<uint8_t>(std::clamp(detector, 0, 255));
+        instrument.pixels = static_cast<uint16_t>(std::clamp(number("Pixels", instrument.pixels), 0, 65535));
+        instrument.comPort = number("Port", 0);
+        // Up to five numbers separated by blanks or commas.
+        const QVariant coefficients = ini.value(QStringLiteral("Coefficients"));
+        if (coefficients.isValid()) {
+            const QString text = coefficients.toStringList().join(QLatin1Char(' '));
+            const QStringList parts =
+                text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+            instrument.coefficients = {0.0, 0.0, 0.0, 0.0, 0.0};
+            ok = ok && parts.size() <= 5;
+            for (int i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i) {
+                bool good = false;
+                instrument.coefficients[static_cast<std::size_t>(i)] = parts[i].toDouble(&good);
+                ok = ok && good;
+            }
+        }
+        const QString role = ini.value(QStringLiteral("SyncRole"), QStringLiteral("0")).toString();
+        ok = ok && role.size() == 1 && role[0].unicode() < 128;
+        if (ok)
+            instrument.syncRole = role[0].toLatin1();
+        bool good = true;
+        instrument.lightLevel = ini.value(QStringLiteral("LightLevel"), 1.0).toDouble(&good);
+        ok = ok && good;
+        instrument.fpgaVersion = text("FpgaVersion", instrument.fpgaVersion);
+        instrument.firmwareVersion = text("FirmwareVersion", instrument.firmwareVersion);
+        instrument.libraryVersion = text("LibraryVersion", instrument.libraryVersion);
+        ini.endGroup();
+        // A section with a bad value declares nothing.
+        if (ok && !backend().find(instrument.serial) && backend().add(instrument, true))
+            ++added;
+    }
+    return added;
+}
+
+} // namespace platform::virt

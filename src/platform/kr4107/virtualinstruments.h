@@ -1,0 +1,126 @@
+#pragma once
+// Virtual instruments behind the KR4107 driver library: tests (and a hand run with
+// "kr4107-virtual.ini") declare devices here and then reach them only through the QVX_ calls.
+// Everything is deterministic: scans are paced by the tick clock and their noise is seeded by
+// the serial number and the scan's sequence number.
+//
+// Tests call Reset() first; with no instruments the library behaves like a machine without
+// devices. Instruments are named by their serial number.
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform::virt {
+
+struct InstrumentSpec {
+    QString serial;  // 1..9 characters of A-Z, a-z, 0-9, '_' and '-'
+    QString name;    // user-friendly name kept in the EEPROM (64 characters at most)
+    uint8_t detectorType = DetectorSonyILX554;
+    uint16_t pixels = 2048;  // 1..4096
+    // The instrument's true wavelength polynomial (nm = c0 + c1 p + ... + c4 p^4); the EEPROM
+    // starts with it, and the lamp lines fall where it puts them whatever the EEPROM holds later.
+    std::array<double, 5> coefficients{195.0, 0.45, -1.0e-5, 0.0, 0.0};
+    int comPort = 0;       // 0 USB, 1..99 reached through that COM port
+    char syncRole = '0';   // sync role character of the protected block
+    bool highResAdc = true;  // accepts QVX_UseHighResAdc(true)
+    bool shutterOnOutput3 = false;  // a TTL shutter on digital output 3 (0 = closed: dark scans)
+    double lightLevel = 1.0;        // scales the lamp; 0 = dark
+    QString fpgaVersion = QStringLiteral("005.000.000.000");
+    QString firmwareVersion = QStringLiteral("001.020.000.000");
+    QString libraryVersion = QStringLiteral("1.9.0.0");
+};
+
+// The TCD1304 variant of the defaults: 3648 pixels.
+InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name);
+
+// EEPROM image with sensible defaults: the instrument's name, detector, pixels and polynomial; a
+// neutral non-linearity polynomial; thermistor polynomials giving 25 °C at 2.5 V; stand-alone
+// measurement of all pixels, 10 ms, 1 average, saturation detection on.
+DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument);
+SecureBlock MakeSecureBlock(const InstrumentSpec &instrument);
+
+// False (nothing changed) for an invalid instrument or a serial already present. An instrument added
+// unplugged appears with Plug().
+bool AddInstrument(const InstrumentSpec &instrument, bool plugged = true);
+bool RemoveInstrument(const QString &serial);
+QStringList Instruments();
+// COM port numbers (ascending, each once) through which plugged-in instruments are reached, so
+// that the port list offers them.
+std::vector<int> ComPorts();
+// Removes every instrument, ends the driver session, clears faults, call log and registration
+// and restores the access code setting to its default.
+void Reset();
+
+// Plugging posts WM_DEVICECHANGE to the registered window; an unplugged device stops, leaves
+// the device list and answers QVX_ERR_DEVICE_GONE on its old handle.
+bool Plug(const QString &serial);
+bool Unplug(const QString &serial);
+
+// The device's stored images (writes through QVX_SetParameter / QVX_SetSecure land here and
+// stay for the run); tests may change them. Null for an unknown serial.
+DeviceConfig *Eeprom(const QString &serial);
+SecureBlock *Secure(const QString &serial);
+
+// Inputs the device reports.
+void SetDigitalInput(const QString &serial, uint8_t input, uint8_t value);
+void SetAnalogInput(const QString &serial, uint8_t input, float volts);
+void SetLightLevel(const QString &serial, double level);
+
+// Outputs as last set (0 before any call).
+struct PwmSetting {
+    uint32_t hertz = 0;
+    uint8_t duty = 0;
+    friend bool operator==(const PwmSetting &, const PwmSetting &) = default;
+};
+uint8_t DigitalOutput(const QString &serial, uint8_t output);
+float AnalogOutput(const QString &serial, uint8_t output);
+PwmSetting PwmOutput(const QString &serial, uint8_t output);
+bool SyncMaster(const QString &serial);
+bool PrescanMode(const QString &serial);
+bool HighResAdcOn(const QString &serial);
+
+// Session state.
+int32_t Handle(const QString &serial);  // 0 while not activated
+enum class MeasureState { Idle, WaitingForTrigger, Scanning };
+MeasureState State(const QString &serial);
+// The configuration prepared last (null when none or unknown).
+const MeasConfig *PreparedConfig(const QString &serial);
+// Scans finished since the instrument was added.
+uint64_t ScansTaken(const QString &serial);
+HWND RegisteredWindow();
+
+// A pulse on the external trigger input; true when it started a scan.
+bool FireTrigger(const QString &serial);
+
+// Fault injection. A matching call answers `code` without doing anything (QVX_Activate answers
+// QVX_NO_HANDLE); it is still logged.
+constexpr int Always = -1;
+struct Fault {
+    QString call{};                 // e.g. "QVX_GetParameter"
+    int32_t code = QVX_ERR_COMMUNICATION;
+    int times = 1;                  // Always: every matching call
+    QString serial{};               // empty: any device (and the calls without one)
+    int skip = 0;                   // matching calls let through first
+};
+void InjectFault(const Fault &fault);
+void ClearFaults();
+// The list answers this many entries more than it holds (and writes only the real ones).
+void ReportExtraListEntries(int extra);
+// The next scan of the device ends its measurement with WM_SCANREADY WParam = code.
+void FailNextScan(const QString &serial, int32_t code);
+
+// Every QVX_ call in order, e.g. "QVX_Measure(101,1)"; the access code never appears.
+QStringList CallLog();
+void ClearCallLog();
+
+// Declares the instruments of an INI file (see kr4107-virtual.ini); serials already present
+// are left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
+// current directory through this.
+int LoadIni(const QString &path);
+
+} // namespace platform::virt

@@ -1,0 +1,40 @@
+#pragma once
+// The light a virtual instrument sees and the counts it reads: a lamp of smooth continuum and
+// sharp mercury/argon lines on a fixed dark pattern, with seeded noise.
+#include "platform/kr4107/kr4107records.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform::virt {
+
+constexpr double FullScale14Bit = 16383.0;
+constexpr double FullScale16Bit = 65535.0;
+
+// Lamp counts per millisecond of integration at each pixel, 14-bit scale, light level 1.
+std::vector<double> LampRates(int pixels, const std::array<double, 5> &coefficients);
+// Dark offset of each pixel in 14-bit counts (a fixed pattern around 480 counts).
+std::vector<double> DarkPattern(int pixels, uint64_t seed);
+
+struct ScanInput {
+    const std::vector<double> *lampRates;
+    const std::vector<double> *darkPattern;
+    MeasConfig config;
+    bool highResAdc;
+    double lightLevel;
+    uint64_t seed;
+};
+
+struct ScanData {
+    std::vector<double> counts;      // pixels StartPixel..StopPixel
+    std::vector<uint8_t> saturated;  // same order; all 0 unless saturation detection is on
+    uint32_t timestamp = 0;
+};
+
+// One averaged scan: counts at full scale wherever a single reading would reach it.
+ScanData GenerateScan(const ScanInput &input);
+
+uint64_t SeedOf(const char *text, std::size_t length);
+
+} // namespace platform::virt

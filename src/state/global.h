@@ -1,0 +1,447 @@
+#pragma once
+// The shared state of the program: channel and device tables, spectra, display geometry and run
+// flags. Plain data read and written directly by every module (one thread, no locks).
+#include "state/records.h"
+
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace core {
+
+constexpr int MaxChannels = 8;
+constexpr int MaxPixels = 3648;          // pixels of the largest detector
+constexpr int SavedGraphSlots = 12;
+constexpr int SavedGraphLength = MaxChannels * MaxPixels;
+constexpr int NoDevice = 1000;           // the driver's "no handle"
+
+template <typename T>
+using PerChannel = std::array<T, MaxChannels>;
+
+// One spectrum per channel, each MaxPixels long.
+template <typename T>
+using ChannelSpectra = std::vector<std::vector<T>>;
+
+enum MeasurementMode : uint8_t { ModeScope = 0, ModeAbsorbance = 1, ModeTransmittance = 2, ModeIrradiance = 3 };
+
+struct Global {
+    Global();
+
+    // Channel and device tables
+    int16_t NrOfChannels = 0;
+    PerChannel<int16_t> ChannelActive{};
+    PerChannel<int32_t> DeviceHandles{};
+    PerChannel<QString> ChannelNames;
+    PerChannel<QString> ChannelLabels;
+    PerChannel<DeviceIdentity> DeviceIdentities{};
+    PerChannel<SecureBlock> SecureBlocks{};
+    PerChannel<DeviceConfig> DeviceConfigs{};
+    PerChannel<MeasConfig> MeasConfigs{};
+    // False until the channel's configuration has been read from its device (or restored from
+    // its backup): nothing unread is ever written back to a device or a backup.
+    PerChannel<bool> DeviceConfigRead{};
+    std::array<std::array<double, 5>, MaxChannels> WavelengthCoefs{};
+    PerChannel<uint8_t> SyncRoles{};
+    bool SyncMode = false;
+    uint8_t SyncMaster = 0;
+    bool HighResAdc = false;
+    PerChannel<bool> HighResAdcActive{};
+    int32_t MaxCounts = 16384;
+    PerChannel<uint32_t> PwmFrequency{};
+    PerChannel<uint8_t> PwmDuty{};
+    PerChannel<float> DarkTemperature{};
+    PerChannel<float> BoardTemperature{};
+
+    // Run state
+    bool SimulationMode = false;
+    bool Measuring = false;
+    bool ProgramClosing = false;
+    bool DeviceListChanged = false;
+    bool ReenumerateDevices = false;
+    bool IgnoreToAllClick = false;
+    int16_t ComPortNumber = 0;
+    int32_t NrOfPixels = 0;
+    uint8_t MeasMode = ModeScope;
+    QString SerialText;
+    PerChannel<bool> DarkSaved{};
+    PerChannel<bool> ReferenceSaved{};
+    bool TimeSeriesRunning = false;
+    bool TimeSeriesIdle = false;
+    int32_t CurrentAverages = 0;
+
+    // Spectra, allocated by AllocateSpectrumArrays
+    ChannelSpectra<double> ScopeData;
+    ChannelSpectra<double> DisplayData;
+    ChannelSpectra<double> DarkData;
+    ChannelSpectra<double> ReferenceData;
+    ChannelSpectra<double> WavelengthData;
+    ChannelSpectra<uint32_t> SaturatedPixels;
+    ChannelSpectra<double> FosReferenceData;
+    ChannelSpectra<double> FosDarkData;
+    ChannelSpectra<double> FosSwitchReference;
+    ChannelSpectra<double> FosSampleData;
+    ChannelSpectra<double> FosReferenceFactor;
+    ChannelSpectra<double> SavedGraphData;      // SavedGraphSlots x SavedGraphLength
+    ChannelSpectra<double> IrrSavedGraphData;   // 2 x MaxPixels
+    std::vector<double> SpectrumBuffer;
+
+    // Display geometry
+    PerChannel<int16_t> DisplayStartPixel{};
+    PerChannel<int16_t> DisplayStopPixel{};
+    PerChannel<int16_t> SkipPixelsLeft{};
+    PerChannel<int16_t> SkipPixelsRight{};
+    float MinWavelength = 0;
+    float MaxWavelength = 0;
+    float CursorWavelength = 0;
+    float SavedBottomAxisMin = 0;
+    float SavedBottomAxisMax = 0;
+    PerChannel<int16_t> StatusBarTops{};
+
+    // Non-linearity correction in use
+    PerChannel<bool> NonLinearityValid{};
+    bool NonLinearityCorrectionOn = false;
+    std::array<std::array<double, 8>, MaxChannels> NonLinCoefs{};
+    PerChannel<int32_t> NonLinLowCounts{};
+    PerChannel<int32_t> NonLinHighCounts{};
+
+    // Directories and names
+    QString ProgramDir;   // settings directory, with a trailing '/'
+    QString DataDir;
+    QString ExperimentName;
+    QString LastOpenDir;
+    QString ChemDir;
+
+    // Merge groups: group 0 = individual, 1 = Merge1, 2 = Merge2
+    struct TMergeSettings {
+        bool MergeEnabled = false;
+        std::array<uint8_t, MaxChannels> MergeGroup{};
+        std::array<QString, 2> MergeGroupName;
+        bool MergeInScopeMode = false;
+    } MergeSettings;
+
+    // Feature variables, each group added by the module that owns the feature.
+    // --- spectrum files, saved graphs and experiment naming ---
+    // Saved graphs of the main chart: one record per slot, the values in SavedGraphData.
+    struct Displayrecord {
+        uint8_t Loaded = 0;                 // 1 = the slot holds a read spectrum file
+        QString SerialNumber;               // 9 characters as read from the file
+        std::array<float, 5> Coefficients{};
+        int16_t StartPixel = 0;
+        int16_t StopPixel = 0;
+        int16_t Version = 0;                // 40, 50, 60, 70 or 73
+        double LaserWavelength = 0;
+        QString FileName;                   // set by the chart, not by the readers
+        std::vector<float> Wavelengths;     // points of a multichannel file (up to SavedGraphLength)
+        QString GroupName;                  // merge group name of a multichannel file
+    };
+    std::array<Displayrecord, SavedGraphSlots> Displays;
+    std::array<int16_t, SavedGraphSlots> SavedGraphShown{};
+    std::array<int16_t, SavedGraphSlots> SavedGraphChannel{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    PerChannel<int16_t> ChannelInSavedGraph{};
+    bool SavedGraphDisplayed = false;
+    uint8_t FileMode = ModeScope;           // mode of the spectrum file read last
+    // Lines of the main chart's title; the comment display fills them, the chart shows them.
+    std::vector<QString> Chart1TitleLines;
+    bool Chart1TitleAlignLeft = false;
+
+    // Experiment naming: the prepared names (no directory) and the last number per mode.
+    PerChannel<QString> ExperimentFiles;
+    std::array<int32_t, 4> ExperimentCounters{};
+    std::array<int32_t, 4> ExperimentCountersX{};
+
+    // Read by the spectrum files from the acquisition, the main window, the irradiance and the
+    // LIBS settings; their owners keep them up to date.
+    PerChannel<uint32_t> ScanTimestamp{};           // 10 us ticks of the channel's last scan
+    PerChannel<int16_t> SmoothingPixels{};
+    PerChannel<bool> TemperatureCorrected{};
+    PerChannel<bool> SavedDarkSubtracted{};
+    bool AutoSaveRunning = false;
+    bool AutoSaveFast = false;
+    bool AutoComment = false;
+    bool SatLogToFile = false;
+    int16_t SaturationSetting = 0;
+    PerChannel<bool> ChannelSaturated{};
+    double RamanLaserWavelength = 785.0;
+    ChannelSpectra<double> WhiteTile = ChannelSpectra<double>(MaxChannels, std::vector<double>(MaxPixels));
+    ChannelSpectra<float> IntensityCalibration =
+        ChannelSpectra<float>(MaxChannels, std::vector<float>(MaxPixels));
+    PerChannel<float> IntCalIntegrationTime{};
+    PerChannel<bool> IntensityCalibrated{};
+    PerChannel<int32_t> FiberDiameter{};
+    double ColorTemperature = 0;
+    bool AutoAdjustDarkValid = false;
+    struct TLibsSettings {
+        std::array<double, MaxChannels> FixedIntDelay{2, 2, 2, 2, 2, 2, 2, 2};
+        bool AutoSaveSpectra = false;
+        bool DisableGraph = false;
+        int16_t NrOfMeasurements = 10;
+        bool VariableIntDelay = false;
+        std::array<double, MaxChannels> IntDelayFirst{1, 1, 1, 1, 1, 1, 1, 1};
+        std::array<double, MaxChannels> IntDelayLast{5, 5, 5, 5, 5, 5, 5, 5};
+        uint32_t TimeBetweenScans = 1000;
+        double PulseWidth = 15.0;
+        uint8_t HardwareSetup = 0;
+        uint32_t NrOfAverages = 0;
+        PerChannel<uint32_t> CurAverages{};
+        PerChannel<int16_t> CurMeasurement{};
+        PerChannel<bool> ChannelDone{};
+        bool Stopped = false;
+        std::array<std::array<uint8_t, 3>, MaxChannels> SavedTrigger{};
+        bool SingleScanOnHWTrigger = false;
+        double LaserDelay = 0.0;
+    } LibsSettings;
+
+
+    // --- settings files and per-device settings ---
+    // Per-device settings file "<serial>.ini" (per channel or global) and what it sets.
+    PerChannel<int16_t> SplineEnabled{};          // 1 = the channel is drawn through the spline
+    PerChannel<bool> ExtTrigSaveSpectrum{};
+    PerChannel<bool> SaveSpectrumOnDI{};
+    PerChannel<bool> SaveReferenceOnDI{};
+    PerChannel<bool> SaveDarkOnDI{};
+    PerChannel<uint16_t> ScansPerTrigger{};       // scans per external trigger
+    PerChannel<int16_t> ScansOutstanding{};       // scans still expected of the current burst
+    std::array<float, 4> YAxisMin{};              // left-axis range per display mode
+    std::array<float, 4> YAxisMax{};
+    bool PrintBlackWhite = false;
+    bool ShutterDark = false;
+    bool PrescanMode = false;
+    bool AutoSaveAFAP = false;
+    bool SatShowInGraph = false;
+    bool SatLogToScreen = false;
+    int32_t SatDisplayBits = 0;                   // SatShowInGraph, SatLogToScreen, SatLogToFile
+    float AutoSaveFirstDelay = 0;                 // s
+    float AutoSaveInterval = 0;                   // s
+    int32_t AutoSaveNumber = 0;
+    // The main chart's bottom-axis range as shown; the chart keeps it up to date, the close
+    // stores it in the per-device settings.
+    double BottomAxisMinimum = 0;
+    double BottomAxisMaximum = 0;
+
+    // Display settings: "prefs.ini", "curstep.ini", "lines.ini".
+    std::array<std::array<double, 4>, 4> AxisRanges{};  // per mode: x min, x max, y min, y max
+    double CursorStepSmall = 0;                         // nm
+    double CursorStepLarge = 0;                         // nm
+    // Pen of one of the chart's first 20 series (0..7 channels, 8..19 saved graphs). Colour in
+    // the platform's value (red in the low byte, blue in the high byte); Style 0 solid, 1 dash,
+    // 2 dot, 3 dash-dot, 4 dash-dot-dot, higher values the platform's other pen styles.
+    struct ChartSeriesLine {
+        int32_t Color = 0;
+        int32_t Width = 1;
+        int32_t Style = 0;
+        bool SmallDots = false;
+    };
+    std::array<ChartSeriesLine, 20> ChartSeriesLines{};
+
+    // Application settings: process outputs, oxygen, chemometry models, LIBS.
+    std::array<float, 16> DigitalOutThresholds{};  // 8 minima, then 8 maxima
+    std::array<bool, 8> DigitalOutInvert{};
+    std::array<float, 16> AnalogOutRanges{};       // 8 lower ends, then 8 upper ends
+    std::array<float, 3> AnalogOutSettings{};      // function of output 0, of output 1, range
+    double LibsMinIntDelay = 0;                    // us
+    PerChannel<double> OxLowStandard{};
+    PerChannel<double> OxHighStandard{};
+    PerChannel<double> OxK{};
+    PerChannel<double> OxIo{};
+    PerChannel<double> OxPeakWavelength{};
+    PerChannel<QString> OxUnit;                    // at most 10 characters
+    PerChannel<QString> ChemModelFiles;
+
+    // --- acquisition and scan processing ---
+    // Arming and reading scans: a measure request is outstanding; scans received since the
+    // start; the channels of a running time series; store-to-RAM scans (rows sized by the
+    // store-to-RAM mode) with their time stamps and the count read.
+    PerChannel<bool> MeasurementPending{};
+    PerChannel<int32_t> ScanCounter{};
+    PerChannel<int16_t> TimeSeriesChannels{};
+    ChannelSpectra<double> StoreToRamScans;
+    std::vector<uint32_t> StoreToRamTimestamps;
+    int32_t StoreToRamCount = 0;
+    // Consumers of a scan besides the main path; off until their modules run them.
+    bool AAIApplyAutoAdjust = false;    // irradiance settings: "Apply Auto Adjust integration time"
+    int16_t IntCalChannel = 0;          // irradiance settings: channel of the intensity calibration
+    bool DetectorTestVisible = false;   // the detector test form is shown
+    bool LabChartVisible = false;       // the L*a*b* chart window is shown
+    int16_t LabChartChannel = 0;        // channel chosen in the Color of Object form
+    bool ColorTimeSeriesActive = false; // the running time series is a colour series
+    bool IrrTimeSeriesActive = false;   // the running time series is an irradiance series
+    bool FosSwitchDue = false;          // the fibre switch took enough scans on its side
+    // Measurement progress: expected duration of one measurement (ms) and gauge position
+    // (percent); integration time (ms) of the scans last armed by the fibre-switch cycle.
+    float ExpectedScanTime = 0;
+    float ProgressPosition = 0;
+    float CurrentIntTime = 0;
+    // Chart refill: most points per series; point buffers of the spline refill (from index 1).
+    int32_t MaxChartPoints = 0;
+    std::vector<double> ChartX;
+    std::vector<double> ChartY;
+    // Scan corrections: per-scan flag (cleared for every new scan), the smoothing width of each
+    // channel's intensity calibration, the channels corrected for drift by the reference channel.
+    PerChannel<bool> ScanSmoothed{};
+    PerChannel<int16_t> IrrCalSmoothingPixels{};
+    PerChannel<bool> DriftCorrect{};
+    bool IrrChartVisible = false;   // the irradiance chart window (irrchartF) is shown
+    // Run flags of the applications, cleared by the run-state reset.
+    bool LaserCalRunning = false;
+    bool IntCalRunning = false;
+    bool AutoAdjustDarkRunning = false;
+    bool OxLedTiming = false;
+    bool FosDarkSaved = false;
+    bool FosReferenceSaved = false;
+    bool FosSwitchPending = false;
+    bool PhotonCountDisplay = false;
+    bool Printing = false;
+    bool SaveInProgress = false;
+    bool AutoConfigDone = true;
+    bool DriftReferenceSaved = false;
+    bool DriftDarkSaved = false;
+    uint8_t DriftReferenceChannel = 100;
+    bool SavePeaks = false;
+    int32_t ReducedCount = 0;
+    uint8_t RunChannel = 0;
+    PerChannel<bool> NormalProcessing{};
+    PerChannel<int32_t> ShutterScanCount{};
+    PerChannel<bool> DarkSavePending{};
+    PerChannel<bool> ShutterDarkSingle{};         // the pending shutter dark is the channel's own
+    // Periodic autosave: saves left and done per channel; this scan is to be saved; tick counts
+    // (ms) of the series start [0] and of the last check [1].
+    PerChannel<int32_t> AutoSaveScansLeft{};
+    PerChannel<int32_t> AutoSaveDone{};
+    PerChannel<bool> AutoSaveDue{};
+    std::array<uint32_t, 2> AutoSaveTicks{};
+    PerChannel<uint32_t> AutoConfigScans{};       // scans evaluated by the integration-time search
+    // Irradiance auto-adjust settings as typed in the irradiance settings form, converted on
+    // every scan: limits in % of full scale, largest integration time and scan duration in ms.
+    QString AAIMaxLimit = QStringLiteral("90");
+    QString AAIMinLimit = QStringLiteral("40");
+    QString AAIMaxInttime = QStringLiteral("1000");
+    bool AAIRecalcAvg = false;
+    QString AAIScanDuration = QStringLiteral("1000");
+    // The irradiance chart's two saved graphs.
+    struct DisplayrecordIrrad62 {
+        bool Loaded = false;
+        bool Shown = false;
+        int16_t StartPixel = 0;
+        int16_t StopPixel = 0;
+        int16_t Version = 0;
+        std::array<float, 5> Coefficients{};
+    };
+    std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
+
+    // --- main window and chart ---
+    // Chart cursor: its screen x on the chart, and whether the left mouse button holds it.
+    int32_t CursorX = 0;
+    bool CursorDragging = false;
+    // "Save Background": the first 2048 values of channels 0 and 1 in reflectance mode.
+    ChannelSpectra<double> BackgroundData = ChannelSpectra<double>(2, std::vector<double>(2048));
+    double DensityFactor = 0;  // k of "Measure Density", kept in k.ini
+};
+
+extern Global global;
+
+// Channels in use, 0..8 whatever NrOfChannels holds.
+inline int ChannelCount()
+{
+    return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
+}
+
+// A channel in use and active.
+inline bool ChannelIsActive(int ch)
+{
+    return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
+}
+
+// Sets the lengths of the spectrum arrays for NrOfChannels channels, keeping the values within
+// the new bounds; new entries are zero.
+void AllocateSpectrumArrays();
+
+} // namespace core
+
+namespace core {
+
+// Calls from the core up into modules built on it. Each module installs its own at start-up;
+// an empty hook does nothing.
+struct Hooks {
+    std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
+    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
+    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
+                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
+        ReadOldSpectrumFile;
+    // Wavelength range [low, high] that the drift correction may correct on a channel; installed
+    // by the drift set-up. While it is empty no drift correction is applied.
+    std::function<void(int16_t channel, float &low, float &high)> DriftCommonRange;
+    // Start/Stop: the Log Saturation window shown or hidden; screen x of the bottom axis's
+    // minimum (false) or maximum (true); the edits applied as when the user leaves them.
+    std::function<void(bool show)> ShowSaturationLog;  // TsatlogF visible or not
+    std::function<int(bool maximum)> BottomAxisScreenPos; // chart: bottom axis end on screen
+    std::function<void()> EditIntTimeExit;         // integration-time edit applied
+    std::function<void()> editAverageExit;         // averages edit applied
+    std::function<void()> EditWavExit;             // cursor wavelength edit applied
+    std::function<void(float wavelength)> SetCursorWavelength; // chart cursor moved there
+    std::function<void()> ClearSavedGraphs;        // saved graphs removed from the chart
+    std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
+    std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
+    // Scan-ready handling, in the order the handler calls them.
+    std::function<void(uint8_t ch)> RepaintStatusBar; // the channel's saturation state changed
+    std::function<void(uint8_t ch)> InterpolateAutoAdjustDark; // irradiance auto-adjust dark
+    std::function<void(uint8_t ch, double maximum)> AutoAdjustIntegrationTime; // auto-adjust step
+    std::function<void(uint8_t ch)> AutoConfigureIntegrationTime; // integration-time search step
+    std::function<void(uint8_t group)> ProcessMergeGroupScan; // merge group of a complete cycle
+    std::function<void()> FinishMergedCycle;       // end of a merged cycle (saving)
+    std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
+    std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots
+    std::function<void()> LibsDelay;               // LIBS pacing wait before a re-arm
+    std::function<void()> SetFosMeasurementParams; // fibre switch: channel 0's next scan set-up
+    // Per-channel scan processing, in the order of its consumer chain.
+    std::function<void(uint8_t ch)> ChannelScanProcessing; // processing starts (instrumentation)
+    std::function<void()> ProcessFosScan;          // fibre-switch step, first for every scan
+    std::function<int16_t()> GetIrrChartChannel;   // channel of the irradiance chart
+    std::function<void(uint8_t ch)> ProcessIrradianceChartScan; // irradiance chart's scan
+    std::function<void()> UpdateCalibrationCounts; // intensity calibration's counts plot
+    std::function<void(uint8_t ch)> ProcessDarkCalibrationData; // auto-adjust dark calibration
+    std::function<void()> DetectorTestProcessData; // detector test form, channel 0
+    std::function<void()> UpdateLabChart;          // L*a*b* chart window
+    std::function<void(uint8_t ch)> ProcessTimeSeriesScan; // time-series engine
+    std::function<void(uint8_t ch)> ShutterDarkCycle; // TTL-shutter dark step
+    std::function<void(uint8_t ch)> CheckAutoSaveDue; // periodic autosave: sets AutoSaveDue[ch]
+    std::function<void()> RestoreMainWindowState;  // after a fast autosave: SavedWindowState
+    std::function<void()> HideAutoSaveForm;        // the autosave window hidden
+    std::function<void()> UpdateFwhmTable;         // "Show All FWHM" table
+    std::function<void()> UpdateOxygenDisplay;     // oxygen window
+    std::function<void()> UpdateChemDisplay;       // concentration window
+    std::function<void(uint8_t ch)> RefillChannelSeries; // the channel's chart series refilled
+    std::function<void()> RepaintChart;            // main chart repainted (queued)
+    std::function<void()> UpdateCursorStatus;      // cursor texts of the status bars
+    std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings
+    std::function<void()> StartStopbuttonClick;  // the Start/Stop command of the main window
+    std::function<void()> RefreshHardwareWindow; // a visible Setup Hardware window shows anew
+    std::function<void()> CloseMainWindow;       // closes the main window (the program ends)
+    std::function<void()> grresetbtnClick;       // the chart's Graphic Reset command
+    std::function<void()> LoadAutoAdjustSettings; // irradiance auto-adjust settings, no warning
+    std::function<void()> ResetCurveFitting;     // chart fitting: degree 4, its series inactive
+    std::function<void()> TakeStatusBarTops;     // StatusBarTops := the bars' current tops
+    std::function<void()> ResetLeftAxis;         // left axis to the scope range, title "Counts"
+    // The chart's part of the window configuration (layout, series, bottom axis, saved graphs).
+    std::function<void(bool full)> ConfigureChart;
+    std::function<void()> RedrawSavedGraphs;      // saved graphs drawn anew on the main chart
+    std::function<void(int slot)> UpdateSavedGraphTitle; // a slot's title line: its value at the cursor
+    std::function<void()> RefillIrrCalibrationDark; // irradiance calibration tab's dark curve anew
+    std::function<void(double min, double max, const QString &title)> SetLeftAxis; // chart's left axis
+    std::function<void()> ShowPeakTracer;        // lays out and shows the peak tracer window
+    std::function<void(int channel)> IrrCalLoadedFromEEprom; // irradiance form: "Loaded from EEprom"
+};
+
+extern Hooks hooks;
+
+// Calls a hook when it is installed.
+template <typename Hook, typename... Args>
+void CallHook(const Hook &hook, Args &&...args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+} // namespace core

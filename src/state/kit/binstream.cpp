@@ -1,0 +1,110 @@
+#include "state/kit/binstream.h"
+
+#include "state/kit/rounding.h"
+#include "state/kit/textfile.h"
+#include "platform/ioerror.h"
+
+#include <bit>
+
+namespace kit {
+
+namespace {
+
+// Error codes of the run-time's I/O errors.
+constexpr int kReadBeyondEnd = 100;
+constexpr int kInvalidNumericInput = 106;
+
+template <typename UInt>
+UInt loadLittleEndian(const char *p)
+{
+    UInt v = 0;
+    for (std::size_t i = 0; i < sizeof(UInt); ++i)
+        v |= static_cast<UInt>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+template <typename UInt>
+void storeLittleEndian(QByteArray &out, UInt v)
+{
+    for (std::size_t i = 0; i < sizeof(UInt); ++i)
+        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+BinaryReader::BinaryReader(const QString &path) : m_bytes(ReadFileBytes(path)), m_name(path) {}
+
+BinaryReader::BinaryReader(QByteArray bytes, const QString &name)
+    : m_bytes(std::move(bytes)), m_name(name)
+{
+}
+
+void BinaryReader::need(qint64 n)
+{
+    if (n < 0 || n > remaining())
+        throw platform::EInOutError(
+            QStringLiteral("Read beyond end of file \"%1\": %2 bytes wanted at byte %3 of %4")
+                .arg(m_name)
+                .arg(n)
+                .arg(m_pos)
+                .arg(size()),
+            kReadBeyondEnd);
+}
+
+float BinaryReader::readSingle()
+{
+    need(4);
+    const auto v = loadLittleEndian<uint32_t>(m_bytes.constData() + m_pos);
+    m_pos += 4;
+    return std::bit_cast<float>(v);
+}
+
+double BinaryReader::readDouble()
+{
+    need(8);
+    const auto v = loadLittleEndian<uint64_t>(m_bytes.constData() + m_pos);
+    m_pos += 8;
+    return std::bit_cast<double>(v);
+}
+
+int64_t BinaryReader::readSingleAsInt()
+{
+    const qint64 at = m_pos;
+    const float v = readSingle();
+    const std::optional<int64_t> r = TryRound(v);
+    if (!r)
+        throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\" at byte %2: %3")
+                                        .arg(m_name)
+                                        .arg(at)
+                                        .arg(static_cast<double>(v)),
+                                    kInvalidNumericInput);
+    return *r;
+}
+
+void BinaryReader::skip(qint64 bytes)
+{
+    need(bytes);
+    m_pos += bytes;
+}
+
+void BinaryWriter::writeSingle(float value)
+{
+    storeLittleEndian(m_bytes, std::bit_cast<uint32_t>(value));
+}
+
+void BinaryWriter::writeDouble(double value)
+{
+    storeLittleEndian(m_bytes, std::bit_cast<uint64_t>(value));
+}
+
+void BinaryWriter::writeBytes(const QByteArray &bytes)
+{
+    m_bytes += bytes;
+}
+
+void BinaryWriter::commit(const QString &path) const
+{
+    WriteFileBytes(path, m_bytes);
+}
+
+} // namespace kit

@@ -1,0 +1,438 @@
+#include "state/kit/numtext.h"
+
+#include "state/kit/formatsettings.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace kit {
+
+namespace {
+
+// The decimal digits of a value as the run-time keeps them: value = 0.digits x 10^exponent,
+// digits without trailing zeros (empty for zero).
+struct Decimal {
+    enum Kind { Finite, NaN, Infinite } kind = Finite;
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+constexpr int kAllDecimals = 9999;
+
+// Rounds like the run-time: first to 18 significant digits, then half up on those digits to at
+// most `precision` digits and at most `decimals` digits after the decimal point.
+Decimal toDecimal(long double x, int precision, int decimals)
+{
+    Decimal d;
+    if (std::isnan(x)) {
+        d.kind = Decimal::NaN;
+        return d;
+    }
+    d.negative = std::signbit(x);
+    if (std::isinf(x)) {
+        d.kind = Decimal::Infinite;
+        return d;
+    }
+    const long double a = std::fabs(x);
+    if (a == 0)
+        return d;
+
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", a);  // d.ddddddddddddddddde±x
+    std::string digits;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    int exponent = std::atoi(p + 1) + 1;
+
+    const long long limit = std::min<long long>(precision, static_cast<long long>(exponent) + decimals);
+    if (limit < 0) {
+        digits.clear();
+    } else if (limit < static_cast<long long>(digits.size())) {
+        const auto n = static_cast<std::size_t>(limit);
+        const bool up = digits[n] >= '5';
+        digits.resize(n);
+        if (up) {
+            std::size_t i = n;
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
+            if (i == 0) {
+                // All nines (or no digit kept): the value rounds up to the next power of ten.
+                digits.assign(1, '1');
+                ++exponent;
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty()) {
+        d.exponent = 0;
+        return d;
+    }
+    d.digits = std::move(digits);
+    d.exponent = exponent;
+    return d;
+}
+
+QString specialText(const Decimal &d)
+{
+    if (d.kind == Decimal::NaN)
+        return QStringLiteral("NAN");
+    return d.negative ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+QString sign(const Decimal &d)
+{
+    return d.negative && !d.digits.empty() ? QStringLiteral("-") : QString();
+}
+
+QString exponentText(int e, int minDigits, bool alwaysSign)
+{
+    QString s = QString::number(std::abs(e));
+    while (s.size() < minDigits)
+        s.prepend(u'0');
+    if (e < 0)
+        s.prepend(u'-');
+    else if (alwaysSign)
+        s.prepend(u'+');
+    return QStringLiteral("E") + s;
+}
+
+QChar digitAt(const Decimal &d, long long i)
+{
+    return i >= 0 && i < static_cast<long long>(d.digits.size()) ? QChar(d.digits[i]) : QChar(u'0');
+}
+
+QString formatGeneral(const Decimal &d, int precision, int expDigits, QChar sep)
+{
+    QString s = sign(d);
+    const int e = d.exponent;
+    const auto n = static_cast<int>(d.digits.size());
+    if (e > precision || e < -3) {
+        s += digitAt(d, 0);
+        if (n > 1)
+            s += sep + QString::fromLatin1(d.digits.c_str() + 1);
+        return s + exponentText(e - 1, expDigits, false);
+    }
+    if (e <= 0) {
+        s += u'0';
+        if (n > 0)
+            s += sep + QString(-e, u'0') + QString::fromLatin1(d.digits.c_str());
+        return s;
+    }
+    for (int i = 0; i < e; ++i)
+        s += digitAt(d, i);
+    if (n > e)
+        s += sep + QString::fromLatin1(d.digits.c_str() + e);
+    return s;
+}
+
+QString formatExponent(const Decimal &d, int precision, int expDigits, QChar sep)
+{
+    QString s = sign(d) + digitAt(d, 0) + sep;
+    for (int i = 1; i < precision; ++i)
+        s += digitAt(d, i);
+    return s + exponentText(d.digits.empty() ? 0 : d.exponent - 1, expDigits, true);
+}
+
+QString formatFixed(const Decimal &d, int decimals, bool thousands)
+{
+    const FormatSettings &fs = formatSettings();
+    QString s = sign(d);
+    if (d.exponent > 0) {
+        for (int i = 0; i < d.exponent; ++i) {
+            if (thousands && i > 0 && (d.exponent - i) % 3 == 0)
+                s += fs.ThousandSeparator;
+            s += digitAt(d, i);
+        }
+    } else {
+        s += u'0';
+    }
+    if (decimals > 0) {
+        s += fs.DecimalSeparator;
+        for (int i = 0; i < decimals; ++i)
+            s += digitAt(d, static_cast<long long>(d.exponent) + i);
+    }
+    return s;
+}
+
+QString floatToStrF(long double x, FloatFormat format, int precision, int digits)
+{
+    precision = std::clamp(precision, 2, 18);
+    const int expDigits = std::clamp(digits, 0, 4);
+    const QChar sep = formatSettings().DecimalSeparator;
+    if (format == FloatFormat::Exponent) {
+        const Decimal d = toDecimal(x, precision, kAllDecimals);
+        return d.kind != Decimal::Finite ? specialText(d) : formatExponent(d, precision, expDigits, sep);
+    }
+    const int decimals = format == FloatFormat::General ? kAllDecimals : std::clamp(digits, 0, 18);
+    const Decimal d = toDecimal(x, precision, decimals);
+    if (d.kind != Decimal::Finite)
+        return specialText(d);
+    // Values with more integer digits than the precision take the general form.
+    if (format == FloatFormat::General || d.exponent > precision)
+        return formatGeneral(d, precision, expDigits, sep);
+    return formatFixed(d, decimals, format == FloatFormat::Number);
+}
+
+// The number grammar of the run-time's text-to-float conversion: blanks, sign, digits with at
+// most one decimal separator (at least one digit), an optional exponent with digits, blanks.
+bool parseNumber(const QString &text, QChar sepA, QChar sepB, double &value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isDigit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+    while (i < n && text[i] == u' ')
+        ++i;
+    std::string ascii;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ascii.push_back(static_cast<char>(text[i++].unicode()));
+    int mantissaDigits = 0;
+    for (; isDigit(i); ++i, ++mantissaDigits)
+        ascii.push_back(static_cast<char>(text[i].unicode()));
+    if (i < n && (text[i] == sepA || text[i] == sepB)) {
+        ascii.push_back('.');
+        for (++i; isDigit(i); ++i, ++mantissaDigits)
+            ascii.push_back(static_cast<char>(text[i].unicode()));
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ascii.push_back('e');
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ascii.push_back(static_cast<char>(text[i++].unicode()));
+        if (!isDigit(i))
+            return false;
+        for (; isDigit(i); ++i)
+            ascii.push_back(static_cast<char>(text[i].unicode()));
+    }
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i != n)
+        return false;
+
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const double v = strtod_l(ascii.c_str(), nullptr, cLocale);
+    // Too large for a double: refused rather than turned into an infinity.
+    if (std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+QString FloatToStrF(double x, FloatFormat format, int precision, int digits)
+{
+    return floatToStrF(x, format, precision, digits);
+}
+
+QString FloatToStr(double x)
+{
+    return floatToStrF(x, FloatFormat::General, 15, 0);
+}
+
+QString FixedText(double x, int decimals)
+{
+    return floatToStrF(x, FloatFormat::Fixed, 7, decimals);
+}
+
+QString SettingsReal(double x)
+{
+    constexpr int kWidth = 23;
+    const Decimal d = toDecimal(x, 15, kAllDecimals);
+    if (d.kind == Decimal::NaN)
+        return QStringLiteral("Nan").rightJustified(kWidth);
+    if (d.kind == Decimal::Infinite)
+        return (d.negative ? QStringLiteral("-Inf") : QStringLiteral("+Inf")).rightJustified(kWidth);
+    QString s = d.negative && !d.digits.empty() ? QStringLiteral("-") : QStringLiteral(" ");
+    s += digitAt(d, 0);
+    s += u'.';
+    for (int i = 1; i < 15; ++i)
+        s += digitAt(d, i);
+    s += exponentText(d.digits.empty() ? 0 : d.exponent - 1, 4, true);
+    return s;
+}
+
+QString FormatValue(long double x)
+{
+    // The thresholds are compared in double precision, the precision of every value shown.
+    const double a = std::fabs(static_cast<double>(x));
+    if (a < 1.5e-45)
+        return QStringLiteral("0");
+    int d = 5;
+    if (a > 0.1)
+        d = 4;
+    if (a > 10)
+        d = 3;
+    if (a > 100)
+        d = 2;
+    if (a > 1000)
+        d = 1;
+    if (a > 10000)
+        d = 0;
+    if (a <= 0.01 || a >= 100000)
+        return floatToStrF(x, FloatFormat::Exponent, 4, 1);
+    return floatToStrF(x, FloatFormat::Fixed, 7, d);
+}
+
+double StrToFloat(const QString &text)
+{
+    const QChar sep = formatSettings().DecimalSeparator;
+    double value = 0;
+    if (!parseNumber(text, sep, sep, value))
+        throw platform::EConvertError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+bool ParseFloat(const QString &text, double &value)
+{
+    const QChar sep = formatSettings().DecimalSeparator;
+    QString t = text;
+    const qsizetype at = t.indexOf(sep == u'.' ? u',' : u'.');
+    if (at >= 0)
+        t[at] = sep == u'.' ? QChar(u'.') : sep;
+    try {
+        value = StrToFloat(t);
+        return true;
+    } catch (const platform::EConvertError &) {
+        platform::ShowTimedMessage(t + QStringLiteral(" is not a valid value."),
+                                   platform::MsgDlgType::Warning, 0, 400, 400);
+        return false;
+    }
+}
+
+bool TryReadNumber(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    // The forms the settings writer gives NaN and the infinities, so that such a file reads back.
+    if (t.compare(u"nan", Qt::CaseInsensitive) == 0) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (t.compare(u"inf", Qt::CaseInsensitive) == 0 || t.compare(u"+inf", Qt::CaseInsensitive) == 0) {
+        value = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (t.compare(u"-inf", Qt::CaseInsensitive) == 0) {
+        value = -std::numeric_limits<double>::infinity();
+        return true;
+    }
+    return parseNumber(t, u'.', formatSettings().DecimalSeparator, value);
+}
+
+int StrToInt(const QString &text)
+{
+    auto fail = [&]() -> int {
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return fail();
+    const long long limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+    long long v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return fail();
+        v = v * base + digit;
+        if (v > limit)
+            return fail();
+    }
+    if (base == 16)
+        v = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return static_cast<int>(negative ? -v : v);
+}
+
+double PowerOf(float x, float y)
+{
+    if (x <= 0.00001)
+        return 0;
+    return static_cast<double>(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
+}
+
+void ParseFloatList(int count, const QString &text, float *values, bool &error)
+{
+    error = false;
+    for (int k = 0; k < count; ++k)
+        values[k] = 0;
+
+    const qsizetype n = text.size();
+    // Past the end the scan sees 'x', which belongs to no number, so every run stops there.
+    auto at = [&](qsizetype pos) { return pos < n ? text[pos] : QChar(u'x'); };
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    auto isRunChar = [&](QChar c) { return c == u'+' || c == u'-' || isDigit(c); };
+    auto run = [&](qsizetype &pos, bool withSigns) {
+        const qsizetype start = pos;
+        while (withSigns ? isRunChar(at(pos)) : isDigit(at(pos)))
+            ++pos;
+        return text.mid(start, pos - start);
+    };
+
+    qsizetype pos = 0;
+    for (int k = 0; k < count; ++k) {
+        while (pos < n && !isRunChar(text[pos]))
+            ++pos;
+        if (pos >= n) {
+            error = true;
+            return;
+        }
+        const QString integerText = run(pos, true);
+        QString fractionText;
+        if (at(pos) == u',' || at(pos) == u'.') {
+            ++pos;
+            fractionText = run(pos, false);
+        }
+        bool hasExponent = false;
+        int16_t e = 0;
+        if (at(pos) == u'E' || at(pos) == u'e') {
+            ++pos;
+            e = static_cast<int16_t>(StrToInt(run(pos, true)));
+            hasExponent = true;
+        }
+        long double v = StrToInt(integerText);
+        if (!fractionText.isEmpty()) {
+            const long double f = StrToInt(fractionText) /
+                                  static_cast<long double>(PowerOf(10, static_cast<float>(fractionText.size())));
+            v = integerText.startsWith(u'-') ? v - f : v + f;
+        }
+        if (hasExponent)
+            v *= PowerOf(10, e);
+        values[k] = static_cast<float>(v);
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,121 @@
+#include "state/kit/settingsfile.h"
+
+#include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
+#include "state/kit/textfile.h"
+#include "platform/ioerror.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kit {
+
+namespace {
+
+// Error codes of the run-time's I/O errors.
+constexpr int kReadBeyondEnd = 100;
+constexpr int kInvalidNumericInput = 106;
+
+[[noreturn]] void throwInvalidNumber(const QString &path, int line, const QString &text)
+{
+    throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
+                                    .arg(path)
+                                    .arg(line)
+                                    .arg(text),
+                                kInvalidNumericInput);
+}
+
+} // namespace
+
+SettingsReader::SettingsReader(const QString &path)
+    : m_path(path), m_lines(ReadTextLines(path))
+{
+}
+
+SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name)
+{
+    SettingsReader reader;
+    reader.m_path = name;
+    reader.m_lines = lines;
+    return reader;
+}
+
+QString SettingsReader::takeLine()
+{
+    if (m_next >= m_lines.size())
+        throw platform::EInOutError(QStringLiteral("Read beyond end of file \"%1\": line %2 is missing")
+                                        .arg(m_path)
+                                        .arg(m_next + 1),
+                                    kReadBeyondEnd);
+    return m_lines.at(m_next++);
+}
+
+double SettingsReader::readReal()
+{
+    const QString line = takeLine();
+    double value = 0;
+    if (!TryReadNumber(line, value))
+        throwInvalidNumber(m_path, m_next, line);
+    return value;
+}
+
+int SettingsReader::readInt()
+{
+    const int64_t r = readInt64();
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+    return static_cast<int>(r);
+}
+
+int64_t SettingsReader::readInt64()
+{
+    const std::optional<int64_t> r = TryRound(readReal());
+    if (!r)
+        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+    return *r;
+}
+
+bool SettingsReader::readFlag()
+{
+    const double value = readReal();
+    if (std::isnan(value))
+        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+    return value != 0;
+}
+
+QString SettingsReader::readText()
+{
+    return takeLine();
+}
+
+SettingsWriter::SettingsWriter(const QString &path) : m_path(path) {}
+
+void SettingsWriter::writeInt(long long value)
+{
+    m_lines << QString::number(value);
+}
+
+void SettingsWriter::writeReal(double value)
+{
+    m_lines << SettingsReal(value);
+}
+
+void SettingsWriter::writeFlag(bool value)
+{
+    m_lines << (value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingsWriter::writeText(const QString &text)
+{
+    // A line break inside a value would shift every later value of the file by a line.
+    QString line = text;
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    m_lines << line;
+}
+
+void SettingsWriter::commit()
+{
+    WriteTextLines(m_path, m_lines);
+}
+
+} // namespace kit

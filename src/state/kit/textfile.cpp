@@ -1,0 +1,101 @@
+#include "state/kit/textfile.h"
+
+#include "state/kit/filelookup.h"
+#include "platform/ioerror.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kit {
+
+namespace {
+
+// Error codes of the run-time's I/O errors.
+constexpr int kFileNotFound = 2;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+
+QByteArray joinLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += ToWindows1252(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// An existing file is rewritten under its own name, so that no second file differing only in
+// case appears beside it.
+QString targetPath(const QString &path)
+{
+    const QString existing = FindFile(path);
+    return existing.isEmpty() ? path : existing;
+}
+
+} // namespace
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    const QString found = FindFile(path);
+    if (found.isEmpty())
+        throw platform::EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), kFileNotFound);
+    QFile file(found);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::EInOutError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(found, file.errorString()), kDiskReadError);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw platform::EInOutError(
+            QStringLiteral("Cannot read \"%1\": %2").arg(found, file.errorString()), kDiskReadError);
+    return bytes;
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    const QString target = targetPath(path);
+    QSaveFile file(target);
+    auto fail = [&](const char *step) {
+        throw platform::EInOutError(QStringLiteral("Cannot %1 \"%2\": %3")
+                                        .arg(QLatin1String(step), target, file.errorString()),
+                                    kDiskWriteError);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail("create");
+    if (file.write(bytes) != bytes.size())
+        fail("write");
+    if (!file.commit())
+        fail("write");
+}
+
+QStringList ReadTextLines(const QString &path)
+{
+    const QString text = FromWindows1252(ReadFileBytes(path));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
+}
+
+void WriteTextLines(const QString &path, const QStringList &lines)
+{
+    WriteFileBytes(path, joinLines(lines));
+}
+
+void AppendTextLines(const QString &path, const QStringList &lines)
+{
+    const QString target = targetPath(path);
+    QFile file(target);
+    const QByteArray bytes = joinLines(lines);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw platform::EInOutError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw platform::EInOutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);
+}
+
+} // namespace kit

@@ -1,0 +1,195 @@
+#include "state/wavelength.h"
+
+#include "state/global.h"
+#include "platform/dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+static_assert(std::is_same_v<WavelengthCoefTable, decltype(Global::WavelengthCoefs)>);
+
+namespace {
+
+// Point i (from 1) of a spline array.
+template <typename Span>
+auto &Pt(Span s, int i)
+{
+    return s[static_cast<std::size_t>(i - 1)];
+}
+
+bool Holds(std::span<const double> s, int n)
+{
+    return static_cast<std::size_t>(n) <= s.size();
+}
+
+// Slope of the segment from (x1, y1) to (x2, y2); a segment narrower than 1e-6 counts as 1e-6.
+double SegmentSlope(double x1, double y1, double x2, double y2)
+{
+    double width = x2 - x1;
+    if (std::fabs(width) <= 0.000001)
+        width = 0.000001;
+    return (y2 - y1) / width;
+}
+
+} // namespace
+
+double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pixel)
+{
+    if (ch >= coefs.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto &c = coefs[ch];
+    const double p = pixel;
+    return c[0] + c[1] * p + c[2] * p * p + c[3] * p * p * p + c[4] * p * p * p * p;
+}
+
+float WavelengthToPixel(uint8_t ch, double w)
+{
+    if (ch >= global.NrOfChannels || ch >= MaxChannels || ch >= global.WavelengthData.size())
+        return -1;
+    const std::vector<double> &W = global.WavelengthData[ch];
+    // The configured count comes from the device: never trust it beyond the row.
+    const int n = std::min<int>(global.DeviceConfigs[ch].NrPixels, static_cast<int>(W.size()));
+    if (n == 0)
+        return -1;
+
+    if (w < W[0] - 0.0001)
+        return -1;
+    if (std::fabs(w - W[0]) <= 0.0001)
+        return 0;
+    if (w > W[n - 1] + 0.0001)
+        return static_cast<float>(n + 1);
+
+    for (int i = 0; i + 1 < n; ++i) {
+        if (W[i] <= w && w <= W[i + 1]) {
+            const double d = W[i + 1] - W[i];
+            return static_cast<float>(std::fabs(d) > 0.0001 ? i + (w - W[i]) / d : i);
+        }
+    }
+    return static_cast<float>(n - 1);
+}
+
+float WavelengthToPixelInTable(std::span<const float> t, int16_t first, int16_t last, float w)
+{
+    const int lo = std::max<int>(first, 0);
+    const int hi = std::min<int>(last, static_cast<int>(t.size()) - 1);
+    if (lo > hi)
+        return -1;
+
+    if (w < double(t[lo]) - 0.001)
+        return -1;
+    if (w > double(t[hi]) + 0.001)
+        return -2;
+
+    for (int p = lo; p < hi; ++p) {
+        if (t[p] <= w && w <= t[p + 1]) {
+            const double d = double(t[p + 1]) - t[p];
+            return static_cast<float>(std::fabs(d) > 0.0001 ? p + (double(w) - t[p]) / d : p);
+        }
+    }
+    // Only within the tolerance just outside the range (or in a table that does not ascend).
+    return static_cast<float>(w < t[lo] ? lo : hi);
+}
+
+bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
+                             double slope1, double slopeN, std::span<double> y2)
+{
+    if (n < 2 || !Holds(x, n) || !Holds(y, n) || y2.size() < static_cast<std::size_t>(n))
+        return false;
+
+    std::vector<double> uStore(static_cast<std::size_t>(n));
+    const std::span<double> u(uStore);
+
+    if (slope1 > 0.99e30) {
+        Pt(y2, 1) = 0;
+        Pt(u, 1) = 0;
+    } else {
+        const double h = Pt(x, 2) - Pt(x, 1);
+        Pt(y2, 1) = -0.5;
+        Pt(u, 1) = (3 / h) * ((Pt(y, 2) - Pt(y, 1)) / h - slope1);
+    }
+
+    for (int i = 2; i <= n - 1; ++i) {
+        const double sig = (Pt(x, i) - Pt(x, i - 1)) / (Pt(x, i + 1) - Pt(x, i - 1));
+        const double p = sig * Pt(y2, i - 1) + 2;
+        Pt(y2, i) = (sig - 1) / p;
+        const double du = (Pt(y, i + 1) - Pt(y, i)) / (Pt(x, i + 1) - Pt(x, i)) -
+                          (Pt(y, i) - Pt(y, i - 1)) / (Pt(x, i) - Pt(x, i - 1));
+        Pt(u, i) = (6 * du / (Pt(x, i + 1) - Pt(x, i - 1)) - sig * Pt(u, i - 1)) / p;
+    }
+
+    double qn = 0;
+    double un = 0;
+    if (slopeN <= 0.99e30) {
+        const double h = Pt(x, n) - Pt(x, n - 1);
+        qn = 0.5;
+        un = (3 / h) * (slopeN - (Pt(y, n) - Pt(y, n - 1)) / h);
+    }
+
+    Pt(y2, n) = (un - qn * Pt(u, n - 1)) / (qn * Pt(y2, n - 1) + 1);
+    for (int k = n - 1; k >= 1; --k)
+        Pt(y2, k) = Pt(y2, k) * Pt(y2, k + 1) + Pt(u, k);
+    return true;
+}
+
+bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
+                       std::span<const double> y2a, int &lower, int &upper, double x, double &y)
+{
+    const int points = static_cast<int>(std::min({xa.size(), ya.size(), y2a.size()}));
+    if (lower < 1 || upper < 1 || lower > points || upper > points)
+        return false;
+
+    if (Pt(xa, upper) < x && upper < points) {
+        ++lower;
+        ++upper;
+    }
+
+    const double h = Pt(xa, upper) - Pt(xa, lower);
+    if (h == 0) {
+        platform::MessageDlg(QStringLiteral("error in routine SPLINT"),
+                             platform::MsgDlgType::Warning, platform::mbOK);
+        return false;
+    }
+    const double a = (Pt(xa, upper) - x) / h;
+    const double b = (x - Pt(xa, lower)) / h;
+    y = a * Pt(ya, lower) + b * Pt(ya, upper) +
+        ((a * a * a - a) * Pt(y2a, lower) + (b * b * b - b) * Pt(y2a, upper)) * (h * h) / 6;
+    return true;
+}
+
+int SplineResample(std::span<const double> x, std::span<const double> y, int n,
+                   std::vector<double> &outX, std::vector<double> &outY)
+{
+    if (n < 2 || n > MaxPixels || !Holds(x, n) || !Holds(y, n))
+        return 0;
+
+    const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
+    const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
+    std::vector<double> y2(static_cast<std::size_t>(n));
+    SplineSecondDerivatives(x, y, n, slope1, slopeN, y2);
+
+    // Output points per input interval; in int, so that no count can overflow.
+    const int a = (MaxPixels + 2 * n - 1) / (2 * n);
+    const int m = (n - 1) * a + 1;
+    outX.assign(static_cast<std::size_t>(m), 0.0);
+    outY.assign(static_cast<std::size_t>(m), 0.0);
+    const std::span<double> ox(outX);
+    const std::span<double> oy(outY);
+
+    int lower = 1;
+    int upper = 2;
+    for (int i = 1; i <= m - 1; ++i) {
+        const double step = static_cast<double>(i - 1) / a;
+        const int k = static_cast<int>(std::trunc(step + 0.0001)) + 1;
+        const double f = step - (k - 1);
+        Pt(ox, i) = Pt(x, k) + f * (Pt(x, k + 1) - Pt(x, k));
+        SplineInterpolate(x.first(n), y.first(n), y2, lower, upper, Pt(ox, i), Pt(oy, i));
+    }
+    Pt(ox, m) = Pt(x, n);
+    SplineInterpolate(x.first(n), y.first(n), y2, lower, upper, Pt(ox, m), Pt(oy, m));
+    return m;
+}
+
+} // namespace core

@@ -1,0 +1,102 @@
+#include "state/windowmodel.h"
+
+namespace core {
+
+const UiElement &WindowModel::element(const QString &name) const
+{
+    static const UiElement defaults;
+    const auto it = m_elements.constFind(name);
+    return it == m_elements.constEnd() ? defaults : *it;
+}
+
+UiElement &WindowModel::edit(const QString &name)
+{
+    return m_elements[name];
+}
+
+template <typename T>
+void WindowModel::assign(const QString &name, T UiElement::*field, const T &value)
+{
+    UiElement &e = edit(name);
+    if (e.*field == value)
+        return;
+    e.*field = value;
+    emit changed(name);
+}
+
+void WindowModel::setVisible(const QString &name, bool on) { assign(name, &UiElement::visible, on); }
+void WindowModel::setEnabled(const QString &name, bool on) { assign(name, &UiElement::enabled, on); }
+void WindowModel::setChecked(const QString &name, bool on) { assign(name, &UiElement::checked, on); }
+void WindowModel::setCaption(const QString &name, const QString &c) { assign(name, &UiElement::caption, c); }
+void WindowModel::setText(const QString &name, const QString &t) { assign(name, &UiElement::text, t); }
+void WindowModel::setHint(const QString &name, const QString &h) { assign(name, &UiElement::hint, h); }
+void WindowModel::setColor(const QString &name, const QColor &c) { assign(name, &UiElement::color, c); }
+
+void WindowModel::define(const QString &name, const UiElement &element)
+{
+    m_elements.insert(name, element);
+    emit changed(name);
+}
+
+QString WindowModel::panelText(const QString &bar, int panel) const
+{
+    const QStringList panels = m_panels.value(bar);
+    return panel >= 0 && panel < panels.size() ? panels[panel] : QString();
+}
+
+void WindowModel::setPanelText(const QString &bar, int panel, const QString &text)
+{
+    if (panel < 0)
+        return;
+    QStringList &panels = m_panels[bar];
+    while (panels.size() <= panel)
+        panels.append(QString());
+    if (panels[panel] == text)
+        return;
+    panels[panel] = text;
+    emit changed(bar);
+}
+
+int WindowModel::panelWidth(const QString &bar, int panel) const
+{
+    const QList<int> widths = m_panelWidths.value(bar);
+    return panel >= 0 && panel < widths.size() ? widths[panel] : 0;
+}
+
+void WindowModel::setPanelWidth(const QString &bar, int panel, int width)
+{
+    if (panel < 0)
+        return;
+    QList<int> &widths = m_panelWidths[bar];
+    while (widths.size() <= panel)
+        widths.append(0);
+    if (widths[panel] == width)
+        return;
+    widths[panel] = width;
+    emit changed(bar);
+}
+
+WindowModel &MainUi()
+{
+    static WindowModel model;
+    return model;
+}
+
+QString StatusBarName(int channel)
+{
+    return channel == 0 ? QStringLiteral("StatusBarMaster") : QStringLiteral("StatusBarSlave%1").arg(channel);
+}
+
+QObject *g_mainWindow = nullptr;
+
+QObject *MainWindowHandle()
+{
+    return g_mainWindow;
+}
+
+void SetMainWindowHandle(QObject *window)
+{
+    g_mainWindow = window;
+}
+
+} // namespace core

@@ -1,0 +1,243 @@
+#include "core/acquisition/scanready.h"
+
+#include "core/acquisition/startstop.h"
+#include "platform/kr4107/kr4107.h"
+#include "scanroad_fixture.h"
+
+#include <cmath>
+
+using core::global;
+using core::hooks;
+using core::MainUi;
+
+namespace scanroad {
+namespace {
+
+class StoreToRamWindow : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (const auto *m = platform::AsWindowMessage(e)) {
+            if (m->message == platform::WM_STORETORAM)
+                ++blocks;
+            return true;
+        }
+        return QObject::event(e);
+    }
+    int blocks = 0;
+};
+
+using ScanReady = ScanRoadTest;
+
+TEST_F(ScanReady, MessagesForNoMeasurementOrNoChannelAreIgnoredAndErrorsShown)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("IA")));
+    startUp();
+    global.Measuring = true;  // only the caption counts
+    global.MeasurementPending[0] = true;
+    core::OnScanReady(0, handle("IA"));
+    EXPECT_TRUE(virt::CallLog().isEmpty());
+    EXPECT_EQ(global.ScanCounter[0], 0);
+    EXPECT_TRUE(global.MeasurementPending[0]);
+
+    core::StartStopbuttonClick(false);
+    virt::ClearCallLog();
+    core::OnScanReady(0, 9999);  // no such device
+    EXPECT_TRUE(virt::CallLog().isEmpty());
+    EXPECT_EQ(global.ScanCounter[0], 0);
+    EXPECT_TRUE(global.MeasurementPending[0]);
+
+    dialogs.answer("Message.WParam = -13");
+    core::OnScanReady(-13, handle("IA"));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
+{
+    startUpSynchronised();
+    core::StartStopbuttonClick(false);
+    virt::ClearCallLog();
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = virt::Always, .serial = "SA"});
+    dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
+
+    pass(15);
+
+    QStringList expected{call("QVX_PrepareMeasure", "SA")};
+    for (int i = 0; i < 6; ++i)
+        expected << measure("SA", 1);
+    expected << call("QVX_StopMeasure", "SA");
+    for (int i = 0; i < 5; ++i)
+        expected << measure("SA", 1);
+    expected << call("QVX_PrepareMeasure", "SC") << measure("SC", 1) << call("QVX_PrepareMeasure", "SB")
+             << measure("SB", 1);
+    EXPECT_EQ(armingCalls(), expected);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_EQ(global.ScanCounter[ch], 1);
+        EXPECT_EQ(panel(ch, 8), "1");
+    }
+}
+
+TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
+{
+    startUpSynchronised();
+    global.MergeSettings.MergeEnabled = true;
+    QStringList processed;
+    hooks.ChannelScanProcessing = [&](uint8_t ch) { processed << QString::number(ch); };
+    hooks.FinishMergedCycle = [&] { processed << "finish"; };
+    core::StartStopbuttonClick(false);
+    pass(15);
+    // The master's scan came first; without merging it would have been processed first.
+    EXPECT_EQ(processed, (QStringList{"0", "1", "2", "finish"}));
+}
+
+TEST_F(ScanReady, ExternalTriggerBurstRearmsAfterItsLastScan)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("XA")));
+    makeExternallyTriggered("XA");
+    startUp();
+    global.ScansPerTrigger[0] = 5;
+    core::StartStopbuttonClick(false);
+    EXPECT_EQ(panel(0, 9), "Waiting for ext. trigger");
+    virt::ClearCallLog();
+    ASSERT_TRUE(virt::FireTrigger("XA"));
+    QStringList shown;
+    for (int scan = 0; scan < 5; ++scan) {
+        pass(10);
+        shown << panel(0, 9);
+        if (scan < 4) {
+            EXPECT_TRUE(armingCalls().isEmpty());
+        }
+    }
+    EXPECT_EQ(shown, (QStringList{"4", "3", "2", "1", "Waiting for ext. trigger"}));
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "XA"), measure("XA", 5)}));
+    EXPECT_EQ(global.ScansOutstanding[0], 5);
+    EXPECT_EQ(global.ScanCounter[0], 5);
+}
+
+TEST_F(ScanReady, BoardTemperatureCorrectsTheDark)
+{
+    const float volts = 2.5f;
+    const float board = static_cast<float>(118.69 - 70.361 * 2.5 + 21.02 * 6.25 - 3.6443 * 15.625 + 0.1993 * 39.0625);
+    struct Case {
+        float darkTemperature;
+        double subtracted;
+    };
+    for (const Case &c : {Case{board / 1.2f, 20.0}, Case{-100.0f, 0.0}}) {
+        SCOPED_TRACE(c.darkTemperature);
+        reset();
+        core::InitMainUi();
+        auto s = instrument("TA");
+        s.detectorType = core::DetectorHam92xx;
+        ASSERT_TRUE(virt::AddInstrument(s));
+        virt::SetAnalogInput("TA", 6, volts);
+        startUp();
+        MainUi().setVisible("Form1", false);  // the scope stays as the handler left it
+        MainUi().setChecked("UseNonLinearityCorrection1", false);
+        MainUi().setVisible("EnableTemperatureCorrection1", true);
+        MainUi().setChecked("EnableTemperatureCorrection1", true);
+        global.DarkTemperature[0] = c.darkTemperature;
+        std::fill(global.DarkData[0].begin(), global.DarkData[0].end(), 100.0);
+        core::StartStopbuttonClick(false);
+        pass(10);
+        ASSERT_EQ(global.ScanCounter[0], 1);
+
+        std::vector<double> raw(2048);
+        uint32_t timestamp = 0;
+        ASSERT_EQ(platform::QVX_GetScopeData(handle("TA"), timestamp, raw.data(), raw.size()), 0);
+        for (int p : {0, 700, 2047})
+            EXPECT_NEAR(raw[p] - global.ScopeData[0][p], c.subtracted, 1e-3) << p;
+        EXPECT_EQ(global.TemperatureCorrected[0], c.subtracted != 0.0);
+    }
+}
+
+TEST_F(ScanReady, StoreToRamBlockReadsOnlyWhatFits)
+{
+    StoreToRamWindow ramWindow;
+    core::SetStoreToRamWindow(&ramWindow);
+    for (const int rows : {3, 2}) {
+        SCOPED_TRACE(rows);
+        reset();
+        core::InitMainUi();
+        ASSERT_TRUE(virt::AddInstrument(instrument("RA")));
+        startUp();
+        global.MeasConfigs[0].StoreToRam = 3;
+        global.StoreToRamScans.assign(rows, std::vector<double>(2048));
+        global.StoreToRamTimestamps.assign(rows, 0);
+        ramWindow.blocks = 0;
+        core::StartStopbuttonClick(true);
+        pass(40);
+        EXPECT_EQ(calls({"QVX_GetScopeData"}).size(), rows);
+        EXPECT_EQ(global.StoreToRamCount, rows);
+        EXPECT_EQ(ramWindow.blocks, 1);
+        EXPECT_GT(global.StoreToRamScans[rows - 1][1000], 0.0);
+        EXPECT_NE(global.StoreToRamTimestamps[rows - 1], 0u);
+        EXPECT_EQ(global.ScanCounter[0], 0);
+    }
+}
+
+TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
+{
+    struct Case {
+        const char *what;
+        uint16_t start, stop, pixels;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"valid", 0, 2047, 2048, true},
+        {"start after stop", 100, 50, 2048, false},
+        {"stop beyond the detector", 0, 2048, 2048, false},
+        {"detector beyond the rows", 0, 3000, 4000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        core::InitMainUi();
+        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+        startUp();
+        MainUi().setVisible("Form1", false);
+        core::StartStopbuttonClick(false);
+        global.MeasConfigs[0].StartPixel = c.start;
+        global.MeasConfigs[0].StopPixel = c.stop;
+        global.DeviceConfigs[0].NrPixels = c.pixels;
+        virt::ClearCallLog();
+        pass(10);
+        EXPECT_EQ(global.ScanCounter[0], 1);
+        EXPECT_EQ(calls({"QVX_GetScopeData"}).size(), c.copied ? 1 : 0);
+        EXPECT_EQ(global.ScopeData[0][c.start] != 0.0 || global.ScopeData[0][1000] != 0.0, c.copied);
+        EXPECT_EQ(calls({"QVX_Measure"}).size(), 1);  // measuring goes on
+    }
+}
+
+// The auto-configuration of a channel may show a modal message before the re-arm; a Stop
+// pressed meanwhile must leave the devices stopped.
+TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
+{
+    for (const bool synchronised : {false, true}) {
+        SCOPED_TRACE(synchronised ? "sync mode" : "single channel");
+        reset();
+        core::InitMainUi();
+        if (synchronised) {
+            startUpSynchronised();
+        } else {
+            ASSERT_TRUE(virt::AddInstrument(instrument("AA")));
+            startUp();
+        }
+        MainUi().setVisible("Form1", false);
+        core::StartStopbuttonClick(false);
+        global.NormalProcessing[0] = false;
+        int steps = 0;
+        hooks.AutoConfigureIntegrationTime = [&](uint8_t) {
+            ++steps;
+            core::StartStopbuttonClick(false);  // the user stops while the message is open
+            virt::ClearCallLog();
+        };
+        pass(15);
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_TRUE(armingCalls().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace scanroad

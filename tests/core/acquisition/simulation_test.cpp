@@ -1,0 +1,112 @@
+#include "core/acquisition/simulation.h"
+
+#include "core/device/reconnect.h"
+#include "core/acquisition/startstop.h"
+#include "scanroad_fixture.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+using core::global;
+using core::MainUi;
+
+namespace scanroad {
+namespace {
+
+class Simulation : public ScanRoadTest {
+protected:
+    // Two rows of spectra filled with a mark that no simulated value takes.
+    void markedArrays()
+    {
+        global.SimulationMode = true;
+        global.NrOfChannels = 2;
+        core::AllocateSpectrumArrays();
+        for (auto &row : global.ScopeData)
+            std::fill(row.begin(), row.end(), -1.0);
+    }
+};
+
+TEST_F(Simulation, NothingHappensWithoutAMeasurementOrTimeSeries)
+{
+    markedArrays();
+    const uint32_t before = clock.now();
+    core::SimulateScan(10, 1, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clock.now(), before);
+    EXPECT_EQ(global.ScopeData[0][1024], -1.0);
+    EXPECT_EQ(window.scanMessages, 0);
+}
+
+TEST_F(Simulation, ScanTakesItsTimeAndGivesTheSpectrum)
+{
+    struct Case {
+        uint32_t time, averages;
+        bool timeSeries;
+        double tolerance;  // relative, at pixel 1024
+    };
+    const Case cases[] = {{10, 1, false, 0.005}, {10, 4, true, 0.0025}, {2000, 1, false, 0.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time * 100 + c.averages);
+        markedArrays();
+        window.scanMessages = 0;
+        global.Measuring = !c.timeSeries;
+        global.TimeSeriesRunning = c.timeSeries;
+        const uint32_t before = clock.now();
+        core::SimulateScan(c.time, c.averages, nullptr);
+        const uint32_t waited = clock.now() - before;
+        EXPECT_GE(waited, c.time * c.averages);
+        EXPECT_LE(waited, c.time * c.averages + 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.scanMessages, 1);
+
+        const std::vector<double> &scope = global.ScopeData[0];
+        if (c.tolerance > 0) {
+            const double expected = c.time / 100.0 * (16000 - 4 * 1024) * std::sin(3.14 * 1024 / 2048);
+            EXPECT_NEAR(scope[1024], expected, expected * c.tolerance);
+        } else {
+            EXPECT_GT(std::count(scope.begin(), scope.begin() + 2048, 16383.0), 500);
+        }
+        EXPECT_EQ(scope[0], 0.0);
+        EXPECT_LE(*std::max_element(scope.begin(), scope.begin() + 2048), 16383.0);
+        EXPECT_EQ(scope[2048], -1.0);
+        EXPECT_EQ(*std::max_element(global.ScopeData[1].begin(), global.ScopeData[1].end()), -1.0);
+    }
+}
+
+TEST_F(Simulation, MeasuringRunsOnSimulatedScansUntilStopped)
+{
+    startUp();  // no device: simulation mode
+    core::SetUpSimulatedChannel();
+    core::AllocateSpectrumArrays();
+    MainUi().setText("EditIntTime", "10");
+    MainUi().setText("editAverage", "1");
+    virt::ClearCallLog();
+
+    core::StartStopbuttonClick(true);
+    EXPECT_EQ(caption(), "Stop");
+    pass(100);
+    EXPECT_GE(global.ScanCounter[0], 8);
+    EXPECT_GT(global.DisplayData[0][1024], 1000.0);
+    EXPECT_TRUE(window.errors.isEmpty());
+
+    core::StartStopbuttonClick(true);
+    EXPECT_EQ(caption(), "Start");
+    const int32_t counted = global.ScanCounter[0];
+    pass(50);
+    EXPECT_EQ(global.ScanCounter[0], counted);  // the scan under way is ignored
+    EXPECT_TRUE(armingCalls().isEmpty());  // nothing is sent to a device
+
+    // A malformed edit met by the re-arm ends the measurement visibly.
+    core::StartStopbuttonClick(true);
+    MainUi().setText("EditIntTime", "ten");
+    pass(50);
+    ASSERT_EQ(window.errors.size(), 1);
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_FALSE(global.Measuring);
+    const int messages = window.scanMessages;
+    pass(50);
+    EXPECT_EQ(window.scanMessages, messages);
+}
+
+} // namespace
+} // namespace scanroad

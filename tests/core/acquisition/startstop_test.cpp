@@ -1,0 +1,220 @@
+#include "core/acquisition/startstop.h"
+
+#include "core/device/reconnect.h"
+#include "platform/ioerror.h"
+#include "scanroad_fixture.h"
+
+using core::global;
+using core::hooks;
+using core::MainUi;
+
+namespace scanroad {
+namespace {
+
+using StartStop = ScanRoadTest;
+
+TEST_F(StartStop, SyncModePreparesEveryChannelAndArmsTheMasterLast)
+{
+    startUpSynchronised();
+    for (const bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton);
+        virt::ClearCallLog();
+        core::StartStopbuttonClick(fromButton);
+        EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
+                                              call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
+                                              call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+        EXPECT_EQ(caption(), "Stop");
+        EXPECT_EQ(MainUi().element("StartStopbutton").hint, "Stop Measuring");
+        EXPECT_TRUE(global.Measuring);
+        EXPECT_FALSE(MainUi().enabled("EditWav"));
+        EXPECT_FALSE(MainUi().enabled("Chanbtn"));
+        EXPECT_TRUE(MainUi().enabled("refbtn"));
+        EXPECT_EQ(global.RunChannel, 2);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_TRUE(global.MeasurementPending[ch]);
+            EXPECT_EQ(global.ScansOutstanding[ch], 0);
+            EXPECT_EQ(panel(ch, 8), "0");
+        }
+
+        virt::ClearCallLog();
+        core::StartStopbuttonClick(fromButton);
+        EXPECT_EQ(armingCalls(), (QStringList{call("QVX_StopMeasure", "SA"), call("QVX_StopMeasure", "SB"),
+                                              call("QVX_StopMeasure", "SC")}));
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_FALSE(global.Measuring);
+        EXPECT_TRUE(MainUi().enabled("EditWav"));
+        EXPECT_TRUE(MainUi().enabled("Chanbtn"));
+        EXPECT_FALSE(global.MeasurementPending[1]);
+    }
+}
+
+TEST_F(StartStop, OutsideSyncModeOnlyTheButtonPreparesAgain)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("UA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("UB")));
+    startUp();
+    global.ChannelActive[1] = 0;
+    ASSERT_FALSE(global.SyncMode);
+    struct Case {
+        bool fromButton;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {false, {measure("UA", 1)}},
+        {true, {call("QVX_PrepareMeasure", "UA"), measure("UA", 1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fromButton);
+        virt::ClearCallLog();
+        core::StartStopbuttonClick(c.fromButton);
+        EXPECT_EQ(armingCalls(), c.expected);
+        EXPECT_EQ(panel(1, 8), "0");  // inactive channels show their count too
+        core::StartStopbuttonClick(c.fromButton);
+    }
+}
+
+TEST_F(StartStop, ExternalTriggerBurstsWaitOnTheMasterAndStopShowsTheTriggerMode)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("EA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("EB", '1')));
+    makeSyncSlave("EA");
+    makeExternallyTriggered("EB");
+    startUp();
+    ASSERT_TRUE(global.SyncMode);
+    global.ScansPerTrigger = {3, 5, 0, 0, 0, 0, 0, 0};  // the slaves follow the master's burst
+
+    core::StartStopbuttonClick(false);
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "EA"), measure("EA", 5),
+                                          call("QVX_PrepareMeasure", "EB"), measure("EB", 5)}));
+    EXPECT_EQ(global.ScansOutstanding[0], 5);
+    EXPECT_EQ(global.ScansOutstanding[1], 5);
+    EXPECT_EQ(panel(1, 9), "Waiting for ext. trigger");
+    EXPECT_NE(panel(0, 9), "Waiting for ext. trigger");
+
+    core::StartStopbuttonClick(false);
+    EXPECT_EQ(panel(1, 9), "ext. trigger mode");
+    EXPECT_NE(panel(0, 9), "ext. trigger mode");
+    EXPECT_EQ(global.ScansOutstanding[0], 0);
+    EXPECT_EQ(global.ScansOutstanding[1], 0);
+}
+
+TEST_F(StartStop, WithoutAnActiveChannelTheErrorDialogIsAllThatHappens)
+{
+    struct Case {
+        bool devicePresent;
+        QString cause;
+    };
+    for (const Case &c : {Case{true, "No spectrometer channel has been activated"},
+                          Case{false, "No spectrometer is connected"}}) {
+        SCOPED_TRACE(c.cause.toStdString());
+        reset();
+        core::InitMainUi();
+        if (c.devicePresent) {
+            ASSERT_TRUE(virt::AddInstrument(instrument("NA")));
+        }
+        startUp();
+        global.ChannelActive.fill(0);
+        virt::ClearCallLog();
+        dialogs.answer("Not possible to Start Measuring\n" + c.cause);
+        core::StartStopbuttonClick(true);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(global.RunChannel, 100);
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_FALSE(global.Measuring);
+        EXPECT_TRUE(armingCalls().isEmpty());
+        EXPECT_FALSE(MainUi().enabled("refbtn"));  // the closing steps did not run
+    }
+}
+
+TEST_F(StartStop, FailedFirstCallsAreReportedAndTheOtherChannelsStart)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("FA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("FB")));
+    startUp();
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .serial = "FA"});
+    virt::InjectFault({.call = "QVX_PrepareMeasure", .code = -13, .serial = "FB"});
+    dialogs.answer("error device Bench FA in QVX_Measure (first scan), code -5")
+        .answer("error device Bench FB in QVX_PrepareMeasData (first scan), code -13");
+    core::StartStopbuttonClick(true);
+    EXPECT_EQ(dialogs.shown(), (QStringList{"error device Bench FA in QVX_Measure (first scan), code -5",
+                                            "error device Bench FB in QVX_PrepareMeasData (first scan), code -13"}));
+    EXPECT_EQ(caption(), "Stop");
+    EXPECT_EQ(armingCalls().last(), measure("FB", 1));
+}
+
+TEST_F(StartStop, MalformedEditInSimulationModeStartsNothing)
+{
+    startUp();  // no device: simulation mode
+    core::SetUpSimulatedChannel();
+    core::AllocateSpectrumArrays();
+    MainUi().setText("EditIntTime", "1O");
+    EXPECT_THROW(core::StartStopbuttonClick(true), platform::EConvertError);
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_TRUE(MainUi().enabled("EditWav"));
+    EXPECT_TRUE(MainUi().enabled("Chanbtn"));
+
+    MainUi().setText("EditIntTime", "10");
+    MainUi().setText("editAverage", "x");
+    EXPECT_THROW(core::StartStopbuttonClick(true), platform::EConvertError);
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_EQ(window.scanMessages, 0);
+}
+
+TEST_F(StartStop, BottomAxisSpanSetsThePointBudget)
+{
+    struct Case {
+        int atMinimum, atMaximum;
+        bool inverted;
+        int expected;
+    };
+    const Case cases[] = {{100, 901, false, 400}, {901, 100, true, 400}, {0, 9000, false, 3648}, {0, 0, false, 0}};
+    for (const Case &c : cases) {
+        MainUi().setCaption("StartStopbutton", "Stop");  // no channel: the stop direction runs
+        hooks.BottomAxisScreenPos = [&c](bool maximum) { return maximum ? c.atMaximum : c.atMinimum; };
+        MainUi().setChecked("InvertXAxis1", c.inverted);
+        core::StartStopbuttonClick(false);
+        EXPECT_EQ(global.MaxChartPoints, c.expected);
+    }
+}
+
+TEST_F(StartStop, EditsAreAppliedOnlyForTheButtonWithOneChannelOrToAll)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("HA")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("HB")));
+    startUp();
+    QStringList applied;
+    hooks.EditIntTimeExit = [&] { applied << "EditIntTimeExit"; };
+    hooks.editAverageExit = [&] { applied << "editAverageExit"; };
+    hooks.EditWavExit = [&] { applied << "EditWavExit"; };
+    hooks.SetCursorWavelength = [&](float) { applied << "SetCursorWavelength"; };
+    MainUi().setChecked("chkAll", false);
+    core::StartStopbuttonClick(true);
+    EXPECT_EQ(applied, (QStringList{"EditWavExit", "SetCursorWavelength"}));
+    applied.clear();
+    MainUi().setChecked("chkAll", true);
+    core::StartStopbuttonClick(true);
+    EXPECT_EQ(applied, (QStringList{"EditIntTimeExit", "editAverageExit", "EditWavExit", "SetCursorWavelength"}));
+    applied.clear();
+    core::StartStopbuttonClick(false);
+    EXPECT_EQ(applied, (QStringList{"EditWavExit", "SetCursorWavelength"}));
+}
+
+TEST_F(StartStop, HistoryStartStopsTheChannelsAndHandsOverToTheTimeSeries)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("TA")));
+    startUp();
+    core::StartStopbuttonClick(false);
+    QStringList order;
+    hooks.StartTimeSeries = [&](uint8_t mode) { order << QStringLiteral("StartTimeSeries %1").arg(mode); };
+    hooks.ResetExcelSheetCount = [&] { order << "ResetExcelSheetCount"; };
+    virt::ClearCallLog();
+    core::hcfbtnClick();
+    EXPECT_EQ(armingCalls(), QStringList{call("QVX_StopMeasure", "TA")});
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_TRUE(global.Measuring);  // left to the time series
+    EXPECT_EQ(order, (QStringList{"StartTimeSeries 0", "ResetExcelSheetCount"}));
+}
+
+} // namespace
+} // namespace scanroad

@@ -1,0 +1,316 @@
+#include "core/device/TWelcomeF.h"
+#include "core/device/detection.h"
+#include "core/device/detectorcaps.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "core/device/wavecalfiles.h"
+#include "state/windowmodel.h"
+#include "platform/tickclock.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "device_fixture.h"
+
+#include <QFile>
+#include <bit>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using core::global;
+namespace virt = platform::virt;
+
+using Detection = testsupport::DeviceFixture;
+
+TEST_F(Detection, WithoutInstrumentsEightInactiveSimulatedChannels)
+{
+    QWidget owner;
+    auto *splash = new core::TWelcomeF(&owner);
+    core::DetectSpectrometers(splash);
+    EXPECT_TRUE(global.SimulationMode);
+    EXPECT_EQ(global.SerialText, "simulation");
+    EXPECT_EQ(global.NrOfChannels, 8);
+    EXPECT_EQ(global.NrOfPixels, 2048);
+    for (int ch = 0; ch < 8; ++ch) {
+        EXPECT_EQ(global.ChannelActive[ch], 0);
+        EXPECT_EQ(global.DeviceHandles[ch], core::NoDevice);
+        EXPECT_EQ(global.WavelengthCoefs[ch], (std::array<double, 5>{100, 0.5, 0, 0, 0}));
+        EXPECT_EQ(global.DeviceConfigs[ch].StandAloneMeas.StopPixel, 2047);
+        EXPECT_EQ(global.DarkTemperature[ch], -100.0f);
+    }
+    EXPECT_EQ(global.ProgramDir, dir.path() + '/');
+    EXPECT_EQ(splash->Label(2)->text(), "No Ostrelon-USB2 spectrometer detected");
+    EXPECT_EQ(virt::CallLog(), (QStringList{"QVX_Init(0)", "QVX_Done()", "QVX_Done()"}));
+    EXPECT_GE(clock.now() - 1000u, 200u) << "100 ms before and after closing the driver";
+    EXPECT_FALSE(core::MainUi().visible("Channel1"));
+    EXPECT_FALSE(core::MainUi().visible("StoreCalibrationinEEPROM1"));
+}
+
+TEST_F(Detection, SimulationCoefficientsComeFromSimulationCfg)
+{
+    kit::BinaryWriter w;
+    for (int ch = 0; ch < 8; ++ch) {
+        for (int i = 0; i < 4; ++i)
+            w.writeDouble(-1);
+        for (int i = 0; i < 5; ++i)
+            w.writeDouble(ch * 10 + i);
+    }
+    w.commit(dir.file("simulation.cfg"));
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.WavelengthCoefs[3], (std::array<double, 5>{30, 31, 32, 33, 34}));
+    EXPECT_EQ(global.DeviceConfigs[3].StandAloneMeas.StopPixel, 0) << "the range stays 0..0";
+}
+
+TEST_F(Detection, UnreadableStartFilesCountAsMissing)
+{
+    QFile f(dir.file("simulation.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("short");
+    f.close();
+    QFile c(dir.file("comport.ini"));
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write("COM-what\r\n");
+    c.close();
+    core::DetectSpectrometers(nullptr);
+    EXPECT_TRUE(global.SimulationMode);
+    EXPECT_EQ(global.WavelengthCoefs[7][0], 100.0);
+    EXPECT_EQ(calls("QVX_Init"), QStringList{"QVX_Init(0)"});
+}
+
+TEST_F(Detection, OneInstrumentIsListedActivatedReadAndSwitchedTo16Bit)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("ALPHA1")));
+    core::DetectSpectrometers(nullptr);
+    EXPECT_FALSE(global.SimulationMode);
+    EXPECT_EQ(global.NrOfChannels, 1);
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(global.ChannelNames[0], "Bench ALPHA1");
+    EXPECT_TRUE(global.DeviceConfigRead[0]);
+    EXPECT_EQ(global.DeviceHandles[0], virt::Handle("ALPHA1"));
+    EXPECT_TRUE(global.HighResAdc);
+    EXPECT_EQ(global.MaxCounts, 65536);
+    EXPECT_EQ(virt::RegisteredWindow(), &window);
+    EXPECT_EQ(global.WavelengthCoefs[0][1], double(virt::Eeprom("ALPHA1")->WavelengthFit[1]));
+    EXPECT_TRUE(QFile::exists(dir.file("ALPHA1.cfg"))) << "the factory polynomial is written";
+    EXPECT_FALSE(core::MainUi().visible("MergeChannelSettings1"));
+
+    const QString h = QString::number(global.DeviceHandles[0]);
+    EXPECT_EQ(virt::CallLog(),
+              (QStringList{"QVX_Init(0)", "QVX_Register()", "QVX_GetNrOfDevices()", "QVX_GetList(75)",
+                           "QVX_Activate(ALPHA1)", "QVX_GetParameter(" + h + ",0)",
+                           "QVX_GetParameter(" + h + ",63484)", "QVX_GetSecure(" + h + ",0)",
+                           "QVX_GetSecure(" + h + ",2044)", "QVX_UseHighResAdc(" + h + ",1)"}));
+}
+
+TEST_F(Detection, NineInstrumentsGiveEightChannels)
+{
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("DEV%1").arg(i))));
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.NrOfChannels, 8);
+    EXPECT_EQ(calls("QVX_Activate").size(), 8);
+    EXPECT_TRUE(core::MainUi().visible("MergeChannelSettings1"));
+    for (int ch = 0; ch < 8; ++ch)
+        EXPECT_EQ(global.ChannelActive[ch], 1);
+}
+
+TEST_F(Detection, ListCountFromTheDriverIsBoundedByTheBuffer)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("ONE")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("TWO")));
+    virt::ReportExtraListEntries(5);
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(calls("QVX_Activate").size(), 2);
+}
+
+TEST_F(Detection, AnInstrumentAnsweringOnItsFourthAttemptIsUsed)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("SLOW")));
+    virt::InjectFault({"QVX_Activate", 0, 3});
+    const uint32_t start = clock.now();
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(calls("QVX_Activate").size(), 4);
+    EXPECT_GE(clock.now() - start, 100u + 3 * 500u);
+    EXPECT_LT(clock.now() - start, 100u + 4 * 500u);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(Detection, AnInstrumentThatNeverAnswersStaysInactiveAndNamed)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("DEAD")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("GOOD")));
+    virt::InjectFault({"QVX_Activate", 0, virt::Always, "DEAD"});
+    dialogs.answer("Error opening device DEAD");
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(calls("QVX_Activate(DEAD)").size(), 7) << "one attempt and six retries";
+    EXPECT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_EQ(global.ChannelNames[0], "Not Activated at Program Start");
+    EXPECT_EQ(global.ChannelActive[1], 1);
+    EXPECT_FALSE(QFile::exists(dir.file("DEAD.cfg")));
+    for (const QString &c : calls("QVX_UseHighResAdc"))
+        EXPECT_FALSE(c.contains("1000")) << "no ADC switch for a channel without a device";
+    EXPECT_TRUE(global.HighResAdc);
+}
+
+TEST_F(Detection, AFailedConfigurationReadKeepsTheChannelOutOfUse)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("BADCFG")));
+    virt::InjectFault({"QVX_GetParameter", -13, 1, "BADCFG", 1});
+    dialogs.answer("Error reading eeprom structure device BADCFG");
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_FALSE(global.DeviceConfigRead[0]);
+    EXPECT_EQ(global.DeviceHandles[0], core::NoDevice);
+    EXPECT_FALSE(QFile::exists(dir.file("BADCFG.cfg"))) << "nothing unread is written anywhere";
+    EXPECT_EQ(calls("QVX_SetParameter").size(), 0);
+}
+
+TEST_F(Detection, TheTwoKnownSerialsGetFixedRolesWrittenBack)
+{
+    auto master = instrument("0605125U1");
+    master.syncRole = '0';
+    auto slave = instrument("0605126U1");
+    slave.syncRole = '1';
+    auto other = instrument("OTHER");
+    other.syncRole = 'x';
+    ASSERT_TRUE(virt::AddInstrument(master));
+    ASSERT_TRUE(virt::AddInstrument(slave));
+    ASSERT_TRUE(virt::AddInstrument(other));
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(global.SyncRoles[0], core::RoleFixedMaster);
+    EXPECT_EQ(global.SyncRoles[1], core::RoleFixedSlave);
+    EXPECT_EQ(global.SyncRoles[2], 'c');
+    EXPECT_EQ(virt::Secure("0605125U1")->SyncRole, '3');
+    EXPECT_EQ(virt::Secure("0605126U1")->SyncRole, '2');
+    EXPECT_EQ(calls("QVX_SetSecure").size(), 2);
+}
+
+TEST_F(Detection, SerialPortOfComportIniIsTriedAfterUsb)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("SERIAL1", 3)));
+    QFile c(dir.file("comport.ini"));
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write("3\r\nignored\r\n");
+    c.close();
+    QWidget owner;
+    auto *splash = new core::TWelcomeF(&owner);
+    core::DetectSpectrometers(splash);
+    EXPECT_EQ(global.ComPortNumber, 3);
+    EXPECT_EQ(calls("QVX_Init"), (QStringList{"QVX_Init(0)", "QVX_Init(3)"}));
+    EXPECT_EQ(splash->Label(2)->text(), "1 Ostrelon-USB2 spectrometer detected");
+    EXPECT_EQ(splash->Label(3)->text(), "Serialnr SERIAL1, Status: Activated");
+    EXPECT_EQ(global.ChannelActive[0], 1);
+}
+
+TEST_F(Detection, OneDeviceRefusingThe16BitAdcPutsAllOn14Bits)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
+    auto old = instrument("B14");
+    old.highResAdc = false;
+    ASSERT_TRUE(virt::AddInstrument(old));
+    core::DetectSpectrometers(nullptr);
+    EXPECT_FALSE(global.HighResAdc);
+    EXPECT_EQ(global.MaxCounts, 16384);
+    EXPECT_FALSE(global.HighResAdcActive[0]);
+    EXPECT_FALSE(virt::HighResAdcOn("A16"));
+    EXPECT_FALSE(core::MainUi().visible("Use16bitADCin14bitmode1"));
+}
+
+TEST_F(Detection, The14BitChoiceSurvivesAReload)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
+    core::MainUi().setChecked("Use16bitADCin14bitmode1", true);
+    core::DetectSpectrometers(nullptr);
+    EXPECT_FALSE(global.HighResAdc);
+    EXPECT_EQ(global.MaxCounts, 16384);
+    EXPECT_TRUE(core::MainUi().checked("Use16bitADCin14bitmode1"));
+    EXPECT_TRUE(core::MainUi().visible("Use16bitADCin14bitmode1"));
+    EXPECT_FALSE(virt::HighResAdcOn("A16"));
+}
+
+TEST_F(Detection, CalibrationFileIsWrittenByteForByteAndReadBack)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("CAL7")));
+    core::DetectSpectrometers(nullptr);
+    global.WavelengthCoefs[0] = {350.25, 0.5, -1.5e-5, 2e-9, 0};
+    core::SaveWavelengthCalibration(0);
+
+    QByteArray expected;
+    for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05, 350.25, 0.5, -1.5e-5, 2e-9, 0.0}) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (int b = 0; b < 8; ++b)
+            expected.append(char((bits >> (8 * b)) & 0xFF));
+    }
+    QFile f(dir.file("CAL7.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected);
+    f.close();
+
+    global.WavelengthCoefs[0] = {};
+    global.ReenumerateDevices = false;
+    core::LoadWavelengthCalibrations(nullptr);
+    EXPECT_EQ(global.WavelengthCoefs[0], (std::array<double, 5>{350.25, 0.5, -1.5e-5, 2e-9, 0}));
+}
+
+TEST_F(Detection, ChannelsWithoutADeviceNeverWriteACalibrationFile)
+{
+    global.DeviceHandles[0] = core::NoDevice;
+    core::SetFixedText(global.DeviceIdentities[0].SerialNumber, "SIM");
+    core::SaveWavelengthCalibration(0);
+    EXPECT_FALSE(QFile::exists(dir.file("SIM.cfg")));
+}
+
+TEST_F(Detection, DynamicDarkSupportByDetectorAndLibraryVersion)
+{
+    struct Case {
+        uint8_t type;
+        const char *library;
+        bool simulation;
+        bool expected;
+        int32_t code;
+        bool driverCalled;
+    };
+    const Case cases[] = {
+        {9, "1.0.0", false, true, 0, false},
+        {1, "1.7.0", false, true, 0, true},
+        {1, "1.6.3", false, false, -52, true},
+        {1, "17", false, false, -50, true},
+        {1, "1.7", false, false, -51, true},
+        {3, "1.7.0", true, false, 0, false},
+    };
+    for (const Case &c : cases) {
+        virt::Reset();
+        global = core::Global{};
+        auto s = instrument("DD");
+        s.detectorType = c.type;
+        s.libraryVersion = c.library;
+        ASSERT_TRUE(virt::AddInstrument(s));
+        core::DetectSpectrometers(nullptr);
+        global.SimulationMode = c.simulation;
+        virt::ClearCallLog();
+        int32_t code = 99;
+        EXPECT_EQ(core::SupportsDynamicDark(0, code), c.expected) << c.library;
+        EXPECT_EQ(code, c.code) << c.library;
+        EXPECT_EQ(!calls("QVX_GetVersionInfo").isEmpty(), c.driverCalled) << c.library;
+    }
+}
+
+TEST_F(Detection, DetectorTemperatureGoesToPanelTenOfItsChannel)
+{
+    for (const char *serial : {"T0", "T1", "T2", "T3"})
+        ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+    core::DetectSpectrometers(nullptr);
+    auto &k = global.DeviceConfigs[3].TempSensorFit[2];
+    k[0] = -40.0f;
+    k[1] = 10.0f;
+    k[2] = k[3] = k[4] = 0.0f;
+    virt::SetAnalogInput("T3", 0, 2.25f);
+    core::UpdateTemp(3);
+    EXPECT_EQ(core::MainUi().panelText("StatusBarSlave3", 10), "T= -17.5 C");
+    EXPECT_TRUE(core::MainUi().panelText("StatusBarMaster", 10).isEmpty());
+
+    virt::InjectFault({"QVX_GetAnalogIn", -13, 1, "T3"});
+    core::UpdateTemp(3);
+    EXPECT_TRUE(core::MainUi().panelText("StatusBarSlave3", 10).isEmpty())
+        << "a failed read shows no invented temperature";
+}

@@ -1,0 +1,354 @@
+#include "core/device/TfrmSelectPort.h"
+#include "core/device/detection.h"
+#include "core/device/devicechange.h"
+#include "state/global.h"
+#include "core/device/reconnect.h"
+#include "mainwindow/mainmenu.h"
+#include "core/device/runstate.h"
+#include "core/acquisition/startstop.h"
+#include "core/device/windowconfig.h"
+#include "state/windowmodel.h"
+#include "platform/tickclock.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/winmsg.h"
+#include "device_fixture.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+using core::global;
+using core::MainUi;
+namespace virt = platform::virt;
+
+namespace {
+
+class Lifecycle : public testsupport::DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        core::hooks.StartStopbuttonClick = [this] {
+            startStopTimes.push_back(clock.now());
+            const bool stop = MainUi().caption("StartStopbutton") == "Stop";
+            MainUi().setCaption("StartStopbutton", stop ? "Start" : "Stop");
+        };
+        core::hooks.CloseMainWindow = [this] { closed = true; };
+    }
+    void choose(int option, std::function<void()> more = {})
+    {
+        dialogs.then("frmSelectPort", [option, more](const platform::DialogRequest &) {
+            core::frmSelectPort->setItemIndex(option);
+            core::frmSelectPort->rgInitClick();
+            if (more)
+                more();
+        });
+    }
+
+    core::TfrmSelectPort selectPort;
+    std::vector<uint32_t> startStopTimes;
+    bool closed = false;
+};
+
+} // namespace
+
+TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
+{
+    auto a = instrument("RA");
+    auto b = instrument("RB");
+    b.detectorType = core::DetectorHam92xx;
+    ASSERT_TRUE(virt::AddInstrument(a));
+    ASSERT_TRUE(virt::AddInstrument(b));
+    virt::Eeprom("RB")->TecEnable = 1;
+    virt::Eeprom("RB")->StandAloneMeas.TriggerMode = core::TriggerHardware;
+    virt::Eeprom("RB")->StandAloneMeas.TriggerSource = core::SourceExternal;
+    StartUp();
+
+    EXPECT_EQ(virt::DigitalOutput("RA", 3), 1);
+    EXPECT_EQ(virt::DigitalOutput("RB", 7), 1);
+    EXPECT_EQ(virt::PwmOutput("RA", 0), (virt::PwmSetting{1000, 0}));
+    EXPECT_EQ(MainUi().panelText("StatusBarMaster", 0), "Bench RA");
+    EXPECT_EQ(MainUi().panelText("StatusBarMaster", 6), "Inttime: 10.00 ms");
+    EXPECT_EQ(MainUi().panelText("StatusBarMaster", 7), "Averages: 1");
+    EXPECT_EQ(MainUi().panelText("StatusBarSlave1", 9), "ext. trigger mode");
+    EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 9).isEmpty());
+    EXPECT_TRUE(MainUi().panelText("StatusBarSlave1", 10).startsWith("T= ")) << "cooled type 4 shows its temperature";
+    EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 10).isEmpty());
+    EXPECT_EQ(global.DisplayStopPixel[0], 2047);
+    EXPECT_TRUE(global.NormalProcessing[1]);
+    EXPECT_EQ(global.MeasMode, core::ModeScope);
+}
+
+TEST_F(Lifecycle, SimulationStartShowsNoSpectrometerAndComputesNoWavelengths)
+{
+    StartUp();
+    EXPECT_TRUE(MainUi().caption("Form1").contains("NO SPECTROMETER FOUND"));
+    EXPECT_EQ(global.WavelengthData[0][10], 0.0) << "the blank configurations hold no pixels";
+    EXPECT_LE(global.MinWavelength, global.MaxWavelength) << "no 9999..0 range";
+    for (int ch = 0; ch < 8; ++ch)
+        EXPECT_FALSE(MainUi().visible(core::StatusBarName(ch)));
+}
+
+TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("WC")));
+    auto *eeprom = virt::Eeprom("WC");
+    eeprom->NonLinFit[0] = 0.05;  // below 0.1: no usable polynomial
+    StartUp();
+    EXPECT_FALSE(global.NonLinearityValid[0]);
+    EXPECT_EQ(global.NonLinCoefs[0][0], 1.0);
+    EXPECT_EQ(global.NonLinLowCounts[0], 500);
+    EXPECT_EQ(global.NonLinHighCounts[0], 15000);
+    EXPECT_FALSE(MainUi().visible("UseNonLinearityCorrection1"));
+
+    const double first = global.WavelengthData[0][0];
+    const double last = global.WavelengthData[0][2047];
+    EXPECT_DOUBLE_EQ(first, global.WavelengthCoefs[0][0]);
+    EXPECT_FLOAT_EQ(global.MinWavelength, float(first));
+    EXPECT_FLOAT_EQ(global.MaxWavelength, float(last));
+    EXPECT_GE(global.CursorWavelength, global.MinWavelength);
+    EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
+    EXPECT_TRUE(MainUi().visible("StatusBarMaster"));
+    EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 1).startsWith("File: "));
+
+    global.CursorWavelength = float(first + 1.0);
+    core::ConfigureMainWindow(false);
+    EXPECT_FLOAT_EQ(global.CursorWavelength, float(first + 1.0)) << "a cursor inside the range stays";
+}
+
+TEST_F(Lifecycle, OversizedPixelCountsStayWithinTheRows)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("BIG")));
+    StartUp();
+    global.DeviceConfigs[0].NrPixels = 5000;
+    global.DeviceConfigs[0].StandAloneMeas.StopPixel = 4999;
+    core::ConfigureMainWindow(true);
+    EXPECT_LE(global.DisplayStopPixel[0], 3647);
+    EXPECT_EQ(global.WavelengthData[0].size(), 3648u);
+}
+
+TEST_F(Lifecycle, ReconnectionRetryOnUsbFindsAnInstrumentPluggedMeanwhile)
+{
+    StartUp();
+    choose(0);
+    dialogs.answer("No Spectrometer detected on USB");
+    choose(0, [] { virt::AddInstrument(instrument("LATE")); });
+    core::RunReconnectionLoop();
+    EXPECT_FALSE(global.SimulationMode);
+    EXPECT_TRUE(global.SerialText.isEmpty()) << "real results are not labelled simulation";
+    EXPECT_EQ(global.NrOfChannels, 1);
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(global.ScopeData.size(), 1u);
+    EXPECT_EQ(virt::RegisteredWindow(), &window);
+}
+
+TEST_F(Lifecycle, ReconnectionSimulationGivesOneActiveChannel)
+{
+    StartUp();
+    bool graphicReset = false;
+    core::hooks.grresetbtnClick = [&] { graphicReset = true; };
+    choose(2);
+    core::RunReconnectionLoop();
+    EXPECT_TRUE(global.SimulationMode);
+    EXPECT_EQ(global.NrOfChannels, 1);
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(global.ChannelActive[1], 0);
+    EXPECT_EQ(core::FixedText(global.SecureBlocks[0].SerialNumber), "SimChan_0");
+    EXPECT_EQ(core::FixedText(global.DeviceConfigs[0].FriendlyName), "Simulation Channel 0");
+    EXPECT_EQ(global.DeviceConfigs[0].NrPixels, 2048);
+    EXPECT_DOUBLE_EQ(global.WavelengthData[0][0], 100.0);
+    EXPECT_DOUBLE_EQ(global.WavelengthData[0][2047], 100.0 + 0.5 * 2047);
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 10.0f);
+    EXPECT_TRUE(graphicReset);
+}
+
+TEST_F(Lifecycle, ReconnectionCloseClosesTheMainWindow)
+{
+    StartUp();
+    choose(3);
+    core::RunReconnectionLoop();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(global.SimulationMode);
+    EXPECT_EQ(global.NrOfChannels, 8);
+}
+
+TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("HERE")));
+    StartUp();
+    bool autoAdjust = false;
+    core::hooks.LoadAutoAdjustSettings = [&] { autoAdjust = true; };
+    core::RunReconnectionLoop();
+    EXPECT_TRUE(autoAdjust);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("FIRST")));
+    StartUp();
+    ASSERT_TRUE(virt::AddInstrument(instrument("SECOND"), false));
+    MainUi().setCaption("StartStopbutton", "Stop");
+    virt::ClearCallLog();
+    ASSERT_TRUE(virt::Plug("SECOND"));
+    clock.settle();
+    EXPECT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(global.ChannelActive[1], 1);
+    EXPECT_TRUE(global.DeviceListChanged);
+    ASSERT_EQ(startStopTimes.size(), 2u);
+    EXPECT_GT(startStopTimes[1] - startStopTimes[0], 200u);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(calls("QVX_Deactivate").size(), 1);
+    EXPECT_EQ(global.ScopeData.size(), 2u);
+}
+
+TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("IDLE1")));
+    StartUp();
+    int refreshed = 0;
+    core::hooks.RefreshHardwareWindow = [&] { ++refreshed; };
+    ASSERT_TRUE(virt::AddInstrument(instrument("IDLE2")));
+    core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, platform::DBT_DEVTYP_DEVICEINTERFACE);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(startStopTimes.empty());
+    EXPECT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), QString()) << "nothing started";
+}
+
+TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions)
+{
+    struct Case {
+        int option;
+        bool shownAgain;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.option);
+        global = core::Global{};
+        StartUp();
+        core::frmSelectPort->setItemIndex(0);
+        dialogs.then("frmSelectPort", [&c](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(c.option); },
+                     platform::mrCancel);
+        if (c.shownAgain)
+            choose(2);
+        core::RunReconnectionLoop();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(closed) << "cancel never closes";
+        EXPECT_EQ(global.NrOfChannels, c.shownAgain ? 1 : 8);
+    }
+}
+
+TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("LONE")));
+    StartUp();
+    global.Measuring = true;
+    MainUi().setCaption("StartStopbutton", "Stop");
+    dialogs.answer("Spectrometer disconnected");
+    ASSERT_TRUE(virt::Unplug("LONE"));
+    clock.settle();
+    EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    EXPECT_FALSE(global.SimulationMode);
+    EXPECT_EQ(global.NrOfChannels, 1) << "the tables keep their values";
+    EXPECT_TRUE(global.DeviceListChanged);
+    EXPECT_FALSE(global.IgnoreToAllClick);
+    EXPECT_TRUE(startStopTimes.empty());
+}
+
+TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAY")));
+    StartUp();
+    virt::ClearCallLog();
+    core::OnDeviceChange(platform::DBT_DEVICEARRIVAL, 2);
+    core::OnDeviceChange(0x0007, platform::DBT_DEVTYP_DEVICEINTERFACE);
+    EXPECT_TRUE(virt::CallLog().isEmpty());
+    EXPECT_FALSE(global.DeviceListChanged);
+}
+
+TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("CL")));
+    StartUp();
+    const QString h = QString::number(global.DeviceHandles[0]);
+    virt::ClearCallLog();
+    const uint32_t start = clock.now();
+    core::CloseDevices();
+    const QStringList log = virt::CallLog();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log[0], "QVX_StopMeasure(" + h + ")");
+    EXPECT_EQ(log[1], "QVX_SetDigOut(" + h + ",3,0)");
+    EXPECT_EQ(log[log.size() - 2], "QVX_Deactivate(" + h + ")");
+    EXPECT_EQ(log.last(), "QVX_Done()");
+    EXPECT_GE(clock.now() - start, 2500u + 500u + 100u);
+    EXPECT_TRUE(global.ProgramClosing);
+    EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_TRUE(global.ScopeData.empty());
+    EXPECT_TRUE(QFile::exists(dir.file("CL.ini")));
+}
+
+TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
+{
+    StartUp();
+    virt::ClearCallLog();
+    const uint32_t start = clock.now();
+    core::CloseDevices();
+    EXPECT_EQ(virt::CallLog(), QStringList{"QVX_Done()"});
+    EXPECT_GE(clock.now() - start, 2500u);
+}
+
+TEST_F(Lifecycle, ReconnectionSerialRetryWritesComportIniThenConnects)
+{
+    StartUp();
+    ASSERT_TRUE(virt::AddInstrument(instrument("RS232", 4)));
+    global.ComPortNumber = 4;
+    choose(1);  // the port list preselects COM4
+    core::RunReconnectionLoop();
+    EXPECT_FALSE(global.SimulationMode);
+    EXPECT_EQ(global.ComPortNumber, 4);
+    QFile f(dir.file("comport.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("4\r\n"));
+    EXPECT_TRUE(calls("QVX_Init").contains("QVX_Init(4)"));
+    EXPECT_TRUE(dialogs.shown().contains("USB2 spectrometer detected at COM4. Reading settings from EEProm..."));
+    EXPECT_EQ(global.ChannelActive[0], 1);
+}
+
+TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
+{
+    StartUp();
+    ASSERT_TRUE(virt::AddInstrument(instrument("ELSEWHERE", 5)));
+    virt::InjectFault({"QVX_Init", 0, 1, {}, 0});
+    global.ComPortNumber = 5;
+    choose(1);
+    dialogs.answer("Cannot connect to Comport 5");
+    choose(2);
+    core::RunReconnectionLoop();
+    EXPECT_TRUE(QFile::exists(dir.file("comport.ini")));
+    EXPECT_EQ(global.NrOfChannels, 1) << "then simulation was chosen";
+}
+
+TEST_F(Lifecycle, ADeviceVanishingMidScanLeavesTheOtherMeasuring)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAYS")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("GOES")));
+    core::InitMainUi();
+    StartUp();
+    core::hooks.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
+    core::StartStopbuttonClick(true);
+    clock.advance(100);
+    ASSERT_GT(window.scanMessages, 10);
+
+    ASSERT_TRUE(virt::Unplug("GOES"));
+    clock.advance(500);
+    EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join('\n').toStdString();
+    EXPECT_EQ(global.NrOfChannels, 1);
+    EXPECT_EQ(core::FixedText(global.DeviceIdentities[0].SerialNumber), "STAYS");
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "the measurement was restarted";
+    const int before = window.scanMessages;
+    clock.advance(200);
+    EXPECT_GT(window.scanMessages, before) << "the remaining device goes on measuring";
+    EXPECT_EQ(global.ScopeData.size(), 1u);
+}

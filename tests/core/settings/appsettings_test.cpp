@@ -1,0 +1,227 @@
+#include "core/settings/appsettings.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/textfile.h"
+#include "state/windowmodel.h"
+#include "platform/ioerror.h"
+#include "temp_workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using core::global;
+
+namespace {
+
+class AppSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        global = core::Global{};
+        core::MainUi().clear();
+        global.ProgramDir = dir.path() + '/';
+    }
+    void TearDown() override
+    {
+        global = core::Global{};
+        core::MainUi().clear();
+    }
+
+    static QByteArray floats(std::initializer_list<float> values)
+    {
+        kit::BinaryWriter w;
+        for (const float v : values)
+            w.writeSingle(v);
+        return w.bytes();
+    }
+
+    testsupport::TempWorkDir dir;
+};
+
+} // namespace
+
+TEST_F(AppSettings, ProcessOutputFilesAreWrittenFromMemoryAndReadBack)
+{
+    core::LoadDigitalIni();
+    core::LoadAnalogIni();
+    EXPECT_EQ(QFile(dir.file("digital.ini")).size(), 96);
+    EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 76);
+
+    for (int i = 0; i < 16; ++i) {
+        global.DigitalOutThresholds[i] = 0.5f * i;
+        global.AnalogOutRanges[i] = -1.0f * i;
+    }
+    global.DigitalOutInvert[6] = true;
+    global.AnalogOutSettings = {2, 3, 1};
+    core::SaveDigitalIni();
+    core::SaveAnalogIni();
+    const core::Global saved = global;
+    global = core::Global{};
+    global.ProgramDir = dir.path() + '/';
+    core::LoadDigitalIni();
+    core::LoadAnalogIni();
+    EXPECT_EQ(global.DigitalOutThresholds, saved.DigitalOutThresholds);
+    EXPECT_EQ(global.DigitalOutInvert, saved.DigitalOutInvert);
+    EXPECT_EQ(global.AnalogOutRanges, saved.AnalogOutRanges);
+    EXPECT_EQ(global.AnalogOutSettings, saved.AnalogOutSettings);
+}
+
+TEST_F(AppSettings, DigitalInvertThresholdAndShortFiles)
+{
+    QByteArray bytes = floats({1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18});
+    bytes += floats({0.5f, 0.49f, 1, 0, 0, 0, 0, 2});
+    kit::WriteFileBytes(dir.file("digital.ini"), bytes);
+    core::LoadDigitalIni();
+    EXPECT_EQ(global.DigitalOutInvert, (std::array<bool, 8>{true, false, true, false, false, false, false, true}));
+    EXPECT_EQ(global.DigitalOutThresholds[8], 11.0f);
+
+    global.AnalogOutRanges = {};
+    kit::WriteFileBytes(dir.file("analog.ini"), floats({9, 8, 7}));
+    EXPECT_THROW(core::LoadAnalogIni(), platform::EInOutError);
+    EXPECT_EQ(global.AnalogOutRanges[2], 7.0f) << "what was read before the error stays";
+    EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 12) << "a damaged file is not overwritten by a load";
+}
+
+TEST_F(AppSettings, OxygenDefaultsAndUnitLength)
+{
+    core::LoadOxygenIni();
+    EXPECT_EQ(global.OxK[7], 0.013);
+    EXPECT_EQ(global.OxUnit[3], "Percent");
+    QStringList lines = kit::ReadTextLines(dir.file("oxygen.ini"));
+    ASSERT_EQ(lines.size(), 48);
+    EXPECT_EQ(lines.mid(0, 6), (QStringList{" 2.00000000000000E+0001", " 1.00000000000000E+0002",
+                                            " 1.30000000000000E-0002", " 5.00000000000000E+0002",
+                                            " 6.00000000000000E+0002", "Percent"}));
+
+    lines[6 * 2 + 3] = "612.5";
+    lines[6 * 2 + 5] = "mmol per L!";  // 11 characters
+    kit::WriteTextLines(dir.file("oxygen.ini"), lines);
+    core::LoadOxygenIni();
+    EXPECT_EQ(global.OxIo[2], 612.5);
+    EXPECT_EQ(global.OxUnit[2], "mmol per L");
+}
+
+TEST_F(AppSettings, ChemModelListIsCreatedWithItsFolderOrRead)
+{
+    core::LoadChemModelList("chem.ini");
+    EXPECT_EQ(global.ChemDir, dir.path() + "/data/chem/");
+    EXPECT_TRUE(QDir(dir.file("data/chem")).exists()) << "the data folder is made as well";
+    EXPECT_EQ(kit::ReadTextLines(dir.file("chem.ini")), QStringList(8, QString()));
+
+    global.ChemModelFiles[5] = "/models/five.cal";
+    core::SaveChemModelList("chem.ini");
+    global.ChemModelFiles = {};
+    global.ChemDir = "kept";
+    core::LoadChemModelList("chem.ini");
+    EXPECT_EQ(global.ChemModelFiles[5], "/models/five.cal");
+    EXPECT_TRUE(global.ChemModelFiles[0].isEmpty());
+    EXPECT_EQ(global.ChemDir, "kept");
+}
+
+TEST_F(AppSettings, LibsIniDefaultsTakeTheAveragesEdit)
+{
+    core::MainUi().setText("editAverage", "25");
+    core::LoadLibsIni();
+    EXPECT_EQ(global.LibsSettings.NrOfAverages, 25u);
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 25u);
+    const QStringList lines = kit::ReadTextLines(dir.file("libs.ini"));
+    ASSERT_EQ(lines.size(), 34);
+    EXPECT_EQ(lines[0], " 2.00000000000000E+0000");
+    EXPECT_EQ(lines.mid(8, 4), (QStringList{"0", "0", "10", "0"}));
+    EXPECT_EQ(lines.mid(12, 2), (QStringList{" 1.00000000000000E+0000", " 5.00000000000000E+0000"}));
+    EXPECT_EQ(lines.mid(28), (QStringList{"1000", " 1.50000000000000E+0001", "0", "25", "0",
+                                          " 0.00000000000000E+0000"}));
+
+    // A text that is no count leaves the number in memory as it is.
+    global.LibsSettings.NrOfAverages = 3;
+    core::MainUi().setText("editAverage", "many");
+    core::SaveLibsIni();
+    EXPECT_EQ(kit::ReadTextLines(dir.file("libs.ini"))[31], "3");
+}
+
+TEST_F(AppSettings, LibsIniRoundTripAndOlderFiles)
+{
+    auto &s = global.LibsSettings;
+    core::MainUi().setText("editAverage", "4");
+    s.FixedIntDelay[7] = 2.75;
+    s.VariableIntDelay = true;
+    s.NrOfMeasurements = -1;
+    s.IntDelayLast[3] = 9.5;
+    s.HardwareSetup = 1;
+    s.SingleScanOnHWTrigger = true;
+    s.LaserDelay = 0.125;
+    core::SaveLibsIni();
+    const auto saved = s;
+    s = core::Global::TLibsSettings{};
+    core::LoadLibsIni();
+    EXPECT_EQ(s.FixedIntDelay, saved.FixedIntDelay);
+    EXPECT_TRUE(s.VariableIntDelay);
+    EXPECT_EQ(s.NrOfMeasurements, -1);
+    EXPECT_EQ(s.IntDelayLast, saved.IntDelayLast);
+    EXPECT_EQ(s.HardwareSetup, 1);
+    EXPECT_EQ(s.NrOfAverages, 4u);
+    EXPECT_TRUE(s.SingleScanOnHWTrigger);
+    EXPECT_EQ(s.LaserDelay, 0.125);
+
+    const QStringList lines = kit::ReadTextLines(dir.file("libs.ini"));
+    kit::WriteTextLines(dir.file("libs.ini"), lines.mid(0, 32));
+    core::LoadLibsIni();
+    EXPECT_FALSE(s.SingleScanOnHWTrigger);
+    EXPECT_EQ(s.LaserDelay, 0.0);
+    EXPECT_EQ(s.NrOfAverages, 4u);
+
+    kit::WriteTextLines(dir.file("libs.ini"), lines.mid(0, 20));
+    EXPECT_THROW(core::LoadLibsIni(), platform::EInOutError);
+}
+
+TEST_F(AppSettings, LibsMinimumDelayIsTheLargestOfTheActiveDetectors)
+{
+    struct Case {
+        std::vector<uint8_t> types;
+        std::vector<int16_t> active;
+        double expected;
+    };
+    const Case cases[] = {
+        {{3, 5}, {1, 1}, 1.28}, {{5}, {1}, 0.28}, {{10, 3}, {1, 1}, 3.28},
+        {{10, 1}, {0, 1}, 0.0}, {{}, {}, 0.0},
+    };
+    for (const Case &c : cases) {
+        global.NrOfChannels = static_cast<int16_t>(c.types.size());
+        for (std::size_t i = 0; i < c.types.size(); ++i) {
+            global.DeviceConfigs[i].DetectorType = c.types[i];
+            global.ChannelActive[i] = c.active[i];
+        }
+        global.LibsMinIntDelay = 99;
+        core::LoadLibsIni();
+        EXPECT_EQ(global.LibsMinIntDelay, c.expected) << c.types.size();
+    }
+}
+
+TEST_F(AppSettings, LampLinesUpTo199WithMissingNumbersAsZero)
+{
+    core::LampLineList list;
+    int16_t count = 42;
+    core::ReadLampLines(dir.file("none.txt"), count, list);
+    EXPECT_EQ(count, 42) << "a missing list changes nothing";
+
+    QStringList lines{"253.652 1000 2.5", "296.7", "", "404,656;35;700"};
+    for (int i = 4; i < 250; ++i)
+        lines << QStringLiteral("%1 1 1").arg(300 + i);
+    kit::WriteTextLines(dir.file("Hg.txt"), lines);
+    list.Wavelength[2] = 111;  // left by an earlier list
+    list.Marker[2] = 7;
+    core::ReadLampLines(dir.file("Hg.txt"), count, list);
+    EXPECT_EQ(count, 199);
+    EXPECT_NEAR(list.Wavelength[0], 253.652, 1e-4);
+    EXPECT_EQ(list.Intensity[0], 1000.0);
+    EXPECT_EQ(list.Marker[0], 2) << "halves round to even";
+    EXPECT_NEAR(list.Wavelength[1], 296.7, 1e-4);
+    EXPECT_EQ(list.Intensity[1], 0.0);
+    EXPECT_EQ(list.Marker[1], 0);
+    EXPECT_EQ(list.Wavelength[2], 0.0) << "an empty line takes an index and holds nothing";
+    EXPECT_EQ(list.Marker[2], 0);
+    EXPECT_EQ(list.Marker[3], 255);
+    EXPECT_EQ(list.Wavelength[198], 498.0);
+    EXPECT_EQ(list.Wavelength[199], 0.0);
+}

@@ -1,0 +1,112 @@
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+#include "platform/ioerror.h"
+#include "temp_workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The message of the EInOutError that fn throws (empty, and a failure, when it throws none).
+template <typename Fn>
+QString ioErrorOf(Fn fn)
+{
+    try {
+        fn();
+    } catch (const platform::EInOutError &e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no EInOutError";
+    return {};
+}
+
+} // namespace
+
+TEST(KitSettingsFile, RoundTripWritesOneValuePerLineInWindows1252)
+{
+    testsupport::TempWorkDir dir;
+    SettingsWriter w(QStringLiteral("Dev.ini"));
+    w.writeInt(42);
+    w.writeReal(200);
+    w.writeFlag(true);
+    w.writeText(QStringLiteral("µ² name"));
+    w.writeText(QStringLiteral("two\r\nlines"));
+    w.writeReal(-0.5);
+    w.writeFlag(false);
+    w.commit();
+
+    EXPECT_EQ(fileBytes(QStringLiteral("Dev.ini")),
+              QByteArray("42\r\n 2.00000000000000E+0002\r\n1\r\n\xB5\xB2 name\r\ntwo  lines\r\n"
+                         "-5.00000000000000E-0001\r\n0\r\n"));
+
+    SettingsReader r(QStringLiteral("dev.INI"));  // found whatever the case of its name
+    EXPECT_EQ(r.readInt(), 42);
+    EXPECT_EQ(r.readReal(), 200.0);
+    EXPECT_TRUE(r.readFlag());
+    EXPECT_EQ(r.readText(), QStringLiteral("µ² name"));
+    EXPECT_EQ(r.readText(), QStringLiteral("two  lines"));
+    EXPECT_EQ(r.readReal(), -0.5);
+    EXPECT_FALSE(r.readFlag());
+    EXPECT_TRUE(r.atEnd());
+    const QString message = ioErrorOf([&] { r.readInt(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("dev.INI"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("line 8"))) << message.toStdString();
+}
+
+TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
+{
+    SettingsReader r = SettingsReader::fromLines(
+        {QStringLiteral("12.5"), QStringLiteral("13.5"), QStringLiteral(" 1.5E+0001 "),
+         QStringLiteral("0.25"), QStringLiteral("abc")},
+        QStringLiteral("x.ini"));
+    EXPECT_EQ(r.readInt(), 12);
+    EXPECT_EQ(r.readInt(), 14);
+    EXPECT_EQ(r.readInt(), 15);
+    EXPECT_TRUE(r.readFlag());
+    const QString message = ioErrorOf([&] { r.readReal(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("x.ini"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("line 5"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("abc"))) << message.toStdString();
+
+    for (const char *line : {"", "1e10", "Nan", "-Inf", "12x"}) {
+        SettingsReader ints = SettingsReader::fromLines({QString::fromLatin1(line)});
+        EXPECT_THROW(ints.readInt(), platform::EInOutError) << line;
+    }
+}
+
+TEST(KitSettingsFile, MissingFileAndFailedCommitThrow)
+{
+    testsupport::TempWorkDir dir;
+    EXPECT_THROW(SettingsReader(QStringLiteral("absent.ini")), platform::EInOutError);
+
+    QDir().mkdir(QStringLiteral("taken.ini"));  // a directory where the file should go
+    SettingsWriter w(QStringLiteral("taken.ini"));
+    w.writeInt(1);
+    EXPECT_THROW(w.commit(), platform::EInOutError);
+
+    SettingsWriter nowhere(QStringLiteral("no/such/dir/x.ini"));
+    nowhere.writeInt(1);
+    EXPECT_THROW(nowhere.commit(), platform::EInOutError);
+    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList());
+}
+
+TEST(KitSettingsFile, CommitReplacesTheExistingFileWhateverItsCase)
+{
+    testsupport::TempWorkDir dir;
+    WriteTextLines(QStringLiteral("COM.INI"), {QStringLiteral("old"), QStringLiteral("old")});
+    SettingsWriter w(QStringLiteral("com.ini"));
+    w.writeInt(3);
+    w.commit();
+    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{QStringLiteral("COM.INI")});
+    EXPECT_EQ(fileBytes(QStringLiteral("COM.INI")), QByteArray("3\r\n"));
+}

@@ -1,0 +1,55 @@
+#include "state/kit/textfile.h"
+#include "platform/ioerror.h"
+#include "temp_workdir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(KitTextFile, WritesWindows1252WithCrLfAndReadsItBack)
+{
+    testsupport::TempWorkDir dir;
+    const QStringList lines{QStringLiteral("µ²€"), QString(), QStringLiteral("end")};
+    WriteTextLines(QStringLiteral("units.txt"), lines);
+    EXPECT_EQ(fileBytes(QStringLiteral("units.txt")), QByteArray("\xB5\xB2\x80\r\n\r\nend\r\n"));
+    EXPECT_EQ(ReadTextLines(QStringLiteral("units.txt")), lines);
+}
+
+TEST(KitTextFile, ReadsLfLinesAndALastLineWithoutEnd)
+{
+    testsupport::TempWorkDir dir;
+    writeRaw(QStringLiteral("mixed.txt"), QByteArray("a\nb\r\nc"));
+    EXPECT_EQ(ReadTextLines(QStringLiteral("mixed.txt")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    writeRaw(QStringLiteral("empty.txt"), QByteArray());
+    EXPECT_EQ(ReadTextLines(QStringLiteral("empty.txt")), QStringList());
+    EXPECT_THROW(ReadTextLines(QStringLiteral("absent.txt")), platform::EInOutError);
+}
+
+TEST(KitTextFile, AppendCreatesTheFileAndAddsToIt)
+{
+    testsupport::TempWorkDir dir;
+    AppendTextLines(QStringLiteral("log.txt"), {QStringLiteral("one")});
+    AppendTextLines(QStringLiteral("log.txt"), {QStringLiteral("two"), QStringLiteral("€")});
+    EXPECT_EQ(fileBytes(QStringLiteral("log.txt")), QByteArray("one\r\ntwo\r\n\x80\r\n"));
+    EXPECT_THROW(AppendTextLines(QStringLiteral("no/such/dir/log.txt"), {QStringLiteral("x")}),
+                 platform::EInOutError);
+}
