@@ -47,13 +47,13 @@ struct MainChartSetup {
     {
         FillChannels();
         chart.resize(1200, 700);
-        core::CreateMainChartSeries(chart);
-        core::SetMainChart(&chart);
-        core::ConfigureChart(false);
-        core::SetBottomAxis(200, 200 + 0.25 * (core::MaxPixels - 1));
-        core::SetLeftAxis(-100, 16500, QStringLiteral("Counts"));
+        mainwindow::CreateMainChartSeries(chart);
+        mainwindow::SetMainChart(&chart);
+        mainwindow::ConfigureChart(false);
+        mainwindow::SetBottomAxis(200, 200 + 0.25 * (core::MaxPixels - 1));
+        mainwindow::SetLeftAxis(-100, 16500, QStringLiteral("Counts"));
     }
-    ~MainChartSetup() { core::SetMainChart(nullptr); }
+    ~MainChartSetup() { mainwindow::SetMainChart(nullptr); }
 };
 
 void BM_RefillEightChannels(benchmark::State &state)
@@ -62,7 +62,7 @@ void BM_RefillEightChannels(benchmark::State &state)
     MainChartSetup setup;
     for (auto _ : state)
         for (int ch = 0; ch < core::MaxChannels; ++ch)
-            core::RefillChannelSeries(ch);
+            mainwindow::RefillChannelSeries(ch);
     state.SetItemsProcessed(state.iterations() * core::MaxChannels * core::MaxPixels);
     state.SetLabel("time per refill of 8 series");
 }
@@ -74,7 +74,7 @@ void BM_RepaintEightChannels(benchmark::State &state)
     EnsureApplication();
     MainChartSetup setup;
     for (int ch = 0; ch < core::MaxChannels; ++ch)
-        core::RefillChannelSeries(ch);
+        mainwindow::RefillChannelSeries(ch);
     setup.chart.show();
     QCoreApplication::processEvents();
     const int before = setup.chart.replotCount();

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     core::MainUi().setText(QStringLiteral("EditIntTime"), kit::FixedText(core::MinIntegrationTime(0), 2));
     core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
     core::MainUi().setChecked(QStringLiteral("chkAll"), true);
-    platform::Chart &chart = *core::MainChart();
+    platform::Chart &chart = *mainwindow::MainChart();
     const int replotsBefore = chart.replotCount();
 
     // Post-to-processing delay from the driver's time stamp (ms ticks of the tick clock, taken

@@ -44,7 +44,7 @@ void TChannelStatusBar::setLineColorSource(std::function<QColor(int)> lineColor)
 
 QRect TChannelStatusBar::panelRect(int panel) const
 {
-    if (panel < 0 || panel >= core::StatusPanelCount)
+    if (panel < 0 || panel >= mainwindow::StatusPanelCount)
         return {};
     const core::WindowModel &ui = core::MainUi();
     int left = 0;
@@ -55,7 +55,7 @@ QRect TChannelStatusBar::panelRect(int panel) const
 
 QString TChannelStatusBar::displayedText(int panel) const
 {
-    if (panel == core::SaturationPanel)
+    if (panel == mainwindow::SaturationPanel)
         return {};
     return core::MainUi().panelText(m_bar, panel);
 }
@@ -68,7 +68,7 @@ QString TChannelStatusBar::SaturationText(bool saturated)
 QSize TChannelStatusBar::sizeHint() const
 {
     int width = 0;
-    for (int i = 0; i < core::StatusPanelCount; ++i)
+    for (int i = 0; i < mainwindow::StatusPanelCount; ++i)
         width += core::MainUi().panelWidth(m_bar, i);
     return {width, fontMetrics().height() + 6};
 }
@@ -77,7 +77,7 @@ void TChannelStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    for (int i = 0; i < core::StatusPanelCount; ++i) {
+    for (int i = 0; i < mainwindow::StatusPanelCount; ++i) {
         const QRect cell = panelRect(i);
         if (cell.isEmpty())
             continue;
@@ -85,7 +85,7 @@ void TChannelStatusBar::paintEvent(QPaintEvent *)
         const QRect inside = cell.adjusted(1, 1, -1, -1);
         painter.save();
         painter.setClipRect(inside);
-        if (i == core::SaturationPanel) {
+        if (i == mainwindow::SaturationPanel) {
             DrawPanel(painter, i, inside);
         } else {
             painter.setPen(palette().windowText().color());
@@ -98,7 +98,7 @@ void TChannelStatusBar::paintEvent(QPaintEvent *)
 
 void TChannelStatusBar::DrawPanel(QPainter &painter, int panel, const QRect &rect)
 {
-    if (panel != core::SaturationPanel)
+    if (panel != mainwindow::SaturationPanel)
         return;
     QFont bold = font();
     bold.setBold(true);

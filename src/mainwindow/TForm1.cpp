@@ -81,7 +81,7 @@ QIcon Glyph(const QString &name)
         {"crright", ">"},        {"crdright", ">>"},        {"hcfbtn", "H"},        {"chartbtn", "CC"},
         {"colorhistbtn", "CT"},
     };
-    QPixmap pixmap(core::ToolImageSize, core::ToolImageSize);
+    QPixmap pixmap(mainwindow::ToolImageSize, mainwindow::ToolImageSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     QFont font = painter.font();
@@ -106,7 +106,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Form1 = this;
     core::SetMainWindowHandle(this);
     setObjectName(QStringLiteral("Form1"));
-    resize(core::MainWindowWidth, core::MainWindowHeight);
+    resize(mainwindow::MainWindowWidth, mainwindow::MainWindowHeight);
 
     buildMenus();
     buildToolBar();
@@ -130,8 +130,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     OpenLogFile = {{}, QStringLiteral("Thin Layer Logfile|*.txt"), {}, 1, false};
     OpenDialog1 = {QStringLiteral("Select Lamp Calibration File"), QStringLiteral("Lamp Files|*.lmp"), QStringLiteral("lmp"), 1, false};
 
-    core::SetMainChart(Chart1);
-    core::CreateMainChartSeries(*Chart1);
+    mainwindow::SetMainChart(Chart1);
+    mainwindow::CreateMainChartSeries(*Chart1);
     installHooks();
 
     connect(&core::MainUi(), &core::WindowModel::changed, this, &TForm1::applyElement);
@@ -149,8 +149,8 @@ TForm1::~TForm1()
         Form1 = nullptr;
     if (core::MainWindowHandle() == this)
         core::SetMainWindowHandle(nullptr);
-    if (core::MainChart() == Chart1)
-        core::SetMainChart(nullptr);
+    if (mainwindow::MainChart() == Chart1)
+        mainwindow::SetMainChart(nullptr);
     core::hooks.CloseMainWindow = nullptr;
     core::hooks.StartStopbuttonClick = nullptr;
     core::hooks.grresetbtnClick = nullptr;
@@ -183,7 +183,7 @@ void TForm1::FormCreate()
     platform::Delay(1);
 
     setWindowTitle(core::ProgramTitle());
-    core::InitMainUi();
+    mainwindow::InitMainUi();
 
     global.CurrentAverages = 1;
     core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
@@ -207,8 +207,8 @@ void TForm1::FormCreate()
 void TForm1::buildMenus()
 {
     QHash<QString, QMenu *> menus;
-    auto build = [&](const std::vector<core::MenuItemDef> &items, QWidget *top) {
-        for (const core::MenuItemDef &d : items) {
+    auto build = [&](const std::vector<mainwindow::MenuItemDef> &items, QWidget *top) {
+        for (const mainwindow::MenuItemDef &d : items) {
             QWidget *owner = d.parent.isEmpty() ? top : menus.value(d.parent);
             if (!owner)
                 continue;
@@ -245,10 +245,10 @@ void TForm1::buildMenus()
             });
         }
     };
-    build(core::MainMenuTree(), menuBar());
+    build(mainwindow::MainMenuTree(), menuBar());
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    build(core::ChartPopupMenuTree(), PopupMenu1);
+    build(mainwindow::ChartPopupMenuTree(), PopupMenu1);
 }
 
 void TForm1::buildToolBar()
@@ -257,11 +257,11 @@ void TForm1::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(core::ToolImageSize, core::ToolImageSize));
-    ToolBar1->setFixedHeight(core::ToolBarHeight);
+    ToolBar1->setIconSize(QSize(mainwindow::ToolImageSize, mainwindow::ToolImageSize));
+    ToolBar1->setFixedHeight(mainwindow::ToolBarHeight);
 
-    for (const core::ControlDef &d : core::ToolBarControls()) {
-        if (d.kind == core::ControlKind::Separator) {
+    for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls()) {
+        if (d.kind == mainwindow::ControlKind::Separator) {
             QAction *separator = ToolBar1->addSeparator();
             separator->setObjectName(d.name);
             m_toolBarActions.insert(d.name, separator);
@@ -272,19 +272,19 @@ void TForm1::buildToolBar()
         button->setObjectName(d.name);
         button->setToolTip(d.hint);
         button->setAutoRaise(true);
-        if (d.kind == core::ControlKind::SpeedButton) {
+        if (d.kind == mainwindow::ControlKind::SpeedButton) {
             button->setToolButtonStyle(d.caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
             button->setText(d.caption);
             QFont bold = button->font();
             bold.setBold(true);
             button->setFont(bold);
-            button->setFixedHeight(core::ToolButtonHeight);
+            button->setFixedHeight(mainwindow::ToolButtonHeight);
             if (d.width > 0)
                 button->setFixedWidth(d.width);
         } else {
             button->setIcon(Glyph(d.name));
-            button->setFixedSize(core::ToolButtonWidth, core::ToolButtonHeight);
-            button->setCheckable(d.kind == core::ControlKind::CheckButton);
+            button->setFixedSize(mainwindow::ToolButtonWidth, mainwindow::ToolButtonHeight);
+            button->setCheckable(d.kind == mainwindow::ControlKind::CheckButton);
         }
         QAction *holder = ToolBar1->addWidget(button);
         m_toolBarActions.insert(d.name, holder);
@@ -301,7 +301,7 @@ void TForm1::buildToolBar()
                 const QSignalBlocker block(button);
                 button->setChecked(e.checked);
             }
-            if (d.kind == core::ControlKind::SpeedButton && !d.caption.isEmpty())
+            if (d.kind == mainwindow::ControlKind::SpeedButton && !d.caption.isEmpty())
                 button->setText(e.caption.isEmpty() ? d.caption : e.caption);
             QPalette palette = button->palette();
             palette.setColor(QPalette::ButtonText, e.color.isValid() ? e.color : QApplication::palette().color(QPalette::ButtonText));
@@ -316,16 +316,16 @@ void TForm1::buildDataPanel()
 {
     Datacolpanel = new QWidget;
     Datacolpanel->setObjectName(QStringLiteral("Datacolpanel"));
-    Datacolpanel->setFixedHeight(core::DataPanelHeight);
+    Datacolpanel->setFixedHeight(mainwindow::DataPanelHeight);
     auto *row = new QHBoxLayout(Datacolpanel);
     row->setContentsMargins(4, 2, 4, 2);
-    const QFont labelFont(QStringLiteral("Arial"), core::DataPanelFontPoints);
+    const QFont labelFont(QStringLiteral("Arial"), mainwindow::DataPanelFontPoints);
 
-    for (const core::ControlDef &d : core::DataPanelControls()) {
+    for (const mainwindow::ControlDef &d : mainwindow::DataPanelControls()) {
         QWidget *widget = nullptr;
         std::function<void()> apply;
         switch (d.kind) {
-        case core::ControlKind::Label: {
+        case mainwindow::ControlKind::Label: {
             auto *label = new QLabel(d.caption);
             label->setFont(labelFont);
             widget = label;
@@ -335,7 +335,7 @@ void TForm1::buildDataPanel()
             };
             break;
         }
-        case core::ControlKind::Edit: {
+        case mainwindow::ControlKind::Edit: {
             auto *edit = new QLineEdit;
             edit->setFixedWidth(80);
             connect(edit, &QLineEdit::textEdited, this, [name = d.name](const QString &text) { core::MainUi().setText(name, text); });
@@ -350,7 +350,7 @@ void TForm1::buildDataPanel()
             };
             break;
         }
-        case core::ControlKind::CheckBox: {
+        case mainwindow::ControlKind::CheckBox: {
             auto *box = new QCheckBox(d.caption);
             connect(box, &QCheckBox::clicked, this, [this, name = d.name, handler = d.handlers.value(0)] { controlClicked(name, handler); });
             widget = box;
@@ -420,7 +420,7 @@ void TForm1::buildClientArea()
         auto *bar = new TChannelStatusBar(core::StatusBarName(ch));
         bar->setSaturationSource([](int c) { return global.ChannelSaturated[c]; });
         bar->setLineColorSource([](int c) {
-            const platform::ChartSeries *series = core::ChannelSeries(c);
+            const platform::ChartSeries *series = mainwindow::ChannelSeries(c);
             return series ? series->color() : QColor(Qt::black);
         });
         StatusBars[ch] = bar;
@@ -523,27 +523,27 @@ void TForm1::installHooks()
     h.CloseMainWindow = [this] { close(); };
     h.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
     h.grresetbtnClick = [this] { grresetbtnClick(); };
-    h.ConfigureChart = core::ConfigureChart;
-    h.ResetLeftAxis = core::ResetLeftAxis;
+    h.ConfigureChart = mainwindow::ConfigureChart;
+    h.ResetLeftAxis = mainwindow::ResetLeftAxis;
     // The fitted curve is never shown.
-    h.ResetCurveFitting = [this] { Chart1->series(core::CurveFitSeries).setVisible(false); };
+    h.ResetCurveFitting = [this] { Chart1->series(mainwindow::CurveFitSeries).setVisible(false); };
     h.TakeStatusBarTops = [this] {
         for (int ch = 0; ch < core::MaxChannels; ++ch)
             global.StatusBarTops[ch] = static_cast<int16_t>(StatusBars[ch]->y());
     };
-    h.SetLeftAxis = core::SetLeftAxis;
-    h.BottomAxisScreenPos = core::BottomAxisScreenPos;
+    h.SetLeftAxis = mainwindow::SetLeftAxis;
+    h.BottomAxisScreenPos = mainwindow::BottomAxisScreenPos;
     h.EditIntTimeExit = core::EditIntTimeExit;
     h.editAverageExit = core::editAverageExit;
-    h.EditWavExit = core::EditWavExit;
-    h.SetCursorWavelength = [](float wavelength) { core::SetCursorWavelength(wavelength); };
+    h.EditWavExit = mainwindow::EditWavExit;
+    h.SetCursorWavelength = [](float wavelength) { mainwindow::SetCursorWavelength(wavelength); };
     h.RepaintStatusBar = [this](uint8_t ch) {
         if (ch < StatusBars.size())
             StatusBars[ch]->update();
     };
-    h.RefillChannelSeries = [](uint8_t ch) { core::RefillChannelSeries(ch); };
+    h.RefillChannelSeries = [](uint8_t ch) { mainwindow::RefillChannelSeries(ch); };
     h.RepaintChart = [this] { Chart1->requestReplot(); };
-    h.UpdateCursorStatus = core::UpdateCursorStatus;
+    h.UpdateCursorStatus = mainwindow::UpdateCursorStatus;
 }
 
 // --- binding -------------------------------------------------------------------------------------
@@ -575,14 +575,14 @@ void TForm1::controlClicked(const QString &name, const QString &handler)
     auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name));
     if (button && button->isCheckable()) {
         int group = 0;
-        for (const core::ControlDef &d : core::ToolBarControls())
+        for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls())
             if (d.name == name)
                 group = d.radioGroup;
         if (group == 0) {
             ui.setChecked(name, button->isChecked());
         } else {
             // A grouped button stays down when clicked again; the others of its group go up.
-            for (const core::ControlDef &d : core::ToolBarControls())
+            for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls())
                 if (d.radioGroup == group)
                     ui.setChecked(d.name, d.name == name);
             applyElement(name);
@@ -630,7 +630,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::Chart1Zoom()
 {
-    core::MainChartZoom();
+    mainwindow::MainChartZoom();
 }
 
 void TForm1::Chart1Scroll()
@@ -640,7 +640,7 @@ void TForm1::Chart1Scroll()
 
 void TForm1::Chart1UndoZoom()
 {
-    core::MainChartUndoZoom();
+    mainwindow::MainChartUndoZoom();
 }
 
 void TForm1::grresetbtnClick()
@@ -657,8 +657,8 @@ void TForm1::GraphicReset1Click()
 void TForm1::AutoscaleYaxis1Click()
 {
     double maximum = 0;
-    core::AutoscaleMaximum(maximum);
-    core::ApplyAutoscale(maximum);
+    mainwindow::AutoscaleMaximum(maximum);
+    mainwindow::ApplyAutoscale(maximum);
 }
 
 void TForm1::autoscaleYbtnClick()
@@ -678,22 +678,22 @@ void TForm1::ChangeScaleBtnClick()
 
 void TForm1::PrefsBtnClick()
 {
-    core::GotoPresetScale();
+    mainwindow::GotoPresetScale();
 }
 
 void TForm1::InvertXAxis1Click()
 {
-    core::ToggleInvertedXAxis();
+    mainwindow::ToggleInvertedXAxis();
 }
 
 void TForm1::LogaritmicScaleYaxis1Click()
 {
-    core::ToggleLogarithmicYAxis();
+    mainwindow::ToggleLogarithmicYAxis();
 }
 
 void TForm1::EnableGrid1Click()
 {
-    core::ToggleGrid();
+    mainwindow::ToggleGrid();
 }
 
 void TForm1::ProgressBarEnable1Click()
@@ -704,7 +704,7 @@ void TForm1::ProgressBarEnable1Click()
 
 void TForm1::btnBackgroundClick()
 {
-    core::SaveBackground();
+    mainwindow::SaveBackground();
 }
 
 void TForm1::PCS1Click()
@@ -714,7 +714,7 @@ void TForm1::PCS1Click()
 
 void TForm1::UnselectPCScurve1Click()
 {
-    core::UnselectPcsCurves();
+    mainwindow::UnselectPcsCurves();
 }
 
 void TForm1::MeasureDensity1Click()
@@ -739,23 +739,23 @@ void TForm1::Chart1AfterDraw(QPainter *painter)
     // Nothing is drawn over the chart while a time series runs.
     if (!global.TimeSeriesIdle)
         return;
-    core::SetCursorWavelength(global.CursorWavelength);
+    mainwindow::SetCursorWavelength(global.CursorWavelength);
     DrawChartCursor(painter);
 }
 
 void TForm1::DrawChartCursor(QPainter *painter)
 {
-    if (!core::CursorOn())
+    if (!mainwindow::CursorOn())
         return;
     const QRect area = Chart1->plotArea();
-    painter->setPen(QPen(core::CursorLineColor(Chart1->backColor()), 1, Qt::SolidLine));
+    painter->setPen(QPen(mainwindow::CursorLineColor(Chart1->backColor()), 1, Qt::SolidLine));
     painter->drawLine(global.CursorX, area.top(), global.CursorX, area.bottom());
-    core::CursorLineDrawn();
+    mainwindow::CursorLineDrawn();
 }
 
 void TForm1::EditWavExit()
 {
-    core::EditWavExit();
+    mainwindow::EditWavExit();
 }
 
 void TForm1::EditWavKeyPress(QChar key)
@@ -766,7 +766,7 @@ void TForm1::EditWavKeyPress(QChar key)
 
 void TForm1::cronoffbtnClick()
 {
-    core::CursorButtonClicked();
+    mainwindow::CursorButtonClicked();
 }
 
 void TForm1::Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
@@ -776,15 +776,15 @@ void TForm1::Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
         Chart1->cancelMouse();
         return;
     }
-    if (button == Qt::LeftButton && core::GrabCursor(pos.x()))
+    if (button == Qt::LeftButton && mainwindow::GrabCursor(pos.x()))
         Chart1->cancelMouse();
 }
 
 void TForm1::Chart1MouseMove(Qt::KeyboardModifiers, QPoint pos)
 {
-    if (core::DragCursor(pos))
+    if (mainwindow::DragCursor(pos))
         return;
-    if (core::OverCursorLine(pos.x()))
+    if (mainwindow::OverCursorLine(pos.x()))
         Chart1->setCursor(Qt::SplitHCursor);
     else
         Chart1->unsetCursor();
@@ -792,36 +792,36 @@ void TForm1::Chart1MouseMove(Qt::KeyboardModifiers, QPoint pos)
 
 void TForm1::Chart1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
 {
-    core::ReleaseCursor();
+    mainwindow::ReleaseCursor();
 }
 
 void TForm1::crdleftMouseDown(Qt::KeyboardModifiers shift)
 {
-    core::StepCursor(core::CursorStep::BigLeft, shift & Qt::ControlModifier);
+    mainwindow::StepCursor(mainwindow::CursorStep::BigLeft, shift & Qt::ControlModifier);
 }
 
 void TForm1::crleftMouseDown(Qt::KeyboardModifiers shift)
 {
-    core::StepCursor(core::CursorStep::SmallLeft, shift & Qt::ControlModifier);
+    mainwindow::StepCursor(mainwindow::CursorStep::SmallLeft, shift & Qt::ControlModifier);
 }
 
 void TForm1::crrightMouseDown(Qt::KeyboardModifiers shift)
 {
-    core::StepCursor(core::CursorStep::SmallRight, shift & Qt::ControlModifier);
+    mainwindow::StepCursor(mainwindow::CursorStep::SmallRight, shift & Qt::ControlModifier);
 }
 
 void TForm1::crdrightMouseDown(Qt::KeyboardModifiers shift)
 {
-    core::StepCursor(core::CursorStep::BigRight, shift & Qt::ControlModifier);
+    mainwindow::StepCursor(mainwindow::CursorStep::BigRight, shift & Qt::ControlModifier);
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     // Shift+F1 .. F12 run the function-key methods, which are never loaded here.
-    if (key == 37 && core::CursorOn())
-        core::StepCursor(core::CursorStep::SmallLeft, false);
-    if (key == 39 && core::CursorOn())
-        core::StepCursor(core::CursorStep::SmallRight, false);
+    if (key == 37 && mainwindow::CursorOn())
+        mainwindow::StepCursor(mainwindow::CursorStep::SmallLeft, false);
+    if (key == 39 && mainwindow::CursorOn())
+        mainwindow::StepCursor(mainwindow::CursorStep::SmallRight, false);
 }
 
 // --- window --------------------------------------------------------------------------------------

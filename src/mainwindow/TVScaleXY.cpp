@@ -85,7 +85,7 @@ void TVScaleXY::setTexts(const std::array<QString, 4> &texts)
 void TVScaleXY::SaveBtnClick()
 {
     // Stored and shown here; the caller's OK step must not run again.
-    if (core::SaveGraphScale(texts()))
+    if (mainwindow::SaveGraphScale(texts()))
         done(platform::mrCancel);
 }
 
@@ -97,10 +97,10 @@ void ShowGraphScale()
         local = std::make_unique<TVScaleXY>();
         form = local.get();
     }
-    form->setTexts(core::GraphScaleTexts(core::CurrentGraphScale()));
+    form->setTexts(mainwindow::GraphScaleTexts(mainwindow::CurrentGraphScale()));
     if (platform::ShowModal(form, form->windowTitle()) != platform::mrOk)
         return;
-    core::ApplyGraphScale(form->texts());
+    mainwindow::ApplyGraphScale(form->texts());
 }
 
 } // namespace mainwindow

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace core {
+namespace mainwindow {
+
+using namespace core;
 
 namespace {
 
@@ -631,4 +633,4 @@ void UnselectPcsCurves()
     setActive(MasterPcsSeries + 1, false);
 }
 
-} // namespace core
+} // namespace mainwindow

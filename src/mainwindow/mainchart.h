@@ -12,7 +12,7 @@ class Chart;
 class ChartSeries;
 } // namespace platform
 
-namespace core {
+namespace mainwindow {
 
 // Series of the main chart by list index (the series number less one).
 constexpr int MainChartSeriesCount = 36;
@@ -96,4 +96,4 @@ bool SaveGraphScale(const std::array<QString, 4> &texts);
 void SaveBackground();
 void UnselectPcsCurves();
 
-} // namespace core
+} // namespace mainwindow

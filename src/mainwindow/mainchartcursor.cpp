@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <exception>
 
-namespace core {
+namespace mainwindow {
+
+using namespace core;
 
 namespace {
 
@@ -236,4 +238,4 @@ void StepCursor(CursorStep step, bool askStep)
         repaintChart();
 }
 
-} // namespace core
+} // namespace mainwindow

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <cstdint>
 
-namespace core {
+namespace mainwindow {
 
 // The cursor is on while its tool button is down.
 bool CursorOn();
@@ -46,4 +46,4 @@ enum class CursorStep { BigLeft, SmallLeft, SmallRight, BigRight };
 // size for change; the cursor then moves by the step from the wavelength in the edit.
 void StepCursor(CursorStep step, bool askStep);
 
-} // namespace core
+} // namespace mainwindow

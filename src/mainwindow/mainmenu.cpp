@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QSet>
 
-namespace core {
+namespace mainwindow {
+
+using namespace core;
 
 namespace {
 
@@ -393,4 +395,4 @@ void InitMainUi()
     }
 }
 
-} // namespace core
+} // namespace mainwindow

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace core {
+namespace mainwindow {
 
 struct MenuItemDef {
     QString name;        // component name, the key in MainUi()
@@ -84,4 +84,4 @@ std::vector<StatusPanelDef> StatusBarPanels(int channel);
 // into MainUi(), replacing what was there for those names.
 void InitMainUi();
 
-} // namespace core
+} // namespace mainwindow

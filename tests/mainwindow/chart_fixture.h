@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         testsupport::ResetProgramState();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         core::Global &g = core::global;
         g.ProgramDir = dir.path() + QLatin1Char('/');
         g.NrOfChannels = 2;
@@ -52,15 +52,15 @@ protected:
         g.YAxisMin = {-100, 0, 0, 0};
         g.YAxisMax = {16500, 4, 110, 110};
         chart.resize(1000, 600);
-        core::CreateMainChartSeries(chart);
-        core::SetMainChart(&chart);
+        mainwindow::CreateMainChartSeries(chart);
+        mainwindow::SetMainChart(&chart);
         chart.bottomAxis().setMinMax(200, 1200);
         chart.leftAxis().setMinMax(-100, 16500);
     }
 
     void TearDown() override
     {
-        core::SetMainChart(nullptr);
+        mainwindow::SetMainChart(nullptr);
         testsupport::ResetProgramState();
     }
 
@@ -69,13 +69,13 @@ protected:
     // Draws the live curves from DisplayData.
     void refill()
     {
-        core::RefillChannelSeries(0);
-        core::RefillChannelSeries(1);
+        mainwindow::RefillChannelSeries(0);
+        mainwindow::RefillChannelSeries(1);
     }
 
     static void settle()
     {
-        testsupport::Settle(core::MainChart());
+        testsupport::Settle(mainwindow::MainChart());
     }
 
     TempWorkDir dir;

@@ -41,7 +41,7 @@ TEST_F(Cursor, AWavelengthOutsideTheAxisGoesOnePercentInsideTheNearerEnd)
         {1200, 1190, "1190.000"}, {5000, 1190, "1190.000"}, {1189.9996, 1189.9996, "1190.000"},
     };
     for (const Case &c : cases) {
-        core::SetCursorWavelength(c.typed);
+        mainwindow::SetCursorWavelength(c.typed);
         EXPECT_FLOAT_EQ(core::global.CursorWavelength, static_cast<float>(c.placed)) << c.typed;
         EXPECT_EQ(edit(), c.shown);
         EXPECT_EQ(core::global.CursorX, chart.bottomAxis().calcPosition(c.placed));
@@ -52,18 +52,18 @@ TEST_F(Cursor, TypedWavelengthMovesTheCursorAndABadTextKeepsIt)
 {
     core::global.CursorWavelength = 500;
     core::MainUi().setText("EditWav", "654,5");
-    core::EditWavExit();
+    mainwindow::EditWavExit();
     EXPECT_FLOAT_EQ(core::global.CursorWavelength, 654.5f);
     EXPECT_EQ(edit(), "654.500");
     EXPECT_TRUE(panel(0, 2).startsWith("Amplitude: 65")) << "status texts follow while idle";
 
     core::MainUi().setText("EditWav", "1300");
-    core::EditWavExit();
+    mainwindow::EditWavExit();
     EXPECT_FLOAT_EQ(core::global.CursorWavelength, 1190.0f);
     EXPECT_EQ(edit(), "1190.000");
 
     core::MainUi().setText("EditWav", "six");
-    core::EditWavExit();
+    mainwindow::EditWavExit();
     EXPECT_TRUE(dialogs.shown().contains("six is not a valid value."));
     EXPECT_FLOAT_EQ(core::global.CursorWavelength, 1190.0f);
     EXPECT_EQ(edit(), "1190.000");
@@ -73,12 +73,12 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
 {
     core::Global &g = core::global;
     g.CursorWavelength = 700;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     float value = 0;
-    core::ValueAtCursor(core::LiveSource, 0, value, 700);
+    mainwindow::ValueAtCursor(mainwindow::LiveSource, 0, value, 700);
     EXPECT_NEAR(value, 700, pixelWidth());
     EXPECT_EQ(panel(0, 2), "Amplitude: " + kit::FormatValue(value));
-    core::ValueAtCursor(core::LiveSource, 1, value, 700);
+    mainwindow::ValueAtCursor(mainwindow::LiveSource, 1, value, 700);
     EXPECT_NEAR(value, 700, pixelWidth());
     EXPECT_EQ(panel(0, 6), "Inttime: 10.00 ms");
     EXPECT_EQ(panel(0, 7), "Averages: 1");
@@ -87,31 +87,31 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
 
     // Channel 1 ends at 1111.75 nm: no point of its curve at 1150.
     g.CursorWavelength = 1150;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     EXPECT_EQ(panel(1, 2), "Amplitude: 0");
     EXPECT_NE(panel(0, 2), "Amplitude: 0");
     // Outside the axis every curve is 0.
     value = 5;
-    core::ValueAtCursor(core::LiveSource, 0, value, 1250);
+    mainwindow::ValueAtCursor(mainwindow::LiveSource, 0, value, 1250);
     EXPECT_EQ(value, 0);
 
     // A saved graph's slot is read from its own curve, interpolated by screen position, also
     // on the mirrored axis.
-    chart.series(core::FirstDisplaySeries + 3).setData(std::vector<double>{300, 900}, std::vector<double>{0, 600});
+    chart.series(mainwindow::FirstDisplaySeries + 3).setData(std::vector<double>{300, 900}, std::vector<double>{0, 600});
     for (int mirrored = 0; mirrored < 2; ++mirrored) {
         value = 0;
-        core::ValueAtCursor(3, 0, value, 600);
+        mainwindow::ValueAtCursor(3, 0, value, 600);
         EXPECT_NEAR(value, 300, 1) << mirrored;
         value = 5;
-        core::ValueAtCursor(3, 0, value, 950);
+        mainwindow::ValueAtCursor(3, 0, value, 950);
         EXPECT_EQ(value, 0) << mirrored;
-        core::ToggleInvertedXAxis();
+        mainwindow::ToggleInvertedXAxis();
     }
 
     // An inactive channel keeps its amplitude text.
     g.ChannelActive[1] = 0;
     g.CursorWavelength = 700;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     EXPECT_EQ(panel(1, 2), "Amplitude: 0");
 }
 
@@ -127,10 +127,10 @@ TEST_F(Cursor, SavedGraphTitlesFollowTheCursorAndTheirErrorsAreSwallowed)
     g.SavedGraphShown[2] = 1;
     g.SavedGraphShown[7] = 1;
     g.SavedGraphShown[9] = 1;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     EXPECT_TRUE(updated.empty()) << "only while saved graphs are displayed";
     g.SavedGraphDisplayed = true;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     EXPECT_EQ(updated, (std::vector<int>{2, 7}));
     EXPECT_EQ(panel(1, 6), "Inttime: 2.50 ms") << "the step after still runs";
 }
@@ -138,18 +138,18 @@ TEST_F(Cursor, SavedGraphTitlesFollowTheCursorAndTheirErrorsAreSwallowed)
 TEST_F(Cursor, StepButtonsMoveByTheStepsOfCurstepIni)
 {
     struct Case {
-        core::CursorStep step;
+        mainwindow::CursorStep step;
         const char *shown;
     };
     const Case cases[] = {
-        {core::CursorStep::BigLeft, "495.000"},
-        {core::CursorStep::SmallLeft, "499.500"},
-        {core::CursorStep::SmallRight, "500.500"},
-        {core::CursorStep::BigRight, "505.000"},
+        {mainwindow::CursorStep::BigLeft, "495.000"},
+        {mainwindow::CursorStep::SmallLeft, "499.500"},
+        {mainwindow::CursorStep::SmallRight, "500.500"},
+        {mainwindow::CursorStep::BigRight, "505.000"},
     };
     for (const Case &c : cases) {
-        core::SetCursorWavelength(500);
-        core::StepCursor(c.step, false);
+        mainwindow::SetCursorWavelength(500);
+        mainwindow::StepCursor(c.step, false);
         EXPECT_EQ(edit(), c.shown);
         EXPECT_FLOAT_EQ(core::global.CursorWavelength, edit().toFloat());
         EXPECT_EQ(core::global.CursorX, chart.bottomAxis().calcPosition(edit().toDouble()));
@@ -160,13 +160,13 @@ TEST_F(Cursor, StepButtonsMoveByTheStepsOfCurstepIni)
     core::global.CursorStepSmall = 0.5;
     core::global.CursorStepLarge = 7.25;
     core::SaveCurStepIni();
-    core::SetCursorWavelength(500);
-    core::StepCursor(core::CursorStep::BigRight, false);
+    mainwindow::SetCursorWavelength(500);
+    mainwindow::StepCursor(mainwindow::CursorStep::BigRight, false);
     EXPECT_EQ(edit(), "507.250");
 
     // An edit that is no number starts from the cursor's wavelength.
     core::MainUi().setText("EditWav", "none");
-    core::StepCursor(core::CursorStep::SmallLeft, false);
+    mainwindow::StepCursor(mainwindow::CursorStep::SmallLeft, false);
     EXPECT_TRUE(dialogs.shown().contains("none is not a valid value."));
     EXPECT_EQ(edit(), "506.750");
     EXPECT_EQ(panel(0, 6), "Inttime: 10.00 ms");
@@ -175,7 +175,7 @@ TEST_F(Cursor, StepButtonsMoveByTheStepsOfCurstepIni)
 TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
 {
     struct Case {
-        core::CursorStep step;
+        mainwindow::CursorStep step;
         const char *caption, *prompt, *offered;
         int result;
         const char *typed, *shown;
@@ -183,20 +183,20 @@ TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
         bool refused;
     };
     const Case cases[] = {
-        {core::CursorStep::SmallRight, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
+        {mainwindow::CursorStep::SmallRight, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
          "0.5", platform::mrOk, "2", "502.000", 2, false},
-        {core::CursorStep::SmallLeft, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
+        {mainwindow::CursorStep::SmallLeft, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
          "2", platform::mrCancel, "9", "498.000", 2, false},
-        {core::CursorStep::BigLeft, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
+        {mainwindow::CursorStep::BigLeft, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
          "5", platform::mrOk, "big", "495.000", 2, true},
-        {core::CursorStep::BigRight, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
+        {mainwindow::CursorStep::BigRight, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
          "5", platform::mrOk, "10,5", "510.500", 2, false},
     };
     for (const Case &c : cases) {
         dialogs.clear();
         dialogs.answer(c.prompt, c.result, c.typed);
-        core::SetCursorWavelength(500);
-        core::StepCursor(c.step, true);
+        mainwindow::SetCursorWavelength(500);
+        mainwindow::StepCursor(c.step, true);
         ASSERT_FALSE(dialogs.requests().empty());
         const platform::DialogRequest &asked = dialogs.requests().front();
         EXPECT_EQ(asked.kind, platform::DialogKind::Input);
@@ -214,35 +214,35 @@ TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
 TEST_F(Cursor, ThePressGrabsTheLineWithinTwoPixelsAndDraggingStaysInThePlotArea)
 {
     core::Global &g = core::global;
-    core::SetCursorWavelength(700);
+    mainwindow::SetCursorWavelength(700);
     const int x = g.CursorX;
-    EXPECT_TRUE(core::GrabCursor(x + 2));
-    EXPECT_TRUE(core::GrabCursor(x - 2));
-    EXPECT_FALSE(core::GrabCursor(x + 3));
-    EXPECT_FALSE(core::DragCursor({x + 40, chart.plotArea().center().y()})) << "not grabbed";
-    EXPECT_TRUE(core::OverCursorLine(x - 2));
-    EXPECT_FALSE(core::OverCursorLine(x - 3));
+    EXPECT_TRUE(mainwindow::GrabCursor(x + 2));
+    EXPECT_TRUE(mainwindow::GrabCursor(x - 2));
+    EXPECT_FALSE(mainwindow::GrabCursor(x + 3));
+    EXPECT_FALSE(mainwindow::DragCursor({x + 40, chart.plotArea().center().y()})) << "not grabbed";
+    EXPECT_TRUE(mainwindow::OverCursorLine(x - 2));
+    EXPECT_FALSE(mainwindow::OverCursorLine(x - 3));
 
-    ASSERT_TRUE(core::GrabCursor(x));
+    ASSERT_TRUE(mainwindow::GrabCursor(x));
     const QRect area = chart.plotArea();
-    ASSERT_TRUE(core::DragCursor({x + 40, area.center().y()}));
+    ASSERT_TRUE(mainwindow::DragCursor({x + 40, area.center().y()}));
     EXPECT_EQ(g.CursorX, x + 40);
     const QString shown = kit::FixedText(chart.bottomAxis().calcValue(x + 40), 3);
     EXPECT_EQ(edit(), shown);
     EXPECT_FLOAT_EQ(g.CursorWavelength, shown.toFloat());
     EXPECT_TRUE(panel(0, 2).startsWith("Amplitude: 7")) << "idle: the texts follow the line";
 
-    EXPECT_FALSE(core::DragCursor({area.right() + 5, area.center().y()}));
-    EXPECT_FALSE(core::DragCursor({x + 60, area.bottom() + 5}));
+    EXPECT_FALSE(mainwindow::DragCursor({area.right() + 5, area.center().y()}));
+    EXPECT_FALSE(mainwindow::DragCursor({x + 60, area.bottom() + 5}));
     EXPECT_EQ(g.CursorX, x + 40);
 
-    core::ReleaseCursor();
+    mainwindow::ReleaseCursor();
     EXPECT_FALSE(g.CursorDragging);
-    EXPECT_FALSE(core::DragCursor({x + 50, area.center().y()}));
+    EXPECT_FALSE(mainwindow::DragCursor({x + 50, area.center().y()}));
 
     core::MainUi().setChecked("cronoffbtn", false);
-    EXPECT_FALSE(core::GrabCursor(x + 40));
-    EXPECT_FALSE(core::OverCursorLine(x + 40));
+    EXPECT_FALSE(mainwindow::GrabCursor(x + 40));
+    EXPECT_FALSE(mainwindow::OverCursorLine(x + 40));
 }
 
 TEST_F(Cursor, ButtonShowsTheStepButtonsWhileOn)
@@ -250,13 +250,13 @@ TEST_F(Cursor, ButtonShowsTheStepButtonsWhileOn)
     const QStringList steps{"crdleft", "crleft", "crright", "crdright"};
     for (const QString &b : steps)
         EXPECT_FALSE(core::MainUi().visible(b));
-    core::CursorButtonClicked();
+    mainwindow::CursorButtonClicked();
     for (const QString &b : steps)
         EXPECT_TRUE(core::MainUi().visible(b));
     core::MainUi().setChecked("cronoffbtn", false);
-    core::CursorButtonClicked();
+    mainwindow::CursorButtonClicked();
     for (const QString &b : steps)
         EXPECT_FALSE(core::MainUi().visible(b));
-    EXPECT_EQ(core::CursorLineColor(Qt::white), QColor(255, 127, 255));
-    EXPECT_EQ(core::CursorLineColor(Qt::black), QColor(0, 128, 0));
+    EXPECT_EQ(mainwindow::CursorLineColor(Qt::white), QColor(255, 127, 255));
+    EXPECT_EQ(mainwindow::CursorLineColor(Qt::black), QColor(0, 128, 0));
 }

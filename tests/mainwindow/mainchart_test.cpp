@@ -24,7 +24,7 @@ protected:
     void zoomTo(double min, double max)
     {
         chart.bottomAxis().setMinMax(min, max);
-        core::MainChartZoom();
+        mainwindow::MainChartZoom();
     }
     platform::ChartSeries &series(int index) { return chart.series(index); }
 
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(MainChart, SeriesHaveTheirDesignTitlesAndTheChannelsTheirNamesAfterConfiguration)
 {
-    ASSERT_EQ(chart.seriesCount(), core::MainChartSeriesCount);
+    ASSERT_EQ(chart.seriesCount(), mainwindow::MainChartSeriesCount);
     EXPECT_EQ(series(0).title(), "Master");
     EXPECT_EQ(series(7).title(), "Slave7");
     EXPECT_EQ(series(8).title(), "display01");
@@ -81,7 +81,7 @@ TEST_F(MainChart, SeriesHaveTheirDesignTitlesAndTheChannelsTheirNamesAfterConfig
     g.ChartSeriesLines[0] = {255, 3, 1, false};
     g.ChartSeriesLines[9] = {65280, 1, 0, true};
     series(30).setVisible(true);
-    core::ConfigureChart(true);
+    mainwindow::ConfigureChart(true);
 
     EXPECT_EQ(series(0).title(), "Left arm");
     EXPECT_TRUE(series(0).visible());
@@ -116,7 +116,7 @@ TEST_F(MainChart, LogoFileBecomesTheBackgroundPicture)
         return n;
     };
     EXPECT_EQ(blue(chart.toImage()), 0);
-    core::ConfigureChart(false);
+    mainwindow::ConfigureChart(false);
     EXPECT_GT(blue(chart.toImage()), 1000) << "found whatever the case of its name";
 }
 
@@ -186,7 +186,7 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
         g.MeasMode = c.measMode;
         g.SavedGraphDisplayed = c.savedGraphs;
         g.FileMode = c.fileMode;
-        core::MainChartUndoZoom();
+        mainwindow::MainChartUndoZoom();
         EXPECT_EQ(displayed(), (std::array<int, 4>{kFirst, kLast, kFirst, kLast}));
         EXPECT_FLOAT_EQ(g.MinWavelength, 205);   // channel 0 at pixel 10
         EXPECT_FLOAT_EQ(g.MaxWavelength, 1200);  // channel 0 at pixel 2000
@@ -202,7 +202,7 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
     // Nothing to show: the axis keeps its range rather than turning over.
     g.ChannelActive = {};
     chart.bottomAxis().setMinMax(300, 400);
-    core::MainChartUndoZoom();
+    mainwindow::MainChartUndoZoom();
     EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 300);
     EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 400);
 }
@@ -210,7 +210,7 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
 TEST_F(MainChart, AutoscaleTakesTheHighestShownCurveAndKeepsTheRangeWhenNothingIsAboveTheMinimum)
 {
     core::Global &g = core::global;
-    platform::ChartSeries &slot2 = series(core::FirstDisplaySeries + 2);
+    platform::ChartSeries &slot2 = series(mainwindow::FirstDisplaySeries + 2);
     struct Case {
         const char *what;
         std::function<void()> prepare;
@@ -245,8 +245,8 @@ TEST_F(MainChart, AutoscaleTakesTheHighestShownCurveAndKeepsTheRangeWhenNothingI
         g.MeasMode = c.mode;
         chart.leftAxis().setMinMax(5, 6);
         double maximum = 0;
-        core::AutoscaleMaximum(maximum);
-        EXPECT_EQ(core::ApplyAutoscale(maximum), c.applied) << c.what;
+        mainwindow::AutoscaleMaximum(maximum);
+        EXPECT_EQ(mainwindow::ApplyAutoscale(maximum), c.applied) << c.what;
         EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), c.min) << c.what;
         EXPECT_NEAR(chart.leftAxis().maximum(), c.max, 0.01) << c.what;
     }
@@ -259,7 +259,7 @@ TEST_F(MainChart, PresetScaleSetsBothAxesOfTheCurrentModeAndFollowsWithThePixels
     g.AxisRanges[core::ModeAbsorbance] = {300, 400, -0.1, 2.5};
     g.MeasMode = core::ModeAbsorbance;
     chart.leftAxis().setMinMax(7, 8);
-    core::GotoPresetScale();
+    mainwindow::GotoPresetScale();
     EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 300);
     EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 400);
     EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), -0.1);
@@ -289,7 +289,7 @@ TEST_F(MainChart, RefillDrawsPixelsOrTheSplineByTheOnScreenPixelCount)
         g.MaxChartPoints = c.maxChartPoints;
         g.DisplayStartPixel[0] = static_cast<int16_t>(c.start);
         g.DisplayStopPixel[0] = static_cast<int16_t>(c.stop);
-        core::RefillChannelSeries(0);
+        mainwindow::RefillChannelSeries(0);
         const platform::ChartSeries &s = series(0);
         ASSERT_EQ(s.count(), c.points) << c.spline << " " << c.start << ".." << c.stop;
         EXPECT_DOUBLE_EQ(s.x(0), wavelength(0, c.start));
@@ -300,7 +300,7 @@ TEST_F(MainChart, RefillDrawsPixelsOrTheSplineByTheOnScreenPixelCount)
     // An inactive channel's curve is left as it was.
     g.ChannelActive[0] = 0;
     g.DisplayStopPixel[0] = 120;
-    core::RefillChannelSeries(0);
+    mainwindow::RefillChannelSeries(0);
     EXPECT_EQ(series(0).count(), 501);
 }
 
@@ -330,7 +330,7 @@ TEST_F(MainChart, SplineOfASavedGraphTakesThePointsNearTheAxisAndFewerThanThreeA
         d.Version = c.version;
         chart.bottomAxis().setMinMax(c.min, c.max);
         int16_t count = -1;
-        core::SplineSpectrumForChart(4, 0, count);
+        mainwindow::SplineSpectrumForChart(4, 0, count);
         ASSERT_EQ(count, c.count) << c.version << " " << c.min;
         if (count == 0)
             continue;
@@ -345,7 +345,7 @@ TEST_F(MainChart, SplineOfASavedGraphTakesThePointsNearTheAxisAndFewerThanThreeA
     g.DisplayStartPixel[1] = 40;
     g.DisplayStopPixel[1] = 41;
     int16_t count = 0;
-    core::SplineSpectrumForChart(4, 0, count);
+    mainwindow::SplineSpectrumForChart(4, 0, count);
     ASSERT_EQ(count, 2);
     EXPECT_DOUBLE_EQ(g.ChartX[1], wavelength(1, 40));
     EXPECT_DOUBLE_EQ(g.ChartY[2], 41);
@@ -355,12 +355,12 @@ TEST_F(MainChart, MaxChartPointsIsHalfTheAxisSpanOnScreenAlsoMirrored)
 {
     core::Global &g = core::global;
     const int width = chart.plotArea().width();
-    core::ComputeMaxChartPoints();
+    mainwindow::ComputeMaxChartPoints();
     EXPECT_NEAR(g.MaxChartPoints, width / 2, 1);
-    core::ToggleInvertedXAxis();
+    mainwindow::ToggleInvertedXAxis();
     EXPECT_TRUE(chart.bottomAxis().inverted());
     g.MaxChartPoints = 0;
-    core::ComputeMaxChartPoints();
+    mainwindow::ComputeMaxChartPoints();
     EXPECT_NEAR(g.MaxChartPoints, width / 2, 1);
 }
 
@@ -369,19 +369,19 @@ TEST_F(MainChart, GridToggleFollowsItsCheckMarkAndLogarithmicAxisStartsAtZero)
     // Unchecked while the grid shows: the first click checks the item and keeps the grid.
     core::MainUi().setChecked("EnableGrid1", false);
     ASSERT_TRUE(chart.leftAxis().gridVisible());
-    core::ToggleGrid();
+    mainwindow::ToggleGrid();
     EXPECT_TRUE(core::MainUi().checked("EnableGrid1"));
     EXPECT_TRUE(chart.leftAxis().gridVisible());
-    core::ToggleGrid();
+    mainwindow::ToggleGrid();
     EXPECT_FALSE(core::MainUi().checked("EnableGrid1"));
     EXPECT_FALSE(chart.leftAxis().gridVisible());
     EXPECT_FALSE(chart.bottomAxis().gridVisible());
     EXPECT_FALSE(core::MainUi().visible("Chart1.BottomAxis.Grid"));
 
-    core::ToggleLogarithmicYAxis();
+    mainwindow::ToggleLogarithmicYAxis();
     EXPECT_TRUE(chart.leftAxis().logarithmic());
     EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), 0);
-    core::ToggleLogarithmicYAxis();
+    mainwindow::ToggleLogarithmicYAxis();
     EXPECT_FALSE(chart.leftAxis().logarithmic());
     EXPECT_FALSE(core::MainUi().checked("LogaritmicScaleYaxis1"));
 }
@@ -473,20 +473,20 @@ TEST_F(MainChart, SaveBackgroundKeepsTheActiveChannelsInReflectanceModeOnly)
     core::Global &g = core::global;
     dialogs.answer("Not possible to Save Backround Reflectance Spectrum\nCurrent MeasureMode is not Reflectance\n"
                    "Switch first to Reflectance Mode, then try again");
-    core::SaveBackground();
+    mainwindow::SaveBackground();
     EXPECT_EQ(g.BackgroundData[0][5], 0);
-    EXPECT_FALSE(series(core::MasterPcsSeries).visible());
+    EXPECT_FALSE(series(mainwindow::MasterPcsSeries).visible());
 
     g.MeasMode = core::ModeTransmittance;
     series(1).setVisible(false);
-    core::SaveBackground();
+    mainwindow::SaveBackground();
     ASSERT_EQ(g.BackgroundData.size(), 2u);
     ASSERT_EQ(g.BackgroundData[0].size(), 2048u);
     EXPECT_TRUE(std::equal(g.BackgroundData[0].begin(), g.BackgroundData[0].end(), g.DisplayData[0].begin()));
     EXPECT_EQ(g.BackgroundData[1][5], 0) << "its series is inactive";
-    EXPECT_TRUE(series(core::MasterPcsSeries).visible());
-    EXPECT_FALSE(series(core::MasterPcsSeries + 1).visible());
+    EXPECT_TRUE(series(mainwindow::MasterPcsSeries).visible());
+    EXPECT_FALSE(series(mainwindow::MasterPcsSeries + 1).visible());
 
-    core::UnselectPcsCurves();
-    EXPECT_FALSE(series(core::MasterPcsSeries).visible());
+    mainwindow::UnselectPcsCurves();
+    EXPECT_FALSE(series(mainwindow::MasterPcsSeries).visible());
 }

@@ -73,7 +73,7 @@ protected:
     }
     static void settle()
     {
-        testsupport::Settle(core::MainChart());
+        testsupport::Settle(mainwindow::MainChart());
     }
     platform::Chart &chart() { return *form->Chart1; }
     QWidget *surface() { return chart().childAt(chart().plotArea().center()); }
@@ -111,9 +111,9 @@ protected:
 TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
 {
     create();
-    core::InitMainUi();  // the resource state
+    mainwindow::InitMainUi();  // the resource state
     QHash<QString, int> position;
-    for (const core::MenuItemDef &d : core::MainMenuTree()) {
+    for (const mainwindow::MenuItemDef &d : mainwindow::MainMenuTree()) {
         QAction *action = form->menuItem(d.name);
         ASSERT_NE(action, nullptr) << d.name.toStdString();
         const QList<QAction *> siblings =
@@ -135,7 +135,7 @@ TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
 TEST_F(MainWindow, MenuItemsHaveTheirCaptionsAcceleratorsAndResourceState)
 {
     create();
-    core::InitMainUi();
+    mainwindow::InitMainUi();
     struct Row {
         const char *parent, *name, *caption;
         QKeyCombination accelerator;
@@ -250,8 +250,8 @@ TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
 TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
 {
     create();
-    core::SetBottomAxis(200, 1200);
-    core::SetCursorWavelength(500);
+    mainwindow::SetBottomAxis(200, 1200);
+    mainwindow::SetCursorWavelength(500);
     pressKey(Qt::Key_Left);
     EXPECT_EQ(form->EditWav->text(), "500.000") << "cursor off";
 
@@ -277,9 +277,9 @@ TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
 TEST_F(MainWindow, ThePressNearTheCursorDragsItAndElsewhereZooms)
 {
     create(2);
-    core::SetBottomAxis(300, 900);
+    mainwindow::SetBottomAxis(300, 900);
     button("cronoffbtn")->click();
-    core::SetCursorWavelength(600);
+    mainwindow::SetCursorWavelength(600);
     settle();
     const int x = core::global.CursorX;
     const int y = chart().plotArea().center().y();
@@ -327,12 +327,12 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
             const double peak = (p - 600.0 - 500 * ch) / 60.0;
             g.DisplayData[ch][p] = 1500 + 9000 * std::exp(-peak * peak) + 2000 * ch;
         }
-        core::RefillChannelSeries(ch);
+        mainwindow::RefillChannelSeries(ch);
     }
     form->AutoscaleYaxis1Click();
     settle();
     g.CursorWavelength = 700;
-    core::UpdateCursorStatus();
+    mainwindow::UpdateCursorStatus();
     settle();
 
     const QImage window = form->grab().toImage();
@@ -342,8 +342,8 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
             return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60;
         };
     };
-    EXPECT_GT(count(window, plot, near(core::ChannelSeries(0)->color())), 300);
-    EXPECT_GT(count(window, plot, near(core::ChannelSeries(1)->color())), 300);
+    EXPECT_GT(count(window, plot, near(mainwindow::ChannelSeries(0)->color())), 300);
+    EXPECT_GT(count(window, plot, near(mainwindow::ChannelSeries(1)->color())), 300);
 
     // Axis titles: what changes when they are taken away lies beside and under the plot area.
     const QImage titled = chart().toImage();
@@ -393,7 +393,7 @@ TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
         core::hooks.UpdateCursorStatus();
     }
     EXPECT_EQ(chart().replotCount(), before);
-    EXPECT_EQ(core::ChannelSeries(1)->count(), 2048);
+    EXPECT_EQ(mainwindow::ChannelSeries(1)->count(), 2048);
     settle();
     EXPECT_EQ(chart().replotCount(), before + 1);
 }

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         core::MainUi().clear();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         bar.resize(1100, 22);
         QPalette pal = bar.palette();
         pal.setColor(QPalette::Window, Qt::white);
@@ -96,7 +96,7 @@ TEST_F(ChannelStatusBar, SaturationPanelDrawsTheIndicatorInTheLineColourNotItsTe
     });
     bar.setLineColorSource([](int ch) { return ch == 3 ? QColor(Qt::red) : QColor(Qt::blue); });
     auto red = [](QColor c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
-    const QRect cell = bar.panelRect(core::SaturationPanel);
+    const QRect cell = bar.panelRect(mainwindow::SaturationPanel);
     const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
 
     const QImage idle = render();
@@ -113,9 +113,9 @@ TEST_F(ChannelStatusBar, SaturationPanelDrawsTheIndicatorInTheLineColourNotItsTe
     EXPECT_EQ(inkIn(hot, cell.adjusted(1, 1, -1, -1), dark), 0) << "only the indicator is drawn";
 
     // The panel's own text is never shown.
-    core::MainUi().setPanelText("StatusBarSlave3", core::SaturationPanel, "12.5 nm");
+    core::MainUi().setPanelText("StatusBarSlave3", mainwindow::SaturationPanel, "12.5 nm");
     EXPECT_EQ(render(), hot);
-    EXPECT_EQ(bar.displayedText(core::SaturationPanel), "");
+    EXPECT_EQ(bar.displayedText(mainwindow::SaturationPanel), "");
     EXPECT_EQ(TChannelStatusBar::SaturationText(false), "    _____");
     EXPECT_EQ(TChannelStatusBar::SaturationText(true), "Saturated");
 }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
     }
 
     static virt::InstrumentSpec instrument(const QString &serial, uint8_t detector = core::DetectorSonyILX554)

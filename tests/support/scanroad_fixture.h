@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
     }
     void TearDown() override
     {

@@ -136,7 +136,7 @@ TEST_F(ScanProcessing, DigitalInputDarkAndReferenceForEveryChannelOfAFixedMaster
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         startUpTwo(true);
         for (const QString &old : dataFiles("*.DRK") + dataFiles("*.REF"))
             QFile::remove(global.DataDir + old);

@@ -126,7 +126,7 @@ TEST_F(ScanReady, BoardTemperatureCorrectsTheDark)
     for (const Case &c : {Case{board / 1.2f, 20.0}, Case{-100.0f, 0.0}}) {
         SCOPED_TRACE(c.darkTemperature);
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         auto s = instrument("TA");
         s.detectorType = core::DetectorHam92xx;
         ASSERT_TRUE(virt::AddInstrument(s));
@@ -158,7 +158,7 @@ TEST_F(ScanReady, StoreToRamBlockReadsOnlyWhatFits)
     for (const int rows : {3, 2}) {
         SCOPED_TRACE(rows);
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         ASSERT_TRUE(virt::AddInstrument(instrument("RA")));
         startUp();
         global.MeasConfigs[0].StoreToRam = 3;
@@ -192,7 +192,7 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
         startUp();
         MainUi().setVisible("Form1", false);
@@ -216,7 +216,7 @@ TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
     for (const bool synchronised : {false, true}) {
         SCOPED_TRACE(synchronised ? "sync mode" : "single channel");
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         if (synchronised) {
             startUpSynchronised();
         } else {

@@ -108,7 +108,7 @@ TEST_F(StartStop, WithoutAnActiveChannelTheErrorDialogIsAllThatHappens)
                           Case{false, "No spectrometer is connected"}}) {
         SCOPED_TRACE(c.cause.toStdString());
         reset();
-        core::InitMainUi();
+        mainwindow::InitMainUi();
         if (c.devicePresent) {
             ASSERT_TRUE(virt::AddInstrument(instrument("NA")));
         }

@@ -334,7 +334,7 @@ TEST_F(Lifecycle, ADeviceVanishingMidScanLeavesTheOtherMeasuring)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("STAYS")));
     ASSERT_TRUE(virt::AddInstrument(instrument("GOES")));
-    core::InitMainUi();
+    mainwindow::InitMainUi();
     StartUp();
     core::hooks.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
     core::StartStopbuttonClick(true);
