@@ -7,6 +7,7 @@
 // Usage: scanroad_system [seconds = 5] [detector type = 3]
 #include "core/device/detectorlimits.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "mainwindow/mainmenu.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"

@@ -1,6 +1,7 @@
 #include "files/darkreference.h"
 
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/filelookup.h"
 #include "files/spectrumfile70.h"
 #include "platform/ioerror.h"

@@ -2,6 +2,7 @@
 
 #include "state/formulas.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/binstream.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/rounding.h"

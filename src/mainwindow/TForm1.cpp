@@ -7,6 +7,7 @@
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/inttime.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -151,23 +152,6 @@ TForm1::~TForm1()
         core::SetMainWindowHandle(nullptr);
     if (mainwindow::MainChart() == Chart1)
         mainwindow::SetMainChart(nullptr);
-    core::hooks.CloseMainWindow = nullptr;
-    core::hooks.StartStopbuttonClick = nullptr;
-    core::hooks.grresetbtnClick = nullptr;
-    core::hooks.ResetCurveFitting = nullptr;
-    core::hooks.TakeStatusBarTops = nullptr;
-    core::hooks.ResetLeftAxis = nullptr;
-    core::hooks.ConfigureChart = nullptr;
-    core::hooks.SetLeftAxis = nullptr;
-    core::hooks.BottomAxisScreenPos = nullptr;
-    core::hooks.EditIntTimeExit = nullptr;
-    core::hooks.editAverageExit = nullptr;
-    core::hooks.EditWavExit = nullptr;
-    core::hooks.SetCursorWavelength = nullptr;
-    core::hooks.RepaintStatusBar = nullptr;
-    core::hooks.RefillChannelSeries = nullptr;
-    core::hooks.RepaintChart = nullptr;
-    core::hooks.UpdateCursorStatus = nullptr;
 }
 
 void TForm1::FormCreate()
@@ -518,32 +502,30 @@ void TForm1::connectHandlers()
 
 void TForm1::installHooks()
 {
-    core::InstallAcquisitionTimingHooks();
-    core::Hooks &h = core::hooks;
-    h.CloseMainWindow = [this] { close(); };
-    h.StartStopbuttonClick = [] { core::StartStopbuttonClick(false); };
-    h.grresetbtnClick = [this] { grresetbtnClick(); };
-    h.ConfigureChart = mainwindow::ConfigureChart;
-    h.ResetLeftAxis = mainwindow::ResetLeftAxis;
+    m_acquisitionHooks = core::InstallAcquisitionHooks();
+    using core::Hooks;
+    core::HookRegistration &r = m_hooks;
+    r.install(&Hooks::CloseMainWindow, [this] { close(); });
+    r.install(&Hooks::grresetbtnClick, [this] { grresetbtnClick(); });
+    r.install(&Hooks::ConfigureChart, ConfigureChart);
+    r.install(&Hooks::ResetLeftAxis, ResetLeftAxis);
     // The fitted curve is never shown.
-    h.ResetCurveFitting = [this] { Chart1->series(mainwindow::CurveFitSeries).setVisible(false); };
-    h.TakeStatusBarTops = [this] {
+    r.install(&Hooks::ResetCurveFitting, [this] { Chart1->series(CurveFitSeries).setVisible(false); });
+    r.install(&Hooks::TakeStatusBarTops, [this] {
         for (int ch = 0; ch < core::MaxChannels; ++ch)
             global.StatusBarTops[ch] = static_cast<int16_t>(StatusBars[ch]->y());
-    };
-    h.SetLeftAxis = mainwindow::SetLeftAxis;
-    h.BottomAxisScreenPos = mainwindow::BottomAxisScreenPos;
-    h.EditIntTimeExit = core::EditIntTimeExit;
-    h.editAverageExit = core::editAverageExit;
-    h.EditWavExit = mainwindow::EditWavExit;
-    h.SetCursorWavelength = [](float wavelength) { mainwindow::SetCursorWavelength(wavelength); };
-    h.RepaintStatusBar = [this](uint8_t ch) {
+    });
+    r.install(&Hooks::SetLeftAxis, SetLeftAxis);
+    r.install(&Hooks::BottomAxisScreenPos, BottomAxisScreenPos);
+    r.install(&Hooks::EditWavExit, mainwindow::EditWavExit);
+    r.install(&Hooks::SetCursorWavelength, [](float wavelength) { SetCursorWavelength(wavelength); });
+    r.install(&Hooks::RepaintStatusBar, [this](uint8_t ch) {
         if (ch < StatusBars.size())
             StatusBars[ch]->update();
-    };
-    h.RefillChannelSeries = [](uint8_t ch) { mainwindow::RefillChannelSeries(ch); };
-    h.RepaintChart = [this] { Chart1->requestReplot(); };
-    h.UpdateCursorStatus = mainwindow::UpdateCursorStatus;
+    });
+    r.install(&Hooks::RefillChannelSeries, [](uint8_t ch) { RefillChannelSeries(ch); });
+    r.install(&Hooks::RepaintChart, [this] { Chart1->requestReplot(); });
+    r.install(&Hooks::UpdateCursorStatus, UpdateCursorStatus);
 }
 
 // --- binding -------------------------------------------------------------------------------------

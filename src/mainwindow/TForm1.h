@@ -2,7 +2,9 @@
 // The main window: menus, tool bar, data panel, main chart and the channels' status bars. Every
 // menu item, button, edit and status bar is bound to the window model (core::MainUi()) under its
 // component name: the core sets the window's state there, and a user's toggle goes back there.
-// The chart's logic is core/mainchart and core/mainchartcursor; the handlers here are wiring.
+// The chart's logic is in mainchart and mainchartcursor; the handlers here are wiring.
+#include "state/hooks.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -135,6 +137,8 @@ private:
     void buildClientArea();
     void connectHandlers();
     void installHooks();
+    core::HookRegistration m_acquisitionHooks;
+    core::HookRegistration m_hooks;
     void applyElement(const QString &name);
     void menuItemTriggered(const QString &name, const QString &handler);
     void controlClicked(const QString &name, const QString &handler);

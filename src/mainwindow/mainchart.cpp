@@ -3,6 +3,7 @@
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"

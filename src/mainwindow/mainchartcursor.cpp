@@ -2,6 +2,7 @@
 
 #include "core/settings/displaysettings.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "mainwindow/mainchart.h"
 #include "state/windowmodel.h"

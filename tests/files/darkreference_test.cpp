@@ -1,3 +1,4 @@
+#include "state/hooks.h"
 #include "files/darkreference.h"
 
 #include "files_fixture.h"

@@ -1,3 +1,4 @@
+#include "state/hooks.h"
 #include "files/spectrumfile70.h"
 #include "state/windowmodel.h"
 

@@ -1,3 +1,4 @@
+#include "state/hooks.h"
 #include "chart_fixture.h"
 
 #include "core/settings/displaysettings.h"

@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "settle.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"

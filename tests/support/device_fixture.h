@@ -3,6 +3,7 @@
 // model reset, a fresh settings folder, the driven clock, scripted dialogs, and a main-window
 // stand-in that forwards driver messages to the core's handlers.
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/windowmodel.h"
 #include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"

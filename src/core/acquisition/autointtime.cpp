@@ -1,8 +1,10 @@
 #include "core/acquisition/autointtime.h"
+#include "core/acquisition/startstop.h"
 
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"
@@ -94,7 +96,7 @@ void AbortSearch(bool fromMenuItem)
     EndSearch();
     // The toggle stops the measurement; when it has already stopped, it must not start one.
     if (global.Measuring)
-        CallHook(hooks.StartStopbuttonClick);
+        StartStopbuttonClick(false);
     platform::MessageDlg(QStringLiteral("Click start button to start measuring"),
                          platform::MsgDlgType::Information, platform::mbOK);
 }
@@ -201,7 +203,7 @@ void AutoconfigureIntegrationtime1Click(bool fromMenuItem)
             if (Active(ch))
                 g.AutoConfigScans[ch] = 0;
         if (!g.Measuring)
-            CallHook(hooks.StartStopbuttonClick);
+            StartStopbuttonClick(false);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/autointtime.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/shutterdark.h"
 #include "state/windowmodel.h"
@@ -42,15 +43,6 @@ void CheckAutoSaveDue(uint8_t ch)
     ++g.AutoSaveDone[ch];
     --g.AutoSaveScansLeft[ch];
     MainUi().setCaption(AutoSaveCountLabel(ch), QString::number(g.AutoSaveScansLeft[ch]) + QStringLiteral("    "));
-}
-
-void InstallAcquisitionTimingHooks()
-{
-    hooks.ShutterDarkCycle = ShutterDarkCycle;
-    hooks.CheckAutoSaveDue = CheckAutoSaveDue;
-    hooks.AutoConfigureIntegrationTime = AutoConfigureIntegrationTime;
-    hooks.AutoAdjustIntegrationTime = AutoAdjustIntegrationTime;
-    hooks.InterpolateAutoAdjustDark = InterpolateAutoAdjustDark;
 }
 
 } // namespace core

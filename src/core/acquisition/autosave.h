@@ -14,8 +14,4 @@ void CheckAutoSaveDue(uint8_t ch);
 // ("AutoSaveForm.Label2" for channel 0, "AutoSaveForm.Label11" .. "AutoSaveForm.Label17").
 QString AutoSaveCountLabel(int ch);
 
-// Puts the shutter dark cycle, the autosave check, the integration-time search and the
-// irradiance auto-adjust into the scan road's hooks; called once at start-up.
-void InstallAcquisitionTimingHooks();
-
 } // namespace core

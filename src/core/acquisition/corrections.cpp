@@ -1,6 +1,7 @@
 #include "core/acquisition/corrections.h"
 
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/rounding.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"

@@ -2,6 +2,7 @@
 
 #include "core/device/detectorlimits.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"

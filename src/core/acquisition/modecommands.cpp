@@ -2,6 +2,7 @@
 
 #include "core/device/Terrorf.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/modecompute.h"
 #include "core/device/windowconfig.h"
 #include "state/windowmodel.h"

@@ -1,7 +1,10 @@
 #include "core/acquisition/scanprocessing.h"
+#include "core/acquisition/shutterdark.h"
+#include "core/acquisition/autosave.h"
 
 #include "core/acquisition/corrections.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "core/acquisition/modecompute.h"
 #include "core/acquisition/startstop.h"
@@ -87,11 +90,6 @@ public:
     AutoCommentScope &operator=(const AutoCommentScope &) = delete;
 };
 
-void shutterDarkCycle(uint8_t ch)
-{
-    CallHook(hooks.ShutterDarkCycle, ch);
-}
-
 void smoothAndSubtractDark(uint8_t ch)
 {
     SmoothScope(ch);
@@ -161,7 +159,7 @@ void saveSpectra(uint8_t ch)
     if (MultichannelNamePrepared())
         return;  // the merged cycle saves the multichannel files
     if (g.AutoSaveRunning) {
-        CallHook(hooks.CheckAutoSaveDue, ch);
+        CheckAutoSaveDue(ch);
         if (g.AutoSaveDue[ch]) {
             saveSpectrum(0, ch);
             nextFileNames();
@@ -208,7 +206,7 @@ void mainPath(uint8_t ch)
 
     if (g.NormalProcessing[ch]) {
         SmoothScope(ch);
-        shutterDarkCycle(ch);
+        ShutterDarkCycle(ch);
         SubtractSavedDark(ch);
     }
     if (!g.AutoSaveRunning)
@@ -252,14 +250,14 @@ void ProcessChannelScan(uint8_t ch)
         if (g.NormalProcessing[ch])
             smoothAndSubtractDark(ch);
         CallHook(hooks.ProcessIrradianceChartScan, ch);
-        shutterDarkCycle(ch);
+        ShutterDarkCycle(ch);
         return;
     }
     if (g.IntCalRunning && g.IntCalChannel == ch) {
         if (g.NormalProcessing[ch])
             smoothAndSubtractDark(ch);
         CallHook(hooks.UpdateCalibrationCounts);
-        shutterDarkCycle(ch);
+        ShutterDarkCycle(ch);
         return;
     }
     if (g.AutoAdjustDarkRunning) {
@@ -278,7 +276,7 @@ void ProcessChannelScan(uint8_t ch)
         if (ch == g.LabChartChannel) {
             SmoothScope(ch);
             CallHook(hooks.UpdateLabChart);
-            shutterDarkCycle(ch);
+            ShutterDarkCycle(ch);
         }
         return;
     }
@@ -288,7 +286,7 @@ void ProcessChannelScan(uint8_t ch)
             SubtractSavedDark(ch);
         if (!menuChecked("byTrevaloINLINEUVVIS1") || g.FosSwitchDue)
             CallHook(hooks.ProcessTimeSeriesScan, ch);
-        shutterDarkCycle(ch);
+        ShutterDarkCycle(ch);
         return;
     }
     if (MainUi().visible(QStringLiteral("Form1")) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode))

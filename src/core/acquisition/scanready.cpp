@@ -1,9 +1,12 @@
 #include "core/acquisition/scanready.h"
+#include "core/acquisition/irrautoadjust.h"
+#include "core/acquisition/autointtime.h"
 
 #include "core/acquisition/corrections.h"
 #include "core/device/detectorcaps.h"
 #include "state/formulas.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanprocessing.h"
 #include "core/acquisition/simulation.h"
@@ -135,7 +138,7 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
     g.ScansOutstanding[ch] = 0;
     if (!g.NormalProcessing[ch]) {
         // Its limit messages are modal: a Stop may come in while one is open.
-        CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+        AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
         if (!stillMeasuring())
             return false;
     }
@@ -185,7 +188,7 @@ void rearmChannel(int ch)
             return;
         if (!g.NormalProcessing[ch]) {
             // Its limit messages are modal: a Stop may come in while one is open.
-            CallHook(hooks.AutoConfigureIntegrationTime, static_cast<uint8_t>(ch));
+            AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
             if (!stillMeasuring())
                 return;
         }
@@ -352,7 +355,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
 
     const UiElement &tempCorrection = MainUi().element(QStringLiteral("EnableTemperatureCorrection1"));
     if (g.AAIApplyAutoAdjust && g.AutoAdjustDarkValid) {
-        CallHook(hooks.InterpolateAutoAdjustDark, static_cast<uint8_t>(ch));
+        InterpolateAutoAdjustDark(static_cast<uint8_t>(ch));
     } else if (type == DetectorHam92xx && tempCorrection.visible && tempCorrection.checked && !g.SaveInProgress &&
                g.DarkTemperature[ch] > 0.01f && static_cast<std::size_t>(ch) < g.DarkData.size()) {
         correctDarkForTemperature(ch);
@@ -408,7 +411,7 @@ void onScan(platform::LPARAM handle)
             read = readAndProcess(ch, wasSaturated, maximum);
     }
     if (g.AAIApplyAutoAdjust && read)
-        CallHook(hooks.AutoAdjustIntegrationTime, static_cast<uint8_t>(ch), maximum);
+        AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     rearm(ch);
 }
 

@@ -1,6 +1,7 @@
 #include "core/acquisition/shutterdark.h"
 
 #include "state/global.h"
+#include "state/hooks.h"
 #include "files/darkreference.h"
 #include "platform/kr4107/kr4107.h"
 

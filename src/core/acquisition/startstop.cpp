@@ -1,7 +1,9 @@
 #include "core/acquisition/startstop.h"
+#include "core/acquisition/inttime.h"
 
 #include "core/device/Terrorf.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
 #include "state/windowmodel.h"
@@ -177,8 +179,8 @@ void StartStopbuttonClick(bool fromButton)
     g.MaxChartPoints = std::min(MaxPixels, span / 2);
 
     if (fromButton && (g.NrOfChannels == 1 || ui.checked(QStringLiteral("chkAll")))) {
-        CallHook(hooks.EditIntTimeExit);
-        CallHook(hooks.editAverageExit);
+        EditIntTimeExit();
+        editAverageExit();
     }
     CallHook(hooks.EditWavExit);
     ui.setEnabled(QStringLiteral("cronoffbtn"), true);
@@ -252,6 +254,13 @@ void StartMeasuring1Click()
 void hcfbtnClick()
 {
     StartMeasuring1Click();
+}
+
+HookRegistration InstallAcquisitionHooks()
+{
+    HookRegistration registration;
+    registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
+    return registration;
 }
 
 } // namespace core

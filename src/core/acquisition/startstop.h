@@ -2,6 +2,7 @@
 // Start and stop of measuring: arms every active channel for its first scan, or stops them all.
 // The Start/Stop button's caption ("Start" or "Stop") is the measuring state every other part
 // tests; the scan-ready handler keeps the channels measuring after their first scan.
+#include "state/hooks.h"
 #include "state/records.h"
 
 #include <QString>
@@ -14,6 +15,9 @@ namespace core {
 // In simulation mode a malformed integration-time or averages edit throws
 // platform::EConvertError before anything is started.
 void StartStopbuttonClick(bool fromButton);
+
+// The acquisition's answers to the calls of the layers below it (the device change's Start/Stop).
+HookRegistration InstallAcquisitionHooks();
 
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every
 // channel and hands over to the time series of the history functions.

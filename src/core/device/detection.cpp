@@ -2,6 +2,7 @@
 
 #include "core/device/TWelcomeF.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"

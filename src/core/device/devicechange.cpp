@@ -3,6 +3,7 @@
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/devicesettings.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"

@@ -4,6 +4,7 @@
 #include "core/device/detection.h"
 #include "core/device/devicesettings.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/settingsfile.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"

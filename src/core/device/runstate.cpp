@@ -3,6 +3,7 @@
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/windowmodel.h"
 #include "platform/kr4107/kr4107.h"

@@ -1,7 +1,10 @@
 #include "device_fixture.h"
 #include "core/acquisition/autointtime.h"
+#include "mainwindow/mainmenu.h"
+#include "scanroad_fixture.h"
 #include "core/device/detection.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"
@@ -23,12 +26,14 @@ namespace {
 constexpr int kStart = 10;
 constexpr int kStop = 109;
 
-class AutoIntTime : public ::testing::Test {
+// Three channels on virtual instruments, the first active.
+class AutoIntTime : public testsupport::DeviceFixture {
 protected:
     void SetUp() override
     {
-        reset();
-        global.NrOfChannels = 3;
+        DeviceFixture::SetUp();
+        detect({instrument("B0"), instrument("B1"), instrument("B2")});
+        ASSERT_EQ(global.NrOfChannels, 3);
         for (int ch = 0; ch < 3; ++ch) {
             core::SetFixedText(global.DeviceConfigs[ch].FriendlyName, QStringLiteral("Bench %1").arg(ch));
             global.DeviceConfigs[ch].DetectorType = core::DetectorSonyILX554;   // 1.1 .. 600000 ms
@@ -38,14 +43,20 @@ protected:
             global.MeasConfigs[ch].NrOfAverages = 1;
             global.NormalProcessing[ch] = true;
         }
-        global.ChannelActive[0] = 1;
+        global.ChannelActive = {1, 0, 0};
+        global.HighResAdc = false;  // 14-bit counts
         core::AllocateSpectrumArrays();
-        core::hooks.StartStopbuttonClick = [this] {
-            ++startStops;
-            global.Measuring = !global.Measuring;
-        };
+        mainwindow::InitMainUi();
+        // Every Start/Stop click turns the button's caption.
+        QObject::connect(&MainUi(), &core::WindowModel::changed, &m_watch, [this](const QString &name) {
+            const QString caption = MainUi().caption(QStringLiteral("StartStopbutton"));
+            if (name == QLatin1String("StartStopbutton") && caption != m_caption) {
+                ++startStops;
+                m_caption = caption;
+            }
+        });
+        m_caption = MainUi().caption(QStringLiteral("StartStopbutton"));
     }
-    void TearDown() override { reset(); }
     static void reset()
     {
         testsupport::ResetProgramState();
@@ -71,9 +82,17 @@ protected:
         s[50] = peak;
     }
 
+    // A measurement under way, as the Start/Stop button shows it.
+    void measuring(bool on)
+    {
+        global.Measuring = on;
+        m_caption = on ? QStringLiteral("Stop") : QStringLiteral("Start");
+        MainUi().setCaption(QStringLiteral("StartStopbutton"), m_caption);
+    }
+
     int startStops = 0;
-    platform::DrivenClock clock{1000};
-    testsupport::ScriptedDialogs dialogs;
+    QObject m_watch;
+    QString m_caption;
 };
 
 } // namespace
@@ -340,7 +359,7 @@ TEST_F(AutoIntTime, AbortAsksFirst)
         SCOPED_TRACE(c.name);
         startStops = 0;
         searching();
-        global.Measuring = c.measuring;
+        measuring(c.measuring);
         global.AutoConfigScans[0] = 12;
         if (!c.fromMenuItem)
             MainUi().setChecked("ACButton", false);   // just released
@@ -363,45 +382,27 @@ TEST_F(AutoIntTime, AbortAsksFirst)
     }
 }
 
-TEST_F(AutoIntTime, FindsATimeForAVirtualInstrument)
+using AutoIntTimeOnInstrument = scanroad::ScanRoadTest;
+
+TEST_F(AutoIntTimeOnInstrument, FindsATimeForAVirtualInstrument)
 {
-    testsupport::TempWorkDir dir;
-    reset();
-    virt::InstrumentSpec instrument;
-    instrument.serial = "AC1";
-    instrument.name = "Auto Bench";
-    ASSERT_TRUE(virt::AddInstrument(instrument));
-    core::DetectSpectrometers(nullptr);
+    virt::InstrumentSpec spec = instrument("AC1");
+    spec.name = "Auto Bench";
+    ASSERT_TRUE(virt::AddInstrument(spec));
+    startUp();
     ASSERT_EQ(global.NrOfChannels, 1);
-    core::AllocateSpectrumArrays();
     core::MeasConfig &m = global.MeasConfigs[0];
-    m = global.DeviceConfigs[0].StandAloneMeas;
     m.IntegrationTime = 1.5f;
-    global.NormalProcessing[0] = true;
-    core::hooks.StartStopbuttonClick = [] { global.Measuring = !global.Measuring; };
 
     core::AutoconfigureIntegrationtime1Click(true);
     ASSERT_TRUE(global.Measuring);
-
-    QObject window;
-    const int32_t handle = global.DeviceHandles[0];
-    std::vector<double> buffer(m.StopPixel - m.StartPixel + 1);
-    std::vector<uint8_t> flags(buffer.size());
-    int scans = 0;
-    double peak = 0;
-    while (!global.AutoConfigDone && scans < 40) {
-        ++scans;
-        ASSERT_EQ(platform::QVX_PrepareMeasure(handle, m), 0);
-        ASSERT_EQ(platform::QVX_Measure(handle, &window, 1), 0);
-        clock.advance(static_cast<uint32_t>(m.IntegrationTime * m.NrOfAverages) + 1);
-        uint32_t stamp = 0;
-        ASSERT_EQ(platform::QVX_GetScopeData(handle, stamp, buffer.data(), buffer.size()), 0);
-        ASSERT_EQ(platform::QVX_GetSaturatedPixels(handle, flags.data(), flags.size()), 0);
-        std::copy(buffer.begin(), buffer.end(), global.ScopeData[0].begin() + m.StartPixel);
-        global.ChannelSaturated[0] = std::any_of(flags.begin(), flags.end(), [](uint8_t f) { return f != 0; });
-        peak = *std::max_element(buffer.begin(), buffer.end());
-        core::AutoConfigureIntegrationTime(0);
-    }
+    ASSERT_EQ(caption(), "Stop");
+    // The scan road runs the search step with every scan until the window is met.
+    for (int ms = 0; ms < 60000 && !global.AutoConfigDone; ++ms)
+        pass(1);
+    const auto scans = static_cast<int>(global.AutoConfigScans[0]);
+    const auto first = global.ScopeData[0].begin() + m.StartPixel;
+    const double peak = *std::max_element(first, global.ScopeData[0].begin() + m.StopPixel + 1);
     EXPECT_TRUE(global.AutoConfigDone);
     EXPECT_GT(scans, 2);
     // Inside the window of the last scan's count (the detection switched the 16-bit ADC on).

@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "core/acquisition/corrections.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/windowmodel.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "device_fixture.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "state/kit/formatsettings.h"
 #include "state/windowmodel.h"

@@ -46,9 +46,21 @@ TEST_F(ScanProcessing, TheFirstWaitingConsumerTakesTheScan)
     startUpTwo(false);
     QStringList order;
     int irrChannel = 0;
-    auto record = [&order](const char *name) { return [&order, name](auto &&...) { order << name; }; };
+    // The shutter dark cycle counts the scans of a pending dark: a step of the count between two
+    // recorded calls shows where the cycle ran.
+    int shutterScans = 0;
+    auto noteShutter = [&] {
+        if (global.ShutterScanCount[0] != shutterScans)
+            order << "shutter";
+        shutterScans = global.ShutterScanCount[0];
+    };
+    auto record = [&](const char *name) {
+        return [&, name](auto &&...) {
+            noteShutter();
+            order << name;
+        };
+    };
     hooks.ProcessFosScan = record("fos");
-    hooks.ShutterDarkCycle = record("shutter");
     hooks.ProcessIrradianceChartScan = record("irr");
     hooks.UpdateCalibrationCounts = record("cal");
     hooks.ProcessDarkCalibrationData = record("darkcal");
@@ -86,15 +98,18 @@ TEST_F(ScanProcessing, TheFirstWaitingConsumerTakesTheScan)
          [] { global.TimeSeriesRunning = true; MainUi().setChecked("byTrevaloINLINEUVVIS1", true); }, {"fos", "shutter"}, true},
         {"integration-time search", [] { global.NormalProcessing[0] = false; }, {"fos", "chart", "repaint", "cursor"}, false},
     };
+    global.DarkSavePending[0] = true;  // a shutter dark waits for its scans
     const core::Global initial = global;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         global = initial;
         irrChannel = 0;
+        shutterScans = 0;
         MainUi().setChecked("byTrevaloINLINEUVVIS1", false);
         c.set();
         order.clear();
         core::ProcessChannelScan(0);
+        noteShutter();
         EXPECT_EQ(order, c.expected);
         EXPECT_EQ(global.ScanSmoothed[0], c.smoothed);
     }
@@ -198,11 +213,6 @@ TEST_F(ScanProcessing, AutosaveEndsAtTheLastFileOfTheLastChannel)
     global.AutoSaveRunning = true;
     global.AutoSaveInterval = 0;
     global.AutoSaveScansLeft = {1, 2, 0, 0, 0, 0, 0, 0};
-    hooks.CheckAutoSaveDue = [](uint8_t ch) {
-        global.AutoSaveDue[ch] = global.AutoSaveScansLeft[ch] > 0;
-        if (global.AutoSaveDue[ch])
-            --global.AutoSaveScansLeft[ch];
-    };
     int hidden = 0;
     hooks.HideAutoSaveForm = [&] { ++hidden; };
 

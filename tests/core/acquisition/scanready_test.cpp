@@ -1,4 +1,5 @@
 #include "core/acquisition/scanready.h"
+#include "core/device/detectorlimits.h"
 
 #include "core/acquisition/startstop.h"
 #include "platform/kr4107/kr4107.h"
@@ -224,14 +225,19 @@ TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
             startUp();
         }
         MainUi().setVisible("Form1", false);
+        // A saturated scan at the shortest time ends the search with its message.
+        for (const QString &serial : virt::Instruments())
+            virt::SetLightLevel(serial, 1e6);
+        global.MeasConfigs[0].IntegrationTime = core::MinIntegrationTime(0);
         core::StartStopbuttonClick(false);
+        global.AutoConfigDone = false;
         global.NormalProcessing[0] = false;
         int steps = 0;
-        hooks.AutoConfigureIntegrationTime = [&](uint8_t) {
+        dialogs.then("has been set to the minimum", [&](const platform::DialogRequest &) {
             ++steps;
             core::StartStopbuttonClick(false);  // the user stops while the message is open
             virt::ClearCallLog();
-        };
+        });
         pass(15);
         EXPECT_EQ(steps, 1);
         EXPECT_EQ(caption(), "Start");

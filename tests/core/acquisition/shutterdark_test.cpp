@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "core/device/detection.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/acquisition/shutterdark.h"
 #include "state/windowmodel.h"
 #include "files/darkreference.h"

@@ -184,19 +184,34 @@ TEST_F(StartStop, EditsAreAppliedOnlyForTheButtonWithOneChannelOrToAll)
     ASSERT_TRUE(virt::AddInstrument(instrument("HB")));
     startUp();
     QStringList applied;
-    hooks.EditIntTimeExit = [&] { applied << "EditIntTimeExit"; };
-    hooks.editAverageExit = [&] { applied << "editAverageExit"; };
     hooks.EditWavExit = [&] { applied << "EditWavExit"; };
     hooks.SetCursorWavelength = [&](float) { applied << "SetCursorWavelength"; };
+    MainUi().setText("EditIntTime", "25");
+    MainUi().setText("editAverage", "3");
+    // True when the click took the integration time and averages edits for both channels.
+    auto click = [&](bool fromButton) {
+        for (int ch = 0; ch < 2; ++ch) {
+            global.MeasConfigs[ch].IntegrationTime = 10;
+            global.MeasConfigs[ch].NrOfAverages = 1;
+        }
+        applied.clear();
+        core::StartStopbuttonClick(fromButton);
+        bool taken = true;
+        for (int ch = 0; ch < 2; ++ch) {
+            const bool time = global.MeasConfigs[ch].IntegrationTime == 25.0f;
+            const bool averages = global.MeasConfigs[ch].NrOfAverages == 3;
+            EXPECT_EQ(time, averages);
+            taken = taken && time && averages;
+        }
+        return taken;
+    };
     MainUi().setChecked("chkAll", false);
-    core::StartStopbuttonClick(true);
+    EXPECT_FALSE(click(true));
     EXPECT_EQ(applied, (QStringList{"EditWavExit", "SetCursorWavelength"}));
-    applied.clear();
     MainUi().setChecked("chkAll", true);
-    core::StartStopbuttonClick(true);
-    EXPECT_EQ(applied, (QStringList{"EditIntTimeExit", "editAverageExit", "EditWavExit", "SetCursorWavelength"}));
-    applied.clear();
-    core::StartStopbuttonClick(false);
+    EXPECT_TRUE(click(true));
+    EXPECT_EQ(applied, (QStringList{"EditWavExit", "SetCursorWavelength"}));
+    EXPECT_FALSE(click(false));
     EXPECT_EQ(applied, (QStringList{"EditWavExit", "SetCursorWavelength"}));
 }
 

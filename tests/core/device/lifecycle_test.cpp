@@ -2,6 +2,7 @@
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/mainmenu.h"
 #include "core/device/runstate.h"
