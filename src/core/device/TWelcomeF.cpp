@@ -1,5 +1,7 @@
 #include "core/device/TWelcomeF.h"
 
+#include "platform/tickclock.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -73,6 +75,14 @@ void TWelcomeF::showEvent(QShowEvent *event)
 void TWelcomeF::FormShow()
 {
     ShowLine(1, QStringLiteral("Starting Quintelle 7.5.0..."));
+}
+
+void ShowSplashLine(TWelcomeF *splash, int labelNumber, const QString &text)
+{
+    if (!splash)
+        return;
+    splash->ShowLine(labelNumber, text);
+    platform::Delay(1);
 }
 
 } // namespace core

@@ -27,4 +27,7 @@ private:
     void FormShow();
 };
 
+// Shows a line of the splash, when there is one, and lets it paint.
+void ShowSplashLine(TWelcomeF *splash, int labelNumber, const QString &text);
+
 } // namespace core

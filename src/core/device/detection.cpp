@@ -6,6 +6,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "core/device/devicelist.h"
 #include "core/device/wavecalfiles.h"
 #include "state/windowmodel.h"
 #include "platform/dialogs.h"
@@ -19,8 +20,6 @@
 namespace core {
 
 namespace {
-
-constexpr int kActivationRetries = 6;
 
 QString countText(int n)
 {
@@ -65,32 +64,6 @@ bool readSimulationCoefficients(const QString &path)
     }
 }
 
-// Reads a record by the driver's size-query protocol: ask with size 0 for the size, then read
-// with exactly that size. A size other than the record's is a failed read.
-template <typename Record, typename Read>
-int32_t sizeQueryRead(Record &record, Read read)
-{
-    uint32_t needed = 0;
-    int32_t r = read(0u, needed, nullptr);
-    if (r != platform::QVX_ERR_SIZE && r != 0)
-        return r;
-    if (needed != sizeof(Record))
-        return platform::QVX_ERR_SIZE;
-    Record buffer{};
-    r = read(needed, needed, &buffer);
-    if (r == 0)
-        record = buffer;
-    return r;
-}
-
-void showLabel(TWelcomeF *splash, int label, const QString &text)
-{
-    if (!splash)
-        return;
-    splash->ShowLine(label, text);
-    platform::Delay(1);
-}
-
 } // namespace
 
 uint8_t SyncRoleOf(char c)
@@ -118,16 +91,16 @@ void DetectSpectrometers(TWelcomeF *splash)
 
     int32_t found = platform::QVX_Init(0);
     if (found > 0) {
-        showLabel(splash, 2, countText(found));
+        ShowSplashLine(splash, 2, countText(found));
     } else {
-        showLabel(splash, 2, QStringLiteral("No Ostrelon-USB2 spectrometer detected"));
+        ShowSplashLine(splash, 2, QStringLiteral("No Ostrelon-USB2 spectrometer detected"));
         platform::Delay(100);
         platform::QVX_Done();
         platform::Delay(100);
         if (readComPort(g.ProgramDir + QStringLiteral("comport.ini"), g.ComPortNumber)) {
             found = platform::QVX_Init(g.ComPortNumber);
             if (found > 0)
-                showLabel(splash, 2, countText(found));
+                ShowSplashLine(splash, 2, countText(found));
         }
     }
 
@@ -175,73 +148,6 @@ void DetectSpectrometers(TWelcomeF *splash)
 
     for (const char *name : {"Channel1", "ToolButton2", "Chanbtn", "N5"})
         MainUi().setVisible(QString::fromLatin1(name), false);
-}
-
-void UpdateList(int, TWelcomeF *splash)
-{
-    Global &g = global;
-    if (g.SimulationMode)
-        return;
-    const int32_t n = platform::QVX_GetNrOfDevices();
-    if (n <= 0) {
-        g.NrOfChannels = 0;
-        return;
-    }
-    std::vector<DeviceIdentity> list(static_cast<std::size_t>(n));
-    uint32_t needed = 0;
-    const int32_t listed = platform::QVX_GetList(static_cast<uint32_t>(n * sizeof(DeviceIdentity)),
-                                                 needed, list.data());
-    // The driver's count is outside input: never more entries than the buffer or the channels.
-    const int m = std::clamp<int32_t>(listed, 0, std::min<int32_t>(n, MaxChannels));
-
-    for (int ch = 0; ch < m; ++ch) {
-        platform::Delay(100);
-        g.DeviceIdentities[ch] = list[static_cast<std::size_t>(ch)];
-        g.DeviceConfigRead[ch] = false;
-        const QString serial = FixedText(g.DeviceIdentities[ch].SerialNumber);
-        showLabel(splash, ch + 3, QStringLiteral("Serialnr %1, Status: Available").arg(serial));
-
-        g.DeviceHandles[ch] = platform::QVX_Activate(g.DeviceIdentities[ch]);
-        for (int retry = 0; retry < kActivationRetries && g.DeviceHandles[ch] == NoDevice; ++retry) {
-            platform::Delay(500);
-            g.DeviceHandles[ch] = platform::QVX_Activate(g.DeviceIdentities[ch]);
-        }
-        if (g.DeviceHandles[ch] == NoDevice) {
-            platform::ShowMessage(QStringLiteral("Error opening device ") + serial);
-            g.ChannelActive[ch] = 0;
-            g.ChannelNames[ch] = QStringLiteral("Not Activated at Program Start");
-            continue;
-        }
-
-        const int32_t handle = g.DeviceHandles[ch];
-        // A block that cannot be read must not leave another device's serial behind.
-        g.SecureBlocks[ch] = SecureBlock{};
-        const int32_t configResult = sizeQueryRead(g.DeviceConfigs[ch], [handle](uint32_t size, uint32_t &need, DeviceConfig *buf) {
-            return platform::QVX_GetParameter(handle, size, need, buf);
-        });
-        const int32_t secureResult = sizeQueryRead(g.SecureBlocks[ch], [handle](uint32_t size, uint32_t &need, SecureBlock *buf) {
-            return platform::QVX_GetSecure(handle, size, platform::Kr4107AccessCode(), need, buf);
-        });
-        if (configResult != 0) {
-            // Without its configuration the channel cannot measure, and nothing unread may ever
-            // be written back to the device: the channel stays out of use.
-            platform::ShowMessage(QStringLiteral("Error reading eeprom structure device ") + serial);
-            platform::QVX_Deactivate(handle);
-            g.DeviceHandles[ch] = NoDevice;
-            g.ChannelActive[ch] = 0;
-            continue;
-        }
-        g.DeviceConfigRead[ch] = true;
-        if (secureResult != 0)
-            platform::ShowMessage(QStringLiteral("Error in QVX_GetSecure, code %1").arg(secureResult));
-
-        g.ChannelActive[ch] = 1;
-        g.ChannelNames[ch] = FixedText(g.DeviceConfigs[ch].FriendlyName);
-        showLabel(splash, ch + 3, QStringLiteral("Serialnr %1, Status: Activated").arg(serial));
-    }
-    for (int ch = m; ch < MaxChannels; ++ch)
-        g.ChannelActive[ch] = 0;
-    g.NrOfChannels = static_cast<int16_t>(m);
 }
 
 } // namespace core

@@ -10,10 +10,6 @@ class TWelcomeF;
 // Sets the device tables of the shared state; writes its progress to the splash when given one.
 void DetectSpectrometers(TWelcomeF *splash);
 
-// Lists and activates the devices and reads their configurations and protected blocks; does
-// nothing in simulation mode. The first argument is not used.
-void UpdateList(int unused, TWelcomeF *splash);
-
 // Sync role of a protected block's role character: '0'..'3' give 0..3, anything else 'c'.
 uint8_t SyncRoleOf(char roleCharacter);
 

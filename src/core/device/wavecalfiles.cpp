@@ -1,6 +1,6 @@
 #include "core/device/wavecalfiles.h"
 
-#include "core/device/detection.h"
+#include "core/device/devicelist.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"

@@ -1,0 +1,12 @@
+#pragma once
+// The device list: listing and activating the devices and reading their configurations, at
+// start-up and whenever the list is read again.
+namespace core {
+
+class TWelcomeF;
+
+// Lists and activates the devices and reads their configurations and protected blocks; does
+// nothing in simulation mode. The first argument is not used.
+void UpdateList(int unused, TWelcomeF *splash);
+
+} // namespace core
