@@ -1,6 +1,6 @@
-#include "state/kit/formatsettings.h"
 #include "mainwindow/mainblock.h"
 #include "platform/application.h"
+#include "state/kit/formatsettings.h"
 
 int main(int argc, char **argv)
 {

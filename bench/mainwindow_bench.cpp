@@ -1,9 +1,9 @@
 // The main chart under the scan road's load: eight live channels of 3648 pixels. One iteration is
 // one refill of all eight series from the shared spectra, or one repaint of the chart as the
 // window shows it.
-#include "state/global.h"
 #include "mainwindow/mainchart.h"
 #include "platform/chart/chart.h"
+#include "state/global.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // ScopeData, the corrections (non-linearity, smoothing of half width 5, saved-dark subtraction)
 // and the mode values in each of the four modes. One iteration is one scan.
 #include "core/acquisition/corrections.h"
-#include "state/global.h"
 #include "core/acquisition/modecompute.h"
+#include "state/global.h"
 #include "state/windowmodel.h"
 
 #include <benchmark/benchmark.h>

@@ -5,21 +5,21 @@
 // message being posted and its processing, and how often the chart was repainted.
 //
 // Usage: scanroad_system [seconds = 5] [detector type = 3]
-#include "core/device/detectorlimits.h"
-#include "state/global.h"
-#include "state/hooks.h"
-#include "mainwindow/mainmenu.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
-#include "state/kit/numtext.h"
-#include "mainwindow/mainchart.h"
+#include "core/device/detectorlimits.h"
 #include "mainwindow/mainblock.h"
+#include "mainwindow/mainchart.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
-#include "state/windowmodel.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/numtext.h"
+#include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "files/darkreference.h"
 
+#include "files/spectrumfile70.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/filelookup.h"
-#include "files/spectrumfile70.h"
-#include "platform/ioerror.h"
 
 #include <algorithm>
 

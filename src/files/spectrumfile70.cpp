@@ -1,5 +1,10 @@
 #include "files/spectrumfile70.h"
 
+#include "files/commentfiles.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/kr4107.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -7,11 +12,6 @@
 #include "state/kit/formatsettings.h"
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"
-#include "files/commentfiles.h"
-#include "platform/codepage.h"
-#include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "platform/kr4107/kr4107.h"
 
 #include <QFileInfo>
 #include <algorithm>

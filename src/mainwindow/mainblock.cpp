@@ -1,9 +1,9 @@
 #include "mainwindow/mainblock.h"
 
+#include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/Terrorf.h"
 #include "core/device/TfrmSelectPort.h"
-#include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"

@@ -1,19 +1,19 @@
 #include "mainwindow/mainchart.h"
 
+#include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
+#include "platform/chart/chart.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/jpeg.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
-#include "core/acquisition/modecommands.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
-#include "platform/chart/chart.h"
-#include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "platform/jpeg.h"
 
 #include <QDir>
 #include <QGuiApplication>

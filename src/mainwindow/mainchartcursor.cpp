@@ -1,13 +1,13 @@
 #include "mainwindow/mainchartcursor.h"
 
 #include "core/settings/displaysettings.h"
+#include "mainwindow/mainchart.h"
+#include "platform/chart/chart.h"
+#include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
-#include "mainwindow/mainchart.h"
 #include "state/windowmodel.h"
-#include "platform/chart/chart.h"
-#include "platform/dialogs.h"
 
 #include <cmath>
 #include <cstdlib>

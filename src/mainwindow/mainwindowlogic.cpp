@@ -1,11 +1,11 @@
 #include "mainwindow/mainwindowlogic.h"
 
+#include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/windowmodel.h"
-#include "platform/dialogs.h"
 
 namespace mainwindow {
 

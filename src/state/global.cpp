@@ -1,4 +1,5 @@
 #include "state/global.h"
+
 #include "state/hooks.h"
 
 namespace core {

@@ -354,6 +354,19 @@ inline bool ChannelIsActive(int ch)
     return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
 }
 
+// Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not
+// in use or one of the rows is missing. Pixel counts and ranges come from the device: never index
+// past this.
+template <typename... Rows>
+int RowPixels(int ch, const Rows &...rows)
+{
+    if (ch < 0 || ch >= ChannelCount())
+        return 0;
+    std::size_t n = MaxPixels;
+    ((n = static_cast<std::size_t>(ch) < rows.size() ? std::min(n, rows[static_cast<std::size_t>(ch)].size()) : 0), ...);
+    return static_cast<int>(n);
+}
+
 // Sets the lengths of the spectrum arrays for NrOfChannels channels, keeping the values within
 // the new bounds; new entries are zero.
 void AllocateSpectrumArrays();

@@ -1,7 +1,7 @@
 #include "state/wavelength.h"
 
-#include "state/global.h"
 #include "platform/dialogs.h"
+#include "state/global.h"
 
 #include <algorithm>
 #include <cmath>

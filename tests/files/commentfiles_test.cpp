@@ -1,9 +1,8 @@
 #include "files/commentfiles.h"
-#include "state/windowmodel.h"
-
-#include "state/kit/textfile.h"
 #include "files/spectrumfile70.h"
 #include "files_fixture.h"
+#include "state/kit/textfile.h"
+#include "state/windowmodel.h"
 
 #include <functional>
 

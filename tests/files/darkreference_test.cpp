@@ -1,8 +1,7 @@
-#include "state/hooks.h"
 #include "files/darkreference.h"
-
 #include "files_fixture.h"
 #include "platform/ioerror.h"
+#include "state/hooks.h"
 
 using namespace filestest;
 using files::LoadSavedDarkOrReference;

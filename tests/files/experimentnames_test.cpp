@@ -1,5 +1,4 @@
 #include "files/experimentnames.h"
-
 #include "files_fixture.h"
 
 using namespace filestest;

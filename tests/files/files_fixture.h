@@ -2,11 +2,11 @@
 // Shared state of two channels with known spectra, a pinned clock and date format, a fresh data
 // directory and scripted dialogs; and a builder for expected float files.
 #include "device_fixture.h"
+#include "scripted_dialogs.h"
 #include "state/global.h"
-#include "state/windowmodel.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
-#include "scripted_dialogs.h"
+#include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QDir>

@@ -1,11 +1,10 @@
-#include "state/hooks.h"
 #include "files/spectrumfile70.h"
-#include "state/windowmodel.h"
-
 #include "files_fixture.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "state/hooks.h"
+#include "state/windowmodel.h"
 
 #include <cmath>
 

@@ -2,14 +2,14 @@
 // A main chart without its window: the 36 series registered as the main chart, two active
 // channels of 2048 pixels with configured pixels 10 .. 2000, and a settings directory.
 #include "device_fixture.h"
-#include "settle.h"
-#include "state/global.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainmenu.h"
-#include "state/windowmodel.h"
 #include "platform/chart/chart.h"
 #include "platform/tickclock.h"
 #include "scripted_dialogs.h"
+#include "settle.h"
+#include "state/global.h"
+#include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,8 @@
-#include "state/hooks.h"
 #include "chart_fixture.h"
-
 #include "core/settings/displaysettings.h"
-#include "state/kit/numtext.h"
 #include "mainwindow/mainchartcursor.h"
+#include "state/hooks.h"
+#include "state/kit/numtext.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
-#include "state/global.h"
-#include "state/windowmodel.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
+#include "state/global.h"
+#include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QFile>

@@ -1,10 +1,9 @@
-#include "state/hooks.h"
 #include "chart_fixture.h"
-
 #include "core/settings/displaysettings.h"
-#include "state/kit/numtext.h"
 #include "mainwindow/TVScaleXY.h"
 #include "platform/jpeg.h"
+#include "state/hooks.h"
+#include "state/kit/numtext.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,18 +1,18 @@
 #include "device_fixture.h"
-#include "settle.h"
-#include "state/global.h"
-#include "state/hooks.h"
+#include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TForm1.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
-#include "state/windowmodel.h"
-#include "mainwindow/TChannelStatusBar.h"
-#include "mainwindow/TForm1.h"
 #include "mainwindow/mainwindowlogic.h"
 #include "platform/chart/chart.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "scripted_dialogs.h"
+#include "settle.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QAction>
@@ -382,7 +382,6 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
 TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
 {
     create(2);
-    const core::Global &g = core::global;
     ASSERT_TRUE(core::hooks.RefillChannelSeries && core::hooks.RepaintChart && core::hooks.UpdateCursorStatus);
     settle();
     const int before = chart().replotCount();

@@ -1,6 +1,6 @@
+#include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/mainmenu.h"
 #include "state/windowmodel.h"
-#include "mainwindow/TChannelStatusBar.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "settle.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartgeometry.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
+#include "settle.h"
 #include "temp_workdir.h"
 
 #include <QCoreApplication>

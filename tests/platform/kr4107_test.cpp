@@ -1,7 +1,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "temp_workdir.h"
 

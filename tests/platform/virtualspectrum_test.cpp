@@ -1,7 +1,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

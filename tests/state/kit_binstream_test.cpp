@@ -1,5 +1,5 @@
-#include "state/kit/binstream.h"
 #include "platform/ioerror.h"
+#include "state/kit/binstream.h"
 #include "temp_workdir.h"
 
 #include <QFile>

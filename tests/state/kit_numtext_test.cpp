@@ -1,9 +1,9 @@
-#include "state/kit/formatsettings.h"
-#include "state/kit/numtext.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/tickclock.h"
 #include "scripted_dialogs.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "platform/ioerror.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
-#include "platform/ioerror.h"
 #include "temp_workdir.h"
 
 #include <QDir>

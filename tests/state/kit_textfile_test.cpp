@@ -1,5 +1,5 @@
-#include "state/kit/textfile.h"
 #include "platform/ioerror.h"
+#include "state/kit/textfile.h"
 #include "temp_workdir.h"
 
 #include <QFile>

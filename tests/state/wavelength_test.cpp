@@ -1,6 +1,6 @@
-#include "state/wavelength.h"
-#include "state/global.h"
 #include "scripted_dialogs.h"
+#include "state/global.h"
+#include "state/wavelength.h"
 
 #include <gtest/gtest.h>
 

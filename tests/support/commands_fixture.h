@@ -2,8 +2,8 @@
 // Virtual instruments started as the program starts them, with a fresh settings directory, a
 // driven clock, scripted dialogs and the main window's starting state; scans are taken through
 // the driver into ScopeData.
-#include "mainwindow/mainmenu.h"
 #include "device_fixture.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/kr4107/kr4107.h"
 
 #include <cmath>

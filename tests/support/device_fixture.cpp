@@ -1,10 +1,9 @@
-#include "device_fixture.h"
-
+#include "core/acquisition/scanready.h"
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "core/device/runstate.h"
-#include "core/acquisition/scanready.h"
 #include "core/device/windowconfig.h"
+#include "device_fixture.h"
 
 #include <exception>
 

@@ -2,13 +2,13 @@
 // A fresh program state for tests with virtual instruments: shared state, hooks and window
 // model reset, a fresh settings folder, the driven clock, scripted dialogs, and a main-window
 // stand-in that forwards driver messages to the core's handlers.
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
+#include "platform/winmsg.h"
+#include "scripted_dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/windowmodel.h"
-#include "platform/tickclock.h"
-#include "platform/kr4107/virtualinstruments.h"
-#include "platform/winmsg.h"
-#include "scripted_dialogs.h"
 #include "temp_workdir.h"
 
 #include <QObject>

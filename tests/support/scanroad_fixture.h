@@ -1,10 +1,10 @@
 #pragma once
 // Shared set-up of the scan road tests: virtual instruments found by the start-up sequence, the
 // stand-in main window that takes the scan-ready messages, the driven clock and scripted dialogs.
-#include "mainwindow/mainmenu.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanready.h"
 #include "device_fixture.h"
+#include "mainwindow/mainmenu.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "core/acquisition/TfrmSetDCP.h"
 
 #include "core/settings/displaysettings.h"
+#include "platform/grid.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
-#include "platform/grid.h"
 
 #include <QPushButton>
 #include <algorithm>

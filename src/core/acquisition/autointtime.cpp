@@ -1,14 +1,14 @@
 #include "core/acquisition/autointtime.h"
-#include "core/acquisition/startstop.h"
 
+#include "core/acquisition/startstop.h"
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
+#include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"
-#include "platform/dialogs.h"
 
 #include <algorithm>
 

@@ -14,19 +14,6 @@ namespace core {
 
 namespace {
 
-// Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not
-// in use or one of the rows is missing. Pixel counts and ranges come from the device: never
-// index past this.
-template <typename... Rows>
-int RowPixels(int ch, const Rows &...rows)
-{
-    if (ch < 0 || ch >= MaxChannels || ch >= global.NrOfChannels)
-        return 0;
-    std::size_t n = MaxPixels;
-    ((n = static_cast<std::size_t>(ch) < rows.size() ? std::min(n, rows[ch].size()) : 0), ...);
-    return static_cast<int>(n);
-}
-
 // The channel's detector pixels that its scope row holds.
 int ScopePixels(int ch)
 {

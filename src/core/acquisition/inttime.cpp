@@ -2,12 +2,12 @@
 
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/detectorlimits.h"
-#include "state/global.h"
-#include "state/kit/numtext.h"
-#include "state/windowmodel.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/windowmodel.h"
 
 #include <algorithm>
 #include <optional>

@@ -14,18 +14,6 @@ namespace {
 // The formulas work in extended precision and store doubles.
 using Real = long double;
 
-// Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not
-// in use or one of the rows is missing. Pixel ranges come from the device: never index past this.
-template <typename... Rows>
-int RowPixels(uint8_t ch, const Rows &...rows)
-{
-    if (ch >= MaxChannels || ch >= global.NrOfChannels)
-        return 0;
-    std::size_t n = MaxPixels;
-    ((n = ch < rows.size() ? std::min(n, rows[ch].size()) : 0), ...);
-    return static_cast<int>(n);
-}
-
 } // namespace
 
 void ComputeModeSpectrum(uint8_t ch)

@@ -1,19 +1,19 @@
 #include "core/acquisition/scanprocessing.h"
-#include "core/acquisition/shutterdark.h"
-#include "core/acquisition/autosave.h"
 
+#include "core/acquisition/autosave.h"
 #include "core/acquisition/corrections.h"
-#include "state/global.h"
-#include "state/hooks.h"
-#include "state/kit/numtext.h"
 #include "core/acquisition/modecompute.h"
+#include "core/acquisition/shutterdark.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
-#include "state/windowmodel.h"
 #include "files/darkreference.h"
 #include "files/experimentnames.h"
 #include "files/spectrumfile70.h"
 #include "platform/kr4107/kr4107.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/numtext.h"
+#include "state/windowmodel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,7 +23,6 @@
 namespace core {
 
 namespace {
-
 
 bool menuChecked(const char *item)
 {

@@ -1,9 +1,9 @@
 #include "core/acquisition/shutterdark.h"
 
-#include "state/global.h"
-#include "state/hooks.h"
 #include "files/darkreference.h"
 #include "platform/kr4107/kr4107.h"
+#include "state/global.h"
+#include "state/hooks.h"
 
 namespace core {
 

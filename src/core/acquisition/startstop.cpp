@@ -1,14 +1,14 @@
 #include "core/acquisition/startstop.h"
-#include "core/acquisition/inttime.h"
 
-#include "core/device/Terrorf.h"
-#include "state/global.h"
-#include "state/hooks.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
-#include "state/windowmodel.h"
+#include "core/device/Terrorf.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/windowmodel.h"
 
 #include <QColor>
 #include <algorithm>

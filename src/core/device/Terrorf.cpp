@@ -1,7 +1,7 @@
 #include "core/device/Terrorf.h"
 
-#include "state/global.h"
 #include "platform/dialogs.h"
+#include "state/global.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "core/device/TfrmSelectPort.h"
 
-#include "state/global.h"
 #include "platform/kr4107/serialports.h"
+#include "state/global.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

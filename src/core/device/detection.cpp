@@ -1,18 +1,18 @@
 #include "core/device/detection.h"
 
 #include "core/device/TWelcomeF.h"
+#include "core/device/devicelist.h"
+#include "core/device/wavecalfiles.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
-#include "core/device/devicelist.h"
-#include "core/device/wavecalfiles.h"
 #include "state/windowmodel.h"
-#include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "platform/kr4107/kr4107.h"
-#include "platform/tickclock.h"
 
 #include <QDir>
 #include <algorithm>

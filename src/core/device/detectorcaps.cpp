@@ -1,10 +1,10 @@
 #include "core/device/detectorcaps.h"
 
+#include "platform/kr4107/kr4107.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/windowmodel.h"
-#include "platform/kr4107/kr4107.h"
 
 namespace core {
 

@@ -2,15 +2,15 @@
 
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/devicesettings.h"
-#include "state/global.h"
-#include "state/hooks.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
-#include "state/windowmodel.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/windowmodel.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
 #include "core/device/devicelist.h"
 
 #include "core/device/TWelcomeF.h"
-#include "state/global.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
+#include "state/global.h"
 
 #include <algorithm>
 #include <vector>

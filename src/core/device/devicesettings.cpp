@@ -1,6 +1,9 @@
 #include "core/device/devicesettings.h"
 
 #include "core/device/detectorcaps.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
@@ -9,9 +12,6 @@
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
-#include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "platform/kr4107/kr4107.h"
 
 #include <QDir>
 #include <algorithm>

@@ -3,16 +3,16 @@
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/detection.h"
 #include "core/device/devicesettings.h"
-#include "state/global.h"
-#include "state/hooks.h"
-#include "state/kit/settingsfile.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
-#include "state/windowmodel.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/settingsfile.h"
+#include "state/windowmodel.h"
 
 #include <QListWidget>
 

@@ -2,11 +2,11 @@
 
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
+#include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/windowmodel.h"
-#include "platform/kr4107/kr4107.h"
 
 namespace core {
 

@@ -1,15 +1,15 @@
 #include "core/device/windowconfig.h"
 
 #include "core/device/detectorcaps.h"
+#include "core/device/program.h"
 #include "core/settings/displaysettings.h"
+#include "files/experimentnames.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
-#include "core/device/program.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
-#include "files/experimentnames.h"
 
 #include <cmath>
 

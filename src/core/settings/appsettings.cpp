@@ -1,5 +1,7 @@
 #include "core/settings/appsettings.h"
 
+#include "core/settings/settingsfiles.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
@@ -8,7 +10,6 @@
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
-#include "platform/ioerror.h"
 
 #include <QDir>
 #include <algorithm>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int kPathNotFound = 3;
 constexpr int kOxygenUnitLength = 10;
-
-QString settingsPath(const QString &name)
-{
-    return kit::JoinPath(global.ProgramDir, name);
-}
 
 // The number of averages typed in the main window; nothing when the text is no count.
 std::optional<uint32_t> averagesFromEdit()
@@ -42,17 +38,15 @@ std::optional<uint32_t> averagesFromEdit()
 
 void LoadDigitalIni()
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath(QStringLiteral("digital.ini")));
-    if (found.isEmpty()) {
-        SaveDigitalIni();
-        return;
-    }
-    kit::BinaryReader r(found);
-    for (float &v : g.DigitalOutThresholds)
-        v = r.readSingle();
-    for (bool &inverted : g.DigitalOutInvert)
-        inverted = r.readSingle() >= 0.5f;
+    const auto read = [](const QString &path) {
+        Global &g = global;
+        kit::BinaryReader r(path);
+        for (float &v : g.DigitalOutThresholds)
+            v = r.readSingle();
+        for (bool &inverted : g.DigitalOutInvert)
+            inverted = r.readSingle() >= 0.5f;
+    };
+    LoadSettingsFile(QStringLiteral("digital.ini"), read, [] {}, SaveDigitalIni, DamagedSettings::Report);
 }
 
 void SaveDigitalIni()
@@ -63,22 +57,20 @@ void SaveDigitalIni()
         w.writeSingle(v);
     for (const bool inverted : g.DigitalOutInvert)
         w.writeSingle(inverted ? 1.0f : 0.0f);
-    w.commit(settingsPath(QStringLiteral("digital.ini")));
+    w.commit(SettingsPath(QStringLiteral("digital.ini")));
 }
 
 void LoadAnalogIni()
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath(QStringLiteral("analog.ini")));
-    if (found.isEmpty()) {
-        SaveAnalogIni();
-        return;
-    }
-    kit::BinaryReader r(found);
-    for (float &v : g.AnalogOutRanges)
-        v = r.readSingle();
-    for (float &v : g.AnalogOutSettings)
-        v = r.readSingle();
+    const auto read = [](const QString &path) {
+        Global &g = global;
+        kit::BinaryReader r(path);
+        for (float &v : g.AnalogOutRanges)
+            v = r.readSingle();
+        for (float &v : g.AnalogOutSettings)
+            v = r.readSingle();
+    };
+    LoadSettingsFile(QStringLiteral("analog.ini"), read, [] {}, SaveAnalogIni, DamagedSettings::Report);
 }
 
 void SaveAnalogIni()
@@ -89,14 +81,25 @@ void SaveAnalogIni()
         w.writeSingle(v);
     for (const float v : g.AnalogOutSettings)
         w.writeSingle(v);
-    w.commit(settingsPath(QStringLiteral("analog.ini")));
+    w.commit(SettingsPath(QStringLiteral("analog.ini")));
 }
 
 void LoadOxygenIni()
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath(QStringLiteral("oxygen.ini")));
-    if (found.isEmpty()) {
+    const auto read = [](const QString &path) {
+        Global &g = global;
+        kit::SettingsReader r(path);
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            g.OxLowStandard[ch] = r.readReal();
+            g.OxHighStandard[ch] = r.readReal();
+            g.OxK[ch] = r.readReal();
+            g.OxIo[ch] = r.readReal();
+            g.OxPeakWavelength[ch] = r.readReal();
+            g.OxUnit[ch] = r.readText().left(kOxygenUnitLength);
+        }
+    };
+    const auto defaults = [] {
+        Global &g = global;
         for (int ch = 0; ch < MaxChannels; ++ch) {
             g.OxLowStandard[ch] = 20;
             g.OxHighStandard[ch] = 100;
@@ -105,24 +108,14 @@ void LoadOxygenIni()
             g.OxPeakWavelength[ch] = 600;
             g.OxUnit[ch] = QStringLiteral("Percent");
         }
-        SaveOxygenIni();
-        return;
-    }
-    kit::SettingsReader r(found);
-    for (int ch = 0; ch < MaxChannels; ++ch) {
-        g.OxLowStandard[ch] = r.readReal();
-        g.OxHighStandard[ch] = r.readReal();
-        g.OxK[ch] = r.readReal();
-        g.OxIo[ch] = r.readReal();
-        g.OxPeakWavelength[ch] = r.readReal();
-        g.OxUnit[ch] = r.readText().left(kOxygenUnitLength);
-    }
+    };
+    LoadSettingsFile(QStringLiteral("oxygen.ini"), read, defaults, SaveOxygenIni, DamagedSettings::Report);
 }
 
 void SaveOxygenIni()
 {
     const Global &g = global;
-    kit::SettingsWriter w(settingsPath(QStringLiteral("oxygen.ini")));
+    kit::SettingsWriter w(SettingsPath(QStringLiteral("oxygen.ini")));
     for (int ch = 0; ch < MaxChannels; ++ch) {
         w.writeReal(g.OxLowStandard[ch]);
         w.writeReal(g.OxHighStandard[ch]);
@@ -136,27 +129,27 @@ void SaveOxygenIni()
 
 void LoadChemModelList(const QString &fileName)
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath(fileName));
-    if (!found.isEmpty()) {
-        kit::SettingsReader r(found);
-        for (QString &name : g.ChemModelFiles)
+    const auto read = [](const QString &path) {
+        kit::SettingsReader r(path);
+        for (QString &name : global.ChemModelFiles)
             name = r.readText();
-        return;
-    }
-    g.ChemDir = g.ProgramDir + QStringLiteral("data/chem/");
-    // The data folder is made too when it is missing, so that the load goes on.
-    const QString dir = settingsPath(QStringLiteral("data/chem"));
-    if (!kit::DirectoryExists(dir) && !QDir().mkpath(dir))
-        throw platform::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir), kPathNotFound);
-    for (QString &name : g.ChemModelFiles)
-        name.clear();
-    SaveChemModelList(fileName);
+    };
+    const auto defaults = [] {
+        Global &g = global;
+        g.ChemDir = g.ProgramDir + QStringLiteral("data/chem/");
+        // The data folder is made too when it is missing, so that the load goes on.
+        const QString dir = SettingsPath(QStringLiteral("data/chem"));
+        if (!kit::DirectoryExists(dir) && !QDir().mkpath(dir))
+            throw platform::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir), kPathNotFound);
+        for (QString &name : g.ChemModelFiles)
+            name.clear();
+    };
+    LoadSettingsFile(fileName, read, defaults, [&fileName] { SaveChemModelList(fileName); }, DamagedSettings::Report);
 }
 
 void SaveChemModelList(const QString &fileName)
 {
-    kit::SettingsWriter w(settingsPath(fileName));
+    kit::SettingsWriter w(SettingsPath(fileName));
     for (const QString &name : global.ChemModelFiles)
         w.writeText(name);
     w.commit();
@@ -179,9 +172,35 @@ void LoadLibsIni()
         g.LibsMinIntDelay = std::max(g.LibsMinIntDelay, delay);
     }
 
-    Global::TLibsSettings &s = g.LibsSettings;
-    const QString found = kit::FindFile(settingsPath(QStringLiteral("libs.ini")));
-    if (found.isEmpty()) {
+    const auto read = [](const QString &path) {
+        Global::TLibsSettings &s = global.LibsSettings;
+        kit::SettingsReader r(path);
+        for (double &delay : s.FixedIntDelay)
+            delay = r.readReal();
+        s.AutoSaveSpectra = r.readInt64() != 0;
+        s.DisableGraph = r.readInt64() != 0;
+        s.NrOfMeasurements = static_cast<int16_t>(r.readInt64());
+        s.VariableIntDelay = r.readInt64() != 0;
+        for (int i = 0; i < MaxChannels; ++i) {
+            s.IntDelayFirst[i] = r.readReal();
+            s.IntDelayLast[i] = r.readReal();
+        }
+        s.TimeBetweenScans = static_cast<uint32_t>(r.readInt64());
+        s.PulseWidth = r.readReal();
+        s.HardwareSetup = static_cast<uint8_t>(r.readInt64());
+        s.NrOfAverages = static_cast<uint32_t>(r.readInt64());
+        // Written only by later versions: a file without them keeps working.
+        try {
+            s.SingleScanOnHWTrigger = r.readInt64() != 0;
+            s.LaserDelay = r.readReal();
+        } catch (const platform::EInOutError &) {
+            s.SingleScanOnHWTrigger = false;
+            s.LaserDelay = 0.0;
+        }
+    };
+    const auto defaults = [] {
+        Global &g = global;
+        Global::TLibsSettings &s = g.LibsSettings;
         s.FixedIntDelay.fill(2.0);
         s.AutoSaveSpectra = false;
         s.DisableGraph = false;
@@ -198,33 +217,8 @@ void LoadLibsIni()
         }
         s.SingleScanOnHWTrigger = false;
         s.LaserDelay = 0.0;
-        SaveLibsIni();
-        return;
-    }
-
-    kit::SettingsReader r(found);
-    for (double &delay : s.FixedIntDelay)
-        delay = r.readReal();
-    s.AutoSaveSpectra = r.readInt64() != 0;
-    s.DisableGraph = r.readInt64() != 0;
-    s.NrOfMeasurements = static_cast<int16_t>(r.readInt64());
-    s.VariableIntDelay = r.readInt64() != 0;
-    for (int i = 0; i < MaxChannels; ++i) {
-        s.IntDelayFirst[i] = r.readReal();
-        s.IntDelayLast[i] = r.readReal();
-    }
-    s.TimeBetweenScans = static_cast<uint32_t>(r.readInt64());
-    s.PulseWidth = r.readReal();
-    s.HardwareSetup = static_cast<uint8_t>(r.readInt64());
-    s.NrOfAverages = static_cast<uint32_t>(r.readInt64());
-    // Written only by later versions: a file without them keeps working.
-    try {
-        s.SingleScanOnHWTrigger = r.readInt64() != 0;
-        s.LaserDelay = r.readReal();
-    } catch (const platform::EInOutError &) {
-        s.SingleScanOnHWTrigger = false;
-        s.LaserDelay = 0.0;
-    }
+    };
+    LoadSettingsFile(QStringLiteral("libs.ini"), read, defaults, SaveLibsIni, DamagedSettings::Report);
 }
 
 void SaveLibsIni()
@@ -232,7 +226,7 @@ void SaveLibsIni()
     Global::TLibsSettings &s = global.LibsSettings;
     if (const std::optional<uint32_t> averages = averagesFromEdit())
         s.NrOfAverages = *averages;
-    kit::SettingsWriter w(settingsPath(QStringLiteral("libs.ini")));
+    kit::SettingsWriter w(SettingsPath(QStringLiteral("libs.ini")));
     for (const double delay : s.FixedIntDelay)
         w.writeReal(delay);
     w.writeFlag(s.AutoSaveSpectra);

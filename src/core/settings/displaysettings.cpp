@@ -1,11 +1,11 @@
 #include "core/settings/displaysettings.h"
 
+#include "core/settings/settingsfiles.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
-#include "platform/ioerror.h"
 
 #include <array>
 #include <cmath>
@@ -29,11 +29,6 @@ constexpr std::array<int32_t, ChartLineSeries> kDefaultColors{
     255,      16711680, 32768,    16711935, 65280,    16776960, 32896,    8388736,  // channels
     16711935, 32768,    16776960, 65280,    16711680, 32896,                         // display01..06
     16711935, 32768,    16776960, 65280,    16711680, 32896};                        // display07..12
-
-QString settingsPath(const char *name)
-{
-    return kit::JoinPath(global.ProgramDir, QString::fromLatin1(name));
-}
 
 bool validRange(double min, double max)
 {
@@ -93,16 +88,6 @@ void setDefaultLines()
     }
 }
 
-// Writes the defaults just set. The values in memory are right whether or not the file can be
-// written, and a load that threw here would stop every configuration of the window.
-void saveDefaults(void (*save)())
-{
-    try {
-        save();
-    } catch (const platform::EInOutError &) {
-    }
-}
-
 } // namespace
 
 int32_t DefaultSeriesColor(int series)
@@ -126,35 +111,31 @@ void LoadPrefsIni()
     Global &g = global;
     const auto previous = g.AxisRanges;
     g.AxisRanges = {};
-    const QString found = kit::FindFile(settingsPath("prefs.ini"));
-    if (!found.isEmpty()) {
-        try {
-            kit::BinaryReader reader(found);
-            std::array<std::array<double, 4>, 4> ranges{};
-            bool finite = true;
-            for (auto &mode : ranges)
-                for (double &v : mode) {
-                    v = reader.readDouble();
-                    finite = finite && std::isfinite(v);
-                }
-            if (finite) {
-                g.AxisRanges = ranges;
-                return;
+    const auto read = [](const QString &path) {
+        kit::BinaryReader reader(path);
+        std::array<std::array<double, 4>, 4> ranges{};
+        for (auto &mode : ranges)
+            for (double &v : mode) {
+                v = reader.readDouble();
+                if (!std::isfinite(v))
+                    throw platform::EInOutError(QStringLiteral("%1 holds a value that is no number").arg(path));
             }
-        } catch (const platform::EInOutError &) {
-        }
-    }
+        global.AxisRanges = ranges;
+    };
     // Missing or damaged (short, or a value that is no number): the channels' range, never an
     // empty or reversed one.
-    for (int m = 0; m < 4; ++m) {
-        auto &r = g.AxisRanges[m];
-        keepRange(r[0], r[1], g.MinWavelength, g.MaxWavelength, previous[m][0], previous[m][1],
-                  kDefaultMinWavelength, kDefaultMaxWavelength);
-        const double defaultYMax = m == 0 && g.HighResAdc ? 66000.0 : kDefaultYMax14Bit[m];
-        keepRange(r[2], r[3], g.YAxisMin[m], g.YAxisMax[m], previous[m][2], previous[m][3], kDefaultYMin[m],
-                  defaultYMax);
-    }
-    saveDefaults(SavePrefsIni);
+    const auto defaults = [&previous] {
+        Global &g = global;
+        for (int m = 0; m < 4; ++m) {
+            auto &r = g.AxisRanges[m];
+            keepRange(r[0], r[1], g.MinWavelength, g.MaxWavelength, previous[m][0], previous[m][1],
+                      kDefaultMinWavelength, kDefaultMaxWavelength);
+            const double defaultYMax = m == 0 && g.HighResAdc ? 66000.0 : kDefaultYMax14Bit[m];
+            keepRange(r[2], r[3], g.YAxisMin[m], g.YAxisMax[m], previous[m][2], previous[m][3], kDefaultYMin[m],
+                      defaultYMax);
+        }
+    };
+    LoadSettingsFile(QStringLiteral("prefs.ini"), read, defaults, SavePrefsIni, DamagedSettings::Replace);
 }
 
 void SavePrefsIni()
@@ -163,33 +144,29 @@ void SavePrefsIni()
     for (const auto &mode : global.AxisRanges)
         for (const double v : mode)
             w.writeDouble(v);
-    w.commit(settingsPath("prefs.ini"));
+    w.commit(SettingsPath(QStringLiteral("prefs.ini")));
 }
 
 void LoadCurStepIni()
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath("curstep.ini"));
-    if (!found.isEmpty()) {
-        try {
-            kit::SettingsReader reader(found);
-            const double small = reader.readReal();
-            const double large = reader.readReal();
-            g.CursorStepSmall = small;
-            g.CursorStepLarge = large;
-            return;
-        } catch (const platform::EInOutError &) {
-            // Read before every cursor step: a damaged file is replaced, not kept failing.
-        }
-    }
-    g.CursorStepSmall = 0.5;
-    g.CursorStepLarge = 5.0;
-    saveDefaults(SaveCurStepIni);
+    // Read before every cursor step: a damaged file is replaced, not kept failing.
+    const auto read = [](const QString &path) {
+        kit::SettingsReader reader(path);
+        const double small = reader.readReal();
+        const double large = reader.readReal();
+        global.CursorStepSmall = small;
+        global.CursorStepLarge = large;
+    };
+    const auto defaults = [] {
+        global.CursorStepSmall = 0.5;
+        global.CursorStepLarge = 5.0;
+    };
+    LoadSettingsFile(QStringLiteral("curstep.ini"), read, defaults, SaveCurStepIni, DamagedSettings::Replace);
 }
 
 void SaveCurStepIni()
 {
-    kit::SettingsWriter w(settingsPath("curstep.ini"));
+    kit::SettingsWriter w(SettingsPath(QStringLiteral("curstep.ini")));
     w.writeReal(global.CursorStepSmall);
     w.writeReal(global.CursorStepLarge);
     w.commit();
@@ -197,33 +174,26 @@ void SaveCurStepIni()
 
 void LoadLinesIni()
 {
-    Global &g = global;
-    const QString found = kit::FindFile(settingsPath("lines.ini"));
-    if (!found.isEmpty()) {
-        try {
-            kit::SettingsReader reader(found);
-            std::array<std::array<int32_t, 3>, ChartLineSeries> values{};
-            for (auto &v : values)
-                for (int32_t &x : v)
-                    x = readInt32(reader);
-            for (int i = 0; i < ChartLineSeries; ++i) {
-                auto &line = g.ChartSeriesLines[i];
-                line.Color = values[i][0];
-                line.Width = values[i][1];
-                applyLineStyle(line, values[i][2]);
-            }
-            return;
-        } catch (const platform::EInOutError &) {
-            // A damaged file would fail every configuration of the window: replace it.
+    // A damaged file would fail every configuration of the window: it is replaced.
+    const auto read = [](const QString &path) {
+        kit::SettingsReader reader(path);
+        std::array<std::array<int32_t, 3>, ChartLineSeries> values{};
+        for (auto &v : values)
+            for (int32_t &x : v)
+                x = readInt32(reader);
+        for (int i = 0; i < ChartLineSeries; ++i) {
+            auto &line = global.ChartSeriesLines[i];
+            line.Color = values[i][0];
+            line.Width = values[i][1];
+            applyLineStyle(line, values[i][2]);
         }
-    }
-    setDefaultLines();
-    saveDefaults(SaveLinesIni);
+    };
+    LoadSettingsFile(QStringLiteral("lines.ini"), read, setDefaultLines, SaveLinesIni, DamagedSettings::Replace);
 }
 
 void SaveLinesIni()
 {
-    kit::SettingsWriter w(settingsPath("lines.ini"));
+    kit::SettingsWriter w(SettingsPath(QStringLiteral("lines.ini")));
     for (const auto &line : global.ChartSeriesLines) {
         w.writeInt(line.Color);
         w.writeInt(line.Width);

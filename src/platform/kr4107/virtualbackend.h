@@ -3,9 +3,9 @@
 // that the QVX_ calls and the virt:: API share. Not for use outside src/platform.
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
-#include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/kr4107/virtualspectrum.h"
+#include "platform/tickclock.h"
 
 #include <QPointer>
 #include <deque>

@@ -1,8 +1,8 @@
 #include "state/kit/binstream.h"
 
+#include "platform/ioerror.h"
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
-#include "platform/ioerror.h"
 
 #include <bit>
 

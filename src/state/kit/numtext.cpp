@@ -1,8 +1,8 @@
 #include "state/kit/numtext.h"
 
-#include "state/kit/formatsettings.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
+#include "state/kit/formatsettings.h"
 
 #include <algorithm>
 #include <cmath>

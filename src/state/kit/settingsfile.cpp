@@ -1,9 +1,9 @@
 #include "state/kit/settingsfile.h"
 
+#include "platform/ioerror.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
-#include "platform/ioerror.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "state/kit/textfile.h"
 
-#include "state/kit/filelookup.h"
 #include "platform/ioerror.h"
+#include "state/kit/filelookup.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
-#include "device_fixture.h"
 #include "core/acquisition/autosave.h"
+#include "device_fixture.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
-#include "platform/tickclock.h"
 
 #include <gtest/gtest.h>
 #include <memory>

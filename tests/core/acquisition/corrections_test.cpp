@@ -1,5 +1,5 @@
-#include "device_fixture.h"
 #include "core/acquisition/corrections.h"
+#include "device_fixture.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/windowmodel.h"

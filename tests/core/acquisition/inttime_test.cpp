@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 #include "core/acquisition/TfrmSetDCP.h"
-#include "core/settings/displaysettings.h"
 #include "core/acquisition/inttime.h"
+#include "core/settings/displaysettings.h"
 #include "platform/grid.h"
 
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "device_fixture.h"
-#include "state/global.h"
-#include "state/hooks.h"
 #include "core/acquisition/irrautoadjust.h"
-#include "state/kit/formatsettings.h"
-#include "state/windowmodel.h"
+#include "device_fixture.h"
 #include "platform/tickclock.h"
 #include "scripted_dialogs.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/formatsettings.h"
+#include "state/windowmodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "core/acquisition/progress.h"
-
 #include "platform/tickclock.h"
 #include "scanroad_fixture.h"
 

@@ -1,5 +1,4 @@
 #include "core/acquisition/scanprocessing.h"
-
 #include "files/experimentnames.h"
 #include "platform/ioerror.h"
 #include "scanroad_fixture.h"

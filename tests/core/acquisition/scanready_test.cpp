@@ -1,7 +1,6 @@
 #include "core/acquisition/scanready.h"
-#include "core/device/detectorlimits.h"
-
 #include "core/acquisition/startstop.h"
+#include "core/device/detectorlimits.h"
 #include "platform/kr4107/kr4107.h"
 #include "scanroad_fixture.h"
 

@@ -1,7 +1,6 @@
 #include "core/acquisition/simulation.h"
-
-#include "core/device/reconnect.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/reconnect.h"
 #include "scanroad_fixture.h"
 
 #include <QCoreApplication>

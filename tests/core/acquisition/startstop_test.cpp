@@ -1,5 +1,4 @@
 #include "core/acquisition/startstop.h"
-
 #include "core/device/reconnect.h"
 #include "platform/ioerror.h"
 #include "scanroad_fixture.h"

@@ -1,13 +1,13 @@
 #include "core/device/TWelcomeF.h"
 #include "core/device/detection.h"
 #include "core/device/detectorcaps.h"
+#include "core/device/wavecalfiles.h"
+#include "device_fixture.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
-#include "core/device/wavecalfiles.h"
 #include "state/windowmodel.h"
-#include "platform/tickclock.h"
-#include "platform/kr4107/virtualinstruments.h"
-#include "device_fixture.h"
 
 #include <QFile>
 #include <bit>

@@ -1,12 +1,12 @@
 #include "core/device/detection.h"
 #include "core/device/devicesettings.h"
+#include "device_fixture.h"
+#include "platform/ioerror.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
-#include "platform/ioerror.h"
-#include "platform/tickclock.h"
-#include "platform/kr4107/virtualinstruments.h"
-#include "device_fixture.h"
 
 #include <QDir>
 #include <QFile>

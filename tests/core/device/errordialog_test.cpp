@@ -1,6 +1,6 @@
 #include "core/device/Terrorf.h"
-#include "state/global.h"
 #include "scripted_dialogs.h"
+#include "state/global.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/settings/appsettings.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
-#include "platform/ioerror.h"
 #include "temp_workdir.h"
 
 #include <QDir>
