@@ -1,5 +1,6 @@
 #include "files/commentfiles.h"
 
+#include "state/uinames.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -70,11 +71,11 @@ void writeComment(const QString &spectrumFileName, const QString &name, const QS
     if (global.AutoSaveFast) {
         if (!global.AutoSaveRunning && !global.AutoComment)
             line = automaticLine(fastName);
-    } else if (core::MainUi().checked(QStringLiteral("SuppressSaveCommentsDialog1"))) {
+    } else if (core::MainUi().checked(ui::SuppressSaveCommentsDialog1)) {
         return;
     } else if (global.AutoSaveRunning || global.AutoComment) {
         line = automaticLine(name);
-    } else if (core::MainUi().checked(QStringLiteral("KR4107LibsEnable1"))) {
+    } else if (core::MainUi().checked(ui::KR4107LibsEnable1)) {
         line = automaticLine(name) + QStringLiteral("  Int.Delay = ") +
                kit::FixedText(libsDelay(libsChannel), 2) + QStringLiteral(" µs, HWmode=") +
                QString::number(global.LibsSettings.HardwareSetup);

@@ -1,5 +1,6 @@
 #include "files/spectrumfile70.h"
 
+#include "state/uinames.h"
 #include "files/commentfiles.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -115,14 +116,14 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     std::vector<double> dark = g.DarkData[ch];
     std::vector<double> reference = referenceBase ? *referenceBase : g.ReferenceData[ch];
     reference.resize(static_cast<std::size_t>(MaxPixels));
-    const bool savedDarkInScan = g.SavedDarkSubtracted[ch] && core::MainUi().checked(QStringLiteral("SubtractSavedDark1"));
+    const bool savedDarkInScan = g.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
 
     if (kind == SpectrumFileKind::Dark) {
         const float oldDarkTemperature = g.DarkTemperature[ch];
         const bool undoCorrection =
             std::fabs(oldDarkTemperature) > 0.01f && g.TemperatureCorrected[ch] &&
-            core::MainUi().visible(QStringLiteral("EnableTemperatureCorrection1")) && core::MainUi().checked(QStringLiteral("EnableTemperatureCorrection1")) &&
-            !(core::MainUi().checked(QStringLiteral("chkAAIApplyAutoAdjust")) && g.AutoAdjustDarkValid) &&
+            core::MainUi().visible(ui::EnableTemperatureCorrection1) && core::MainUi().checked(ui::EnableTemperatureCorrection1) &&
+            !(core::MainUi().checked(ui::chkAAIApplyAutoAdjust) && g.AutoAdjustDarkValid) &&
             g.DeviceConfigs[ch].DetectorType == 4;
         const float factor = undoCorrection ? g.BoardTemperature[ch] / oldDarkTemperature : 1.0f;
         for (int p = start; p <= stop; ++p) {
@@ -139,7 +140,7 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
             out.writeSingle(static_cast<float>(reference[i]));
         }
     } else {
-        const auto &sample = core::MainUi().checked(QStringLiteral("KR4107LibsEnable1")) ? g.DisplayData[ch] : g.ScopeData[ch];
+        const auto &sample = core::MainUi().checked(ui::KR4107LibsEnable1) ? g.DisplayData[ch] : g.ScopeData[ch];
         const double k = mode == core::ModeIrradiance && g.HighResAdc ? 0.25 : 1.0;
         const auto &calibration = g.IntensityCalibration;
         for (int p = start; p <= stop; ++p) {
@@ -161,7 +162,7 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     }
 
     out.writeSingle(config.IntegrationTime);
-    out.writeSingle(static_cast<float>(core::MainUi().checked(QStringLiteral("KR4107LibsEnable1")) ? g.LibsSettings.NrOfAverages
+    out.writeSingle(static_cast<float>(core::MainUi().checked(ui::KR4107LibsEnable1) ? g.LibsSettings.NrOfAverages
                                                                     : config.NrOfAverages));
     out.writeSingle(static_cast<float>(config.IntegrationDelay));
     if (mode == core::ModeIrradiance) {
@@ -386,7 +387,7 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
 
     std::vector<double> values(f.first.size());
     if (kind == SpectrumFileKind::Measurement) {
-        const bool tile = core::MainUi().checked(QStringLiteral("Tile1")) && row < g.WhiteTile.size();
+        const bool tile = core::MainUi().checked(ui::Tile1) && row < g.WhiteTile.size();
         for (std::size_t i = 0; i < values.size(); ++i) {
             const double s = f.first[i];
             const auto p = static_cast<std::size_t>(f.start) + i;

@@ -46,11 +46,11 @@ QRect TChannelStatusBar::panelRect(int panel) const
 {
     if (panel < 0 || panel >= mainwindow::StatusPanelCount)
         return {};
-    const core::WindowModel &ui = core::MainUi();
+    const core::WindowModel &model = core::MainUi();
     int left = 0;
     for (int i = 0; i < panel; ++i)
-        left += ui.panelWidth(m_bar, i);
-    return QRect(left, 0, ui.panelWidth(m_bar, panel), height());
+        left += model.panelWidth(m_bar, i);
+    return QRect(left, 0, model.panelWidth(m_bar, panel), height());
 }
 
 QString TChannelStatusBar::displayedText(int panel) const

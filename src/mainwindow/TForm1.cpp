@@ -1,5 +1,6 @@
 #include "mainwindow/TForm1.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/darkref.h"
@@ -54,8 +55,6 @@ using core::global;
 
 namespace {
 
-const QString kLeftGrid = QStringLiteral("Chart1.LeftAxis.Grid");
-const QString kBottomGrid = QStringLiteral("Chart1.BottomAxis.Grid");
 
 // Virtual-key codes of the keys the window reacts to.
 int VirtualKey(int qtKey)
@@ -106,7 +105,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     Form1 = this;
     core::SetMainWindowHandle(this);
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(ui::Form1);
     resize(mainwindow::MainWindowWidth, mainwindow::MainWindowHeight);
 
     buildMenus();
@@ -170,7 +169,7 @@ void TForm1::FormCreate()
     mainwindow::InitMainUi();
 
     global.CurrentAverages = 1;
-    core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
+    core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
 
     core::DetectSpectrometers(m_splash);
     core::ResetMeasurementState();
@@ -293,7 +292,7 @@ void TForm1::buildToolBar()
             button->setToolTip(e.hint.isEmpty() ? d.hint : e.hint);
         });
     }
-    StartStopbutton = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("StartStopbutton")));
+    StartStopbutton = qobject_cast<QToolButton *>(m_controls.value(ui::StartStopbutton));
 }
 
 void TForm1::buildDataPanel()
@@ -371,9 +370,9 @@ void TForm1::buildDataPanel()
         });
     }
     row->addStretch();
-    EditIntTime = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("EditIntTime")));
-    editAverage = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("editAverage")));
-    EditWav = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("EditWav")));
+    EditIntTime = qobject_cast<QLineEdit *>(m_controls.value(ui::EditIntTime));
+    editAverage = qobject_cast<QLineEdit *>(m_controls.value(ui::editAverage));
+    EditWav = qobject_cast<QLineEdit *>(m_controls.value(ui::EditWav));
 }
 
 void TForm1::buildClientArea()
@@ -390,7 +389,7 @@ void TForm1::buildClientArea()
     Chart1->setObjectName(QStringLiteral("Chart1"));
     chartRow->addWidget(Chart1, 1);
     Gauge1 = new QProgressBar;
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setObjectName(ui::Gauge1);
     Gauge1->setOrientation(Qt::Vertical);
     Gauge1->setRange(0, 100);
     Gauge1->setTextVisible(false);
@@ -413,17 +412,17 @@ void TForm1::buildClientArea()
     }
     setCentralWidget(central);
 
-    m_appliers.insert(QStringLiteral("Form1"), [this] {
-        const QString caption = core::MainUi().caption(QStringLiteral("Form1"));
+    m_appliers.insert(ui::Form1, [this] {
+        const QString caption = core::MainUi().caption(ui::Form1);
         if (!caption.isEmpty())
             setWindowTitle(caption);
     });
-    m_appliers.insert(QStringLiteral("Gauge1"), [this] {
-        Gauge1->setVisible(core::MainUi().visible(QStringLiteral("Gauge1")));
-        Gauge1->setValue(std::clamp(core::MainUi().text(QStringLiteral("Gauge1")).toInt(), 0, 100));
+    m_appliers.insert(ui::Gauge1, [this] {
+        Gauge1->setVisible(core::MainUi().visible(ui::Gauge1));
+        Gauge1->setValue(std::clamp(core::MainUi().text(ui::Gauge1).toInt(), 0, 100));
     });
-    m_appliers.insert(kLeftGrid, [this] { Chart1->leftAxis().setGridVisible(core::MainUi().visible(kLeftGrid)); });
-    m_appliers.insert(kBottomGrid, [this] { Chart1->bottomAxis().setGridVisible(core::MainUi().visible(kBottomGrid)); });
+    m_appliers.insert(ui::Chart1_LeftAxis_Grid, [this] { Chart1->leftAxis().setGridVisible(core::MainUi().visible(ui::Chart1_LeftAxis_Grid)); });
+    m_appliers.insert(ui::Chart1_BottomAxis_Grid, [this] { Chart1->bottomAxis().setGridVisible(core::MainUi().visible(ui::Chart1_BottomAxis_Grid)); });
 
     connect(Chart1, &platform::Chart::afterDraw, this, &TForm1::Chart1AfterDraw);
     connect(Chart1, &platform::Chart::mousePressed, this, &TForm1::Chart1MouseDown);
@@ -436,8 +435,8 @@ void TForm1::buildClientArea()
 
 void TForm1::connectHandlers()
 {
-    auto toggle = [](const char *item) {
-        return [name = QString::fromLatin1(item)] { core::MainUi().setChecked(name, !core::MainUi().checked(name)); };
+    auto toggle = [](const QString &name) {
+        return [name] { core::MainUi().setChecked(name, !core::MainUi().checked(name)); };
     };
     m_handlers = {
         // this window's commands
@@ -461,11 +460,11 @@ void TForm1::connectHandlers()
         {"cronoffbtnClick", [this] { cronoffbtnClick(); }},
         {"Exit1Click", [this] { close(); }},
         // toggles whose readers take the check mark
-        {"IncludeHeader1Click", toggle("IncludeHeader1")},
-        {"SuppressSaveCommentsDialog1Click", toggle("SuppressSaveCommentsDialog1")},
+        {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
+        {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},
         {"PrintBlackandWhite1Click",
          [] {
-             const QString item = QStringLiteral("PrintBlackandWhite1");
+             const QString &item = ui::PrintBlackandWhite1;
              core::MainUi().setChecked(item, !core::MainUi().checked(item));
              global.PrintBlackWhite = core::MainUi().checked(item);
          }},
@@ -553,7 +552,7 @@ void TForm1::menuItemTriggered(const QString &name, const QString &handler)
 
 void TForm1::controlClicked(const QString &name, const QString &handler)
 {
-    core::WindowModel &ui = core::MainUi();
+    core::WindowModel &model = core::MainUi();
     auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name));
     if (button && button->isCheckable()) {
         int group = 0;
@@ -561,12 +560,12 @@ void TForm1::controlClicked(const QString &name, const QString &handler)
             if (d.name == name)
                 group = d.radioGroup;
         if (group == 0) {
-            ui.setChecked(name, button->isChecked());
+            model.setChecked(name, button->isChecked());
         } else {
             // A grouped button stays down when clicked again; the others of its group go up.
             for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls())
                 if (d.radioGroup == group)
-                    ui.setChecked(d.name, d.name == name);
+                    model.setChecked(d.name, d.name == name);
             applyElement(name);
         }
     }
@@ -596,13 +595,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     } else if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const Qt::KeyboardModifiers shift = static_cast<QMouseEvent *>(event)->modifiers();
         const QString name = watched->objectName();
-        if (watched == m_controls.value(QStringLiteral("crdleft")))
+        if (watched == m_controls.value(ui::crdleft))
             RunCommand([this, shift] { crdleftMouseDown(shift); });
-        else if (watched == m_controls.value(QStringLiteral("crleft")))
+        else if (watched == m_controls.value(ui::crleft))
             RunCommand([this, shift] { crleftMouseDown(shift); });
-        else if (watched == m_controls.value(QStringLiteral("crright")))
+        else if (watched == m_controls.value(ui::crright))
             RunCommand([this, shift] { crrightMouseDown(shift); });
-        else if (watched == m_controls.value(QStringLiteral("crdright")))
+        else if (watched == m_controls.value(ui::crdright))
             RunCommand([this, shift] { crdrightMouseDown(shift); });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -680,7 +679,7 @@ void TForm1::EnableGrid1Click()
 
 void TForm1::ProgressBarEnable1Click()
 {
-    const QString item = QStringLiteral("ProgressBarEnable1");
+    const QString &item = ui::ProgressBarEnable1;
     core::MainUi().setChecked(item, !core::MainUi().checked(item));
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/mainchart.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
@@ -31,11 +32,6 @@ namespace {
 
 QPointer<platform::Chart> g_chart;
 
-const QString kLeftGrid = QStringLiteral("Chart1.LeftAxis.Grid");
-const QString kBottomGrid = QStringLiteral("Chart1.BottomAxis.Grid");
-const QString kGridItem = QStringLiteral("EnableGrid1");
-const QString kInvertItem = QStringLiteral("InvertXAxis1");
-const QString kLogItem = QStringLiteral("LogaritmicScaleYaxis1");
 
 constexpr int kBackgroundPoints = 2048;
 
@@ -362,7 +358,7 @@ void ComputeMaxChartPoints()
         return;
     const int atMin = BottomAxisScreenPos(false);
     const int atMax = BottomAxisScreenPos(true);
-    const int span = MainUi().checked(kInvertItem) ? atMin - atMax : atMax - atMin;
+    const int span = MainUi().checked(ui::InvertXAxis1) ? atMin - atMax : atMax - atMin;
     global.MaxChartPoints = std::min(MaxPixels, span / 2);
 }
 
@@ -491,8 +487,8 @@ void GotoPresetScale()
 
 void SetChartGrid(bool visible)
 {
-    MainUi().setVisible(kLeftGrid, visible);
-    MainUi().setVisible(kBottomGrid, visible);
+    MainUi().setVisible(ui::Chart1_LeftAxis_Grid, visible);
+    MainUi().setVisible(ui::Chart1_BottomAxis_Grid, visible);
     if (g_chart) {
         g_chart->leftAxis().setGridVisible(visible);
         g_chart->bottomAxis().setGridVisible(visible);
@@ -501,8 +497,8 @@ void SetChartGrid(bool visible)
 
 void ToggleGrid()
 {
-    const bool on = !MainUi().checked(kGridItem);
-    MainUi().setChecked(kGridItem, on);
+    const bool on = !MainUi().checked(ui::EnableGrid1);
+    MainUi().setChecked(ui::EnableGrid1, on);
     SetChartGrid(on);
     if (g_chart)
         g_chart->requestReplot();
@@ -510,16 +506,16 @@ void ToggleGrid()
 
 void ToggleInvertedXAxis()
 {
-    const bool on = !MainUi().checked(kInvertItem);
-    MainUi().setChecked(kInvertItem, on);
+    const bool on = !MainUi().checked(ui::InvertXAxis1);
+    MainUi().setChecked(ui::InvertXAxis1, on);
     if (g_chart)
         g_chart->bottomAxis().setInverted(on);
 }
 
 void ToggleLogarithmicYAxis()
 {
-    const bool on = !MainUi().checked(kLogItem);
-    MainUi().setChecked(kLogItem, on);
+    const bool on = !MainUi().checked(ui::LogaritmicScaleYaxis1);
+    MainUi().setChecked(ui::LogaritmicScaleYaxis1, on);
     if (!g_chart)
         return;
     platform::ChartAxis &axis = g_chart->leftAxis();

@@ -1,5 +1,6 @@
 #include "mainwindow/mainchartcursor.h"
 
+#include "state/uinames.h"
 #include "core/settings/displaysettings.h"
 #include "mainwindow/mainchart.h"
 #include "platform/chart/chart.h"
@@ -19,9 +20,6 @@ using namespace core;
 
 namespace {
 
-const QString kButton = QStringLiteral("cronoffbtn");
-const QString kEdit = QStringLiteral("EditWav");
-const QString kInvertItem = QStringLiteral("InvertXAxis1");
 
 void repaintChart()
 {
@@ -33,7 +31,7 @@ void repaintChart()
 
 bool CursorOn()
 {
-    return MainUi().checked(kButton);
+    return MainUi().checked(ui::cronoffbtn);
 }
 
 void SetCursorWavelength(double w)
@@ -49,7 +47,7 @@ void SetCursorWavelength(double w)
             w = max - 0.01 * (max - min);
         g.CursorX = axis.calcPosition(w);
     }
-    MainUi().setText(kEdit, kit::FixedText(w, 3));
+    MainUi().setText(ui::EditWav, kit::FixedText(w, 3));
     g.CursorWavelength = static_cast<float>(w);
 }
 
@@ -64,7 +62,7 @@ void CursorLineDrawn()
     platform::Chart *chart = MainChart();
     if (g.CursorDragging && chart) {
         const QString text = kit::FixedText(chart->bottomAxis().calcValue(g.CursorX), 3);
-        MainUi().setText(kEdit, text);
+        MainUi().setText(ui::EditWav, text);
         double w = g.CursorWavelength;
         if (kit::ParseFloat(text, w))
             g.CursorWavelength = static_cast<float>(w);
@@ -87,7 +85,7 @@ void ValueAtCursor(uint8_t source, uint8_t channel, float &value, double wavelen
         return;
     }
     const int x = axis.calcPosition(wavelength);
-    const bool inverted = MainUi().checked(kInvertItem);
+    const bool inverted = MainUi().checked(ui::InvertXAxis1);
     const int last = series->lastVisibleIndex();
     int i = series->firstVisibleIndex();
     if (i < 0) {
@@ -125,13 +123,13 @@ void ValueAtCursor(uint8_t source, uint8_t channel, float &value, double wavelen
 void UpdateCursorStatus()
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
     for (int ch = 0; ch < MaxChannels; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         float value = 0;
         ValueAtCursor(LiveSource, static_cast<uint8_t>(ch), value, g.CursorWavelength);
-        ui.setPanelText(StatusBarName(ch), 2, QStringLiteral("Amplitude: ") + kit::FormatValue(value));
+        model.setPanelText(StatusBarName(ch), 2, QStringLiteral("Amplitude: ") + kit::FormatValue(value));
     }
     if (g.SavedGraphDisplayed) {
         try {
@@ -146,15 +144,15 @@ void UpdateCursorStatus()
     for (int ch = 0; ch < channels; ++ch) {
         const QString bar = StatusBarName(ch);
         const MeasConfig &m = g.MeasConfigs[ch];
-        ui.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
-        ui.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
+        model.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
+        model.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
     }
 }
 
 void EditWavExit()
 {
     Global &g = global;
-    const QString text = MainUi().text(kEdit);
+    const QString text = MainUi().text(ui::EditWav);
     if (!text.isEmpty()) {
         double w = g.CursorWavelength;
         if (kit::ParseFloat(text, w))
@@ -169,8 +167,8 @@ void EditWavExit()
 void CursorButtonClicked()
 {
     const bool on = CursorOn();
-    for (const char *button : {"crdleft", "crleft", "crright", "crdright"})
-        MainUi().setVisible(QString::fromLatin1(button), on);
+    for (const QString &button : {ui::crdleft, ui::crleft, ui::crright, ui::crdright})
+        MainUi().setVisible(button, on);
     if (global.Measuring)
         return;
     if (on)
@@ -229,10 +227,10 @@ void StepCursor(CursorStep step, bool askStep)
     }
     // A text that is no number starts the step from the cursor's wavelength.
     double w = g.CursorWavelength;
-    kit::ParseFloat(MainUi().text(kEdit), w);
+    kit::ParseFloat(MainUi().text(ui::EditWav), w);
     w += (step == CursorStep::BigLeft || step == CursorStep::SmallLeft) ? -size : size;
     g.CursorWavelength = static_cast<float>(w);
-    MainUi().setText(kEdit, kit::FixedText(w, 3));
+    MainUi().setText(ui::EditWav, kit::FixedText(w, 3));
     SetCursorWavelength(w);
     UpdateCursorStatus();
     if (!g.Measuring)

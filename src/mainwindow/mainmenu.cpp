@@ -299,7 +299,7 @@ std::vector<ControlDef> buildControls(const ControlRow *begin, const ControlRow 
     return controls;
 }
 
-void defineMenu(WindowModel &ui, const std::vector<MenuItemDef> &items)
+void defineMenu(WindowModel &model, const std::vector<MenuItemDef> &items)
 {
     for (const MenuItemDef &d : items) {
         UiElement e;
@@ -307,11 +307,11 @@ void defineMenu(WindowModel &ui, const std::vector<MenuItemDef> &items)
         e.enabled = d.enabled;
         e.checked = d.checked;
         e.caption = d.caption;
-        ui.define(d.name, e);
+        model.define(d.name, e);
     }
 }
 
-void defineControls(WindowModel &ui, const std::vector<ControlDef> &controls)
+void defineControls(WindowModel &model, const std::vector<ControlDef> &controls)
 {
     for (const ControlDef &d : controls) {
         UiElement e;
@@ -319,7 +319,7 @@ void defineControls(WindowModel &ui, const std::vector<ControlDef> &controls)
         e.enabled = d.enabled;
         e.checked = d.checked;
         e.caption = d.caption;
-        ui.define(d.name, e);
+        model.define(d.name, e);
     }
 }
 
@@ -369,28 +369,37 @@ std::vector<StatusPanelDef> StatusBarPanels(int channel)
 
 void InitMainUi()
 {
-    WindowModel &ui = MainUi();
-    defineMenu(ui, MainMenuTree());
-    defineMenu(ui, ChartPopupMenuTree());
-    defineControls(ui, ToolBarControls());
-    defineControls(ui, DataPanelControls());
+    WindowModel &model = MainUi();
+    defineMenu(model, MainMenuTree());
+    defineMenu(model, ChartPopupMenuTree());
+    defineControls(model, ToolBarControls());
+    defineControls(model, DataPanelControls());
 
     // The Start/Stop caption is the measuring state; its font colour is clGreen while idle.
-    ui.setColor(QStringLiteral("StartStopbutton"), QColor(0, 128, 0));
+    model.setColor(QStringLiteral("StartStopbutton"), QColor(0, 128, 0));
 
     UiElement gauge;
     gauge.visible = false;
-    ui.define(QStringLiteral("Gauge1"), gauge);
+    model.define(QStringLiteral("Gauge1"), gauge);
+
+    // The window itself, the chart's grids and the elements of other windows that the core keeps.
+    for (const char *name : {"Form1", "Chart1.LeftAxis.Grid", "Chart1.BottomAxis.Grid", "AutoSaveForm.Label2",
+                             "chkAAIApplyAutoAdjust", "irrSettingsForm.edtInttime", "irrSettingsForm.edtAverage",
+                             "irrSettingsForm.btnACcal", "irrchartF.edtInttime", "irrchartF.edtAverage",
+                             "irrchartF.btnACcal"})
+        model.define(QString::fromLatin1(name), UiElement{});
+    for (int label = 11; label <= 17; ++label)
+        model.define(QStringLiteral("AutoSaveForm.Label%1").arg(label), UiElement{});
 
     for (int ch = 0; ch < MaxChannels; ++ch) {
         const QString bar = StatusBarName(ch);
         UiElement e;
         e.visible = ch == 0;
-        ui.define(bar, e);
+        model.define(bar, e);
         const std::vector<StatusPanelDef> panels = StatusBarPanels(ch);
         for (int p = 0; p < StatusPanelCount; ++p) {
-            ui.setPanelText(bar, p, panels[p].text);
-            ui.setPanelWidth(bar, p, panels[p].width);
+            model.setPanelText(bar, p, panels[p].text);
+            model.setPanelWidth(bar, p, panels[p].width);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindowlogic.h"
 
+#include "state/uinames.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -38,7 +39,7 @@ QString VBScriptHelpFilePath()
 void MeasureDensity()
 {
     core::Global &g = core::global;
-    const QString item = QStringLiteral("MeasureDensity1");
+    const QString &item = ui::MeasureDensity1;
     const bool on = !core::MainUi().checked(item);
     core::MainUi().setChecked(item, on);
     if (!on)

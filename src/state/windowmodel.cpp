@@ -2,25 +2,58 @@
 
 namespace core {
 
+namespace {
+
+WindowModel::UnknownNameHandler &unknownNameHandler()
+{
+    static WindowModel::UnknownNameHandler handler = [](const QString &name) {
+        qWarning("The window has no element \"%s\"", qUtf8Printable(name));
+    };
+    return handler;
+}
+
+} // namespace
+
+void WindowModel::setUnknownNameHandler(UnknownNameHandler handler)
+{
+    unknownNameHandler() = std::move(handler);
+}
+
+bool WindowModel::known(const QString &name) const
+{
+    if (m_elements.contains(name))
+        return true;
+    if (unknownNameHandler())
+        unknownNameHandler()(name);
+    return false;
+}
+
 const UiElement &WindowModel::element(const QString &name) const
 {
     static const UiElement defaults;
     const auto it = m_elements.constFind(name);
-    return it == m_elements.constEnd() ? defaults : *it;
+    if (it != m_elements.constEnd())
+        return *it;
+    known(name);
+    return defaults;
 }
 
-UiElement &WindowModel::edit(const QString &name)
+UiElement *WindowModel::edit(const QString &name)
 {
-    return m_elements[name];
+    const auto it = m_elements.find(name);
+    if (it != m_elements.end())
+        return &*it;
+    known(name);
+    return nullptr;
 }
 
 template <typename T>
 void WindowModel::assign(const QString &name, T UiElement::*field, const T &value)
 {
-    UiElement &e = edit(name);
-    if (e.*field == value)
+    UiElement *e = edit(name);
+    if (!e || e->*field == value)
         return;
-    e.*field = value;
+    e->*field = value;
     emit changed(name);
 }
 
@@ -40,13 +73,15 @@ void WindowModel::define(const QString &name, const UiElement &element)
 
 QString WindowModel::panelText(const QString &bar, int panel) const
 {
+    if (!known(bar))
+        return {};
     const QStringList panels = m_panels.value(bar);
     return panel >= 0 && panel < panels.size() ? panels[panel] : QString();
 }
 
 void WindowModel::setPanelText(const QString &bar, int panel, const QString &text)
 {
-    if (panel < 0)
+    if (panel < 0 || !known(bar))
         return;
     QStringList &panels = m_panels[bar];
     while (panels.size() <= panel)
@@ -59,13 +94,15 @@ void WindowModel::setPanelText(const QString &bar, int panel, const QString &tex
 
 int WindowModel::panelWidth(const QString &bar, int panel) const
 {
+    if (!known(bar))
+        return 0;
     const QList<int> widths = m_panelWidths.value(bar);
     return panel >= 0 && panel < widths.size() ? widths[panel] : 0;
 }
 
 void WindowModel::setPanelWidth(const QString &bar, int panel, int width)
 {
-    if (panel < 0)
+    if (panel < 0 || !known(bar))
         return;
     QList<int> &widths = m_panelWidths[bar];
     while (widths.size() <= panel)

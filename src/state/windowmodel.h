@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace core {
 
@@ -24,7 +25,8 @@ class WindowModel : public QObject {
 public:
     using QObject::QObject;
 
-    // The element of that name; it exists, with the defaults above, from its first use.
+    // The element of that name. Only elements laid down with define() exist: any other name is
+    // reported to the unknown-name handler, reads as the defaults above and changes nothing.
     const UiElement &element(const QString &name) const;
     bool contains(const QString &name) const { return m_elements.contains(name); }
 
@@ -56,6 +58,10 @@ public:
     void setWindowWidth(int width) { m_windowWidth = width; }
 
     QStringList names() const { return m_elements.keys(); }
+
+    // Receives every name that no element was defined for; by default a logged warning.
+    using UnknownNameHandler = std::function<void(const QString &name)>;
+    static void setUnknownNameHandler(UnknownNameHandler handler);
     void clear()
     {
         m_elements.clear();
@@ -67,7 +73,8 @@ signals:
     void changed(const QString &name);
 
 private:
-    UiElement &edit(const QString &name);
+    UiElement *edit(const QString &name);
+    bool known(const QString &name) const;
     template <typename T>
     void assign(const QString &name, T UiElement::*field, const T &value);
 

@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
 #include "mainwindow/TForm1.h"
@@ -24,13 +25,13 @@ protected:
     {
         virt::Reset();
         core::global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
     }
     void TearDown() override
     {
         virt::Reset();
         core::global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
     }
 
     // Answers the Select Port dialog with one of its options.

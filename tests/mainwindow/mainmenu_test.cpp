@@ -1,4 +1,6 @@
+#include "device_fixture.h"
 #include "mainwindow/mainmenu.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QSet>
@@ -19,8 +21,8 @@ const MenuItemDef *findItem(const QString &name)
 
 class MainMenu : public ::testing::Test {
 protected:
-    void SetUp() override { MainUi().clear(); }
-    void TearDown() override { MainUi().clear(); }
+    void SetUp() override { testsupport::ResetWindowModel(); }
+    void TearDown() override { testsupport::ResetWindowModel(); }
 };
 
 } // namespace
@@ -238,4 +240,22 @@ TEST_F(MainMenu, InitMainUiLaysDownTheStartingWindow)
         EXPECT_EQ(ui.panelText(StatusBarName(p.channel), p.panel), p.text);
         EXPECT_EQ(ui.panelWidth(StatusBarName(p.channel), p.panel), p.width);
     }
+}
+
+TEST_F(MainMenu, EveryNamedElementIsLaidDownAndUnknownNamesAreRefused)
+{
+    QStringList unknown;
+    WindowModel::setUnknownNameHandler([&unknown](const QString &name) { unknown << name; });
+    const QStringList names = ui::AllElementNames();
+    for (const QString &name : names)
+        EXPECT_TRUE(MainUi().contains(name)) << name.toStdString();
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "each name once";
+
+    // A misspelt name reads as nothing and creates nothing.
+    MainUi().setChecked(QStringLiteral("EditWave"), true);
+    EXPECT_FALSE(MainUi().checked(QStringLiteral("EditWave")));
+    MainUi().setPanelText(QStringLiteral("StatusBarSlave8"), 0, QStringLiteral("x"));
+    EXPECT_FALSE(MainUi().contains(QStringLiteral("EditWave")));
+    EXPECT_EQ(unknown, (QStringList{"EditWave", "EditWave", "StatusBarSlave8"}));
+    testsupport::FailOnUnknownElements();
 }

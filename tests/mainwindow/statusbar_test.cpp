@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/mainmenu.h"
 #include "state/windowmodel.h"
@@ -39,7 +40,7 @@ class ChannelStatusBar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         mainwindow::InitMainUi();
         bar.resize(1100, 22);
         QPalette pal = bar.palette();
@@ -47,7 +48,7 @@ protected:
         pal.setColor(QPalette::WindowText, Qt::black);
         bar.setPalette(pal);
     }
-    void TearDown() override { core::MainUi().clear(); }
+    void TearDown() override { testsupport::ResetWindowModel(); }
 
     QImage render() { return bar.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

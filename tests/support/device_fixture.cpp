@@ -1,4 +1,5 @@
 #include "core/acquisition/scanready.h"
+#include "mainwindow/mainmenu.h"
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "core/device/runstate.h"
@@ -38,7 +39,19 @@ void ResetProgramState()
     virt::Reset();
     core::global = core::Global{};
     core::hooks = core::Hooks{};
+    ResetWindowModel();
+}
+
+void FailOnUnknownElements()
+{
+    core::WindowModel::setUnknownNameHandler(
+        [](const QString &name) { ADD_FAILURE() << "the window has no element \"" << name.toStdString() << '"'; });
+}
+
+void ResetWindowModel()
+{
     core::MainUi().clear();
+    mainwindow::InitMainUi();
 }
 
 void DeviceFixture::StartUp()

@@ -20,6 +20,10 @@ namespace testsupport {
 
 // Virtual instruments, shared state, hooks and the window model back to their start.
 void ResetProgramState();
+// The window model as the main window lays it down at start.
+void ResetWindowModel();
+// A window element name nobody laid down fails the running test.
+void FailOnUnknownElements();
 
 // Receives the messages the driver posts to the main window and hands them to the core's
 // handlers; like the application object, it catches what a handler throws.

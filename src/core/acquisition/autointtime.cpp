@@ -1,5 +1,6 @@
 #include "core/acquisition/autointtime.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
@@ -16,8 +17,6 @@ namespace core {
 
 namespace {
 
-const QString MenuItem = QStringLiteral("AutoconfigureIntegrationtime1");
-const QString ToolButton = QStringLiteral("ACButton");
 const QColor Silver(192, 192, 192);   // 12632256
 
 bool Active(int ch)
@@ -35,8 +34,8 @@ void SetNormalProcessingOfActiveChannels(bool on)
 // The command leaves the search idle (menu item and tool button released).
 void EndSearch()
 {
-    MainUi().setChecked(MenuItem, false);
-    MainUi().setChecked(ToolButton, false);
+    MainUi().setChecked(ui::AutoconfigureIntegrationtime1, false);
+    MainUi().setChecked(ui::ACButton, false);
     global.AutoConfigDone = true;
     SetNormalProcessingOfActiveChannels(true);
 }
@@ -50,25 +49,25 @@ void Refuse(const QString &report, const QString &cause, const QString &solution
 void StartSearch()
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
-    if (ui.checked(QStringLiteral("SubtractSavedDark1"))) {
-        ui.setChecked(QStringLiteral("SubtractSavedDark1"), false);
+    WindowModel &model = MainUi();
+    if (model.checked(ui::SubtractSavedDark1)) {
+        model.setChecked(ui::SubtractSavedDark1, false);
         platform::ShowMessage(QStringLiteral("Subtract Saved Dark has been disabled\r"
                                              "After Autoconfigure integration time is ready,\r"
                                              "a new dark spectrum needs to be saved"));
     }
-    ui.setChecked(MenuItem, true);
-    ui.setChecked(ToolButton, true);
+    model.setChecked(ui::AutoconfigureIntegrationtime1, true);
+    model.setChecked(ui::ACButton, true);
     g.AutoConfigDone = false;
-    if (ui.checked(QStringLiteral("chkAll"))) {
-        for (const QString &edit : {QStringLiteral("EditIntTime"), QStringLiteral("editAverage")}) {
-            ui.setEnabled(edit, false);
-            ui.setColor(edit, Silver);
+    if (model.checked(ui::chkAll)) {
+        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+            model.setEnabled(edit, false);
+            model.setColor(edit, Silver);
         }
         // Unchecked by the program itself: the box's click handler must not act on it.
         const bool ignoring = g.IgnoreToAllClick;
         g.IgnoreToAllClick = true;
-        ui.setChecked(QStringLiteral("chkAll"), false);
+        model.setChecked(ui::chkAll, false);
         g.IgnoreToAllClick = ignoring;
     }
     int active = 0;
@@ -80,7 +79,7 @@ void StartSearch()
         g.ScanCounter[ch] = 0;
     }
     if (active > 1)
-        ui.setVisible(QStringLiteral("btnDCP"), true);
+        model.setVisible(ui::btnDCP, true);
 }
 
 void AbortSearch(bool fromMenuItem)
@@ -90,7 +89,7 @@ void AbortSearch(bool fromMenuItem)
                                             platform::mbYes | platform::mbNo);
     if (answer != platform::mrYes) {
         if (!fromMenuItem)
-            MainUi().setChecked(ToolButton, true);
+            MainUi().setChecked(ui::ACButton, true);
         return;
     }
     EndSearch();
@@ -149,19 +148,19 @@ void ShowResult(uint8_t ch, Variant variant)
     const MeasConfig &m = global.MeasConfigs[ch];
     const QString time = kit::FixedText(m.IntegrationTime, 2);
     const QString averages = QString::number(m.NrOfAverages);
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
     if (variant != Variant::Main) {
         const QString form = variant == Variant::IntensityCalibration ? QStringLiteral("irrSettingsForm.")
                                                                        : QStringLiteral("irrchartF.");
-        ui.setText(form + QStringLiteral("edtInttime"), time);
-        ui.setText(form + QStringLiteral("edtAverage"), averages);
-        ui.setChecked(form + QStringLiteral("btnACcal"), false);
+        model.setText(form + QStringLiteral("edtInttime"), time);
+        model.setText(form + QStringLiteral("edtAverage"), averages);
+        model.setChecked(form + QStringLiteral("btnACcal"), false);
     }
-    ui.setText(QStringLiteral("EditIntTime"), time);
-    ui.setText(QStringLiteral("editAverage"), averages);
+    model.setText(ui::EditIntTime, time);
+    model.setText(ui::editAverage, averages);
     if (variant == Variant::Main) {
-        ui.setChecked(ToolButton, false);
-        ui.setChecked(MenuItem, false);
+        model.setChecked(ui::ACButton, false);
+        model.setChecked(ui::AutoconfigureIntegrationtime1, false);
     }
 }
 
@@ -192,7 +191,7 @@ void AutoconfigureIntegrationtime1Click(bool fromMenuItem)
         return;
     }
 
-    const bool start = fromMenuItem ? !MainUi().checked(MenuItem) : MainUi().checked(ToolButton);
+    const bool start = fromMenuItem ? !MainUi().checked(ui::AutoconfigureIntegrationtime1) : MainUi().checked(ui::ACButton);
     if (start)
         StartSearch();
     else

@@ -1,5 +1,6 @@
 #include "core/acquisition/autosave.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/shutterdark.h"
@@ -12,7 +13,7 @@ namespace core {
 
 QString AutoSaveCountLabel(int ch)
 {
-    return ch == 0 ? QStringLiteral("AutoSaveForm.Label2")
+    return ch == 0 ? ui::AutoSaveForm_Label2
                    : QStringLiteral("AutoSaveForm.Label%1").arg(10 + ch);
 }
 

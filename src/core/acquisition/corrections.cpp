@@ -1,5 +1,6 @@
 #include "core/acquisition/corrections.h"
 
+#include "state/uinames.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/rounding.h"
@@ -70,7 +71,7 @@ bool SmoothChannel(int ch)
 bool DriftApplies(int ch)
 {
     const Global &g = global;
-    return IsActive(ch) && MainUi().checked(QStringLiteral("bySpectrometerchannel1")) &&
+    return IsActive(ch) && MainUi().checked(ui::bySpectrometerchannel1) &&
            g.DriftReferenceSaved && g.DriftDarkSaved && g.DriftCorrect[ch] &&
            ch != g.DriftReferenceChannel && hooks.DriftCommonRange;
 }
@@ -133,7 +134,7 @@ void SubtractSavedDarkOf(int ch)
 
 bool SubtractsSavedDark(int ch)
 {
-    return global.MeasMode == ModeScope && MainUi().checked(QStringLiteral("SubtractSavedDark1")) &&
+    return global.MeasMode == ModeScope && MainUi().checked(ui::SubtractSavedDark1) &&
            IsActive(ch) && !global.SavedDarkSubtracted[ch] && RowPixels(ch, global.ScopeData) > 0;
 }
 
@@ -157,7 +158,7 @@ void ApplyNonLinearityCorrection(uint8_t ch)
         return;
     const uint8_t type = g.DeviceConfigs[ch].DetectorType;
     const bool dynamicDark = (type == 3 || type == 5 || type == 9 || type == 10) &&
-                             MainUi().checked(QStringLiteral("CorrectforDynamicDark1"));
+                             MainUi().checked(ui::CorrectforDynamicDark1);
     if (!g.DarkSaved[ch] && !dynamicDark)
         return;
 

@@ -1,5 +1,6 @@
 #include "core/acquisition/darkref.h"
 
+#include "state/uinames.h"
 #include "core/device/Terrorf.h"
 #include "files/darkreference.h"
 #include "platform/dialogs.h"
@@ -43,8 +44,8 @@ void startDriftCorrectionWhenReady()
     Global &g = global;
     if (!g.DriftDarkSaved || !g.DriftReferenceSaved)
         return;
-    for (const char *name : {"refbtn", "darkbtn", "Dark1", "Reference1"})
-        MainUi().setEnabled(QString::fromLatin1(name), false);
+    for (const QString &name : {ui::refbtn, ui::darkbtn, ui::Dark1, ui::Reference1})
+        MainUi().setEnabled(name, false);
     const QString reference = g.DriftReferenceChannel < MaxChannels ? g.ChannelNames[g.DriftReferenceChannel] : QString();
     inform(QStringLiteral("Data will be corrected for drift from now, using the ") + reference +
            QStringLiteral(" channel as a reference"));
@@ -52,7 +53,7 @@ void startDriftCorrectionWhenReady()
 
 bool driftCorrectionOn()
 {
-    return MainUi().checked(QStringLiteral("bySpectrometerchannel1"));
+    return MainUi().checked(ui::bySpectrometerchannel1);
 }
 
 // The shutters of the active channels close; the scan processing saves their darks together
@@ -129,7 +130,7 @@ void Reference2Click()
 
 void AutomaticSaveDarkbyTTLshutter1Click()
 {
-    const QString item = QStringLiteral("AutomaticSaveDarkbyTTLshutter1");
+    const QString &item = ui::AutomaticSaveDarkbyTTLshutter1;
     const bool on = !MainUi().checked(item);
     MainUi().setChecked(item, on);
     global.ShutterDark = on;

@@ -1,5 +1,6 @@
 #include "core/acquisition/inttime.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/detectorlimits.h"
 #include "platform/dialogs.h"
@@ -16,8 +17,6 @@ namespace core {
 
 namespace {
 
-const QString kEditIntTime = QStringLiteral("EditIntTime");
-const QString kEditAverage = QStringLiteral("editAverage");
 constexpr int kEnterKey = 13;  // the key code the program's callers pass
 const QColor kSilver(192, 192, 192);
 
@@ -130,7 +129,7 @@ void ShowAveragesPanels()
 
 void EditIntTimeExit()
 {
-    const QString text = trimmedEdit(kEditIntTime);
+    const QString text = trimmedEdit(ui::EditIntTime);
     // Parsed anew for every channel: a bad text is told once per active channel.
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
@@ -146,7 +145,7 @@ void EditIntTimeKeyDown(int key)
 
 void editAverageExit()
 {
-    const QString text = trimmedEdit(kEditAverage);
+    const QString text = trimmedEdit(ui::editAverage);
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
             SetChannelAverages(static_cast<uint8_t>(ch), text);
@@ -163,26 +162,26 @@ void chkAllClick()
 {
     if (global.IgnoreToAllClick)
         return;
-    WindowModel &ui = MainUi();
-    if (!ui.checked(QStringLiteral("chkAll"))) {
-        for (const QString &edit : {kEditIntTime, kEditAverage}) {
-            ui.setEnabled(edit, false);
-            ui.setColor(edit, kSilver);
+    WindowModel &model = MainUi();
+    if (!model.checked(ui::chkAll)) {
+        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+            model.setEnabled(edit, false);
+            model.setColor(edit, kSilver);
         }
-        ui.setVisible(QStringLiteral("btnDCP"), true);
+        model.setVisible(ui::btnDCP, true);
         btnDCPClick();
         return;
     }
 
-    for (const QString &edit : {kEditIntTime, kEditAverage}) {
-        ui.setEnabled(edit, true);
-        ui.setColor(edit, QColor());
+    for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+        model.setEnabled(edit, true);
+        model.setColor(edit, QColor());
     }
-    ui.setVisible(QStringLiteral("btnDCP"), false);
+    model.setVisible(ui::btnDCP, false);
 
     // One typed time for all channels, each clamped to its own detector and tested against its
     // own strobe.
-    const QString time = ui.text(kEditIntTime).trimmed();
+    const QString time = model.text(ui::EditIntTime).trimmed();
     if (!time.isEmpty()) {
         if (const auto t = parseIntegrationTime(time)) {
             for (int ch = 0; ch < ChannelCount(); ++ch)
@@ -190,7 +189,7 @@ void chkAllClick()
                     applyIntegrationTime(static_cast<uint8_t>(ch), *t);
         }
     }
-    if (const auto n = parseAverages(ui.text(kEditAverage))) {
+    if (const auto n = parseAverages(model.text(ui::editAverage))) {
         for (int ch = 0; ch < ChannelCount(); ++ch)
             if (ChannelIsActive(ch))
                 applyAverages(static_cast<uint8_t>(ch), *n);

@@ -1,5 +1,6 @@
 #include "core/acquisition/irrautoadjust.h"
 
+#include "state/uinames.h"
 #include "core/device/detectorlimits.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -16,8 +17,6 @@ namespace core {
 namespace {
 
 // Integration-time controls of the main window's data panel.
-const QString EditIntTime = QStringLiteral("EditIntTime");
-const QString EditAverage = QStringLiteral("editAverage");
 
 // The shortest time (ms) one scan of the detector takes, for the averages.
 double ScanTimeForAverages(uint8_t type)
@@ -38,32 +37,32 @@ double ScanTimeForAverages(uint8_t type)
 
 void RestoreIntTimeControls()
 {
-    WindowModel &ui = MainUi();
-    ui.setVisible(EditIntTime, true);
-    ui.setVisible(EditAverage, true);
-    ui.setVisible(QStringLiteral("Label2"), true);
-    ui.setCaption(QStringLiteral("Label1"), QStringLiteral("Integration time [ms]:"));
+    WindowModel &model = MainUi();
+    model.setVisible(ui::EditIntTime, true);
+    model.setVisible(ui::editAverage, true);
+    model.setVisible(ui::Label2, true);
+    model.setCaption(ui::Label1, QStringLiteral("Integration time [ms]:"));
     if (global.NrOfChannels > 1) {
-        ui.setVisible(QStringLiteral("chkAll"), true);
-        ui.setVisible(QStringLiteral("btnDCP"), true);
+        model.setVisible(ui::chkAll, true);
+        model.setVisible(ui::btnDCP, true);
     }
 }
 
 void ShowAutoAdjustState(uint8_t ch)
 {
-    WindowModel &ui = MainUi();
-    for (const QString &name : {EditIntTime, EditAverage, QStringLiteral("Label2"), QStringLiteral("chkAll"),
-                                QStringLiteral("btnDCP")})
-        ui.setVisible(name, false);
-    ui.setCaption(QStringLiteral("Label1"), QStringLiteral("Auto Adjust Integrationtime Enabled"));
+    WindowModel &model = MainUi();
+    for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2, ui::chkAll,
+                                ui::btnDCP})
+        model.setVisible(name, false);
+    model.setCaption(ui::Label1, QStringLiteral("Auto Adjust Integrationtime Enabled"));
     const MeasConfig &m = global.MeasConfigs[ch];
     const QString time = kit::FixedText(m.IntegrationTime, 2);
     const QString averages = QString::number(m.NrOfAverages);
-    ui.setText(EditIntTime, time);
-    ui.setText(EditAverage, averages);
+    model.setText(ui::EditIntTime, time);
+    model.setText(ui::editAverage, averages);
     if (global.IrrChartVisible) {
-        ui.setText(QStringLiteral("irrchartF.edtInttime"), time);
-        ui.setText(QStringLiteral("irrchartF.edtAverage"), averages);
+        model.setText(ui::irrchartF_edtInttime, time);
+        model.setText(ui::irrchartF_edtAverage, averages);
     }
 }
 
@@ -98,7 +97,7 @@ bool InIrradianceContext(uint8_t ch)
     }
     if (g.IrrTimeSeriesActive && g.TimeSeriesRunning)
         return true;
-    return MainUi().visible(QStringLiteral("Form1")) && g.MeasMode == ModeIrradiance;
+    return MainUi().visible(ui::Form1) && g.MeasMode == ModeIrradiance;
 }
 
 void AutoAdjustIntegrationTime(uint8_t ch, double peak)

@@ -1,5 +1,6 @@
 #include "core/acquisition/modecommands.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/modecompute.h"
 #include "core/device/Terrorf.h"
 #include "core/device/windowconfig.h"
@@ -14,38 +15,33 @@ namespace core {
 
 namespace {
 
-const QString kScopebutton = QStringLiteral("Scopebutton");
-const QString kAbsbutton = QStringLiteral("Absbutton");
-const QString kTransbutton = QStringLiteral("Transbutton");
-const QString kBtnReflec = QStringLiteral("btnReflec");
-const QString kIrrbutton = QStringLiteral("Irrbutton");
 
 // The grouped tool buttons: exactly the given one is down. Each button is announced even when
 // its state did not change here, because a click may have moved the widget itself.
 void pressModeButton(const QString &button)
 {
-    WindowModel &ui = MainUi();
-    for (const QString &b : {kScopebutton, kAbsbutton, kTransbutton, kBtnReflec, kIrrbutton}) {
+    WindowModel &model = MainUi();
+    for (const QString &b : {ui::Scopebutton, ui::Absbutton, ui::Transbutton, ui::btnReflec, ui::Irrbutton}) {
         const bool down = b == button;
-        if (ui.checked(b) == down)
-            emit ui.changed(b);
+        if (model.checked(b) == down)
+            emit model.changed(b);
         else
-            ui.setChecked(b, down);
+            model.setChecked(b, down);
     }
 }
 
 QString transmittanceButton()
 {
-    return MainUi().visible(kBtnReflec) && !MainUi().visible(kTransbutton) ? kBtnReflec : kTransbutton;
+    return MainUi().visible(ui::btnReflec) && !MainUi().visible(ui::Transbutton) ? ui::btnReflec : ui::Transbutton;
 }
 
 QString buttonOfMode(uint8_t mode)
 {
     switch (mode) {
-    case ModeAbsorbance: return kAbsbutton;
+    case ModeAbsorbance: return ui::Absbutton;
     case ModeTransmittance: return transmittanceButton();
-    case ModeIrradiance: return kIrrbutton;
-    default: return kScopebutton;
+    case ModeIrradiance: return ui::Irrbutton;
+    default: return ui::Scopebutton;
     }
 }
 
@@ -61,7 +57,7 @@ void finishSwitch(uint8_t mode, const QString &title)
 {
     CallHook(hooks.SetLeftAxis, static_cast<double>(global.YAxisMin[mode]), static_cast<double>(global.YAxisMax[mode]),
              title);
-    if (MainUi().checked(QStringLiteral("PeakTracer1")))
+    if (MainUi().checked(ui::PeakTracer1))
         CallHook(hooks.ShowPeakTracer);
     ConfigureMainWindow(false);
     CallHook(core::hooks.RecomputeAllChannels);
@@ -73,7 +69,7 @@ void switchTo(uint8_t mode, const QString &button, const QString &title, SavedGr
 {
     global.MeasMode = mode;
     computeActiveChannels();
-    if (savedGraphs == SavedGraphs::Clear || !MainUi().checked(QStringLiteral("Thinlayermeasurement1")))
+    if (savedGraphs == SavedGraphs::Clear || !MainUi().checked(ui::Thinlayermeasurement1))
         CallHook(hooks.ClearSavedGraphs);
     global.SavedGraphDisplayed = false;
     pressModeButton(button);
@@ -141,7 +137,7 @@ QString LeftAxisTitle(uint8_t mode)
     case ModeScope: return QStringLiteral("Counts");
     case ModeAbsorbance: return QStringLiteral("Absorbance [A.U]");
     case ModeTransmittance:
-        return transmittanceButton() == kBtnReflec ? QStringLiteral("Reflectance [%]")
+        return transmittanceButton() == ui::btnReflec ? QStringLiteral("Reflectance [%]")
                                                    : QStringLiteral("Transmittance [%]");
     case ModeIrradiance:
         return global.PhotonCountDisplay ? QStringLiteral("Photon Counts [µMol/s/m²/nm]")
@@ -153,7 +149,7 @@ QString LeftAxisTitle(uint8_t mode)
 void ScopebuttonClick()
 {
     global.MeasMode = ModeScope;
-    pressModeButton(kScopebutton);
+    pressModeButton(ui::Scopebutton);
     computeActiveChannels();
     // Saved graphs stay on the chart in scope mode.
     finishSwitch(ModeScope, LeftAxisTitle(ModeScope));
@@ -161,18 +157,18 @@ void ScopebuttonClick()
 
 void AbsbuttonClick()
 {
-    switchToRatioMode(ModeAbsorbance, kAbsbutton, QStringLiteral("absorbance"), QStringLiteral("Absorbance [A.U]"));
+    switchToRatioMode(ModeAbsorbance, ui::Absbutton, QStringLiteral("absorbance"), QStringLiteral("Absorbance [A.U]"));
 }
 
 void TransbuttonClick()
 {
-    switchToRatioMode(ModeTransmittance, kTransbutton, QStringLiteral("transmittance"),
+    switchToRatioMode(ModeTransmittance, ui::Transbutton, QStringLiteral("transmittance"),
                       QStringLiteral("Transmittance [%]"));
 }
 
 void btnReflecClick()
 {
-    switchToRatioMode(ModeTransmittance, kBtnReflec, QStringLiteral("reflectance"), QStringLiteral("Reflectance [%]"));
+    switchToRatioMode(ModeTransmittance, ui::btnReflec, QStringLiteral("reflectance"), QStringLiteral("Reflectance [%]"));
 }
 
 void IrrbuttonClick()
@@ -181,7 +177,7 @@ void IrrbuttonClick()
         for (int ch = 0; ch < ChannelCount(); ++ch)
             if (global.ChannelActive[ch] == 1 && !global.IntensityCalibrated[ch])
                 takeCalibrationFromDevice(ch);
-    switchTo(ModeIrradiance, kIrrbutton, LeftAxisTitle(ModeIrradiance), SavedGraphs::Clear);
+    switchTo(ModeIrradiance, ui::Irrbutton, LeftAxisTitle(ModeIrradiance), SavedGraphs::Clear);
 }
 
 void ScopeMode1Click()
@@ -196,9 +192,9 @@ void AbsorbanceMode1Click()
 
 void TransmittanceMode1Click()
 {
-    if (MainUi().visible(kTransbutton))
+    if (MainUi().visible(ui::Transbutton))
         TransbuttonClick();
-    else if (MainUi().visible(kBtnReflec))
+    else if (MainUi().visible(ui::btnReflec))
         btnReflecClick();
 }
 
@@ -209,13 +205,13 @@ void IrradianceMode1Click()
 
 void DisplayReflectanceMode1Click()
 {
-    WindowModel &ui = MainUi();
-    const QString item = QStringLiteral("DisplayReflectanceMode1");
-    const bool reflectance = !ui.checked(item);
-    ui.setChecked(item, reflectance);
-    ui.setVisible(kTransbutton, !reflectance);
-    ui.setVisible(kBtnReflec, reflectance);
-    ui.setCaption(QStringLiteral("TransmittanceMode1"),
+    WindowModel &model = MainUi();
+    const QString &item = ui::DisplayReflectanceMode1;
+    const bool reflectance = !model.checked(item);
+    model.setChecked(item, reflectance);
+    model.setVisible(ui::Transbutton, !reflectance);
+    model.setVisible(ui::btnReflec, reflectance);
+    model.setCaption(ui::TransmittanceMode1,
                   reflectance ? QStringLiteral("&Reflectance Mode") : QStringLiteral("&Transmittance Mode"));
     if (global.MeasMode == ModeTransmittance) {
         if (reflectance)

@@ -1,5 +1,6 @@
 #include "core/acquisition/modecompute.h"
 
+#include "state/uinames.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
@@ -27,7 +28,7 @@ void ComputeModeSpectrum(uint8_t ch)
         return;
 
     int rowEnd = RowPixels(ch, g.ScopeData, g.DarkData, g.ReferenceData, g.DisplayData);
-    const bool tile = g.MeasMode == ModeTransmittance && MainUi().checked(QStringLiteral("Tile1"));
+    const bool tile = g.MeasMode == ModeTransmittance && MainUi().checked(ui::Tile1);
     if (tile)
         rowEnd = std::min(rowEnd, RowPixels(ch, g.WhiteTile));
     const bool calibrated = g.MeasMode == ModeIrradiance && g.IntensityCalibrated[ch];

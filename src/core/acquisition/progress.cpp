@@ -1,5 +1,6 @@
 #include "core/acquisition/progress.h"
 
+#include "state/uinames.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/rounding.h"
@@ -13,8 +14,6 @@ namespace core {
 
 namespace {
 
-const QString kGauge = QStringLiteral("Gauge1");
-const QString kOption = QStringLiteral("ProgressBarEnable1");
 
 // Gains about 100 percent over expected ms: 0.5 percent (20000 / ms per 200 ms tick) or one
 // percent per tick of a hundredth of the time.
@@ -32,12 +31,12 @@ platform::TickTimer &timer(QPointer<platform::TickTimer> &slot, void (*onTick)()
 
 void setGauge(int percent)
 {
-    MainUi().setText(kGauge, QString::number(percent));
+    MainUi().setText(ui::Gauge1, QString::number(percent));
 }
 
 void hide(platform::TickTimer &t)
 {
-    MainUi().setVisible(kGauge, false);
+    MainUi().setVisible(ui::Gauge1, false);
     t.setEnabled(false);
 }
 
@@ -45,7 +44,7 @@ void hide(platform::TickTimer &t)
 void start(platform::TickTimer &t, float expected)
 {
     const bool shown = expected >= 1000.0f;
-    MainUi().setVisible(kGauge, shown);
+    MainUi().setVisible(ui::Gauge1, shown);
     t.setInterval(static_cast<uint32_t>(std::max<int64_t>(kit::Round(expected / 100.0f), kShortestInterval)));
     t.setEnabled(shown);
     setGauge(0);
@@ -54,7 +53,7 @@ void start(platform::TickTimer &t, float expected)
 
 void tick(const platform::TickTimer &t, float expected)
 {
-    if (!MainUi().checked(kOption) || !global.Measuring)
+    if (!MainUi().checked(ui::ProgressBarEnable1) || !global.Measuring)
         return;
     if (t.interval() < 201) {
         global.ProgressPosition += 20000.0f / expected;
@@ -91,14 +90,14 @@ platform::TickTimer &RamanTimer()
 
 int GaugeProgress()
 {
-    return MainUi().text(kGauge).toInt();
+    return MainUi().text(ui::Gauge1).toInt();
 }
 
 void SetupMeasurementProgress()
 {
     Global &g = global;
     platform::TickTimer &t = KR4107Timer();
-    if (!MainUi().checked(kOption)) {
+    if (!MainUi().checked(ui::ProgressBarEnable1)) {
         hide(t);
         return;
     }
@@ -132,7 +131,7 @@ void KR4107TimerTimer()
 void OnProgressStart()
 {
     platform::TickTimer &t = RamanTimer();
-    if (!MainUi().checked(kOption)) {
+    if (!MainUi().checked(ui::ProgressBarEnable1)) {
         hide(t);
         return;
     }

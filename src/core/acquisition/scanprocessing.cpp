@@ -1,5 +1,6 @@
 #include "core/acquisition/scanprocessing.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/modecompute.h"
@@ -24,10 +25,6 @@ namespace core {
 
 namespace {
 
-bool menuChecked(const char *item)
-{
-    return MainUi().checked(QLatin1String(item));
-}
 
 bool syncRole(int ch, uint8_t role)
 {
@@ -136,7 +133,7 @@ void finishAutoSave()
     g.AutoSaveFast = false;
     g.Measuring = false;
     ShowStartCaption();
-    MainUi().setEnabled(QStringLiteral("SaveParameters1"), true);
+    MainUi().setEnabled(ui::SaveParameters1, true);
     newFileNames();
 }
 
@@ -200,7 +197,7 @@ void mainPath(uint8_t ch)
 {
     Global &g = global;
     double wavelength = g.CursorWavelength;
-    kit::ParseFloat(MainUi().text(QStringLiteral("EditWav")), wavelength);
+    kit::ParseFloat(MainUi().text(ui::EditWav), wavelength);
     g.CursorWavelength = static_cast<float>(wavelength);
 
     if (g.NormalProcessing[ch]) {
@@ -213,11 +210,11 @@ void mainPath(uint8_t ch)
     ComputeModeSpectrum(ch);
     saveSpectra(ch);
 
-    if (menuChecked("ShowAllFWHM1"))
+    if (MainUi().checked(ui::ShowAllFWHM1))
         CallHook(hooks.UpdateFwhmTable);
-    if (menuChecked("OxygenEnabled1"))
+    if (MainUi().checked(ui::OxygenEnabled1))
         CallHook(hooks.UpdateOxygenDisplay);
-    if (menuChecked("ChemEnabled1"))
+    if (MainUi().checked(ui::ChemEnabled1))
         CallHook(hooks.UpdateChemDisplay);
 
     if (!g.AutoSaveFast && ChannelIsActive(ch))
@@ -283,12 +280,12 @@ void ProcessChannelScan(uint8_t ch)
         SmoothScope(ch);
         if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
             SubtractSavedDark(ch);
-        if (!menuChecked("byTrevaloINLINEUVVIS1") || g.FosSwitchDue)
+        if (!MainUi().checked(ui::byTrevaloINLINEUVVIS1) || g.FosSwitchDue)
             CallHook(hooks.ProcessTimeSeriesScan, ch);
         ShutterDarkCycle(ch);
         return;
     }
-    if (MainUi().visible(QStringLiteral("Form1")) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode))
+    if (MainUi().visible(ui::Form1) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode))
         mainPath(ch);
 }
 

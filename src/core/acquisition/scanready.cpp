@@ -1,5 +1,6 @@
 #include "core/acquisition/scanready.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/irrautoadjust.h"
@@ -60,15 +61,11 @@ bool stillMeasuring()
     return !global.ProgramClosing && measuringOrSeries();
 }
 
-bool menuChecked(const char *item)
-{
-    return MainUi().checked(QLatin1String(item));
-}
 
 bool libsPacing()
 {
     const Global::TLibsSettings &libs = global.LibsSettings;
-    return menuChecked("KR4107LibsEnable1") && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
+    return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
 }
 
 void setPanel(int ch, int panel, const QString &text)
@@ -209,7 +206,7 @@ void rearm(int ch)
     Global &g = global;
     if (!measuringOrSeries())
         return;
-    if (menuChecked("byTrevaloINLINEUVVIS1"))
+    if (MainUi().checked(ui::byTrevaloINLINEUVVIS1))
         CallHook(hooks.SetFosMeasurementParams);
     if (g.SimulationMode) {
         SimulatedScanSettings next;
@@ -248,7 +245,7 @@ void dispatchMergedCycle()
     Global &g = global;
     if (anyOutstanding())
         return;
-    const bool libs = menuChecked("KR4107LibsEnable1");
+    const bool libs = MainUi().checked(ui::KR4107LibsEnable1);
     for (int pos = 0; pos < ChannelCount(); ++pos) {
         if (!ChannelIsActive(pos) || g.SaveInProgress)
             continue;
@@ -280,7 +277,7 @@ void dispatch(int ch)
     }
     if (g.SaveInProgress)
         return;
-    if (menuChecked("KR4107LibsEnable1")) {
+    if (MainUi().checked(ui::KR4107LibsEnable1)) {
         if (!g.LibsSettings.ChannelDone[ch])
             CallHook(hooks.ProcessLibsScan, static_cast<uint8_t>(ch));
         return;
@@ -345,7 +342,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
         }
     }
 
-    if (menuChecked("UseNonLinearityCorrection1") && g.NonLinearityValid[ch] && !g.SaveInProgress)
+    if (MainUi().checked(ui::UseNonLinearityCorrection1) && g.NonLinearityValid[ch] && !g.SaveInProgress)
         ApplyNonLinearityCorrection(static_cast<uint8_t>(ch));
 
     const uint8_t type = device.DetectorType;
@@ -353,7 +350,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
          type == DetectorTCD1304) && device.TecEnable != 0)
         UpdateTemp(static_cast<uint8_t>(ch));
 
-    const UiElement &tempCorrection = MainUi().element(QStringLiteral("EnableTemperatureCorrection1"));
+    const UiElement &tempCorrection = MainUi().element(ui::EnableTemperatureCorrection1);
     if (g.AAIApplyAutoAdjust && g.AutoAdjustDarkValid) {
         InterpolateAutoAdjustDark(static_cast<uint8_t>(ch));
     } else if (type == DetectorHam92xx && tempCorrection.visible && tempCorrection.checked && !g.SaveInProgress &&

@@ -1,5 +1,6 @@
 #include "core/acquisition/simulation.h"
 
+#include "state/uinames.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
@@ -42,8 +43,8 @@ void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND)
 
 SimulatedScanSettings SimulatedScanSettingsFromEdits()
 {
-    const double time = kit::StrToFloat(MainUi().text(QStringLiteral("EditIntTime")));
-    const int averages = kit::StrToInt(MainUi().text(QStringLiteral("editAverage")));
+    const double time = kit::StrToFloat(MainUi().text(ui::EditIntTime));
+    const int averages = kit::StrToInt(MainUi().text(ui::editAverage));
     SimulatedScanSettings s;
     s.integrationTime = static_cast<uint32_t>(kit::RoundClamped(time, 0, std::numeric_limits<uint32_t>::max()));
     s.averages = static_cast<uint32_t>(std::max(averages, 0));

@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 
+#include "state/uinames.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
@@ -17,12 +18,8 @@ namespace core {
 
 namespace {
 
-const QString kStartStop = QStringLiteral("StartStopbutton");
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-const QString kEditIntTime = QStringLiteral("EditIntTime");
-const QString kEditAverage = QStringLiteral("editAverage");
-const QString kEditWav = QStringLiteral("EditWav");
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QColor kSilver(192, 192, 192);
@@ -39,9 +36,9 @@ void setEditable(const QString &edit, bool editable)
 
 void showButton(bool measuring)
 {
-    MainUi().setColor(kStartStop, measuring ? kRed : kGreen);
-    MainUi().setCaption(kStartStop, measuring ? kStop : kStart);
-    MainUi().setHint(kStartStop, measuring ? QStringLiteral("Stop Measuring") : QStringLiteral("Start Measuring"));
+    MainUi().setColor(ui::StartStopbutton, measuring ? kRed : kGreen);
+    MainUi().setCaption(ui::StartStopbutton, measuring ? kStop : kStart);
+    MainUi().setHint(ui::StartStopbutton, measuring ? QStringLiteral("Stop Measuring") : QStringLiteral("Start Measuring"));
 }
 
 void reportError(int ch, const char *call, int32_t result)
@@ -105,17 +102,17 @@ void startUnsynchronised(bool prepare)
 void stopMeasuring()
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
-    if (g.NrOfChannels == 1 || ui.checked(QStringLiteral("chkAll"))) {
-        setEditable(kEditIntTime, true);
-        setEditable(kEditAverage, true);
+    WindowModel &model = MainUi();
+    if (g.NrOfChannels == 1 || model.checked(ui::chkAll)) {
+        setEditable(ui::EditIntTime, true);
+        setEditable(ui::editAverage, true);
     }
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (!ChannelIsActive(ch))
             continue;
         if (g.SimulationMode) {
             g.Measuring = false;
-            for (const QString &edit : {kEditIntTime, kEditAverage, kEditWav})
+            for (const QString &edit : {ui::EditIntTime, ui::editAverage, ui::EditWav})
                 setEditable(edit, true);
             showButton(false);
             continue;
@@ -126,7 +123,7 @@ void stopMeasuring()
         if (r != 0)
             reportError(ch, "QVX_StopMeasure", r);
         if (ExternalTriggerMode(g.MeasConfigs[ch]))
-            ui.setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("ext. trigger mode"));
+            model.setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("ext. trigger mode"));
     }
     ShowStartStopIdle();
 }
@@ -135,7 +132,7 @@ void stopMeasuring()
 
 bool StartStopShowsStop()
 {
-    return MainUi().caption(kStartStop) == kStop;
+    return MainUi().caption(ui::StartStopbutton) == kStop;
 }
 
 void ShowStartCaption()
@@ -146,7 +143,7 @@ void ShowStartCaption()
 void ShowStartStopIdle()
 {
     global.Measuring = false;
-    setEditable(kEditWav, true);
+    setEditable(ui::EditWav, true);
     showButton(false);
 }
 
@@ -165,7 +162,7 @@ QString DeviceFriendlyName(int ch)
 void StartStopbuttonClick(bool fromButton)
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
 
     CallHook(hooks.ShowSaturationLog, g.SatLogToScreen);
 
@@ -174,16 +171,16 @@ void StartStopbuttonClick(bool fromButton)
     if (hooks.BottomAxisScreenPos) {
         const int atMinimum = hooks.BottomAxisScreenPos(false);
         const int atMaximum = hooks.BottomAxisScreenPos(true);
-        span = ui.checked(QStringLiteral("InvertXAxis1")) ? atMinimum - atMaximum : atMaximum - atMinimum;
+        span = model.checked(ui::InvertXAxis1) ? atMinimum - atMaximum : atMaximum - atMinimum;
     }
     g.MaxChartPoints = std::min(MaxPixels, span / 2);
 
-    if (fromButton && (g.NrOfChannels == 1 || ui.checked(QStringLiteral("chkAll")))) {
+    if (fromButton && (g.NrOfChannels == 1 || model.checked(ui::chkAll))) {
         EditIntTimeExit();
         editAverageExit();
     }
     CallHook(hooks.EditWavExit);
-    ui.setEnabled(QStringLiteral("cronoffbtn"), true);
+    model.setEnabled(ui::cronoffbtn, true);
     CallHook(hooks.SetCursorWavelength, g.CursorWavelength);
 
     g.RunChannel = kNoRunChannel;
@@ -191,7 +188,7 @@ void StartStopbuttonClick(bool fromButton)
         if (ChannelIsActive(ch))
             g.RunChannel = static_cast<uint8_t>(ch);
 
-    const bool starting = ui.caption(kStartStop) == kStart;
+    const bool starting = model.caption(ui::StartStopbutton) == kStart;
     if (g.RunChannel == kNoRunChannel && starting) {
         if (platform::QVX_GetNrOfDevices() != 0)
             ShowErrorMessage(QStringLiteral("Not possible to Start Measuring"),
@@ -209,8 +206,8 @@ void StartStopbuttonClick(bool fromButton)
     if (starting && g.SimulationMode)
         simulated = SimulatedScanSettingsFromEdits();
 
-    for (const char *item : {"Chanbtn", "Channel1", "Hardware1", "SaveParameters1", "Muxhard"})
-        ui.setEnabled(QLatin1String(item), !starting);
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        model.setEnabled(item, !starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;
@@ -223,7 +220,7 @@ void StartStopbuttonClick(bool fromButton)
     } else {
         g.Measuring = true;
         showButton(true);
-        setEditable(kEditWav, false);
+        setEditable(ui::EditWav, false);
         if (g.SimulationMode)
             SimulateScan(simulated.integrationTime, simulated.averages, MainWindowHandle());
         else if (g.SyncMode)
@@ -232,11 +229,11 @@ void StartStopbuttonClick(bool fromButton)
             startUnsynchronised(fromButton);
     }
 
-    for (const char *item : {"hcfbtn", "StartMeasuring1", "chartbtn", "colorhistbtn"})
-        ui.setEnabled(QLatin1String(item), true);
-    if (!ui.checked(QStringLiteral("bySpectrometerchannel1"))) {
-        ui.setEnabled(QStringLiteral("refbtn"), true);
-        ui.setEnabled(QStringLiteral("darkbtn"), true);
+    for (const QString &item : {ui::hcfbtn, ui::StartMeasuring1, ui::chartbtn, ui::colorhistbtn})
+        model.setEnabled(item, true);
+    if (!model.checked(ui::bySpectrometerchannel1)) {
+        model.setEnabled(ui::refbtn, true);
+        model.setEnabled(ui::darkbtn, true);
     }
 }
 

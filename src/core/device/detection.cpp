@@ -1,5 +1,6 @@
 #include "core/device/detection.h"
 
+#include "state/uinames.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/devicelist.h"
 #include "core/device/wavecalfiles.h"
@@ -83,7 +84,7 @@ void DetectSpectrometers(TWelcomeF *splash)
     g.HighResAdc = false;
     g.ProgramDir = QDir::currentPath() + '/';
     g.IgnoreToAllClick = false;
-    MainUi().setVisible(QStringLiteral("StoreCalibrationinEEPROM1"), false);
+    MainUi().setVisible(ui::StoreCalibrationinEEPROM1, false);
     g.SimulationMode = false;
     g.MaxCounts = 16384;
     g.DeviceHandles.fill(NoDevice);
@@ -139,15 +140,15 @@ void DetectSpectrometers(TWelcomeF *splash)
                 g.SyncRoles[ch] = SyncRoleOf(block.SyncRole);
             }
         }
-        MainUi().setVisible(QStringLiteral("MergeChannelSettings1"), g.NrOfChannels > 1);
+        MainUi().setVisible(ui::MergeChannelSettings1, g.NrOfChannels > 1);
         if (g.NrOfChannels < 2)
             g.MergeSettings.MergeEnabled = false;
         else
             CallHook(hooks.ReadMergeSettings);
     }
 
-    for (const char *name : {"Channel1", "ToolButton2", "Chanbtn", "N5"})
-        MainUi().setVisible(QString::fromLatin1(name), false);
+    for (const QString &name : {ui::Channel1, ui::ToolButton2, ui::Chanbtn, ui::N5})
+        MainUi().setVisible(name, false);
 }
 
 } // namespace core

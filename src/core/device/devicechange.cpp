@@ -1,5 +1,6 @@
 #include "core/device/devicechange.h"
 
+#include "state/uinames.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/devicesettings.h"
 #include "core/device/runstate.h"
@@ -18,7 +19,6 @@ namespace core {
 
 namespace {
 
-const QString kStartStop = QStringLiteral("StartStopbutton");
 
 void deactivateAll()
 {
@@ -34,7 +34,7 @@ void rereadDevicesAndRestart()
     ResetMeasurementState();
     AllocateSpectrumArrays();
     ConfigureMainWindow(true);
-    if (MainUi().caption(kStartStop) == QLatin1String("Stop")) {
+    if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop")) {
         CallHook(hooks.StartStopbuttonClick);
         platform::Delay(200);
         CallHook(hooks.StartStopbuttonClick);
@@ -62,8 +62,8 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
             global.ChannelActive.fill(0);
             // The measuring state is the caption and the flag together: both go back to idle.
             global.Measuring = false;
-            MainUi().setCaption(kStartStop, QStringLiteral("Start"));
-            MainUi().setColor(kStartStop, Qt::green);
+            MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Start"));
+            MainUi().setColor(ui::StartStopbutton, Qt::green);
             CallHook(hooks.RefreshHardwareWindow);
             platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
             ConfigureMainWindow(true);

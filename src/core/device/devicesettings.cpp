@@ -1,5 +1,6 @@
 #include "core/device/devicesettings.h"
 
+#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -24,16 +25,6 @@ namespace core {
 
 namespace {
 
-const QString kShutterDarkItem = QStringLiteral("AutomaticSaveDarkbyTTLshutter1");
-const QString kReflectanceItem = QStringLiteral("DisplayReflectanceMode1");
-const QString kGridItem = QStringLiteral("EnableGrid1");
-const QString kProgressItem = QStringLiteral("ProgressBarEnable1");
-const QString kToAllBox = QStringLiteral("chkAll");
-const QString kTemperatureItem = QStringLiteral("EnableTemperatureCorrection1");
-const QString kDynamicDarkItem = QStringLiteral("CorrectforDynamicDark1");
-const QString kUse16BitItem = QStringLiteral("Use16bitADCin14bitmode1");
-const QString kLeftAxisGrid = QStringLiteral("Chart1.LeftAxis.Grid");
-const QString kBottomAxisGrid = QStringLiteral("Chart1.BottomAxis.Grid");
 
 constexpr float kScopeMax14Bit = 16500.0f;
 constexpr float kScopeMax16Bit = 66000.0f;
@@ -56,15 +47,15 @@ bool supportsDynamicDark(int ch)
 
 void setTemperatureItem(bool visible, bool checked)
 {
-    MainUi().setVisible(kTemperatureItem, visible);
-    MainUi().setChecked(kTemperatureItem, checked);
+    MainUi().setVisible(ui::EnableTemperatureCorrection1, visible);
+    MainUi().setChecked(ui::EnableTemperatureCorrection1, checked);
 }
 
 void setGrid(bool on)
 {
-    MainUi().setChecked(kGridItem, on);
-    MainUi().setVisible(kLeftAxisGrid, on);
-    MainUi().setVisible(kBottomAxisGrid, on);
+    MainUi().setChecked(ui::EnableGrid1, on);
+    MainUi().setVisible(ui::Chart1_LeftAxis_Grid, on);
+    MainUi().setVisible(ui::Chart1_BottomAxis_Grid, on);
 }
 
 void setSaturationDisplay(int64_t bits)
@@ -121,7 +112,7 @@ void applyAdcRule()
     }
     g.HighResAdc = false;
     g.MaxCounts = 16384;
-    MainUi().setChecked(kUse16BitItem, true);
+    MainUi().setChecked(ui::Use16bitADCin14bitmode1, true);
 }
 
 void showSplinePanels()
@@ -137,7 +128,7 @@ void showSplinePanels()
 void readSettingsLines(int ch, kit::SettingsReader &r)
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
 
     g.SplineEnabled[ch] = static_cast<int16_t>(r.readInt64());
     showSplinePanels();
@@ -154,8 +145,8 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     g.SavedBottomAxisMax = static_cast<float>(r.readReal());
     g.ColorTemperature = r.readReal();
     g.PrintBlackWhite = r.readInt64() != 0;
-    ui.setChecked(kShutterDarkItem, r.readInt64() > 0);
-    g.ShutterDark = ui.checked(kShutterDarkItem);
+    model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, r.readInt64() > 0);
+    g.ShutterDark = model.checked(ui::AutomaticSaveDarkbyTTLshutter1);
     g.ExtTrigSaveSpectrum[ch] = r.readInt64() > 0;
     const int64_t detectorMode = r.readInt64();
     g.PrescanMode = detectorMode == 0;
@@ -164,13 +155,13 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     g.DataDir = r.readText();
     checkDataDir();
 
-    ui.setChecked(kReflectanceItem, r.readInt64() == 1);
+    model.setChecked(ui::DisplayReflectanceMode1, r.readInt64() == 1);
     setGrid(r.readInt64() != 0);
-    ui.setChecked(kProgressItem, r.readInt64() > 0);
+    model.setChecked(ui::ProgressBarEnable1, r.readInt64() > 0);
     const bool toAll = r.readInt64() > 0 && g.NrOfChannels > 1;
     const bool ignoring = g.IgnoreToAllClick;
     g.IgnoreToAllClick = true;
-    ui.setChecked(kToAllBox, toAll);
+    model.setChecked(ui::chkAll, toAll);
     g.IgnoreToAllClick = ignoring;
 
     g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
@@ -206,7 +197,7 @@ void applyTemperatureLine(int ch, std::optional<int64_t> line)
 void applyDefaultSettings(int ch)
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
     g.SplineEnabled[ch] = 0;
     g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
     g.YAxisMin = {-100.0f, 0.0f, 0.0f, 0.0f};
@@ -216,7 +207,7 @@ void applyDefaultSettings(int ch)
     g.SavedBottomAxisMax = -1;
     g.ColorTemperature = 2960;
     g.PrintBlackWhite = false;
-    ui.setChecked(kShutterDarkItem, false);
+    model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, false);
     g.ShutterDark = false;
     g.ExtTrigSaveSpectrum[ch] = false;
     g.PrescanMode = true;
@@ -224,11 +215,11 @@ void applyDefaultSettings(int ch)
     g.ExperimentName = QStringLiteral("kelmora");
     g.DataDir = defaultDataDir();
     createDefaultDataDir();
-    ui.setChecked(kReflectanceItem, false);
+    model.setChecked(ui::DisplayReflectanceMode1, false);
     setGrid(true);
-    ui.setChecked(kProgressItem, false);
-    ui.setChecked(kToAllBox, g.NrOfChannels > 1);
-    ui.setVisible(kToAllBox, g.NrOfChannels > 1);
+    model.setChecked(ui::ProgressBarEnable1, false);
+    model.setChecked(ui::chkAll, g.NrOfChannels > 1);
+    model.setVisible(ui::chkAll, g.NrOfChannels > 1);
     g.PwmDuty[ch] = 0;
     g.PwmFrequency[ch] = 1000;
     g.AutoSaveAFAP = false;
@@ -248,7 +239,7 @@ void applyDefaultSettings(int ch)
 void writeSettingsFile(int ch, const QString &path, double bottomMin, double bottomMax)
 {
     const Global &g = global;
-    const WindowModel &ui = MainUi();
+    const WindowModel &model = MainUi();
     kit::SettingsWriter w(path);
     w.writeInt(g.SplineEnabled[ch]);
     for (int m = 0; m < 4; ++m) {
@@ -260,15 +251,15 @@ void writeSettingsFile(int ch, const QString &path, double bottomMin, double bot
     w.writeReal(bottomMax);
     w.writeReal(g.ColorTemperature);
     w.writeInt(g.PrintBlackWhite ? 1 : 0);
-    w.writeFlag(ui.checked(kShutterDarkItem));
+    w.writeFlag(model.checked(ui::AutomaticSaveDarkbyTTLshutter1));
     w.writeFlag(g.ExtTrigSaveSpectrum[ch]);
     w.writeFlag(!g.PrescanMode);
     w.writeText(g.ExperimentName);
     w.writeText(g.DataDir);
-    w.writeFlag(ui.checked(kReflectanceItem));
-    w.writeFlag(ui.checked(kGridItem));
-    w.writeFlag(ui.checked(kProgressItem));
-    w.writeFlag(ui.checked(kToAllBox));
+    w.writeFlag(model.checked(ui::DisplayReflectanceMode1));
+    w.writeFlag(model.checked(ui::EnableGrid1));
+    w.writeFlag(model.checked(ui::ProgressBarEnable1));
+    w.writeFlag(model.checked(ui::chkAll));
     w.writeInt(g.PwmDuty[ch]);
     w.writeInt(g.PwmFrequency[ch]);
     w.writeFlag(g.AutoSaveAFAP);
@@ -279,7 +270,7 @@ void writeSettingsFile(int ch, const QString &path, double bottomMin, double bot
     w.writeFlag(g.SaveReferenceOnDI[ch]);
     w.writeFlag(g.SaveDarkOnDI[ch]);
     w.writeInt(g.ScansPerTrigger[ch]);
-    w.writeFlag(ui.visible(kTemperatureItem) && ui.checked(kTemperatureItem) &&
+    w.writeFlag(model.visible(ui::EnableTemperatureCorrection1) && model.checked(ui::EnableTemperatureCorrection1) &&
                 g.DeviceConfigs[ch].DetectorType == DetectorHam92xx);
     w.commit();
 }
@@ -349,7 +340,7 @@ void measConfigFromDevice(int ch)
     m.NrOfAverages = s.NrOfAverages;
     if (supportsDynamicDark(ch)) {
         m.DynamicDark = s.DynamicDark;
-        MainUi().setChecked(kDynamicDarkItem, s.DynamicDark > 0);
+        MainUi().setChecked(ui::CorrectforDynamicDark1, s.DynamicDark > 0);
     } else {
         m.DynamicDark = 0;
     }
@@ -431,8 +422,8 @@ void decideSyncMode(const std::vector<int> &active)
         if (g.DeviceConfigs[ch].DetectorType == DetectorTCD1304)
             platform::QVX_SetPrescanMode(g.DeviceHandles[ch], g.PrescanMode);
     if (active.size() < 2) {
-        MainUi().setEnabled(QStringLiteral("EditIntTime"), true);
-        MainUi().setEnabled(QStringLiteral("editAverage"), true);
+        MainUi().setEnabled(ui::EditIntTime, true);
+        MainUi().setEnabled(ui::editAverage, true);
     }
 }
 
@@ -440,7 +431,7 @@ void decideSyncMode(const std::vector<int> &active)
 float cursorWavelengthFromEdit()
 {
     double value = 0;
-    if (!kit::ParseFloat(MainUi().text(QStringLiteral("EditWav")), value))
+    if (!kit::ParseFloat(MainUi().text(ui::EditWav), value))
         value = 0;
     return static_cast<float>(value);
 }

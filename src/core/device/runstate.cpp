@@ -1,5 +1,6 @@
 #include "core/device/runstate.h"
 
+#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
 #include "platform/kr4107/kr4107.h"
@@ -24,15 +25,15 @@ bool ShowsDetectorTemperature(int ch)
 void ResetMeasurementState()
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
 
     g.LaserCalRunning = false;
     g.IntCalRunning = false;
     g.AutoAdjustDarkRunning = false;
     g.OxLedTiming = false;
 
-    ui.setVisible(QStringLiteral("UseNonLinearityCorrection1"), false);
-    ui.setChecked(QStringLiteral("UseNonLinearityCorrection1"), false);
+    model.setVisible(ui::UseNonLinearityCorrection1, false);
+    model.setChecked(ui::UseNonLinearityCorrection1, false);
 
     g.FosDarkSaved = false;
     g.FosReferenceSaved = false;
@@ -80,12 +81,12 @@ void ResetMeasurementState()
     g.Chart1TitleLines.clear();
     g.LastOpenDir.clear();
 
-    ui.setChecked(QStringLiteral("PrintBlackandWhite1"), g.PrintBlackWhite);
-    ui.setChecked(QStringLiteral("SavePeakstoLofile1"), g.SavePeaks);
+    model.setChecked(ui::PrintBlackandWhite1, g.PrintBlackWhite);
+    model.setChecked(ui::SavePeakstoLofile1, g.SavePeaks);
 
-    ui.setCaption(QStringLiteral("Strobeenable1"), QStringLiteral("Strobe (Pellucor-XE) Control"));
-    ui.setCaption(QStringLiteral("N1kHzenableDO21"), QStringLiteral("PWM (Pellucor-LED) Control"));
-    ui.setCaption(QStringLiteral("SaveParameters1"), QStringLiteral("Auto&save Spectra Periodically or on DIG-IN"));
+    model.setCaption(ui::Strobeenable1, QStringLiteral("Strobe (Pellucor-XE) Control"));
+    model.setCaption(ui::N1kHzenableDO21, QStringLiteral("PWM (Pellucor-LED) Control"));
+    model.setCaption(ui::SaveParameters1, QStringLiteral("Auto&save Spectra Periodically or on DIG-IN"));
 
     for (int ch = 0; ch < g.NrOfChannels; ++ch) {
         const int32_t handle = g.DeviceHandles[ch];
@@ -112,28 +113,28 @@ void ResetMeasurementState()
     const QString master = StatusBarName(0);
     for (int ch = 0; ch < MaxChannels; ++ch) {
         const QString bar = StatusBarName(ch);
-        ui.setPanelText(bar, 5, QString());
-        ui.setPanelWidth(bar, 6, 94);
-        const int width6 = ui.panelWidth(master, 6);
-        ui.setPanelWidth(bar, 7, width6);
-        ui.setPanelWidth(bar, 8, width6);
+        model.setPanelText(bar, 5, QString());
+        model.setPanelWidth(bar, 6, 94);
+        const int width6 = model.panelWidth(master, 6);
+        model.setPanelWidth(bar, 7, width6);
+        model.setPanelWidth(bar, 8, width6);
         if (ch < g.NrOfChannels) {
             const MeasConfig &m = g.MeasConfigs[ch];
-            ui.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
+            model.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
             const bool external = m.TriggerMode == TriggerHardware && m.TriggerSource == SourceExternal;
-            ui.setPanelText(bar, 9, external ? QStringLiteral("ext. trigger mode") : QString());
-            ui.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
+            model.setPanelText(bar, 9, external ? QStringLiteral("ext. trigger mode") : QString());
+            model.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
         }
         if (ShowsDetectorTemperature(ch)) {
-            ui.setPanelWidth(bar, 9, width6);
-            ui.setPanelWidth(bar, 10, ui.windowWidth());
+            model.setPanelWidth(bar, 9, width6);
+            model.setPanelWidth(bar, 10, model.windowWidth());
             UpdateTemp(static_cast<uint8_t>(ch));
         } else {
-            ui.setPanelWidth(bar, 9, ui.windowWidth());
-            ui.setPanelText(bar, 10, QString());
+            model.setPanelWidth(bar, 9, model.windowWidth());
+            model.setPanelText(bar, 10, QString());
         }
         if (g.ChannelActive[ch] == 1)
-            ui.setPanelText(bar, 0, FixedText(g.DeviceConfigs[ch].FriendlyName));
+            model.setPanelText(bar, 0, FixedText(g.DeviceConfigs[ch].FriendlyName));
     }
 }
 

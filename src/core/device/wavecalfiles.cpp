@@ -1,5 +1,6 @@
 #include "core/device/wavecalfiles.h"
 
+#include "state/uinames.h"
 #include "core/device/devicelist.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -14,7 +15,6 @@ namespace {
 // Written ahead of the coefficients by every save and skipped by every read.
 constexpr double kFileHead[4] = {0.538174, -5.48e-05, 0.37536, -3.88e-05};
 
-const QString kUse16Bit = QStringLiteral("Use16bitADCin14bitmode1");
 
 void switchAllTo14Bit()
 {
@@ -42,7 +42,7 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
     Global &g = global;
     if (g.ReenumerateDevices)
         UpdateList(0, splash);
-    const bool keep14Bit = MainUi().checked(kUse16Bit);
+    const bool keep14Bit = MainUi().checked(ui::Use16bitADCin14bitmode1);
     g.ReenumerateDevices = false;
 
     bool refused = false;
@@ -72,16 +72,16 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
     // 14-bit.
     if (refused || accepted == 0) {
         switchAllTo14Bit();
-        MainUi().setVisible(kUse16Bit, false);
+        MainUi().setVisible(ui::Use16bitADCin14bitmode1, false);
         return;
     }
     g.HighResAdc = true;
     g.MaxCounts = 65536;
-    MainUi().setVisible(kUse16Bit, true);
-    MainUi().setChecked(kUse16Bit, false);
+    MainUi().setVisible(ui::Use16bitADCin14bitmode1, true);
+    MainUi().setChecked(ui::Use16bitADCin14bitmode1, false);
     if (keep14Bit) {
         switchAllTo14Bit();
-        MainUi().setChecked(kUse16Bit, true);
+        MainUi().setChecked(ui::Use16bitADCin14bitmode1, true);
     }
 }
 

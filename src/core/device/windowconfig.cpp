@@ -1,5 +1,6 @@
 #include "core/device/windowconfig.h"
 
+#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "core/device/program.h"
 #include "core/settings/displaysettings.h"
@@ -17,16 +18,16 @@ namespace core {
 
 namespace {
 
-void show(const std::initializer_list<const char *> names, bool visible)
+void show(const std::initializer_list<QString> names, bool visible)
 {
-    for (const char *name : names)
-        MainUi().setVisible(QString::fromLatin1(name), visible);
+    for (const QString &name : names)
+        MainUi().setVisible(name, visible);
 }
 
-void enable(const std::initializer_list<const char *> names)
+void enable(const std::initializer_list<QString> names)
 {
-    for (const char *name : names)
-        MainUi().setEnabled(QString::fromLatin1(name), true);
+    for (const QString &name : names)
+        MainUi().setEnabled(name, true);
 }
 
 // Pixel count of the channel's device, limited to the spectrum rows.
@@ -43,7 +44,7 @@ bool contributesRange(int ch)
 void computeWavelengths()
 {
     Global &g = global;
-    MainUi().setVisible(QStringLiteral("CorrectforDynamicDark1"), false);
+    MainUi().setVisible(ui::CorrectforDynamicDark1, false);
     for (int ch = 0; ch < g.NrOfChannels && ch < static_cast<int>(g.WavelengthData.size()); ++ch) {
         const int n = rowPixels(ch);
         for (int k = 0; k < n; ++k)
@@ -53,14 +54,14 @@ void computeWavelengths()
         g.SkipPixelsRight[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].NrPixels - standAlone.StopPixel - 1);
         int32_t code = 0;
         if (SupportsDynamicDark(static_cast<uint8_t>(ch), code))
-            MainUi().setVisible(QStringLiteral("CorrectforDynamicDark1"), true);
+            MainUi().setVisible(ui::CorrectforDynamicDark1, true);
     }
 }
 
 void takeNonLinearityData()
 {
     Global &g = global;
-    const QString item = QStringLiteral("UseNonLinearityCorrection1");
+    const QString &item = ui::UseNonLinearityCorrection1;
     auto neutral = [&g](int ch) {
         g.NonLinCoefs[ch] = {1, 0, 0, 0, 0, 0, 0, 0};
         g.NonLinLowCounts[ch] = 500;
@@ -163,14 +164,14 @@ void ShowFileNamesInStatusBars()
 void ConfigureMainWindow(bool full)
 {
     Global &g = global;
-    WindowModel &ui = MainUi();
+    WindowModel &model = MainUi();
 
-    show({"QswitchandImageIntensifier1", "oASCIIwithoutHEADER1"}, false);
+    show({ui::QswitchandImageIntensifier1, ui::oASCIIwithoutHEADER1}, false);
     if (full)
         LoadLinesIni();
 
     for (int ch = 0; ch < MaxChannels; ++ch)
-        ui.setVisible(StatusBarName(ch), false);
+        model.setVisible(StatusBarName(ch), false);
 
     const bool merged = g.MergeSettings.MergeEnabled && (g.MergeSettings.MergeInScopeMode || g.MeasMode != ModeScope);
     if (merged)
@@ -179,68 +180,63 @@ void ConfigureMainWindow(bool full)
         files::NewExperimentFileNames();
     ShowFileNamesInStatusBars();
 
-    ui.setEnabled(QStringLiteral("bySpectrometerchannel1"), g.NrOfChannels > 1);
-    show({"Muxhard"}, false);
-    show({"LaserInducedBreakdownSpectroscopy1", "VoltageAlarmMenu", "StoreToRamMenu", "Display3DGraph1"}, true);
+    model.setEnabled(ui::bySpectrometerchannel1, g.NrOfChannels > 1);
+    show({ui::Muxhard}, false);
+    show({ui::LaserInducedBreakdownSpectroscopy1, ui::VoltageAlarmMenu, ui::StoreToRamMenu, ui::Display3DGraph1}, true);
 
     const bool anySavedGraph = std::any_of(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), [](int16_t s) { return s == 1; });
-    ui.setCaption(QStringLiteral("Form1"), g.SimulationMode && !anySavedGraph ? ProgramTitleNoSpectrometer() : ProgramTitle());
+    model.setCaption(ui::Form1, g.SimulationMode && !anySavedGraph ? ProgramTitleNoSpectrometer() : ProgramTitle());
 
     computeWavelengths();
 
     if (g.NrOfChannels > 1) {
-        ui.setVisible(QStringLiteral("chkAll"), true);
-        const bool toAll = ui.checked(QStringLiteral("chkAll"));
-        ui.setVisible(QStringLiteral("btnDCP"), !toAll);
-        for (const char *edit : {"EditIntTime", "editAverage"}) {
-            ui.setEnabled(QString::fromLatin1(edit), toAll);
-            ui.setColor(QString::fromLatin1(edit), toAll ? QColor() : QColor(192, 192, 192));
+        model.setVisible(ui::chkAll, true);
+        const bool toAll = model.checked(ui::chkAll);
+        model.setVisible(ui::btnDCP, !toAll);
+        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+            model.setEnabled(edit, toAll);
+            model.setColor(edit, toAll ? QColor() : QColor(192, 192, 192));
         }
     } else {
-        show({"chkAll", "btnDCP"}, false);
+        show({ui::chkAll, ui::btnDCP}, false);
     }
 
-    show({"Hardware1", "AutomaticSaveDarkbyTTLshutter1", "ExternalTriggerSetting1", "Strobeenable1",
-          "CorrectforDrift1", "byTrevaloINLINEUVVIS1", "bySpectrometerchannel1"}, true);
-    show({"StoreCalibrationinEEPROM1"}, false);
+    show({ui::Hardware1, ui::AutomaticSaveDarkbyTTLshutter1, ui::ExternalTriggerSetting1, ui::Strobeenable1, ui::CorrectforDrift1, ui::byTrevaloINLINEUVVIS1, ui::bySpectrometerchannel1}, true);
+    show({ui::StoreCalibrationinEEPROM1}, false);
 
     takeNonLinearityData();
 
-    ui.setVisible(QStringLiteral("Tile1"), true);
-    ui.setCaption(QStringLiteral("Tile1"), QStringLiteral("Use Custom Reflectance Reference"));
-    show({"ToolButton1", "ACButton"}, true);
-    show({"WavelengthCalibrationCoefficients1"}, false);
+    model.setVisible(ui::Tile1, true);
+    model.setCaption(ui::Tile1, QStringLiteral("Use Custom Reflectance Reference"));
+    show({ui::ToolButton1, ui::ACButton}, true);
+    show({ui::WavelengthCalibrationCoefficients1}, false);
 
-    show({"ToJCAMP1", "Options1", "Application1", "VBScriptHelp", "hcfbtn", "ToolButton3", "chartbtn",
-          "colorhistbtn", "ToolButton9", "toExcel1"}, true);
-    enable({"ColorAppli1", "ProcessControl1", "AbsoluteIrradianceMeasurement1", "Exceloutput", "Oxygen1", "Chem1", "toExcel1"});
+    show({ui::ToJCAMP1, ui::Options1, ui::Application1, ui::VBScriptHelp, ui::hcfbtn, ui::ToolButton3, ui::chartbtn, ui::colorhistbtn, ui::ToolButton9, ui::toExcel1}, true);
+    enable({ui::ColorAppli1, ui::ProcessControl1, ui::AbsoluteIrradianceMeasurement1, ui::Exceloutput, ui::Oxygen1, ui::Chem1, ui::toExcel1});
 
-    show({"PeakTracer1", "ChangeIntercept1", "ConvertmultichannelHCFSync1", "MeasureDensity1", "btnBackground",
-          "UnselectPCScurve1", "DefineFunctionKeys1", "LogaritmicScaleYaxis1", "StabilitySettings1",
-          "BaselineCorrection1", "RamanLaserWavelength1", "btnSubtractDark", "DisplayWavelengthnmatXaxis1",
-          "InvertXAxis1", "NormalizedCounts1"},
+    show({ui::PeakTracer1, ui::ChangeIntercept1, ui::ConvertmultichannelHCFSync1, ui::MeasureDensity1, ui::btnBackground, ui::UnselectPCScurve1, ui::DefineFunctionKeys1, ui::LogaritmicScaleYaxis1, ui::StabilitySettings1, ui::BaselineCorrection1, ui::RamanLaserWavelength1, ui::btnSubtractDark, ui::DisplayWavelengthnmatXaxis1, ui::InvertXAxis1, ui::NormalizedCounts1},
          false);
-    ui.setVisible(QStringLiteral("DisplayReflectanceMode1"), true);
-    const bool reflectance = ui.checked(QStringLiteral("DisplayReflectanceMode1"));
-    ui.setVisible(QStringLiteral("Transbutton"), !reflectance);
-    ui.setVisible(QStringLiteral("btnReflec"), reflectance);
-    ui.setCaption(QStringLiteral("TransmittanceMode1"),
+    model.setVisible(ui::DisplayReflectanceMode1, true);
+    const bool reflectance = model.checked(ui::DisplayReflectanceMode1);
+    model.setVisible(ui::Transbutton, !reflectance);
+    model.setVisible(ui::btnReflec, reflectance);
+    model.setCaption(ui::TransmittanceMode1,
                   reflectance ? QStringLiteral("&Reflectance Mode") : QStringLiteral("&Transmittance Mode"));
-    ui.setVisible(QStringLiteral("Gauge1"), false);
-    ui.setCaption(QStringLiteral("Label3"), QStringLiteral(" Wavelength [nm]:"));
+    model.setVisible(ui::Gauge1, false);
+    model.setCaption(ui::Label3, QStringLiteral(" Wavelength [nm]:"));
 
     computeWavelengthRange(full);
 
-    ui.setVisible(QStringLiteral("WavelengthCalibrationCoefficients1"), true);
+    model.setVisible(ui::WavelengthCalibrationCoefficients1, true);
 
     if (g.CursorWavelength < g.MinWavelength || g.CursorWavelength > g.MaxWavelength)
         g.CursorWavelength = (g.MinWavelength + g.MaxWavelength) / 2;
-    ui.setText(QStringLiteral("EditWav"), kit::FixedText(g.CursorWavelength, 3));
+    model.setText(ui::EditWav, kit::FixedText(g.CursorWavelength, 3));
 
     if (full) {
         const MeasConfig &m = g.DeviceConfigs[0].StandAloneMeas;
-        ui.setText(QStringLiteral("EditIntTime"), kit::FixedText(m.IntegrationTime, 2));
-        ui.setText(QStringLiteral("editAverage"), QString::number(m.NrOfAverages));
+        model.setText(ui::EditIntTime, kit::FixedText(m.IntegrationTime, 2));
+        model.setText(ui::editAverage, QString::number(m.NrOfAverages));
     }
 
     LoadPrefsIni();

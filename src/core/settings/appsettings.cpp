@@ -1,5 +1,6 @@
 #include "core/settings/appsettings.h"
 
+#include "state/uinames.h"
 #include "core/settings/settingsfiles.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -26,7 +27,7 @@ constexpr int kOxygenUnitLength = 10;
 std::optional<uint32_t> averagesFromEdit()
 {
     try {
-        const int n = kit::StrToInt(MainUi().text(QStringLiteral("editAverage")));
+        const int n = kit::StrToInt(MainUi().text(ui::editAverage));
         if (n >= 0)
             return static_cast<uint32_t>(n);
     } catch (const platform::EConvertError &) {

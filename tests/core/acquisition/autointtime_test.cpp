@@ -49,8 +49,10 @@ protected:
         mainwindow::InitMainUi();
         // Every Start/Stop click turns the button's caption.
         QObject::connect(&MainUi(), &core::WindowModel::changed, &m_watch, [this](const QString &name) {
-            const QString caption = MainUi().caption(QStringLiteral("StartStopbutton"));
-            if (name == QLatin1String("StartStopbutton") && caption != m_caption) {
+            if (name != QLatin1String("StartStopbutton"))
+                return;
+            const QString caption = MainUi().caption(name);
+            if (caption != m_caption) {
                 ++startStops;
                 m_caption = caption;
             }
@@ -132,7 +134,7 @@ TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MainUi().clear();
+        testsupport::ResetWindowModel();
         searching();
         global.HighResAdc = c.highRes;
         global.DeviceConfigs[0].DetectorType = c.detector;
@@ -144,13 +146,14 @@ TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
         if (c.box)
             dialogs.answer(c.box);
 
+        const QString scansPanel = MainUi().panelText("StatusBarMaster", 8);
         core::AutoConfigureIntegrationTime(0);
 
         EXPECT_EQ(global.AutoConfigScans[0], c.scansBefore + 1);
         EXPECT_EQ(global.NormalProcessing[0], c.finished);
         EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, c.newTime);
         EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, c.averages);
-        EXPECT_EQ(MainUi().panelText("StatusBarMaster", 8), c.finished ? "AutoConfig Ready " : "");
+        EXPECT_EQ(MainUi().panelText("StatusBarMaster", 8), c.finished ? QString("AutoConfig Ready ") : scansPanel);
         // The one active channel finished ends the search.
         EXPECT_EQ(global.AutoConfigDone, c.finished);
         EXPECT_EQ(MainUi().checked("ACButton"), !c.finished);
@@ -216,7 +219,7 @@ TEST_F(AutoIntTime, IrradianceSearchesEndWithTheirOneChannel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MainUi().clear();
+        testsupport::ResetWindowModel();
         global.ChannelActive[2] = 1;
         global.IntCalRunning = c.intensityCalibration;
         global.IrrChartVisible = !c.intensityCalibration;

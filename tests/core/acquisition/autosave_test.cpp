@@ -85,7 +85,7 @@ TEST_F(AutoSave, ASeriesEndsWithItsLastSave)
     EXPECT_EQ(MainUi().caption("AutoSaveForm.Label11"), "0    ");
     // The other channel keeps its own count.
     EXPECT_EQ(global.AutoSaveScansLeft[0], 3);
-    EXPECT_FALSE(MainUi().contains("AutoSaveForm.Label2"));
+    EXPECT_TRUE(MainUi().caption("AutoSaveForm.Label2").isEmpty());
 
     // A timed series ends the same way: no save after the last, however long it runs on.
     start(1000, 1, 2, 2);

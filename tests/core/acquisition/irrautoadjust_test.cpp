@@ -7,6 +7,7 @@
 #include "state/kit/formatsettings.h"
 #include "state/windowmodel.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using core::global;
@@ -154,13 +155,13 @@ TEST_F(IrrAutoAdjust, TheMainWindowShowsTheAutoAdjustStateOnlyInAnIrradianceCont
     EXPECT_EQ(MainUi().text("irrchartF.edtAverage"), "3");
 
     // A scan between the limits changes nothing but is shown the same way.
-    MainUi().clear();
+    testsupport::ResetWindowModel();
     global.IrrChartVisible = false;
     global.ChannelSaturated[0] = false;
     core::AutoAdjustIntegrationTime(0, 12000);
     EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 2.5f);
     EXPECT_EQ(MainUi().text("EditIntTime"), "2.50");
-    EXPECT_FALSE(MainUi().contains("irrchartF.edtInttime"));
+    EXPECT_TRUE(MainUi().text("irrchartF.edtInttime").isEmpty());
 
     // Outside the context the usual controls come back and the time stays.
     for (const int channels : {2, 1}) {
@@ -198,9 +199,10 @@ TEST_F(IrrAutoAdjust, NothingHappensWithoutAPeakOrDuringACalibration)
         global.IntCalRunning = c.intensityCalibration;
         for (const core::MeasurementMode mode : {core::ModeIrradiance, core::ModeScope}) {
             global.MeasMode = mode;
+            QSignalSpy changes(&MainUi(), &core::WindowModel::changed);
             core::AutoAdjustIntegrationTime(0, c.peak);
             EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 10);
-            EXPECT_TRUE(MainUi().names().isEmpty());
+            EXPECT_EQ(changes.count(), 0);
         }
     }
 }

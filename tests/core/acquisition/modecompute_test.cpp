@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/acquisition/modecompute.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         global.NrOfChannels = 1;
         core::AllocateSpectrumArrays();
         global.ChannelActive[0] = 1;
@@ -65,7 +66,7 @@ protected:
     void TearDown() override
     {
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
     }
 
     static void setPixel(int p, double scope, double dark, double reference)

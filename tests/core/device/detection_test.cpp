@@ -307,7 +307,7 @@ TEST_F(Detection, DetectorTemperatureGoesToPanelTenOfItsChannel)
     virt::SetAnalogInput("T3", 0, 2.25f);
     core::UpdateTemp(3);
     EXPECT_EQ(core::MainUi().panelText("StatusBarSlave3", 10), "T= -17.5 C");
-    EXPECT_TRUE(core::MainUi().panelText("StatusBarMaster", 10).isEmpty());
+    EXPECT_EQ(core::MainUi().panelText("StatusBarMaster", 10), "T = -20.0 C ");  // as laid down
 
     virt::InjectFault({"QVX_GetAnalogIn", -13, 1, "T3"});
     core::UpdateTemp(3);

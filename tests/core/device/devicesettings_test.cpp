@@ -99,7 +99,7 @@ TEST_F(DeviceSettings, ANewDeviceGetsTheDefaultsAndAFileThatReadsBackUnchanged)
     EXPECT_FALSE(core::MainUi().visible("chkAll"));
     EXPECT_TRUE(core::MainUi().enabled("EditIntTime"));
     EXPECT_EQ(core::MainUi().panelText("StatusBarSlave7", 3), "Smoothing: 0");
-    EXPECT_TRUE(core::MainUi().panelText("StatusBarMaster", 4).isEmpty()) << "no spline panels on this path";
+    EXPECT_EQ(core::MainUi().panelText("StatusBarMaster", 4), "Spline: OFF") << "no spline panels on this path";
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // The next start reads it; the close writes it again as it was.
@@ -138,7 +138,7 @@ TEST_F(DeviceSettings, SettingsSurviveACloseAndTheNextStart)
 
     // The next start: the same device, the program's state anew.
     global = core::Global{};
-    core::MainUi().clear();
+    testsupport::ResetWindowModel();
     platform::QVX_Done();
     core::DetectSpectrometers(nullptr);
     EXPECT_EQ(virt::Eeprom("RT1")->StandAloneMeas.SmoothPixels, 3) << "the width travels in the device";
@@ -217,7 +217,7 @@ TEST_F(DeviceSettings, LinesWithSideEffects)
         SCOPED_TRACE(c.line);
         virt::Reset();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         auto s = instrument("SE1");
         s.highResAdc = c.adc16;
         detect({s});
@@ -242,7 +242,7 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
         virt::Reset();
         dialogs.clear();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         detect({instrument("BAD1")});
         writeLines("BAD1.ini", lines);
         core::RestoreDeviceSettings();
@@ -297,7 +297,7 @@ TEST_F(DeviceSettings, TemperatureCorrectionItemFollowsLine34AndTheDetector)
         SCOPED_TRACE(testing::Message() << int(c.type) << c.library << (c.line34 ? c.line34 : "-"));
         virt::Reset();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         auto s = instrument("TC1", c.type);
         s.libraryVersion = c.library;
         detect({s});
@@ -330,7 +330,8 @@ TEST_F(DeviceSettings, TwoDevicesShareTheGlobalLinesOfTheLastOne)
     writeLines("two1.INI", second);  // found whatever its case
     core::MainUi().setChecked("chkAll", true);
     std::vector<bool> ignoredDuringChange;
-    QObject::connect(&core::MainUi(), &core::WindowModel::changed, &window, [&](const QString &name) {
+    QObject watch;  // ends the connection with the test
+    QObject::connect(&core::MainUi(), &core::WindowModel::changed, &watch, [&](const QString &name) {
         if (name == "chkAll")
             ignoredDuringChange.push_back(global.IgnoreToAllClick);
     });
@@ -477,7 +478,7 @@ TEST_F(DeviceSettings, ABlankDeviceGetsItsBackupBack)
         SCOPED_TRACE(c.name);
         virt::Reset();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         dialogs.clear();
 
         auto good = instrument("BLANK1", core::DetectorTCD1304);
@@ -547,7 +548,7 @@ TEST_F(DeviceSettings, CalibrationIsOnlyEverWrittenFromItsOwnDevice)
         SCOPED_TRACE(c.name);
         virt::Reset();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         // Each case in a settings directory of its own, below the test's directory.
         const QString sub = dir.file(QStringLiteral("case%1").arg(++n));
         QDir().mkpath(sub);
@@ -616,7 +617,7 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
         SCOPED_TRACE(c.name);
         virt::Reset();
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         std::vector<virt::InstrumentSpec> specs;
         for (std::size_t i = 0; i < c.channels.size(); ++i)
             specs.push_back(instrument(QStringLiteral("SY%1").arg(i), core::DetectorTCD1304, c.channels[i].role));

@@ -214,7 +214,7 @@ TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(startStopTimes.empty());
     EXPECT_EQ(global.NrOfChannels, 2);
-    EXPECT_EQ(MainUi().caption("StartStopbutton"), QString()) << "nothing started";
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start") << "nothing started";
 }
 
 TEST_F(Lifecycle, ReconnectionDialogLeftWithoutOkComesBackOnlyForTheRetryOptions)

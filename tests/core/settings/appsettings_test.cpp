@@ -1,3 +1,4 @@
+#include "device_fixture.h"
 #include "core/settings/appsettings.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -19,13 +20,13 @@ protected:
     void SetUp() override
     {
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
         global.ProgramDir = dir.path() + '/';
     }
     void TearDown() override
     {
         global = core::Global{};
-        core::MainUi().clear();
+        testsupport::ResetWindowModel();
     }
 
     static QByteArray floats(std::initializer_list<float> values)
