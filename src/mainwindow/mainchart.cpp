@@ -262,11 +262,14 @@ void ConfigureChart(bool full)
     g_chart->bottomAxis().setTitleFontSize(13);
 }
 
-void SplineSpectrumForChart(uint8_t source, int16_t channel, int16_t &count)
+void SplineSpectrumForChart(uint8_t source, int16_t channel, std::vector<double> &x, std::vector<double> &y)
 {
     Global &g = global;
-    std::vector<double> xs;
-    std::vector<double> ys;
+    // The spline's input, kept from call to call.
+    static std::vector<double> xs;
+    static std::vector<double> ys;
+    xs.clear();
+    ys.clear();
     if (source == LiveSource) {
         if (hasRows(channel)) {
             const auto [start, stop] = displayedPixels(channel);
@@ -303,22 +306,16 @@ void SplineSpectrumForChart(uint8_t source, int16_t channel, int16_t &count)
         }
     }
 
-    g.ChartX.assign(MaxPixels + 1, 0.0);
-    g.ChartY.assign(MaxPixels + 1, 0.0);
     const int n = static_cast<int>(xs.size());
     // A spline needs three points; fewer are drawn as they are.
     if (n < 3) {
-        std::copy(xs.begin(), xs.end(), g.ChartX.begin() + 1);
-        std::copy(ys.begin(), ys.end(), g.ChartY.begin() + 1);
-        count = static_cast<int16_t>(n);
+        x = xs;
+        y = ys;
         return;
     }
-    std::vector<double> outX;
-    std::vector<double> outY;
-    const int m = std::min(SplineResample(xs, ys, n, outX, outY), MaxPixels);
-    std::copy_n(outX.begin(), m, g.ChartX.begin() + 1);
-    std::copy_n(outY.begin(), m, g.ChartY.begin() + 1);
-    count = static_cast<int16_t>(m);
+    const int m = std::min(SplineResample(xs, ys, n, x, y), MaxPixels);
+    x.resize(static_cast<std::size_t>(m));
+    y.resize(static_cast<std::size_t>(m));
 }
 
 void RefillChannelSeries(int channel)
@@ -334,10 +331,10 @@ void RefillChannelSeries(int channel)
     const auto [start, stop] = displayedPixels(channel);
     const int span = stop - start;
     if (g.SplineEnabled[channel] == 1 && span < g.MaxChartPoints && span > 1) {
-        int16_t count = 0;
-        SplineSpectrumForChart(LiveSource, static_cast<int16_t>(channel), count);
-        series->setData(std::span<const double>(g.ChartX.data() + 1, count),
-                        std::span<const double>(g.ChartY.data() + 1, count));
+        static std::vector<double> x;
+        static std::vector<double> y;
+        SplineSpectrumForChart(LiveSource, static_cast<int16_t>(channel), x, y);
+        series->setData(x, y);
         return;
     }
     series->setData(std::span<const double>(g.WavelengthData[channel].data() + start, span + 1),

@@ -42,9 +42,8 @@ void ApplyChartSeriesLines();
 // spline when that channel asks for it and few pixels are on screen.
 void RefillChannelSeries(int channel);
 // Points of a live channel (LiveSource) or of a saved-graph slot, densified along a cubic spline,
-// into ChartX and ChartY: point i in element i (i = 1 .. count). Fewer than three points are taken
-// as they are.
-void SplineSpectrumForChart(uint8_t source, int16_t channel, int16_t &count);
+// into x and y (resized to their count). Fewer than three points are taken as they are.
+void SplineSpectrumForChart(uint8_t source, int16_t channel, std::vector<double> &x, std::vector<double> &y);
 // MaxChartPoints from the bottom axis' screen span.
 void ComputeMaxChartPoints();
 // Screen x of the bottom axis' minimum, or of its maximum.

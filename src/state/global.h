@@ -274,10 +274,8 @@ struct Global {
     float ExpectedScanTime = 0;
     float ProgressPosition = 0;
     float CurrentIntTime = 0;
-    // Chart refill: most points per series; point buffers of the spline refill (from index 1).
+    // Chart refill: most points per series.
     int32_t MaxChartPoints = 0;
-    std::vector<double> ChartX;
-    std::vector<double> ChartY;
     // Scan corrections: per-scan flag (cleared for every new scan), the smoothing width of each
     // channel's intensity calibration, the channels corrected for drift by the reference channel.
     PerChannel<bool> ScanSmoothed{};

@@ -329,14 +329,16 @@ TEST_F(MainChart, SplineOfASavedGraphTakesThePointsNearTheAxisAndFewerThanThreeA
     for (const Case &c : cases) {
         d.Version = c.version;
         chart.bottomAxis().setMinMax(c.min, c.max);
-        int16_t count = -1;
-        mainwindow::SplineSpectrumForChart(4, 0, count);
-        ASSERT_EQ(count, c.count) << c.version << " " << c.min;
-        if (count == 0)
+        std::vector<double> x{-1};
+        std::vector<double> y{-1};
+        mainwindow::SplineSpectrumForChart(4, 0, x, y);
+        ASSERT_EQ(x.size(), static_cast<std::size_t>(c.count)) << c.version << " " << c.min;
+        ASSERT_EQ(y.size(), x.size());
+        if (x.empty())
             continue;
-        EXPECT_DOUBLE_EQ(g.ChartX[1], c.firstX);
-        EXPECT_DOUBLE_EQ(g.ChartX[count], c.lastX);
-        EXPECT_DOUBLE_EQ(g.ChartY[1], (c.firstX - 200) / 0.5);
+        EXPECT_DOUBLE_EQ(x.front(), c.firstX);
+        EXPECT_DOUBLE_EQ(x.back(), c.lastX);
+        EXPECT_DOUBLE_EQ(y.front(), (c.firstX - 200) / 0.5);
     }
 
     // Version 50 and below: the slot's channel over its displayed pixels.
@@ -344,11 +346,12 @@ TEST_F(MainChart, SplineOfASavedGraphTakesThePointsNearTheAxisAndFewerThanThreeA
     g.SavedGraphChannel[4] = 1;
     g.DisplayStartPixel[1] = 40;
     g.DisplayStopPixel[1] = 41;
-    int16_t count = 0;
-    mainwindow::SplineSpectrumForChart(4, 0, count);
-    ASSERT_EQ(count, 2);
-    EXPECT_DOUBLE_EQ(g.ChartX[1], wavelength(1, 40));
-    EXPECT_DOUBLE_EQ(g.ChartY[2], 41);
+    std::vector<double> x;
+    std::vector<double> y;
+    mainwindow::SplineSpectrumForChart(4, 0, x, y);
+    ASSERT_EQ(x.size(), 2u);
+    EXPECT_DOUBLE_EQ(x[0], wavelength(1, 40));
+    EXPECT_DOUBLE_EQ(y[1], 41);
 }
 
 TEST_F(MainChart, MaxChartPointsIsHalfTheAxisSpanOnScreenAlsoMirrored)
