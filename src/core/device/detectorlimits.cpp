@@ -1,6 +1,11 @@
 #include "core/device/detectorlimits.h"
 
 #include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/wavelength.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace core {
 
@@ -35,6 +40,25 @@ float MinIntegrationTime(uint8_t ch)
 float MaxIntegrationTime(uint8_t ch)
 {
     return LimitsOf(ch).max;
+}
+
+double WavelengthCap(uint8_t detectorType)
+{
+    switch (detectorType) {
+    case 4: return std::numeric_limits<double>::infinity();
+    case 9: return 1170.0;
+    default: return 1100.0;
+    }
+}
+
+QString FullRangeText(uint8_t ch)
+{
+    if (ch >= MaxChannels)
+        return {};
+    const DeviceConfig &device = global.DeviceConfigs[ch];
+    const double last = PixelToWavelength(ch, global.WavelengthCoefs, static_cast<float>(device.NrPixels - 1));
+    return kit::FixedText(global.WavelengthCoefs[ch][0], 1) + QStringLiteral(" to ") +
+           kit::FixedText(std::min(last, WavelengthCap(device.DetectorType)), 1);
 }
 
 } // namespace core

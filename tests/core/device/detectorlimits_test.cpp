@@ -29,3 +29,25 @@ TEST(IntegrationTimeLimits, FollowTheDetectorTypeOfTheChannel)
     EXPECT_EQ(core::MinIntegrationTime(8), 0.56f) << "no such channel";
     global = core::Global{};
 }
+
+TEST(FullRange, EndsAtTheLastPixelCappedByTheDetectorType)
+{
+    global = core::Global{};
+    struct Case {
+        int type;
+        double lastPixelAt;  // nm
+        const char *text;
+    };
+    // 2048 pixels from 200 nm: c1 puts pixel 2047 at lastPixelAt.
+    const Case cases[] = {
+        {9, 1150, "200.0 to 1150.0"}, {9, 1200, "200.0 to 1170.0"}, {1, 1150, "200.0 to 1100.0"},
+        {4, 1700, "200.0 to 1700.0"}, {3, 1099.94, "200.0 to 1099.9"},
+    };
+    for (const Case &c : cases) {
+        global.DeviceConfigs[2].DetectorType = uint8_t(c.type);
+        global.DeviceConfigs[2].NrPixels = 2048;
+        global.WavelengthCoefs[2] = {200.0, (c.lastPixelAt - 200.0) / 2047.0, 0, 0, 0};
+        EXPECT_EQ(core::FullRangeText(2), c.text) << "type " << c.type << " at " << c.lastPixelAt;
+    }
+    global = core::Global{};
+}
