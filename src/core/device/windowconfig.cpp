@@ -91,7 +91,9 @@ void takeNonLinearityData()
     }
 }
 
-void computeWavelengthRange(bool full)
+} // namespace
+
+void ComputeWavelengthRange(bool full)
 {
     Global &g = global;
     const float previousMin = g.MinWavelength;
@@ -126,7 +128,7 @@ void computeWavelengthRange(bool full)
     }
 }
 
-void computeDisplayPixels()
+void ComputeDisplayPixels()
 {
     Global &g = global;
     for (int ch = 0; ch < g.NrOfChannels; ++ch) {
@@ -145,8 +147,6 @@ void computeDisplayPixels()
         g.DisplayStopPixel[ch] = static_cast<int16_t>(last);
     }
 }
-
-} // namespace
 
 void ShowFileNamesInStatusBars()
 {
@@ -225,7 +225,7 @@ void ConfigureMainWindow(bool full)
     model.setVisible(ui::Gauge1, false);
     model.setCaption(ui::Label3, QStringLiteral(" Wavelength [nm]:"));
 
-    computeWavelengthRange(full);
+    ComputeWavelengthRange(full);
 
     model.setVisible(ui::WavelengthCalibrationCoefficients1, true);
 
@@ -242,7 +242,7 @@ void ConfigureMainWindow(bool full)
     LoadPrefsIni();
 
     if (full)
-        computeDisplayPixels();
+        ComputeDisplayPixels();
 
     // The chart's part: background picture, lamp-line series, layout, series, axes, saved graphs.
     CallHook(hooks.ConfigureChart, full);

@@ -8,6 +8,14 @@ namespace core {
 // the remembered axis range and the edits, and recomputes the displayed pixel ranges).
 void ConfigureMainWindow(bool full);
 
+// The common wavelength range MinWavelength..MaxWavelength over the channels in use (active, or
+// showing a saved graph), from their displayed pixels; full: the remembered axis range instead,
+// when there is one. A range no channel gives keeps the previous one.
+void ComputeWavelengthRange(bool full);
+// Fits each such channel's displayed pixels to MinWavelength..MaxWavelength, within its skipped
+// pixels at both ends and always on its pixels.
+void ComputeDisplayPixels();
+
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();
 
