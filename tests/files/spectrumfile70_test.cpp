@@ -82,6 +82,44 @@ TEST_F(SpectrumFile70, WritesEveryKindByteForByte)
     }
 }
 
+TEST_F(SpectrumFile70, TheRecordTakesTemperaturesAndClockFromTheReadingsAndChangesNoState)
+{
+    g.MeasMode = 3;
+    g.HighResAdc = true;
+    const files::SaveReadings readings{25.5f, -3.25f, QDateTime(QDate(2000, 2, 29), QTime(1, 2, 3))};
+    const files::SpectrumFileV70 f = files::BuildSpectrumFileV70(path(QStringLiteral("R.IRR")), 1, readings);
+    EXPECT_EQ(f.SerialNumber, QByteArray("ab12cd"));
+    EXPECT_EQ(f.FriendlyName, QByteArray("Lab Unit"));
+    EXPECT_EQ(f.Channel, 1);
+    EXPECT_EQ(f.Mode, 3);
+    EXPECT_EQ(f.LaserWavelength, 532.1f);
+    EXPECT_EQ(f.BoardTemperature, 25.5f);
+    EXPECT_EQ(f.DetectorTemperature, -3.25f);
+    EXPECT_EQ(f.SaveTime, 1 * 2048 + 2 * 32 + 2);  // 3 s -> 1.5 -> 2
+    EXPECT_EQ(f.SaveDate, 20 * 512 + 2 * 32 + 29);
+    ASSERT_EQ(f.ValuesPerPixel, 3);
+    ASSERT_EQ(f.Data.size(), 9u);
+    // Pixel 11: sample and dark scaled by 0.25 for the 16-bit ADC, the calibration factor as is.
+    EXPECT_EQ(f.Data[3], 111.0f * 0.25f);
+    EXPECT_EQ(f.Data[4], 11.5f);
+    EXPECT_EQ(f.Data[5], 21.0f * 0.25f);
+    EXPECT_EQ(f.IntegrationTime, 12.5f);
+    EXPECT_EQ(f.Averages, 4u);
+    EXPECT_EQ(f.IntegrationDelay, 3u);
+    EXPECT_TRUE(f.IrradianceTrailer);
+    EXPECT_EQ(f.ColorTemperature, -2856.0f);
+    EXPECT_EQ(f.CalibrationTime, 20.0f);
+    EXPECT_EQ(f.FiberDiameter, 3900);
+
+    // A dark record holds the new dark; the shared state keeps the old one until a file is written.
+    g.DarkData[1][11] = 21.0;
+    const files::SpectrumFileV70 dark = files::BuildSpectrumFileV70(path(QStringLiteral("AB12CD.DRK")), 1, readings);
+    EXPECT_EQ(dark.ValuesPerPixel, 1);
+    EXPECT_EQ(dark.Data, (std::vector<float>{110.0f, 111.0f, 112.0f}));
+    EXPECT_EQ(g.DarkData[1][11], 21.0);
+    EXPECT_EQ(g.MeasConfigs[1].LaserWavelength, 0.0f);
+}
+
 TEST_F(SpectrumFile70, FriendlyNameAndSerialFillTheirFieldsWithoutPadding)
 {
     const QByteArray full(64, 'N');
