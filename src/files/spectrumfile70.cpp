@@ -7,8 +7,9 @@
 #include "state/kit/rounding.h"
 #include "state/windowmodel.h"
 #include "files/commentfiles.h"
+#include "files/oldspectrumfiles.h"
+#include "files/spectrumitems.h"
 #include "platform/codepage.h"
-#include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 
@@ -30,16 +31,6 @@ constexpr int kNameItems = 64;
 constexpr float kFourPi = 12.566371f;
 constexpr int32_t kDefaultFiberDiameter = 3900;
 
-// Character codes, then 0.0 up to `items`.
-void writeCodes(kit::BinaryWriter &out, const QByteArray &codes, int items)
-{
-    int i = 0;
-    for (; i < items && i < codes.size(); ++i)
-        out.writeSingle(static_cast<float>(static_cast<unsigned char>(codes[i])));
-    for (; i < items; ++i)
-        out.writeSingle(0.0f);
-}
-
 // A zero-terminated text field up to its first code 0 (at most its size).
 QByteArray fieldCodes(const char *field, std::size_t size)
 {
@@ -47,15 +38,6 @@ QByteArray fieldCodes(const char *field, std::size_t size)
     while (n < size && field[n] != '\0')
         ++n;
     return QByteArray(field, static_cast<qsizetype>(n));
-}
-
-QByteArray readCodes(kit::BinaryReader &in, int items)
-{
-    QByteArray codes;
-    codes.reserve(items);
-    for (int i = 0; i < items; ++i)
-        codes.append(static_cast<char>(in.readSingleAsInt() & 0xFF));
-    return codes;
 }
 
 bool hasRow(const core::ChannelSpectra<double> &rows, std::size_t index)
@@ -226,15 +208,6 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     }
 }
 
-int64_t readInteger(kit::BinaryReader &in, int64_t low, int64_t high, const QString &fileName,
-                    const QString &what)
-{
-    const int64_t value = in.readSingleAsInt();
-    if (value < low || value > high)
-        RefuseSpectrumFile(fileName, QStringLiteral("%1 %2 is outside %3..%4").arg(what).arg(value).arg(low).arg(high));
-    return value;
-}
-
 // The first channel whose device has the file's serial number, else the channel stored in it.
 int channelOf(const SpectrumFileV70 &f)
 {
@@ -250,17 +223,11 @@ int channelOf(const SpectrumFileV70 &f)
 
 bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::MeasConfig &config)
 {
-    if (!core::hooks.ReadOldSpectrumFile) {
-        platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
-                                 QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"),
-                             platform::MsgDlgType::Information, platform::mbOK);
-        return false;
-    }
     uint16_t fileChannel = 0;
     uint16_t integrationTime = 0;
     int16_t averages = 0;
     int16_t smoothing = 0;
-    if (!core::hooks.ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
+    if (!ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
         return false;
     channel = static_cast<int16_t>(fileChannel);
     config.IntegrationTime = static_cast<float>(integrationTime);
@@ -326,9 +293,9 @@ SpectrumFileV70 BuildSpectrumFileV70(const QString &fileName, int16_t channel, c
     return f;
 }
 
-SpectrumFileV70 BuildChannelBlock(int16_t channel, const SaveReadings &readings)
+SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, const SaveReadings &readings)
 {
-    checkSavable(QStringLiteral("the multichannel file"), channel);
+    checkSavable(fileName, channel);
     const auto ch = static_cast<std::size_t>(channel);
     SpectrumFileV70 f = blockFrame(ch, readings, global.MeasConfigs[ch].LaserWavelength);
     fillMeasurement(f, ch);
@@ -343,8 +310,8 @@ void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file)
 
 void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &f)
 {
-    writeCodes(out, f.SerialNumber, kSerialItems);
-    writeCodes(out, f.FriendlyName, kNameItems);
+    WriteCharacterCodes(out, f.SerialNumber, kSerialItems);
+    WriteCharacterCodes(out, f.FriendlyName, kNameItems);
     for (float c : f.Coefficients)
         out.writeSingle(c);
     out.writeSingle(static_cast<float>(f.StartPixel));
@@ -391,8 +358,8 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
     constexpr int64_t u16 = std::numeric_limits<uint16_t>::max();
     constexpr int64_t u32 = std::numeric_limits<uint32_t>::max();
     SpectrumFileV70 f;
-    f.SerialNumber = readCodes(in, kSerialItems);
-    f.FriendlyName = readCodes(in, kNameItems);
+    f.SerialNumber = ReadCharacterCodes(in, kSerialItems);
+    f.FriendlyName = ReadCharacterCodes(in, kNameItems);
     for (float &c : f.Coefficients)
         c = in.readSingle();
     const int64_t start = in.readSingleAsInt();
@@ -401,21 +368,21 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
         RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
     f.StartPixel = static_cast<int32_t>(start);
     f.StopPixel = static_cast<int32_t>(stop);
-    f.Mode = static_cast<uint8_t>(readInteger(in, 0, 3, fileName, QStringLiteral("mode")));
-    f.Channel = static_cast<int32_t>(readInteger(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
+    f.Mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
+    f.Channel = static_cast<int32_t>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
     f.LaserWavelength = in.readSingle();
-    f.LaserDelay = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("laser delay")));
-    f.LaserWidth = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("laser width")));
-    f.StrobeControl = static_cast<uint16_t>(readInteger(in, 0, u16, fileName, QStringLiteral("strobe count")));
+    f.LaserDelay = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("laser delay")));
+    f.LaserWidth = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("laser width")));
+    f.StrobeControl = static_cast<uint16_t>(ReadIntegerItem(in, 0, u16, fileName, QStringLiteral("strobe count")));
     f.SaveTime = in.readSingle();
     f.SaveDate = in.readSingle();
     f.ScanTimestamp = in.readSingle();
-    f.DynamicDark = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("dynamic dark")));
-    f.SmoothingPixels = static_cast<int32_t>(readInteger(in, 0, u16, fileName, QStringLiteral("smoothing pixels")));
-    f.SmoothModel = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("smoothing model")));
-    f.TriggerMode = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger mode")));
-    f.TriggerSource = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger source")));
-    f.TriggerSourceType = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger source type")));
+    f.DynamicDark = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("dynamic dark")));
+    f.SmoothingPixels = static_cast<int32_t>(ReadIntegerItem(in, 0, u16, fileName, QStringLiteral("smoothing pixels")));
+    f.SmoothModel = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("smoothing model")));
+    f.TriggerMode = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger mode")));
+    f.TriggerSource = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger source")));
+    f.TriggerSourceType = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger source type")));
     f.BoardTemperature = in.readSingle();
     in.skip(4);
     f.DetectorTemperature = in.readSingle();
@@ -428,8 +395,8 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
         f.Data.push_back(in.readSingle());
 
     f.IntegrationTime = in.readSingle();
-    f.Averages = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("number of averages")));
-    f.IntegrationDelay = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("integration delay")));
+    f.Averages = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("number of averages")));
+    f.IntegrationDelay = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("integration delay")));
     if (measurement && f.Mode == core::ModeIrradiance) {
         f.IrradianceTrailer = true;
         f.ColorTemperature = in.readSingle();
@@ -440,32 +407,6 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
                                              .arg(static_cast<double>(f.IntegrationTime)));
     }
     return f;
-}
-
-double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel)
-{
-    const auto &g = global;
-    switch (mode) {
-    case core::ModeScope:
-        return sample;
-    case core::ModeAbsorbance:
-        return core::AbsorbancePoint(sample, second, dark);
-    case core::ModeTransmittance: {
-        double value = core::TransmittancePoint(sample, second, dark);
-        const auto row = static_cast<std::size_t>(channel);
-        const auto p = static_cast<std::size_t>(pixel);
-        if (core::MainUi().checked(QStringLiteral("Tile1")) && row < g.WhiteTile.size() && p < g.WhiteTile[row].size())
-            value *= g.WhiteTile[row][p];
-        return value;
-    }
-    default:
-        return std::fabs(second) < 0.001 ? 0.0 : (sample - dark) / second;
-    }
-}
-
-void RefuseSpectrumFile(const QString &fileName, const QString &reason)
-{
-    throw platform::EInOutError(QStringLiteral("%1 is not a readable spectrum file: %2").arg(fileName, reason));
 }
 
 void SaveSpectrumFile(const QString &fileName, int16_t channel)

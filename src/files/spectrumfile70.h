@@ -86,8 +86,9 @@ SpectrumFileV70 BuildSpectrumFileV70(const QString &fileName, int16_t channel,
                                      const SaveReadings &readings,
                                      const std::vector<double> *referenceBase = nullptr);
 // The channel's current spectrum as a block of a version-73 file: like a measurement file, but
-// with the laser wavelength of the channel's configuration as it is.
-SpectrumFileV70 BuildChannelBlock(int16_t channel, const SaveReadings &readings);
+// with the laser wavelength of the channel's configuration as it is. fileName names the file in
+// messages.
+SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, const SaveReadings &readings);
 
 // The version item, then the block.
 void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file);
@@ -101,13 +102,6 @@ void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &block);
 // Throws platform::EInOutError naming the file and the fault.
 SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int irradianceItems,
                                  const QString &fileName);
-
-// The value a reader shows for one pixel of a measurement: the sample in mode 0, absorbance or
-// transmittance (times the channel's custom reflectance factor while "Tile1" is checked) in
-// modes 1 and 2, (sample - dark) / factor in mode 3 (0 where the factor is below 0.001).
-double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel);
-
-[[noreturn]] void RefuseSpectrumFile(const QString &fileName, const QString &reason);
 
 // Writes the channel's current spectrum (or, for ".DRK" and ".REF" names, its new dark or
 // reference) as a version-70 file. The shared state (dark, reference, scope, dark temperature,

@@ -366,10 +366,6 @@ namespace core {
 // an empty hook does nothing.
 struct Hooks {
     std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
-    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
-    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
-                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
-        ReadOldSpectrumFile;
     // Wavelength range [low, high] that the drift correction may correct on a channel; installed
     // by the drift set-up. While it is empty no drift correction is applied.
     std::function<void(int16_t channel, float &low, float &high)> DriftCommonRange;

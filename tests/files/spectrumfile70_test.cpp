@@ -428,36 +428,31 @@ TEST_F(SpectrumFile70, DamagedFilesAreRefusedWithAClearMessageAndChangeNothing)
 
 TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
 {
-    const QByteArray v60 = Floats().repeat(60.0f, 40).bytes;
-    writeBytes(path(QStringLiteral("OLD.DRK")), v60);
-    writeBytes(path(QStringLiteral("OLD.ROH")), v60);
-    int calls = 0;
-    core::hooks.ReadOldSpectrumFile = [&](uint8_t slot, const QString &, uint16_t &channel, uint16_t &time,
-                                int16_t &averages, int16_t &smoothing) {
-        ++calls;
-        EXPECT_EQ(slot, 4);
-        channel = 1;
-        time = 65535;
-        averages = -1;
-        smoothing = 3;
-        return true;
-    };
+    // Version 60, channel 1, pixels 3..3 in scope mode; integration time 65535, averages -1,
+    // smoothing 3.
+    Floats v60;
+    v60 << 60.0f;
+    v60.repeat(0.0f, 5).codes("OLD", 9) << 3.0f << 3.0f << 0.0f << 1.0f << 42.0f << 65535.0f << -1.0f << 3.0f;
+    writeBytes(path(QStringLiteral("OLD.DRK")), v60.bytes);
+    writeBytes(path(QStringLiteral("OLD.ROH")), v60.bytes);
     int16_t channel = -1;
     core::MeasConfig config{};
     EXPECT_FALSE(ReadSpectrumFile(0, path(QStringLiteral("OLD.DRK")), channel, config));
-    EXPECT_EQ(calls, 0);
     EXPECT_EQ(channel, -1);
+    EXPECT_EQ(g.Displays[0].Loaded, 0);
 
     ASSERT_TRUE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(g.SavedGraphData[4][3], 42.0);
     EXPECT_EQ(channel, 1);
     EXPECT_EQ(config.IntegrationTime, 65535.0f);
     EXPECT_EQ(config.NrOfAverages, 0xFFFFFFFFu);  // widened with sign
     EXPECT_EQ(config.SmoothPixels, 3);
 
-    core::hooks.ReadOldSpectrumFile = {};
-    dialogs.answer(QStringLiteral("not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+    writeBytes(path(QStringLiteral("OLD.ROH")), Floats().repeat(45.0f, 40).bytes);
+    dialogs.answer(QStringLiteral("Graphic File: ") + path(QStringLiteral("OLD.ROH")) +
+                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
     EXPECT_FALSE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace
