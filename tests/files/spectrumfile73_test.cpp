@@ -1,4 +1,5 @@
 #include "files/spectrumfile73.h"
+#include "files/mergedfile.h"
 
 #include "files_fixture.h"
 #include "platform/ioerror.h"
@@ -6,6 +7,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 
 #include <QDir>
+#include <cmath>
 
 using namespace filestest;
 namespace virt = platform::virt;
@@ -210,6 +212,26 @@ TEST_F(SpectrumFile73, AGroupWithOneActiveChannelIsSavedAsAOneBlockFile)
     EXPECT_EQ(fileBytes(path(QStringLiteral("E0001.RCMX"))), QByteArray("UNIT0-   10-12-2026  12:34:59"));
     EXPECT_EQ(fileBytes(path(QStringLiteral("E0003.RCMX"))), QByteArray("UNIT3-   10-12-2026  12:34:59"));
     EXPECT_EQ(written().size(), 6);
+}
+
+TEST_F(SpectrumFile73, WrittenFilesReadBackAsTheirModeValues)
+{
+    // Channel 0 at pixel 2: sample 102, reference 202, dark 12, factor 2.5, at 101 nm.
+    g.HighResAdc = true;
+    g.ChannelActive = {1, 0, 0, 0};
+    const double expected[4] = {102.0, std::log10(190.0 / 90.0), 100.0 * 90.0 / 190.0, 0.25 * 90.0 / 2.5 * 20.0 / 10.0};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        g.MeasMode = mode;
+        name({"R.X"});
+        files::SaveSpectrumFilesX();
+        int16_t count = 0;
+        EXPECT_EQ(files::ReadSpectrumFileX(1, path(QStringLiteral("R.X")), count), 0);
+        ASSERT_EQ(count, 3);
+        EXPECT_NEAR(g.SavedGraphData[1][1], expected[mode], 1e-5);
+        EXPECT_FLOAT_EQ(g.Displays[1].Wavelengths[1], 101.0f);
+        EXPECT_EQ(g.FileMode, mode);
+    }
 }
 
 TEST_F(SpectrumFile73, NamesThatDoNotFitSaveNothingAndAreReportedAsAFailedWrite)
