@@ -301,22 +301,7 @@ int ReadMergedFile(const QString &fileName, TMergedHeader &header, std::vector<f
     for (std::size_t k = 0; k < file.Blocks.size(); ++k) {
         const SpectrumFileV70 &b = file.Blocks[k];
         header.SerialNumbers[k] = platform::FromWindows1252(b.SerialNumber);
-        core::MeasConfig &c = header.Configs[k];
-        c.StartPixel = static_cast<uint16_t>(b.StartPixel);
-        c.StopPixel = static_cast<uint16_t>(b.StopPixel);
-        c.IntegrationTime = b.IntegrationTime;
-        c.IntegrationDelay = b.IntegrationDelay;
-        c.NrOfAverages = b.Averages;
-        c.DynamicDark = b.DynamicDark;
-        c.SmoothPixels = static_cast<uint16_t>(b.SmoothingPixels);
-        c.SmoothModel = b.SmoothModel;
-        c.TriggerMode = b.TriggerMode;
-        c.TriggerSource = b.TriggerSource;
-        c.TriggerSourceType = b.TriggerSourceType;
-        c.StrobeControl = b.StrobeControl;
-        c.LaserDelay = b.LaserDelay;
-        c.LaserWidth = b.LaserWidth;
-        c.LaserWavelength = b.LaserWavelength;
+        CopyBlockSettings(b, header.Configs[k]);
         header.Coefficients[k] = b.Coefficients;
         header.DetectorTemperatures[k] = b.DetectorTemperature;
         header.BoardTemperatures[k] = b.BoardTemperature;

@@ -162,10 +162,7 @@ void fillMeasurement(SpectrumFileV70 &f, std::size_t ch)
     const uint8_t mode = f.Mode;
     const double k = mode == core::ModeIrradiance && g.HighResAdc ? 0.25 : 1.0;
     const auto &calibration = g.IntensityCalibration;
-    f.ValuesPerPixel = mode == core::ModeAbsorbance || mode == core::ModeTransmittance ||
-                               mode == core::ModeIrradiance
-                           ? 3
-                           : 1;
+    f.ValuesPerPixel = mode == core::ModeScope ? 1 : 3;
     for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
         const auto i = static_cast<std::size_t>(p);
         if (mode == core::ModeAbsorbance || mode == core::ModeTransmittance) {
@@ -300,6 +297,25 @@ SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, cons
     SpectrumFileV70 f = blockFrame(ch, readings, global.MeasConfigs[ch].LaserWavelength);
     fillMeasurement(f, ch);
     return f;
+}
+
+void CopyBlockSettings(const SpectrumFileV70 &f, core::MeasConfig &config)
+{
+    config.StartPixel = static_cast<uint16_t>(f.StartPixel);
+    config.StopPixel = static_cast<uint16_t>(f.StopPixel);
+    config.LaserWavelength = f.LaserWavelength;
+    config.LaserDelay = f.LaserDelay;
+    config.LaserWidth = f.LaserWidth;
+    config.StrobeControl = f.StrobeControl;
+    config.DynamicDark = f.DynamicDark;
+    config.SmoothPixels = static_cast<uint16_t>(f.SmoothingPixels);
+    config.SmoothModel = f.SmoothModel;
+    config.TriggerMode = f.TriggerMode;
+    config.TriggerSource = f.TriggerSource;
+    config.TriggerSourceType = f.TriggerSourceType;
+    config.IntegrationTime = f.IntegrationTime;
+    config.NrOfAverages = f.Averages;
+    config.IntegrationDelay = f.IntegrationDelay;
 }
 
 void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file)
@@ -467,21 +483,7 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
     }
 
     channel = static_cast<int16_t>(ch);
-    config.StartPixel = static_cast<uint16_t>(f.StartPixel);
-    config.StopPixel = static_cast<uint16_t>(f.StopPixel);
-    config.LaserWavelength = f.LaserWavelength;
-    config.LaserDelay = f.LaserDelay;
-    config.LaserWidth = f.LaserWidth;
-    config.StrobeControl = f.StrobeControl;
-    config.DynamicDark = f.DynamicDark;
-    config.SmoothPixels = static_cast<uint16_t>(f.SmoothingPixels);
-    config.SmoothModel = f.SmoothModel;
-    config.TriggerMode = f.TriggerMode;
-    config.TriggerSource = f.TriggerSource;
-    config.TriggerSourceType = f.TriggerSourceType;
-    config.IntegrationTime = f.IntegrationTime;
-    config.NrOfAverages = f.Averages;
-    config.IntegrationDelay = f.IntegrationDelay;
+    CopyBlockSettings(f, config);
     g.FileMode = f.Mode;
 
     const auto first = values.begin();

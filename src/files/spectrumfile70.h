@@ -90,6 +90,11 @@ SpectrumFileV70 BuildSpectrumFileV70(const QString &fileName, int16_t channel,
 // messages.
 SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, const SaveReadings &readings);
 
+// The block's measurement settings into config (pixel range, laser, strobe, dynamic dark,
+// smoothing pixels, driver smoothing, trigger, integration time, averages, integration delay);
+// its other fields are left as they are.
+void CopyBlockSettings(const SpectrumFileV70 &block, core::MeasConfig &config);
+
 // The version item, then the block.
 void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file);
 // Every item but the version.

@@ -43,23 +43,15 @@ Floats blockBytes(const Block &b)
     return f;
 }
 
-struct Entry {
-    float channel, pixel, wavelength, edge, overlapping;
-};
+using Entry = TableEntry;
 
 QByteArray mergedFile(const std::vector<Block> &blocks, const std::vector<Entry> &table,
                       const QByteArray &title = "Title")
 {
-    Floats f;
-    f << 73.0f << static_cast<float>(blocks.size());
-    f.codes(title, 64);
-    for (const Entry &e : table)
-        f << e.channel << e.pixel << e.wavelength << e.edge << e.overlapping;
-    for (std::size_t i = table.size(); i < 16; ++i)
-        f << 0.0f << 0.0f << 0.0f << 0.0f << 99.0f;
+    std::vector<Floats> bytes;
     for (const Block &b : blocks)
-        f.bytes += blockBytes(b).bytes;
-    return f.bytes;
+        bytes.push_back(blockBytes(b));
+    return MultichannelFile(title, table, bytes).bytes;
 }
 
 // Channel 0: 400, 500, 600, 700 nm; channel 1: 650, 750, 850, 950 nm.

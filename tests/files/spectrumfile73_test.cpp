@@ -109,22 +109,10 @@ protected:
         return f;
     }
 
-    struct Entry {
-        float channel, pixel, wavelength, edge, overlapping;
-    };
-    static Floats file(const QByteArray &title, const std::vector<Entry> &table, const std::vector<Floats> &blocks,
+    static Floats file(const QByteArray &title, const std::vector<TableEntry> &table, const std::vector<Floats> &blocks,
                        bool zeroTable = false)
     {
-        Floats f;
-        f << 73.0f << static_cast<float>(blocks.size());
-        f.codes(title, 64);
-        for (const Entry &e : table)
-            f << e.channel << e.pixel << e.wavelength << e.edge << e.overlapping;
-        for (std::size_t i = table.size(); i < 16; ++i)
-            f << 0.0f << 0.0f << 0.0f << 0.0f << (zeroTable ? 0.0f : 99.0f);
-        for (const Floats &b : blocks)
-            f.bytes += b.bytes;
-        return f;
+        return MultichannelFile(title, table, blocks, zeroTable ? 0.0f : 99.0f);
     }
 
     void wavelengths(int c, double start, double stop)
