@@ -1,12 +1,12 @@
 #include "files/commentfiles.h"
 
-#include "state/uinames.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 namespace files {

@@ -1,17 +1,17 @@
 #include "files/spectrumfile70.h"
 
-#include "state/uinames.h"
 #include "files/commentfiles.h"
+#include "files/oldspectrumfiles.h"
+#include "files/spectrumitems.h"
 #include "platform/codepage.h"
-#include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/formulas.h"
 #include "state/global.h"
-#include "state/hooks.h"
 #include "state/kit/binstream.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QFileInfo>
@@ -32,20 +32,13 @@ constexpr int kNameItems = 64;
 constexpr float kFourPi = 12.566371f;
 constexpr int32_t kDefaultFiberDiameter = 3900;
 
-[[noreturn]] void refuse(const QString &fileName, const QString &reason)
+// A zero-terminated text field up to its first code 0 (at most its size).
+QByteArray fieldCodes(const char *field, std::size_t size)
 {
-    throw platform::EInOutError(
-        QStringLiteral("%1 is not a readable spectrum file: %2").arg(fileName, reason));
-}
-
-// A zero-terminated text field as character codes, then 0.0 up to `items`.
-void writeCodes(kit::BinaryWriter &out, const char *field, std::size_t size, int items)
-{
-    int i = 0;
-    for (; i < items && static_cast<std::size_t>(i) < size && field[i] != '\0'; ++i)
-        out.writeSingle(static_cast<float>(static_cast<unsigned char>(field[i])));
-    for (; i < items; ++i)
-        out.writeSingle(0.0f);
+    std::size_t n = 0;
+    while (n < size && field[n] != '\0')
+        ++n;
+    return QByteArray(field, static_cast<qsizetype>(n));
 }
 
 bool hasRow(const core::ChannelSpectra<double> &rows, std::size_t index)
@@ -53,267 +46,186 @@ bool hasRow(const core::ChannelSpectra<double> &rows, std::size_t index)
     return index < rows.size() && rows[index].size() >= static_cast<std::size_t>(MaxPixels);
 }
 
-void save(const QString &fileName, int16_t channel, const std::vector<double> *referenceBase)
+void checkSavable(const QString &fileName, int16_t channel)
 {
-    auto &g = global;
+    const auto &g = global;
     const auto ch = static_cast<std::size_t>(channel);
     if (channel < 0 || channel >= MaxChannels || !hasRow(g.ScopeData, ch) ||
         !hasRow(g.DarkData, ch) || !hasRow(g.ReferenceData, ch) || !hasRow(g.DisplayData, ch))
         throw platform::EInOutError(
             QStringLiteral("Cannot save %1: channel %2 holds no spectrum").arg(fileName).arg(channel));
-    const core::MeasConfig config = g.MeasConfigs[ch];
-    const int start = config.StartPixel;
-    const int stop = config.StopPixel;
-    if (start <= stop && stop >= MaxPixels)
+    const core::MeasConfig &config = g.MeasConfigs[ch];
+    if (config.StartPixel <= config.StopPixel && config.StopPixel >= MaxPixels)
         throw platform::EInOutError(QStringLiteral("Cannot save %1: pixel range %2..%3 is outside 0..%4")
                                         .arg(fileName)
-                                        .arg(start)
-                                        .arg(stop)
+                                        .arg(config.StartPixel)
+                                        .arg(config.StopPixel)
                                         .arg(MaxPixels - 1));
-    const SpectrumFileKind kind = SpectrumFileKindOf(fileName);
-    const uint8_t mode = g.MeasMode;
+}
 
-    // A failed read (no device) leaves 0 V; the formulas apply all the same.
-    float boardVolts = 0.0f;
-    float detectorVolts = 0.0f;
-    platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BOARD_THERMISTOR, boardVolts);
-    platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_DETECTOR_THERMISTOR, detectorVolts);
-    const QDateTime now = kit::Now();
-    const auto boardTemperature = static_cast<float>(core::BoardTemperature(boardVolts));
-    const auto detectorTemperature = static_cast<float>(core::DetectorTemperature(channel, detectorVolts));
-    const auto laserWavelength = static_cast<float>(g.RamanLaserWavelength);
+bool savedDarkInScan(std::size_t ch)
+{
+    return global.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
+}
 
-    kit::BinaryWriter out;
-    out.writeSingle(70.0f);
-    writeCodes(out, g.SecureBlocks[ch].SerialNumber, sizeof g.SecureBlocks[ch].SerialNumber, kSerialItems);
-    writeCodes(out, g.DeviceConfigs[ch].FriendlyName, sizeof g.DeviceConfigs[ch].FriendlyName, kNameItems);
-    for (double c : g.WavelengthCoefs[ch])
-        out.writeSingle(static_cast<float>(c));
-    out.writeSingle(static_cast<float>(config.StartPixel));
-    out.writeSingle(static_cast<float>(config.StopPixel));
-    out.writeSingle(static_cast<float>(mode));
-    out.writeSingle(static_cast<float>(channel));
-    out.writeSingle(laserWavelength);
-    out.writeSingle(static_cast<float>(config.LaserDelay));
-    out.writeSingle(static_cast<float>(config.LaserWidth));
-    out.writeSingle(static_cast<float>(config.StrobeControl));
-    out.writeSingle(static_cast<float>(PackFileTime(now.time())));
-    out.writeSingle(static_cast<float>(PackFileDate(now.date())));
-    out.writeSingle(static_cast<float>(g.ScanTimestamp[ch]));
-    out.writeSingle(static_cast<float>(config.DynamicDark));
-    out.writeSingle(static_cast<float>(g.SmoothingPixels[ch]));
-    out.writeSingle(static_cast<float>(config.SmoothModel));
-    out.writeSingle(static_cast<float>(config.TriggerMode));
-    out.writeSingle(static_cast<float>(config.TriggerSource));
-    out.writeSingle(static_cast<float>(config.TriggerSourceType));
-    out.writeSingle(boardTemperature);
-    out.writeSingle(0.0f);
-    out.writeSingle(detectorTemperature);
-    out.writeSingle(0.0f);
+bool libsEnabled()
+{
+    return core::MainUi().checked(ui::KR4107LibsEnable1);
+}
 
-    // The new rows are built aside and put in place only once the file is written.
-    std::vector<double> scope = g.ScopeData[ch];
-    std::vector<double> dark = g.DarkData[ch];
-    std::vector<double> reference = referenceBase ? *referenceBase : g.ReferenceData[ch];
-    reference.resize(static_cast<std::size_t>(MaxPixels));
-    const bool savedDarkInScan = g.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
+// The rows a dark or reference save leaves behind: the new dark (with the scan, when a dark
+// temperature correction is undone) or the new reference.
+struct SavedRows {
+    std::vector<double> scope;
+    std::vector<double> dark;
+    std::vector<double> reference;
+};
 
+SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<double> *referenceBase)
+{
+    const auto &g = global;
+    SavedRows rows{g.ScopeData[ch], g.DarkData[ch], referenceBase ? *referenceBase : g.ReferenceData[ch]};
+    rows.reference.resize(static_cast<std::size_t>(MaxPixels));
+    const int start = g.MeasConfigs[ch].StartPixel;
+    const int stop = g.MeasConfigs[ch].StopPixel;
+    const bool addDark = savedDarkInScan(ch);
     if (kind == SpectrumFileKind::Dark) {
         const float oldDarkTemperature = g.DarkTemperature[ch];
         const bool undoCorrection =
             std::fabs(oldDarkTemperature) > 0.01f && g.TemperatureCorrected[ch] &&
-            core::MainUi().visible(ui::EnableTemperatureCorrection1) && core::MainUi().checked(ui::EnableTemperatureCorrection1) &&
+            core::MainUi().visible(ui::EnableTemperatureCorrection1) &&
+            core::MainUi().checked(ui::EnableTemperatureCorrection1) &&
             !(core::MainUi().checked(ui::chkAAIApplyAutoAdjust) && g.AutoAdjustDarkValid) &&
             g.DeviceConfigs[ch].DetectorType == 4;
         const float factor = undoCorrection ? g.BoardTemperature[ch] / oldDarkTemperature : 1.0f;
         for (int p = start; p <= stop; ++p) {
             const auto i = static_cast<std::size_t>(p);
             if (undoCorrection)
-                scope[i] = scope[i] + (factor * dark[i] - dark[i]);
-            dark[i] = savedDarkInScan ? dark[i] + scope[i] : scope[i];
-            out.writeSingle(static_cast<float>(dark[i]));
+                rows.scope[i] = rows.scope[i] + (factor * rows.dark[i] - rows.dark[i]);
+            rows.dark[i] = addDark ? rows.dark[i] + rows.scope[i] : rows.scope[i];
         }
     } else if (kind == SpectrumFileKind::Reference) {
         for (int p = start; p <= stop; ++p) {
             const auto i = static_cast<std::size_t>(p);
-            reference[i] = savedDarkInScan ? dark[i] + scope[i] : scope[i];
-            out.writeSingle(static_cast<float>(reference[i]));
-        }
-    } else {
-        const auto &sample = core::MainUi().checked(ui::KR4107LibsEnable1) ? g.DisplayData[ch] : g.ScopeData[ch];
-        const double k = mode == core::ModeIrradiance && g.HighResAdc ? 0.25 : 1.0;
-        const auto &calibration = g.IntensityCalibration;
-        for (int p = start; p <= stop; ++p) {
-            const auto i = static_cast<std::size_t>(p);
-            if (mode == core::ModeAbsorbance || mode == core::ModeTransmittance) {
-                out.writeSingle(static_cast<float>(sample[i]));
-                out.writeSingle(static_cast<float>(g.ReferenceData[ch][i]));
-                out.writeSingle(static_cast<float>(g.DarkData[ch][i]));
-            } else if (mode == core::ModeIrradiance) {
-                const float factor =
-                    ch < calibration.size() && i < calibration[ch].size() ? calibration[ch][i] : 0.0f;
-                out.writeSingle(static_cast<float>(sample[i] * k));
-                out.writeSingle(factor);
-                out.writeSingle(static_cast<float>(g.DarkData[ch][i] * k));
-            } else {
-                out.writeSingle(static_cast<float>(sample[i]));
-            }
+            rows.reference[i] = addDark ? rows.dark[i] + rows.scope[i] : rows.scope[i];
         }
     }
+    return rows;
+}
 
-    out.writeSingle(config.IntegrationTime);
-    out.writeSingle(static_cast<float>(core::MainUi().checked(ui::KR4107LibsEnable1) ? g.LibsSettings.NrOfAverages
-                                                                    : config.NrOfAverages));
-    out.writeSingle(static_cast<float>(config.IntegrationDelay));
-    if (mode == core::ModeIrradiance) {
-        const int32_t diameter = g.FiberDiameter[ch] < 1 ? kDefaultFiberDiameter : g.FiberDiameter[ch];
-        out.writeSingle(static_cast<float>(-g.ColorTemperature));
-        out.writeSingle(g.IntCalIntegrationTime[ch]);
-        out.writeSingle(0.0f);
-        out.writeSingle(1.0f);
-        out.writeSingle(kFourPi);
-        out.writeSingle(static_cast<float>(diameter));
-        out.writeSingle(0.0f);
+// Header and trailer of the channel's block, without data.
+SpectrumFileV70 blockFrame(std::size_t ch, const SaveReadings &readings, float laserWavelength)
+{
+    const auto &g = global;
+    const core::MeasConfig &config = g.MeasConfigs[ch];
+    SpectrumFileV70 f;
+    f.SerialNumber = fieldCodes(g.SecureBlocks[ch].SerialNumber, sizeof g.SecureBlocks[ch].SerialNumber);
+    f.FriendlyName = fieldCodes(g.DeviceConfigs[ch].FriendlyName, sizeof g.DeviceConfigs[ch].FriendlyName);
+    for (std::size_t i = 0; i < f.Coefficients.size(); ++i)
+        f.Coefficients[i] = static_cast<float>(g.WavelengthCoefs[ch][i]);
+    f.StartPixel = config.StartPixel;
+    f.StopPixel = config.StopPixel;
+    f.Mode = g.MeasMode;
+    f.Channel = static_cast<int32_t>(ch);
+    f.LaserWavelength = laserWavelength;
+    f.LaserDelay = config.LaserDelay;
+    f.LaserWidth = config.LaserWidth;
+    f.StrobeControl = config.StrobeControl;
+    f.SaveTime = PackFileTime(readings.At.time());
+    f.SaveDate = PackFileDate(readings.At.date());
+    f.ScanTimestamp = static_cast<float>(g.ScanTimestamp[ch]);
+    f.DynamicDark = config.DynamicDark;
+    f.SmoothingPixels = g.SmoothingPixels[ch];
+    f.SmoothModel = config.SmoothModel;
+    f.TriggerMode = config.TriggerMode;
+    f.TriggerSource = config.TriggerSource;
+    f.TriggerSourceType = config.TriggerSourceType;
+    f.BoardTemperature = readings.BoardTemperature;
+    f.DetectorTemperature = readings.DetectorTemperature;
+    f.IntegrationTime = config.IntegrationTime;
+    f.Averages = libsEnabled() ? g.LibsSettings.NrOfAverages : config.NrOfAverages;
+    f.IntegrationDelay = config.IntegrationDelay;
+    if (g.MeasMode == core::ModeIrradiance) {
+        f.IrradianceTrailer = true;
+        f.ColorTemperature = static_cast<float>(-g.ColorTemperature);
+        f.CalibrationTime = g.IntCalIntegrationTime[ch];
+        f.FiberDiameter = g.FiberDiameter[ch] < 1 ? kDefaultFiberDiameter : g.FiberDiameter[ch];
     }
+    return f;
+}
+
+// The current spectrum: the sample (LIBS: the mode values), and in modes 1..3 the second item
+// and the dark; irradiance counts scaled for the 16-bit ADC.
+void fillMeasurement(SpectrumFileV70 &f, std::size_t ch)
+{
+    const auto &g = global;
+    const auto &sample = libsEnabled() ? g.DisplayData[ch] : g.ScopeData[ch];
+    const uint8_t mode = f.Mode;
+    const double k = mode == core::ModeIrradiance && g.HighResAdc ? 0.25 : 1.0;
+    const auto &calibration = g.IntensityCalibration;
+    f.ValuesPerPixel = mode == core::ModeScope ? 1 : 3;
+    for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        if (mode == core::ModeAbsorbance || mode == core::ModeTransmittance) {
+            f.Data.push_back(static_cast<float>(sample[i]));
+            f.Data.push_back(static_cast<float>(g.ReferenceData[ch][i]));
+            f.Data.push_back(static_cast<float>(g.DarkData[ch][i]));
+        } else if (mode == core::ModeIrradiance) {
+            f.Data.push_back(static_cast<float>(sample[i] * k));
+            f.Data.push_back(ch < calibration.size() && i < calibration[ch].size() ? calibration[ch][i] : 0.0f);
+            f.Data.push_back(static_cast<float>(g.DarkData[ch][i] * k));
+        } else {
+            f.Data.push_back(static_cast<float>(sample[i]));
+        }
+    }
+}
+
+void save(const QString &fileName, int16_t channel, const std::vector<double> *referenceBase)
+{
+    auto &g = global;
+    checkSavable(fileName, channel);
+    const auto ch = static_cast<std::size_t>(channel);
+    const SpectrumFileKind kind = SpectrumFileKindOf(fileName);
+    const SpectrumFileV70 file = BuildSpectrumFileV70(fileName, channel, TakeSaveReadings(channel), referenceBase);
+    // The new rows are put in place only once the file is written.
+    SavedRows rows = newRows(kind, ch, referenceBase);
+    kit::BinaryWriter out;
+    WriteSpectrumFileV70(out, file);
     out.commit(fileName);
 
-    g.MeasConfigs[ch].LaserWavelength = laserWavelength;
+    g.MeasConfigs[ch].LaserWavelength = file.LaserWavelength;
     if (kind == SpectrumFileKind::Dark) {
-        g.DarkTemperature[ch] = boardTemperature;
-        g.ScopeData[ch] = std::move(scope);
-        g.DarkData[ch] = std::move(dark);
+        g.DarkTemperature[ch] = file.BoardTemperature;
+        g.ScopeData[ch] = std::move(rows.scope);
+        g.DarkData[ch] = std::move(rows.dark);
     } else if (kind == SpectrumFileKind::Reference) {
-        g.ReferenceData[ch] = std::move(reference);
+        g.ReferenceData[ch] = std::move(rows.reference);
     } else {
         WriteChannelComment(fileName, channel);
         LogSaturatedSave(fileName, channel);
     }
 }
 
-// What a version-70 file holds, read and checked in full before anything is applied.
-struct FileContent {
-    int16_t version = 0;
-    QString serial;              // the nine characters as stored
-    std::array<float, 5> coefficients{};
-    int start = 0;
-    int stop = -1;
-    uint8_t mode = 0;
-    int storedChannel = 0;
-    core::MeasConfig config{};
-    float boardTemperature = 0;
-    std::vector<float> first;    // sample, dark or reference value per pixel
-    std::vector<float> second;   // reference or calibration factor (three values per pixel)
-    std::vector<float> third;    // dark
-    float calibrationTime = 0;   // irradiance files
-};
-
-int64_t readInteger(kit::BinaryReader &in, int64_t low, int64_t high, const QString &fileName,
-                    const QString &what)
-{
-    const int64_t value = in.readSingleAsInt();
-    if (value < low || value > high)
-        refuse(fileName, QStringLiteral("%1 %2 is outside %3..%4").arg(what).arg(value).arg(low).arg(high));
-    return value;
-}
-
-FileContent readVersion70(kit::BinaryReader &in, int16_t version, SpectrumFileKind kind,
-                          const QString &fileName)
-{
-    constexpr int64_t u8 = std::numeric_limits<uint8_t>::max();
-    constexpr int64_t u16 = std::numeric_limits<uint16_t>::max();
-    constexpr int64_t u32 = std::numeric_limits<uint32_t>::max();
-    FileContent f;
-    f.version = version;
-    for (int i = 0; i < kSerialItems; ++i) {
-        const auto code = static_cast<char>(in.readSingleAsInt() & 0xFF);
-        f.serial += platform::FromWindows1252(QByteArray(1, code));
-    }
-    in.skip(4 * kNameItems);
-    for (float &c : f.coefficients)
-        c = in.readSingle();
-    const int64_t start = in.readSingleAsInt();
-    const int64_t stop = in.readSingleAsInt();
-    if (start < 0 || start > stop || stop >= MaxPixels)
-        refuse(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
-    f.start = static_cast<int>(start);
-    f.stop = static_cast<int>(stop);
-    f.mode = static_cast<uint8_t>(readInteger(in, 0, 3, fileName, QStringLiteral("mode")));
-    f.storedChannel =
-        static_cast<int>(readInteger(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
-
-    core::MeasConfig &c = f.config;
-    c.StartPixel = static_cast<uint16_t>(f.start);
-    c.StopPixel = static_cast<uint16_t>(f.stop);
-    c.LaserWavelength = in.readSingle();
-    c.LaserDelay = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("laser delay")));
-    c.LaserWidth = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("laser width")));
-    c.StrobeControl = static_cast<uint16_t>(readInteger(in, 0, u16, fileName, QStringLiteral("strobe count")));
-    in.skip(3 * 4);  // save time, save date, scan time stamp
-    c.DynamicDark = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("dynamic dark")));
-    c.SmoothPixels = static_cast<uint16_t>(readInteger(in, 0, u16, fileName, QStringLiteral("smoothing pixels")));
-    c.SmoothModel = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("smoothing model")));
-    c.TriggerMode = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger mode")));
-    c.TriggerSource = static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger source")));
-    c.TriggerSourceType =
-        static_cast<uint8_t>(readInteger(in, 0, u8, fileName, QStringLiteral("trigger source type")));
-    f.boardTemperature = in.readSingle();
-    in.skip(3 * 4);  // 0.0, detector temperature, 0.0
-
-    const bool threeValues = kind == SpectrumFileKind::Measurement && f.mode >= 1;
-    const auto count = static_cast<std::size_t>(f.stop - f.start + 1);
-    f.first.reserve(count);
-    if (threeValues) {
-        f.second.reserve(count);
-        f.third.reserve(count);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        f.first.push_back(in.readSingle());
-        if (threeValues) {
-            f.second.push_back(in.readSingle());
-            f.third.push_back(in.readSingle());
-        }
-    }
-
-    c.IntegrationTime = in.readSingle();
-    c.NrOfAverages = static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("number of averages")));
-    c.IntegrationDelay =
-        static_cast<uint32_t>(readInteger(in, 0, u32, fileName, QStringLiteral("integration delay")));
-    if (kind == SpectrumFileKind::Measurement && f.mode == core::ModeIrradiance) {
-        in.readSingle();  // colour temperature of the lamp, not used
-        f.calibrationTime = in.readSingle();
-        if (!(c.IntegrationTime > 0.0f) || !std::isfinite(c.IntegrationTime))
-            refuse(fileName, QStringLiteral("integration time %1 ms cannot scale irradiance values")
-                                 .arg(static_cast<double>(c.IntegrationTime)));
-    }
-    return f;
-}
-
 // The first channel whose device has the file's serial number, else the channel stored in it.
-int channelOf(const FileContent &f)
+int channelOf(const SpectrumFileV70 &f)
 {
-    const qsizetype end = f.serial.indexOf(QChar(u'\0'));
-    const QString serial = end < 0 ? f.serial : f.serial.left(end);
+    const qsizetype end = f.SerialNumber.indexOf('\0');
+    const QString serial = platform::FromWindows1252(end < 0 ? f.SerialNumber : f.SerialNumber.left(end));
     const int channels = std::min<int>(global.NrOfChannels, MaxChannels);
     if (!serial.isEmpty())
         for (int c = 0; c < channels; ++c)
             if (platform::FixedText(global.SecureBlocks[static_cast<std::size_t>(c)].SerialNumber) == serial)
                 return c;
-    return f.storedChannel;
+    return f.Channel;
 }
 
 bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::MeasConfig &config)
 {
-    if (!core::hooks.ReadOldSpectrumFile) {
-        platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
-                                 QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"),
-                             platform::MsgDlgType::Information, platform::mbOK);
-        return false;
-    }
     uint16_t fileChannel = 0;
     uint16_t integrationTime = 0;
     int16_t averages = 0;
     int16_t smoothing = 0;
-    if (!core::hooks.ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
+    if (!ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
         return false;
     channel = static_cast<int16_t>(fileChannel);
     config.IntegrationTime = static_cast<float>(integrationTime);
@@ -344,6 +256,176 @@ uint16_t PackFileDate(const QDate &date)
     return static_cast<uint16_t>((date.year() - 1980) * 512 + date.month() * 32 + date.day());
 }
 
+SaveReadings TakeSaveReadings(int16_t channel)
+{
+    const int32_t handle = channel >= 0 && channel < MaxChannels
+                               ? global.DeviceHandles[static_cast<std::size_t>(channel)]
+                               : core::NoDevice;
+    float boardVolts = 0.0f;
+    float detectorVolts = 0.0f;
+    platform::QVX_GetAnalogIn(handle, platform::QVX_AIN_BOARD_THERMISTOR, boardVolts);
+    platform::QVX_GetAnalogIn(handle, platform::QVX_AIN_DETECTOR_THERMISTOR, detectorVolts);
+    SaveReadings r;
+    r.BoardTemperature = static_cast<float>(core::BoardTemperature(boardVolts));
+    r.DetectorTemperature =
+        channel >= 0 && channel < MaxChannels ? static_cast<float>(core::DetectorTemperature(channel, detectorVolts)) : 0.0f;
+    r.At = kit::Now();
+    return r;
+}
+
+SpectrumFileV70 BuildSpectrumFileV70(const QString &fileName, int16_t channel, const SaveReadings &readings,
+                                     const std::vector<double> *referenceBase)
+{
+    checkSavable(fileName, channel);
+    const auto ch = static_cast<std::size_t>(channel);
+    SpectrumFileV70 f = blockFrame(ch, readings, static_cast<float>(global.RamanLaserWavelength));
+    const SpectrumFileKind kind = SpectrumFileKindOf(fileName);
+    if (kind == SpectrumFileKind::Measurement) {
+        fillMeasurement(f, ch);
+        return f;
+    }
+    const SavedRows rows = newRows(kind, ch, referenceBase);
+    const auto &row = kind == SpectrumFileKind::Dark ? rows.dark : rows.reference;
+    for (int p = f.StartPixel; p <= f.StopPixel; ++p)
+        f.Data.push_back(static_cast<float>(row[static_cast<std::size_t>(p)]));
+    return f;
+}
+
+SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, const SaveReadings &readings)
+{
+    checkSavable(fileName, channel);
+    const auto ch = static_cast<std::size_t>(channel);
+    SpectrumFileV70 f = blockFrame(ch, readings, global.MeasConfigs[ch].LaserWavelength);
+    fillMeasurement(f, ch);
+    return f;
+}
+
+void CopyBlockSettings(const SpectrumFileV70 &f, core::MeasConfig &config)
+{
+    config.StartPixel = static_cast<uint16_t>(f.StartPixel);
+    config.StopPixel = static_cast<uint16_t>(f.StopPixel);
+    config.LaserWavelength = f.LaserWavelength;
+    config.LaserDelay = f.LaserDelay;
+    config.LaserWidth = f.LaserWidth;
+    config.StrobeControl = f.StrobeControl;
+    config.DynamicDark = f.DynamicDark;
+    config.SmoothPixels = static_cast<uint16_t>(f.SmoothingPixels);
+    config.SmoothModel = f.SmoothModel;
+    config.TriggerMode = f.TriggerMode;
+    config.TriggerSource = f.TriggerSource;
+    config.TriggerSourceType = f.TriggerSourceType;
+    config.IntegrationTime = f.IntegrationTime;
+    config.NrOfAverages = f.Averages;
+    config.IntegrationDelay = f.IntegrationDelay;
+}
+
+void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file)
+{
+    out.writeSingle(file.Version);
+    WriteChannelBlock(out, file);
+}
+
+void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &f)
+{
+    WriteCharacterCodes(out, f.SerialNumber, kSerialItems);
+    WriteCharacterCodes(out, f.FriendlyName, kNameItems);
+    for (float c : f.Coefficients)
+        out.writeSingle(c);
+    out.writeSingle(static_cast<float>(f.StartPixel));
+    out.writeSingle(static_cast<float>(f.StopPixel));
+    out.writeSingle(static_cast<float>(f.Mode));
+    out.writeSingle(static_cast<float>(f.Channel));
+    out.writeSingle(f.LaserWavelength);
+    out.writeSingle(static_cast<float>(f.LaserDelay));
+    out.writeSingle(static_cast<float>(f.LaserWidth));
+    out.writeSingle(static_cast<float>(f.StrobeControl));
+    out.writeSingle(f.SaveTime);
+    out.writeSingle(f.SaveDate);
+    out.writeSingle(f.ScanTimestamp);
+    out.writeSingle(static_cast<float>(f.DynamicDark));
+    out.writeSingle(static_cast<float>(f.SmoothingPixels));
+    out.writeSingle(static_cast<float>(f.SmoothModel));
+    out.writeSingle(static_cast<float>(f.TriggerMode));
+    out.writeSingle(static_cast<float>(f.TriggerSource));
+    out.writeSingle(static_cast<float>(f.TriggerSourceType));
+    out.writeSingle(f.BoardTemperature);
+    out.writeSingle(0.0f);
+    out.writeSingle(f.DetectorTemperature);
+    out.writeSingle(0.0f);
+    for (float v : f.Data)
+        out.writeSingle(v);
+    out.writeSingle(f.IntegrationTime);
+    out.writeSingle(static_cast<float>(f.Averages));
+    out.writeSingle(static_cast<float>(f.IntegrationDelay));
+    if (f.IrradianceTrailer) {
+        out.writeSingle(f.ColorTemperature);
+        out.writeSingle(f.CalibrationTime);
+        out.writeSingle(0.0f);
+        out.writeSingle(1.0f);
+        out.writeSingle(kFourPi);
+        out.writeSingle(static_cast<float>(f.FiberDiameter));
+        out.writeSingle(0.0f);
+    }
+}
+
+SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int irradianceItems,
+                                 const QString &fileName)
+{
+    constexpr int64_t u8 = std::numeric_limits<uint8_t>::max();
+    constexpr int64_t u16 = std::numeric_limits<uint16_t>::max();
+    constexpr int64_t u32 = std::numeric_limits<uint32_t>::max();
+    SpectrumFileV70 f;
+    f.SerialNumber = ReadCharacterCodes(in, kSerialItems);
+    f.FriendlyName = ReadCharacterCodes(in, kNameItems);
+    for (float &c : f.Coefficients)
+        c = in.readSingle();
+    const int64_t start = in.readSingleAsInt();
+    const int64_t stop = in.readSingleAsInt();
+    if (start < 0 || start > stop || stop >= MaxPixels)
+        RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
+    f.StartPixel = static_cast<int32_t>(start);
+    f.StopPixel = static_cast<int32_t>(stop);
+    f.Mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
+    f.Channel = static_cast<int32_t>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
+    f.LaserWavelength = in.readSingle();
+    f.LaserDelay = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("laser delay")));
+    f.LaserWidth = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("laser width")));
+    f.StrobeControl = static_cast<uint16_t>(ReadIntegerItem(in, 0, u16, fileName, QStringLiteral("strobe count")));
+    f.SaveTime = in.readSingle();
+    f.SaveDate = in.readSingle();
+    f.ScanTimestamp = in.readSingle();
+    f.DynamicDark = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("dynamic dark")));
+    f.SmoothingPixels = static_cast<int32_t>(ReadIntegerItem(in, 0, u16, fileName, QStringLiteral("smoothing pixels")));
+    f.SmoothModel = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("smoothing model")));
+    f.TriggerMode = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger mode")));
+    f.TriggerSource = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger source")));
+    f.TriggerSourceType = static_cast<uint8_t>(ReadIntegerItem(in, 0, u8, fileName, QStringLiteral("trigger source type")));
+    f.BoardTemperature = in.readSingle();
+    in.skip(4);
+    f.DetectorTemperature = in.readSingle();
+    in.skip(4);
+
+    f.ValuesPerPixel = measurement && f.Mode >= 1 ? 3 : 1;
+    const auto count = static_cast<std::size_t>(f.StopPixel - f.StartPixel + 1) * static_cast<std::size_t>(f.ValuesPerPixel);
+    f.Data.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        f.Data.push_back(in.readSingle());
+
+    f.IntegrationTime = in.readSingle();
+    f.Averages = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("number of averages")));
+    f.IntegrationDelay = static_cast<uint32_t>(ReadIntegerItem(in, 0, u32, fileName, QStringLiteral("integration delay")));
+    if (measurement && f.Mode == core::ModeIrradiance) {
+        f.IrradianceTrailer = true;
+        f.ColorTemperature = in.readSingle();
+        f.CalibrationTime = in.readSingle();
+        in.skip(4 * (irradianceItems - 2));
+        if (!(f.IntegrationTime > 0.0f) || !std::isfinite(f.IntegrationTime))
+            RefuseSpectrumFile(fileName, QStringLiteral("integration time %1 ms cannot scale irradiance values")
+                                             .arg(static_cast<double>(f.IntegrationTime)));
+    }
+    return f;
+}
+
 void SaveSpectrumFile(const QString &fileName, int16_t channel)
 {
     save(fileName, channel, nullptr);
@@ -361,7 +443,7 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
     kit::BinaryReader in(fileName);
     const float version = in.readSingle();
     if (std::isnan(version))
-        refuse(fileName, QStringLiteral("its version is not a number"));
+        RefuseSpectrumFile(fileName, QStringLiteral("its version is not a number"));
     if (version < 69.0f) {
         // Dark and reference files of older versions are not read: they count as missing.
         if (kind != SpectrumFileKind::Measurement)
@@ -370,75 +452,46 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
     }
     const int64_t rounded = kit::Round(version);
     if (rounded > 70)
-        refuse(fileName, QStringLiteral("version %1 is not a single-channel version").arg(static_cast<double>(version)));
+        RefuseSpectrumFile(fileName, QStringLiteral("version %1 is not a single-channel version").arg(static_cast<double>(version)));
 
-    const FileContent f = readVersion70(in, static_cast<int16_t>(rounded), kind, fileName);
+    const bool measurement = kind == SpectrumFileKind::Measurement;
+    const SpectrumFileV70 f = ReadChannelBlock(in, measurement, 2, fileName);
     const int ch = channelOf(f);
     const auto row = static_cast<std::size_t>(ch);
-    if (kind == SpectrumFileKind::Measurement) {
+    if (measurement) {
         if (slot >= core::SavedGraphSlots || slot >= g.SavedGraphData.size() ||
             g.SavedGraphData[slot].size() < static_cast<std::size_t>(MaxPixels))
             throw platform::EInOutError(
                 QStringLiteral("Cannot show %1: saved-graph slot %2 is not available").arg(fileName).arg(slot));
     } else if (!hasRow(g.ScopeData, row) ||
                !hasRow(kind == SpectrumFileKind::Dark ? g.DarkData : g.ReferenceData, row)) {
-        refuse(fileName, QStringLiteral("channel %1 is not in use").arg(ch));
+        RefuseSpectrumFile(fileName, QStringLiteral("channel %1 is not in use").arg(ch));
     }
 
-    std::vector<double> values(f.first.size());
-    if (kind == SpectrumFileKind::Measurement) {
-        const bool tile = core::MainUi().checked(ui::Tile1) && row < g.WhiteTile.size();
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const double s = f.first[i];
-            const auto p = static_cast<std::size_t>(f.start) + i;
-            switch (f.mode) {
-            case core::ModeScope:
-                values[i] = s;
-                break;
-            case core::ModeAbsorbance:
-                values[i] = core::AbsorbancePoint(s, f.second[i], f.third[i]);
-                break;
-            case core::ModeTransmittance:
-                values[i] = core::TransmittancePoint(s, f.second[i], f.third[i]);
-                if (tile && p < g.WhiteTile[row].size())
-                    values[i] *= g.WhiteTile[row][p];
-                break;
-            default: {
-                const double r = f.second[i];
-                values[i] = std::fabs(r) < 0.001 ? 0.0 : (s - f.third[i]) / r;
-                values[i] = values[i] * f.calibrationTime / f.config.IntegrationTime;
-                break;
-            }
-            }
+    const auto n = static_cast<std::size_t>(f.StopPixel - f.StartPixel + 1);
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto *item = f.Data.data() + i * static_cast<std::size_t>(f.ValuesPerPixel);
+        if (!measurement) {
+            values[i] = item[0];
+            continue;
         }
-    } else {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = f.first[i];
+        const bool three = f.ValuesPerPixel == 3;
+        values[i] = SavedPointValue(f.Mode, item[0], three ? item[1] : 0.0, three ? item[2] : 0.0, ch,
+                                    f.StartPixel + static_cast<int>(i));
+        if (f.Mode == core::ModeIrradiance)
+            values[i] = values[i] * f.CalibrationTime / f.IntegrationTime;
     }
 
     channel = static_cast<int16_t>(ch);
-    config.StartPixel = f.config.StartPixel;
-    config.StopPixel = f.config.StopPixel;
-    config.LaserWavelength = f.config.LaserWavelength;
-    config.LaserDelay = f.config.LaserDelay;
-    config.LaserWidth = f.config.LaserWidth;
-    config.StrobeControl = f.config.StrobeControl;
-    config.DynamicDark = f.config.DynamicDark;
-    config.SmoothPixels = f.config.SmoothPixels;
-    config.SmoothModel = f.config.SmoothModel;
-    config.TriggerMode = f.config.TriggerMode;
-    config.TriggerSource = f.config.TriggerSource;
-    config.TriggerSourceType = f.config.TriggerSourceType;
-    config.IntegrationTime = f.config.IntegrationTime;
-    config.NrOfAverages = f.config.NrOfAverages;
-    config.IntegrationDelay = f.config.IntegrationDelay;
-    g.FileMode = f.mode;
+    CopyBlockSettings(f, config);
+    g.FileMode = f.Mode;
 
     const auto first = values.begin();
-    const auto at = static_cast<std::ptrdiff_t>(f.start);
+    const auto at = static_cast<std::ptrdiff_t>(f.StartPixel);
     switch (kind) {
     case SpectrumFileKind::Dark:
-        g.DarkTemperature[row] = f.boardTemperature;
+        g.DarkTemperature[row] = f.BoardTemperature;
         std::copy(first, values.end(), g.DarkData[row].begin() + at);
         std::copy(first, values.end(), g.ScopeData[row].begin() + at);
         break;
@@ -451,12 +504,12 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
         g.ChannelInSavedGraph[row] = 1;
         auto &d = g.Displays[slot];
         d.Loaded = 1;
-        d.Version = f.version;
-        d.Coefficients = f.coefficients;
-        d.SerialNumber = f.serial;
-        d.StartPixel = static_cast<int16_t>(f.start);
-        d.StopPixel = static_cast<int16_t>(f.stop);
-        d.LaserWavelength = f.config.LaserWavelength;
+        d.Version = static_cast<int16_t>(rounded);
+        d.Coefficients = f.Coefficients;
+        d.SerialNumber = platform::FromWindows1252(f.SerialNumber);
+        d.StartPixel = static_cast<int16_t>(f.StartPixel);
+        d.StopPixel = static_cast<int16_t>(f.StopPixel);
+        d.LaserWavelength = f.LaserWavelength;
         break;
     }
     }

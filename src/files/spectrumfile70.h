@@ -1,13 +1,22 @@
 #pragma once
 // The single-channel spectrum file, version 70: a stream of 4-byte little-endian floats (header of
 // 100 items, the pixel data, a trailer), written for measurements and for dark and reference files.
+// A version-73 file repeats everything but the version item once per channel block.
 #include "state/records.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
-#include <vector>
+#include <array>
 #include <cstdint>
+#include <vector>
+
+namespace kit {
+class BinaryReader;
+class BinaryWriter;
+}
 
 namespace files {
 
@@ -20,6 +29,84 @@ SpectrumFileKind SpectrumFileKindOf(const QString &fileName);
 // (year - 1980) * 512 + month * 32 + day as an unsigned 16-bit number.
 uint16_t PackFileTime(const QTime &time);
 uint16_t PackFileDate(const QDate &date);
+
+// The content of a version-70 file, item by item in file order. As a channel block of a
+// version-73 file its Version is not written.
+struct SpectrumFileV70 {
+    float Version = 70.0f;
+    QByteArray SerialNumber;          // character codes; written up to 9, read as 9 (zeros kept)
+    QByteArray FriendlyName;          // the same with 64
+    std::array<float, 5> Coefficients{};
+    int32_t StartPixel = 0;
+    int32_t StopPixel = -1;
+    uint8_t Mode = 0;                 // measurement mode at the save
+    int32_t Channel = 0;              // channel index at the save
+    float LaserWavelength = 0;
+    uint32_t LaserDelay = 0;
+    uint32_t LaserWidth = 0;
+    uint16_t StrobeControl = 0;
+    float SaveTime = 0;               // packed time, date and the scan's time stamp as stored
+    float SaveDate = 0;
+    float ScanTimestamp = 0;
+    uint8_t DynamicDark = 0;
+    int32_t SmoothingPixels = 0;      // the program's own smoothing window
+    uint8_t SmoothModel = 0;
+    uint8_t TriggerMode = 0;
+    uint8_t TriggerSource = 0;
+    uint8_t TriggerSourceType = 0;
+    float BoardTemperature = 0;
+    float DetectorTemperature = 0;
+    int ValuesPerPixel = 1;           // 1, or 3: sample, reference (or calibration factor), dark
+    std::vector<float> Data;          // pixels StartPixel..StopPixel, ValuesPerPixel items each
+    float IntegrationTime = 0;
+    uint32_t Averages = 0;
+    uint32_t IntegrationDelay = 0;
+    bool IrradianceTrailer = false;   // seven more items; a reader keeps only the first two
+    float ColorTemperature = 0;       // as stored: minus the lamp's colour temperature
+    float CalibrationTime = 0;
+    int32_t FiberDiameter = 0;
+};
+
+// What a save takes from the device and the clock.
+struct SaveReadings {
+    float BoardTemperature = 0;
+    float DetectorTemperature = 0;
+    QDateTime At;
+};
+
+// Reads the channel device's board and detector thermistors (analog inputs 6, then 0; a failed
+// read counts as 0 V) and the clock.
+SaveReadings TakeSaveReadings(int16_t channel);
+
+// The file a save of the channel writes under that name: for ".DRK" and ".REF" names its new dark
+// or reference (referenceBase, when given, is the reference row the save starts from), else the
+// current spectrum. Reads the shared state only. Throws platform::EInOutError for a channel that
+// holds no spectrum or a pixel range beyond the detector.
+SpectrumFileV70 BuildSpectrumFileV70(const QString &fileName, int16_t channel,
+                                     const SaveReadings &readings,
+                                     const std::vector<double> *referenceBase = nullptr);
+// The channel's current spectrum as a block of a version-73 file: like a measurement file, but
+// with the laser wavelength of the channel's configuration as it is. fileName names the file in
+// messages.
+SpectrumFileV70 BuildChannelBlock(const QString &fileName, int16_t channel, const SaveReadings &readings);
+
+// The block's measurement settings into config (pixel range, laser, strobe, dynamic dark,
+// smoothing pixels, driver smoothing, trigger, integration time, averages, integration delay);
+// its other fields are left as they are.
+void CopyBlockSettings(const SpectrumFileV70 &block, core::MeasConfig &config);
+
+// The version item, then the block.
+void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file);
+// Every item but the version.
+void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &block);
+
+// Reads and checks every item of a block but the version: mode 0..3, channel 0..7, pixels
+// 0 <= start <= stop <= 3647, integers within their fields; an irradiance measurement needs an
+// integration time above 0. A measurement block in modes 1..3 has three values per pixel; its
+// irradiance trailer has irradianceItems items (the first two kept, the rest skipped).
+// Throws platform::EInOutError naming the file and the fault.
+SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int irradianceItems,
+                                 const QString &fileName);
 
 // Writes the channel's current spectrum (or, for ".DRK" and ".REF" names, its new dark or
 // reference) as a version-70 file. The shared state (dark, reference, scope, dark temperature,

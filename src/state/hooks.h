@@ -42,10 +42,6 @@ struct Hooks {
 
     // --- into the core, from the files ---
     std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
-    // Reads a spectrum file of version 60, 50 or 40 into a saved-graph slot; false when refused.
-    std::function<bool(uint8_t slot, const QString &fileName, uint16_t &channel,
-                       uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels)>
-        ReadOldSpectrumFile;
     std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings
     std::function<void(uint8_t group)> ProcessMergeGroupScan; // merge group of a complete cycle
     std::function<void()> FinishMergedCycle;     // end of a merged cycle (saving)

@@ -94,18 +94,19 @@ TEST_F(DarkReference, LoadsEveryActiveChannelThatHasAFileThenRecomputes)
 
 TEST_F(DarkReference, FilesOlderThanVersion69CountAsMissing)
 {
-    writeBytes(path(QStringLiteral("AB12CD.DRK")), Floats().repeat(60.0f, 100).bytes);
-    int oldReads = 0;
-    core::hooks.ReadOldSpectrumFile = [&](uint8_t, const QString &, uint16_t &, uint16_t &, int16_t &, int16_t &) {
-        return ++oldReads > 0;
-    };
+    // A readable version-60 scope file of channel 1, pixels 0..1.
+    Floats v60;
+    v60 << 60.0f;
+    v60.repeat(0.0f, 5 + 9) << 0.0f << 1.0f << 0.0f << 1.0f << 5.0f << 5.0f << 1.0f << 1.0f << 1.0f;
+    writeBytes(path(QStringLiteral("AB12CD.DRK")), v60.bytes);
     g.ChannelActive = {0, 1};
     bool found = true;
     LoadSavedDarkOrReference(files::KindDark, found);
     EXPECT_FALSE(found);
     EXPECT_FALSE(g.DarkSaved[1]);
-    EXPECT_EQ(oldReads, 0) << "never drawn as a saved graph";
-    EXPECT_EQ(g.Displays[0].Loaded, 0);
+    EXPECT_EQ(g.Displays[0].Loaded, 0) << "never drawn as a saved graph";
+    EXPECT_EQ(g.ChannelInSavedGraph[1], 0);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(DarkReference, TheFileIsFoundWhateverTheCaseOfItsName)

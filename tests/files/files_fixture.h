@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <bit>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace filestest {
@@ -40,6 +41,28 @@ struct Floats {
         return repeat(0.0f, items - static_cast<int>(text.size()));
     }
 };
+
+// An overlap table entry of a multichannel file.
+struct TableEntry {
+    float channel, pixel, wavelength, edge, overlapping;
+};
+
+// A multichannel file: version 73, the number of blocks, the title, the table (unused entries
+// (0, 0, 0, 0, unusedOverlapping)), then the blocks.
+inline Floats MultichannelFile(const QByteArray &title, const std::vector<TableEntry> &table,
+                               const std::vector<Floats> &blocks, float unusedOverlapping = 99.0f)
+{
+    Floats f;
+    f << 73.0f << static_cast<float>(blocks.size());
+    f.codes(title, 64);
+    for (const TableEntry &e : table)
+        f << e.channel << e.pixel << e.wavelength << e.edge << e.overlapping;
+    for (std::size_t i = table.size(); i < 16; ++i)
+        f << 0.0f << 0.0f << 0.0f << 0.0f << unusedOverlapping;
+    for (const Floats &b : blocks)
+        f.bytes += b.bytes;
+    return f;
+}
 
 // The file of that name whatever its case (a rewrite keeps the case of the existing file).
 inline QByteArray fileBytes(const QString &path)

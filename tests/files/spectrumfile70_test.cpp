@@ -82,6 +82,44 @@ TEST_F(SpectrumFile70, WritesEveryKindByteForByte)
     }
 }
 
+TEST_F(SpectrumFile70, TheRecordTakesTemperaturesAndClockFromTheReadingsAndChangesNoState)
+{
+    g.MeasMode = 3;
+    g.HighResAdc = true;
+    const files::SaveReadings readings{25.5f, -3.25f, QDateTime(QDate(2000, 2, 29), QTime(1, 2, 3))};
+    const files::SpectrumFileV70 f = files::BuildSpectrumFileV70(path(QStringLiteral("R.IRR")), 1, readings);
+    EXPECT_EQ(f.SerialNumber, QByteArray("ab12cd"));
+    EXPECT_EQ(f.FriendlyName, QByteArray("Lab Unit"));
+    EXPECT_EQ(f.Channel, 1);
+    EXPECT_EQ(f.Mode, 3);
+    EXPECT_EQ(f.LaserWavelength, 532.1f);
+    EXPECT_EQ(f.BoardTemperature, 25.5f);
+    EXPECT_EQ(f.DetectorTemperature, -3.25f);
+    EXPECT_EQ(f.SaveTime, 1 * 2048 + 2 * 32 + 2);  // 3 s -> 1.5 -> 2
+    EXPECT_EQ(f.SaveDate, 20 * 512 + 2 * 32 + 29);
+    ASSERT_EQ(f.ValuesPerPixel, 3);
+    ASSERT_EQ(f.Data.size(), 9u);
+    // Pixel 11: sample and dark scaled by 0.25 for the 16-bit ADC, the calibration factor as is.
+    EXPECT_EQ(f.Data[3], 111.0f * 0.25f);
+    EXPECT_EQ(f.Data[4], 11.5f);
+    EXPECT_EQ(f.Data[5], 21.0f * 0.25f);
+    EXPECT_EQ(f.IntegrationTime, 12.5f);
+    EXPECT_EQ(f.Averages, 4u);
+    EXPECT_EQ(f.IntegrationDelay, 3u);
+    EXPECT_TRUE(f.IrradianceTrailer);
+    EXPECT_EQ(f.ColorTemperature, -2856.0f);
+    EXPECT_EQ(f.CalibrationTime, 20.0f);
+    EXPECT_EQ(f.FiberDiameter, 3900);
+
+    // A dark record holds the new dark; the shared state keeps the old one until a file is written.
+    g.DarkData[1][11] = 21.0;
+    const files::SpectrumFileV70 dark = files::BuildSpectrumFileV70(path(QStringLiteral("AB12CD.DRK")), 1, readings);
+    EXPECT_EQ(dark.ValuesPerPixel, 1);
+    EXPECT_EQ(dark.Data, (std::vector<float>{110.0f, 111.0f, 112.0f}));
+    EXPECT_EQ(g.DarkData[1][11], 21.0);
+    EXPECT_EQ(g.MeasConfigs[1].LaserWavelength, 0.0f);
+}
+
 TEST_F(SpectrumFile70, FriendlyNameAndSerialFillTheirFieldsWithoutPadding)
 {
     const QByteArray full(64, 'N');
@@ -390,36 +428,31 @@ TEST_F(SpectrumFile70, DamagedFilesAreRefusedWithAClearMessageAndChangeNothing)
 
 TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
 {
-    const QByteArray v60 = Floats().repeat(60.0f, 40).bytes;
-    writeBytes(path(QStringLiteral("OLD.DRK")), v60);
-    writeBytes(path(QStringLiteral("OLD.ROH")), v60);
-    int calls = 0;
-    core::hooks.ReadOldSpectrumFile = [&](uint8_t slot, const QString &, uint16_t &channel, uint16_t &time,
-                                int16_t &averages, int16_t &smoothing) {
-        ++calls;
-        EXPECT_EQ(slot, 4);
-        channel = 1;
-        time = 65535;
-        averages = -1;
-        smoothing = 3;
-        return true;
-    };
+    // Version 60, channel 1, pixels 3..3 in scope mode; integration time 65535, averages -1,
+    // smoothing 3.
+    Floats v60;
+    v60 << 60.0f;
+    v60.repeat(0.0f, 5).codes("OLD", 9) << 3.0f << 3.0f << 0.0f << 1.0f << 42.0f << 65535.0f << -1.0f << 3.0f;
+    writeBytes(path(QStringLiteral("OLD.DRK")), v60.bytes);
+    writeBytes(path(QStringLiteral("OLD.ROH")), v60.bytes);
     int16_t channel = -1;
     core::MeasConfig config{};
     EXPECT_FALSE(ReadSpectrumFile(0, path(QStringLiteral("OLD.DRK")), channel, config));
-    EXPECT_EQ(calls, 0);
     EXPECT_EQ(channel, -1);
+    EXPECT_EQ(g.Displays[0].Loaded, 0);
 
     ASSERT_TRUE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(g.SavedGraphData[4][3], 42.0);
     EXPECT_EQ(channel, 1);
     EXPECT_EQ(config.IntegrationTime, 65535.0f);
     EXPECT_EQ(config.NrOfAverages, 0xFFFFFFFFu);  // widened with sign
     EXPECT_EQ(config.SmoothPixels, 3);
 
-    core::hooks.ReadOldSpectrumFile = {};
-    dialogs.answer(QStringLiteral("not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+    writeBytes(path(QStringLiteral("OLD.ROH")), Floats().repeat(45.0f, 40).bytes);
+    dialogs.answer(QStringLiteral("Graphic File: ") + path(QStringLiteral("OLD.ROH")) +
+                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
     EXPECT_FALSE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Item-level helpers shared by the spectrum file writers and readers: every item is a 4-byte
+// float, integers and character codes included.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace kit {
+class BinaryReader;
+class BinaryWriter;
+}
+
+namespace files {
+
+// Throws platform::EInOutError: "<file> is not a readable spectrum file: <reason>".
+[[noreturn]] void RefuseSpectrumFile(const QString &fileName, const QString &reason);
+
+// An integer item (rounded, halves to even); refuses the file when it lies outside low..high.
+int64_t ReadIntegerItem(kit::BinaryReader &in, int64_t low, int64_t high, const QString &fileName,
+                        const QString &what);
+
+// `items` character codes (the low byte of each rounded item), code 0 included.
+QByteArray ReadCharacterCodes(kit::BinaryReader &in, int items);
+// The codes, then 0.0 up to `items` (codes beyond `items` are not written).
+void WriteCharacterCodes(kit::BinaryWriter &out, const QByteArray &codes, int items);
+
+// The value a reader shows for one pixel of a measurement: the sample in mode 0, absorbance or
+// transmittance (times the channel's custom reflectance factor while "Tile1" is checked) in
+// modes 1 and 2, (sample - dark) / factor in mode 3 (0 where the factor is below 0.001).
+double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel);
+
+} // namespace files
