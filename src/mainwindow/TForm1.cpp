@@ -1,6 +1,5 @@
 #include "mainwindow/TForm1.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/darkref.h"
@@ -27,6 +26,7 @@
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "mainwindow/mainchart.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
@@ -13,6 +12,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
 

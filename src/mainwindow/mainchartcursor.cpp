@@ -1,6 +1,5 @@
 #include "mainwindow/mainchartcursor.h"
 
-#include "state/uinames.h"
 #include "core/settings/displaysettings.h"
 #include "mainwindow/mainchart.h"
 #include "platform/chart/chart.h"
@@ -8,6 +7,7 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <cmath>

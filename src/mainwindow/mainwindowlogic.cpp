@@ -1,11 +1,11 @@
 #include "mainwindow/mainwindowlogic.h"
 
-#include "state/uinames.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 namespace mainwindow {

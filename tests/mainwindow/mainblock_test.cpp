@@ -1,6 +1,6 @@
-#include "device_fixture.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
+#include "device_fixture.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/kr4107/virtualinstruments.h"

@@ -1,10 +1,10 @@
 #include "core/acquisition/scanready.h"
-#include "mainwindow/mainmenu.h"
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "core/device/runstate.h"
 #include "core/device/windowconfig.h"
 #include "device_fixture.h"
+#include "mainwindow/mainmenu.h"
 
 #include <exception>
 

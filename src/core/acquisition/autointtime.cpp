@@ -1,6 +1,5 @@
 #include "core/acquisition/autointtime.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
@@ -9,6 +8,7 @@
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

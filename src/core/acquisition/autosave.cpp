@@ -1,12 +1,12 @@
 #include "core/acquisition/autosave.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/shutterdark.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 namespace core {

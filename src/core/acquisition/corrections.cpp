@@ -1,9 +1,9 @@
 #include "core/acquisition/corrections.h"
 
-#include "state/uinames.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
 

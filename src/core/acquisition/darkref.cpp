@@ -1,11 +1,11 @@
 #include "core/acquisition/darkref.h"
 
-#include "state/uinames.h"
 #include "core/device/Terrorf.h"
 #include "files/darkreference.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

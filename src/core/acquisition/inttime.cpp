@@ -1,6 +1,5 @@
 #include "core/acquisition/inttime.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/detectorlimits.h"
 #include "platform/dialogs.h"
@@ -8,6 +7,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "core/acquisition/irrautoadjust.h"
 
-#include "state/uinames.h"
 #include "core/device/detectorlimits.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

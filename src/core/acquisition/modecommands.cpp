@@ -1,12 +1,12 @@
 #include "core/acquisition/modecommands.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/modecompute.h"
 #include "core/device/Terrorf.h"
 #include "core/device/windowconfig.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "core/acquisition/modecompute.h"
 
-#include "state/uinames.h"
 #include "state/formulas.h"
 #include "state/global.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "core/acquisition/progress.h"
 
-#include "state/uinames.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>

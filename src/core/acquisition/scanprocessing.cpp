@@ -1,6 +1,5 @@
 #include "core/acquisition/scanprocessing.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/modecompute.h"
@@ -14,6 +13,7 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "core/acquisition/scanready.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/irrautoadjust.h"
@@ -17,6 +16,7 @@
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "core/acquisition/simulation.h"
 
-#include "state/uinames.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>

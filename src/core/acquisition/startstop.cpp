@@ -1,6 +1,5 @@
 #include "core/acquisition/startstop.h"
 
-#include "state/uinames.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
@@ -9,6 +8,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QColor>

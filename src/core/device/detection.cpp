@@ -1,6 +1,5 @@
 #include "core/device/detection.h"
 
-#include "state/uinames.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/devicelist.h"
 #include "core/device/wavecalfiles.h"
@@ -13,6 +12,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QDir>

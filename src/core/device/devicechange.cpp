@@ -1,6 +1,5 @@
 #include "core/device/devicechange.h"
 
-#include "state/uinames.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/devicesettings.h"
 #include "core/device/runstate.h"
@@ -11,6 +10,7 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QLabel>

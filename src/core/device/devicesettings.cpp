@@ -1,6 +1,5 @@
 #include "core/device/devicesettings.h"
 
-#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -12,6 +11,7 @@
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QDir>

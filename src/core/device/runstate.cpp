@@ -1,12 +1,12 @@
 #include "core/device/runstate.h"
 
-#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 namespace core {

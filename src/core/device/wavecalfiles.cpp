@@ -1,11 +1,11 @@
 #include "core/device/wavecalfiles.h"
 
-#include "state/uinames.h"
 #include "core/device/devicelist.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 
 namespace core {

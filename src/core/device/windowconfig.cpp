@@ -1,6 +1,5 @@
 #include "core/device/windowconfig.h"
 
-#include "state/uinames.h"
 #include "core/device/detectorcaps.h"
 #include "core/device/program.h"
 #include "core/settings/displaysettings.h"
@@ -9,6 +8,7 @@
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
 

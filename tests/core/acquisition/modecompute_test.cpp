@@ -1,5 +1,5 @@
-#include "device_fixture.h"
 #include "core/acquisition/modecompute.h"
+#include "device_fixture.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
 

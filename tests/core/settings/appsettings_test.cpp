@@ -1,5 +1,5 @@
-#include "device_fixture.h"
 #include "core/settings/appsettings.h"
+#include "device_fixture.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
