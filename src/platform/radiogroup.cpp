@@ -80,6 +80,9 @@ void RadioGroup::arrange()
 {
     for (QRadioButton *b : m_items)
         m_layout->removeWidget(b);
+    // Every column takes its share of the width, also while it holds no item.
+    for (int c = 0; c < m_layout->columnCount() || c < m_columns; ++c)
+        m_layout->setColumnStretch(c, c < m_columns ? 1 : 0);
     const int rows = (count() + m_columns - 1) / m_columns;
     for (int i = 0; i < count(); ++i)
         m_layout->addWidget(m_items[static_cast<std::size_t>(i)], i % rows, i / rows);

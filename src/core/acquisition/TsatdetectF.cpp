@@ -16,7 +16,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, int top)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(16, top, 440, 16);
+    l->setGeometry(16, top, 500, 16);
     return l;
 }
 
@@ -24,7 +24,7 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, int 
 {
     auto *c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(24, top, 420, 17);
+    c->setGeometry(24, top, 480, 17);
     return c;
 }
 
@@ -39,7 +39,7 @@ TsatdetectF::TsatdetectF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("satdetectF"));
     setWindowTitle(QStringLiteral("Saturation Detection"));
-    setFixedSize(472, 330);
+    setFixedSize(532, 330);
 
     Label1 = label(this, "Label1",
                    QStringLiteral("If one or more pixels of a spectrometer channel are saturated,  the text label"), 8);
@@ -49,7 +49,7 @@ TsatdetectF::TsatdetectF(QWidget *parent) : QDialog(parent)
     for (const char *item : {"Off", "Detect Saturated Pixels at saturation level",
                              "Detect all Saturated Pixels and autocorrect inverted pixel values"})
         rdgSaturationDetection->addItem(QString::fromLatin1(item));
-    rdgSaturationDetection->setGeometry(16, 50, 440, 92);
+    rdgSaturationDetection->setGeometry(16, 50, 500, 92);
     Label3 = label(this, "Label3",
                    QStringLiteral("Additionally, more detailed information can be retrieved in the following ways:"), 152);
     chkSatGraph = checkBox(this, "chkSatGraph", QStringLiteral("Visualize saturated pixels areas in graph"), 176);
@@ -59,10 +59,10 @@ TsatdetectF::TsatdetectF(QWidget *parent) : QDialog(parent)
     Okbtn = new QPushButton(QStringLiteral("OK"), this);
     Okbtn->setObjectName(QStringLiteral("Okbtn"));
     Okbtn->setDefault(true);
-    Okbtn->setGeometry(144, 264, 75, 25);
+    Okbtn->setGeometry(174, 264, 75, 25);
     Cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
     Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));
-    Cancelbtn->setGeometry(252, 264, 75, 25);
+    Cancelbtn->setGeometry(282, 264, 75, 25);
     connect(Okbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
 
