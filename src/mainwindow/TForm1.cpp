@@ -509,7 +509,7 @@ void TForm1::connectHandlers()
         {"RestoreOriginalCalibration1Click", [] { core::RestoreOriginalCalibration1Click(); }},
         {"StoreCalibrationinEEPROM1Click", [] { core::StoreCalibrationinEEPROM1Click(); }},
         {"Channel1Click", [] { core::SelectActiveChannels(); }},
-        {"ChanbtnClick", [] { core::SelectActiveChannels(); }},
+        {"ChanbtnClick", [this] { runHandler(QStringLiteral("Channel1Click")); }},
         {"EditWavExit", [this] { EditWavExit(); }},
     };
 }
