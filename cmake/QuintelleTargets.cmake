@@ -1,8 +1,10 @@
-# One static library per source folder; every .cpp of the folder belongs to it.
+# One static library per source folder; its headers are sources too, so that every Q_OBJECT
+# header is found by the meta-object compiler as soon as it is added.
 function(quintelle_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  list(FILTER ARG_SOURCES INCLUDE REGEX "\\.cpp$")
-  if(NOT ARG_SOURCES)
+  set(cpp_sources ${ARG_SOURCES})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_sources)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})

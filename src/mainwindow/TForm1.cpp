@@ -1,18 +1,22 @@
 #include "mainwindow/TForm1.h"
 
+#include "core/acquisition/TChannelF.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/autosave.h"
+#include "core/acquisition/correctionoptions.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/TWLForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
 #include "core/device/program.h"
 #include "core/device/runstate.h"
+#include "core/device/wavelengthcalibration.h"
 #include "core/device/windowconfig.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TVScaleXY.h"
@@ -495,6 +499,17 @@ void TForm1::connectHandlers()
         {"btnDCPClick", [] { core::btnDCPClick(); }},
         {"EditIntTimeExit", [] { core::EditIntTimeExit(); }},
         {"editAverageExit", [] { core::editAverageExit(); }},
+        {"CorrectforDynamicDark1Click", [] { core::CorrectforDynamicDark1Click(); }},
+        {"SubtractSavedDark1Click", [] { core::SubtractSavedDark1Click(); }},
+        {"btnSubtractDarkClick", [] { core::btnSubtractDarkClick(); }},
+        {"CheckonOverexposure1Click", [] { core::CheckonOverexposure1Click(); }},
+        {"UseNonLinearityCorrection1Click", [] { core::UseNonLinearityCorrection1Click(); }},
+        {"EnableTemperatureCorrection1Click", [] { core::EnableTemperatureCorrection1Click(); }},
+        {"WavelengthCalibrationCoefficients1Click", [this] { WavelengthCalibrationCoefficients1Click(); }},
+        {"RestoreOriginalCalibration1Click", [] { core::RestoreOriginalCalibration1Click(); }},
+        {"StoreCalibrationinEEPROM1Click", [] { core::StoreCalibrationinEEPROM1Click(); }},
+        {"Channel1Click", [] { core::SelectActiveChannels(); }},
+        {"ChanbtnClick", [this] { runHandler(QStringLiteral("Channel1Click")); }},
         {"EditWavExit", [this] { EditWavExit(); }},
     };
 }
@@ -628,6 +643,14 @@ void TForm1::grresetbtnClick()
 {
     // The chart reports the undone zoom to Chart1UndoZoom.
     Chart1->undoZoom();
+}
+
+void TForm1::WavelengthCalibrationCoefficients1Click()
+{
+    if (!core::RunWLForm())
+        return;
+    Chart1UndoZoom();
+    core::ConfigureMainWindow(false);
 }
 
 void TForm1::GraphicReset1Click()

@@ -87,6 +87,9 @@ public:
     void Chart1UndoZoom();
     void grresetbtnClick();
     void GraphicReset1Click();
+    // The wavelength calibration dialog; after OK the zoom is undone and the window reconfigured,
+    // which computes every pixel's wavelength anew.
+    void WavelengthCalibrationCoefficients1Click();
     void AutoscaleYaxis1Click();
     void autoscaleYbtnClick();
     void ChangeGraphScale1Click();

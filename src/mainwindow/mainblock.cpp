@@ -1,7 +1,10 @@
 #include "mainwindow/mainblock.h"
 
+#include "core/acquisition/TChannelF.h"
 #include "core/acquisition/TfrmSetDCP.h"
+#include "core/acquisition/TsatdetectF.h"
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/TWLForm.h"
 #include "core/device/Terrorf.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/reconnect.h"
@@ -34,9 +37,12 @@ std::vector<FormEntry> FormList()
 {
     return {
         {QStringLiteral("TForm1"), creator(Form1)},
+        {QStringLiteral("TChannelF"), creator(core::ChannelF)},
+        {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
+        {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         // The reconnection loop runs while this form is created.

@@ -386,7 +386,7 @@ void InitMainUi()
     for (const char *name : {"Form1", "Chart1.LeftAxis.Grid", "Chart1.BottomAxis.Grid", "AutoSaveForm.Label2",
                              "chkAAIApplyAutoAdjust", "irrSettingsForm.edtInttime", "irrSettingsForm.edtAverage",
                              "irrSettingsForm.btnACcal", "irrchartF.edtInttime", "irrchartF.edtAverage",
-                             "irrchartF.btnACcal"})
+                             "irrchartF.btnACcal", "LADForm.rdgChannel"})
         model.define(QString::fromLatin1(name), UiElement{});
     for (int label = 11; label <= 17; ++label)
         model.define(QStringLiteral("AutoSaveForm.Label%1").arg(label), UiElement{});

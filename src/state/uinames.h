@@ -125,7 +125,8 @@
     X(irrchartF_edtAverage, "irrchartF.edtAverage") \
     X(irrchartF_edtInttime, "irrchartF.edtInttime") \
     X(irrSettingsForm_edtAverage, "irrSettingsForm.edtAverage") \
-    X(irrSettingsForm_edtInttime, "irrSettingsForm.edtInttime")
+    X(irrSettingsForm_edtInttime, "irrSettingsForm.edtInttime") \
+    X(LADForm_rdgChannel, "LADForm.rdgChannel")
 
 namespace ui {
 

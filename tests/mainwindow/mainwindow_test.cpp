@@ -1,3 +1,4 @@
+#include "core/device/TWLForm.h"
 #include "device_fixture.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TForm1.h"
@@ -442,6 +443,28 @@ TEST_F(MainWindow, MeasureDensityKeepsTheFactorInKIni)
     EXPECT_TRUE(dialogs.shown().contains("thick is not a valid value."));
     EXPECT_DOUBLE_EQ(g.DensityFactor, 2.5);
     EXPECT_EQ(kIni(), " 2.50000000000000E+0000\r\n");
+}
+
+TEST_F(MainWindow, CorrectionCalibrationAndChannelCommandsRunFromTheirItems)
+{
+    create(1);
+    for (const char *handler :
+         {"CorrectforDynamicDark1Click", "SubtractSavedDark1Click", "btnSubtractDarkClick", "CheckonOverexposure1Click",
+          "UseNonLinearityCorrection1Click", "EnableTemperatureCorrection1Click",
+          "WavelengthCalibrationCoefficients1Click", "RestoreOriginalCalibration1Click",
+          "StoreCalibrationinEEPROM1Click", "Channel1Click", "ChanbtnClick"})
+        EXPECT_TRUE(form->connectedHandlers().contains(handler)) << handler;
+
+    // OK of the calibration dialog computes every pixel's wavelength from the new polynomial.
+    core::TWLForm calibration;
+    dialogs.then("Wavelength Calibration", [&](const platform::DialogRequest &) {
+        calibration.Edit5->setText("310");
+        calibration.Edit5->setModified(true);
+        calibration.okbtn->click();
+    });
+    form->menuItem("WavelengthCalibrationCoefficients1")->trigger();
+    EXPECT_EQ(core::global.WavelengthData[0][0], 310.0);
+    EXPECT_EQ(core::global.WavelengthData[0][4], 311.0);
 }
 
 #include "mainwindow_test.moc"

@@ -42,9 +42,9 @@ bool readComPort(const QString &path, int16_t &port)
     }
 }
 
-// Wavelength coefficients of the simulated channels from "simulation.cfg": per channel 4
-// ignored doubles, then c0..c4. A file that cannot be read counts as missing.
-bool readSimulationCoefficients(const QString &path)
+} // namespace
+
+bool ReadSimulationCoefficients(const QString &path)
 {
     const QString found = kit::FindFile(path);
     if (found.isEmpty())
@@ -64,8 +64,6 @@ bool readSimulationCoefficients(const QString &path)
         return false;
     }
 }
-
-} // namespace
 
 uint8_t SyncRoleOf(char c)
 {
@@ -113,7 +111,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::QVX_Done();
         g.SimulationMode = true;
         g.SerialText = QStringLiteral("simulation");
-        if (!readSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"))) {
+        if (!ReadSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"))) {
             for (int ch = 0; ch < MaxChannels; ++ch) {
                 g.WavelengthCoefs[ch] = {100.0, 0.5, 0.0, 0.0, 0.0};
                 g.DeviceConfigs[ch].StandAloneMeas.StartPixel = 0;

@@ -1,0 +1,304 @@
+#include "core/device/TWLForm.h"
+
+#include "core/device/detection.h"
+#include "core/device/wavecalfiles.h"
+#include "core/device/wavelengthcalibration.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/radiogroup.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace core {
+
+TWLForm *WLForm = nullptr;
+
+namespace {
+
+constexpr int kRangeLeft = 300;
+
+QLineEdit *edit(QWidget *parent, const char *name, int left, int top, int width)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(left, top, width, 21);
+    return e;
+}
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top, int width)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(left, top + 3, width, 16);
+    return l;
+}
+
+QString rangeText(uint8_t ch, int pixel)
+{
+    const std::vector<double> *row = ch < global.WavelengthData.size() ? &global.WavelengthData[ch] : nullptr;
+    if (!row || pixel < 0 || pixel >= static_cast<int>(row->size()))
+        return {};
+    return kit::FixedText((*row)[static_cast<std::size_t>(pixel)], 1);
+}
+
+QString exponentText(double c)
+{
+    return kit::FloatToStrF(c, kit::FloatFormat::Exponent, 6, 2);
+}
+
+} // namespace
+
+TWLForm::TWLForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("WLForm"));
+    setWindowTitle(QStringLiteral("Wavelength Calibration"));
+    setFixedSize(520, 300);
+
+    RadioGroup1 = new platform::RadioGroup(QStringLiteral("Spectrometer Channel"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setColumns(4);
+    RadioGroup1->setGeometry(8, 8, 504, 72);
+    connect(RadioGroup1, &platform::RadioGroup::clicked, this, [this] { platform::RunHandler([this] { RadioGroup1Click(); }); });
+
+    const struct {
+        QLineEdit *TWLForm::*member;
+        const char *name;
+        const char *caption;
+    } coefficients[] = {
+        {&TWLForm::Edit5, "Edit5", "Intercept"},
+        {&TWLForm::Edit1, "Edit1", "First Coefficient"},
+        {&TWLForm::Edit2, "Edit2", "Second Coefficient"},
+        {&TWLForm::Edit3, "Edit3", "Third Coefficient"},
+        {&TWLForm::Edit4, "Edit4", "Fourth Coefficient"},
+    };
+    int top = 96;
+    for (const auto &c : coefficients) {
+        label(this, QString::fromLatin1(c.caption), 16, top, 120);
+        this->*c.member = edit(this, c.name, 140, top, 130);
+        top += 30;
+    }
+
+    RangeLabels = {label(this, QStringLiteral("Process data only when in"), kRangeLeft, 96, 200),
+                   label(this, QStringLiteral("following wavelength range:"), kRangeLeft, 114, 200),
+                   label(this, QStringLiteral("Start at:"), kRangeLeft, 156, 60),
+                   label(this, QStringLiteral("Stop at: "), kRangeLeft, 186, 60),
+                   label(this, QStringLiteral("nm"), kRangeLeft + 156, 156, 30),
+                   label(this, QStringLiteral("nm"), kRangeLeft + 156, 186, 30)};
+    edtStart = edit(this, "edtStart", kRangeLeft + 64, 156, 86);
+    edtStop = edit(this, "edtStop", kRangeLeft + 64, 186, 86);
+
+    btnRestore = new QPushButton(QStringLiteral("Restore Factory Settings"), this);
+    btnRestore->setObjectName(QStringLiteral("btnRestore"));
+    btnRestore->setGeometry(16, 256, 170, 27);
+    btnRestore->hide();
+    okbtn = new QPushButton(QStringLiteral("OK"), this);
+    okbtn->setObjectName(QStringLiteral("okbtn"));
+    okbtn->setDefault(true);
+    okbtn->setGeometry(336, 256, 80, 27);
+    cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
+    cancelbtn->setGeometry(428, 256, 80, 27);
+    connect(btnRestore, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnRestoreClick(); }); });
+    connect(okbtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { okbtnClick(); }); });
+    connect(cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop})
+        e->installEventFilter(this);
+
+    if (!WLForm)
+        WLForm = this;
+}
+
+TWLForm::~TWLForm()
+{
+    if (WLForm == this)
+        WLForm = nullptr;
+}
+
+bool TWLForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            platform::RunHandler([this, e] { exitOf(e); });
+    } else if (event->type() == QEvent::KeyPress) {
+        // Enter is the OK button's, with the edit being typed taken first.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            platform::RunHandler([this] { okbtnClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TWLForm::selectedChannel() const
+{
+    const int k = RadioGroup1->itemIndex();
+    return k >= 0 && k < ChannelCount() ? k : -1;
+}
+
+void TWLForm::showCoefficients(int ch)
+{
+    const auto &c = global.WavelengthCoefs[ch];
+    Edit1->setText(kit::FixedText(c[1], 6));
+    Edit2->setText(exponentText(c[2]));
+    Edit3->setText(exponentText(c[3]));
+    Edit4->setText(exponentText(c[4]));
+    Edit5->setText(kit::FixedText(c[0], 3));
+}
+
+void TWLForm::PrepareWLForm()
+{
+    Global &g = global;
+    if (g.SimulationMode) {
+        ReadSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"));
+    } else {
+        for (int i = 0; i < ChannelCount(); ++i) {
+            WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);
+            WLStopPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StopPixel);
+        }
+        btnRestore->show();
+        // Undoes the edits of a dialog cancelled before.
+        LoadWavelengthCalibrations(nullptr);
+    }
+    m_opened = g.WavelengthCoefs;
+}
+
+void TWLForm::FillWLChannelList()
+{
+    const int channels = ChannelCount();
+    while (RadioGroup1->count() > channels)
+        RadioGroup1->deleteItem(RadioGroup1->count() - 1);
+    while (RadioGroup1->count() < channels)
+        RadioGroup1->addItem(QString::number(RadioGroup1->count()));
+    for (int k = 0; k < channels; ++k)
+        RadioGroup1->setItem(k, global.ChannelNames[k]);
+    RadioGroup1->setVisible(channels != 1);
+}
+
+void TWLForm::RadioGroup1Click()
+{
+    Global &g = global;
+    const int k = selectedChannel();
+    if (k < 0)
+        return;
+    showCoefficients(k);
+    for (QWidget *w : std::initializer_list<QWidget *>{edtStart, edtStop})
+        w->setVisible(!g.SimulationMode);
+    for (QLabel *l : RangeLabels)
+        l->setVisible(!g.SimulationMode);
+    if (g.SimulationMode)
+        return;
+    const auto ch = static_cast<uint8_t>(k);
+    const bool whole = ReadsWholeDetector(ch);
+    if (whole) {
+        const auto last = static_cast<int16_t>(g.DeviceConfigs[k].NrPixels - 1);
+        WLStartPixels[k] = 0;
+        WLStopPixels[k] = last;
+        g.MeasConfigs[k].StartPixel = 0;
+        g.MeasConfigs[k].StopPixel = static_cast<uint16_t>(last);
+    }
+    edtStart->setReadOnly(whole);
+    edtStop->setReadOnly(whole);
+    edtStart->setText(rangeText(ch, WLStartPixels[k]));
+    edtStop->setText(rangeText(ch, WLStopPixels[k]));
+}
+
+void TWLForm::takeCoefficient(QLineEdit *edit, int index)
+{
+    const int k = selectedChannel();
+    double value = 0;
+    if (k >= 0 && kit::ParseFloat(edit->text(), value))
+        global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
+}
+
+void TWLForm::Edit1Exit() { takeCoefficient(Edit1, 1); }
+void TWLForm::Edit2Exit() { takeCoefficient(Edit2, 2); }
+void TWLForm::Edit3Exit() { takeCoefficient(Edit3, 3); }
+void TWLForm::Edit4Exit() { takeCoefficient(Edit4, 4); }
+void TWLForm::Edit5Exit() { takeCoefficient(Edit5, 0); }
+
+void TWLForm::edtStartExit()
+{
+    const int k = selectedChannel();
+    double wavelength = 0;
+    if (k >= 0 && kit::ParseFloat(edtStart->text(), wavelength))
+        WLStartPixels[k] = StartPixelAt(static_cast<uint8_t>(k), wavelength);
+}
+
+void TWLForm::edtStopExit()
+{
+    const int k = selectedChannel();
+    double wavelength = 0;
+    if (k >= 0 && kit::ParseFloat(edtStop->text(), wavelength))
+        WLStopPixels[k] = StopPixelAt(static_cast<uint8_t>(k), wavelength);
+}
+
+void TWLForm::exitOf(QLineEdit *edit)
+{
+    // A text the user did not change is not read back: the shown roundings would replace the
+    // coefficients and move the range by a pixel.
+    if (!edit->isModified())
+        return;
+    edit->setModified(false);
+    if (edit == Edit1)
+        Edit1Exit();
+    else if (edit == Edit2)
+        Edit2Exit();
+    else if (edit == Edit3)
+        Edit3Exit();
+    else if (edit == Edit4)
+        Edit4Exit();
+    else if (edit == Edit5)
+        Edit5Exit();
+    else if (edit == edtStart)
+        edtStartExit();
+    else if (edit == edtStop)
+        edtStopExit();
+}
+
+void TWLForm::btnRestoreClick()
+{
+    if (global.SimulationMode || !RestoreOriginalCalibration1Click())
+        return;
+    PrepareWLForm();
+    LimitWLStopPixels();
+    RadioGroup1Click();
+}
+
+void TWLForm::okbtnClick()
+{
+    // Only the edit being typed still holds a change: every other one was taken when left.
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop})
+        exitOf(e);
+    const QString error = WLRangeError();
+    if (!error.isEmpty()) {
+        platform::ShowMessage(error);
+        return;
+    }
+    accept();
+}
+
+bool RunWLForm()
+{
+    if (!WLForm)
+        WLForm = new TWLForm;
+    TWLForm &form = *WLForm;
+    form.PrepareWLForm();
+    form.FillWLChannelList();
+    form.RadioGroup1->setItemIndex(0);
+    form.RadioGroup1Click();
+    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk) {
+        global.WavelengthCoefs = form.OpenedCoefficients();
+        return false;
+    }
+    ApplyWLForm();
+    return true;
+}
+
+} // namespace core

@@ -1,0 +1,80 @@
+#pragma once
+// The dialog "Wavelength Calibration": each channel's wavelength polynomial and the wavelength
+// range in which its data are read and processed. Every edit takes its value when it is left
+// after the user changed it; OK (by click or Enter) takes the edit being typed first.
+#include "state/wavelength.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class RadioGroup;
+}
+
+namespace core {
+
+class TWLForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWLForm(QWidget *parent = nullptr);
+    ~TWLForm() override;
+
+    platform::RadioGroup *RadioGroup1;
+    QLineEdit *Edit1;   // c1
+    QLineEdit *Edit2;   // c2
+    QLineEdit *Edit3;   // c3
+    QLineEdit *Edit4;   // c4
+    QLineEdit *Edit5;   // c0, the intercept
+    QLineEdit *edtStart;
+    QLineEdit *edtStop;
+    std::array<QLabel *, 6> RangeLabels{};
+    QPushButton *okbtn;
+    QPushButton *cancelbtn;
+    QPushButton *btnRestore;
+
+    // Reloads the working coefficients (from "simulation.cfg" in simulation, else from the
+    // coefficient files) and copies the channels' pixel ranges into the working copy.
+    void PrepareWLForm();
+    // One item per channel, captioned with its name; hidden with one channel.
+    void FillWLChannelList();
+    // Shows the selected channel: its coefficients, its range and whether the range is editable.
+    void RadioGroup1Click();
+    void Edit1Exit();
+    void Edit2Exit();
+    void Edit3Exit();
+    void Edit4Exit();
+    void Edit5Exit();
+    void edtStartExit();
+    void edtStopExit();
+    // "Restore Factory Settings": after a confirmed restore, the form and the ranges anew.
+    void btnRestoreClick();
+    // Takes the edit being typed, then closes with OK unless a range cannot be taken (a message
+    // names the channel and the dialog stays open).
+    void okbtnClick();
+
+    // The coefficients as the dialog opened (after PrepareWLForm): what Cancel restores.
+    const WavelengthCoefTable &OpenedCoefficients() const { return m_opened; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int selectedChannel() const;
+    void takeCoefficient(QLineEdit *edit, int index);
+    void exitOf(QLineEdit *edit);
+    void showCoefficients(int ch);
+
+    WavelengthCoefTable m_opened{};
+};
+
+extern TWLForm *WLForm;
+
+// "&Wavelength Calibration Coefficients": prepares, fills and shows the dialog. OK applies the
+// ranges and writes the coefficient files (true: the caller undoes the zoom and reconfigures the
+// window); Cancel restores the coefficients the dialog opened with (false).
+bool RunWLForm();
+
+} // namespace core
