@@ -16,6 +16,8 @@
 #include "core/device/runstate.h"
 #include "core/device/windowconfig.h"
 #include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TStabilityF.h"
+#include "mainwindow/aboutbox.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -459,6 +461,8 @@ void TForm1::connectHandlers()
         {"VBScriptHelpClick", [this] { VBScriptHelpClick(); }},
         {"cronoffbtnClick", [this] { cronoffbtnClick(); }},
         {"Exit1Click", [this] { close(); }},
+        {"About1Click", [] { About1Click(); }},
+        {"StabilitySettings1Click", [] { StabilitySettings1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},
@@ -525,6 +529,7 @@ void TForm1::installHooks()
     r.install(&Hooks::RefillChannelSeries, [](uint8_t ch) { RefillChannelSeries(ch); });
     r.install(&Hooks::RepaintChart, [this] { Chart1->requestReplot(); });
     r.install(&Hooks::UpdateCursorStatus, UpdateCursorStatus);
+    r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
 }
 
 // --- binding -------------------------------------------------------------------------------------

@@ -2,10 +2,17 @@
 
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/Terrorf.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/reconnect.h"
+#include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TPassWordForm.h"
+#include "mainwindow/TSaveDialog.h"
+#include "mainwindow/TStabilityF.h"
+#include "mainwindow/TsatlogF.h"
+#include "mainwindow/Tautostart.h"
 #include "mainwindow/TVScaleXY.h"
 
 #include <QApplication>
@@ -34,13 +41,20 @@ std::vector<FormEntry> FormList()
 {
     return {
         {QStringLiteral("TForm1"), creator(Form1)},
+        {QStringLiteral("TPassWordForm"), creator(PassWordForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
+        {QStringLiteral("TsatlogF"), creator(satlogF)},
+        {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         // The reconnection loop runs while this form is created.
         {QStringLiteral("TfrmExtTrig"), [] { core::RunReconnectionLoop(); }},
+        {QStringLiteral("Tautostart"), creator(autostart)},
     };
 }
 
