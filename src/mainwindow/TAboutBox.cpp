@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@ namespace {
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kSilver = qRgb(192, 192, 192);
 const QRgb kGrey = qRgb(128, 128, 128);
+constexpr int kListPitch = 7;
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
@@ -83,6 +85,9 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(521, 351);
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -108,7 +113,10 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     QFont fixed(QStringLiteral("Courier New"), 8);
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
+    // Seven pixels a character: the pitch the column headings stand on.
+    fixed.setLetterSpacing(QFont::AbsoluteSpacing, kListPitch - QFontMetrics(fixed).horizontalAdvance(QLatin1Char('0')));
     ListBox1->setFont(fixed);
+    ListBox1->setFocusPolicy(Qt::NoFocus);
     ListBox1->setGeometry(HeadingLefts[0] - 4, 178, 489, 82);
 
     lblDLLversion = label(this, "lblDLLversion", {}, 28, 266);
