@@ -1,6 +1,7 @@
 #include "mainwindow/TAboutBox.h"
 
 #include "mainwindow/aboutbox.h"
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 
 #include <QFont>
@@ -131,11 +132,10 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     PhysMem = label(this, "PhysMem", {}, 28, 318);
     PhysMem->setFixedWidth(400);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
     OKButton->setGeometry(438, 316, 75, 25);
-    connect(OKButton, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

@@ -1,9 +1,9 @@
 #include "mainwindow/TPassWordForm.h"
 
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,24 +24,18 @@ TPassWordForm::TPassWordForm(QWidget *parent) : QDialog(parent)
     EditPassword = new QLineEdit;
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
-    OKbtn = new QPushButton(QStringLiteral("OK"));
+    OKbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     OKbtn->setObjectName(QStringLiteral("OKbtn"));
-    Cancelbtn = new QPushButton(QStringLiteral("Abort"));
+    Cancelbtn = platform::CloseButton(this, QStringLiteral("Abort"), platform::mrAbort);
     Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));
-    connect(OKbtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(Cancelbtn, &QPushButton::clicked, this, [this] { done(platform::mrAbort); });
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("User name:"), EditName);
     fields->addRow(QStringLiteral("Password:"), EditPassword);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKbtn);
-    buttons->addWidget(Cancelbtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please enter a valid user name and password to start Quintelle")));
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(platform::ButtonRow({OKbtn, Cancelbtn}));
     if (!PassWordForm)
         PassWordForm = this;
 }

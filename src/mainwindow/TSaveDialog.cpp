@@ -1,10 +1,10 @@
 #include "mainwindow/TSaveDialog.h"
 
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,11 +33,9 @@ TSaveDialog::TSaveDialog(QWidget *parent) : QDialog(parent)
     AFAPcheckbox = new QCheckBox(QStringLiteral("Save As Fast As Possible (no screen updates)"));
     AFAPcheckbox->setObjectName(QStringLiteral("AFAPcheckbox"));
     connect(AFAPcheckbox, &QCheckBox::clicked, this, &TSaveDialog::AFAPcheckboxClick);
-    OKBtn = new QPushButton(QStringLiteral("OK"));
+    OKBtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
+    CancelBtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Time delay before first scan:")), 0, 0);
@@ -49,13 +47,9 @@ TSaveDialog::TSaveDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Number of scans to save:")), 2, 0);
     grid->addWidget(Number, 2, 1);
     grid->addWidget(AFAPcheckbox, 3, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(platform::ButtonRow({OKBtn, CancelBtn}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (!SaveDialog)
         SaveDialog = this;

@@ -1,6 +1,7 @@
 #include "mainwindow/TStabilityF.h"
 
 #include "core/settings/settingsfiles.h"
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +39,9 @@ TStabilityF::TStabilityF(QWidget *parent) : QDialog(parent)
     edtTimeOutC = edit("edtTimeOutC");
     chkOnline = new QCheckBox(QStringLiteral("View delta C and elapsed time online in Chart "));
     chkOnline->setObjectName(QStringLiteral("chkOnline"));
-    OKBtn = new QPushButton(QStringLiteral("OK"));
+    OKBtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
+    CancelBtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Stable if the C value in two successive \n"
@@ -55,13 +53,9 @@ TStabilityF::TStabilityF(QWidget *parent) : QDialog(parent)
                                               "time out message will be raised:")), 2, 0);
     grid->addWidget(edtTimeOutC, 2, 1);
     grid->addWidget(chkOnline, 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(platform::ButtonRow({OKBtn, CancelBtn}));
     if (!StabilityF)
         StabilityF = this;
 }

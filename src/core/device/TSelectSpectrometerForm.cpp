@@ -1,9 +1,9 @@
 #include "core/device/TSelectSpectrometerForm.h"
 
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -20,21 +20,15 @@ TSelectSpectrometerForm::TSelectSpectrometerForm(QWidget *parent) : QDialog(pare
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setMinimumHeight(120);
     new QVBoxLayout(RadioGroup1);
-    OKBtn = new QPushButton(QStringLiteral("OK"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
+    OKBtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
+    CancelBtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroup1);
-    layout->addLayout(buttons);
+    layout->addLayout(platform::ButtonRow({OKBtn, CancelBtn}));
     layout->addWidget(StatusBar1);
     if (!SelectSpectrometerForm)
         SelectSpectrometerForm = this;
