@@ -76,6 +76,8 @@ TAutoSaveForm::~TAutoSaveForm()
 
 void TAutoSaveForm::applyCount(const QString &name)
 {
+    if (!name.startsWith(QLatin1String("AutoSaveForm.")))
+        return;
     for (int ch = 0; ch < core::MaxChannels; ++ch) {
         if (name != core::AutoSaveCountLabel(ch))
             continue;
