@@ -19,7 +19,9 @@
 #include "core/device/wavelengthcalibration.h"
 #include "core/device/windowconfig.h"
 #include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/aboutbox.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
@@ -463,6 +465,8 @@ void TForm1::connectHandlers()
         {"VBScriptHelpClick", [this] { VBScriptHelpClick(); }},
         {"cronoffbtnClick", [this] { cronoffbtnClick(); }},
         {"Exit1Click", [this] { close(); }},
+        {"About1Click", [] { About1Click(); }},
+        {"StabilitySettings1Click", [] { StabilitySettings1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},
@@ -540,6 +544,7 @@ void TForm1::installHooks()
     r.install(&Hooks::RefillChannelSeries, [](uint8_t ch) { RefillChannelSeries(ch); });
     r.install(&Hooks::RepaintChart, [this] { Chart1->requestReplot(); });
     r.install(&Hooks::UpdateCursorStatus, UpdateCursorStatus);
+    r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
 }
 
 // --- binding -------------------------------------------------------------------------------------

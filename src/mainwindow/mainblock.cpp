@@ -4,12 +4,19 @@
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/acquisition/TsatdetectF.h"
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWLForm.h"
 #include "core/device/Terrorf.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/reconnect.h"
+#include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TPassWordForm.h"
+#include "mainwindow/TSaveDialog.h"
+#include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/Tautostart.h"
+#include "mainwindow/TsatlogF.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -37,16 +44,23 @@ std::vector<FormEntry> FormList()
 {
     return {
         {QStringLiteral("TForm1"), creator(Form1)},
+        {QStringLiteral("TPassWordForm"), creator(PassWordForm)},
         {QStringLiteral("TChannelF"), creator(core::ChannelF)},
         {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},
+        {QStringLiteral("TsatlogF"), creator(satlogF)},
+        {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         // The reconnection loop runs while this form is created.
         {QStringLiteral("TfrmExtTrig"), [] { core::RunReconnectionLoop(); }},
+        {QStringLiteral("Tautostart"), creator(autostart)},
     };
 }
 

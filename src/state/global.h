@@ -310,6 +310,12 @@ struct Global {
     PerChannel<int32_t> AutoSaveDone{};
     PerChannel<bool> AutoSaveDue{};
     std::array<uint32_t, 2> AutoSaveTicks{};
+    // Periodic autosave of merged cycles: a save is due with this cycle; saves left and done.
+    bool AutoSaveMergedDue = false;
+    int32_t AutoSaveMergedLeft = 0;
+    int32_t AutoSaveMergedDone = 0;
+    // The main window's state before a run saving as fast as possible minimised it.
+    Qt::WindowStates SavedWindowState = Qt::WindowNoState;
     PerChannel<uint32_t> AutoConfigScans{};       // scans evaluated by the integration-time search
     // Irradiance auto-adjust settings as typed in the irradiance settings form, converted on
     // every scan: limits in % of full scale, largest integration time and scan duration in ms.
@@ -336,6 +342,12 @@ struct Global {
     // "Save Background": the first 2048 values of channels 0 and 1 in reflectance mode.
     ChannelSpectra<double> BackgroundData = ChannelSpectra<double>(2, std::vector<double>(2048));
     double DensityFactor = 0;  // k of "Measure Density", kept in k.ini
+    // Stability settings (stable.ini): C change between two measurements, least C, time-out in
+    // seconds (the L*a*b* chart's append command waits that long) and the online display.
+    double StabilityDeltaC = 0;
+    double StabilityMinC = 0;
+    int32_t StabilityTimeout = 0;
+    bool StabilityOnline = false;
 };
 
 extern Global global;

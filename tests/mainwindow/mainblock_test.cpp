@@ -1,7 +1,14 @@
+#include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
 #include "device_fixture.h"
+#include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TPassWordForm.h"
+#include "mainwindow/TSaveDialog.h"
+#include "mainwindow/TStabilityF.h"
+#include "mainwindow/Tautostart.h"
+#include "mainwindow/TsatlogF.h"
 #include "mainwindow/mainblock.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
@@ -13,6 +20,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -116,4 +124,70 @@ TEST(Splash, AnnouncesTheStart)
     EXPECT_TRUE(splash->Label(1)->isVisibleTo(splash));
     EXPECT_EQ(splash->size(), QSize(449, 566));
     splash->close();
+}
+
+TEST_F(MainBlock, FormsAreCreatedInTheProgramsOrder)
+{
+    const QStringList order = {
+        "TForm1", "TPassWordForm", "TChannelF", "TWLForm", "Terrorf", "TssForm", "TVScaleXY", "Tpeakform",
+        "TSaveDialog", "Tintegralform", "Tdriftform", "TExttrigF", "THisFuncForm", "THisdrawForm", "Tcooform",
+        "TlabchartF", "TKalform", "TLampform", "TIrradSelectOutputForm", "TFiberDialog", "TIntCalForm",
+        "Tcooreftableform", "TColorExistsF", "Tfinddlg", "Tfindhlp", "TProcsetform", "TLADForm", "Txlautofrm",
+        "TProcsetform2", "TAutoSaveForm", "TFWHMForm", "TOxForm", "Toxdisp", "TScripting", "Twst_editor",
+        "TChemdisp", "Tcalibrationform", "TequiF", "TFileCtrls", "Tttform", "TLCHForm", "TStabilityF", "TTvdInfo",
+        "TirrchartF", "TCloseQuintelleF", "TFOSChartF", "TFOSSettingsF", "TsatdetectF", "TsatlogF",
+        "TirrSettingsForm", "TirrradioSetF", "TIrrChartInfoF", "TSelectSpectrometerForm", "TfrmSelectPort",
+        "TLaserWavF", "TFunctionKeyMethodF", "TBaselineCorrectionF", "TInitFenlowF", "TDetectorTestF",
+        "TDetectorDefaultsF", "TfrmSetDCP", "TKR4107_HardwareF", "TfrmSetFlashes", "TfrmSetPWM",
+        "TfrmSetSaveParam", "TfrmExtTrig", "TfrmSVRTvd", "TfrmKR4107SVR", "TfrmKR4107LIBS", "TfrmLIBSProgress",
+        "TStrayLightTestForm", "TStoreToRamF", "TForm3D", "TVoltageAlarmForm", "TfrmMerge", "Tautostart",
+    };
+    ASSERT_EQ(order.size(), 76);
+    int last = -1;
+    for (const FormEntry &form : FormList()) {
+        const int at = order.indexOf(form.className);
+        EXPECT_GT(at, last) << form.className.toStdString() << " out of place";
+        last = std::max(last, at);
+    }
+}
+
+TEST_F(MainBlock, FormsThatNothingShowsExistAndStayHiddenThroughARun)
+{
+    virt::InstrumentSpec instrument;
+    instrument.serial = "RUN2";
+    instrument.name = "Bench";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    std::vector<std::pair<QString, bool>> seen;  // form, shown
+    bool loginEmpty = false;
+    auto look = [&] {
+        const std::vector<std::pair<const char *, QWidget *>> forms = {
+            {"PassWordForm", PassWordForm},   {"SaveDialog", SaveDialog},
+            {"AutoSaveForm", AutoSaveForm},   {"StabilityF", StabilityF},
+            {"satlogF", satlogF},             {"SelectSpectrometerForm", core::SelectSpectrometerForm},
+            {"autostart", autostart},
+        };
+        seen.clear();
+        for (const auto &[name, form] : forms) {
+            EXPECT_NE(form, nullptr) << name;
+            seen.emplace_back(name, form && form->isVisible());
+        }
+        loginEmpty = PassWordForm && PassWordForm->EditName->text().isEmpty() &&
+                     PassWordForm->EditPassword->text().isEmpty() &&
+                     PassWordForm->EditPassword->echoMode() == QLineEdit::Password;
+    };
+    QObject::connect(&poster, &QTimer::timeout, [&] {
+        if (Form1 && Form1->isVisible() && autostart && seen.empty()) {  // every form created
+            look();
+            platform::PostMessage(Form1, platform::WM_CLOSE, 0, 0);
+        }
+    });
+    poster.start(5);
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_EQ(seen.size(), 7u);
+    for (const auto &[name, shown] : seen)
+        EXPECT_FALSE(shown) << name.toStdString();
+    EXPECT_TRUE(loginEmpty) << "the login form holds no user name or password";
+    EXPECT_EQ(PassWordForm, nullptr);
+    EXPECT_EQ(autostart, nullptr);
+    EXPECT_EQ(core::SelectSpectrometerForm, nullptr);
 }

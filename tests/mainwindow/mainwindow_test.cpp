@@ -467,4 +467,15 @@ TEST_F(MainWindow, CorrectionCalibrationAndChannelCommandsRunFromTheirItems)
     EXPECT_EQ(core::global.WavelengthData[0][4], 311.0);
 }
 
+TEST_F(MainWindow, AboutAndStabilitySettingsRunFromTheirMenuItems)
+{
+    create(1);
+    dialogs.answer("About Quintelle©");
+    form->menuItem("About1")->trigger();
+    dialogs.answer("Stability Settings", platform::mrCancel);
+    form->runHandler("StabilitySettings1Click");  // its item is hidden
+    EXPECT_EQ(dialogs.shown(), (QStringList{"About Quintelle©", "Stability Settings"}));
+    EXPECT_TRUE(QFile::exists(core::global.ProgramDir + "stable.ini"));
+}
+
 #include "mainwindow_test.moc"

@@ -296,3 +296,58 @@ TEST(KitNumText, ParseFloatListRaisesConversionErrorsForMalformedRuns)
             << text;
     }
 }
+
+TEST(KitNumText, FormatFollowsTheRunTimeSpecifiers)
+{
+    struct Case {
+        QChar separator;
+        const char *format;
+        std::initializer_list<FormatArg> args;
+        const char *text;
+    };
+    const Case cases[] = {
+        {u'.', "%d|%5d|%-5d|", {42, -42, 42}, "42|  -42|42   |"},
+        {u'.', "%.4d %3.2d", {-7, 5}, "-0007  05"},
+        {u'.', "%u %x %.4X", {-1, 255, 255}, "4294967295 FF 00FF"},
+        {u'.', "%s  %-16s  %s  %s", {"SER01", "Sony-ILX554", "001.020", "005.000"},
+         "SER01  Sony-ILX554       001.020  005.000"},
+        {u'.', "[%8s][%-4s][%.2s]", {"abc", "abcdef", "abcdef"}, "[     abc][abcdef][ab]"},
+        {u'.', "%f %8.3f %.0f %.1f", {2.0, 3.14159, 2.5, -1.25}, "2.00    3.142 3 -1.3"},
+        {u',', "%.3f|%7.2f", {1.5, -12.345}, "1,500| -12,35"},
+        {u'.', "%e", {1234.5}, "1.23450000000000E+003"},
+        {u'.', "%.3e|%12.4e", {-0.000123456, 5.0}, "-1.23E-004|  5.000E+000"},
+        {u',', "%.3e", {1234.5}, "1,23E+003"},
+        {u'.', "%g %g %.3g %g", {1234.5, 0.5, 2.0 / 3.0, 0.00001}, "1234.5 0.5 0.667 1E-005"},
+        {u'.', "%n %.0n", {1234567.891, 999.5}, "1,234,567.89 1,000"},
+        {u'.', "100%% %d%%", {5}, "100% 5%"},
+        {u'.', "%1:s %0:s %s", {"a", "b"}, "b a b"},
+        {u'.', "%*.*f|%-*d|", {7, 2, 3.14159, 3, 1}, "   3.14|1  |"},
+        {u'.', "no specifiers", {}, "no specifiers"},
+    };
+    for (const Case &c : cases) {
+        PinnedSeparator pin(c.separator);
+        EXPECT_EQ(Format(QString::fromLatin1(c.format), c.args), QString::fromLatin1(c.text)) << c.format;
+    }
+
+    struct Failure {
+        const char *format;
+        std::initializer_list<FormatArg> args;
+        const char *message;
+    };
+    const Failure failures[] = {
+        {"%d", {"x"}, "Format '%d' invalid or incompatible with argument"},
+        {"%f", {3}, "Format '%f' invalid or incompatible with argument"},
+        {"%s", {2.5}, "Format '%s' invalid or incompatible with argument"},
+        {"%q", {1}, "Format '%q' invalid or incompatible with argument"},
+        {"%5", {1}, "Format '%5' invalid or incompatible with argument"},
+        {"%s %s", {"a"}, "No argument for format '%s %s'"},
+    };
+    for (const Failure &f : failures) {
+        try {
+            Format(QString::fromLatin1(f.format), f.args);
+            ADD_FAILURE() << f.format << " gave no error";
+        } catch (const platform::EConvertError &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(f.message));
+        }
+    }
+}

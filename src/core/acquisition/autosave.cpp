@@ -3,6 +3,9 @@
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/shutterdark.h"
+#include "core/acquisition/startstop.h"
+#include "core/device/windowconfig.h"
+#include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -44,6 +47,34 @@ void CheckAutoSaveDue(uint8_t ch)
     ++g.AutoSaveDone[ch];
     --g.AutoSaveScansLeft[ch];
     MainUi().setCaption(AutoSaveCountLabel(ch), QString::number(g.AutoSaveScansLeft[ch]) + QStringLiteral("    "));
+}
+
+void EndAutoSaveRun()
+{
+    Global &g = global;
+    g.AutoSaveRunning = false;
+    if (g.AutoSaveFast)
+        CallHook(hooks.RestoreMainWindowState);
+    CallHook(hooks.HideAutoSaveForm);
+    g.AutoSaveFast = false;
+    g.Measuring = false;
+    ShowStartCaption();
+}
+
+void AbortAutoSave()
+{
+    Global &g = global;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+        g.AutoSaveScansLeft[ch] = 0;
+        g.AutoSaveDue[ch] = false;
+    }
+    g.AutoSaveMergedDue = false;
+    g.AutoSaveMergedLeft = 0;
+    EndAutoSaveRun();
+    ShowFileNamesInStatusBars();
 }
 
 } // namespace core

@@ -14,4 +14,13 @@ void CheckAutoSaveDue(uint8_t ch);
 // ("AutoSaveForm.Label2" for channel 0, "AutoSaveForm.Label11" .. "AutoSaveForm.Label17").
 QString AutoSaveCountLabel(int ch);
 
+// The end of a periodic run, however it ends: AutoSaveRunning cleared, the main window's state
+// from before a fast run back, the autosave window hidden, AutoSaveFast and Measuring cleared and
+// the Start/Stop caption "Start".
+void EndAutoSaveRun();
+
+// The autosave window's Abort: every active channel stopped (errors not reported), the scans
+// left and the saves due cleared, the run ended, the next file names shown in the status bars.
+void AbortAutoSave();
+
 } // namespace core

@@ -126,13 +126,7 @@ void finishAutoSave()
         for (int i = 0; i < ChannelCount(); ++i)
             if (ChannelIsActive(i))
                 platform::QVX_StopMeasure(g.DeviceHandles[i]);
-    g.AutoSaveRunning = false;
-    if (g.AutoSaveFast)
-        CallHook(hooks.RestoreMainWindowState);
-    CallHook(hooks.HideAutoSaveForm);
-    g.AutoSaveFast = false;
-    g.Measuring = false;
-    ShowStartCaption();
+    EndAutoSaveRun();
     MainUi().setEnabled(ui::SaveParameters1, true);
     newFileNames();
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <vector>
 
 namespace kit {
 
@@ -285,6 +287,130 @@ QString FormatValue(long double x)
     if (a <= 0.01 || a >= 100000)
         return floatToStrF(x, FloatFormat::Exponent, 4, 1);
     return floatToStrF(x, FloatFormat::Fixed, 7, d);
+}
+
+QString Format(const QString &format, std::initializer_list<FormatArg> args)
+{
+    const std::vector<FormatArg> list(args);
+    std::size_t next = 0;
+    auto invalid = [&]() -> platform::EConvertError {
+        return platform::EConvertError(
+            QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+    };
+    auto take = [&]() -> const FormatArg & {
+        if (next >= list.size())
+            throw platform::EConvertError(QStringLiteral("No argument for format '%1'").arg(format));
+        return list[next++];
+    };
+    auto integer = [&](const FormatArg &arg) {
+        if (const auto *v = std::get_if<long long>(&arg.value()))
+            return *v;
+        throw invalid();
+    };
+    auto real = [&](const FormatArg &arg) {
+        if (const auto *v = std::get_if<double>(&arg.value()))
+            return *v;
+        throw invalid();
+    };
+
+    QString out;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    auto digitAt = [&](qsizetype k) { return k < n && format[k] >= u'0' && format[k] <= u'9'; };
+    // A number of the specifier, or "*" for the next argument; -1 when absent.
+    auto count = [&]() -> long long {
+        if (i < n && format[i] == u'*') {
+            ++i;
+            return std::max(0LL, integer(take()));
+        }
+        if (!digitAt(i))
+            return -1;
+        long long v = 0;
+        for (; digitAt(i); ++i)
+            v = std::min(v * 10 + (format[i].unicode() - u'0'), 1000000LL);
+        return v;
+    };
+
+    while (i < n) {
+        const QChar c = format[i++];
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i < n && format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // An index is a number followed by ':'.
+        qsizetype k = i;
+        while (digitAt(k))
+            ++k;
+        if (k > i && k < n && format[k] == u':') {
+            next = static_cast<std::size_t>(format.mid(i, k - i).toLongLong());
+            i = k + 1;
+        }
+        const bool left = i < n && format[i] == u'-';
+        if (left)
+            ++i;
+        const long long width = count();
+        long long precision = -1;
+        if (i < n && format[i] == u'.') {
+            ++i;
+            precision = std::max(0LL, count());
+        }
+        if (i >= n)
+            throw invalid();
+        const char16_t type = format[i++].toLower().unicode();
+
+        QString text;
+        switch (type) {
+        case u'd':
+        case u'u':
+        case u'x': {
+            long long v = integer(take());
+            bool negative = false;
+            QString digits;
+            if (type == u'd') {
+                negative = v < 0;
+                digits = QString::number(negative ? -static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+            } else {
+                // Negative values as the unsigned 32-bit (or, beyond, 64-bit) pattern.
+                const unsigned long long u = v < 0 && v >= INT32_MIN ? static_cast<uint32_t>(v) : static_cast<unsigned long long>(v);
+                digits = type == u'u' ? QString::number(u) : QString::number(u, 16).toUpper();
+            }
+            if (precision > digits.size())
+                digits.prepend(QString(precision - digits.size(), u'0'));
+            text = negative ? QStringLiteral("-") + digits : digits;
+            break;
+        }
+        case u'e':
+            text = floatToStrF(real(take()), FloatFormat::Exponent, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3);
+            break;
+        case u'g':
+            text = floatToStrF(real(take()), FloatFormat::General, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3);
+            break;
+        case u'f':
+        case u'n':
+            text = floatToStrF(real(take()), type == u'f' ? FloatFormat::Fixed : FloatFormat::Number, 18,
+                               precision < 0 ? 2 : static_cast<int>(std::min(precision, 18LL)));
+            break;
+        case u's': {
+            const FormatArg &arg = take();
+            const auto *v = std::get_if<QString>(&arg.value());
+            if (!v)
+                throw invalid();
+            text = precision >= 0 ? v->left(precision) : *v;
+            break;
+        }
+        default:
+            throw invalid();
+        }
+        if (width > text.size())
+            text = left ? text.leftJustified(width) : text.rightJustified(width);
+        out += text;
+    }
+    return out;
 }
 
 double StrToFloat(const QString &text)

@@ -4,6 +4,10 @@
 // one in kit::formatSettings().
 #include <QString>
 
+#include <concepts>
+#include <initializer_list>
+#include <variant>
+
 namespace kit {
 
 enum class FloatFormat { General, Exponent, Fixed, Number };
@@ -25,6 +29,33 @@ QString SettingsReal(double x);
 // Display text of a number: 0 to 5 decimals by magnitude, exponent form with 4 significant digits
 // at or below 0.01 and from 100000 up, "0" below 1.5e-45.
 QString FormatValue(long double x);
+
+// An argument of Format: an integer, a real or a text.
+class FormatArg {
+public:
+    template <std::integral T>
+    FormatArg(T value) : m_value(static_cast<long long>(value)) {}
+    template <std::floating_point T>
+    FormatArg(T value) : m_value(static_cast<double>(value)) {}
+    FormatArg(const QString &text) : m_value(text) {}
+    FormatArg(const char *text) : m_value(QString::fromUtf8(text)) {}
+
+    const std::variant<long long, double, QString> &value() const { return m_value; }
+
+private:
+    std::variant<long long, double, QString> m_value;
+};
+
+// The run-time's Format. Each specifier is "%" [index ":"] ["-"] [width] ["." precision] type,
+// width and precision also "*" (taken from the next argument, an integer); "%%" is a '%'.
+// Types: d (integer; precision = least digits, zero-padded), u (unsigned), x (hexadecimal,
+// upper case), e (exponent form, precision significant digits, default 15, at least 3 exponent
+// digits), f (fixed, precision decimals, default 2), g (shortest of fixed and exponent, precision
+// significant digits, default 15), n (f with thousands separators), s (text; precision = most
+// characters). The result is padded with blanks to width, on the left or with "-" on the right;
+// reals take the decimal separator in force. A missing argument, an argument of the wrong kind or
+// an unknown type throws platform::EConvertError.
+QString Format(const QString &format, std::initializer_list<FormatArg> args);
 
 // Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
 // "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
