@@ -1,9 +1,14 @@
 #include "mainwindow/mainblock.h"
 
+#include "core/acquisition/TExttrigF.h"
+#include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/Terrorf.h"
+#include "core/device/TKR4107_HardwareF.h"
 #include "core/device/TfrmSelectPort.h"
+#include "core/device/TfrmSetFlashes.h"
+#include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"
@@ -36,11 +41,19 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TForm1"), creator(Form1)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
-        // The reconnection loop runs while this form is created.
-        {QStringLiteral("TfrmExtTrig"), [] { core::RunReconnectionLoop(); }},
+        {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
+        {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},
+        {QStringLiteral("TfrmSetPWM"), creator(core::frmSetPWM)},
+        // The reconnection loop runs while this form is created, before the form itself.
+        {QStringLiteral("TfrmExtTrig"),
+         [] {
+             core::RunReconnectionLoop();
+             creator(core::frmExtTrig)();
+         }},
     };
 }
 
