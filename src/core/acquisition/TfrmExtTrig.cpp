@@ -19,7 +19,6 @@ namespace {
 constexpr int kColumnWidths[6] = {120, 69, 66, 85, 82, 83};
 const char *const kTitles[6] = {"Spectrometer", "Enable", "NrOfScans", "Save Spectrum", "Edge Triggered", "Level Triggered"};
 constexpr int kGridLeft = 8;
-constexpr int kLabelsWidth = 620; // the notes shown in sync mode
 
 // The signed count of scans per trigger (-1: until stopped).
 QString scansText(int ch)
@@ -70,8 +69,6 @@ TfrmExtTrig::TfrmExtTrig(QWidget *parent) : QDialog(parent)
     Label1 = new QLabel(QStringLiteral("Note: In SYNC mode, only the Master spectrometer should be enabled for External Triggering"), this);
     Label2 = new QLabel(QStringLiteral("The other spectrometer channels are triggered by the Master, via a SYNC cable (see also Setup-Hardware)"), this);
     Label3 = new QLabel(this);
-    for (QLabel *label : {Label1, Label2, Label3})
-        label->resize(kLabelsWidth, 16);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -111,14 +108,18 @@ void TfrmExtTrig::FormShow()
     asgSetExtTrig->setColumnHidden(ColEdge, sync);
     asgSetExtTrig->setColumnHidden(ColLevel, sync);
     asgSetExtTrig->setGeometry(kGridLeft, 0, l.gridWidth, l.gridHeight);
-    QLabel *labels[3] = {Label1, Label2, Label3};
-    for (int i = 0; i < 3; ++i) {
-        labels[i]->move(kGridLeft, l.labelTops[i]);
-        labels[i]->setVisible(sync);
-    }
     Label3->setText(QStringLiteral("In the current setup, Spectrometer \"") + DeviceFriendlyName(g.SyncMaster) +
                     QStringLiteral("\" has been assigned as Master"));
-    const int formWidth = std::max(l.gridWidth + 2 * kGridLeft, sync ? kLabelsWidth + 2 * kGridLeft : 0);
+    int contentWidth = l.gridWidth;
+    QLabel *labels[3] = {Label1, Label2, Label3};
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->adjustSize();
+        labels[i]->move(kGridLeft, l.labelTops[i]);
+        labels[i]->setVisible(sync);
+        if (sync)
+            contentWidth = std::max(contentWidth, labels[i]->width());
+    }
+    const int formWidth = contentWidth + 2 * kGridLeft;
     btnOK->setGeometry(formWidth / 2 - 83, l.buttonTop, 75, 25);
     btnCancel->setGeometry(formWidth / 2 + 8, l.buttonTop, 75, 25);
     setFixedSize(formWidth, l.formHeight);
