@@ -17,7 +17,6 @@ TfrmExtTrig *frmExtTrig = nullptr;
 namespace {
 
 constexpr int kColumnWidths[6] = {120, 69, 66, 85, 82, 83};
-const char *const kTitles[6] = {"Spectrometer", "Enable", "NrOfScans", "Save Spectrum", "Edge Triggered", "Level Triggered"};
 constexpr int kGridLeft = 8;
 
 // The signed count of scans per trigger (-1: until stopped).
@@ -49,17 +48,10 @@ TfrmExtTrig::TfrmExtTrig(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("External Trigger Setting"));
 
     asgSetExtTrig = new platform::Grid(this);
-    asgSetExtTrig->setObjectName(QStringLiteral("asgSetExtTrig"));
-    asgSetExtTrig->setColCount(6);
-    asgSetExtTrig->setRowCount(2);
-    asgSetExtTrig->setFixedRows(1);
-    asgSetExtTrig->setFixedCols(1);
-    asgSetExtTrig->setDefaultRowHeight(21);
-    asgSetExtTrig->setEditable(true);
-    for (int col = 0; col < 6; ++col) {
-        asgSetExtTrig->setColumnWidth(col, kColumnWidths[col]);
-        asgSetExtTrig->setCell(col, 0, QString::fromLatin1(kTitles[col]));
-    }
+    SetUpGrid(*asgSetExtTrig, QStringLiteral("asgSetExtTrig"),
+              {{"Spectrometer", kColumnWidths[0]}, {"Enable", kColumnWidths[1]}, {"NrOfScans", kColumnWidths[2]},
+               {"Save Spectrum", kColumnWidths[3]}, {"Edge Triggered", kColumnWidths[4]}, {"Level Triggered", kColumnWidths[5]}},
+              1);
     asgSetExtTrig->OnCheckBoxClick = [this](int col, int row, bool state) { asgSetExtTrigCheckBoxClick(col, row, state); };
     asgSetExtTrig->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                            QColor &textColor) {
@@ -73,13 +65,8 @@ TfrmExtTrig::TfrmExtTrig(QWidget *parent) : QDialog(parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label3->setObjectName(QStringLiteral("Label3"));
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (!frmExtTrig)
         frmExtTrig = this;
@@ -120,8 +107,7 @@ void TfrmExtTrig::FormShow()
             contentWidth = std::max(contentWidth, labels[i]->width());
     }
     const int formWidth = contentWidth + 2 * kGridLeft;
-    btnOK->setGeometry(formWidth / 2 - 83, l.buttonTop, 75, 25);
-    btnCancel->setGeometry(formWidth / 2 + 8, l.buttonTop, 75, 25);
+    PlaceOkCancel(*btnOK, *btnCancel, formWidth, l.buttonTop);
     setFixedSize(formWidth, l.formHeight);
 
     for (int k = 0; k < std::min(n, ChannelCount()); ++k) {

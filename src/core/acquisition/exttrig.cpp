@@ -3,6 +3,7 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -70,15 +71,13 @@ void armForTrigger()
 
 void ExternalTriggerSetting1Click()
 {
-    if (!frmExtTrig)
-        new TfrmExtTrig;  // kept for the run, as the forms created at start-up
-    TfrmExtTrig &form = *frmExtTrig;
-    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
+    TfrmExtTrig *form = ShowSetupDialog(frmExtTrig);
+    if (!form)
         return;
     if (global.Measuring)
         StartStopbuttonClick(false);
     bool anyEnabled = false;
-    form.ProcessChanges(0, anyEnabled);
+    form->ProcessChanges(0, anyEnabled);
     if (anyEnabled) {
         MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Stop"));
         MainUi().setColor(ui::StartStopbutton, QColor(255, 0, 0));

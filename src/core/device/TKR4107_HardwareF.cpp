@@ -101,13 +101,11 @@ TKR4107_HardwareF::TKR4107_HardwareF(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Setup Hardware "));
 
     asgHardware = new platform::Grid(this);
-    asgHardware->setObjectName(QStringLiteral("asgHardware"));
-    asgHardware->setColCount(7);
-    asgHardware->setRowCount(2);
-    asgHardware->setFixedRows(1);
-    asgHardware->setFixedCols(4);
-    asgHardware->setDefaultRowHeight(21);
-    asgHardware->setEditable(true);
+    SetUpGrid(*asgHardware, QStringLiteral("asgHardware"),
+              {{kTitles[0], kColumnWidths[0]}, {kTitles[1], kColumnWidths[1]}, {kTitles[2], kColumnWidths[2]},
+               {kTitles[3], kColumnWidths[3]}, {kTitles[4], kColumnWidths[4]}, {kTitles[5], kColumnWidths[5]},
+               {kTitles[6], kColumnWidths[6]}},
+              4);
     asgHardware->OnCanEditCell = [this](int row, int col, bool &canEdit) { asgHardwareCanEditCell(row, col, canEdit); };
     asgHardware->OnCheckBoxClick = [this](int col, int row, bool state) { asgHardwareCheckBoxClick(col, row, state); };
     asgHardware->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
@@ -138,15 +136,8 @@ TKR4107_HardwareF::TKR4107_HardwareF(QWidget *parent) : QDialog(parent)
     edtSetPoint->setObjectName(QStringLiteral("edtSetPoint"));
     edtSetPoint->resize(57, 21);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *button : {btnOK, btnCancel})
-        button->resize(75, 25);
+    AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (!KR4107_HardwareF) {
         KR4107_HardwareF = this;
@@ -202,8 +193,7 @@ void TKR4107_HardwareF::FormShow()
         asgHardware->setCell(col, 0, QString::fromLatin1(kTitles[col]));
     }
     asgHardware->setGeometry(kGridLeft, kGridTop, l.gridWidth, l.gridHeight);
-    btnOK->move(232, l.buttonTop);
-    btnCancel->move(322, l.buttonTop);
+    PlaceOkCancel(*btnOK, *btnCancel, l.formWidth, l.buttonTop);
     chkSYNC->move(8, l.syncTop);
     rdgToshiba->move(l.toshibaLeft, l.syncTop);
     lblSetPoint->move(8, l.setPointLabelTop);
@@ -453,12 +443,8 @@ void TKR4107_HardwareF::ProcessChanges(int)
 
 void Hardware1Click()
 {
-    if (!KR4107_HardwareF)
-        new TKR4107_HardwareF;  // kept for the run, as the forms created at start-up
-    TKR4107_HardwareF &form = *KR4107_HardwareF;
-    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
-        return;
-    form.ProcessChanges(0);
+    if (TKR4107_HardwareF *form = ShowSetupDialog(KR4107_HardwareF))
+        form->ProcessChanges(0);
 }
 
 void Use16bitADCin14bitmode1Click()

@@ -12,15 +12,6 @@ struct GridDrawState;
 
 namespace core {
 
-// Heights of the flashes and PWM dialogs for a grid of `rows` rows (title row included).
-struct ChannelGridLayout {
-    int gridHeight;
-    int buttonTop;
-    int formHeight;
-    int sweepTop;  // the PWM dialog's sweep group box
-};
-ChannelGridLayout ChannelGridLayoutFor(int rows);
-
 class TfrmSetFlashes : public QDialog {
     Q_OBJECT
 public:

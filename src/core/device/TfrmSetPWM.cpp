@@ -1,6 +1,5 @@
 #include "core/device/TfrmSetPWM.h"
 
-#include "core/device/TfrmSetFlashes.h"
 #include "core/device/setupgrid.h"
 #include "platform/grid.h"
 #include "state/global.h"
@@ -16,33 +15,14 @@ namespace core {
 
 TfrmSetPWM *frmSetPWM = nullptr;
 
-namespace {
-
-constexpr int kColumnWidths[3] = {120, 121, 122};
-
-} // namespace
-
 TfrmSetPWM::TfrmSetPWM(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSetPWM"));
     setWindowTitle(QStringLiteral("Set Pulse Width Modulation"));
 
     asgSetPWM = new platform::Grid(this);
-    asgSetPWM->setObjectName(QStringLiteral("asgSetPWM"));
-    asgSetPWM->setColCount(3);
-    asgSetPWM->setRowCount(2);
-    asgSetPWM->setFixedRows(1);
-    asgSetPWM->setFixedCols(1);
-    asgSetPWM->setDefaultRowHeight(21);
-    asgSetPWM->setEditable(true);
-    int gridWidth = 4;
-    for (int col = 0; col < 3; ++col) {
-        asgSetPWM->setColumnWidth(col, kColumnWidths[col]);
-        gridWidth += kColumnWidths[col];
-    }
-    asgSetPWM->setCell(0, 0, QStringLiteral("Spectrometer"));
-    asgSetPWM->setCell(1, 0, QStringLiteral("Duty Cycle (0 - 100) [%]"));
-    asgSetPWM->setCell(2, 0, QStringLiteral("Freq (500 - 300000) [Hz]"));
+    const int gridWidth = SetUpGrid(*asgSetPWM, QStringLiteral("asgSetPWM"),
+                                    {{"Spectrometer", 120}, {"Duty Cycle (0 - 100) [%]", 121}, {"Freq (500 - 300000) [Hz]", 122}}, 1);
     asgSetPWM->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                        QColor &textColor) {
         asgSetPWMGetCellColor(row, col, state, brush, font, textColor);
@@ -65,13 +45,8 @@ TfrmSetPWM::TfrmSetPWM(QWidget *parent) : QDialog(parent)
     GroupBox1->setGeometry(8, 0, gridWidth, 50);
     GroupBox1->setVisible(false);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedWidth(16 + gridWidth);
 
     if (!frmSetPWM)
@@ -93,14 +68,8 @@ void TfrmSetPWM::showEvent(QShowEvent *event)
 void TfrmSetPWM::FormShow()
 {
     const int channels = ChannelCount();
-    ResetGridRows(*asgSetPWM, channels + 1);
-    const ChannelGridLayout l = ChannelGridLayoutFor(asgSetPWM->rowCount());
-    asgSetPWM->resize(asgSetPWM->width(), l.gridHeight);
+    const ChannelGridLayout l = LayOutChannelGrid(*this, *asgSetPWM, *btnOK, *btnCancel);
     GroupBox1->move(GroupBox1->x(), l.sweepTop);
-    btnOK->setGeometry(width() / 2 - 83, l.buttonTop, 75, 25);
-    btnCancel->setGeometry(width() / 2 + 8, l.buttonTop, 75, 25);
-    setFixedHeight(l.formHeight);
-
     for (int k = 0; k < channels; ++k) {
         asgSetPWM->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
         asgSetPWM->setCell(1, k + 1, QString::number(global.PwmDuty[k]));

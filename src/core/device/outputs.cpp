@@ -64,15 +64,13 @@ double TimePart(const QDateTime &t)
 
 void Strobeenable1Click()
 {
-    if (!frmSetFlashes)
-        new TfrmSetFlashes;  // kept for the run, as the forms created at start-up
-    TfrmSetFlashes &form = *frmSetFlashes;
-    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
+    const TfrmSetFlashes *form = ShowSetupDialog(frmSetFlashes);
+    if (!form)
         return;
     // The channels are read after the dialog closed: a row the dialog lacks reads empty.
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
-            SetStrobeFlashes(static_cast<uint8_t>(ch), form.asgSetFlashes->cell(1, ch + 1));
+            SetStrobeFlashes(static_cast<uint8_t>(ch), form->asgSetFlashes->cell(1, ch + 1));
 }
 
 void SetStrobeFlashes(uint8_t ch, const QString &text)
@@ -95,12 +93,10 @@ void SetStrobeFlashes(uint8_t ch, const QString &text)
 
 void N1kHzenableDO21Click(platform::TickTimer &pwmTimer)
 {
-    if (!frmSetPWM)
-        new TfrmSetPWM;  // kept for the run, as the forms created at start-up
-    TfrmSetPWM &form = *frmSetPWM;
-    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
+    const TfrmSetPWM *form = ShowSetupDialog(frmSetPWM);
+    if (!form)
         return;
-    if (form.chkenable->isChecked()) {
+    if (form->chkenable->isChecked()) {
         startSweep(pwmTimer);
         return;
     }
@@ -109,7 +105,7 @@ void N1kHzenableDO21Click(platform::TickTimer &pwmTimer)
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (!ChannelIsActive(ch))
             continue;
-        SetPwmValues(static_cast<uint8_t>(ch), form.asgSetPWM->cell(1, ch + 1), form.asgSetPWM->cell(2, ch + 1));
+        SetPwmValues(static_cast<uint8_t>(ch), form->asgSetPWM->cell(1, ch + 1), form->asgSetPWM->cell(2, ch + 1));
         platform::QVX_SetPwmOut(g.DeviceHandles[ch], 0, g.PwmFrequency[ch], g.PwmDuty[ch]);
     }
 }

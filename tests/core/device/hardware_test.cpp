@@ -280,7 +280,7 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
             f.edtSetPoint->setText(c.typed);
         });
         QStringList sent;
-        for (const QString &serial : {"TA", "TB", "TC", "TD"})
+        for (const char *serial : {"TA", "TB", "TC", "TD"})
             if (deviceCalls().contains(call("QVX_SetParameter", serial)))
                 sent << serial;
         EXPECT_EQ(sent, c.sent) << c.typed;
@@ -288,8 +288,9 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
         EXPECT_FLOAT_EQ(global.DeviceConfigs[1].TecSetpoint, 0.0f) << c.typed;
         EXPECT_FLOAT_EQ(global.DeviceConfigs[2].TecSetpoint, 0.0f) << c.typed;
         EXPECT_EQ(messages(), c.messages) << c.typed;
-        if (!c.sent.isEmpty() && !c.fail)
+        if (!c.sent.isEmpty() && !c.fail) {
             EXPECT_FLOAT_EQ(virt::Eeprom("TA")->TecSetpoint, c.stored) << c.typed;
+        }
     }
 }
 

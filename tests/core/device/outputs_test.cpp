@@ -88,8 +88,9 @@ TEST_F(Outputs, FlashesAreCheckedAsTypedAgainstTheStrobeLimit)
                                                          "Bench OB\rStrobe will be disabled for this channel!"}
                                            : QStringList{})
             << c.typed;
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(dialogs.requests().at(0).type, platform::MsgDlgType::Warning);
+        }
     }
 }
 
