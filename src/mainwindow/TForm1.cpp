@@ -5,15 +5,18 @@
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/correctionoptions.h"
 #include "core/acquisition/darkref.h"
+#include "core/acquisition/exttrig.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/TKR4107_HardwareF.h"
 #include "core/device/TWLForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/detection.h"
 #include "core/device/devicechange.h"
+#include "core/device/outputs.h"
 #include "core/device/program.h"
 #include "core/device/runstate.h"
 #include "core/device/wavelengthcalibration.h"
@@ -124,6 +127,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     HCFonTTLtimer->setInterval(500);
     PWMTimer = new platform::TickTimer(this);
     PWMTimer->setInterval(50);
+    connect(PWMTimer, &platform::TickTimer::timeout, this, [] { RunCommand(core::PWMTimerTimer); });
 
     NewExperimentDialog = {QStringLiteral("Enter New Experiment Name"), QStringLiteral("Experiment Files|*.kon"), {}, 1, false};
     LoadExperimentDialog = {QStringLiteral("Load Experiment Name"), QStringLiteral("Experiment Files|*.kon"), {}, 1, false};
@@ -515,6 +519,15 @@ void TForm1::connectHandlers()
         {"Channel1Click", [] { core::SelectActiveChannels(); }},
         {"ChanbtnClick", [this] { runHandler(QStringLiteral("Channel1Click")); }},
         {"EditWavExit", [this] { EditWavExit(); }},
+        {"Hardware1Click", [] { core::Hardware1Click(); }},
+        {"Use16bitADCin14bitmode1Click",
+         [this] {
+             core::Use16bitADCin14bitmode1Click();
+             Chart1UndoZoom();
+         }},
+        {"Strobeenable1Click", [] { core::Strobeenable1Click(); }},
+        {"N1kHzenableDO21Click", [this] { core::N1kHzenableDO21Click(*PWMTimer); }},
+        {"ExternalTriggerSetting1Click", [] { core::ExternalTriggerSetting1Click(); }},
     };
 }
 

@@ -1,13 +1,18 @@
 #include "mainwindow/mainblock.h"
 
 #include "core/acquisition/TChannelF.h"
+#include "core/acquisition/TExttrigF.h"
+#include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/acquisition/TsatdetectF.h"
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/TKR4107_HardwareF.h"
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWLForm.h"
 #include "core/device/Terrorf.h"
 #include "core/device/TfrmSelectPort.h"
+#include "core/device/TfrmSetFlashes.h"
+#include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
@@ -50,6 +55,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
@@ -58,8 +64,15 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
-        // The reconnection loop runs while this form is created.
-        {QStringLiteral("TfrmExtTrig"), [] { core::RunReconnectionLoop(); }},
+        {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
+        {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},
+        {QStringLiteral("TfrmSetPWM"), creator(core::frmSetPWM)},
+        // The reconnection loop runs while this form is created, before the form itself.
+        {QStringLiteral("TfrmExtTrig"),
+         [] {
+             core::RunReconnectionLoop();
+             creator(core::frmExtTrig)();
+         }},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };
 }

@@ -59,6 +59,7 @@ Grid::Grid(QWidget *parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTextElideMode(Qt::ElideNone); // texts are cut at the cell's edge, not shortened
+    setWordWrap(false);
     setItemDelegate(new GridDelegate(this));
     setEditable(false);
     connect(this, &QTableWidget::itemChanged, this, &Grid::itemChangedByUser);

@@ -335,6 +335,13 @@ struct Global {
     };
     std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
 
+    // --- set-up dialogs ---
+    // The PWM sweep: date (days) and time of day (fraction of a day) when it was enabled, and
+    // the seconds since then at its last tick.
+    double PwmStartDate = 0;
+    double PwmStartTime = 0;
+    double PwmElapsedSeconds = 0;
+
     // --- main window and chart ---
     // Chart cursor: its screen x on the chart, and whether the left mouse button holds it.
     int32_t CursorX = 0;

@@ -77,6 +77,14 @@ TEST_F(MainBlock, CreatesTheMainWindowFirst)
     EXPECT_EQ(names.removeDuplicates(), 0);
     EXPECT_LT(names.indexOf("TfrmSelectPort"), names.indexOf("TfrmExtTrig"))
         << "the port dialog exists when the reconnection loop runs";
+    // The set-up dialogs at their places in the creation order.
+    const QStringList order{"TVScaleXY", "TExttrigF", "TCloseQuintelleF", "TfrmSetDCP", "TKR4107_HardwareF",
+                            "TfrmSetFlashes", "TfrmSetPWM", "TfrmExtTrig"};
+    for (int i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(names.contains(order[i])) << order[i].toStdString();
+        if (i > 0)
+            EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
+    }
 }
 
 TEST_F(MainBlock, RunsInSimulationUntilTheMainWindowReceivesWMClose)

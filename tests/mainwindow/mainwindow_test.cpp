@@ -479,3 +479,43 @@ TEST_F(MainWindow, AboutAndStabilitySettingsRunFromTheirMenuItems)
 }
 
 #include "mainwindow_test.moc"
+
+TEST_F(MainWindow, AdcMenuSwitchesEveryDeviceBetween16And14BitsAndUndoesTheZoom)
+{
+    create(2);
+    core::Global &g = core::global;
+    ASSERT_TRUE(core::MainUi().visible("Use16bitADCin14bitmode1"));
+    ASSERT_FALSE(core::MainUi().checked("Use16bitADCin14bitmode1"));
+    ASSERT_EQ(g.MaxCounts, 65536);
+    for (int ch = 0; ch < 2; ++ch) {
+        g.MeasConfigs[ch].StartPixel = 10;
+        g.MeasConfigs[ch].StopPixel = 20;
+        std::fill(g.ScopeData[ch].begin(), g.ScopeData[ch].end(), 4000.0);
+    }
+    struct Step {
+        bool checked;
+        const char *adcCall;
+        double inRange;
+        int maxCounts;
+        double axisMaximum;
+    };
+    const Step steps[] = {{true, "0", 1000.0, 16384, 16500.0}, {false, "1", 4000.0, 65536, 66000.0}};
+    for (const Step &s : steps) {
+        chart().leftAxis().setMinMax(0, 100);  // zoomed in
+        virt::ClearCallLog();
+        form->menuItem("Use16bitADCin14bitmode1")->trigger();
+        EXPECT_EQ(core::MainUi().checked("Use16bitADCin14bitmode1"), s.checked);
+        EXPECT_EQ(virt::CallLog().filter("QVX_UseHighResAdc"),
+                  (QStringList{QStringLiteral("QVX_UseHighResAdc(%1,%2)").arg(virt::Handle("WIN0")).arg(s.adcCall),
+                               QStringLiteral("QVX_UseHighResAdc(%1,%2)").arg(virt::Handle("WIN1")).arg(s.adcCall)}));
+        EXPECT_EQ(virt::HighResAdcOn("WIN1"), !s.checked);
+        EXPECT_EQ(g.HighResAdc, !s.checked);
+        EXPECT_EQ(g.HighResAdcActive[0], !s.checked);
+        EXPECT_EQ(g.ScopeData[1][10], s.inRange);
+        EXPECT_EQ(g.ScopeData[1][20], s.inRange);
+        EXPECT_EQ(g.ScopeData[1][21], 4000.0) << "outside the measured pixels";
+        EXPECT_EQ(g.MaxCounts, s.maxCounts);
+        EXPECT_EQ(g.YAxisMax[0], s.axisMaximum);
+        EXPECT_EQ(chart().leftAxis().maximum(), s.axisMaximum) << "the zoom is undone";
+    }
+}

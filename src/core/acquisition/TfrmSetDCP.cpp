@@ -1,6 +1,6 @@
 #include "core/acquisition/TfrmSetDCP.h"
 
-#include "core/settings/displaysettings.h"
+#include "core/device/setupgrid.h"
 #include "platform/grid.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
@@ -103,10 +103,7 @@ void TfrmSetDCP::FormShow()
 void TfrmSetDCP::asgSetDCPGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                        QColor &textColor) const
 {
-    if (row == 0)
-        brush = QColor(platform::Grid::kTitleRowColor);
-    else if (col == 0 && row <= MaxChannels)
-        textColor = ColorFromValue(global.ChartSeriesLines[static_cast<std::size_t>(row - 1)].Color);
+    SetupGridCellColor(row, col, 0, brush, textColor);
 }
 
 } // namespace core

@@ -1,0 +1,93 @@
+#include "core/acquisition/exttrig.h"
+
+#include "core/acquisition/TfrmExtTrig.h"
+#include "core/acquisition/progress.h"
+#include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
+#include "platform/dialogs.h"
+#include "platform/kr4107/kr4107.h"
+#include "state/global.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QColor>
+
+namespace core {
+
+namespace {
+
+constexpr int kTriggerPanel = 9;
+const QString kWaiting = QStringLiteral("Waiting for ext. trigger");
+
+void reportError(int ch, const char *call, int32_t result)
+{
+    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
+                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
+}
+
+// Prepares the channel and asks for `count` scans; a burst leaves them outstanding.
+void arm(int ch, int16_t count, bool burst)
+{
+    Global &g = global;
+    const int32_t handle = g.DeviceHandles[ch];
+    g.MeasurementPending[ch] = true;
+    g.ScanCounter[ch] = 0;
+    if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
+        reportError(ch, "QVX_PrepareMeasData", r);
+    if (!g.AutoSaveFast)
+        SetupMeasurementProgress();
+    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count))
+        reportError(ch, "QVX_Measure", r);
+    g.ScansOutstanding[ch] = burst ? count : int16_t(0);
+}
+
+void armForTrigger()
+{
+    Global &g = global;
+    WindowModel &model = MainUi();
+    if (g.SyncMode) {
+        const int master = g.SyncMaster;
+        const auto count = static_cast<int16_t>(master < MaxChannels ? g.ScansPerTrigger[master] : 1);
+        // The slaves wait for the master's sync pulse: they are armed first.
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (ch != master && ChannelIsActive(ch))
+                arm(ch, count, true);
+        if (ChannelIsActive(master))
+            arm(master, count, true);
+        if (master < MaxChannels)
+            model.setPanelText(StatusBarName(master), kTriggerPanel, kWaiting);
+        return;
+    }
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        const bool triggered = ExternalTriggerMode(g.MeasConfigs[ch]);
+        arm(ch, triggered ? static_cast<int16_t>(g.ScansPerTrigger[ch]) : int16_t(1), triggered);
+        model.setPanelText(StatusBarName(ch), kTriggerPanel, triggered ? kWaiting : QString());
+    }
+}
+
+} // namespace
+
+void ExternalTriggerSetting1Click()
+{
+    TfrmExtTrig *form = ShowSetupDialog(frmExtTrig);
+    if (!form)
+        return;
+    if (global.Measuring)
+        StartStopbuttonClick(false);
+    bool anyEnabled = false;
+    form->ProcessChanges(0, anyEnabled);
+    if (anyEnabled) {
+        MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Stop"));
+        MainUi().setColor(ui::StartStopbutton, QColor(255, 0, 0));
+        global.Measuring = true;
+        armForTrigger();
+        return;
+    }
+    StartStopbuttonClick(false);
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        MainUi().setPanelText(StatusBarName(ch), kTriggerPanel, QString());
+}
+
+} // namespace core

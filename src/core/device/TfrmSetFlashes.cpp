@@ -1,0 +1,61 @@
+#include "core/device/TfrmSetFlashes.h"
+
+#include "core/device/setupgrid.h"
+#include "platform/grid.h"
+#include "state/global.h"
+
+#include <QPushButton>
+
+namespace core {
+
+TfrmSetFlashes *frmSetFlashes = nullptr;
+
+TfrmSetFlashes::TfrmSetFlashes(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetFlashes"));
+    setWindowTitle(QStringLiteral("Set NrOfFlashes "));
+
+    asgSetFlashes = new platform::Grid(this);
+    const int gridWidth = SetUpGrid(*asgSetFlashes, QStringLiteral("asgSetFlashes"), {{"Spectrometer", 120}, {"NrOfFlashes", 70}}, 1);
+    asgSetFlashes->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
+                                           QColor &textColor) {
+        asgSetFlashesGetCellColor(row, col, state, brush, font, textColor);
+    };
+    asgSetFlashes->setGeometry(8, 8, gridWidth, 100);
+    AddOkCancel(*this, btnOK, btnCancel);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedWidth(16 + gridWidth);
+
+    if (!frmSetFlashes)
+        frmSetFlashes = this;
+}
+
+TfrmSetFlashes::~TfrmSetFlashes()
+{
+    if (frmSetFlashes == this)
+        frmSetFlashes = nullptr;
+}
+
+void TfrmSetFlashes::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmSetFlashes::FormShow()
+{
+    const int channels = ChannelCount();
+    LayOutChannelGrid(*this, *asgSetFlashes, *btnOK, *btnCancel);
+    for (int k = 0; k < channels; ++k) {
+        asgSetFlashes->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
+        asgSetFlashes->setCell(1, k + 1, QString::number(global.MeasConfigs[k].StrobeControl));
+    }
+}
+
+void TfrmSetFlashes::asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
+                                               QColor &textColor) const
+{
+    SetupGridCellColor(row, col, 0, brush, textColor);
+}
+
+} // namespace core

@@ -1,0 +1,42 @@
+#pragma once
+// The dialog "Set Pulse Width Modulation": one grid row per channel with the duty cycle and
+// frequency of its PWM output 0, filled from the channels each time it opens. Its sinusoidal
+// sweep group stays hidden. The caller applies the cells after OK.
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QSpinBox;
+
+namespace platform {
+class Grid;
+struct GridDrawState;
+}
+
+namespace core {
+
+class TfrmSetPWM : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSetPWM(QWidget *parent = nullptr);
+    ~TfrmSetPWM() override;
+
+    platform::Grid *asgSetPWM;
+    QGroupBox *GroupBox1;   // "Sinusoidal duty cycle 10-90%, f=max", never shown
+    QSpinBox *SpinEdit1;    // the sweep's period in seconds
+    QCheckBox *chkenable;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+
+    void FormShow();
+    void asgSetPWMGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
+                               QColor &textColor) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+extern TfrmSetPWM *frmSetPWM;
+
+} // namespace core

@@ -1,0 +1,113 @@
+#include "core/device/setupgrid.h"
+
+#include "core/settings/displaysettings.h"
+#include "platform/grid.h"
+#include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace core {
+
+namespace {
+
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+} // namespace
+
+int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<GridColumn> columns, int fixedCols)
+{
+    grid.setObjectName(name);
+    grid.setColCount(static_cast<int>(columns.size()));
+    grid.setRowCount(2);
+    grid.setFixedRows(1);
+    grid.setFixedCols(fixedCols);
+    grid.setDefaultRowHeight(21);
+    grid.setEditable(true);
+    int width = 4;
+    int col = 0;
+    for (const GridColumn &c : columns) {
+        grid.setColumnWidth(col, c.width);
+        grid.setCell(col++, 0, QString::fromLatin1(c.title));
+        width += c.width;
+    }
+    return width;
+}
+
+void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor)
+{
+    if (row == 0)
+        brush = QColor(platform::Grid::kTitleRowColor);
+    else if (col == channelCol && row <= MaxChannels)
+        textColor = ColorFromValue(global.ChartSeriesLines[static_cast<std::size_t>(row - 1)].Color);
+}
+
+int SetupGridHeight(int rows)
+{
+    return (rows + 1) * 22 - 17;
+}
+
+void ResetGridRows(platform::Grid &grid, int rows)
+{
+    grid.setRowCount(1);
+    grid.setRowCount(std::max(rows, 1));
+}
+
+ChannelGridLayout ChannelGridLayoutFor(int rows)
+{
+    ChannelGridLayout l{};
+    l.gridHeight = SetupGridHeight(rows);
+    l.buttonTop = l.gridHeight + 20;
+    l.formHeight = l.buttonTop + 70;
+    l.sweepTop = l.buttonTop - 16;
+    return l;
+}
+
+ChannelGridLayout LayOutChannelGrid(QDialog &form, platform::Grid &grid, QPushButton &ok, QPushButton &cancel)
+{
+    ResetGridRows(grid, ChannelCount() + 1);
+    const ChannelGridLayout l = ChannelGridLayoutFor(grid.rowCount());
+    grid.resize(grid.width(), l.gridHeight);
+    PlaceOkCancel(ok, cancel, form.width(), l.buttonTop);
+    form.setFixedHeight(l.formHeight);
+    return l;
+}
+
+void AddOkCancel(QDialog &form, QPushButton *&ok, QPushButton *&cancel)
+{
+    ok = new QPushButton(QStringLiteral("OK"), &form);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), &form);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    for (QPushButton *button : {ok, cancel})
+        button->resize(kButtonWidth, kButtonHeight);
+}
+
+void PlaceOkCancel(QPushButton &ok, QPushButton &cancel, int formWidth, int top)
+{
+    ok.move(formWidth / 2 - kButtonWidth - 8, top);
+    cancel.move(formWidth / 2 + 8, top);
+}
+
+std::optional<int> CellInteger(const QString &text)
+{
+    try {
+        return kit::StrToInt(text);
+    } catch (const platform::EConvertError &) {
+        return std::nullopt;
+    }
+}
+
+bool CellChecked(const platform::Grid &grid, int col, int row)
+{
+    bool state = false;
+    grid.getCheckBoxState(col, row, state);
+    return state;
+}
+
+} // namespace core

@@ -1,0 +1,71 @@
+#pragma once
+// What the set-up dialogs with one grid row per channel share: the grid's make-up and colours,
+// the heights of their layouts, OK and Cancel, the modal run, and the reading of their cells.
+#include "platform/dialogs.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QString>
+#include <initializer_list>
+#include <optional>
+
+class QDialog;
+class QPushButton;
+
+namespace platform {
+class Grid;
+}
+
+namespace core {
+
+struct GridColumn {
+    const char *title;
+    int width;
+};
+// One fixed title row, fixedCols fixed columns, editable rows 21 pixels high, the columns'
+// titles and widths. Answers the width the grid needs.
+int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<GridColumn> columns, int fixedCols);
+
+// Title row sky blue; in the channel column, row r (1..8) is written in the colour of channel
+// r - 1's line on the main chart.
+void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor);
+
+// Height of a set-up grid of `rows` rows (title row included).
+int SetupGridHeight(int rows);
+
+// Empties the channel rows: only the title row stays, then the grid has `rows` rows.
+void ResetGridRows(platform::Grid &grid, int rows);
+
+// The flashes and PWM dialogs for a grid of `rows` rows (title row included).
+struct ChannelGridLayout {
+    int gridHeight;
+    int buttonTop;
+    int formHeight;
+    int sweepTop;  // the PWM dialog's sweep group box
+};
+ChannelGridLayout ChannelGridLayoutFor(int rows);
+// Gives the grid one row per channel and lays the dialog out for it.
+ChannelGridLayout LayOutChannelGrid(QDialog &form, platform::Grid &grid, QPushButton &ok, QPushButton &cancel);
+
+// OK (the default button) and Cancel, which rejects the dialog; OK is the caller's to connect.
+void AddOkCancel(QDialog &form, QPushButton *&ok, QPushButton *&cancel);
+// OK and Cancel side by side at top, centred in a form `formWidth` wide.
+void PlaceOkCancel(QPushButton &ok, QPushButton &cancel, int formWidth, int top);
+
+// Shows the dialog modally (created at the first call and kept for the run, as the forms made
+// at start-up); the dialog after OK, else null.
+template <typename Form>
+Form *ShowSetupDialog(Form *&instance)
+{
+    if (!instance)
+        new Form;  // the form registers itself as the instance
+    return platform::ShowModal(instance, instance->windowTitle()) == platform::mrOk ? instance : nullptr;
+}
+
+// A cell's text as an integer (the run-time's StrToInt); nothing when it is none.
+std::optional<int> CellInteger(const QString &text);
+
+// The state of a cell's check box; a cell without one (or outside the grid) reads unchecked.
+bool CellChecked(const platform::Grid &grid, int col, int row);
+
+} // namespace core
