@@ -171,10 +171,16 @@ void TForm1::FormCreate()
     global.CurrentAverages = 1;
     core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
 
-    core::DetectSpectrometers(m_splash);
-    core::ResetMeasurementState();
-    core::AllocateSpectrumArrays();
-    core::ConfigureMainWindow(true);
+    // A step that fails on a file or a number is reported and abandoned; the next steps still
+    // bring the window up.
+    const std::function<void()> steps[] = {
+        [this] { core::DetectSpectrometers(m_splash); },
+        core::ResetMeasurementState,
+        core::AllocateSpectrumArrays,
+        [] { core::ConfigureMainWindow(true); },
+    };
+    for (const std::function<void()> &step : steps)
+        platform::RunHandler(step);
 
     global.CursorDragging = false;
     global.CursorX = Chart1->height() / 2;

@@ -7,6 +7,7 @@
 #include "core/device/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -46,8 +47,9 @@ std::vector<FormEntry> FormList()
 
 void CreateForms()
 {
+    // A form whose creation fails on a file or a number is reported; the others are created.
     for (const FormEntry &entry : FormList())
-        entry.create();
+        platform::RunHandler(entry.create);
 }
 
 void FreeForms()
