@@ -22,6 +22,7 @@
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
 #include "platform/application.h"
+#include "platform/fontscale.h"
 #include "platform/chart/chart.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
@@ -269,7 +270,7 @@ void TForm1::buildToolBar()
             button->setFont(bold);
             button->setFixedHeight(mainwindow::ToolButtonHeight);
             if (d.width > 0)
-                button->setFixedWidth(d.width);
+                button->setFixedWidth(platform::ScaledWidth(d.width));
         } else {
             button->setIcon(Glyph(d.name));
             button->setFixedSize(mainwindow::ToolButtonWidth, mainwindow::ToolButtonHeight);
@@ -326,7 +327,7 @@ void TForm1::buildDataPanel()
         }
         case mainwindow::ControlKind::Edit: {
             auto *edit = new QLineEdit;
-            edit->setFixedWidth(80);
+            edit->setFixedWidth(platform::ScaledWidth(80));
             connect(edit, &QLineEdit::textEdited, this, [name = d.name](const QString &text) { core::MainUi().setText(name, text); });
             widget = edit;
             apply = [edit, d] {
@@ -353,7 +354,7 @@ void TForm1::buildDataPanel()
         }
         default: {
             auto *button = new QPushButton(d.caption);
-            button->setFixedWidth(24);
+            button->setFixedWidth(platform::ScaledWidth(24));
             connect(button, &QPushButton::clicked, this, [this, name = d.name, handler = d.handlers.value(0)] { controlClicked(name, handler); });
             widget = button;
             break;

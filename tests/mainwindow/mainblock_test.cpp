@@ -251,6 +251,14 @@ TEST(Splash, AnnouncesTheStart)
     splash->show();
     EXPECT_EQ(splash->Label(1)->text(), "Starting Quintelle 7.5.0...");
     EXPECT_TRUE(splash->Label(1)->isVisibleTo(splash));
-    EXPECT_EQ(splash->size(), QSize(449, 566));
+    EXPECT_EQ(splash->height(), 566);
+    // The longest lines fit their labels in the system's font.
+    for (const char *text : {"8 Ostrelon-USB2 spectrometers detected", "No Ostrelon-USB2 spectrometer detected",
+                             "Serialnr 123456789, Status: Available"}) {
+        splash->ShowLine(3, text);
+        QLabel *label = splash->Label(3);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << text;
+        EXPECT_LE(label->geometry().right(), splash->width()) << text;
+    }
     splash->close();
 }

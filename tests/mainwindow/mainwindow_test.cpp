@@ -334,6 +334,9 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
     settle();
     g.CursorWavelength = 700;
     mainwindow::UpdateCursorStatus();
+    // Wide enough for the status panels looked at below.
+    form->showNormal();
+    form->resize(form->StatusBars[0]->panelRect(7).left() + 20, form->height());
     settle();
 
     const QImage window = form->grab().toImage();
