@@ -208,14 +208,16 @@ void TForm1::buildMenus()
                 menu->setObjectName(d.name);
                 menus.insert(d.name, menu);
                 action = menu->menuAction();
+            } else if (d.separator) {
+                // The "-" caption marks a separator; a separator given a text would show it.
+                action = new QAction(owner);
+                action->setSeparator(true);
             } else {
                 action = new QAction(d.caption, owner);
-                action->setSeparator(d.separator);
                 if (!d.shortcut.isEmpty())
                     action->setShortcut(QKeySequence(d.shortcut));
-                if (!d.separator)
-                    connect(action, &QAction::triggered, this,
-                            [this, name = d.name, handler = d.handler] { menuItemTriggered(name, handler); });
+                connect(action, &QAction::triggered, this,
+                        [this, name = d.name, handler = d.handler] { menuItemTriggered(name, handler); });
             }
             action->setObjectName(d.name);
             owner->addAction(action);

@@ -121,9 +121,8 @@ TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
             d.parent.isEmpty() ? form->menuBar()->actions() : form->menuItem(d.parent)->menu()->actions();
         EXPECT_EQ(siblings.indexOf(action), position[d.parent]++) << d.name.toStdString();
         EXPECT_EQ(action->isSeparator(), d.separator) << d.name.toStdString();
-        if (!d.separator) {
-            EXPECT_EQ(action->text(), d.caption);
-        }
+        // A separator's "-" only marks it: a separator with a text would show it.
+        EXPECT_EQ(action->text(), d.separator ? QString() : d.caption) << d.name.toStdString();
         EXPECT_EQ(action->menu() != nullptr, d.submenu) << d.name.toStdString();
         EXPECT_EQ(action->isVisible(), d.visible) << d.name.toStdString();
         // A hidden action also reports itself disabled.
