@@ -21,6 +21,7 @@
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/fontscale.h"
 #include "platform/chart/chart.h"
@@ -68,30 +69,6 @@ int VirtualKey(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return 112 + (qtKey - Qt::Key_F1);
     return 0;
-}
-
-// The tool bar's pictures: a short sign on a 20 x 20 image.
-QIcon Glyph(const QString &name)
-{
-    static const QHash<QString, QString> signs{
-        {"refbtn", "R"},         {"btnSubtractDark", "-D"}, {"darkbtn", "D"},       {"btnBackground", "B"},
-        {"SaveBtn", "S"},        {"printbtn", "P"},         {"Chanbtn", "Ch"},      {"Scopebutton", "Sc"},
-        {"Absbutton", "A"},      {"btnReflec", "Rf"},       {"Transbutton", "T"},   {"Irrbutton", "I"},
-        {"autoscaleYbtn", "AY"}, {"ChangeScaleBtn", "GS"},  {"grresetbtn", "GR"},   {"PrefsBtn", "PS"},
-        {"ACButton", "AC"},      {"cronoffbtn", "|"},       {"crdleft", "<<"},      {"crleft", "<"},
-        {"crright", ">"},        {"crdright", ">>"},        {"hcfbtn", "H"},        {"chartbtn", "CC"},
-        {"colorhistbtn", "CT"},
-    };
-    QPixmap pixmap(mainwindow::ToolImageSize, mainwindow::ToolImageSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, signs.value(name));
-    return QIcon(pixmap);
 }
 
 void RunCommand(const std::function<void()> &command)
@@ -274,7 +251,7 @@ void TForm1::buildToolBar()
             if (d.width > 0)
                 button->setFixedWidth(platform::ScaledWidth(d.width));
         } else {
-            button->setIcon(Glyph(d.name));
+            button->setIcon(mainwindow::ToolBarIcon(d.name));
             button->setFixedSize(mainwindow::ToolButtonWidth, mainwindow::ToolButtonHeight);
             button->setCheckable(d.kind == mainwindow::ControlKind::CheckButton);
         }

@@ -185,6 +185,34 @@ TEST_F(MainWindow, MenuItemsHaveTheirCaptionsAcceleratorsAndResourceState)
     }
 }
 
+TEST_F(MainWindow, ImageButtonsShowEachTheirOwnPictureAndTheirHint)
+{
+    create();
+    QList<QImage> pictures;
+    for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls()) {
+        if (d.kind == mainwindow::ControlKind::Separator)
+            continue;
+        SCOPED_TRACE(d.name.toStdString());
+        QToolButton *b = button(d.name);
+        ASSERT_NE(b, nullptr);
+        if (d.kind == mainwindow::ControlKind::SpeedButton)
+            continue;
+        EXPECT_EQ(b->toolTip(), d.hint);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(b->text().isEmpty());
+        const QImage image = b->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(20, 20));
+        int drawn = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 30) << "a picture, not a speck";
+        EXPECT_FALSE(pictures.contains(image)) << "each button a picture of its own";
+        pictures << image;
+    }
+    EXPECT_EQ(pictures.size(), 25);
+}
+
 TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
 {
     create();
