@@ -70,6 +70,27 @@ TEST_F(MainBlock, CreatesTheMainWindowFirst)
     EXPECT_EQ(names.removeDuplicates(), 0);
     EXPECT_LT(names.indexOf("TfrmSelectPort"), names.indexOf("TfrmExtTrig"))
         << "the port dialog exists when the reconnection loop runs";
+
+    // The forms built so far come in the program's creation order.
+    const QStringList order = QStringLiteral(
+        "TForm1 TPassWordForm TChannelF TWLForm Terrorf TssForm TVScaleXY Tpeakform TSaveDialog Tintegralform "
+        "Tdriftform TExttrigF THisFuncForm THisdrawForm Tcooform TlabchartF TKalform TLampform "
+        "TIrradSelectOutputForm TFiberDialog TIntCalForm Tcooreftableform TColorExistsF Tfinddlg Tfindhlp "
+        "TProcsetform TLADForm Txlautofrm TProcsetform2 TAutoSaveForm TFWHMForm TOxForm Toxdisp TScripting "
+        "Twst_editor TChemdisp Tcalibrationform TequiF TFileCtrls Tttform TLCHForm TStabilityF TTvdInfo "
+        "TirrchartF TCloseQuintelleF TFOSChartF TFOSSettingsF TsatdetectF TsatlogF TirrSettingsForm "
+        "TirrradioSetF TIrrChartInfoF TSelectSpectrometerForm TfrmSelectPort TLaserWavF TFunctionKeyMethodF "
+        "TBaselineCorrectionF TInitFenlowF TDetectorTestF TDetectorDefaultsF TfrmSetDCP TKR4107_HardwareF "
+        "TfrmSetFlashes TfrmSetPWM TfrmSetSaveParam TfrmExtTrig TfrmSVRTvd TfrmKR4107SVR TfrmKR4107LIBS "
+        "TfrmLIBSProgress TStrayLightTestForm TStoreToRamF TForm3D TVoltageAlarmForm TfrmMerge Tautostart")
+                                  .split(' ');
+    ASSERT_EQ(order.size(), 76);
+    qsizetype previous = -1;
+    for (const QString &name : names) {
+        const qsizetype at = order.indexOf(name);
+        EXPECT_GT(at, previous) << name.toStdString() << " out of order or unknown";
+        previous = at;
+    }
 }
 
 TEST_F(MainBlock, RunsInSimulationUntilTheMainWindowReceivesWMClose)
