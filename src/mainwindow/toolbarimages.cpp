@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace mainwindow {
 
@@ -186,7 +187,7 @@ void Irradiance(QPainter &p)
 {
     p.setPen(Pen(QColor(230, 120, 0), 1.4));
     for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
+        const double a = i * std::numbers::pi / 4;
         p.drawLine(QPointF(10 + 6 * std::cos(a), 10 + 6 * std::sin(a)), QPointF(10 + 8.5 * std::cos(a), 10 + 8.5 * std::sin(a)));
     }
     p.setBrush(QColor(255, 210, 0));

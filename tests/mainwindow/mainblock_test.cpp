@@ -8,6 +8,7 @@
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
 #include "state/global.h"
+#include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
@@ -153,13 +154,6 @@ private:
     platform::DialogResponder *m_previous;
 };
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 } // namespace
 
 TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
@@ -175,7 +169,7 @@ TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
     };
     const QByteArray tenBytes(10, '\x01');
     const auto write = [this](const char *name, const QByteArray &bytes) {
-        return [this, name, bytes] { WriteFile(dir.file(name), bytes); };
+        return [this, name, bytes] { kit::WriteFileBytes(dir.file(name), bytes); };
     };
     const QByteArray garbage("abc\r\n");
     const std::vector<Case> cases = {
@@ -184,7 +178,7 @@ TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
         {"device settings", Devices::AtStart, write("DMG1.ini", garbage), {}},
         {"device backup", Devices::AtStart,
          [&] {
-             WriteFile(dir.file("DMG1.bak"), tenBytes);
+             kit::WriteFileBytes(dir.file("DMG1.bak"), tenBytes);
              core::DeviceConfig &eeprom = *virt::Eeprom("DMG1");
              eeprom.DetectorType = 1;
              eeprom.WavelengthFit[0] = 270.0f;
