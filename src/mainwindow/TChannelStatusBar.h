@@ -1,6 +1,7 @@
 #pragma once
 // The status bar of one channel: eleven panels whose texts and widths are those of MainUi() under
-// the bar's name, the widths scaled to the application font. Panel 5 is drawn by the program: the channel's saturation indicator.
+// the bar's name, the widths scaled to the application font. Panel 5 is drawn by the program: the
+// channel's saturation indicator.
 #include <QColor>
 #include <QWidget>
 #include <functional>

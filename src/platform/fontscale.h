@@ -1,6 +1,6 @@
 #pragma once
-// Widths laid out in pixels for the original's 8-point system font, whose characters average 5
-// pixels, scaled to this system's application font so that they hold the same texts.
+// Widths laid out in pixels for an 8-point system font whose characters average 5 pixels, scaled
+// to this system's application font so that they hold the same texts.
 namespace platform {
 
 // The width scaled by the application font's average digit width against 5 pixels (the panels
