@@ -1,6 +1,7 @@
 #include "mainwindow/TChannelStatusBar.h"
 
 #include "mainwindow/mainmenu.h"
+#include "platform/fontscale.h"
 #include "state/windowmodel.h"
 
 #include <QPaintEvent>
@@ -46,11 +47,15 @@ QRect TChannelStatusBar::panelRect(int panel) const
 {
     if (panel < 0 || panel >= mainwindow::StatusPanelCount)
         return {};
-    const core::WindowModel &model = core::MainUi();
     int left = 0;
     for (int i = 0; i < panel; ++i)
-        left += model.panelWidth(m_bar, i);
-    return QRect(left, 0, model.panelWidth(m_bar, panel), height());
+        left += panelWidth(i);
+    return QRect(left, 0, panelWidth(panel), height());
+}
+
+int TChannelStatusBar::panelWidth(int panel) const
+{
+    return platform::ScaledWidth(core::MainUi().panelWidth(m_bar, panel));
 }
 
 QString TChannelStatusBar::displayedText(int panel) const
@@ -67,10 +72,7 @@ QString TChannelStatusBar::SaturationText(bool saturated)
 
 QSize TChannelStatusBar::sizeHint() const
 {
-    int width = 0;
-    for (int i = 0; i < mainwindow::StatusPanelCount; ++i)
-        width += core::MainUi().panelWidth(m_bar, i);
-    return {width, fontMetrics().height() + 6};
+    return {panelRect(mainwindow::StatusPanelCount - 1).right() + 1, fontMetrics().height() + 6};
 }
 
 void TChannelStatusBar::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 // The status bar of one channel: eleven panels whose texts and widths are those of MainUi() under
-// the bar's name. Panel 5 is drawn by the program: the channel's saturation indicator.
+// the bar's name, the widths scaled to the application font. Panel 5 is drawn by the program: the
+// channel's saturation indicator.
 #include <QColor>
 #include <QWidget>
 #include <functional>
@@ -40,6 +41,8 @@ protected:
     void DrawPanel(QPainter &painter, int panel, const QRect &rect);
 
 private:
+    int panelWidth(int panel) const;
+
     QString m_bar;
     int m_channel = 0;
     std::function<bool(int)> m_saturated;

@@ -29,8 +29,10 @@
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/fontscale.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
@@ -78,30 +80,6 @@ int VirtualKey(int qtKey)
     return 0;
 }
 
-// The tool bar's pictures: a short sign on a 20 x 20 image.
-QIcon Glyph(const QString &name)
-{
-    static const QHash<QString, QString> signs{
-        {"refbtn", "R"},         {"btnSubtractDark", "-D"}, {"darkbtn", "D"},       {"btnBackground", "B"},
-        {"SaveBtn", "S"},        {"printbtn", "P"},         {"Chanbtn", "Ch"},      {"Scopebutton", "Sc"},
-        {"Absbutton", "A"},      {"btnReflec", "Rf"},       {"Transbutton", "T"},   {"Irrbutton", "I"},
-        {"autoscaleYbtn", "AY"}, {"ChangeScaleBtn", "GS"},  {"grresetbtn", "GR"},   {"PrefsBtn", "PS"},
-        {"ACButton", "AC"},      {"cronoffbtn", "|"},       {"crdleft", "<<"},      {"crleft", "<"},
-        {"crright", ">"},        {"crdright", ">>"},        {"hcfbtn", "H"},        {"chartbtn", "CC"},
-        {"colorhistbtn", "CT"},
-    };
-    QPixmap pixmap(mainwindow::ToolImageSize, mainwindow::ToolImageSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, signs.value(name));
-    return QIcon(pixmap);
-}
-
 void RunCommand(const std::function<void()> &command)
 {
     if (command)
@@ -144,6 +122,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     mainwindow::CreateMainChartSeries(*Chart1);
     installHooks();
 
+    // The window's elements are laid down before the widgets take their state from them.
+    mainwindow::InitMainUi();
     connect(&core::MainUi(), &core::WindowModel::changed, this, &TForm1::applyElement);
     for (const QString &name : m_appliers.keys())
         applyElement(name);
@@ -176,15 +156,20 @@ void TForm1::FormCreate()
     platform::Delay(1);
 
     setWindowTitle(core::ProgramTitle());
-    mainwindow::InitMainUi();
 
     global.CurrentAverages = 1;
     core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
 
-    core::DetectSpectrometers(m_splash);
-    core::ResetMeasurementState();
-    core::AllocateSpectrumArrays();
-    core::ConfigureMainWindow(true);
+    // A step that fails on a file or a number is reported and abandoned; the next steps still
+    // bring the window up.
+    const std::function<void()> steps[] = {
+        [this] { core::DetectSpectrometers(m_splash); },
+        core::ResetMeasurementState,
+        core::AllocateSpectrumArrays,
+        [] { core::ConfigureMainWindow(true); },
+    };
+    for (const std::function<void()> &step : steps)
+        platform::RunHandler(step);
 
     global.CursorDragging = false;
     global.CursorX = Chart1->height() / 2;
@@ -211,14 +196,16 @@ void TForm1::buildMenus()
                 menu->setObjectName(d.name);
                 menus.insert(d.name, menu);
                 action = menu->menuAction();
+            } else if (d.separator) {
+                // The "-" caption marks a separator; a separator given a text would show it.
+                action = new QAction(owner);
+                action->setSeparator(true);
             } else {
                 action = new QAction(d.caption, owner);
-                action->setSeparator(d.separator);
                 if (!d.shortcut.isEmpty())
                     action->setShortcut(QKeySequence(d.shortcut));
-                if (!d.separator)
-                    connect(action, &QAction::triggered, this,
-                            [this, name = d.name, handler = d.handler] { menuItemTriggered(name, handler); });
+                connect(action, &QAction::triggered, this,
+                        [this, name = d.name, handler = d.handler] { menuItemTriggered(name, handler); });
             }
             action->setObjectName(d.name);
             owner->addAction(action);
@@ -273,9 +260,9 @@ void TForm1::buildToolBar()
             button->setFont(bold);
             button->setFixedHeight(mainwindow::ToolButtonHeight);
             if (d.width > 0)
-                button->setFixedWidth(d.width);
+                button->setFixedWidth(platform::ScaledWidth(d.width));
         } else {
-            button->setIcon(Glyph(d.name));
+            button->setIcon(mainwindow::ToolBarIcon(d.name));
             button->setFixedSize(mainwindow::ToolButtonWidth, mainwindow::ToolButtonHeight);
             button->setCheckable(d.kind == mainwindow::ControlKind::CheckButton);
         }
@@ -330,7 +317,7 @@ void TForm1::buildDataPanel()
         }
         case mainwindow::ControlKind::Edit: {
             auto *edit = new QLineEdit;
-            edit->setFixedWidth(80);
+            edit->setFixedWidth(platform::ScaledWidth(80));
             connect(edit, &QLineEdit::textEdited, this, [name = d.name](const QString &text) { core::MainUi().setText(name, text); });
             widget = edit;
             apply = [edit, d] {
@@ -357,7 +344,7 @@ void TForm1::buildDataPanel()
         }
         default: {
             auto *button = new QPushButton(d.caption);
-            button->setFixedWidth(24);
+            button->setFixedWidth(platform::ScaledWidth(24));
             connect(button, &QPushButton::clicked, this, [this, name = d.name, handler = d.handlers.value(0)] { controlClicked(name, handler); });
             widget = button;
             break;

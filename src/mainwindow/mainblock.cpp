@@ -22,6 +22,7 @@
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/TsatlogF.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -79,8 +80,9 @@ std::vector<FormEntry> FormList()
 
 void CreateForms()
 {
+    // A form whose creation fails on a file or a number is reported; the others are created.
     for (const FormEntry &entry : FormList())
-        entry.create();
+        platform::RunHandler(entry.create);
 }
 
 void FreeForms()

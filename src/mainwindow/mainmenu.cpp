@@ -1,6 +1,7 @@
 #include "mainwindow/mainmenu.h"
 
 #include "state/global.h"
+#include "state/kit/numtext.h"
 #include "state/windowmodel.h"
 
 #include <QColor>
@@ -352,10 +353,11 @@ const std::vector<ControlDef> &DataPanelControls()
 std::vector<StatusPanelDef> StatusBarPanels(int channel)
 {
     const QString name = channel == 0 ? QStringLiteral("Master") : QStringLiteral("Slave%1").arg(channel);
+    // Numbers with the decimal separator of every number text.
     return {
         {name, 80},
         {QStringLiteral("Filename: TOP%1.ROH").arg(channel + 1, 5, 10, QLatin1Char('0')), 150},
-        {QStringLiteral("Amplitude: 0,00"), 110},
+        {QStringLiteral("Amplitude: ") + kit::FixedText(0.0, 2), 110},
         {QStringLiteral("Smoothing: 0"), 80},
         {QStringLiteral("Spline: OFF"), 70},
         {QStringLiteral("FWHM"), 80},
@@ -363,7 +365,7 @@ std::vector<StatusPanelDef> StatusBarPanels(int channel)
         {QStringLiteral("Averages"), 50},
         {QStringLiteral("NrOfScans"), 100},
         {QStringLiteral("Pending"), 50},
-        {channel == 0 ? QStringLiteral("T = -20.0 C ") : QStringLiteral("T = -20.0 C"), 50},
+        {QStringLiteral("T = ") + kit::FixedText(-20.0, 1) + (channel == 0 ? QStringLiteral(" C ") : QStringLiteral(" C")), 50},
     };
 }
 

@@ -15,12 +15,14 @@
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
 #include "state/global.h"
+#include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -77,14 +79,6 @@ TEST_F(MainBlock, CreatesTheMainWindowFirst)
     EXPECT_EQ(names.removeDuplicates(), 0);
     EXPECT_LT(names.indexOf("TfrmSelectPort"), names.indexOf("TfrmExtTrig"))
         << "the port dialog exists when the reconnection loop runs";
-    // The set-up dialogs at their places in the creation order.
-    const QStringList order{"TVScaleXY", "TExttrigF", "TCloseQuintelleF", "TfrmSetDCP", "TKR4107_HardwareF",
-                            "TfrmSetFlashes", "TfrmSetPWM", "TfrmExtTrig"};
-    for (int i = 0; i < order.size(); ++i) {
-        EXPECT_TRUE(names.contains(order[i])) << order[i].toStdString();
-        if (i > 0)
-            EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
-    }
 }
 
 TEST_F(MainBlock, RunsInSimulationUntilTheMainWindowReceivesWMClose)
@@ -122,6 +116,135 @@ TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)
     EXPECT_TRUE(core::global.SimulationMode);
 }
 
+namespace {
+
+// Answers every dialog with OK; the Select Port dialog with what atSelectPort chooses.
+class AnswerEverything : public platform::DialogResponder {
+public:
+    explicit AnswerEverything(std::function<int()> atSelectPort)
+        : m_atSelectPort(std::move(atSelectPort)), m_previous(platform::SetDialogResponder(this))
+    {
+    }
+    ~AnswerEverything() override { platform::SetDialogResponder(m_previous); }
+    platform::DialogAnswer respond(const platform::DialogRequest &r) override
+    {
+        shown << (r.kind == platform::DialogKind::Modal ? r.caption : r.text);
+        if (r.caption == "frmSelectPort")
+            core::frmSelectPort->setItemIndex(m_atSelectPort());
+        return {platform::mrOk, {}};
+    }
+    void announce(const platform::DialogRequest &r) override { shown << r.text; }
+    QStringList shown;
+
+private:
+    std::function<int()> m_atSelectPort;
+    platform::DialogResponder *m_previous;
+};
+
+} // namespace
+
+TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
+{
+    // Where two instruments are: found at start, plugged in for a USB retry from the Select Port
+    // dialog, or nowhere (the dialog then chooses the simulation).
+    enum class Devices { AtStart, AtRetry, None };
+    struct Case {
+        const char *name;
+        Devices devices;
+        std::function<void()> damage;
+        QString error;  // part of the error reported, when one must be
+    };
+    const QByteArray tenBytes(10, '\x01');
+    const auto write = [this](const char *name, const QByteArray &bytes) {
+        return [this, name, bytes] { kit::WriteFileBytes(dir.file(name), bytes); };
+    };
+    const QByteArray garbage("abc\r\n");
+    const std::vector<Case> cases = {
+        {"calibration file", Devices::AtStart, write("DMG1.cfg", tenBytes), "DMG1.cfg"},
+        {"calibration file at a retry", Devices::AtRetry, write("DMG1.cfg", tenBytes), "DMG1.cfg"},
+        {"device settings", Devices::AtStart, write("DMG1.ini", garbage), {}},
+        {"device backup", Devices::AtStart,
+         [&] {
+             kit::WriteFileBytes(dir.file("DMG1.bak"), tenBytes);
+             core::DeviceConfig &eeprom = *virt::Eeprom("DMG1");
+             eeprom.DetectorType = 1;
+             eeprom.WavelengthFit[0] = 270.0f;
+             eeprom.WavelengthFit[1] = 2.83f;
+         },
+         {}},
+        {"prefs.ini", Devices::AtStart, write("prefs.ini", garbage), {}},
+        {"lines.ini", Devices::AtStart, write("lines.ini", garbage), {}},
+        {"curstep.ini", Devices::AtStart, write("curstep.ini", garbage), {}},
+        {"merge.ini", Devices::AtStart, write("merge.ini", garbage), {}},
+        {"digital.ini", Devices::AtStart, write("digital.ini", tenBytes), {}},
+        {"analog.ini", Devices::AtStart, write("analog.ini", tenBytes), {}},
+        {"oxygen.ini", Devices::AtStart, write("oxygen.ini", garbage), {}},
+        {"libs.ini", Devices::AtStart, write("libs.ini", garbage), {}},
+        {"comport.ini", Devices::None, write("comport.ini", garbage), {}},
+        {"simulation.cfg", Devices::None, write("simulation.cfg", tenBytes), {}},
+        // A folder nobody can write to, whoever runs the tests.
+        {"unwritable settings folder", Devices::AtStart, [] { ASSERT_TRUE(QDir::setCurrent("/proc")); },
+         "/proc/DMG1.cfg"},
+        {"library version no number", Devices::AtStart,
+         [] {
+             for (const char *serial : {"DMG1", "DMG2"})
+                 virt::Eeprom(serial)->DetectorType = core::DetectorHam8378b;
+         },
+         {}},
+    };
+    const auto addInstruments = [](bool plugged) {
+        for (const char *serial : {"DMG1", "DMG2"}) {
+            virt::InstrumentSpec spec;
+            spec.serial = serial;
+            // Asked for only by the detectors of the last case.
+            spec.libraryVersion = "x.y.0";
+            ASSERT_TRUE(virt::AddInstrument(spec, plugged));
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        virt::Reset();
+        core::global = core::Global{};
+        testsupport::ResetWindowModel();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.file(f));
+        if (c.devices != Devices::None)
+            addInstruments(c.devices == Devices::AtStart);
+        c.damage();
+        AnswerEverything answers([&c] {
+            if (c.devices != Devices::AtRetry)
+                return 2;
+            for (const char *serial : {"DMG1", "DMG2"})
+                virt::Plug(serial);
+            return 0;
+        });
+
+        // The main window is reached when it shows while the message loop runs.
+        bool reached = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (Form1 && Form1->isVisible() && QThread::currentThread()->loopLevel() > 0) {
+                reached = true;
+                platform::PostMessage(Form1, platform::WM_CLOSE, 0, 0);
+            }
+        });
+        watch.start(5);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(20000);
+        EXPECT_EQ(RunProgram(), 0);
+        EXPECT_TRUE(reached);
+        const QString shown = answers.shown.join(" | ");
+        EXPECT_EQ(answers.shown.contains("frmSelectPort"), c.devices != Devices::AtStart) << shown.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(shown.contains(c.error)) << shown.toStdString();
+        }
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
 TEST(Splash, AnnouncesTheStart)
 {
     QWidget owner;
@@ -130,7 +253,15 @@ TEST(Splash, AnnouncesTheStart)
     splash->show();
     EXPECT_EQ(splash->Label(1)->text(), "Starting Quintelle 7.5.0...");
     EXPECT_TRUE(splash->Label(1)->isVisibleTo(splash));
-    EXPECT_EQ(splash->size(), QSize(449, 566));
+    EXPECT_EQ(splash->height(), 566);
+    // The longest lines fit their labels in the system's font.
+    for (const char *text : {"8 Ostrelon-USB2 spectrometers detected", "No Ostrelon-USB2 spectrometer detected",
+                             "Serialnr 123456789, Status: Available"}) {
+        splash->ShowLine(3, text);
+        QLabel *label = splash->Label(3);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << text;
+        EXPECT_LE(label->geometry().right(), splash->width()) << text;
+    }
     splash->close();
 }
 

@@ -1,5 +1,6 @@
 #include "device_fixture.h"
 #include "mainwindow/mainmenu.h"
+#include "state/kit/formatsettings.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -230,7 +231,7 @@ TEST_F(MainMenu, InitMainUiLaysDownTheStartingWindow)
     };
     const Panel panels[] = {
         {0, 0, "Master", 80},           {3, 0, "Slave3", 80},       {0, 1, "Filename: TOP00001.ROH", 150},
-        {7, 1, "Filename: TOP00008.ROH", 150}, {5, 2, "Amplitude: 0,00", 110}, {2, 3, "Smoothing: 0", 80},
+        {7, 1, "Filename: TOP00008.ROH", 150}, {5, 2, "Amplitude: 0.00", 110}, {2, 3, "Smoothing: 0", 80},
         {2, 4, "Spline: OFF", 70},      {1, 5, "FWHM", 80},         {1, 6, "Inttime", 100},
         {4, 7, "Averages", 50},         {6, 8, "NrOfScans", 100},   {6, 9, "Pending", 50},
         {0, 10, "T = -20.0 C ", 50},    {7, 10, "T = -20.0 C", 50},
@@ -240,6 +241,14 @@ TEST_F(MainMenu, InitMainUiLaysDownTheStartingWindow)
         EXPECT_EQ(ui.panelText(StatusBarName(p.channel), p.panel), p.text);
         EXPECT_EQ(ui.panelWidth(StatusBarName(p.channel), p.panel), p.width);
     }
+
+    // The numbers are written with the decimal separator of every number text.
+    const kit::FormatSettings saved = kit::formatSettings();
+    kit::formatSettings().DecimalSeparator = ',';
+    InitMainUi();
+    EXPECT_EQ(ui.panelText("StatusBarSlave2", 2), "Amplitude: 0,00");
+    EXPECT_EQ(ui.panelText("StatusBarMaster", 10), "T = -20,0 C ");
+    kit::formatSettings() = saved;
 }
 
 TEST_F(MainMenu, EveryNamedElementIsLaidDownAndUnknownNamesAreRefused)

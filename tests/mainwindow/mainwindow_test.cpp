@@ -122,9 +122,8 @@ TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
             d.parent.isEmpty() ? form->menuBar()->actions() : form->menuItem(d.parent)->menu()->actions();
         EXPECT_EQ(siblings.indexOf(action), position[d.parent]++) << d.name.toStdString();
         EXPECT_EQ(action->isSeparator(), d.separator) << d.name.toStdString();
-        if (!d.separator) {
-            EXPECT_EQ(action->text(), d.caption);
-        }
+        // A separator's "-" only marks it: a separator with a text would show it.
+        EXPECT_EQ(action->text(), d.separator ? QString() : d.caption) << d.name.toStdString();
         EXPECT_EQ(action->menu() != nullptr, d.submenu) << d.name.toStdString();
         EXPECT_EQ(action->isVisible(), d.visible) << d.name.toStdString();
         // A hidden action also reports itself disabled.
@@ -185,6 +184,34 @@ TEST_F(MainWindow, MenuItemsHaveTheirCaptionsAcceleratorsAndResourceState)
         EXPECT_EQ(action->isChecked(), r.checked) << r.name;
         EXPECT_EQ(action->isEnabled(), r.enabled && r.visible) << r.name;
     }
+}
+
+TEST_F(MainWindow, ImageButtonsShowEachTheirOwnPictureAndTheirHint)
+{
+    create();
+    QList<QImage> pictures;
+    for (const mainwindow::ControlDef &d : mainwindow::ToolBarControls()) {
+        if (d.kind == mainwindow::ControlKind::Separator)
+            continue;
+        SCOPED_TRACE(d.name.toStdString());
+        QToolButton *b = button(d.name);
+        ASSERT_NE(b, nullptr);
+        if (d.kind == mainwindow::ControlKind::SpeedButton)
+            continue;
+        EXPECT_EQ(b->toolTip(), d.hint);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(b->text().isEmpty());
+        const QImage image = b->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(20, 20));
+        int drawn = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 30) << "a picture, not a speck";
+        EXPECT_FALSE(pictures.contains(image)) << "each button a picture of its own";
+        pictures << image;
+    }
+    EXPECT_EQ(pictures.size(), 25);
 }
 
 TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
@@ -335,6 +362,9 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
     settle();
     g.CursorWavelength = 700;
     mainwindow::UpdateCursorStatus();
+    // Wide enough for the status panels looked at below.
+    form->showNormal();
+    form->resize(form->StatusBars[0]->panelRect(7).left() + 20, form->height());
     settle();
 
     const QImage window = form->grab().toImage();

@@ -42,7 +42,7 @@ protected:
     {
         testsupport::ResetWindowModel();
         mainwindow::InitMainUi();
-        bar.resize(1100, 22);
+        bar.resize(2400, 22);
         QPalette pal = bar.palette();
         pal.setColor(QPalette::Window, Qt::white);
         pal.setColor(QPalette::WindowText, Qt::black);
@@ -57,11 +57,21 @@ protected:
 
 } // namespace
 
-TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidths)
+TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
 {
     EXPECT_EQ(bar.channel(), 3);
-    EXPECT_EQ(bar.panelRect(0), QRect(0, 0, 80, 22));
-    EXPECT_EQ(bar.panelRect(3), QRect(80 + 150 + 110, 0, 80, 22));
+    // The resource widths, all scaled by one factor to a pixel, panel after panel.
+    const int widths[] = {80, 150, 110, 80, 70, 80, 100, 50, 100, 50, 50};
+    const double factor = bar.panelRect(0).width() / 80.0;
+    int left = 0;
+    for (int p = 0; p < mainwindow::StatusPanelCount; ++p) {
+        SCOPED_TRACE(p);
+        const QRect cell = bar.panelRect(p);
+        EXPECT_EQ(cell.left(), left);
+        EXPECT_EQ(cell.height(), 22);
+        EXPECT_NEAR(cell.width(), widths[p] * factor, 1.0);
+        left += cell.width();
+    }
     EXPECT_EQ(bar.displayedText(1), "Filename: TOP00004.ROH");
 
     // A text change paints inside its own panel only.
@@ -82,9 +92,42 @@ TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidths)
     EXPECT_EQ(inkIn(image, bar.panelRect(9).adjusted(2, 2, -2, -2), dark), 0);
 
     // Run-time widths move the following panels.
+    const int panel7 = bar.panelRect(7).left();
     core::MainUi().setPanelWidth("StatusBarSlave3", 6, 94);
-    EXPECT_EQ(bar.panelRect(7).left(), 80 + 150 + 110 + 80 + 70 + 80 + 94);
-    EXPECT_EQ(bar.sizeHint().width(), 80 + 150 + 110 + 80 + 70 + 80 + 94 + 50 + 100 + 50 + 50);
+    EXPECT_NEAR(panel7 - bar.panelRect(7).left(), 6 * factor, 1.0);
+    EXPECT_EQ(bar.panelRect(7).left(), bar.panelRect(6).right() + 1);
+    EXPECT_EQ(bar.sizeHint().width(), bar.panelRect(10).right() + 1);
+}
+
+TEST_F(ChannelStatusBar, PanelsHoldTheirLongestTextsInTheSystemFont)
+{
+    core::WindowModel &ui = core::MainUi();
+    const QString name = bar.barName();
+    // The widths the run-state reset leaves.
+    for (int p : {6, 7, 8})
+        ui.setPanelWidth(name, p, 94);
+    struct Case {
+        int panel;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, "Right channel"},  {1, "Filename: TOP00004.ROH"}, {2, "Amplitude: 65536.00"},
+        {3, "Smoothing: 10"},  {4, "Spline: OFF"},           {6, "Inttime: 600000.00 ms"},
+        {7, "Averages: 1000"}, {8, "1234567"},               {10, "T= -20.0 C"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QRect cell = bar.panelRect(c.panel);
+        // Drawn in a panel wide enough for anything, the text's ink ends before the border of
+        // its own panel.
+        const int width = ui.panelWidth(name, c.panel);
+        ui.setPanelText(name, c.panel, c.text);
+        ui.setPanelWidth(name, c.panel, 1000);
+        const QImage image = render();
+        ui.setPanelWidth(name, c.panel, width);
+        EXPECT_GT(inkIn(image, QRect(cell.left(), 2, cell.width(), cell.height() - 4), dark), 0);
+        EXPECT_EQ(inkIn(image, QRect(cell.right(), 2, 400, cell.height() - 4), dark), 0);
+    }
 }
 
 TEST_F(ChannelStatusBar, SaturationPanelDrawsTheIndicatorInTheLineColourNotItsText)

@@ -1,5 +1,6 @@
 #include "core/device/TWelcomeF.h"
 
+#include "platform/fontscale.h"
 #include "platform/tickclock.h"
 
 #include <QGuiApplication>
@@ -36,14 +37,17 @@ TWelcomeF::TWelcomeF(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("WelcomeF"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(449, 566);
+    // The width follows the system font, so that the lines fit.
+    const int width = platform::ScaledWidth(449);
+    const int height = 566;
+    setFixedSize(width, height);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 449, 566);
-    Image1->setPixmap(splashPicture(449, 566));
+    Image1->setGeometry(0, 0, width, height);
+    Image1->setPixmap(splashPicture(width, height));
 
     QFont font(QStringLiteral("Trebuchet MS"));
     font.setPixelSize(21);
@@ -53,7 +57,7 @@ TWelcomeF::TWelcomeF(QWidget *owner) : QDialog(owner)
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(font);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        label->setGeometry(16, 40 + i * 40, 420, 30);
+        label->setGeometry(platform::ScaledWidth(16), 40 + i * 40, platform::ScaledWidth(420), 30);
         label->hide();
         Labels[static_cast<std::size_t>(i)] = label;
     }

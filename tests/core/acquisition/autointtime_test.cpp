@@ -9,12 +9,11 @@
 #include "scripted_dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
-#include "state/kit/numtext.h"
-#include "state/kit/rounding.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using core::global;
@@ -113,14 +112,15 @@ TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
         float newTime;
         uint32_t averages;   // 1 = unchanged
         const char *box;     // information box, or nullptr
+        const char *edit = "";  // the integration-time edit once finished
     };
     const Case cases[] = {
-        {"16-bit peak inside the first window", 3, true, 0, 10, 58000, false, true, 10, 1, nullptr},
+        {"16-bit peak inside the first window", 3, true, 0, 10, 58000, false, true, 10, 1, nullptr, "10.00"},
         {"16-bit peak at the window's open end", 3, true, 0, 10, 60000, false, false, 10 * 4 * 14500 / 60000.0f, 52, nullptr},
         {"14000 in the fifth scan", 3, false, 4, 10, 14000, false, false, 10 * 14500 / 14000.0f, 48, nullptr},
-        {"14000 in the sixth scan", 3, false, 5, 10, 14000, false, true, 10, 1, nullptr},
-        {"15200 in the eleventh scan", 3, false, 10, 10, 15200, false, true, 10, 1, nullptr},
-        {"9000 in the thirty-first scan", 3, false, 30, 10, 9000, false, true, 10, 1, nullptr},
+        {"14000 in the sixth scan", 3, false, 5, 10, 14000, false, true, 10, 1, nullptr, "10.00"},
+        {"15200 in the eleventh scan", 3, false, 10, 10, 15200, false, true, 10, 1, nullptr, "10.00"},
+        {"9000 in the thirty-first scan", 3, false, 30, 10, 9000, false, true, 10, 1, nullptr, "10.00"},
         {"saturated pixels at 9 ms", 3, false, 0, 9, 12000, true, false, 3, 100, nullptr},
         {"over 16000 at 0.02 ms, type 5", 5, false, 0, 0.02f, 16383, false, false, 0.01f, 100, nullptr},
         {"no light", 3, false, 0, 10, 500, false, false, 50, 10, nullptr},
@@ -128,9 +128,9 @@ TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
         {"2.5 ms: 200 averages, held at 100", 3, false, 0, 1.25f, 7250, false, false, 2.5f, 100, nullptr},
         {"400 ms: Round(1.25) = 1, raised to 2", 3, false, 0, 200, 7250, false, false, 400, 2, nullptr},
         {"saturated at the minimum", 3, false, 0, 1.1f, 16500, false, true, 1.1f, 1,
-         "Integration time for Bench 0 has been set to the minimum which is 1.10 msec"},
+         "Integration time for Bench 0 has been set to the minimum which is 1.10 msec", "1.10"},
         {"too weak at the maximum", 3, false, 0, 600000, 13000, false, true, 600000, 1,
-         "Integration time for Bench 0 has been set to the maximum which is 600000.00 msec"},
+         "Integration time for Bench 0 has been set to the maximum which is 600000.00 msec", "600000.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
         EXPECT_EQ(global.AutoConfigDone, c.finished);
         EXPECT_EQ(MainUi().checked("ACButton"), !c.finished);
         EXPECT_EQ(MainUi().checked("AutoconfigureIntegrationtime1"), !c.finished);
-        EXPECT_EQ(MainUi().text("EditIntTime"), c.finished ? kit::FixedText(c.newTime, 2) : "");
+        EXPECT_EQ(MainUi().text("EditIntTime"), c.edit);
         EXPECT_EQ(MainUi().text("editAverage"), c.finished ? QString::number(c.averages) : "");
     }
 }
@@ -413,6 +413,7 @@ TEST_F(AutoIntTimeOnInstrument, FindsATimeForAVirtualInstrument)
     const double low = scans > 30 ? 8000 : scans > 20 ? 10000 : scans > 10 ? 12000 : scans > 5 ? 13000 : 14000;
     EXPECT_GT(peak, 4 * low);
     EXPECT_LT(peak, 4 * (scans > 10 ? 15500 : 15000));
-    EXPECT_EQ(MainUi().text("EditIntTime"), kit::FixedText(m.IntegrationTime, 2));
-    EXPECT_EQ(m.NrOfAverages, static_cast<uint32_t>(kit::RoundClamped(500.0 / m.IntegrationTime, 2, 100)));
+    EXPECT_EQ(MainUi().text("EditIntTime"), QString::number(m.IntegrationTime, 'f', 2));
+    // 500 ms of averaging, rounded half to even (the default rounding mode), 2 .. 100 scans.
+    EXPECT_EQ(m.NrOfAverages, std::clamp(std::nearbyint(500.0 / m.IntegrationTime), 2.0, 100.0));
 }

@@ -229,6 +229,7 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
         global.MeasConfigs[ch].StartPixel = 0;
         global.MeasConfigs[ch].StopPixel = 100;
     }
+    const std::vector<double> row0 = global.DisplayData[0];
     core::ComputeModeSpectrum(7);
     global.NrOfChannels = 2;
     for (uint8_t mode : {core::ModeScope, core::ModeAbsorbance, core::ModeTransmittance, core::ModeIrradiance}) {
@@ -237,4 +238,47 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
         core::ComputeModeSpectrum(1);
     }
     EXPECT_EQ(global.DisplayData.size(), 1u);
+    EXPECT_EQ(global.DisplayData[0], row0) << "no other channel's row written instead";
+
+    // A row shorter than the range ends the computation, whichever row of the mode it is.
+    core::AllocateSpectrumArrays();
+    ASSERT_EQ(global.DisplayData.size(), 2u);
+    struct Case {
+        const char *name;
+        uint8_t mode;
+        bool tile;
+        std::vector<double> *doubles;  // the row cut short, or
+        std::vector<float> *floats;
+        double expected;               // at the pixels computed
+    };
+    const Case cases[] = {
+        {"sample", core::ModeScope, false, &global.ScopeData[1], nullptr, 1100},
+        {"dark", core::ModeAbsorbance, false, &global.DarkData[1], nullptr, -0.39794000867},
+        {"reference", core::ModeTransmittance, false, &global.ReferenceData[1], nullptr, 250},
+        {"white tile", core::ModeTransmittance, true, &global.WhiteTile[1], nullptr, 125},
+        {"intensity calibration", core::ModeIrradiance, false, nullptr, &global.IntensityCalibration[1], 500},
+    };
+    global.IntCalIntegrationTime[1] = 100;
+    global.MeasConfigs[1].IntegrationTime = 100;
+    constexpr int Short = 50;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        global.ScopeData[1].assign(core::MaxPixels, 1100);
+        global.DarkData[1].assign(core::MaxPixels, 100);
+        global.ReferenceData[1].assign(core::MaxPixels, 500);
+        global.WhiteTile[1].assign(core::MaxPixels, 0.5);
+        global.IntensityCalibration[1].assign(core::MaxPixels, 2.0f);
+        global.DisplayData[1].assign(core::MaxPixels, Untouched);
+        if (c.doubles)
+            c.doubles->resize(Short);
+        else
+            c.floats->resize(Short);
+        global.MeasMode = c.mode;
+        core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
+        core::ComputeModeSpectrum(1);
+        EXPECT_NEAR(global.DisplayData[1][0], c.expected, 1e-9);
+        EXPECT_NEAR(global.DisplayData[1][Short - 1], c.expected, 1e-9);
+        for (int p = Short; p <= 100; ++p)
+            ASSERT_EQ(global.DisplayData[1][p], Untouched) << "pixel " << p;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 
 using core::global;
 using core::MainUi;
@@ -60,11 +61,39 @@ TEST_F(Simulation, ScanTakesItsTimeAndGivesTheSpectrum)
 
         const std::vector<double> &scope = global.ScopeData[0];
         if (c.tolerance > 0) {
-            const double expected = c.time / 100.0 * (16000 - 4 * 1024) * std::sin(3.14 * 1024 / 2048);
-            EXPECT_NEAR(scope[1024], expected, expected * c.tolerance);
+            // 0.1 x 11904 x 1.0 counts at 10 ms.
+            EXPECT_NEAR(scope[1024], 1190.4, 1190.4 * c.tolerance);
         } else {
             EXPECT_GT(std::count(scope.begin(), scope.begin() + 2048, 16383.0), 500);
         }
+        // Every pixel: the hump (time / 100) (16000 - 4 i) sin(3.14 i / 2048) with a noise of
+        // relative width 0.01 / sqrt(averages) centred on it, clipped at 16383.
+        const double e = 0.01 / std::sqrt(double(c.averages));
+        double low = 1, high = 1, sum = 0;
+        int noisy = 0;
+        for (int i = 0; i < 2048; ++i) {
+            const double hump = c.time / 100.0 * (16000 - 4 * i) * std::sin(3.14 * i / 2048);
+            const double lowest = hump * (1 - e / 2), highest = hump * (1 + e / 2);
+            if (lowest >= 16383.0) {
+                ASSERT_EQ(scope[i], 16383.0) << "pixel " << i;
+            } else if (highest > 16383.0) {
+                ASSERT_GE(scope[i], lowest * (1 - 1e-6)) << "pixel " << i;
+                ASSERT_LE(scope[i], 16383.0) << "pixel " << i;
+            } else {
+                ASSERT_GE(scope[i], lowest - 1e-6 * hump) << "pixel " << i;
+                ASSERT_LE(scope[i], highest + 1e-6 * hump) << "pixel " << i;
+                if (i > 0) {
+                    const double ratio = scope[i] / hump;
+                    low = std::min(low, ratio);
+                    high = std::max(high, ratio);
+                    sum += ratio;
+                    ++noisy;
+                }
+            }
+        }
+        // The noise spans its width and is centred on the hump.
+        EXPECT_GT(high - low, 0.9 * e);
+        EXPECT_NEAR(sum / noisy, 1.0, e / 8);
         EXPECT_EQ(scope[0], 0.0);
         EXPECT_LE(*std::max_element(scope.begin(), scope.begin() + 2048), 16383.0);
         EXPECT_EQ(scope[2048], -1.0);

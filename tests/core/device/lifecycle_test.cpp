@@ -63,6 +63,8 @@ TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
     virt::Eeprom("RB")->TecEnable = 1;
     virt::Eeprom("RB")->StandAloneMeas.TriggerMode = core::TriggerHardware;
     virt::Eeprom("RB")->StandAloneMeas.TriggerSource = core::SourceExternal;
+    // The detector thermistor reads 1.2 V: -50 + 30 x 1.2 = -14 degrees.
+    virt::SetAnalogInput("RB", platform::QVX_AIN_DETECTOR_THERMISTOR, 1.2f);
     StartUp();
 
     EXPECT_EQ(virt::DigitalOutput("RA", 3), 1);
@@ -73,7 +75,7 @@ TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
     EXPECT_EQ(MainUi().panelText("StatusBarMaster", 7), "Averages: 1");
     EXPECT_EQ(MainUi().panelText("StatusBarSlave1", 9), "ext. trigger mode");
     EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 9).isEmpty());
-    EXPECT_TRUE(MainUi().panelText("StatusBarSlave1", 10).startsWith("T= ")) << "cooled type 4 shows its temperature";
+    EXPECT_EQ(MainUi().panelText("StatusBarSlave1", 10), "T= -14.0 C") << "cooled type 4 shows its temperature";
     EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 10).isEmpty());
     EXPECT_EQ(global.DisplayStopPixel[0], 2047);
     EXPECT_TRUE(global.NormalProcessing[1]);
@@ -107,7 +109,10 @@ TEST_F(Lifecycle, WindowConfigurationComputesWavelengthsRangeAndNonLinearity)
     EXPECT_DOUBLE_EQ(first, global.WavelengthCoefs[0][0]);
     EXPECT_FLOAT_EQ(global.MinWavelength, float(first));
     EXPECT_FLOAT_EQ(global.MaxWavelength, float(last));
-    EXPECT_GE(global.CursorWavelength, global.MinWavelength);
+    // 195 + 0.45 x 2047 - 1e-5 x 2047^2 = 1074.24791 at the last pixel: a cursor outside the
+    // range goes to the middle, 634.62395.
+    EXPECT_NEAR(global.CursorWavelength, 634.62395, 1e-3);
+    EXPECT_EQ(MainUi().text("EditWav"), "634.624");
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
     EXPECT_TRUE(MainUi().visible("StatusBarMaster"));
     EXPECT_TRUE(MainUi().panelText("StatusBarMaster", 1).startsWith("File: "));
@@ -272,22 +277,33 @@ TEST_F(Lifecycle, OtherDeviceChangeMessagesChangeNothing)
 TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("CL")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("CM")));
     StartUp();
-    const QString h = QString::number(global.DeviceHandles[0]);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    const QString h0 = QString::number(global.DeviceHandles[0]);
+    const QString h1 = QString::number(global.DeviceHandles[1]);
     virt::ClearCallLog();
     const uint32_t start = clock.now();
+    // What the driver was told before the 2.5 s wait ended, and before the 0.5 s wait after it.
+    QStringList before2500, before3000;
+    platform::ScheduleAfter(2499, nullptr, [&] { before2500 = virt::CallLog(); });
+    platform::ScheduleAfter(2999, nullptr, [&] { before3000 = virt::CallLog(); });
     core::CloseDevices();
-    const QStringList log = virt::CallLog();
-    ASSERT_GE(log.size(), 4);
-    EXPECT_EQ(log[0], "QVX_StopMeasure(" + h + ")");
-    EXPECT_EQ(log[1], "QVX_SetDigOut(" + h + ",3,0)");
-    EXPECT_EQ(log[log.size() - 2], "QVX_Deactivate(" + h + ")");
-    EXPECT_EQ(log.last(), "QVX_Done()");
+
+    const QStringList stopped{"QVX_StopMeasure(" + h0 + ")", "QVX_SetDigOut(" + h0 + ",3,0)",
+                              "QVX_StopMeasure(" + h1 + ")", "QVX_SetDigOut(" + h1 + ",3,0)",
+                              "QVX_SetParameter(" + h0 + ")", "QVX_SetParameter(" + h1 + ")"};
+    const QStringList deactivated = stopped + QStringList{"QVX_Deactivate(" + h0 + ")", "QVX_Deactivate(" + h1 + ")"};
+    EXPECT_EQ(before2500, stopped);
+    EXPECT_EQ(before3000, deactivated);
+    EXPECT_EQ(virt::CallLog(), deactivated + QStringList{"QVX_Done()"});
     EXPECT_GE(clock.now() - start, 2500u + 500u + 100u);
     EXPECT_TRUE(global.ProgramClosing);
     EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_EQ(global.ChannelActive[1], 0);
     EXPECT_TRUE(global.ScopeData.empty());
     EXPECT_TRUE(QFile::exists(dir.file("CL.ini")));
+    EXPECT_TRUE(QFile::exists(dir.file("CM.ini")));
 }
 
 TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
