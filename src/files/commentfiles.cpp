@@ -21,14 +21,6 @@ const QString kModeExtensions[4] = {QStringLiteral(".roh"), QStringLiteral(".abs
 const QString kCommentExtensions[4] = {QStringLiteral(".rcm"), QStringLiteral(".acm"),
                                        QStringLiteral(".tcm"), QStringLiteral(".icm")};
 
-// Index of the '.' that starts the extension of the name's last component; -1 when none.
-qsizetype extensionDot(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-    return dot > slash ? dot : -1;
-}
-
 QString automaticLine(const QString &name)
 {
     const QDateTime now = kit::Now();
@@ -146,9 +138,16 @@ int modeOfSelection(const QString &lower)
 
 } // namespace
 
+qsizetype ExtensionDot(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    return dot > slash ? dot : -1;
+}
+
 QString CommentFileName(const QString &spectrumFileName)
 {
-    const qsizetype dot = extensionDot(spectrumFileName);
+    const qsizetype dot = ExtensionDot(spectrumFileName);
     if (dot < 0)
         return spectrumFileName;
     const QString extension = spectrumFileName.mid(dot).toUpper();

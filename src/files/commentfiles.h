@@ -5,6 +5,9 @@
 
 namespace files {
 
+// Index of the '.' that starts the extension of the name's last component; -1 when none.
+qsizetype ExtensionDot(const QString &fileName);
+
 // The spectrum file name with its extension replaced by the comment extension (".ROH" ->
 // ".RCM", ".ROHX" -> ".RCMX", ...); any other extension is dropped.
 QString CommentFileName(const QString &spectrumFileName);

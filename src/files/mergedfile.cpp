@@ -37,11 +37,9 @@ MergeChannel prepare(const SpectrumFileV70 &b)
     c.index = b.Channel;
     c.start = b.StartPixel;
     c.stop = b.StopPixel;
-    const auto &k = b.Coefficients;
     for (int p = c.start; p <= c.stop; ++p) {
         const auto i = static_cast<std::size_t>(p);
-        const long double x = p;
-        c.wavelength[i] = static_cast<float>(k[0] + k[1] * x + k[2] * x * x + k[3] * x * x * x + k[4] * x * x * x * x);
+        c.wavelength[i] = static_cast<float>(BlockWavelength(b.Coefficients, p));
         const auto item = static_cast<std::size_t>(p - c.start) * static_cast<std::size_t>(b.ValuesPerPixel);
         const bool three = b.ValuesPerPixel == 3;
         auto v = static_cast<float>(SavedPointValue(b.Mode, b.Data[item], three ? b.Data[item + 1] : 0.0,

@@ -206,19 +206,6 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     }
 }
 
-// The first channel whose device has the file's serial number, else the channel stored in it.
-int channelOf(const SpectrumFileV70 &f)
-{
-    const qsizetype end = f.SerialNumber.indexOf('\0');
-    const QString serial = platform::FromWindows1252(end < 0 ? f.SerialNumber : f.SerialNumber.left(end));
-    const int channels = std::min<int>(global.NrOfChannels, MaxChannels);
-    if (!serial.isEmpty())
-        for (int c = 0; c < channels; ++c)
-            if (platform::FixedText(global.SecureBlocks[static_cast<std::size_t>(c)].SerialNumber) == serial)
-                return c;
-    return f.Channel;
-}
-
 bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::MeasConfig &config)
 {
     uint16_t fileChannel = 0;
@@ -369,7 +356,7 @@ void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &f)
 }
 
 SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int irradianceItems,
-                                 const QString &fileName)
+                                 const QString &fileName, bool allowNoPixels)
 {
     constexpr int64_t u8 = std::numeric_limits<uint8_t>::max();
     constexpr int64_t u16 = std::numeric_limits<uint16_t>::max();
@@ -381,8 +368,10 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
         c = in.readSingle();
     const int64_t start = in.readSingleAsInt();
     const int64_t stop = in.readSingleAsInt();
-    if (start < 0 || start > stop || stop >= MaxPixels)
+    if (std::min(start, stop) < 0 || std::max(start, stop) >= MaxPixels)
         RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
+    if (start > stop && !allowNoPixels)
+        RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 holds no pixel").arg(start).arg(stop));
     f.StartPixel = static_cast<int32_t>(start);
     f.StopPixel = static_cast<int32_t>(stop);
     f.Mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
@@ -406,7 +395,8 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
     in.skip(4);
 
     f.ValuesPerPixel = measurement && f.Mode >= 1 ? 3 : 1;
-    const auto count = static_cast<std::size_t>(f.StopPixel - f.StartPixel + 1) * static_cast<std::size_t>(f.ValuesPerPixel);
+    const auto count = static_cast<std::size_t>(std::max(f.StopPixel - f.StartPixel + 1, 0)) *
+                       static_cast<std::size_t>(f.ValuesPerPixel);
     f.Data.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         f.Data.push_back(in.readSingle());
@@ -424,6 +414,24 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
                                              .arg(static_cast<double>(f.IntegrationTime)));
     }
     return f;
+}
+
+int ChannelOfBlock(const SpectrumFileV70 &f)
+{
+    const qsizetype end = f.SerialNumber.indexOf('\0');
+    const QString serial = platform::FromWindows1252(end < 0 ? f.SerialNumber : f.SerialNumber.left(end));
+    const int channels = std::min<int>(global.NrOfChannels, MaxChannels);
+    if (!serial.isEmpty())
+        for (int c = 0; c < channels; ++c)
+            if (platform::FixedText(global.SecureBlocks[static_cast<std::size_t>(c)].SerialNumber) == serial)
+                return c;
+    return f.Channel;
+}
+
+long double BlockWavelength(const std::array<float, 5> &k, int pixel)
+{
+    const long double x = pixel;
+    return k[0] + k[1] * x + k[2] * x * x + k[3] * x * x * x + k[4] * x * x * x * x;
 }
 
 void SaveSpectrumFile(const QString &fileName, int16_t channel)
@@ -456,7 +464,7 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
 
     const bool measurement = kind == SpectrumFileKind::Measurement;
     const SpectrumFileV70 f = ReadChannelBlock(in, measurement, 2, fileName);
-    const int ch = channelOf(f);
+    const int ch = ChannelOfBlock(f);
     const auto row = static_cast<std::size_t>(ch);
     if (measurement) {
         if (slot >= core::SavedGraphSlots || slot >= g.SavedGraphData.size() ||

@@ -101,12 +101,21 @@ void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file);
 void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &block);
 
 // Reads and checks every item of a block but the version: mode 0..3, channel 0..7, pixels
-// 0 <= start <= stop <= 3647, integers within their fields; an irradiance measurement needs an
+// 0 <= start <= stop <= 3647 (with allowNoPixels a stop below the start, both within 0..3647, is
+// a block without data), integers within their fields; an irradiance measurement needs an
 // integration time above 0. A measurement block in modes 1..3 has three values per pixel; its
 // irradiance trailer has irradianceItems items (the first two kept, the rest skipped).
 // Throws platform::EInOutError naming the file and the fault.
 SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int irradianceItems,
-                                 const QString &fileName);
+                                 const QString &fileName, bool allowNoPixels = false);
+
+// The channel a read block belongs to: the first channel whose device has the block's serial
+// number, else the channel stored in the block.
+int ChannelOfBlock(const SpectrumFileV70 &block);
+
+// Wavelength of a pixel by the block's polynomial, evaluated in extended precision from its
+// four-byte coefficients.
+long double BlockWavelength(const std::array<float, 5> &coefficients, int pixel);
 
 // Writes the channel's current spectrum (or, for ".DRK" and ".REF" names, its new dark or
 // reference) as a version-70 file. The shared state (dark, reference, scope, dark temperature,

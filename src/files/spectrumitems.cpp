@@ -43,25 +43,34 @@ void WriteCharacterCodes(kit::BinaryWriter &out, const QByteArray &codes, int it
         out.writeSingle(0.0f);
 }
 
-double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel)
+double ModePointValue(uint8_t mode, double sample, double second, double dark, double tile, double timeRatio)
 {
-    const auto &g = core::global;
     switch (mode) {
     case core::ModeScope:
         return sample;
     case core::ModeAbsorbance:
         return core::AbsorbancePoint(sample, second, dark);
-    case core::ModeTransmittance: {
-        double value = core::TransmittancePoint(sample, second, dark);
-        const auto row = static_cast<std::size_t>(channel);
-        const auto p = static_cast<std::size_t>(pixel);
-        if (core::MainUi().checked(ui::Tile1) && row < g.WhiteTile.size() && p < g.WhiteTile[row].size())
-            value *= g.WhiteTile[row][p];
-        return value;
-    }
+    case core::ModeTransmittance:
+        return core::TransmittancePoint(sample, second, dark) * tile;
     default:
-        return std::fabs(second) < 0.001 ? 0.0 : (sample - dark) / second;
+        return std::fabs(second) < 0.001 ? 0.0 : (sample - dark) / second * timeRatio;
     }
+}
+
+double TileFactor(int channel, int pixel)
+{
+    const auto &tile = core::global.WhiteTile;
+    const auto row = static_cast<std::size_t>(channel);
+    const auto p = static_cast<std::size_t>(pixel);
+    if (core::MainUi().checked(ui::Tile1) && row < tile.size() && p < tile[row].size())
+        return tile[row][p];
+    return 1.0;
+}
+
+double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel)
+{
+    return ModePointValue(mode, sample, second, dark, mode == core::ModeTransmittance ? TileFactor(channel, pixel) : 1.0,
+                          1.0);
 }
 
 } // namespace files

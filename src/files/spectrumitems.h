@@ -24,9 +24,16 @@ QByteArray ReadCharacterCodes(kit::BinaryReader &in, int items);
 // The codes, then 0.0 up to `items` (codes beyond `items` are not written).
 void WriteCharacterCodes(kit::BinaryWriter &out, const QByteArray &codes, int items);
 
-// The value a reader shows for one pixel of a measurement: the sample in mode 0, absorbance or
-// transmittance (times the channel's custom reflectance factor while "Tile1" is checked) in
-// modes 1 and 2, (sample - dark) / factor in mode 3 (0 where the factor is below 0.001).
+// The value of one point of a measurement: the sample in mode 0, absorbance in mode 1,
+// transmittance times tile in mode 2, (sample - dark) / factor times timeRatio in mode 3 (0 where
+// the factor is below 0.001 in magnitude).
+double ModePointValue(uint8_t mode, double sample, double second, double dark, double tile, double timeRatio);
+
+// The channel's custom reflectance factor at the pixel while "Tile1" is checked, else 1.
+double TileFactor(int channel, int pixel);
+
+// The value a reader shows for one pixel of a measurement: ModePointValue with the channel's
+// custom reflectance factor and no time scaling.
 double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel);
 
 } // namespace files

@@ -147,6 +147,15 @@ struct Global {
     std::vector<QString> Chart1TitleLines;
     bool Chart1TitleAlignLeft = false;
 
+    // Text exports: the Convert Graph commands set the header option before each file; the
+    // equidistant grid is kept in "equi.ini". Irradiance is always absolute here, so irradiance
+    // exports add the photon counts.
+    bool ExportWithoutHeader = false;
+    bool AbsoluteIrradianceFiles = true;
+    double EquiStartWavelength = 200;
+    double EquiStopWavelength = 1100;
+    double EquiInterval = 1;
+
     // Experiment naming: the prepared names (no directory) and the last number per mode.
     PerChannel<QString> ExperimentFiles;
     std::array<int32_t, 4> ExperimentCounters{};
