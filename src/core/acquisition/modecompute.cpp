@@ -12,8 +12,10 @@ namespace core {
 
 namespace {
 
-// The formulas work in extended precision and store doubles.
-using Real = long double;
+// Every scan of every channel passes here: double precision, which the point formulas of the
+// files match to within their float items.
+using Real = double;
+constexpr Real kLog10 = static_cast<Real>(kLog10E);
 
 } // namespace
 
@@ -52,12 +54,12 @@ void ComputeModeSpectrum(uint8_t ch)
         for (int p = start; p <= stop; ++p) {
             const Real s = Real(scope[p]) - dark[p];
             const Real r = Real(reference[p]) - dark[p];
-            if (r < 1.0L)
+            if (r < 1.0)
                 out[p] = 0;
-            else if (s < 0.1L)
+            else if (s < 0.1)
                 out[p] = 4.0;
             else
-                out[p] = static_cast<double>(std::log(r / s) * kLog10E);
+                out[p] = std::log(r / s) * kLog10;
         }
         break;
     case ModeTransmittance: {
@@ -65,7 +67,7 @@ void ComputeModeSpectrum(uint8_t ch)
         for (int p = start; p <= stop; ++p) {
             const Real s = Real(scope[p]) - dark[p];
             const Real r = Real(reference[p]) - dark[p];
-            if (s < 0 || r < 1.0L) {
+            if (s < 0 || r < 1.0) {
                 out[p] = 0;
                 continue;
             }
@@ -82,12 +84,12 @@ void ComputeModeSpectrum(uint8_t ch)
             break;
         }
         const float *calibration = g.IntensityCalibration[ch].data();
-        const Real f = AdcFactor();
+        const Real f = static_cast<Real>(AdcFactor());
         const Real timeRatio = Real(g.IntCalIntegrationTime[ch]) / Real(mc.IntegrationTime);
         for (int p = start; p <= stop; ++p) {
             const Real c = calibration[p];
             const Real s = Real(scope[p]) - dark[p];
-            out[p] = std::fabs(c) < 0.001L ? 0.0 : static_cast<double>((s * f) / c * timeRatio);
+            out[p] = std::fabs(c) < 0.001 ? 0.0 : static_cast<double>((s * f) / c * timeRatio);
         }
         break;
     }
