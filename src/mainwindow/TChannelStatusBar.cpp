@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainmenu.h"
 #include "platform/fontscale.h"
+#include "platform/frameclock.h"
 #include "state/windowmodel.h"
 
 #include <QPaintEvent>
@@ -27,7 +28,24 @@ TChannelStatusBar::TChannelStatusBar(const QString &barName, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&core::MainUi(), &core::WindowModel::changed, this, [this](const QString &name) {
         if (name == m_bar)
-            update();
+            repaintPanel(-1);
+    });
+    core::MainUi().watchPanels(m_bar, this, [this](int panel) { repaintPanel(panel); });
+}
+
+TChannelStatusBar::~TChannelStatusBar()
+{
+    core::MainUi().unwatchPanels(m_bar, this);
+}
+
+void TChannelStatusBar::repaintPanel(int panel)
+{
+    // A panel's text changes with every scan: only its cell is painted, at the next frame.
+    const QRect cell = panel < 0 ? rect() : panelRect(panel);
+    m_dirty += cell.isEmpty() ? rect() : cell;
+    platform::FrameClock::instance().request(this, [this] {
+        update(m_dirty);
+        m_dirty = {};
     });
 }
 

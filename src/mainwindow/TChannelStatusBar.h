@@ -3,6 +3,7 @@
 // the bar's name, the widths scaled to the application font. Panel 5 is drawn by the program: the
 // channel's saturation indicator.
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +16,10 @@ class TChannelStatusBar : public QWidget {
 public:
     // barName: "StatusBarMaster" or "StatusBarSlave1".."StatusBarSlave7".
     explicit TChannelStatusBar(const QString &barName, QWidget *parent = nullptr);
+    ~TChannelStatusBar() override;
+
+    // Repaints a panel's cell (panel -1: the whole bar) at the next frame of the display.
+    void repaintPanel(int panel);
 
     QString barName() const { return m_bar; }
     int channel() const { return m_channel; }
@@ -44,6 +49,7 @@ private:
     int panelWidth(int panel) const;
 
     QString m_bar;
+    QRegion m_dirty;
     int m_channel = 0;
     std::function<bool(int)> m_saturated;
     std::function<QColor(int)> m_lineColor;

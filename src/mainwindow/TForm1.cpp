@@ -539,7 +539,7 @@ void TForm1::installHooks()
     r.install(&Hooks::SetCursorWavelength, [](float wavelength) { SetCursorWavelength(wavelength); });
     r.install(&Hooks::RepaintStatusBar, [this](uint8_t ch) {
         if (ch < StatusBars.size())
-            StatusBars[ch]->update();
+            StatusBars[ch]->repaintPanel(SaturationPanel);
     });
     r.install(&Hooks::RefillChannelSeries, [](uint8_t ch) { RefillChannelSeries(ch); });
     r.install(&Hooks::RepaintChart, [this] { Chart1->requestReplot(); });

@@ -89,7 +89,7 @@ void WindowModel::setPanelText(const QString &bar, int panel, const QString &tex
     if (panels[panel] == text)
         return;
     panels[panel] = text;
-    emit changed(bar);
+    panelChanged(bar, panel);
 }
 
 int WindowModel::panelWidth(const QString &bar, int panel) const
@@ -110,7 +110,32 @@ void WindowModel::setPanelWidth(const QString &bar, int panel, int width)
     if (widths[panel] == width)
         return;
     widths[panel] = width;
-    emit changed(bar);
+    panelChanged(bar, -1);  // the panels after it move
+}
+
+void WindowModel::watchPanels(const QString &bar, QObject *watcher, std::function<void(int panel)> watch)
+{
+    m_panelWatchers[bar].append({watcher, std::move(watch)});
+    connect(watcher, &QObject::destroyed, this, [this, bar, watcher] { unwatchPanels(bar, watcher); });
+}
+
+void WindowModel::unwatchPanels(const QString &bar, QObject *watcher)
+{
+    const auto it = m_panelWatchers.find(bar);
+    if (it == m_panelWatchers.end())
+        return;
+    it->removeIf([watcher](const PanelWatcher &w) { return w.watcher == watcher; });
+    if (it->isEmpty())
+        m_panelWatchers.erase(it);
+}
+
+void WindowModel::panelChanged(const QString &bar, int panel) const
+{
+    const auto it = m_panelWatchers.constFind(bar);
+    if (it == m_panelWatchers.constEnd())
+        return;
+    for (const PanelWatcher &w : *it)
+        w.watch(panel);
 }
 
 WindowModel &MainUi()

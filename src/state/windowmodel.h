@@ -46,12 +46,18 @@ public:
     // Sets a whole element at once (used to lay down the initial state of the window).
     void define(const QString &name, const UiElement &element);
 
-    // Status bar panels: bar is the status bar's name, panel its index from 0.
+    // Status bar panels: bar is the status bar's name, panel its index from 0. A change of a
+    // panel's text or width goes to the bar's own watcher only, not through changed().
     QString panelText(const QString &bar, int panel) const;
     void setPanelText(const QString &bar, int panel, const QString &text);
     // Panel width in pixels; 0 until set.
     int panelWidth(const QString &bar, int panel) const;
     void setPanelWidth(const QString &bar, int panel, int width);
+
+    // Calls watch with the panel of that bar whose text changed (-1: a width, which moves the
+    // panels after it), until the watcher goes (or unwatchPanels).
+    void watchPanels(const QString &bar, QObject *watcher, std::function<void(int panel)> watch);
+    void unwatchPanels(const QString &bar, QObject *watcher);
 
     // Width of the main window in pixels (panels sized "as wide as the window" take it).
     int windowWidth() const { return m_windowWidth; }
@@ -81,6 +87,12 @@ private:
     QHash<QString, UiElement> m_elements;
     QHash<QString, QStringList> m_panels;
     QHash<QString, QList<int>> m_panelWidths;
+    struct PanelWatcher {
+        QObject *watcher;
+        std::function<void(int)> watch;
+    };
+    QHash<QString, QList<PanelWatcher>> m_panelWatchers;
+    void panelChanged(const QString &bar, int panel) const;
     int m_windowWidth = 989;
 };
 

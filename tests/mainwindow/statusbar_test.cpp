@@ -1,10 +1,12 @@
 #include "device_fixture.h"
+#include "settle.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/mainmenu.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -164,27 +166,35 @@ TEST_F(ChannelStatusBar, SaturationPanelDrawsTheIndicatorInTheLineColourNotItsTe
     EXPECT_EQ(TChannelStatusBar::SaturationText(true), "Saturated");
 }
 
-TEST_F(ChannelStatusBar, RepaintsWhenItsBarChangesInTheModel)
+TEST_F(ChannelStatusBar, RepaintsOnlyTheChangedCellsOfItsOwnBarOncePerFrame)
 {
     struct PaintCounter : QObject {
         int paints = 0;
+        QRegion region;
         bool eventFilter(QObject *, QEvent *e) override
         {
-            paints += e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                region = static_cast<QPaintEvent *>(e)->region();
+            }
             return false;
         }
     } counter;
     bar.installEventFilter(&counter);
     bar.show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    testsupport::SettleFrames();
 
     counter.paints = 0;
     core::MainUi().setPanelText("StatusBarSlave4", 2, "Amplitude: 7");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints, 0);
+    testsupport::SettleFrames();
+    EXPECT_EQ(counter.paints, 0) << "another bar's panel";
 
-    core::MainUi().setPanelText("StatusBarSlave3", 2, "Amplitude: 7");
-    QCoreApplication::processEvents();
+    // A burst of scans within one frame: one paint, of the two cells that changed.
+    for (int scan = 1; scan <= 50; ++scan) {
+        core::MainUi().setPanelText("StatusBarSlave3", 2, QStringLiteral("Amplitude: %1").arg(scan));
+        core::MainUi().setPanelText("StatusBarSlave3", 8, QString::number(scan));
+    }
+    testsupport::SettleFrames();
     EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.region, QRegion(bar.panelRect(2)) + QRegion(bar.panelRect(8)));
 }

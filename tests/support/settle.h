@@ -6,5 +6,7 @@
 namespace testsupport {
 
 void Settle(const platform::Chart *chart);
+// Lets pending events run and every frame the display clock holds back pass.
+void SettleFrames();
 
 } // namespace testsupport

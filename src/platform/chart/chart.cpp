@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/chart/chartprivate.h"
+#include "platform/frameclock.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 
@@ -109,12 +110,6 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
         --drawing;
         ++replots;
-        sinceReplot.start();
-    });
-    frameTimer.setSingleShot(true);
-    QObject::connect(&frameTimer, &QTimer::timeout, plot, [this] {
-        if (plot)
-            plot->replot(QCustomPlot::rpQueuedReplot);
     });
     applyBackground();
 }
@@ -128,16 +123,23 @@ ChartImpl::~ChartImpl()
 
 void ChartImpl::markDirty()
 {
-    constexpr qint64 kFrameMs = 16;
     layoutDirty = true;
     rangesDirty = true;
-    if (preparing || !plot || frameTimer.isActive())
+    requestFrame();
+}
+
+void ChartImpl::markDataDirty()
+{
+    rangesDirty = true;
+    requestFrame();
+}
+
+void ChartImpl::requestFrame()
+{
+    if (preparing || !plot)
         return;
-    const qint64 elapsed = sinceReplot.isValid() ? sinceReplot.elapsed() : kFrameMs;
-    if (elapsed >= kFrameMs)
-        plot->replot(QCustomPlot::rpQueuedReplot);
-    else
-        frameTimer.start(static_cast<int>(kFrameMs - elapsed));
+    // Repaints are held to the screen's frames, however many changes come in between.
+    FrameClock::instance().request(plot, [this] { plot->replot(QCustomPlot::rpImmediateRefresh); });
 }
 
 void ChartImpl::prepare()
@@ -148,11 +150,18 @@ void ChartImpl::prepare()
     if (rangesDirty) {
         rangesDirty = false;
         for (auto &axis : axes)
-            if (axis->automatic() && (axis->id() == AxisId::Left || axis->id() == AxisId::Bottom))
+            if (axis->automatic() && (axis->id() == AxisId::Left || axis->id() == AxisId::Bottom)) {
+                const double min = axis->minimum();
+                const double max = axis->maximum();
                 applyAutomaticRange(*axis);
+                if (axis->minimum() != min || axis->maximum() != max)
+                    layoutDirty = true;  // its tick labels may take another width
+            }
     }
-    if (legendDirty)
+    if (legendDirty) {
         rebuildLegend();
+        layoutDirty = true;
+    }
     preparing = false;
 }
 
@@ -537,7 +546,7 @@ int Chart::replotCount() const { return d->replots; }
 
 bool Chart::replotPending() const
 {
-    return d->plot->replotQueued() || d->frameTimer.isActive();
+    return d->plot->replotQueued() || FrameClock::instance().pending(d->plot);
 }
 
 QImage Chart::toImage(int width, int height) const

@@ -65,8 +65,12 @@ struct ChartImpl {
     explicit ChartImpl(Chart &chart);
     ~ChartImpl();
 
-    // Every change goes through here: one queued replot per event-loop turn.
+    // Every change goes through one of these and repaints at the next frame: a change of the
+    // chart's make-up lays it out anew, a change of series data only when it moves an automatic
+    // range or the legend.
     void markDirty();
+    void markDataDirty();
+    void requestFrame();
     // Brings automatic ranges, legend and title up to date (before any paint or conversion).
     void prepare();
     void applyAutomaticRange(ChartAxis &axis);
@@ -107,10 +111,6 @@ struct ChartImpl {
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn
     int replots = 0;
-    // Repaints are held to the screen's rate: a change within a frame of the last repaint waits
-    // for the frame's end.
-    QElapsedTimer sinceReplot;
-    QTimer frameTimer;
 
     bool zoomEnabled = true;
     bool panningEnabled = true;

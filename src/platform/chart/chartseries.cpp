@@ -216,7 +216,7 @@ ChartSeries::~ChartSeries() = default;
 void ChartSeries::changed()
 {
     m_extentValid = false;
-    m_chart.d->markDirty();
+    m_chart.d->markDataDirty();
 }
 
 void ChartSeries::lookChanged() { m_chart.d->markDirty(); }
