@@ -22,6 +22,7 @@
 #include "mainwindow/mainwindowlogic.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/desktop.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +43,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cfenv>
 
@@ -705,12 +704,12 @@ void TForm1::MeasureDensity1Click()
 
 void TForm1::Help1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    platform::OpenDocument(HelpFilePath());
 }
 
 void TForm1::VBScriptHelpClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(VBScriptHelpFilePath()));
+    platform::OpenDocument(VBScriptHelpFilePath());
 }
 
 // --- cursor --------------------------------------------------------------------------------------
