@@ -7,6 +7,9 @@
 #include "core/device/reconnect.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/Txlautofrm.h"
+#include "platform/application.h"
+#include "platform/workbook/workbook.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -36,6 +39,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TForm1"), creator(Form1)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
@@ -66,6 +70,8 @@ int RunProgram()
                          Qt::QueuedConnection);
         exitCode = QApplication::exec();
     }
+    // Workbooks not yet handed to the user (a log still running) are written now.
+    platform::RunHandler([] { platform::xl::AttachOrStart().WriteNewWorkbooks(); });
     FreeForms();
     return exitCode;
 }

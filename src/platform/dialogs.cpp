@@ -59,6 +59,20 @@ std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
     return box;
 }
 
+// A message's place ("left,top" in the request's value) and stacking.
+void place(QMessageBox &box, const DialogRequest &r)
+{
+    if (r.stayOnTop)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (r.value.contains(','))
+        box.move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+}
+
+QString position(int left, int top)
+{
+    return left >= 0 && top >= 0 ? QStringLiteral("%1,%2").arg(left).arg(top) : QString();
+}
+
 class ScreenResponder : public DialogResponder {
 public:
     DialogAnswer respond(const DialogRequest &r) override
@@ -67,6 +81,7 @@ public:
         case DialogKind::Message:
         case DialogKind::Question: {
             auto box = makeBox(r);
+            place(*box, r);
             const auto clicked = static_cast<QMessageBox::StandardButton>(box->exec());
             for (const auto &b : kButtons)
                 if (b.standard == clicked)
@@ -105,8 +120,7 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setModal(false);
-        if (r.value.contains(','))
-            box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+        place(*box, r);
         box->show();
         m_open.append(box);
     }
@@ -164,6 +178,18 @@ int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons)
     return current().respond(r).result;
 }
 
+void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Question;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    r.stayOnTop = true;
+    r.value = position(left, top);
+    current().respond(r);
+}
+
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
     DialogRequest r;
@@ -171,8 +197,7 @@ void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, in
     r.text = text;
     r.type = type;
     r.buttons = buttons;
-    if (left >= 0 && top >= 0)
-        r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    r.value = position(left, top);
     DialogResponder &responder = current();
     responder.announce(r);
     Delay(2000);
