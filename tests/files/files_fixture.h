@@ -115,12 +115,12 @@ inline QByteArray mergedFile(const std::vector<Block> &blocks, const std::vector
     return MultichannelFile(title, table, bytes).bytes;
 }
 
-// Version 60 of channel 1, pixels start..stop, coefficients 500, 2, 0.5.
+// Version 60 of channel 1, pixels start..stop, coefficients c0, 2, 0.5.
 inline Floats v60(float start, float stop, float mode, const std::vector<float> &data, float version = 60.0f,
-                  const QByteArray &serial = "OLD60", float channel = 1)
+                  const QByteArray &serial = "OLD60", float channel = 1, float c0 = 500.0f)
 {
     Floats f;
-    f << version << 500.0f << 2.0f << 0.5f << 0.0f << 0.0f;
+    f << version << c0 << 2.0f << 0.5f << 0.0f << 0.0f;
     f.codes(serial, 9) << start << stop << mode << channel;
     for (float v : data)
         f << v;
