@@ -116,24 +116,8 @@ std::optional<SingleFile> readSingleFile(const QString &fileName)
     std::vector<float> data;
     double calibrationTime = 0;
     QByteArray serial;
-    if (version <= 68) {
-        SpectrumFileV60 v = ReadSpectrumFileV60(in, fileName);
-        if (v.StartPixel > v.StopPixel)
-            RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is empty").arg(v.StartPixel).arg(v.StopPixel));
-        serial = v.SerialNumber;
-        f.coefficients = toDoubles(v.Coefficients);
-        f.channel = v.Channel;
-        s.StartPixel = static_cast<int16_t>(v.StartPixel);
-        s.StopPixel = static_cast<int16_t>(v.StopPixel);
-        mode = v.Mode;
-        valuesPerPixel = v.ValuesPerPixel;
-        data = std::move(v.Data);
-        calibrationTime = v.CalibrationTime;
-        s.IntegrationTime = v.IntegrationTime;
-        s.Averages = v.Averages;
-        s.Smoothing = v.SmoothingPixels;
-    } else {
-        SpectrumFileV70 v = ReadChannelBlock(in, true, 2, fileName);
+    // The items both layouts have, under the same names.
+    const auto take = [&](auto &&v) {
         serial = v.SerialNumber;
         f.coefficients = toDoubles(v.Coefficients);
         s.StartPixel = static_cast<int16_t>(v.StartPixel);
@@ -145,6 +129,15 @@ std::optional<SingleFile> readSingleFile(const QString &fileName)
         s.IntegrationTime = v.IntegrationTime;
         s.Averages = v.Averages;
         s.Smoothing = static_cast<int16_t>(v.SmoothingPixels);
+    };
+    if (version <= 68) {
+        SpectrumFileV60 v = ReadSpectrumFileV60(in, fileName);
+        if (v.StartPixel > v.StopPixel)
+            RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is empty").arg(v.StartPixel).arg(v.StopPixel));
+        f.channel = v.Channel;
+        take(std::move(v));
+    } else {
+        take(ReadChannelBlock(in, true, 2, fileName));
     }
     const qsizetype zero = serial.indexOf('\0');
     f.serial = platform::FromWindows1252(zero < 0 ? serial : serial.left(zero));

@@ -68,9 +68,17 @@ void place(QMessageBox &box, const DialogRequest &r)
         box.move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
 }
 
-QString position(int left, int top)
+// A message at left, top ("left,top" in the value; both >= 0, else the default place).
+DialogRequest placedMessage(DialogKind kind, const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
-    return left >= 0 && top >= 0 ? QStringLiteral("%1,%2").arg(left).arg(top) : QString();
+    DialogRequest r;
+    r.kind = kind;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    if (left >= 0 && top >= 0)
+        r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    return r;
 }
 
 class ScreenResponder : public DialogResponder {
@@ -180,24 +188,14 @@ int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons)
 
 void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
-    DialogRequest r;
-    r.kind = DialogKind::Question;
-    r.text = text;
-    r.type = type;
-    r.buttons = buttons;
+    DialogRequest r = placedMessage(DialogKind::Question, text, type, buttons, left, top);
     r.stayOnTop = true;
-    r.value = position(left, top);
     current().respond(r);
 }
 
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
-    DialogRequest r;
-    r.kind = DialogKind::Timed;
-    r.text = text;
-    r.type = type;
-    r.buttons = buttons;
-    r.value = position(left, top);
+    const DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
     DialogResponder &responder = current();
     responder.announce(r);
     Delay(2000);

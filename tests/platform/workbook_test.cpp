@@ -78,8 +78,9 @@ protected:
         EXPECT_EQ(data.Value(7, 2).Kind, CellKind::Empty);
 
         EXPECT_EQ(data.Format(1, 1).NumberFormat, "0.000");
-        if (!readBack)
+        if (!readBack) {
             EXPECT_EQ(data.Format(5000, 1).NumberFormat, "0.000") << "the whole column";
+        }
         EXPECT_EQ(data.ColumnWidth(2), 18.0);
         EXPECT_EQ(data.ColumnWidth(4), 18.0);
         EXPECT_EQ(data.ColumnWidth(5), std::nullopt);

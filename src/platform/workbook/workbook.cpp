@@ -89,9 +89,7 @@ void Range::SetValue(const QDateTime &value)
     Cell cell;
     cell.Kind = CellKind::DateTime;
     cell.DateTime = value;
-    for (int c = m_area.Left; c <= m_area.Right; ++c)
-        for (int r = m_area.Top; r <= m_area.Bottom; ++r)
-            m_sheet->writeCell(r, c, cell);
+    fill(cell);
 }
 
 void Range::SetValue(const QString &text)
@@ -99,6 +97,11 @@ void Range::SetValue(const QString &text)
     Cell cell;
     cell.Kind = CellKind::Text;
     cell.Text = text;
+    fill(cell);
+}
+
+void Range::fill(const Cell &cell)
+{
     for (int c = m_area.Left; c <= m_area.Right; ++c)
         for (int r = m_area.Top; r <= m_area.Bottom; ++r)
             m_sheet->writeCell(r, c, cell);
@@ -145,12 +148,17 @@ Range Range::EntireColumn() const
     return Range(*m_sheet, Area{1, m_area.Left, MaxRows, m_area.Right});
 }
 
-void Range::SetNumberFormat(const QString &format)
+void Range::format(const std::function<void(FormatSpan &)> &set)
 {
-    Worksheet::FormatSpan span = Worksheet::FormatSpan::Rows(m_area.Top, m_area.Bottom);
-    span.NumberFormat = format;
+    FormatSpan span = FormatSpan::Rows(m_area.Top, m_area.Bottom);
+    set(span);
     for (int c = m_area.Left; c <= m_area.Right; ++c)
         m_sheet->addFormat(c, span);
+}
+
+void Range::SetNumberFormat(const QString &format)
+{
+    this->format([&](FormatSpan &span) { span.NumberFormat = format; });
 }
 
 void Range::SetColumnWidth(double width)
@@ -163,19 +171,13 @@ void Range::SetColumnWidth(double width)
 
 void Range::SetFontName(const QString &name)
 {
-    Worksheet::FormatSpan span = Worksheet::FormatSpan::Rows(m_area.Top, m_area.Bottom);
-    span.FontName = name;
-    for (int c = m_area.Left; c <= m_area.Right; ++c)
-        m_sheet->addFormat(c, span);
+    format([&](FormatSpan &span) { span.FontName = name; });
 }
 
 void Range::SetFontColorIndex(int index)
 {
     PaletteColor(index);
-    Worksheet::FormatSpan span = Worksheet::FormatSpan::Rows(m_area.Top, m_area.Bottom);
-    span.FontColorIndex = index;
-    for (int c = m_area.Left; c <= m_area.Right; ++c)
-        m_sheet->addFormat(c, span);
+    format([&](FormatSpan &span) { span.FontColorIndex = index; });
 }
 
 void Range::BorderAround(int lineStyle, int weight, int colorIndex)
@@ -184,7 +186,7 @@ void Range::BorderAround(int lineStyle, int weight, int colorIndex)
         fail(QStringLiteral("Border style %1, weight %2 is not offered").arg(lineStyle).arg(weight));
     PaletteColor(colorIndex);
     for (int c = m_area.Left; c <= m_area.Right; ++c) {
-        Worksheet::FormatSpan span = Worksheet::FormatSpan::Rows(m_area.Top, m_area.Bottom);
+        FormatSpan span = FormatSpan::Rows(m_area.Top, m_area.Bottom);
         uint8_t edges = EdgeTop | EdgeBottom;
         if (c == m_area.Left)
             edges |= EdgeLeft;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,27 @@ QString ColumnName(int column);
 class Workbook;
 class Worksheet;
 
+// A format given to rows Top..Bottom of one column.
+struct FormatSpan {
+    int Top = 1;
+    int Bottom = 1;
+    std::optional<QString> NumberFormat;
+    std::optional<QString> FontName;
+    std::optional<int> FontColorIndex;
+    // Left and right edges hold for every row of the span, top and bottom for its first and
+    // last row.
+    std::optional<uint8_t> Borders;
+    int BorderWeight = 0;
+    int BorderColorIndex = 0;
+    static FormatSpan Rows(int top, int bottom)
+    {
+        FormatSpan span;
+        span.Top = top;
+        span.Bottom = bottom;
+        return span;
+    }
+};
+
 // A rectangle of one sheet; each setter applies to every cell of it.
 class Range {
 public:
@@ -110,6 +132,8 @@ public:
     const Area &area() const { return m_area; }
 
 private:
+    void fill(const Cell &cell);
+    void format(const std::function<void(FormatSpan &)> &set);
     Worksheet *m_sheet;
     Area m_area;
 };
@@ -131,25 +155,6 @@ public:
     std::optional<double> ColumnWidth(int column) const;
 
     // How a sheet keeps its cells and formats, column by column.
-    struct FormatSpan {
-        int Top = 1;
-        int Bottom = 1;
-        std::optional<QString> NumberFormat;
-        std::optional<QString> FontName;
-        std::optional<int> FontColorIndex;
-        // Left and right edges hold for every row of the span, top and bottom for its first and
-        // last row.
-        std::optional<uint8_t> Borders;
-        int BorderWeight = 0;
-        int BorderColorIndex = 0;
-        static FormatSpan Rows(int top, int bottom)
-        {
-            FormatSpan span;
-            span.Top = top;
-            span.Bottom = bottom;
-            return span;
-        }
-    };
     struct Column {
         std::map<int, std::vector<double>> Numbers;  // first row -> run of values
         std::map<int, Cell> Others;                  // texts and date-times by row

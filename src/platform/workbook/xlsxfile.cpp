@@ -99,7 +99,7 @@ public:
         for (const auto &[c, column] : s.Columns()) {
             const auto col = static_cast<lxw_col_t>(c - 1);
             CellFormat whole;
-            for (const Worksheet::FormatSpan &span : column.Formats) {
+            for (const FormatSpan &span : column.Formats) {
                 if (span.Top != 1 || span.Bottom != MaxRows)
                     continue;
                 whole.NumberFormat = span.NumberFormat.value_or(whole.NumberFormat);
@@ -159,7 +159,7 @@ private:
             }
         }
         // Borders around cells that hold nothing.
-        for (const Worksheet::FormatSpan &span : column.Formats) {
+        for (const FormatSpan &span : column.Formats) {
             if (!span.Borders)
                 continue;
             const bool sides = *span.Borders & (EdgeLeft | EdgeRight);
@@ -427,9 +427,9 @@ private:
                                                                                  : CellFormat{};
     }
 
-    static Worksheet::FormatSpan spanOf(const CellFormat &f, int top, int bottom)
+    static FormatSpan spanOf(const CellFormat &f, int top, int bottom)
     {
-        Worksheet::FormatSpan span = Worksheet::FormatSpan::Rows(top, bottom);
+        FormatSpan span = FormatSpan::Rows(top, bottom);
         span.NumberFormat = f.NumberFormat;
         span.FontName = f.FontName;
         span.FontColorIndex = f.FontColorIndex;
