@@ -33,22 +33,22 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("xlautofrm"));
     setWindowTitle(QStringLiteral("Excel Automation"));
-    setFixedWidth(440);
+    setFixedWidth(520);
 
     RadioGroup1 = named(new QGroupBox(QStringLiteral("Select Mode"), this), "RadioGroup1");
-    RadioGroup1->setGeometry(8, 8, 424, 66);
+    RadioGroup1->setGeometry(8, 8, 504, 66);
     RadioGroup1Items = new QButtonGroup(this);
     const char *items[] = {"Export a fixed number of scans to Excel ",
                            "Continuously overwrite data to a fixed position in an existing workbook"};
     for (int i = 0; i < 2; ++i) {
         auto *item = new QRadioButton(QString::fromLatin1(items[i]), RadioGroup1);
-        item->setGeometry(12, 18 + 22 * i, 404, 20);
+        item->setGeometry(12, 18 + 22 * i, 484, 20);
         RadioGroup1Items->addButton(item, i);
     }
     connect(RadioGroup1Items, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Export Mode"), this), "GroupBox1");
-    GroupBox1->setGeometry(8, 80, 424, 150);
+    GroupBox1->setGeometry(8, 80, 504, 150);
     Label1 = named(new QLabel(QStringLiteral("Scans to log"), GroupBox1), "Label1");
     Label1->setGeometry(16, 26, 110, 20);
     Edit1 = named(new QLineEdit(GroupBox1), "Edit1");
@@ -62,21 +62,21 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
     edtZelk = named(new QLineEdit(GroupBox1), "edtZelk");
     edtZelk->setReadOnly(true);
     edtZelk->setToolTip(QStringLiteral("Name of Workbook to which F1 (View Spectrum) will be exported"));
-    edtZelk->setGeometry(140, 112, 170, 22);
+    edtZelk->setGeometry(140, 112, 250, 22);
     btnZelk = named(new QPushButton(QStringLiteral("Select File"), GroupBox1), "btnZelk");
     btnZelk->setToolTip(QStringLiteral("Select Workbook to which F1 (View Spectrum) will be exported"));
-    btnZelk->setGeometry(318, 110, 90, 26);
+    btnZelk->setGeometry(398, 110, 90, 26);
     connect(btnZelk, &QPushButton::clicked, this, [this] { btnZelkClick(); });
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("Continuous Mode"), this), "GroupBox2");
-    GroupBox2->setGeometry(8, 190, 424, 52);
+    GroupBox2->setGeometry(8, 190, 504, 52);
     Label3 = named(new QLabel(QStringLiteral("Workbook"), GroupBox2), "Label3");
     Label3->setGeometry(16, 22, 80, 20);
     Edit3 = named(new QLineEdit(GroupBox2), "Edit3");
     Edit3->setReadOnly(true);
-    Edit3->setGeometry(100, 20, 210, 22);
+    Edit3->setGeometry(100, 20, 290, 22);
     Button3 = named(new QPushButton(QStringLiteral("Select File"), GroupBox2), "Button3");
-    Button3->setGeometry(318, 18, 90, 26);
+    Button3->setGeometry(398, 18, 90, 26);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 
     Button1 = named(new QPushButton(QStringLiteral("OK"), this), "Button1");
@@ -118,8 +118,8 @@ void Txlautofrm::FormCreate()
     edtZelk->hide();
     btnZelk->hide();
     GroupBox1->resize(GroupBox1->width(), 105);
-    Button1->setGeometry(130, 250, 80, 26);
-    Button2->setGeometry(230, 250, 80, 26);
+    Button1->setGeometry(170, 250, 80, 26);
+    Button2->setGeometry(270, 250, 80, 26);
     setFixedHeight(320);
 }
 
