@@ -45,7 +45,7 @@ QString ExcelColumnLetters(int column)
     return platform::xl::ColumnName(column);
 }
 
-void ExcelRelease()
+void ExcelRelease(const QStringList &workbooks)
 {
     if (!ExcelApp)
         return;
@@ -54,7 +54,8 @@ void ExcelRelease()
     ExcelWorkbook = nullptr;
     ExcelSheet = nullptr;
     app->SetScreenUpdating(true);
-    app->WriteNewWorkbooks();
+    if (!workbooks.isEmpty())
+        app->WriteNewWorkbooks(workbooks);
 }
 
 void ReadXlaIni()

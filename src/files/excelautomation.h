@@ -5,6 +5,7 @@
 #include "platform/workbook/workbook.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace files {
@@ -21,9 +22,10 @@ extern uint32_t ExcelLocale;
 void ExcelStart();
 // 1 -> "A", 26 -> "Z", 27 -> "AA", 256 -> "IV".
 QString ExcelColumnLetters(int column);
-// Screen updating on, the references dropped; each new workbook is written into the data
-// directory and opened on the desktop. Nothing happens while no spreadsheet is in use.
-void ExcelRelease();
+// Screen updating on, the references dropped; the operation's new workbooks (by name) are
+// written into the data directory and opened on the desktop, while workbooks of other operations
+// stay open. Nothing happens while no spreadsheet is in use.
+void ExcelRelease(const QStringList &workbooks);
 
 // The fields of the Excel Automation dialog: the settings kept in "xla.ini" and the run-time
 // values the spreadsheet outputs share.

@@ -509,7 +509,7 @@ void ExcelConvertGroup(xlconvert &group)
 
 void ExcelReleaseConvert()
 {
-    ExcelRelease();
+    ExcelRelease(ExcelStore[0].WorkbookName.isEmpty() ? QStringList() : QStringList{ExcelStore[0].WorkbookName});
 }
 
 void ConvertFilesToExcel(const QStringList &fileNames, const ConversionProgress &progress)

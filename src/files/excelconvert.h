@@ -83,6 +83,7 @@ std::optional<ExcelSpectrum> ReadSpectrumForExcel(const QString &fileName);
 void ExcelConvertFiles(TExcelStore &store);
 // One column per file of the group.
 void ExcelConvertGroup(xlconvert &group);
+// Releases the spreadsheet; the conversion's workbook is written and opened.
 void ExcelReleaseConvert();
 
 // The progress window of the conversion and its first label.

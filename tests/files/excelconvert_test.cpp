@@ -467,13 +467,20 @@ TEST_F(ExcelConversion, IrradianceValuesFollowTheStoredQuantity)
     EXPECT_FALSE(files::ReadSpectrumForExcel(put("other.TXT", "x")).has_value());
 }
 
-TEST_F(ExcelConversion, NoGroupsGiveNoWorkbook)
+TEST_F(ExcelConversion, TheReleaseHandsOverTheConversionsWorkbookOnly)
 {
     files::ExcelConvertFiles(ExcelStore);
-    EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 0);
+    EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 0) << "no groups, no workbook";
     EXPECT_EQ(files::xlauto.MaxExcelSheets, 16);
-    files::ExcelReleaseConvert();
-    EXPECT_TRUE(desktop.opened().isEmpty());
+
+    // A log of a running time series has a workbook of its own.
+    xl::Application &spreadsheet = xl::AttachOrStart();
+    spreadsheet.SetOutputDirectory(dir.path());
+    xl::Workbook &log = spreadsheet.AddWorkbook();
+    files::ConvertFilesToExcel({put("a.ROH", v70(scope("A1", 300)).bytes)}, {});
+    EXPECT_EQ(desktop.opened(), QStringList{dir.file("Book2.xlsx")});
+    EXPECT_EQ(&spreadsheet.WorkbookItem("Book1"), &log) << "the log goes on in its workbook";
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Book1.xlsx")));
 }
 
 } // namespace

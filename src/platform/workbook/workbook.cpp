@@ -531,13 +531,14 @@ Workbook &Application::WorkbookItem(const QString &name)
     fail(QStringLiteral("No workbook named \"%1\" is open").arg(name));
 }
 
-QStringList Application::WriteNewWorkbooks()
+QStringList Application::WriteNewWorkbooks(const QStringList &names)
 {
     QStringList written;
     QStringList failures;
     const QDir dir(m_outputDir.isEmpty() ? QDir::currentPath() : m_outputDir);
     for (auto it = m_books.begin(); it != m_books.end();) {
-        if (!it->book->isNew()) {
+        const bool named = names.isEmpty() || names.contains(it->book->Name(), Qt::CaseInsensitive);
+        if (!it->book->isNew() || !named) {
             ++it;
             continue;
         }

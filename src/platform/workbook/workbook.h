@@ -240,10 +240,11 @@ public:
     void SetOutputDirectory(const QString &dir) { m_outputDir = dir; }
     const QString &OutputDirectory() const { return m_outputDir; }
 
-    // Writes every new workbook as "<name>.xlsx" into the output directory, opens it on the
-    // desktop and forgets it; answers the files written. A file that is there is never
-    // overwritten: that workbook's write fails (ESpreadsheetError after the others are written).
-    QStringList WriteNewWorkbooks();
+    // Writes the new workbooks of those names (all of them when none is named) as "<name>.xlsx"
+    // into the output directory, opens each on the desktop and forgets it; answers the files
+    // written. A file that is there is never overwritten: that workbook's write fails
+    // (ESpreadsheetError after the others are written) and it stays open.
+    QStringList WriteNewWorkbooks(const QStringList &names = {});
 
     // Tests: forgets every workbook.
     void Reset();
