@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-serialport-dev libqcustomplot-dev
-          libjpeg-dev libxlsxwriter-dev libgtest-dev libbenchmark-dev libgl-dev)
+          libjpeg-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libbenchmark-dev libgl-dev)
 
 install_packages() {
     local missing=()

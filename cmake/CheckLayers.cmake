@@ -4,6 +4,7 @@ set(LAYERS
   platform 0
   platform/chart 1
   platform/kr4107 1
+  platform/workbook 1
   state 2
   files 3
   core/settings 4

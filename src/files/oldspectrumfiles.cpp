@@ -47,10 +47,10 @@ int16_t readSigned16(kit::BinaryReader &in, const QString &fileName, const QStri
     return static_cast<int16_t>(ReadIntegerItem(in, -32768, 65535, fileName, what));
 }
 
-void readModeAndChannel(kit::BinaryReader &in, OldFile &f, const QString &fileName)
+void readModeAndChannel(kit::BinaryReader &in, uint8_t &mode, int &channel, const QString &fileName)
 {
-    f.mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
-    f.channel = static_cast<int>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
+    mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
+    channel = static_cast<int>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
 }
 
 // Versions 50 and 40 store no pixel count: the program's, else that of the channel's device.
@@ -69,60 +69,81 @@ int pixelCount(int channel, const QString &fileName)
 }
 
 // Pixel groups for pixels start..stop: the sample, and in modes 1..3 the second item and the dark.
-void readGroups(kit::BinaryReader &in, OldFile &f)
+std::vector<float> readGroups(kit::BinaryReader &in, int start, int stop, uint8_t mode)
 {
-    for (int p = f.start; p <= f.stop; ++p) {
-        const double sample = in.readSingle();
-        double second = 0.0;
-        double dark = 0.0;
-        if (f.mode != core::ModeScope) {
-            second = in.readSingle();
-            dark = in.readSingle();
-        }
-        f.values.push_back(SavedPointValue(f.mode, sample, second, dark, f.channel, p));
+    const int items = (stop - start + 1) * (mode == core::ModeScope ? 1 : 3);
+    std::vector<float> data;
+    data.reserve(static_cast<std::size_t>(std::max(items, 0)));
+    for (int i = 0; i < items; ++i)
+        data.push_back(in.readSingle());
+    return data;
+}
+
+std::vector<double> pointValues(const std::vector<float> &data, uint8_t mode, int channel, int start)
+{
+    const std::size_t per = mode == core::ModeScope ? 1 : 3;
+    std::vector<double> values;
+    values.reserve(data.size() / per);
+    for (std::size_t i = 0; i + per <= data.size(); i += per) {
+        const int p = start + static_cast<int>(i / per);
+        values.push_back(per == 1 ? data[i] : SavedPointValue(mode, data[i], data[i + 1], data[i + 2], channel, p));
     }
+    return values;
 }
 
 // The trailer: in irradiance files the lamp's colour temperature and the calibration integration
 // time (version 40: only when the colour temperature is negative), then integration time,
-// averages and smoothing pixels; irradiance values are scaled by Tcal / Tint.
-void readTrailer(kit::BinaryReader &in, OldFile &f, const QString &fileName, bool version40)
-{
-    bool scaled = false;
+// averages and smoothing pixels.
+struct Trailer {
+    float colorTemperature = 0;
+    bool scaled = false;  // irradiance values are scaled by Tcal / Tint
     uint16_t calibrationTime = 0;
-    if (f.mode == core::ModeIrradiance) {
-        const float colorTemperature = in.readSingle();
-        scaled = !version40 || colorTemperature < 0.0f;
-        if (scaled)
-            calibrationTime = readUnsigned16(in, fileName, QStringLiteral("calibration integration time"));
+    uint16_t integrationTime = 0;
+    int16_t averages = 0;
+    int16_t smoothing = 0;
+};
+
+Trailer readTrailer(kit::BinaryReader &in, uint8_t mode, const QString &fileName, bool version40)
+{
+    Trailer t;
+    if (mode == core::ModeIrradiance) {
+        t.colorTemperature = in.readSingle();
+        t.scaled = !version40 || t.colorTemperature < 0.0f;
+        if (t.scaled)
+            t.calibrationTime = readUnsigned16(in, fileName, QStringLiteral("calibration integration time"));
     }
-    f.integrationTime = readUnsigned16(in, fileName, QStringLiteral("integration time"));
-    f.averages = readSigned16(in, fileName, QStringLiteral("number of averages"));
-    f.smoothing = readSigned16(in, fileName, QStringLiteral("smoothing pixels"));
-    if (!scaled)
-        return;
-    if (f.integrationTime == 0)
+    t.integrationTime = readUnsigned16(in, fileName, QStringLiteral("integration time"));
+    t.averages = readSigned16(in, fileName, QStringLiteral("number of averages"));
+    t.smoothing = readSigned16(in, fileName, QStringLiteral("smoothing pixels"));
+    if (t.scaled && t.integrationTime == 0)
         RefuseSpectrumFile(fileName, QStringLiteral("integration time 0 ms cannot scale irradiance values"));
-    for (double &v : f.values)
-        v = v * calibrationTime / f.integrationTime;
+    return t;
+}
+
+void applyTrailer(OldFile &f, const Trailer &t)
+{
+    f.integrationTime = t.integrationTime;
+    f.averages = t.averages;
+    f.smoothing = t.smoothing;
+    if (t.scaled)
+        for (double &v : f.values)
+            v = v * t.calibrationTime / t.integrationTime;
 }
 
 OldFile readVersion60(kit::BinaryReader &in, const QString &fileName)
 {
+    const SpectrumFileV60 v = ReadSpectrumFileV60(in, fileName);
     OldFile f;
     f.version = 60;
-    for (float &c : f.coefficients)
-        c = in.readSingle();
-    f.serial = ReadCharacterCodes(in, 9);
-    const int64_t start = ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("start pixel"));
-    const int64_t stop = ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("stop pixel"));
-    if (start < 0 || start >= MaxPixels || stop < 0 || stop >= MaxPixels)
-        RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
-    f.start = static_cast<int>(start);
-    f.stop = static_cast<int>(stop);
-    readModeAndChannel(in, f, fileName);
-    readGroups(in, f);
-    readTrailer(in, f, fileName, false);
+    f.coefficients = v.Coefficients;
+    f.serial = v.SerialNumber;
+    f.start = v.StartPixel;
+    f.stop = v.StopPixel;
+    f.mode = v.Mode;
+    f.channel = v.Channel;
+    f.values = pointValues(v.Data, v.Mode, v.Channel, v.StartPixel);
+    applyTrailer(f, {v.ColorTemperature, v.Mode == core::ModeIrradiance, v.CalibrationTime, v.IntegrationTime,
+                     v.Averages, v.SmoothingPixels});
     return f;
 }
 
@@ -130,11 +151,11 @@ OldFile ReadSpectrumFileV5(kit::BinaryReader &in, const QString &fileName)
 {
     OldFile f;
     f.version = 50;
-    readModeAndChannel(in, f, fileName);
+    readModeAndChannel(in, f.mode, f.channel, fileName);
     f.start = 0;
     f.stop = pixelCount(f.channel, fileName) - 1;
-    readGroups(in, f);
-    readTrailer(in, f, fileName, false);
+    f.values = pointValues(readGroups(in, f.start, f.stop, f.mode), f.mode, f.channel, f.start);
+    applyTrailer(f, readTrailer(in, f.mode, fileName, false));
     return f;
 }
 
@@ -144,7 +165,7 @@ OldFile ReadSpectrumFileV4(kit::BinaryReader &in, const QString &fileName)
 {
     OldFile f;
     f.version = 40;
-    readModeAndChannel(in, f, fileName);
+    readModeAndChannel(in, f.mode, f.channel, fileName);
     const int n = pixelCount(f.channel, fileName);
     f.start = 0;
     f.stop = n - 1;
@@ -167,11 +188,35 @@ OldFile ReadSpectrumFileV4(kit::BinaryReader &in, const QString &fileName)
         }
     }
     f.values.push_back(0.0);
-    readTrailer(in, f, fileName, true);
+    applyTrailer(f, readTrailer(in, f.mode, fileName, true));
     return f;
 }
 
 } // namespace
+
+SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileName)
+{
+    SpectrumFileV60 f;
+    for (float &c : f.Coefficients)
+        c = in.readSingle();
+    f.SerialNumber = ReadCharacterCodes(in, 9);
+    const int64_t start = ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("start pixel"));
+    const int64_t stop = ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("stop pixel"));
+    if (start < 0 || start >= MaxPixels || stop < 0 || stop >= MaxPixels)
+        RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
+    f.StartPixel = static_cast<int>(start);
+    f.StopPixel = static_cast<int>(stop);
+    readModeAndChannel(in, f.Mode, f.Channel, fileName);
+    f.ValuesPerPixel = f.Mode == core::ModeScope ? 1 : 3;
+    f.Data = readGroups(in, f.StartPixel, f.StopPixel, f.Mode);
+    const Trailer t = readTrailer(in, f.Mode, fileName, false);
+    f.ColorTemperature = t.colorTemperature;
+    f.CalibrationTime = t.calibrationTime;
+    f.IntegrationTime = t.integrationTime;
+    f.Averages = t.averages;
+    f.SmoothingPixels = t.smoothing;
+    return f;
+}
 
 bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, uint16_t &channel, uint16_t &integrationTime,
                          int16_t &averages, int16_t &smoothingPixels)

@@ -32,6 +32,7 @@
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/desktop.h"
 #include "platform/fontscale.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
@@ -43,7 +44,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cfenv>
 
@@ -733,12 +732,12 @@ void TForm1::MeasureDensity1Click()
 
 void TForm1::Help1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    platform::OpenDocument(HelpFilePath());
 }
 
 void TForm1::VBScriptHelpClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(VBScriptHelpFilePath()));
+    platform::OpenDocument(VBScriptHelpFilePath());
 }
 
 // --- cursor --------------------------------------------------------------------------------------

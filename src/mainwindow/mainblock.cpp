@@ -22,7 +22,9 @@
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/TsatlogF.h"
+#include "mainwindow/Txlautofrm.h"
 #include "platform/application.h"
+#include "platform/workbook/workbook.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -57,6 +59,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
+        {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
@@ -101,6 +104,8 @@ int RunProgram()
                          Qt::QueuedConnection);
         exitCode = QApplication::exec();
     }
+    // Workbooks not yet handed to the user (a log still running) are written now.
+    platform::RunHandler([] { platform::xl::AttachOrStart().WriteNewWorkbooks(); });
     FreeForms();
     return exitCode;
 }

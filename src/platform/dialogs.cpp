@@ -59,6 +59,28 @@ std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
     return box;
 }
 
+// A message's place ("left,top" in the request's value) and stacking.
+void place(QMessageBox &box, const DialogRequest &r)
+{
+    if (r.stayOnTop)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (r.value.contains(','))
+        box.move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+}
+
+// A message at left, top ("left,top" in the value; both >= 0, else the default place).
+DialogRequest placedMessage(DialogKind kind, const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
+{
+    DialogRequest r;
+    r.kind = kind;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    if (left >= 0 && top >= 0)
+        r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    return r;
+}
+
 class ScreenResponder : public DialogResponder {
 public:
     DialogAnswer respond(const DialogRequest &r) override
@@ -67,6 +89,7 @@ public:
         case DialogKind::Message:
         case DialogKind::Question: {
             auto box = makeBox(r);
+            place(*box, r);
             const auto clicked = static_cast<QMessageBox::StandardButton>(box->exec());
             for (const auto &b : kButtons)
                 if (b.standard == clicked)
@@ -105,8 +128,7 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setModal(false);
-        if (r.value.contains(','))
-            box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+        place(*box, r);
         box->show();
         m_open.append(box);
     }
@@ -164,15 +186,16 @@ int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons)
     return current().respond(r).result;
 }
 
+void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
+{
+    DialogRequest r = placedMessage(DialogKind::Question, text, type, buttons, left, top);
+    r.stayOnTop = true;
+    current().respond(r);
+}
+
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
-    DialogRequest r;
-    r.kind = DialogKind::Timed;
-    r.text = text;
-    r.type = type;
-    r.buttons = buttons;
-    if (left >= 0 && top >= 0)
-        r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    const DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
     DialogResponder &responder = current();
     responder.announce(r);
     Delay(2000);

@@ -56,6 +56,7 @@ struct DialogRequest {
     MsgDlgType type = MsgDlgType::Information;
     unsigned buttons = mbOK;
     QDialog *form = nullptr; // the modal form, for responders that fill it in
+    bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
 };
 
 struct DialogAnswer {
@@ -76,6 +77,8 @@ DialogResponder *SetDialogResponder(DialogResponder *responder);
 
 void ShowMessage(const QString &text);
 int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons);
+// A modal message that stays on top of every window; left and top < 0 keep the default position.
+void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
 // Shown for 2 s while messages are pumped; left and top < 0 keep the default position.
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
 bool InputQuery(const QString &caption, const QString &prompt, QString &value);

@@ -1,6 +1,7 @@
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
+#include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
@@ -13,6 +14,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
+#include "platform/workbook/workbook.h"
 #include "scripted_dialogs.h"
 #include "state/global.h"
 #include "state/kit/textfile.h"
@@ -91,6 +93,21 @@ TEST_F(MainBlock, RunsInSimulationUntilTheMainWindowReceivesWMClose)
     EXPECT_EQ(core::global.ChannelActive[0], 1);
     EXPECT_TRUE(core::global.ProgramClosing);
     EXPECT_TRUE(core::global.ScopeData.empty()) << "the spectrum arrays are freed at close";
+}
+
+TEST_F(MainBlock, AWorkbookNotYetHandedOverIsWrittenAtExit)
+{
+    testsupport::DesktopRecorder desktop;
+    platform::xl::Application &spreadsheet = platform::xl::AttachOrStart();
+    spreadsheet.Reset();
+    spreadsheet.SetOutputDirectory(dir.path());
+    spreadsheet.AddWorkbook().Sheet(1).Cells(1, 1).SetValue(QStringLiteral("logged"));
+    choose(2);
+    closeWhenRunning();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(desktop.opened(), QStringList{dir.file("Book1.xlsx")});
+    EXPECT_EQ(spreadsheet.OpenWorkbook(dir.file("Book1.xlsx")).Sheet(1).Value(1, 1).Text, "logged");
+    spreadsheet.Reset();
 }
 
 TEST_F(MainBlock, WithAnInstrumentNoReconnectionDialogIsShown)

@@ -127,6 +127,22 @@ TEST(DialogSeam, CancelledInputKeepsTheValue)
     EXPECT_EQ(value, "old");
 }
 
+TEST(DialogSeam, AStayOnTopMessageWaitsForItsAnswerAtItsPlace)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answer("Memory").answer("Placed");
+    ShowStayOnTopMessage("Memory is running short!", MsgDlgType::Information, mbOK, -1, -1);
+    ShowStayOnTopMessage("Placed", MsgDlgType::Warning, mbOK, 10, 20);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    for (const DialogRequest &r : dialogs.requests()) {
+        EXPECT_EQ(r.kind, DialogKind::Question);
+        EXPECT_TRUE(r.stayOnTop);
+    }
+    EXPECT_EQ(dialogs.requests()[0].value, "");
+    EXPECT_EQ(dialogs.requests()[1].value, "10,20");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST(ApplicationObject, ReportsAnIOErrorThrownByAHandlerAndGoesOn)
 {
     testsupport::ScriptedDialogs dialogs;

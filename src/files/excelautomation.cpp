@@ -1,0 +1,138 @@
+#include "files/excelautomation.h"
+
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
+
+#include <QFileInfo>
+
+namespace files {
+
+platform::xl::Application *ExcelApp = nullptr;
+platform::xl::Workbook *ExcelWorkbook = nullptr;
+platform::xl::Worksheet *ExcelSheet = nullptr;
+uint32_t ExcelLocale = 0x400;
+TxlautoFields xlauto;
+uint32_t PhysicalMemoryKB = 0;
+
+namespace {
+
+constexpr auto kXlaIni = "xla.ini";
+
+QString xlaPath()
+{
+    return kit::JoinPath(core::global.ProgramDir, QString::fromLatin1(kXlaIni));
+}
+
+} // namespace
+
+void ExcelStart()
+{
+    ExcelLocale = 0x400;
+    ExcelApp = &platform::xl::AttachOrStart();
+    ExcelApp->SetOutputDirectory(core::global.DataDir);
+    ExcelApp->SetVisible(true);
+    if (!kit::ParseFloat(ExcelApp->Version(), xlauto.ExcelVersion))
+        platform::ShowMessage(QStringLiteral("Error getting Excel version information"));
+}
+
+QString ExcelColumnLetters(int column)
+{
+    return platform::xl::ColumnName(column);
+}
+
+void ExcelRelease(const QStringList &workbooks)
+{
+    if (!ExcelApp)
+        return;
+    platform::xl::Application *app = ExcelApp;
+    ExcelApp = nullptr;
+    ExcelWorkbook = nullptr;
+    ExcelSheet = nullptr;
+    app->SetScreenUpdating(true);
+    if (!workbooks.isEmpty())
+        app->WriteNewWorkbooks(workbooks);
+}
+
+void ReadXlaIni()
+{
+    const core::Global &g = core::global;
+    const QString found = kit::FindFile(xlaPath());
+    if (!found.isEmpty()) {
+        try {
+            kit::SettingsReader r(found);
+            TxlautoFields read = xlauto;
+            const int mode = r.readInt();
+            read.ScansToLog = r.readInt();
+            read.ExcelInterval = r.readInt();
+            read.ContinuousWorkbook = r.readText();
+            read.SpectrumWorkbook = r.readText();
+            if (mode == 0 || mode == 1) {
+                read.ExcelMode = static_cast<uint8_t>(mode);
+                xlauto = read;
+                return;
+            }
+        } catch (const platform::EInOutError &) {
+        }
+    }
+    // Missing or damaged: the defaults take its place.
+    xlauto.ExcelMode = 0;
+    xlauto.ScansToLog = 1000;
+    xlauto.ExcelInterval = 0;
+    xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
+    xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
+    try {
+        WriteXlaIni();
+    } catch (const platform::EInOutError &) {
+        // The values in memory are right; the next OK writes them again.
+    }
+}
+
+void WriteXlaIni()
+{
+    kit::SettingsWriter w(xlaPath());
+    w.writeInt(xlauto.ExcelMode);
+    w.writeInt(xlauto.ScansToLog);
+    w.writeInt(xlauto.ExcelInterval);
+    w.writeText(xlauto.ContinuousWorkbook);
+    w.writeText(xlauto.SpectrumWorkbook);
+    w.commit();
+}
+
+void InitExcelAutomation()
+{
+    PhysicalMemoryKB = platform::PhysicalMemoryKB();
+    xlauto.ExcelScanCount = 0;
+    ReadXlaIni();
+}
+
+bool ApplyExcelAutomation(uint8_t mode, const QString &scansToLog, const QString &interval)
+{
+    bool ok = false;
+    xlauto.ExcelMode = mode;
+    xlauto.ScansToLog = scansToLog.trimmed().toInt(&ok);
+    if (!ok)
+        xlauto.ScansToLog = 1000;
+    xlauto.ExcelInterval = interval.trimmed().toInt(&ok);
+    if (!ok)
+        xlauto.ExcelInterval = 0;
+    xlauto.ExcelScanCount = 0;
+    WriteXlaIni();
+    if (mode == 1 && !QFileInfo(xlauto.ContinuousWorkbook).isFile()) {
+        platform::ShowMessage(QStringLiteral("Please select a workbook !"));
+        return false;
+    }
+    return true;
+}
+
+QString ContinuousWorkbookShown()
+{
+    const QFileInfo file(xlauto.ContinuousWorkbook);
+    return file.isFile() ? file.fileName() : QString();
+}
+
+} // namespace files

@@ -1,0 +1,59 @@
+#pragma once
+// What every spreadsheet output shares: the references in use, the start (attach, version) and
+// the release, the column letters, and the settings and run-time values of the Excel Automation
+// dialog with its file "xla.ini".
+#include "platform/workbook/workbook.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace files {
+
+// The spreadsheet, workbook and sheet in use; null when released.
+extern platform::xl::Application *ExcelApp;
+extern platform::xl::Workbook *ExcelWorkbook;
+extern platform::xl::Worksheet *ExcelSheet;
+extern uint32_t ExcelLocale;
+
+// Locale 0x400; attaches to the spreadsheet (new workbooks go to the data directory) and makes it
+// visible; reads its version into ExcelVersion ("Error getting Excel version information" when
+// that is no number).
+void ExcelStart();
+// 1 -> "A", 26 -> "Z", 27 -> "AA", 256 -> "IV".
+QString ExcelColumnLetters(int column);
+// Screen updating on, the references dropped; the operation's new workbooks (by name) are
+// written into the data directory and opened on the desktop, while workbooks of other operations
+// stay open. Nothing happens while no spreadsheet is in use.
+void ExcelRelease(const QStringList &workbooks);
+
+// The fields of the Excel Automation dialog: the settings kept in "xla.ini" and the run-time
+// values the spreadsheet outputs share.
+struct TxlautoFields {
+    uint8_t ExcelMode = 0;           // 0 export mode, 1 continuous mode
+    int32_t ExcelScanCount = 0;      // scans logged since the measurement started
+    int32_t ScansToLog = 1000;
+    int32_t MaxExcelSheets = 0;      // continuation-sheet limit of the spectra logs
+    int32_t ExcelInterval = 0;       // s between logged scans in export mode
+    QString ContinuousWorkbook;
+    QString SpectrumWorkbook;
+    double ExcelVersion = 0;
+};
+extern TxlautoFields xlauto;
+extern uint32_t PhysicalMemoryKB;
+
+// Reads "xla.ini" from the settings directory; a missing or damaged file gives the defaults
+// (0, 1000, 0, ProgramDir + "continuous.xls", ProgramDir + "berechnung.xls"), written back.
+void ReadXlaIni();
+// Throws platform::EInOutError.
+void WriteXlaIni();
+// The dialog's creation: physical memory, scan count 0, "xla.ini".
+void InitExcelAutomation();
+// OK: takes the mode and the typed "Scans to log" (1000 when no whole number) and "Interval
+// (sec.)" (0 when none), resets the scan count and saves. In continuous mode without an existing
+// workbook shows "Please select a workbook !" and answers false: the dialog stays open.
+bool ApplyExcelAutomation(uint8_t mode, const QString &scansToLog, const QString &interval);
+// The continuous workbook's name without folder when the file exists, else empty.
+QString ContinuousWorkbookShown();
+
+} // namespace files

@@ -1,0 +1,51 @@
+#pragma once
+// The Excel Automation dialog: export mode (a fixed number of scans) or continuous mode (fixed
+// cells of an existing workbook), kept in "xla.ini". Shown without waiting; OK and Cancel hide it.
+#include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace mainwindow {
+
+class Txlautofrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Txlautofrm(QWidget *parent = nullptr);
+    ~Txlautofrm() override;
+
+    QGroupBox *RadioGroup1;
+    QButtonGroup *RadioGroup1Items;
+    QGroupBox *GroupBox1;
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QLabel *Label2;
+    QLineEdit *Edit2;
+    QLabel *lblZelk;
+    QLineEdit *edtZelk;
+    QPushButton *btnZelk;
+    QGroupBox *GroupBox2;
+    QLabel *Label3;
+    QLineEdit *Edit3;
+    QPushButton *Button3;
+    QPushButton *Button1;
+    QPushButton *Button2;
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    void FormCreate();
+    void RadioGroup1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void btnZelkClick();
+};
+
+extern Txlautofrm *xlautofrm;
+
+} // namespace mainwindow

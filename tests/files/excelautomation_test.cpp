@@ -1,0 +1,111 @@
+#include "device_fixture.h"
+#include "files/excelautomation.h"
+#include "scripted_dialogs.h"
+#include "temp_workdir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class XlaSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ResetProgramState();
+        core::global.ProgramDir = dir.path() + u'/';
+        files::xlauto = files::TxlautoFields{};
+    }
+    void TearDown() override { files::xlauto = files::TxlautoFields{}; }
+
+    QByteArray xlaIni() const
+    {
+        QFile f(dir.file("xla.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeXlaIni(const QByteArray &bytes) const
+    {
+        QFile f(dir.file("xla.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray defaults() const
+    {
+        const QByteArray d = dir.path().toLocal8Bit() + '/';
+        return "0\r\n1000\r\n0\r\n" + d + "continuous.xls\r\n" + d + "berechnung.xls\r\n";
+    }
+
+    testsupport::TempWorkDir dir;
+    testsupport::ScriptedDialogs dialogs;
+};
+
+TEST_F(XlaSettings, FirstStartWritesTheDefaultsAndASecondReadsThemBack)
+{
+    files::xlauto.ExcelScanCount = 12;
+    files::InitExcelAutomation();
+    EXPECT_EQ(xlaIni(), defaults());
+    EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
+    EXPECT_GT(files::PhysicalMemoryKB, 0u);
+
+    files::xlauto.ExcelMode = 1;
+    files::xlauto.ScansToLog = 250;
+    files::xlauto.ExcelInterval = -3;
+    files::xlauto.ContinuousWorkbook = "/data/µ book.xlsx";
+    files::WriteXlaIni();
+    files::xlauto = files::TxlautoFields{};
+    files::ReadXlaIni();
+    EXPECT_EQ(files::xlauto.ExcelMode, 1);
+    EXPECT_EQ(files::xlauto.ScansToLog, 250);
+    EXPECT_EQ(files::xlauto.ExcelInterval, -3);
+    EXPECT_EQ(files::xlauto.ContinuousWorkbook, "/data/µ book.xlsx");
+    EXPECT_EQ(files::xlauto.SpectrumWorkbook, dir.path() + "/berechnung.xls");
+}
+
+TEST_F(XlaSettings, ADamagedFileGivesTheDefaultsAndIsRepaired)
+{
+    for (const QByteArray &damaged : {QByteArray("abc\r\n1000\r\n0\r\na\r\nb\r\n"), QByteArray("1\r\n500\r\n"),
+                                      QByteArray("7\r\n500\r\n2\r\na\r\nb\r\n"), QByteArray()}) {
+        writeXlaIni(damaged);
+        files::xlauto.ScansToLog = 5;
+        files::ReadXlaIni();
+        EXPECT_EQ(files::xlauto.ScansToLog, 1000) << damaged.constData();
+        EXPECT_EQ(xlaIni(), defaults()) << damaged.constData();
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(XlaSettings, OkTakesTheTypedTextsAndSavesThem)
+{
+    files::InitExcelAutomation();
+    files::xlauto.ExcelScanCount = 40;
+    const struct {
+        QString scans, interval;
+        int scansToLog, excelInterval;
+    } cases[] = {{"abc", "x", 1000, 0}, {" 250 ", "5", 250, 5}, {"-20", "-1", -20, -1}, {"", "2.5", 1000, 0}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(files::ApplyExcelAutomation(0, c.scans, c.interval));
+        EXPECT_EQ(files::xlauto.ScansToLog, c.scansToLog) << c.scans.toStdString();
+        EXPECT_EQ(files::xlauto.ExcelInterval, c.excelInterval) << c.interval.toStdString();
+        EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
+        EXPECT_TRUE(xlaIni().startsWith("0\r\n" + QByteArray::number(c.scansToLog) + "\r\n" +
+                                        QByteArray::number(c.excelInterval) + "\r\n"));
+    }
+}
+
+TEST_F(XlaSettings, ContinuousModeNeedsAnExistingWorkbook)
+{
+    files::InitExcelAutomation();
+    dialogs.answer("Please select a workbook !");
+    EXPECT_FALSE(files::ApplyExcelAutomation(1, "100", "0"));
+    EXPECT_TRUE(xlaIni().startsWith("1\r\n100\r\n")) << "the settings are saved all the same";
+    EXPECT_EQ(files::ContinuousWorkbookShown(), "");
+
+    QFile book(dir.file("continuous.xls"));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.close();
+    EXPECT_TRUE(files::ApplyExcelAutomation(1, "100", "0"));
+    EXPECT_EQ(files::ContinuousWorkbookShown(), "continuous.xls");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+} // namespace

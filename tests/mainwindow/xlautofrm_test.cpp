@@ -1,0 +1,140 @@
+#include "device_fixture.h"
+#include "files/excelautomation.h"
+#include "mainwindow/Txlautofrm.h"
+#include "scripted_dialogs.h"
+#include "temp_workdir.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class ExcelAutomationDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ResetProgramState();
+        core::global.ProgramDir = dir.path() + u'/';
+        files::xlauto = files::TxlautoFields{};
+        write("xla.ini", "0\r\n250\r\n7\r\n" + dir.file("cont.xlsx").toUtf8() + "\r\nspectra.xls\r\n");
+    }
+    void TearDown() override { files::xlauto = files::TxlautoFields{}; }
+
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QList<QByteArray> xlaLines() const
+    {
+        QFile f(dir.file("xla.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+    }
+    void create()
+    {
+        form = std::make_unique<mainwindow::Txlautofrm>();
+        form->show();
+    }
+    void chooseMode(int item) { form->RadioGroup1Items->button(item)->click(); }
+
+    testsupport::TempWorkDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<mainwindow::Txlautofrm> form;
+};
+
+TEST_F(ExcelAutomationDialog, OpensWithTheSavedSettingsAndItsHiddenControlsHidden)
+{
+    create();
+    EXPECT_EQ(form->windowTitle(), "Excel Automation");
+    EXPECT_EQ(form->ItemIndex(), 0);
+    EXPECT_EQ(form->Edit1->text(), "250");
+    EXPECT_EQ(form->Edit2->text(), "7");
+    EXPECT_EQ(files::xlauto.SpectrumWorkbook, "spectra.xls");
+    for (QWidget *w : {static_cast<QWidget *>(form->lblZelk), static_cast<QWidget *>(form->edtZelk),
+                       static_cast<QWidget *>(form->btnZelk)})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_EQ(form->GroupBox1->height(), 105);
+    EXPECT_EQ(form->Button1->y(), 250);
+    EXPECT_EQ(form->Button2->y(), 250);
+    EXPECT_EQ(form->height(), 320);
+}
+
+TEST_F(ExcelAutomationDialog, TheModeSwitchEnablesItsGroupAndShowsAnExistingWorkbook)
+{
+    create();
+    const std::vector<QWidget *> exportControls = {form->Edit1, form->Edit2, form->Label1, form->Label2};
+    const std::vector<QWidget *> continuousControls = {form->Button3, form->Edit3, form->Label3};
+    for (const int item : {1, 0}) {
+        chooseMode(item);
+        for (QWidget *w : exportControls)
+            EXPECT_EQ(w->isEnabled(), item == 0) << w->objectName().toStdString();
+        for (QWidget *w : continuousControls)
+            EXPECT_EQ(w->isEnabled(), item == 1) << w->objectName().toStdString();
+    }
+    form->Edit3->setText("stale");
+    chooseMode(1);
+    EXPECT_EQ(form->Edit3->text(), "") << "the stored workbook does not exist";
+    write("cont.xlsx", "");
+    chooseMode(1);
+    EXPECT_EQ(form->Edit3->text(), "cont.xlsx");
+}
+
+TEST_F(ExcelAutomationDialog, OkWithANonNumberSaves1000AndCloses)
+{
+    create();
+    form->Edit1->setText("abc");
+    form->Edit2->setText("3");
+    form->Button1->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(files::xlauto.ScansToLog, 1000);
+    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"0\r", "1000\r", "3\r"}));
+}
+
+TEST_F(ExcelAutomationDialog, ContinuousModeWithoutAWorkbookKeepsTheDialogOpen)
+{
+    create();
+    chooseMode(1);
+    dialogs.answer("Please select a workbook !");
+    form->Button1->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(xlaLines().value(0), "1\r") << "saved before the check";
+
+    dialogs.answer("", platform::mrOk, dir.file("chosen.xlsx"));
+    form->Button3->click();
+    EXPECT_EQ(form->Edit3->text(), "chosen.xlsx");
+    write("chosen.xlsx", "");
+    form->Button1->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(xlaLines().value(3), dir.file("chosen.xlsx").toUtf8() + '\r');
+}
+
+TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsWhileTheEditsKeepTheirText)
+{
+    write("cont.xlsx", "");
+    create();
+    form->Edit1->setText("77");
+    chooseMode(1);
+    dialogs.answer("", platform::mrOk, dir.file("other.xlsx"));
+    form->Button3->click();
+    ASSERT_EQ(files::xlauto.ContinuousWorkbook, dir.file("other.xlsx"));
+    form->Button2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("cont.xlsx"));
+    EXPECT_EQ(files::xlauto.ScansToLog, 250);
+    EXPECT_EQ(form->Edit1->text(), "77");
+
+    form->show();
+    form->Button1->click();
+    EXPECT_EQ(files::xlauto.ScansToLog, 77) << "a later OK stores the text the edit kept";
+}
+
+} // namespace
