@@ -34,6 +34,7 @@
 #include "platform/chart/chart.h"
 #include "platform/desktop.h"
 #include "platform/fontscale.h"
+#include "platform/frameclock.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
@@ -542,7 +543,9 @@ void TForm1::installHooks()
     });
     r.install(&Hooks::RefillChannelSeries, [](uint8_t ch) { RefillChannelSeries(ch); });
     r.install(&Hooks::RepaintChart, [this] { Chart1->requestReplot(); });
-    r.install(&Hooks::UpdateCursorStatus, UpdateCursorStatus);
+    // The cursor texts follow the scans at the display's rate, not at the scans' own.
+    r.install(&Hooks::UpdateCursorStatus,
+              [this] { platform::FrameClock::instance().request(&m_cursorStatus, [] { UpdateCursorStatus(); }); });
     r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
 }
 

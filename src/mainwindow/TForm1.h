@@ -142,6 +142,7 @@ private:
     void installHooks();
     core::HookRegistration m_acquisitionHooks;
     core::HookRegistration m_hooks;
+    QObject m_cursorStatus;  // keys the cursor texts' frame
     void applyElement(const QString &name);
     void menuItemTriggered(const QString &name, const QString &handler);
     void controlClicked(const QString &name, const QString &handler);

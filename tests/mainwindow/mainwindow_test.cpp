@@ -416,6 +416,7 @@ TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
     ASSERT_TRUE(core::hooks.RefillChannelSeries && core::hooks.RepaintChart && core::hooks.UpdateCursorStatus);
     settle();
     const int before = chart().replotCount();
+    core::MainUi().setPanelText(core::StatusBarName(1), 2, QString());
     // The scan road's chart steps for eight scans in a row.
     for (int scan = 0; scan < 8; ++scan) {
         const int ch = scan % 2;
@@ -425,8 +426,10 @@ TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
     }
     EXPECT_EQ(chart().replotCount(), before);
     EXPECT_EQ(mainwindow::ChannelSeries(1)->count(), 2048);
+    EXPECT_TRUE(core::MainUi().panelText(core::StatusBarName(1), 2).isEmpty()) << "cursor texts wait for the frame";
     settle();
     EXPECT_EQ(chart().replotCount(), before + 1);
+    EXPECT_TRUE(core::MainUi().panelText(core::StatusBarName(1), 2).startsWith("Amplitude: "));
 }
 
 TEST_F(MainWindow, HelpCommandsOpenTheHelpFilesWithTheSystemsViewer)
