@@ -17,8 +17,9 @@
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QStringView>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace core {
@@ -187,12 +188,29 @@ void saveSpectra(uint8_t ch)
     }
 }
 
+// The cursor wavelength typed in EditWav. The text is parsed when it changes, so a text that is
+// no number is told once, not with every scan.
+void takeCursorWavelength()
+{
+    static QString parsedText;
+    static bool parsed = false;
+    static double wavelength = 0;
+    const QString text = MainUi().text(ui::EditWav);
+    if (!parsed || text != parsedText) {
+        parsedText = text;
+        parsed = true;
+        wavelength = global.CursorWavelength;
+        if (!kit::ParseFloat(text, wavelength))
+            wavelength = std::nan("");
+    }
+    if (!std::isnan(wavelength))
+        global.CursorWavelength = static_cast<float>(wavelength);
+}
+
 void mainPath(uint8_t ch)
 {
     Global &g = global;
-    double wavelength = g.CursorWavelength;
-    kit::ParseFloat(MainUi().text(ui::EditWav), wavelength);
-    g.CursorWavelength = static_cast<float>(wavelength);
+    takeCursorWavelength();
 
     if (g.NormalProcessing[ch]) {
         SmoothScope(ch);
@@ -222,8 +240,10 @@ void mainPath(uint8_t ch)
 
 bool MultichannelNamePrepared()
 {
-    const QString name = global.DataDir + global.ExperimentFiles[0];
-    return QFileInfo(name).suffix().toUpper().contains(QLatin1Char('X'));
+    // The prepared name's extension, without building a path: this runs with every scan.
+    const QString &name = global.ExperimentFiles[0];
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
 }
 
 void ProcessChannelScan(uint8_t ch)

@@ -319,9 +319,14 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
 
     bool read = false;
     if (fits) {
-        std::vector<double> buffer(device.NrPixels);
+        // Each channel's reception rows are kept from scan to scan.
+        static PerChannel<std::vector<double>> scopeBuffers;
+        static PerChannel<std::vector<uint8_t>> flagBuffers;
+        std::vector<double> &buffer = scopeBuffers[ch];
+        if (buffer.size() < device.NrPixels)
+            buffer.resize(device.NrPixels);
         uint32_t timestamp = 0;
-        read = platform::QVX_GetScopeData(handle, timestamp, buffer.data(), buffer.size()) == 0;
+        read = platform::QVX_GetScopeData(handle, timestamp, buffer.data(), device.NrPixels) == 0;
         if (read && !g.SaveInProgress) {
             g.ScanTimestamp[ch] = timestamp;
             std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
@@ -330,8 +335,11 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
             maximum = std::max(0.0, *std::max_element(buffer.begin(), buffer.begin() + count));
 
         if (m.SaturationDetection != 0) {
-            std::vector<uint8_t> flags(device.NrPixels);
-            platform::QVX_GetSaturatedPixels(handle, flags.data(), flags.size());
+            std::vector<uint8_t> &flags = flagBuffers[ch];
+            if (flags.size() < device.NrPixels)
+                flags.resize(device.NrPixels);
+            if (platform::QVX_GetSaturatedPixels(handle, flags.data(), device.NrPixels) != 0)
+                std::fill_n(flags.begin(), count, uint8_t{0});  // no flags: nothing saturated
             for (int i = 0; i < count; ++i) {
                 g.SaturatedPixels[ch][m.StartPixel + i] = flags[i];
                 if (flags[i] != 0)
