@@ -276,6 +276,9 @@ TEST_F(Detection, DynamicDarkSupportByDetectorAndLibraryVersion)
         {1, "1.6.3", false, false, -52, true},
         {1, "17", false, false, -50, true},
         {1, "1.7", false, false, -51, true},
+        {1, "v1.7.0", false, false, -52, true},   // no number: as an old library
+        {1, "1.x.0", false, false, -52, true},
+        {2, "2147484.0.0", false, true, 0, true}, // 2147484 x 1000 is beyond 32 bits
         {3, "1.7.0", true, false, 0, false},
     };
     for (const Case &c : cases) {
