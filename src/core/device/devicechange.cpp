@@ -62,7 +62,7 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
             // The measuring state is the caption and the flag together: both go back to idle.
             global.Measuring = false;
             MainUi().setCaption(kStartStop, QStringLiteral("Start"));
-            MainUi().setColor(kStartStop, Qt::green);
+            MainUi().setColor(kStartStop, QColor(0, 128, 0));  // clGreen
             CallHook(hooks.RefreshHardwareWindow);
             platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
             ConfigureMainWindow(true);
