@@ -137,6 +137,29 @@ TEST(KitNumText, SettingsRealIsTheFixedWidthExponentForm)
     }
 }
 
+TEST(KitNumText, SettingsRealReadsBackAtTheEndsOfTheDoubleRange)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();  // 1.7976931348623157e308
+    constexpr double kDenorm = std::numeric_limits<double>::denorm_min();  // 4.9406564584124654e-324
+    // 15 digits rounded up would be 1.79769313486232e308, beyond the largest double.
+    const std::pair<double, const char *> cases[] = {
+        {kMax, " 1.79769313486231E+0308"},
+        {-kMax, "-1.79769313486231E+0308"},
+        {1.797693134862315e308, " 1.79769313486231E+0308"},
+        {1.79769313486231e308, " 1.79769313486231E+0308"},
+        {1.7976931348623e308, " 1.79769313486230E+0308"},
+        {kDenorm, " 4.94065645841247E-0324"},
+        {-std::numeric_limits<double>::min(), "-2.22507385850720E-0308"},
+    };
+    for (const auto &[x, text] : cases) {
+        const QString s = SettingsReal(x);
+        EXPECT_EQ(s, QString::fromLatin1(text)) << x;
+        double back = 0;
+        ASSERT_TRUE(TryReadNumber(s, back)) << text;
+        EXPECT_NEAR(back, x, std::fabs(x) * 1e-14) << text;
+    }
+}
+
 TEST(KitNumText, SettingsRealOfNaNAndInfinityReadsBack)
 {
     const QString nan = SettingsReal(kNaN);
