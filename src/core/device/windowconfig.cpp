@@ -11,6 +11,7 @@
 #include "files/experimentnames.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace core {
 
@@ -78,7 +79,8 @@ void takeNonLinearityData()
             g.NonLinearityCorrectionOn = true;
             MainUi().setChecked(item, true);
         }
-        std::copy(std::begin(c.NonLinFit), std::end(c.NonLinFit), g.NonLinCoefs[ch].begin());
+        static_assert(sizeof c.NonLinFit == sizeof g.NonLinCoefs[ch]);
+        std::memcpy(g.NonLinCoefs[ch].data(), c.NonLinFit, sizeof c.NonLinFit);  // packed member
         g.NonLinLowCounts[ch] = static_cast<int32_t>(kit::Trunc(c.NonLinLow));
         g.NonLinHighCounts[ch] = static_cast<int32_t>(kit::Trunc(c.NonLinHigh));
     }
