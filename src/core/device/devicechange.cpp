@@ -12,6 +12,7 @@
 #include "platform/tickclock.h"
 
 #include <QLabel>
+#include <memory>
 
 namespace core {
 
@@ -78,6 +79,8 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
 void CloseDevices()
 {
     Global &g = global;
+    // Closed before the forms were created: the window is made for this close only.
+    std::unique_ptr<TCloseQuintelleF> ownWindow;
     if (!g.SimulationMode) {
         for (int ch = 0; ch < g.NrOfChannels; ++ch) {
             if (g.ChannelActive[ch] != 1)
@@ -87,7 +90,7 @@ void CloseDevices()
         }
         g.Measuring = false;
         if (!CloseQuintelleF)
-            new TCloseQuintelleF;
+            ownWindow = std::make_unique<TCloseQuintelleF>();
         CloseQuintelleF->Label1->setText(QStringLiteral("Saving settings to EEProm......"));
         CloseQuintelleF->setWindowTitle(QStringLiteral("Closing Quintelle"));
         CloseQuintelleF->resize(450, CloseQuintelleF->height());
