@@ -3,8 +3,11 @@
 #include "platform/tickclock.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -59,6 +62,44 @@ std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
     return box;
 }
 
+// A timed message: a window of its own (a message box without buttons refuses every close, the
+// application's quit included, and takes the focus when shown). It closes by hand, and asks the
+// window system not to activate it, so that the edit being typed in keeps the keyboard.
+class TimedMessage : public QDialog {
+public:
+    explicit TimedMessage(const DialogRequest &r)
+    {
+        setWindowTitle(titleFor(r.type));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        setModal(false);
+        auto *layout = new QGridLayout(this);
+        const QMessageBox::Icon icon = iconFor(r.type);
+        if (icon != QMessageBox::NoIcon) {
+            auto *picture = new QLabel(this);
+            picture->setPixmap(QMessageBox::standardIcon(icon));
+            layout->addWidget(picture, 0, 0, Qt::AlignTop);
+        }
+        auto *text = new QLabel(r.text, this);
+        text->setTextFormat(Qt::PlainText);
+        layout->addWidget(text, 0, 1);
+        QDialogButtonBox::StandardButtons set;
+        for (const auto &b : kButtons)
+            if (r.buttons & b.button)
+                set |= QDialogButtonBox::StandardButton(int(b.standard));
+        if (set) {
+            auto *buttons = new QDialogButtonBox(set, this);
+            buttons->setFocusPolicy(Qt::NoFocus);
+            for (QAbstractButton *button : buttons->buttons())
+                button->setFocusPolicy(Qt::NoFocus);
+            connect(buttons, &QDialogButtonBox::clicked, this, &QDialog::close);
+            layout->addWidget(buttons, 1, 0, 1, 2);
+        }
+    }
+};
+
 class ScreenResponder : public DialogResponder {
 public:
     DialogAnswer respond(const DialogRequest &r) override
@@ -101,27 +142,22 @@ public:
 
     void announce(const DialogRequest &r) override
     {
-        QPointer<QMessageBox> box = makeBox(r).release();
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        box->setModal(false);
+        auto *box = new TimedMessage(r);
         if (r.value.contains(','))
             box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
         box->show();
-        m_open.append(box);
+        m_open.insert(r.text, box);
     }
 
-    void closeTimed()
+    // Closes the timed message of that text unless it was closed by hand already.
+    void closeTimed(const QString &text)
     {
-        if (!m_open.isEmpty()) {
-            QPointer<QMessageBox> box = m_open.takeFirst();
-            if (box)
-                box->close();
-        }
+        if (QPointer<QDialog> box = m_open.take(text))
+            box->close();
     }
 
 private:
-    QList<QPointer<QMessageBox>> m_open;
+    QHash<QString, QPointer<QDialog>> m_open;  // the texts of open timed messages are distinct
 };
 
 ScreenResponder &screen()
@@ -173,11 +209,25 @@ void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, in
     r.buttons = buttons;
     if (left >= 0 && top >= 0)
         r.value = QStringLiteral("%1,%2").arg(left).arg(top);
+    // A message already up (a handler run during its wait failed the same way) is not shown again.
+    static QStringList open;
+    if (open.contains(text))
+        return;
+    open.append(text);
+    struct Closer {
+        QString text;
+        DialogResponder *responder;
+        ~Closer()
+        {
+            open.removeOne(text);
+            if (responder == &screen())
+                screen().closeTimed(text);
+        }
+    };
     DialogResponder &responder = current();
     responder.announce(r);
+    const Closer closer{text, &responder};
     Delay(2000);
-    if (&responder == &screen())
-        screen().closeTimed();
 }
 
 bool InputQuery(const QString &caption, const QString &prompt, QString &value)
