@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +27,18 @@ QMessageBox::Icon iconFor(MsgDlgType type)
     case MsgDlgType::Custom: break;
     }
     return QMessageBox::NoIcon;
+}
+
+std::optional<QStyle::StandardPixmap> pixmapFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStyle::SP_MessageBoxWarning;
+    case MsgDlgType::Error: return QStyle::SP_MessageBoxCritical;
+    case MsgDlgType::Information: return QStyle::SP_MessageBoxInformation;
+    case MsgDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    case MsgDlgType::Custom: break;
+    }
+    return std::nullopt;
 }
 
 QString titleFor(MsgDlgType type)
@@ -76,10 +90,10 @@ public:
         setWindowFlag(Qt::WindowDoesNotAcceptFocus);
         setModal(false);
         auto *layout = new QGridLayout(this);
-        const QMessageBox::Icon icon = iconFor(r.type);
-        if (icon != QMessageBox::NoIcon) {
+        if (const auto icon = pixmapFor(r.type)) {
+            const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
             auto *picture = new QLabel(this);
-            picture->setPixmap(QMessageBox::standardIcon(icon));
+            picture->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
             layout->addWidget(picture, 0, 0, Qt::AlignTop);
         }
         auto *text = new QLabel(r.text, this);
@@ -145,7 +159,7 @@ public:
         auto *box = new TimedMessage(r);
         if (r.value.contains(','))
             box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
-        box->show();
+        ShowPainted(box);
         m_open.insert(r.text, box);
     }
 

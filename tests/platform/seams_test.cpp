@@ -262,3 +262,24 @@ TEST(TimedMessage, QuittingWithATimedMessageOpenEndsTheEventLoop)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });  // a quit that was refused
     EXPECT_EQ(QApplication::exec(), 0);
 }
+
+TEST(TickClock, AWindowShownBeforeAWaitIsPaintedBeforeItStarts)
+{
+    class Counted : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } window;
+    DrivenClock clock;
+    int paintsAtTheWait = -1;
+    window.resize(200, 100);
+    ShowPainted(&window);
+    paintsAtTheWait = window.paints;
+    EXPECT_GE(paintsAtTheWait, 1);
+    // The wait keeps painting what changes meanwhile.
+    ScheduleAfter(500, nullptr, [&] { window.update(); });
+    Delay(1000);
+    EXPECT_GT(window.paints, paintsAtTheWait);
+}

@@ -95,8 +95,7 @@ void CloseDevices()
         CloseQuintelleF->setWindowTitle(QStringLiteral("Closing Quintelle"));
         CloseQuintelleF->resize(450, CloseQuintelleF->height());
         CloseQuintelleF->Label2->setText(QStringLiteral("Please do not power off until Quintelle is closed"));
-        CloseQuintelleF->show();
-        CloseQuintelleF->repaint();
+        platform::ShowPainted(CloseQuintelleF);
     }
     SaveDeviceSettings();
     g.ProgramClosing = true;
