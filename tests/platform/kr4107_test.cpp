@@ -1,5 +1,6 @@
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
+#include "platform/kr4107/serialports.h"
 #include "platform/tickclock.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/winmsg.h"
@@ -574,7 +575,12 @@ TEST_F(Kr4107Test, IniFileDeclaresInstruments)
     EXPECT_EQ(right.WavelengthFit[0], 500.0f);
     EXPECT_EQ(right.WavelengthFit[1], 0.4f);
 
-    // The serial-port instrument answers on its port; a new session adds no duplicates.
+    // The serial-port instrument's port is offered beside the system's, and answers.
+    const std::vector<SerialPort> ports = SerialPorts();
+    EXPECT_TRUE(std::any_of(ports.begin(), ports.end(), [](const SerialPort &p) {
+        return p.number == 4 && p.name == "COM4" && p.systemPort.isEmpty();
+    }));
+    // A new session adds no duplicates.
     EXPECT_EQ(QVX_Init(4), 1);
     EXPECT_EQ(QVX_Init(0), 1);
     EXPECT_EQ(virt::Instruments().size(), 2);
