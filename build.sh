@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh run   builds Quintelle and starts it in build/run/ (its settings folder)
-# ./build.sh test  builds Quintelle and runs every test
+# ./build.sh test  builds Quintelle and runs every test, then runs them all again in a build with
+#                  AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,10 +22,17 @@ install_packages() {
     fi
 }
 
+# build [folder [cmake options...]]
 build() {
+    local dir=${1:-build}
+    shift || true
     install_packages
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build --parallel "$(nproc)"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+run_tests() {
+    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
 }
 
 case "${1:-}" in
@@ -36,8 +44,9 @@ run)
     ;;
 test)
     build
-    cd build
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+    run_tests build
+    build build/sanitize -DQUINTELLE_SANITIZE=ON
+    UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
     ;;
 *)
     echo "usage: $0 run|test" >&2

@@ -4,9 +4,11 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace files {
 
@@ -25,6 +27,19 @@ QString requireFileName(int16_t channel, int16_t kind)
                 .arg(platform::FixedText(global.SecureBlocks[static_cast<std::size_t>(channel)].SerialNumber))
                 .arg(channel));
     return name;
+}
+
+// A dark or reference file of an old version (a whole number from 40 up) counts as missing;
+// anything else below version 69 is no spectrum file, and is reported as the reader reports one.
+void refuseUnlessOldVersion(const QString &path)
+{
+    const float version = kit::BinaryReader(path).readSingle();
+    const bool old = version >= 40.0f && version == std::trunc(version);
+    if (version < 69.0f && !old)
+        throw platform::EInOutError(
+            QStringLiteral("%1 is not a readable spectrum file: version %2 is no spectrum file version")
+                .arg(path)
+                .arg(static_cast<double>(version)));
 }
 
 } // namespace
@@ -71,6 +86,8 @@ void LoadSavedDarkOrReference(int16_t kind, bool &found)
             const QString path = kit::FindFile(DarkReferenceFileName(c, kind));
             int16_t fileChannel = 0;
             core::MeasConfig scratch{};
+            if (!path.isEmpty())
+                refuseUnlessOldVersion(path);
             if (path.isEmpty() || !ReadSpectrumFile(0, path, fileChannel, scratch)) {
                 found = false;
                 continue;

@@ -612,7 +612,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         else if (watched == EditWav && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
             RunCommand([this] { EditWavKeyPress(QChar(13)); });
     } else if (type == QEvent::FocusOut) {
-        if (watched == EditIntTime || watched == editAverage || watched == EditWav)
+        // An edit is left for another control, not when another window or a popup takes the focus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (left && (watched == EditIntTime || watched == editAverage || watched == EditWav))
             RunCommand([this, name = watched->objectName()] { runHandler(name + QStringLiteral("Exit")); });
     } else if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const Qt::KeyboardModifiers shift = static_cast<QMouseEvent *>(event)->modifiers();

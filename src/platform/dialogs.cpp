@@ -3,10 +3,15 @@
 #include "platform/tickclock.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
+#include <optional>
 
 namespace platform {
 
@@ -22,6 +27,18 @@ QMessageBox::Icon iconFor(MsgDlgType type)
     case MsgDlgType::Custom: break;
     }
     return QMessageBox::NoIcon;
+}
+
+std::optional<QStyle::StandardPixmap> pixmapFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStyle::SP_MessageBoxWarning;
+    case MsgDlgType::Error: return QStyle::SP_MessageBoxCritical;
+    case MsgDlgType::Information: return QStyle::SP_MessageBoxInformation;
+    case MsgDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    case MsgDlgType::Custom: break;
+    }
+    return std::nullopt;
 }
 
 QString titleFor(MsgDlgType type)
@@ -81,6 +98,44 @@ DialogRequest placedMessage(DialogKind kind, const QString &text, MsgDlgType typ
     return r;
 }
 
+// A timed message: a window of its own (a message box without buttons refuses every close, the
+// application's quit included, and takes the focus when shown). It closes by hand, and asks the
+// window system not to activate it, so that the edit being typed in keeps the keyboard.
+class TimedMessage : public QDialog {
+public:
+    explicit TimedMessage(const DialogRequest &r)
+    {
+        setWindowTitle(titleFor(r.type));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        setModal(false);
+        auto *layout = new QGridLayout(this);
+        if (const auto icon = pixmapFor(r.type)) {
+            const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            auto *picture = new QLabel(this);
+            picture->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
+            layout->addWidget(picture, 0, 0, Qt::AlignTop);
+        }
+        auto *text = new QLabel(r.text, this);
+        text->setTextFormat(Qt::PlainText);
+        layout->addWidget(text, 0, 1);
+        QDialogButtonBox::StandardButtons set;
+        for (const auto &b : kButtons)
+            if (r.buttons & b.button)
+                set |= QDialogButtonBox::StandardButton(int(b.standard));
+        if (set) {
+            auto *buttons = new QDialogButtonBox(set, this);
+            buttons->setFocusPolicy(Qt::NoFocus);
+            for (QAbstractButton *button : buttons->buttons())
+                button->setFocusPolicy(Qt::NoFocus);
+            connect(buttons, &QDialogButtonBox::clicked, this, &QDialog::close);
+            layout->addWidget(buttons, 1, 0, 1, 2);
+        }
+    }
+};
+
 class ScreenResponder : public DialogResponder {
 public:
     DialogAnswer respond(const DialogRequest &r) override
@@ -124,26 +179,22 @@ public:
 
     void announce(const DialogRequest &r) override
     {
-        QPointer<QMessageBox> box = makeBox(r).release();
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        box->setModal(false);
-        place(*box, r);
-        box->show();
-        m_open.append(box);
+        auto *box = new TimedMessage(r);
+        if (r.value.contains(','))
+            box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+        ShowPainted(box);
+        m_open.insert(r.text, box);
     }
 
-    void closeTimed()
+    // Closes the timed message of that text unless it was closed by hand already.
+    void closeTimed(const QString &text)
     {
-        if (!m_open.isEmpty()) {
-            QPointer<QMessageBox> box = m_open.takeFirst();
-            if (box)
-                box->close();
-        }
+        if (QPointer<QDialog> box = m_open.take(text))
+            box->close();
     }
 
 private:
-    QList<QPointer<QMessageBox>> m_open;
+    QHash<QString, QPointer<QDialog>> m_open;  // the texts of open timed messages are distinct
 };
 
 ScreenResponder &screen()
@@ -196,11 +247,25 @@ void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
 {
     const DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
+    // A message already up (a handler run during its wait failed the same way) is not shown again.
+    static QStringList open;
+    if (open.contains(text))
+        return;
+    open.append(text);
+    struct Closer {
+        QString text;
+        DialogResponder *responder;
+        ~Closer()
+        {
+            open.removeOne(text);
+            if (responder == &screen())
+                screen().closeTimed(text);
+        }
+    };
     DialogResponder &responder = current();
     responder.announce(r);
+    const Closer closer{text, &responder};
     Delay(2000);
-    if (&responder == &screen())
-        screen().closeTimed();
 }
 
 bool InputQuery(const QString &caption, const QString &prompt, QString &value)

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <unordered_map>
 
 namespace platform {
@@ -83,6 +85,19 @@ void IdleUntil(uint32_t deadline)
     QEventLoop loop;
     QTimer::singleShot(std::max(remaining, 1), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void ShowPainted(QWidget *window)
+{
+    window->show();
+    QElapsedTimer wall;
+    wall.start();
+    while (window->windowHandle() && !window->windowHandle()->isExposed() && wall.elapsed() < 500) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    window->repaint();
 }
 
 void Delay(uint32_t ms)

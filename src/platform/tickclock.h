@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+class QWidget;
+
 namespace platform {
 
 // Milliseconds, 32 bits, wrapping like the system tick counter.
@@ -23,6 +25,10 @@ void CancelScheduled(ScheduleId id);
 
 // Lets time pass towards deadline while nothing else is to be done.
 void IdleUntil(uint32_t deadline);
+
+// Shows a window and paints it at once (waiting at most half a second of wall time for the window
+// system to put it on screen), so that a wait that follows starts with the window painted.
+void ShowPainted(QWidget *window);
 
 // Pumps messages until more than ms milliseconds have passed (at least one pass).
 void Delay(uint32_t ms);

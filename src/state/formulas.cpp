@@ -3,6 +3,7 @@
 #include "state/global.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace core {
 
@@ -62,7 +63,8 @@ double BoardTemperature(double volts)
 
 double DetectorTemperature(int channel, double volts)
 {
-    const auto &fit = global.DeviceConfigs[static_cast<std::size_t>(channel)].TempSensorFit[2];
+    float fit[5];  // an aligned copy of the packed member
+    std::memcpy(fit, global.DeviceConfigs[static_cast<std::size_t>(channel)].TempSensorFit[2], sizeof fit);
     const Real v = volts;
     Real t = 0;
     Real power = 1;

@@ -34,6 +34,24 @@ double SegmentSlope(double x1, double y1, double x2, double y2)
     return (y2 - y1) / width;
 }
 
+// The warning of two equal abscissae. Scans keep arriving while it is open: it is never shown
+// a second time over itself.
+void warnEqualAbscissae()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    try {
+        platform::MessageDlg(QStringLiteral("error in routine SPLINT"), platform::MsgDlgType::Warning,
+                             platform::mbOK);
+    } catch (...) {
+        open = false;
+        throw;
+    }
+    open = false;
+}
+
 } // namespace
 
 double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pixel)
@@ -148,8 +166,7 @@ bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
 
     const double h = Pt(xa, upper) - Pt(xa, lower);
     if (h == 0) {
-        platform::MessageDlg(QStringLiteral("error in routine SPLINT"),
-                             platform::MsgDlgType::Warning, platform::mbOK);
+        warnEqualAbscissae();
         return false;
     }
     const double a = (Pt(xa, upper) - x) / h;
@@ -164,6 +181,21 @@ int SplineResample(std::span<const double> x, std::span<const double> y, int n,
 {
     if (n < 2 || n > MaxPixels || !Holds(x, n) || !Holds(y, n))
         return 0;
+
+    // A zero-width interval is warned of once and skipped: the spline runs through the first
+    // point of every run of equal abscissae.
+    if (std::adjacent_find(x.begin(), x.begin() + n) != x.begin() + n) {
+        warnEqualAbscissae();
+        std::vector<double> distinctX;
+        std::vector<double> distinctY;
+        for (int i = 1; i <= n; ++i) {
+            if (i == 1 || Pt(x, i) != Pt(x, i - 1)) {
+                distinctX.push_back(Pt(x, i));
+                distinctY.push_back(Pt(y, i));
+            }
+        }
+        return SplineResample(distinctX, distinctY, static_cast<int>(distinctX.size()), outX, outY);
+    }
 
     const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
     const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));

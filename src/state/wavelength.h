@@ -39,8 +39,8 @@ bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> 
 // Value y of the spline at x. lower and upper are point numbers (from 1) of the interval in use;
 // the caller keeps them between calls and evaluates at ascending x: when x lies beyond point
 // upper the interval moves up by one point (never past the last point of the arrays).
-// Two equal abscissae show the warning "error in routine SPLINT" and leave y unchanged (false);
-// so does an interval outside the arrays.
+// Two equal abscissae show the warning "error in routine SPLINT" (never a second one while it is
+// open) and leave y unchanged (false); an interval outside the arrays leaves it unchanged too.
 bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
                        std::span<const double> y2a, int &lower, int &upper, double x, double &y);
 
@@ -48,7 +48,9 @@ bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
 // points per input interval, so that the result has about 1824 points or more; the input points
 // themselves are among them. outX and outY are resized to the number of points, which is
 // returned. Refused (0, outputs untouched) for fewer than 2 points, more than 3648, or input
-// arrays shorter than n.
+// arrays shorter than n. Equal neighbouring abscissae bring the SPLINT warning once, and their
+// zero-width intervals are skipped: the spline runs through the first point of each run (so
+// fewer than 2 distinct abscissae are refused).
 int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                    std::vector<double> &outX, std::vector<double> &outY);
 

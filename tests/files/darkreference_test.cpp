@@ -109,6 +109,32 @@ TEST_F(DarkReference, FilesOlderThanVersion69CountAsMissing)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
+TEST_F(DarkReference, AFileThatIsNoSpectrumFileSaysSoWithItsName)
+{
+    g.ChannelActive = {0, 1};
+    // First floats that no version of the program ever wrote: text, zeros, a negative number, a
+    // fraction; each is below 69, where a real old file counts as missing.
+    const QByteArray garbage[] = {
+        QByteArray("\x01\x02\x03\x04 not a spectrum at all, just some bytes"),
+        QByteArray(400, '\0'),
+        Floats().repeat(-3.5f, 100).bytes,
+        Floats().repeat(55.25f, 100).bytes,
+    };
+    for (const QByteArray &bytes : garbage) {
+        writeBytes(path(QStringLiteral("AB12CD.DRK")), bytes);
+        bool found = true;
+        try {
+            LoadSavedDarkOrReference(files::KindDark, found);
+            ADD_FAILURE() << "no error for " << bytes.left(8).toHex().toStdString();
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().startsWith(path(QStringLiteral("AB12CD.DRK")) +
+                                               " is not a readable spectrum file"))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(g.DarkSaved[1]);
+    }
+}
+
 TEST_F(DarkReference, TheFileIsFoundWhateverTheCaseOfItsName)
 {
     core::SetFixedText(g.SecureBlocks[0].SerialNumber, QStringLiteral("Xy7"));

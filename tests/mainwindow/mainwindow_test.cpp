@@ -276,6 +276,31 @@ TEST_F(MainWindow, WidgetsFollowTheWindowModelAndUserTogglesGoBackToIt)
     EXPECT_TRUE(ui.checked("ProgressBarEnable1"));
 }
 
+TEST_F(MainWindow, AnEditIsLeftForAnotherControlNotWhenItsWindowLosesTheFocus)
+{
+    create(1);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->EditIntTime->setFocus();
+    form->EditIntTime->clear();
+    QTest::keyClicks(form->EditIntTime, "abc");
+    settle();
+    // Another window (a timed message the window system activates after all) takes the focus:
+    // the edit is not left, so no exit handler shows a message that would take it again.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    settle();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    QApplication::setActiveWindow(form.get());
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), form->EditIntTime) << "the edit still has the keyboard";
+    form->editAverage->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+}
+
 TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
 {
     create();

@@ -1,11 +1,16 @@
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
+#include "platform/kr4107/serialports.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "temp_workdir.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -570,10 +575,118 @@ TEST_F(Kr4107Test, IniFileDeclaresInstruments)
     EXPECT_EQ(right.WavelengthFit[0], 500.0f);
     EXPECT_EQ(right.WavelengthFit[1], 0.4f);
 
-    // The serial-port instrument answers on its port; a new session adds no duplicates.
+    // The serial-port instrument's port is offered beside the system's, and answers.
+    const std::vector<SerialPort> ports = SerialPorts();
+    EXPECT_TRUE(std::any_of(ports.begin(), ports.end(), [](const SerialPort &p) {
+        return p.number == 4 && p.name == "COM4" && p.systemPort.isEmpty();
+    }));
+    // A new session adds no duplicates.
     EXPECT_EQ(QVX_Init(4), 1);
     EXPECT_EQ(QVX_Init(0), 1);
     EXPECT_EQ(virt::Instruments().size(), 2);
+}
+
+TEST_F(Kr4107Test, EditingTheIniFileWhileRunningUnplugsAndPlugsItsInstruments)
+{
+    testsupport::TempWorkDir dir;
+    DrivenClock clock;
+    const auto writeIni = [&](const QByteArray &text) {
+        QSaveFile file(dir.file(QStringLiteral("kr4107-virtual.ini")));  // replaced, as editors do
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        ASSERT_TRUE(file.commit());
+    };
+    MessageSink main;
+    // Lets the watch see the change (the file system reports at once) and its quiet time pass.
+    const auto awaitMessages = [&](std::size_t count, int limitMs = 5000) {
+        QElapsedTimer wall;
+        wall.start();
+        while (main.received.size() < count && wall.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            clock.advance(100);
+        }
+        clock.advance(1000);
+    };
+    const Message removal{WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE};
+    const Message arrival{WM_DEVICECHANGE, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE};
+
+    writeIni("[A]\nSerial=VXA\n[B]\nSerial=VXB\n");
+    ASSERT_EQ(QVX_Init(0), 2);
+    ASSERT_EQ(QVX_Register(&main), QVX_OK);
+    ASSERT_TRUE(virt::AddInstrument(instrument("TEST1")));  // not the file's: left alone
+
+    writeIni("[B]\nSerial=VXB\n[C]\nSerial=VXC\n");
+    awaitMessages(2);
+    EXPECT_EQ(main.received, (std::vector<Message>{removal, arrival}));
+    EXPECT_EQ(QVX_Init(0), 3) << "B, the test's instrument and C";
+
+    main.clear();
+    writeIni("[B]\nSerial=VXB\n[C]\nSerial=VXC\n");  // the same again
+    awaitMessages(1, 300);
+    EXPECT_TRUE(main.received.empty());
+
+    writeIni("[A]\nSerial=VXA\n[C]\nSerial=VXC\n");
+    awaitMessages(2);
+    EXPECT_EQ(main.received, (std::vector<Message>{removal, arrival}));
+    EXPECT_EQ(QVX_Init(0), 3) << "A back, B gone";
+}
+
+TEST_F(Kr4107Test, IniValuesBeyondTheirFieldsDeclareNothing)
+{
+    struct Case {
+        const char *key;
+        int length;
+        bool declared;
+    };
+    const Case cases[] = {
+        {"Name", 64, true},           {"Name", 65, false},           {"Name", 70, false},
+        {"FpgaVersion", 16, true},    {"FpgaVersion", 20, false},    {"FirmwareVersion", 17, false},
+        {"LibraryVersion", 16, true}, {"LibraryVersion", 17, false},
+    };
+    for (const Case &c : cases) {
+        virt::Reset();
+        testsupport::TempWorkDir dir;
+        QFile file(dir.file(QStringLiteral("kr4107-virtual.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[One]\nSerial=VX1\n" + QByteArray(c.key) + '=' + QByteArray(c.length, '7') + '\n');
+        file.close();
+        EXPECT_EQ(QVX_Init(0), c.declared ? 1 : 0) << c.key << " of " << c.length;
+        QVX_Done();
+    }
+}
+
+TEST_F(Kr4107Test, IniInstrumentsSeeNoLightWhileTheShutterOnOutput3IsClosed)
+{
+    testsupport::TempWorkDir dir;
+    QFile file(dir.file(QStringLiteral("kr4107-virtual.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[One]\nSerial=VX1\n");
+    file.close();
+    ASSERT_EQ(QVX_Init(0), 1);
+    const int32_t h = activate("VX1");
+    ASSERT_GE(QVX_UseHighResAdc(h, true), 0);  // as the program does
+    DrivenClock clock;
+    const auto lowestAndHighest = [&](uint8_t shutter) {
+        EXPECT_EQ(QVX_SetDigOut(h, 3, shutter), QVX_OK);
+        EXPECT_EQ(QVX_PrepareMeasure(h, measConfig(1.1f, 1, 0, 2047)), QVX_OK);
+        EXPECT_EQ(QVX_Measure(h, nullptr, 1), QVX_OK);
+        clock.advance(2);
+        std::vector<double> counts(2048);
+        uint32_t stamp = 0;
+        EXPECT_EQ(QVX_GetScopeData(h, stamp, counts.data(), counts.size()), QVX_OK);
+        return std::make_pair(*std::min_element(counts.begin(), counts.end()),
+                              *std::max_element(counts.begin(), counts.end()));
+    };
+    // Closed: the dark level alone, 480 +- 12 counts of 14 bits, four times that in 16 bits,
+    // with read noise of 2.5 x 4 counts (3.5 sigma at most over 2048 pixels): about 1,920 as the
+    // README says.
+    const auto [darkLow, darkHigh] = lowestAndHighest(0);
+    EXPECT_GT(darkLow, 4 * 468.0 - 45);
+    EXPECT_LT(darkHigh, 4 * 492.0 + 45);
+    // Open: the lamp's 546 nm line gives 700 counts/ms x 1.1 ms, x 4, above the dark.
+    const auto [litLow, litHigh] = lowestAndHighest(1);
+    EXPECT_GT(litHigh, darkHigh + 2500);
+    EXPECT_LT(litLow, 4 * 492.0 + 45) << "the lamp's far end is as dark as before";
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -197,4 +201,101 @@ TEST(TickClock, MessagesPostedByAHandlerArriveBeforeAWaitMovesTimeOn)
     PostMessage(&poster, WM_SCANREADY, 0, 0);
     Delay(1000);
     EXPECT_LE(handledAt, 1u);
+}
+
+namespace {
+
+// The on-screen timed message showing text, if one is visible.
+QWidget *visibleTimedBox(const QString &text)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            if (w->isVisible() && label->text() == text)
+                return w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(TimedMessage, ClosesAfterItsTimeOrByHandAndDoesNotAskForTheKeyboard)
+{
+    DrivenClock clock;
+    const QString text = "abc is not a valid value.";
+    QPointer<QWidget> seen;
+    bool asksNotToBeActivated = false;
+    ScheduleAfter(1000, nullptr, [&] {
+        seen = visibleTimedBox(text);
+        // What keeps the window system from giving it the keyboard (this test's platform
+        // activates every window it shows).
+        asksNotToBeActivated = seen && seen->testAttribute(Qt::WA_ShowWithoutActivating) &&
+                               seen->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+                               seen->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    const uint32_t start = GetTickCount();
+    ShowTimedMessage(text, MsgDlgType::Warning, 0, 400, 400);
+    EXPECT_GE(GetTickCount() - start, 2000u);
+    ASSERT_TRUE(seen) << "shown during its two seconds";
+    EXPECT_EQ(seen->pos(), QPoint(400, 400));
+    EXPECT_TRUE(asksNotToBeActivated);
+    EXPECT_EQ(visibleTimedBox(text), nullptr) << "closed after its time";
+
+    // Closed by hand (the window manager's close) after half a second.
+    bool closed = false;
+    ScheduleAfter(500, nullptr, [&] {
+        if (QWidget *box = visibleTimedBox(text))
+            closed = box->close();
+    });
+    ShowTimedMessage(text, MsgDlgType::Warning, 0, -1, -1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(visibleTimedBox(text), nullptr);
+}
+
+TEST(TimedMessage, TheSameTextIsNotShownAgainWhileItIsOpen)
+{
+    DrivenClock clock;
+    testsupport::ScriptedDialogs dialogs;
+    // A scan handled during the message fails to read the same text, then another one.
+    ScheduleAfter(300, nullptr, [] {
+        ShowTimedMessage("x is not a valid value.", MsgDlgType::Warning, 0, 400, 400);
+        ShowTimedMessage("y is not a valid value.", MsgDlgType::Warning, 0, 400, 400);
+    });
+    ShowTimedMessage("x is not a valid value.", MsgDlgType::Warning, 0, 400, 400);
+    ShowTimedMessage("x is not a valid value.", MsgDlgType::Warning, 0, 400, 400);
+    EXPECT_EQ(dialogs.shown(), (QStringList{"x is not a valid value.", "y is not a valid value.",
+                                            "x is not a valid value."}));
+}
+
+TEST(TimedMessage, QuittingWithATimedMessageOpenEndsTheEventLoop)
+{
+    DrivenClock clock;
+    // The main window closes while the message is up: the application quits (as the main block
+    // does) and must not be held by the message box.
+    QTimer::singleShot(0, [] {
+        ScheduleAfter(500, nullptr, [] { QCoreApplication::quit(); });
+        ShowTimedMessage("USB2 spectrometer detected at COM3. Reading settings from EEProm...",
+                         MsgDlgType::Information, 0, 400, 400);
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });  // a quit that was refused
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(TickClock, AWindowShownBeforeAWaitIsPaintedBeforeItStarts)
+{
+    class Counted : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } window;
+    DrivenClock clock;
+    int paintsAtTheWait = -1;
+    window.resize(200, 100);
+    ShowPainted(&window);
+    paintsAtTheWait = window.paints;
+    EXPECT_GE(paintsAtTheWait, 1);
+    // The wait keeps painting what changes meanwhile.
+    ScheduleAfter(500, nullptr, [&] { window.update(); });
+    Delay(1000);
+    EXPECT_GT(window.paints, paintsAtTheWait);
 }

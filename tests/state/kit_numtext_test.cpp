@@ -127,6 +127,14 @@ TEST(KitNumText, SettingsRealIsTheFixedWidthExponentForm)
         {12345.678, " 1.23456780000000E+0004"},
         {999999.9999999999, " 1.00000000000000E+0006"},
         {1.0 / 3.0, " 3.33333333333333E-0001"},
+        // The ends of the double range: 15 digits rounded up would be 1.79769313486232e308,
+        // beyond the largest double (1.7976931348623157e308), so the digits are cut there.
+        {std::numeric_limits<double>::max(), " 1.79769313486231E+0308"},
+        {-std::numeric_limits<double>::max(), "-1.79769313486231E+0308"},
+        {1.797693134862315e308, " 1.79769313486231E+0308"},
+        {1.7976931348623e308, " 1.79769313486230E+0308"},
+        {std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-0324"},
+        {-std::numeric_limits<double>::min(), "-2.22507385850720E-0308"},
     };
     for (const auto &[x, text] : cases) {
         const QString s = SettingsReal(x);

@@ -233,6 +233,39 @@ TEST(SplineResample, KeepsEveryInputPointAndFollowsASine)
     }
 }
 
+TEST(SplineResample, EqualNeighbouringAbscissaeWarnOnceAndTheirIntervalsAreSkipped)
+{
+    // y = 2x + 1 on the abscissae 0 1 1 2 3 3 3 4: the distinct points are 0..4, five of them, so
+    // ceil(3648 / 10) = 365 points per interval and 4 x 365 + 1 = 1461 points on the line itself.
+    const std::vector<double> x{0, 1, 1, 2, 3, 3, 3, 4};
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(2 * v + 1);
+    testsupport::ScriptedDialogs dialogs;
+    std::vector<double> outX, outY;
+    int nestedCount = -1;
+    // A scan handled while the warning is open resamples again: no second warning over it.
+    dialogs.then("error in routine SPLINT", [&](const platform::DialogRequest &) {
+        std::vector<double> ox, oy;
+        nestedCount = core::SplineResample(x, y, 8, ox, oy);
+    });
+    ASSERT_EQ(core::SplineResample(x, y, 8, outX, outY), 1461);
+    EXPECT_EQ(dialogs.shown(), QStringList{"error in routine SPLINT"});
+    EXPECT_EQ(nestedCount, 1461);
+    for (int i = 0; i < 1461; ++i) {
+        ASSERT_NEAR(outX[i], 4.0 * i / 1460, 1e-12) << "point " << i + 1;
+        ASSERT_NEAR(outY[i], 2 * outX[i] + 1, 1e-9) << "point " << i + 1;
+    }
+
+    dialogs.clear();
+    dialogs.answer("error in routine SPLINT");
+    const std::vector<double> flat(5, 500.0);
+    outX = {7};
+    EXPECT_EQ(core::SplineResample(flat, y, 5, outX, outY), 0) << "one distinct abscissa";
+    EXPECT_EQ(outX, std::vector<double>{7});
+    EXPECT_EQ(dialogs.shown(), QStringList{"error in routine SPLINT"});
+}
+
 TEST(SplineRoutines, RefuseFewerThanTwoPointsOrCountsBeyondTheArrays)
 {
     const std::vector<double> x{1, 2, 3}, y{4, 5, 6};

@@ -1,5 +1,6 @@
 #include "core/device/detectorcaps.h"
 
+#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/formulas.h"
 #include "state/global.h"
@@ -39,9 +40,18 @@ bool SupportsDynamicDark(uint8_t ch, int32_t &errorCode)
         errorCode = -51;
         return false;
     }
-    const int major = kit::StrToInt(version.left(firstDot));
-    const int minor = kit::StrToInt(version.mid(firstDot + 1, secondDot - firstDot - 1));
-    if (major * 1000 + minor >= 1007)
+    // A version whose major or minor part is no number counts as an old one; the sum is taken
+    // in 64 bits, where no pair of int parts overflows.
+    int major = 0;
+    int minor = 0;
+    try {
+        major = kit::StrToInt(version.left(firstDot));
+        minor = kit::StrToInt(version.mid(firstDot + 1, secondDot - firstDot - 1));
+    } catch (const platform::EConvertError &) {
+        errorCode = -52;
+        return false;
+    }
+    if (int64_t{major} * 1000 + minor >= 1007)
         return true;
     errorCode = -52;
     return false;

@@ -14,6 +14,7 @@
 #include "state/windowmodel.h"
 
 #include <QLabel>
+#include <memory>
 
 namespace core {
 
@@ -63,7 +64,7 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
             // The measuring state is the caption and the flag together: both go back to idle.
             global.Measuring = false;
             MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Start"));
-            MainUi().setColor(ui::StartStopbutton, Qt::green);
+            MainUi().setColor(ui::StartStopbutton, QColor(0, 128, 0));  // clGreen
             CallHook(hooks.RefreshHardwareWindow);
             platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
             ConfigureMainWindow(true);
@@ -79,6 +80,8 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
 void CloseDevices()
 {
     Global &g = global;
+    // Closed before the forms were created: the window is made for this close only.
+    std::unique_ptr<TCloseQuintelleF> ownWindow;
     if (!g.SimulationMode) {
         for (int ch = 0; ch < g.NrOfChannels; ++ch) {
             if (g.ChannelActive[ch] != 1)
@@ -88,13 +91,12 @@ void CloseDevices()
         }
         g.Measuring = false;
         if (!CloseQuintelleF)
-            new TCloseQuintelleF;
+            ownWindow = std::make_unique<TCloseQuintelleF>();
         CloseQuintelleF->Label1->setText(QStringLiteral("Saving settings to EEProm......"));
         CloseQuintelleF->setWindowTitle(QStringLiteral("Closing Quintelle"));
         CloseQuintelleF->resize(450, CloseQuintelleF->height());
         CloseQuintelleF->Label2->setText(QStringLiteral("Please do not power off until Quintelle is closed"));
-        CloseQuintelleF->show();
-        CloseQuintelleF->repaint();
+        platform::ShowPainted(CloseQuintelleF);
     }
     SaveDeviceSettings();
     g.ProgramClosing = true;

@@ -15,6 +15,7 @@
 #include "state/windowmodel.h"
 
 #include <QListWidget>
+#include <cstring>
 
 namespace core {
 
@@ -91,9 +92,9 @@ void SetUpSimulatedChannel()
     c.DetectorType = DetectorSonyILX554;
     c.NrPixels = 2048;
     const float fit[5] = {100.0f, 0.5f, 0.0f, 0.0f, 0.0f};
-    std::copy(std::begin(fit), std::end(fit), c.WavelengthFit);
+    std::memcpy(c.WavelengthFit, fit, sizeof fit);  // packed members: no aligned pointer to them
     c.NonLinEnable = 0;
-    std::fill(std::begin(c.NonLinFit), std::end(c.NonLinFit), 0.0);
+    std::memset(c.NonLinFit, 0, sizeof c.NonLinFit);
     c.NonLinLow = 0.0;
     c.NonLinHigh = 0.0;
     c.StandAloneFlag = 0;

@@ -13,6 +13,7 @@
 #include "state/windowmodel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace core {
 
@@ -80,7 +81,8 @@ void takeNonLinearityData()
             g.NonLinearityCorrectionOn = true;
             MainUi().setChecked(item, true);
         }
-        std::copy(std::begin(c.NonLinFit), std::end(c.NonLinFit), g.NonLinCoefs[ch].begin());
+        static_assert(sizeof c.NonLinFit == sizeof g.NonLinCoefs[ch]);
+        std::memcpy(g.NonLinCoefs[ch].data(), c.NonLinFit, sizeof c.NonLinFit);  // packed member
         g.NonLinLowCounts[ch] = static_cast<int32_t>(kit::Trunc(c.NonLinLow));
         g.NonLinHighCounts[ch] = static_cast<int32_t>(kit::Trunc(c.NonLinHigh));
     }

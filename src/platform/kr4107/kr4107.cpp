@@ -95,6 +95,7 @@ int32_t QVX_Init(int16_t port)
     const QString iniFile = QStringLiteral("kr4107-virtual.ini");
     if (QFileInfo(iniFile).isFile())
         virt::LoadIni(iniFile);
+    virt::WatchIni(iniFile);
     backend().init(port);
     return listedCount();
 }

@@ -39,9 +39,9 @@ enum SyncRole : uint8_t {
 
 } // namespace records_enums
 
-#pragma pack(push, 1)
-
-struct MeasConfig {
+// Packed by attribute, so that the compiler warns of any pointer taken to a misaligned member
+// (-Waddress-of-packed-member): copy such members into aligned locals instead.
+struct __attribute__((packed)) MeasConfig {
     uint16_t StartPixel;
     uint16_t StopPixel;
     float IntegrationTime;
@@ -62,7 +62,7 @@ struct MeasConfig {
     uint16_t StoreToRam;
 };
 
-struct DeviceConfig {
+struct __attribute__((packed)) DeviceConfig {
     uint16_t Len;
     uint16_t ConfigVersion;
     char FriendlyName[64];
@@ -99,13 +99,13 @@ struct DeviceConfig {
     uint8_t Reserved2[13928];
 };
 
-struct DeviceIdentity {
+struct __attribute__((packed)) DeviceIdentity {
     char SerialNumber[10];
     char UserFriendlyName[64];
     uint8_t Status;
 };
 
-struct SecureBlock {
+struct __attribute__((packed)) SecureBlock {
     uint8_t Reserved0[4];
     char SerialNumber[9];
     uint8_t Reserved1[80];
@@ -113,7 +113,6 @@ struct SecureBlock {
     uint8_t Reserved2[1950];
 };
 
-#pragma pack(pop)
 
 static_assert(std::endian::native == std::endian::little, "records are little-endian images");
 static_assert(sizeof(MeasConfig) == 41);

@@ -21,6 +21,12 @@ bool validSpec(const InstrumentSpec &instrument)
         return false;
     if (instrument.comPort < 0 || instrument.comPort > 99)
         return false;
+    // What the records hold: a name of 64 characters, version texts of 16.
+    if (instrument.name.size() > 64)
+        return false;
+    for (const QString *version : {&instrument.fpgaVersion, &instrument.firmwareVersion, &instrument.libraryVersion})
+        if (version->size() > 16)
+            return false;
     if (!std::isfinite(instrument.lightLevel) || instrument.lightLevel < 0.0)
         return false;
     return std::all_of(instrument.coefficients.begin(), instrument.coefficients.end(),

@@ -26,6 +26,7 @@ struct Instrument {
     std::vector<double> darkPattern;
     uint64_t seed = 0;
     bool present = true;
+    bool fromIni = false;  // declared by kr4107-virtual.ini: the file's watch plugs it in and out
 
     std::array<uint8_t, 3> digitalIn{};
     std::array<float, 8> analogIn{};

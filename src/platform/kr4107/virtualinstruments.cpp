@@ -2,10 +2,14 @@
 
 #include "platform/kr4107/virtualbackend.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace platform::virt {
 
@@ -101,11 +105,6 @@ std::vector<int> ComPorts()
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     return ports;
-}
-
-void Reset()
-{
-    backend().reset();
 }
 
 bool Plug(const QString &serial)
@@ -250,10 +249,16 @@ void ClearCallLog()
     backend().clearLog();
 }
 
-int LoadIni(const QString &path)
+namespace {
+
+// The instruments the sections of an INI file declare, in the order of the section names; a
+// section with a bad value declares nothing.
+std::vector<InstrumentSpec> readIni(const QString &path)
 {
+    std::vector<InstrumentSpec> declared;
+    if (!QFileInfo(path).isFile())
+        return declared;
     QSettings ini(path, QSettings::IniFormat);
-    int added = 0;
     for (const QString &section : ini.childGroups()) {
         ini.beginGroup(section);
         bool ok = true;
@@ -278,6 +283,7 @@ int LoadIni(const QString &path)
         instrument.detectorType = static_cast<uint8_t>(std::clamp(detector, 0, 255));
         instrument.pixels = static_cast<uint16_t>(std::clamp(number("Pixels", instrument.pixels), 0, 65535));
         instrument.comPort = number("Port", 0);
+        instrument.shutterOnOutput3 = true;  // every instrument of the file has the TTL shutter
         // Up to five numbers separated by blanks or commas.
         const QVariant coefficients = ini.value(QStringLiteral("Coefficients"));
         if (coefficients.isValid()) {
@@ -303,11 +309,117 @@ int LoadIni(const QString &path)
         instrument.firmwareVersion = text("FirmwareVersion", instrument.firmwareVersion);
         instrument.libraryVersion = text("LibraryVersion", instrument.libraryVersion);
         ini.endGroup();
-        // A section with a bad value declares nothing.
-        if (ok && !backend().find(instrument.serial) && backend().add(instrument, true))
+        if (ok)
+            declared.push_back(instrument);
+    }
+    return declared;
+}
+
+// Watches the INI file the driver read while the program runs (see WatchIni).
+class IniWatcher : public QObject {
+public:
+    explicit IniWatcher(const QString &path) : m_path(path)
+    {
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &IniWatcher::changed);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &IniWatcher::changed);
+        m_watcher.addPath(QFileInfo(path).absolutePath());
+        rewatch();
+        m_content = content();
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    // Editors replace the file, which ends a watch on it: it is taken up again each time.
+    void rewatch()
+    {
+        if (QFileInfo(m_path).isFile() && !m_watcher.files().contains(m_path))
+            m_watcher.addPath(m_path);
+    }
+    QByteArray content() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // An editor writes in steps: the file is read once it has been quiet for a moment, and only
+    // a new content counts (the program writes its own files into the same folder).
+    void changed()
+    {
+        rewatch();
+        if (m_pending)
+            CancelScheduled(m_pending);
+        m_pending = ScheduleAfter(200, this, [this] {
+            m_pending = 0;
+            QByteArray now = content();
+            if (now == m_content)
+                return;
+            m_content = std::move(now);
+            SyncIni(m_path);
+        });
+    }
+
+    QString m_path;
+    QByteArray m_content;
+    QFileSystemWatcher m_watcher;
+    ScheduleId m_pending = 0;
+};
+
+std::unique_ptr<IniWatcher> &iniWatcher()
+{
+    static std::unique_ptr<IniWatcher> watcher;
+    return watcher;
+}
+
+} // namespace
+
+int LoadIni(const QString &path)
+{
+    int added = 0;
+    for (const InstrumentSpec &instrument : readIni(path)) {
+        if (!backend().find(instrument.serial) && backend().add(instrument, true)) {
+            backend().find(instrument.serial)->fromIni = true;
             ++added;
+        }
     }
     return added;
+}
+
+int SyncIni(const QString &path)
+{
+    const std::vector<InstrumentSpec> declared = readIni(path);
+    const auto isDeclared = [&](const QString &serial) {
+        return std::any_of(declared.begin(), declared.end(),
+                           [&](const InstrumentSpec &d) { return d.serial == serial; });
+    };
+    int changes = 0;
+    QStringList removed;
+    for (const auto &inst : backend().instruments())
+        if (inst->fromIni && inst->present && !isDeclared(inst->instrument.serial))
+            removed << inst->instrument.serial;
+    for (const QString &serial : removed)
+        changes += backend().plug(serial, false) ? 1 : 0;
+    for (const InstrumentSpec &instrument : declared) {
+        Instrument *inst = backend().find(instrument.serial);
+        if (!inst && backend().add(instrument, false)) {
+            inst = backend().find(instrument.serial);
+            inst->fromIni = true;
+        }
+        if (inst && inst->fromIni && !inst->present)
+            changes += backend().plug(instrument.serial, true) ? 1 : 0;
+    }
+    return changes;
+}
+
+void WatchIni(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!iniWatcher() || iniWatcher()->path() != absolute)
+        iniWatcher() = std::make_unique<IniWatcher>(absolute);
+}
+
+void Reset()
+{
+    iniWatcher().reset();
+    backend().reset();
 }
 
 } // namespace platform::virt

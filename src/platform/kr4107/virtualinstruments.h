@@ -44,7 +44,8 @@ InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name);
 DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument);
 SecureBlock MakeSecureBlock(const InstrumentSpec &instrument);
 
-// False (nothing changed) for an invalid instrument or a serial already present. An instrument added
+// False (nothing changed) for an invalid instrument (a name over 64 characters or a version text
+// over 16 among the rest) or a serial already present. An instrument added
 // unplugged appears with Plug().
 bool AddInstrument(const InstrumentSpec &instrument, bool plugged = true);
 bool RemoveInstrument(const QString &serial);
@@ -118,9 +119,17 @@ void FailNextScan(const QString &serial, int32_t code);
 QStringList CallLog();
 void ClearCallLog();
 
-// Declares the instruments of an INI file (see kr4107-virtual.ini); serials already present
-// are left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
+// Declares the instruments of an INI file (see kr4107-virtual.ini), each with a TTL shutter on
+// digital output 3; serials already present are left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
 // current directory through this.
 int LoadIni(const QString &path);
+// Brings the instruments declared by the file in line with it: an instrument whose section is
+// gone is unplugged, one whose section is there (again) is plugged in, each posting
+// WM_DEVICECHANGE as a real device does. Instruments not declared by a file are left alone.
+// Answers the number plugged in or out.
+int SyncIni(const QString &path);
+// Watches the file (QVX_Init starts it for "kr4107-virtual.ini" of the current directory):
+// 200 ms after a change, SyncIni. Reset() ends the watch.
+void WatchIni(const QString &path);
 
 } // namespace platform::virt

@@ -29,8 +29,9 @@ struct Decimal {
 constexpr int kAllDecimals = 9999;
 
 // Rounds like the run-time: first to 18 significant digits, then half up on those digits to at
-// most `precision` digits and at most `decimals` digits after the decimal point.
-Decimal toDecimal(long double x, int precision, int decimals)
+// most `precision` digits and at most `decimals` digits after the decimal point; with cut the
+// digits beyond are dropped instead.
+Decimal toDecimal(long double x, int precision, int decimals, bool cut = false)
 {
     Decimal d;
     if (std::isnan(x)) {
@@ -60,7 +61,7 @@ Decimal toDecimal(long double x, int precision, int decimals)
         digits.clear();
     } else if (limit < static_cast<long long>(digits.size())) {
         const auto n = static_cast<std::size_t>(limit);
-        const bool up = digits[n] >= '5';
+        const bool up = !cut && digits[n] >= '5';
         digits.resize(n);
         if (up) {
             std::size_t i = n;
@@ -253,18 +254,27 @@ QString FixedText(double x, int decimals)
 QString SettingsReal(double x)
 {
     constexpr int kWidth = 23;
-    const Decimal d = toDecimal(x, 15, kAllDecimals);
-    if (d.kind == Decimal::NaN)
-        return QStringLiteral("Nan").rightJustified(kWidth);
-    if (d.kind == Decimal::Infinite)
-        return (d.negative ? QStringLiteral("-Inf") : QStringLiteral("+Inf")).rightJustified(kWidth);
-    QString s = d.negative && !d.digits.empty() ? QStringLiteral("-") : QStringLiteral(" ");
-    s += digitAt(d, 0);
-    s += u'.';
-    for (int i = 1; i < 15; ++i)
-        s += digitAt(d, i);
-    s += exponentText(d.digits.empty() ? 0 : d.exponent - 1, 4, true);
-    return s;
+    const auto text = [x](bool cut) {
+        const Decimal d = toDecimal(x, 15, kAllDecimals, cut);
+        if (d.kind == Decimal::NaN)
+            return QStringLiteral("Nan").rightJustified(kWidth);
+        if (d.kind == Decimal::Infinite)
+            return (d.negative ? QStringLiteral("-Inf") : QStringLiteral("+Inf")).rightJustified(kWidth);
+        QString s = d.negative && !d.digits.empty() ? QStringLiteral("-") : QStringLiteral(" ");
+        s += digitAt(d, 0);
+        s += u'.';
+        for (int i = 1; i < 15; ++i)
+            s += digitAt(d, i);
+        s += exponentText(d.digits.empty() ? 0 : d.exponent - 1, 4, true);
+        return s;
+    };
+    // At the top of the range 15 digits rounded up lie beyond the largest double, which the
+    // reader refuses: there the digits are cut instead, so that every finite value reads back.
+    const QString rounded = text(false);
+    double back = 0;
+    if (std::isfinite(x) && !parseNumber(rounded, u'.', u'.', back))
+        return text(true);
+    return rounded;
 }
 
 QString FormatValue(long double x)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <bit>
 #include <QLabel>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using core::global;
@@ -276,6 +277,9 @@ TEST_F(Detection, DynamicDarkSupportByDetectorAndLibraryVersion)
         {1, "1.6.3", false, false, -52, true},
         {1, "17", false, false, -50, true},
         {1, "1.7", false, false, -51, true},
+        {1, "v1.7.0", false, false, -52, true},   // no number: as an old library
+        {1, "1.x.0", false, false, -52, true},
+        {2, "2147484.0.0", false, true, 0, true}, // 2147484 x 1000 is beyond 32 bits
         {3, "1.7.0", true, false, 0, false},
     };
     for (const Case &c : cases) {
@@ -300,10 +304,8 @@ TEST_F(Detection, DetectorTemperatureGoesToPanelTenOfItsChannel)
     for (const char *serial : {"T0", "T1", "T2", "T3"})
         ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
     core::DetectSpectrometers(nullptr);
-    auto &k = global.DeviceConfigs[3].TempSensorFit[2];
-    k[0] = -40.0f;
-    k[1] = 10.0f;
-    k[2] = k[3] = k[4] = 0.0f;
+    const float k[5] = {-40.0f, 10.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(global.DeviceConfigs[3].TempSensorFit[2], k, sizeof k);
     virt::SetAnalogInput("T3", 0, 2.25f);
     core::UpdateTemp(3);
     EXPECT_EQ(core::MainUi().panelText("StatusBarSlave3", 10), "T= -17.5 C");

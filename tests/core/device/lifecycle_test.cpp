@@ -256,6 +256,7 @@ TEST_F(Lifecycle, RemovingTheLoneDeviceStopsEverything)
     EXPECT_EQ(global.ChannelActive[0], 0);
     EXPECT_FALSE(global.Measuring);
     EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    EXPECT_EQ(MainUi().element("StartStopbutton").color, QColor(0x00, 0x80, 0x00)) << "clGreen";
     EXPECT_FALSE(global.SimulationMode);
     EXPECT_EQ(global.NrOfChannels, 1) << "the tables keep their values";
     EXPECT_TRUE(global.DeviceListChanged);
