@@ -35,6 +35,18 @@ uint32_t GetTickCount()
     return static_cast<uint32_t>(wallClock().elapsed());
 }
 
+uint32_t GetTickCount10us()
+{
+    if (g_driven)
+        return g_driven->now() * 100u;
+    return static_cast<uint32_t>(wallClock().nsecsElapsed() / 10000);
+}
+
+bool ClockIsDriven()
+{
+    return g_driven != nullptr;
+}
+
 ScheduleId ScheduleAfter(uint32_t ms, QObject *context, std::function<void()> fn)
 {
     const ScheduleId id = g_nextId++;

@@ -15,6 +15,10 @@ namespace platform {
 
 // Milliseconds, 32 bits, wrapping like the system tick counter.
 uint32_t GetTickCount();
+// The same clock in units of 10 microseconds (a device's scan time stamp).
+uint32_t GetTickCount10us();
+// Whether a test drives the clock (time moves only when it is moved).
+bool ClockIsDriven();
 
 using ScheduleId = std::uint64_t;
 

@@ -12,6 +12,7 @@ using platform::FixedText;
 using platform::SetFixedText;
 using platform::RecordBytes;
 using platform::RecordFromBytes;
+using platform::DetectorScanTime;
 using namespace platform::records_enums;
 
 // The name the Setup Hardware grid shows for a detector type; empty for unknown types.

@@ -70,12 +70,6 @@ float ramanExpected()
 
 } // namespace
 
-float DetectorScanTime(uint8_t detectorType)
-{
-    static constexpr float kScanTimes[10] = {0.6f, 2.2f, 2.0f, 1.1f, 3.71f, 0.14f, 0.17f, 1.2f, 2.17f, 2.0f};
-    return detectorType >= 1 && detectorType <= 10 ? kScanTimes[detectorType - 1] : 0.0f;
-}
-
 platform::TickTimer &KR4107Timer()
 {
     static QPointer<platform::TickTimer> slot;

@@ -10,9 +10,6 @@ class TickTimer;
 
 namespace core {
 
-// Scan time (ms) of a detector type: the shortest a scan takes whatever the integration time.
-float DetectorScanTime(uint8_t detectorType);
-
 // Called whenever channels are armed: resets the gauge and sets the timer for the expected
 // duration of one measurement of the active channels.
 void SetupMeasurementProgress();

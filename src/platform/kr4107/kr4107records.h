@@ -39,6 +39,14 @@ enum SyncRole : uint8_t {
 
 } // namespace records_enums
 
+// Scan time (ms) of a detector type: the shortest a scan takes whatever the integration time;
+// 0 for an unknown type.
+constexpr float DetectorScanTime(int detectorType)
+{
+    constexpr float kScanTimes[10] = {0.6f, 2.2f, 2.0f, 1.1f, 3.71f, 0.14f, 0.17f, 1.2f, 2.17f, 2.0f};
+    return detectorType >= 1 && detectorType <= 10 ? kScanTimes[detectorType - 1] : 0.0f;
+}
+
 // Packed by attribute, so that the compiler warns of any pointer taken to a misaligned member
 // (-Waddress-of-packed-member): copy such members into aligned locals instead.
 struct __attribute__((packed)) MeasConfig {

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace platform::virt {
 
@@ -33,18 +36,110 @@ bool validSpec(const InstrumentSpec &instrument)
                        [](double c) { return std::isfinite(c); });
 }
 
-uint32_t scanDuration(const MeasConfig &config)
+// A scan's time in ms: averages times the larger of the integration time and the detector's
+// scan time.
+double scanTime(const Instrument &inst)
 {
-    const double ms = static_cast<double>(config.IntegrationTime)
-                      * std::max<uint32_t>(config.NrOfAverages, 1);
-    // Never shorter than the integration time, never 0 (a continuous run must let time pass).
-    const double rounded = std::ceil(ms - 1e-6);
-    return static_cast<uint32_t>(std::clamp(rounded, 1.0, 2147483647.0));
+    const MeasConfig &config = inst.running;
+    const double each = std::max(static_cast<double>(config.IntegrationTime),
+                                 static_cast<double>(DetectorScanTime(inst.instrument.detectorType)));
+    return each * std::max<uint32_t>(config.NrOfAverages, 1);
+}
+
+// The same in whole ticks of a driven clock: never shorter, never 0 (a continuous run must let
+// time pass).
+uint32_t scanTicks(const Instrument &inst)
+{
+    return static_cast<uint32_t>(std::clamp(std::ceil(scanTime(inst) - 1e-6), 1.0, 2147483647.0));
 }
 
 } // namespace
 
+// The scans' own thread on the real clock: it waits for each scan's end, makes its counts and
+// hands them to the window thread.
+class VirtualBackend::Pacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Job {
+        Clock::time_point due;
+        uint64_t id;
+        uint64_t token;
+        std::shared_ptr<const ScanPlan> plan;
+        uint64_t seed;
+    };
+
+    explicit Pacer(QObject *receiver) : m_receiver(receiver), m_thread([this] { run(); }) {}
+    ~Pacer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void schedule(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            std::push_heap(m_jobs.begin(), m_jobs.end(), later);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static bool later(const Job &a, const Job &b) { return a.due > b.due; }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            if (m_jobs.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = m_jobs.front().due;
+            if (Clock::now() < due) {
+                m_wake.wait_until(lock, due);
+                continue;
+            }
+            std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
+            Job job = std::move(m_jobs.back());
+            m_jobs.pop_back();
+            lock.unlock();
+            ScanData scan;
+            job.plan->generate(job.seed, scan);
+            scan.timestamp = GetTickCount10us();
+            QMetaObject::invokeMethod(
+                m_receiver,
+                [id = job.id, token = job.token, scan = std::move(scan)]() mutable {
+                    VirtualBackend::instance().finishScan(id, token, std::move(scan));
+                },
+                Qt::QueuedConnection);
+            lock.lock();
+        }
+    }
+
+    QObject *m_receiver;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Job> m_jobs;  // a heap, the earliest end first
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 VirtualBackend::VirtualBackend() : accessCode(kDeviceKey) {}
+
+VirtualBackend::~VirtualBackend() = default;
+
+VirtualBackend::Pacer &VirtualBackend::pacer()
+{
+    if (!m_pacer)
+        m_pacer = std::make_unique<Pacer>(&m_receiver);
+    return *m_pacer;
+}
 
 VirtualBackend &VirtualBackend::instance()
 {
@@ -234,8 +329,10 @@ void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count)
 
 void VirtualBackend::stopMeasure(Instrument &inst)
 {
-    if (inst.pending)
-        CancelScheduled(inst.pending);
+    // A scan under way on the real clock still ends on its thread; its token no longer fits.
+    if (inst.scheduled)
+        CancelScheduled(inst.scheduled);
+    inst.scheduled = 0;
     inst.pending = 0;
     inst.state = MeasureState::Idle;
     inst.scansLeft = 0;
@@ -251,11 +348,39 @@ bool VirtualBackend::trigger(Instrument &inst)
     return true;
 }
 
-void VirtualBackend::startScan(Instrument &inst)
+void VirtualBackend::startScan(Instrument &inst, bool backToBack)
 {
     inst.state = MeasureState::Scanning;
+    const bool shutterClosed = inst.instrument.shutterOnOutput3 && inst.digitalOut[3] == 0;
+    const ScanInput input{&inst.lampRates, &inst.darkPattern, inst.running, inst.highRes,
+                          shutterClosed ? 0.0 : inst.lightLevel, 0};
+    if (!inst.plan || !inst.plan->matches(input))
+        inst.plan = std::make_shared<const ScanPlan>(input);
+    const uint64_t seed = inst.seed + (++inst.scansStarted) * 0x9E3779B97F4A7C15ull;
+    const uint64_t token = m_nextToken++;
+    inst.pending = token;
     const uint64_t id = inst.id;
-    inst.pending = ScheduleAfter(scanDuration(inst.running), nullptr, [this, id] { finishScan(id); });
+    if (ClockIsDriven()) {
+        inst.plan->generate(seed, inst.inFlight);
+        inst.scheduled = ScheduleAfter(scanTicks(inst), nullptr, [this, id, token] {
+            for (const auto &candidate : m_instruments)
+                if (candidate->id == id && candidate->pending == token) {
+                    candidate->scheduled = 0;
+                    ScanData scan = std::move(candidate->inFlight);
+                    scan.timestamp = GetTickCount10us();
+                    finishScan(id, token, std::move(scan));
+                    return;
+                }
+        });
+    } else {
+        // A continuous run keeps the device's pace, however late the window thread took the
+        // last scan.
+        const auto now = Pacer::Clock::now();
+        const auto start = backToBack ? std::max(inst.due, now - std::chrono::milliseconds(100)) : now;
+        inst.due = start + std::chrono::duration_cast<Pacer::Clock::duration>(
+                               std::chrono::duration<double, std::milli>(scanTime(inst)));
+        pacer().schedule({inst.due, id, token, inst.plan, seed});
+    }
     if (!inst.syncMaster)
         return;
     // The master's scan start is the sync pulse of every waiting slave.
@@ -266,21 +391,14 @@ void VirtualBackend::startScan(Instrument &inst)
             startScan(*slave);
 }
 
-void VirtualBackend::finishScan(uint64_t id)
+void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
 {
     const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
                                  [id](const auto &i) { return i->id == id; });
-    if (it == m_instruments.end() || !(*it)->pending)
-        return;
+    if (it == m_instruments.end() || (*it)->pending != token)
+        return;  // stopped, deactivated or removed meanwhile
     Instrument &inst = **it;
     inst.pending = 0;
-
-    const bool shutterClosed = inst.instrument.shutterOnOutput3 && inst.digitalOut[3] == 0;
-    ScanInput input{&inst.lampRates, &inst.darkPattern, inst.running, inst.highRes,
-                    shutterClosed ? 0.0 : inst.lightLevel,
-                    inst.seed + (inst.scansTaken + 1) * 0x9E3779B97F4A7C15ull};
-    ScanData scan = GenerateScan(input);
-    scan.timestamp = GetTickCount() * 100u;
     ++inst.scansTaken;
 
     if (inst.failNextScan) {
@@ -309,7 +427,7 @@ void VirtualBackend::finishScan(uint64_t id)
     if (inst.scansLeft == 0)
         inst.state = MeasureState::Idle;
     else if (inst.running.TriggerMode != TriggerHardware || inst.burst)
-        startScan(inst);
+        startScan(inst, true);
     else
         inst.state = MeasureState::WaitingForTrigger;
 }

@@ -7,7 +7,9 @@
 #include "platform/kr4107/virtualspectrum.h"
 #include "platform/tickclock.h"
 
+#include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -49,7 +51,12 @@ struct Instrument {
     MeasConfig running{};
     int32_t scansLeft = 0;  // -1: until stopped
     bool burst = false;     // an edge trigger runs the remaining scans back to back
-    ScheduleId pending = 0;
+    uint64_t pending = 0;   // the scan under way; 0 when none
+    ScheduleId scheduled = 0;                // its end on a driven clock
+    ScanData inFlight;                       // its counts, on a driven clock
+    std::chrono::steady_clock::time_point due; // its end on the real clock
+    std::shared_ptr<const ScanPlan> plan;    // what the scans of this set-up share
+    uint64_t scansStarted = 0;
     std::vector<ScanData> ramCollecting;
     std::deque<ScanData> ram;
     std::optional<ScanData> current;  // the scan QVX_GetScopeData reads
@@ -83,7 +90,10 @@ public:
     QPointer<QObject> registered;
     int extraListEntries = 0;
 
-    // Measuring.
+    // Measuring. Scans take the device's time: averages times the larger of the integration
+    // time and the detector's scan time. On the real clock they are made and timed on a thread
+    // of their own and handed to the window thread when they end; on a driven clock they end on
+    // its schedule.
     void startMeasure(Instrument &inst, HWND window, int16_t count);
     void stopMeasure(Instrument &inst);
     bool trigger(Instrument &inst);
@@ -107,10 +117,17 @@ public:
     // The injected code for this call, if any.
     std::optional<int32_t> fault(const char *call, const Instrument *inst);
 
+    ~VirtualBackend();
+
 private:
     VirtualBackend();
-    void startScan(Instrument &inst);
-    void finishScan(uint64_t id);
+    void startScan(Instrument &inst, bool backToBack = false);
+    void finishScan(uint64_t id, uint64_t token, ScanData &&scan);
+    class Pacer;
+    Pacer &pacer();
+    std::unique_ptr<Pacer> m_pacer;
+    QObject m_receiver;  // lives on the window thread: finished scans are handed to it
+    uint64_t m_nextToken = 1;
     void post(Instrument &inst, WPARAM wParam);
     void postDeviceChange(WPARAM event);
 

@@ -97,43 +97,88 @@ std::vector<double> DarkPattern(int pixels, uint64_t seed)
     return dark;
 }
 
-ScanData GenerateScan(const ScanInput &in)
+// Standard normal numbers, made once: a scan's noise is a run of them from an offset its seed
+// picks, so scans stay reproducible and cheap.
+static const std::vector<double> &noiseTable()
+{
+    static const std::vector<double> table = [] {
+        constexpr std::size_t kSize = std::size_t{1} << 16;
+        std::vector<double> values(kSize);
+        Random random(0x5EEDC0FFEEull);
+        for (double &v : values)
+            v = random.gauss();
+        return values;
+    }();
+    return table;
+}
+
+ScanPlan::ScanPlan(const ScanInput &in)
+    : m_lampRates(in.lampRates), m_darkPattern(in.darkPattern), m_config(in.config),
+      m_highResAdc(in.highResAdc), m_lightLevel(in.lightLevel)
 {
     const auto &rates = *in.lampRates;
     const auto &darks = *in.darkPattern;
     const MeasConfig &cfg = in.config;
     const double scale = in.highResAdc ? 4.0 : 1.0;
-    const double full = in.highResAdc ? FullScale16Bit : FullScale14Bit;
     const double t = cfg.IntegrationTime;
-    const double averages = std::max<uint32_t>(cfg.NrOfAverages, 1);
-    const bool detect = cfg.SaturationDetection != SaturationOff;
-
-    ScanData scan;
-    const std::size_t first = cfg.StartPixel;
+    m_full = in.highResAdc ? FullScale16Bit : FullScale14Bit;
+    m_averages = std::max<uint32_t>(cfg.NrOfAverages, 1);
+    m_first = cfg.StartPixel;
     const std::size_t last = std::min<std::size_t>(cfg.StopPixel, rates.size() - 1);
-    if (rates.empty() || first > last)
-        return scan;
-    scan.counts.resize(last - first + 1);
-    scan.saturated.resize(last - first + 1);
-    Random random(in.seed);
-    for (std::size_t p = first; p <= last; ++p) {
+    if (rates.empty() || m_first > last)
+        return;
+    const std::size_t n = last - m_first + 1;
+    m_mean.resize(n);
+    m_sigma.resize(n);
+    m_darkCounts.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t p = m_first + i;
         const double signal = rates[p] * t * in.lightLevel;
         const double dark = darks[p] + kDarkCurrentPerMs * t;
-        const double mean = (dark + signal) * scale;
-        const double sigma = std::sqrt(kReadNoise * kReadNoise + kShotFactor * signal) * scale
-                             / std::sqrt(averages);
-        const double noise = sigma * random.gauss();  // drawn for every pixel: stable sequence
-        const bool saturated = mean >= full;
-        double value = full;
+        m_mean[i] = (dark + signal) * scale;
+        m_sigma[i] = std::sqrt(kReadNoise * kReadNoise + kShotFactor * signal) * scale / std::sqrt(m_averages);
+        m_darkCounts[i] = dark * scale;
+    }
+}
+
+bool ScanPlan::matches(const ScanInput &in) const
+{
+    const MeasConfig &a = m_config;
+    const MeasConfig &b = in.config;
+    return m_lampRates == in.lampRates && m_darkPattern == in.darkPattern && m_highResAdc == in.highResAdc &&
+           m_lightLevel == in.lightLevel && a.StartPixel == b.StartPixel && a.StopPixel == b.StopPixel &&
+           a.IntegrationTime == b.IntegrationTime && a.NrOfAverages == b.NrOfAverages &&
+           a.DynamicDark == b.DynamicDark && a.SaturationDetection == b.SaturationDetection;
+}
+
+void ScanPlan::generate(uint64_t seed, ScanData &scan) const
+{
+    const std::size_t n = m_mean.size();
+    scan.counts.resize(n);
+    scan.saturated.resize(n);
+    const std::vector<double> &noise = noiseTable();
+    const std::size_t mask = noise.size() - 1;
+    std::size_t at = static_cast<std::size_t>(Random(seed).next()) & mask;
+    const bool detect = m_config.SaturationDetection != SaturationOff;
+    const bool dynamicDark = m_config.DynamicDark != 0;
+    for (std::size_t i = 0; i < n; ++i, at = (at + 1) & mask) {
+        const bool saturated = m_mean[i] >= m_full;
+        double value = m_full;
         if (!saturated) {
             // The average of whole readings.
-            value = std::clamp(std::round((mean + noise) * averages) / averages, 0.0, full);
+            value = std::clamp(std::round((m_mean[i] + m_sigma[i] * noise[at]) * m_averages) / m_averages, 0.0, m_full);
         }
-        if (cfg.DynamicDark)
-            value = std::max(value - dark * scale, 0.0);
-        scan.counts[p - first] = value;
-        scan.saturated[p - first] = (saturated && detect) ? 1 : 0;
+        if (dynamicDark)
+            value = std::max(value - m_darkCounts[i], 0.0);
+        scan.counts[i] = value;
+        scan.saturated[i] = (saturated && detect) ? 1 : 0;
     }
+}
+
+ScanData GenerateScan(const ScanInput &in)
+{
+    ScanData scan;
+    ScanPlan(in).generate(in.seed, scan);
     return scan;
 }
 

@@ -32,7 +32,32 @@ struct ScanData {
     uint32_t timestamp = 0;
 };
 
-// One averaged scan: counts at full scale wherever a single reading would reach it.
+// What every scan of one measurement set-up shares: the mean count and the noise's spread of
+// each pixel. Built once per set-up, so that a scan costs a few operations a pixel.
+class ScanPlan {
+public:
+    explicit ScanPlan(const ScanInput &input);
+    // The set-up the plan was made for (the seed aside).
+    bool matches(const ScanInput &input) const;
+    // One averaged scan with the noise of that seed: counts at full scale wherever a single
+    // reading would reach it.
+    void generate(uint64_t seed, ScanData &scan) const;
+
+private:
+    const std::vector<double> *m_lampRates;
+    const std::vector<double> *m_darkPattern;
+    MeasConfig m_config;
+    bool m_highResAdc;
+    double m_lightLevel;
+    std::size_t m_first = 0;
+    std::vector<double> m_mean;
+    std::vector<double> m_sigma;
+    std::vector<double> m_darkCounts;  // removed by the device's dynamic dark correction
+    double m_full = 0;
+    double m_averages = 1;
+};
+
+// One scan of that input (a plan made for it alone).
 ScanData GenerateScan(const ScanInput &input);
 
 uint64_t SeedOf(const char *text, std::size_t length);
