@@ -2,10 +2,15 @@
 #include "core/acquisition/modecommands.h"
 #include "core/device/windowconfig.h"
 #include "files/spectrumfile70.h"
+#include "files/experimentnames.h"
+#include "files/mergedfile.h"
 #include "files/spectrumfile73.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TLineEditor.h"
+#include "mainwindow/chartpopup.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/savedgraphs.h"
+#include "platform/ioerror.h"
 #include "state/hooks.h"
 #include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
@@ -334,4 +339,242 @@ TEST_F(SavedGraphs, TheModeCommandsClearTheGraphsButScopeModeKeepsThem)
     EXPECT_FALSE(checked());
     EXPECT_EQ(g.Displays[0].Loaded, 0);
     EXPECT_TRUE(chart.titleLines().isEmpty());
+}
+
+// --- the popup on a curve --------------------------------------------------------------------------
+
+namespace {
+
+class SeriesPopup : public SavedGraphs {
+protected:
+    void SetUp() override
+    {
+        SavedGraphs::SetUp();
+        core::SetFixedText(core::global.SecureBlocks[0].SerialNumber, QStringLiteral("SER0"));
+        core::SetFixedText(core::global.SecureBlocks[1].SerialNumber, QStringLiteral("SER1"));
+    }
+    static bool rightClick(int series) { return mainwindow::PrepareSeriesPopup(series, Qt::RightButton); }
+    static QString caption(const char *item) { return core::MainUi().caption(QString::fromLatin1(item)); }
+    static bool visible(const char *item) { return core::MainUi().visible(QString::fromLatin1(item)); }
+    static QByteArray bytes(const QString &file) { return kit::ReadFileBytes(file); }
+    static QStringList dataFiles() { return QDir(core::global.DataDir).entryList(QDir::Files, QDir::Name); }
+};
+
+} // namespace
+
+TEST_F(SeriesPopup, ItsItemsFollowTheKindOfCurveClicked)
+{
+    core::Global &g = core::global;
+    g.Displays[7].FileName = path("X0001.ROH");
+    g.Displays[11].FileName = path("Y0001.ROHX");
+    g.ExperimentFiles[0] = "E0001.ROH";
+    g.ExperimentFiles[1] = "E0001.ROHX";
+    struct Case {
+        int series;
+        const char *deactivate;
+        const char *save;
+        bool saveShown, infoShown;
+        uint8_t channel, slot;
+    } const cases[] = {
+        {0, "&DeActivate Master", "Save Spectru&m", true, false, 0, 100},
+        {1, "&DeActivate Slave1", "Save Spectru&m", false, false, 1, 100},  // multichannel next names
+        {8 + 7, "&DeActivate display08", "E&dit Comment", true, false, 100, 7},
+        {8 + 11, "&DeActivate display12", "E&dit Comment", true, true, 100, 11},
+        {21, "&DeActivate Master_PCS", "E&dit Comment", false, false, 100, 100},  // nothing to act on
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.series);
+        ASSERT_TRUE(rightClick(c.series));
+        EXPECT_EQ(caption("mDeActivate"), c.deactivate);
+        EXPECT_EQ(caption("SaveSpectrum1"), c.save);
+        EXPECT_EQ(visible("SaveSpectrum1"), c.saveShown);
+        EXPECT_EQ(visible("ShowInfo1"), c.infoShown);
+        EXPECT_EQ(g.ClickedChannel, c.channel);
+        EXPECT_EQ(g.ClickedSavedGraph, c.slot);
+        EXPECT_EQ(g.ClickedSeries, c.series);
+    }
+    // A lamp-line curve and a left click change nothing and open nothing.
+    ASSERT_TRUE(rightClick(0));
+    EXPECT_FALSE(rightClick(mainwindow::FirstLampSeries + 2));
+    EXPECT_FALSE(mainwindow::PrepareSeriesPopup(8, Qt::LeftButton));
+    EXPECT_EQ(caption("mDeActivate"), "&DeActivate Master");
+    EXPECT_EQ(g.ClickedSeries, 0);
+    EXPECT_EQ(g.ClickedChannel, 0);
+}
+
+TEST_F(SeriesPopup, DeActivateSwitchesAChannelOffOrRemovesAGraph)
+{
+    core::Global &g = core::global;
+    const QString a = save("A0001.ROH", 0);
+    const QString b = save("B0001.ROH", 1);
+    display({a, b});
+    ASSERT_TRUE(rightClick(8 + 0));
+    mainwindow::DeActivateClickedCurve();
+    EXPECT_EQ(fileNames(1), std::vector<QString>{"B0001.ROH"});
+    EXPECT_FALSE(display(1).visible());
+
+    ASSERT_TRUE(rightClick(1));
+    mainwindow::DeActivateClickedCurve();
+    EXPECT_EQ(g.ChannelActive[1], 0);
+    EXPECT_FALSE(chart.series(1).visible());
+    EXPECT_TRUE(chart.series(0).visible());
+}
+
+TEST_F(SeriesPopup, LinePropertiesConfirmedWriteLinesIniAndCancelledChangeNothing)
+{
+    core::Global &g = core::global;
+    core::Global::ChartSeriesLine offered{};
+    auto edit = [&](const platform::DialogRequest &r) {
+        auto *editor = static_cast<mainwindow::TLineEditor *>(r.form);
+        offered = editor->line();
+        editor->setLine({255, 3, 2, true});  // red, 3 pixels, small dots
+    };
+    const QString lines = dir.file("lines.ini");
+    // Cancelled: no file, the curve as it was.
+    g.ChartSeriesLines[9] = {0x00FF00, 2, 1, false};
+    mainwindow::ApplyChartSeriesLines();
+    ASSERT_TRUE(rightClick(8 + 1));
+    dialogs.then("Line Editor: display02", edit, platform::mrCancel);
+    EXPECT_FALSE(mainwindow::EditClickedCurveLine());
+    EXPECT_FALSE(QFile::exists(lines));
+    EXPECT_EQ(display(1).color(), QColor(0, 255, 0));
+    EXPECT_EQ(display(1).penStyle(), platform::PenStyle::Dash);
+    EXPECT_EQ(offered.Color, 0x00FF00) << "the editor starts from the curve's pen";
+    EXPECT_EQ(offered.Width, 2);
+    EXPECT_EQ(offered.Style, 1);
+
+    // Confirmed: the curve and "lines.ini", three lines per curve.
+    dialogs.then("Line Editor: display02", edit, platform::mrOk);
+    EXPECT_TRUE(mainwindow::EditClickedCurveLine());
+    EXPECT_EQ(display(1).color(), QColor(255, 0, 0));
+    EXPECT_EQ(display(1).penWidth(), 3);
+    EXPECT_EQ(display(1).penStyle(), platform::PenStyle::SmallDots);
+    QByteArray expected;
+    for (int i = 0; i < 20; ++i)
+        expected += i == 9 ? "255\r\n3\r\n5\r\n" : "0\r\n1\r\n0\r\n";
+    EXPECT_EQ(bytes(lines), expected);
+
+    // A live channel's curve likewise.
+    ASSERT_TRUE(rightClick(0));
+    dialogs.then("Line Editor: Master", edit, platform::mrOk);
+    EXPECT_TRUE(mainwindow::EditClickedCurveLine());
+    EXPECT_EQ(chart.series(0).penWidth(), 3);
+    EXPECT_EQ(bytes(lines).left(11), "255\r\n3\r\n5\r\n");
+}
+
+TEST_F(SeriesPopup, SaveSpectrumWritesTheFirstNextNameAndAdvancesTheNames)
+{
+    core::Global &g = core::global;
+    g.ExperimentName = "Run";
+    files::NewExperimentFileNames();
+    ASSERT_EQ(g.ExperimentFiles[0], "RUN0001.ROH");
+    ASSERT_TRUE(rightClick(1));
+    mainwindow::SaveSpectrumOrEditComment();
+    EXPECT_EQ(dataFiles(), QStringList{"RUN0001.ROH"});
+    int16_t channel = -1;
+    core::MeasConfig config{};
+    ASSERT_TRUE(files::ReadSpectrumFile(0, path("RUN0001.ROH"), channel, config));
+    EXPECT_EQ(channel, 1) << "the clicked channel's spectrum";
+    EXPECT_EQ(g.ExperimentFiles[0], "RUN0002.ROH");
+    EXPECT_EQ(core::MainUi().panelText(core::StatusBarName(0), 1), "File: RUN0002.ROH");
+    EXPECT_FALSE(g.SaveInProgress);
+
+    // A save that fails leaves the scans copied again and the names as they were.
+    g.DataDir = dir.path() + "/missing/";
+    EXPECT_THROW(mainwindow::SaveSpectrumOrEditComment(), platform::EInOutError);
+    EXPECT_FALSE(g.SaveInProgress);
+    EXPECT_EQ(g.ExperimentFiles[0], "RUN0002.ROH");
+}
+
+TEST_F(SeriesPopup, EditCommentRewritesTheCommentFileAndTheTitleLine)
+{
+    core::Global &g = core::global;
+    const QString a = save("A0001.ROH", 0, "first");
+    const QString c = save("C0001.ROH", 0);
+    display({a, c});
+
+    // Confirmed: the existing file, found whatever its case, gets the new comment.
+    ASSERT_TRUE(rightClick(8 + 0));
+    dialogs.answer("Edit comments for file: A0001.ROH", platform::mrOk, QString::fromUtf8("Größe"));
+    mainwindow::SaveSpectrumOrEditComment();
+    EXPECT_EQ(dialogs.requests().back().caption, "Comments");
+    EXPECT_EQ(dialogs.requests().back().value, "first");
+    EXPECT_EQ(bytes(path("A0001.RCM")), "Gr\xf6\xdf" "e");
+    EXPECT_EQ(g.Chart1TitleLines[0], QString::fromUtf8("01: amp=1234.5    it=10.00 av=1 s=0 a0001.roh: Größe"));
+    EXPECT_EQ(chart.titleLines()[0], g.Chart1TitleLines[0]);
+
+    // Cancelled without a comment file: a new one in the comment extension's case, empty.
+    ASSERT_TRUE(rightClick(8 + 1));
+    dialogs.answer("Edit comments for file: C0001.ROH", platform::mrCancel, "ignored");
+    mainwindow::SaveSpectrumOrEditComment();
+    EXPECT_TRUE(dataFiles().contains("C0001.rcm"));
+    EXPECT_EQ(bytes(path("C0001.rcm")), QByteArray());
+    EXPECT_EQ(g.Chart1TitleLines[1], "02: amp=1234.5    it=10.00 av=1 s=0 c0001.roh: ");
+}
+
+TEST_F(SeriesPopup, EditCommentOnAFileOfNoSpectrumExtensionIsRefusedAndWritesNothing)
+{
+    core::Global &g = core::global;
+    const QString a = save("A0001.ROH", 0);
+    for (const char *name : {"A0001", "A0001.DAT"}) {
+        SCOPED_TRACE(name);
+        const QString other = path(QString::fromLatin1(name));
+        QFile::copy(a, other);
+        display({other});
+        const QStringList before = dataFiles();
+        const QByteArray spectrum = bytes(other);
+        ASSERT_TRUE(rightClick(8 + 0));
+        dialogs.answer(QStringLiteral("No comments can be kept for %1: it is not a spectrum file").arg(QLatin1String(name)));
+        mainwindow::SaveSpectrumOrEditComment();
+        EXPECT_EQ(dataFiles(), before);
+        EXPECT_EQ(bytes(other), spectrum);
+        EXPECT_EQ(g.Chart1TitleLines[0].left(18), "01: amp=1234.5    ");
+        mainwindow::DisplaySavedGraph(dialog);  // off again
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(SeriesPopup, ShowInfoDescribesTheChannelsOfAMultichannelFile)
+{
+    core::Global &g = core::global;
+    const QString one = saveMultichannel("O0001.ROHX", "one block");
+    g.MergeSettings.MergeEnabled = true;
+    g.MergeSettings.MergeGroup = {1, 1};
+    g.MergeSettings.MergeGroupName[0] = "Pair";
+    g.ExperimentFiles[0] = g.ExperimentFiles[1] = "P0001.ROHX";
+    files::SaveSpectrumFilesX();
+    const QString pair = path("P0001.ROHX");
+    g.MergeSettings.MergeEnabled = false;
+    display({one, pair});
+    const QChar cr(13);
+    const QString head = QStringLiteral("File: %1") + cr + "Comments: %2" + cr + "Number of Channels in file: %3" + cr + cr +
+                         "Channel info: " + cr + cr;
+    const QString block0 = QStringLiteral("C1 Serialnr = SER0%1Wavelength range: 205.00 to 1200.00 nm") + cr +
+                           "C1 Inttime  = 10.00 ms;  NrOfAvg = 1;  Smoothing = 0";
+    const QString block1 = QStringLiteral("C2 Serialnr = SER1 Wavelength range: 602.50 to 1100.00 nm") + cr +
+                           "C2 Inttime  = 2.50 ms;  NrOfAvg = 16;  Smoothing = 0";
+    struct Case {
+        int slot;
+        QString text;
+    } const cases[] = {
+        {0, head.arg(one, "one block").arg(1) + block0.arg("; ")},
+        {1, head.arg(pair, QString()).arg(2) + block0.arg(" ") + cr + cr + block1},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(rightClick(8 + c.slot));
+        ASSERT_TRUE(visible("ShowInfo1"));
+        dialogs.answer("Number of Channels in file");
+        mainwindow::ShowSavedGraphInfo();
+        EXPECT_EQ(dialogs.shown().back(), c.text);
+        EXPECT_EQ(dialogs.requests().back().type, platform::MsgDlgType::Information);
+    }
+
+    // A header of no channel, or of more than eight, shows nothing.
+    files::TMergedHeader header;
+    header.ChannelCount = 1;
+    EXPECT_FALSE(mainwindow::SavedGraphInfoText(one, header).isEmpty());
+    for (uint8_t n : {0, 9}) {
+        header.ChannelCount = n;
+        EXPECT_TRUE(mainwindow::SavedGraphInfoText(one, header).isEmpty()) << int(n);
+    }
 }
