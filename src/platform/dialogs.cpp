@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -63,8 +64,8 @@ std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
     return box;
 }
 
-// An open or save dialog on the screen. The selection is reported whenever the current file
-// changes; only files count, folders are browsed.
+// An open or save dialog on the screen. The selection is reported whenever it changes; only
+// files count, folders are browsed.
 DialogAnswer screenFileDialog(const DialogRequest &r)
 {
     const bool save = r.kind == DialogKind::SaveFile;
@@ -82,14 +83,20 @@ DialogAnswer screenFileDialog(const DialogRequest &r)
     }
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
-    if (r.selectionChanged)
-        QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&dialog, &r] {
+    if (r.selectionChanged) {
+        auto report = [&dialog, &r] {
             QStringList files;
             for (const QString &path : dialog.selectedFiles())
                 if (QFileInfo(path).isFile())
                     files << path;
             r.selectionChanged(files);
-        });
+        };
+        // The file name text follows every change of the selection.
+        if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            QObject::connect(name, &QLineEdit::textChanged, &dialog, report);
+        else
+            QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, report);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {mrCancel, {}, {}};
     const QStringList chosen = dialog.selectedFiles();
