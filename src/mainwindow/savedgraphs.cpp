@@ -5,6 +5,7 @@
 #include "files/commentfiles.h"
 #include "files/mergedfile.h"
 #include "files/spectrumfile70.h"
+#include "files/spectrumitems.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -53,12 +54,6 @@ QString &titleLine(int slot)
     return lines[static_cast<std::size_t>(slot)];
 }
 
-bool hasRows(int ch)
-{
-    const Global &g = global;
-    return ch >= 0 && ch < std::min<int>(g.NrOfChannels, MaxChannels) && ch < static_cast<int>(g.WavelengthData.size());
-}
-
 // Pixel by pixel: version 50 and older with the channel's current wavelengths over its displayed
 // range, newer files with their own coefficients over their own range.
 void pixelPoints(int slot, std::vector<double> &x, std::vector<double> &y)
@@ -71,7 +66,7 @@ void pixelPoints(int slot, std::vector<double> &x, std::vector<double> &y)
     const int last = std::min<int>(MaxPixels, static_cast<int>(data.size())) - 1;
     if (d.Version <= 50) {
         const int c = g.SavedGraphChannel[slot];
-        if (!hasRows(c))
+        if (!files::IsProgramChannel(c))
             return;
         const auto &k = g.WavelengthCoefs[c];
         for (int p = std::max<int>(g.DisplayStartPixel[c], 0); p <= std::min<int>(g.DisplayStopPixel[c], last); ++p) {

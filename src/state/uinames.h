@@ -68,7 +68,6 @@
     X(Label3) \
     X(LaserInducedBreakdownSpectroscopy1) \
     X(LogaritmicScaleYaxis1) \
-    X(mChangeColor) \
     X(mDeActivate) \
     X(MeasureDensity1) \
     X(MergeChannelSettings1) \

@@ -570,6 +570,12 @@ TEST_F(MainWindow, SavedGraphsThePopupAndTheHoverHintWorkFromTheWindow)
     EXPECT_TRUE(chart().titleLines()[0].startsWith("01: amp="));
     platform::ChartSeries &graph = *mainwindow::DisplaySeries(0);
     ASSERT_TRUE(graph.visible());
+    // The cursor's drawing rewrites the title amplitudes; an unchanged title asks for no repaint.
+    button("cronoffbtn")->click();
+    settle();
+    EXPECT_FALSE(chart().replotPending());
+    button("cronoffbtn")->click();
+    settle();
 
     // A right click on the graph's curve opens the popup for it.
     const int i = graph.firstVisibleIndex() + 100;
@@ -596,5 +602,6 @@ TEST_F(MainWindow, SavedGraphsThePopupAndTheHoverHintWorkFromTheWindow)
     form->runHandler("StartStopbuttonClick");
     EXPECT_FALSE(form->menuItem("DisplaySavedGraph1")->isChecked());
     EXPECT_TRUE(chart().titleLines().isEmpty());
+    EXPECT_FALSE(graph.visible()) << "no curve stays for a cleared slot";
     form->runHandler("StartStopbuttonClick");
 }

@@ -444,6 +444,8 @@ void Chart::setTitleColor(const QColor &color)
 
 void Chart::setTitleAlignment(Qt::Alignment alignment)
 {
+    if (d->titleAlignment == alignment)
+        return;
     d->titleAlignment = alignment;
     d->applyTitle();
 }
