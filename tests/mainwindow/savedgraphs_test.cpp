@@ -520,7 +520,11 @@ TEST_F(SeriesPopup, EditCommentOnAFileOfNoSpectrumExtensionIsRefusedAndWritesNot
         SCOPED_TRACE(name);
         const QString other = path(QString::fromLatin1(name));
         QFile::copy(a, other);
-        display({other});
+        // A name of no spectrum kind gives no comment line: its slot's line is laid down all the same.
+        display({a, other});
+        ASSERT_EQ(g.Chart1TitleLines.size(), 2u);
+        EXPECT_TRUE(g.Chart1TitleLines[1].startsWith("02: amp=1234.5")) << g.Chart1TitleLines[1].toStdString();
+        EXPECT_TRUE(g.Chart1TitleLines[1].endsWith("a0001.roh: ")) << "line 1 is slot 1's";
         const QStringList before = dataFiles();
         const QByteArray spectrum = bytes(other);
         ASSERT_TRUE(rightClick(8 + 0));
