@@ -218,7 +218,8 @@ SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileNa
     return f;
 }
 
-bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, uint16_t &channel, uint16_t &integrationTime,
+
+bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, uint16_t &integrationTime,
                          int16_t &averages, int16_t &smoothingPixels)
 {
     auto &g = global;
@@ -237,6 +238,14 @@ bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, uint16_t &channe
     const OldFile f = version == 60   ? readVersion60(in, fileName)
                       : version == 50 ? ReadSpectrumFileV5(in, fileName)
                                       : ReadSpectrumFileV4(in, fileName);
+    const bool hasChannel = IsProgramChannel(f.channel);
+    if (!hasChannel && f.version <= 50) {
+        platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
+                                 QStringLiteral(" cannot be shown: it needs the wavelengths of channel %1, which is not present")
+                                     .arg(f.channel),
+                             platform::MsgDlgType::Information, platform::mbOK);
+        return false;
+    }
 
     auto &d = g.Displays[slot];
     d.Loaded = 1;
@@ -254,9 +263,10 @@ bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, uint16_t &channe
         }
     }
     std::copy(f.values.begin(), f.values.end(), g.SavedGraphData[slot].begin() + f.start);
-    g.ChannelInSavedGraph[static_cast<std::size_t>(f.channel)] = 1;
+    if (hasChannel)
+        g.ChannelInSavedGraph[static_cast<std::size_t>(f.channel)] = 1;
     g.FileMode = f.mode;
-    channel = static_cast<uint16_t>(f.channel);
+    channel = static_cast<int16_t>(hasChannel ? f.channel : -1);
     integrationTime = f.integrationTime;
     averages = f.averages;
     smoothingPixels = f.smoothing;

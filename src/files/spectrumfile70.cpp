@@ -208,13 +208,13 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
 
 bool readOldFile(uint8_t slot, const QString &fileName, int16_t &channel, core::MeasConfig &config)
 {
-    uint16_t fileChannel = 0;
+    int16_t fileChannel = -1;
     uint16_t integrationTime = 0;
     int16_t averages = 0;
     int16_t smoothing = 0;
     if (!ReadOldSpectrumFile(slot, fileName, fileChannel, integrationTime, averages, smoothing))
         return false;
-    channel = static_cast<int16_t>(fileChannel);
+    channel = fileChannel;
     config.IntegrationTime = static_cast<float>(integrationTime);
     config.NrOfAverages = static_cast<uint32_t>(static_cast<int32_t>(averages));
     config.SmoothPixels = static_cast<uint16_t>(smoothing);
@@ -491,7 +491,9 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
             values[i] = values[i] * f.CalibrationTime / f.IntegrationTime;
     }
 
-    channel = static_cast<int16_t>(ch);
+    // A measurement whose channel is none of the program's belongs to no channel.
+    const bool hasChannel = !measurement || IsProgramChannel(ch);
+    channel = static_cast<int16_t>(hasChannel ? ch : -1);
     CopyBlockSettings(f, config);
     g.FileMode = f.Mode;
 
@@ -509,7 +511,8 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
         break;
     case SpectrumFileKind::Measurement: {
         std::copy(first, values.end(), g.SavedGraphData[slot].begin() + at);
-        g.ChannelInSavedGraph[row] = 1;
+        if (hasChannel)
+            g.ChannelInSavedGraph[row] = 1;
         auto &d = g.Displays[slot];
         d.Loaded = 1;
         d.Version = static_cast<int16_t>(rounded);

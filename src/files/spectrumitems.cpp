@@ -7,6 +7,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace files {
@@ -65,6 +66,14 @@ double TileFactor(int channel, int pixel)
     if (core::MainUi().checked(ui::Tile1) && row < tile.size() && p < tile[row].size())
         return tile[row][p];
     return 1.0;
+}
+
+bool IsProgramChannel(int channel)
+{
+    const auto &g = core::global;
+    return channel >= 0 && channel < std::min<int>(g.NrOfChannels, core::MaxChannels) &&
+           static_cast<std::size_t>(channel) < g.WavelengthData.size() &&
+           g.WavelengthData[static_cast<std::size_t>(channel)].size() >= static_cast<std::size_t>(core::MaxPixels);
 }
 
 double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel)

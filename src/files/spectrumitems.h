@@ -32,6 +32,9 @@ double ModePointValue(uint8_t mode, double sample, double second, double dark, d
 // The channel's custom reflectance factor at the pixel while "Tile1" is checked, else 1.
 double TileFactor(int channel, int pixel);
 
+// A channel below NrOfChannels whose wavelength row exists: what a saved graph can belong to.
+bool IsProgramChannel(int channel);
+
 // The value a reader shows for one pixel of a measurement: ModePointValue with the channel's
 // custom reflectance factor and no time scaling.
 double SavedPointValue(uint8_t mode, double sample, double second, double dark, int channel, int pixel);

@@ -25,10 +25,12 @@
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/aboutbox.h"
+#include "mainwindow/chartpopup.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/savedgraphs.h"
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
@@ -55,6 +57,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cfenv>
 
@@ -105,6 +109,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     HCFonTTLtimer->setInterval(500);
     PWMTimer = new platform::TickTimer(this);
     PWMTimer->setInterval(50);
+    HintTimer = new platform::TickTimer(this);
+    HintTimer->setInterval(500);
+    connect(HintTimer, &platform::TickTimer::timeout, this, [this] {
+        HintTimer->setEnabled(false);
+        Chart1->setToolTip({});
+        QToolTip::hideText();
+    });
     connect(PWMTimer, &platform::TickTimer::timeout, this, [] { RunCommand(core::PWMTimerTimer); });
 
     NewExperimentDialog = {QStringLiteral("Enter New Experiment Name"), QStringLiteral("Experiment Files|*.kon"), {}, 1, false};
@@ -428,6 +439,14 @@ void TForm1::buildClientArea()
     connect(Chart1, &platform::Chart::zoomed, this, [this] { platform::RunHandler([this] { Chart1Zoom(); }); });
     connect(Chart1, &platform::Chart::scrolled, this, [this] { platform::RunHandler([this] { Chart1Scroll(); }); });
     connect(Chart1, &platform::Chart::undoZoomed, this, [this] { platform::RunHandler([this] { Chart1UndoZoom(); }); });
+    connect(Chart1, &platform::Chart::seriesClicked, this,
+            [this](platform::ChartSeries *series, int index, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
+                RunCommand([=, this] { Chart1ClickSeries(series, index, button, shift, pos); });
+            });
+    connect(Chart1, &platform::Chart::legendClicked, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
+                RunCommand([=, this] { Chart1ClickLegend(button, shift, pos); });
+            });
 }
 
 void TForm1::connectHandlers()
@@ -458,6 +477,11 @@ void TForm1::connectHandlers()
         {"Exit1Click", [this] { close(); }},
         {"About1Click", [] { About1Click(); }},
         {"StabilitySettings1Click", [] { StabilitySettings1Click(); }},
+        {"DisplaySavedGraph1Click", [this] { DisplaySavedGraph1Click(); }},
+        {"mDeActivateClick", [this] { mDeActivateClick(); }},
+        {"mChangeColorClick", [this] { mChangeColorClick(); }},
+        {"SaveSpectrum1Click", [this] { SaveSpectrum1Click(); }},
+        {"ShowInfo1Click", [this] { ShowInfo1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},
@@ -547,6 +571,7 @@ void TForm1::installHooks()
     r.install(&Hooks::UpdateCursorStatus,
               [this] { platform::FrameClock::instance().request(&m_cursorStatus, [] { UpdateCursorStatus(); }); });
     r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
+    r.install(&Hooks::ClearSavedGraphs, ClearSavedGraphs);
 }
 
 // --- binding -------------------------------------------------------------------------------------
@@ -794,14 +819,73 @@ void TForm1::Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
         Chart1->cancelMouse();
 }
 
-void TForm1::Chart1MouseMove(Qt::KeyboardModifiers, QPoint pos)
+void TForm1::Chart1MouseMove(Qt::KeyboardModifiers shift, QPoint pos)
 {
     if (mainwindow::DragCursor(pos))
         return;
     if (mainwindow::OverCursorLine(pos.x()))
         Chart1->setCursor(Qt::SplitHCursor);
     else
-        Chart1->unsetCursor();
+        Chart1MouseMovesOverSeries(shift, pos);
+}
+
+void TForm1::Chart1MouseMovesOverSeries(Qt::KeyboardModifiers, QPoint pos)
+{
+    Chart1->setCursor(Qt::ArrowCursor);
+    const int hit = mainwindow::SeriesUnderMouse(pos);
+    if (hit < 0)
+        return;
+    Chart1->setCursor(Qt::PointingHandCursor);
+    const QString title = Chart1->series(hit).title();
+    Chart1->setToolTip(title);
+    QToolTip::showText(Chart1->mapToGlobal(pos), title, Chart1);
+    HintTimer->setEnabled(true);
+}
+
+// --- curves, legend and saved graphs -------------------------------------------------------------
+
+void TForm1::Chart1ClickSeries(platform::ChartSeries *series, int, Qt::MouseButton button, Qt::KeyboardModifiers,
+                               QPoint pos)
+{
+    if (!series || !mainwindow::PrepareSeriesPopup(series->index(), button))
+        return;
+    // The right button opens the popup instead of scrolling.
+    Chart1->cancelMouse();
+    PopupMenu1->popup(Chart1->mapToGlobal(pos));
+}
+
+void TForm1::Chart1ClickLegend(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint)
+{
+    if (button == Qt::RightButton)
+        mainwindow::AddSavedGraphFiles(OpenGraphicFile);
+}
+
+void TForm1::DisplaySavedGraph1Click()
+{
+    mainwindow::DisplaySavedGraph(OpenGraphicFile);
+}
+
+void TForm1::mDeActivateClick()
+{
+    mainwindow::DeActivateClickedCurve();
+}
+
+void TForm1::mChangeColorClick()
+{
+    // A channel's status bar is drawn in its curve's colour.
+    if (mainwindow::EditClickedCurveLine())
+        for (TChannelStatusBar *bar : StatusBars)
+            bar->update();
+}
+
+void TForm1::SaveSpectrum1Click()
+{
+    mainwindow::SaveSpectrumOrEditComment();
+}
+
+void TForm1::ShowInfo1Click()
+{
+    mainwindow::ShowSavedGraphInfo();
 }
 
 void TForm1::Chart1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)

@@ -25,6 +25,7 @@ class TWelcomeF;
 
 namespace platform {
 class Chart;
+class ChartSeries;
 class TickTimer;
 } // namespace platform
 
@@ -115,6 +116,18 @@ public:
     void Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void Chart1MouseMove(Qt::KeyboardModifiers shift, QPoint pos);
     void Chart1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // Curves, legend and saved graphs.
+    void Chart1ClickSeries(platform::ChartSeries *series, int valueIndex, Qt::MouseButton button,
+                           Qt::KeyboardModifiers shift, QPoint pos);
+    void Chart1ClickLegend(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void Chart1MouseMovesOverSeries(Qt::KeyboardModifiers shift, QPoint pos);
+    void DisplaySavedGraph1Click();
+    void mDeActivateClick();
+    void mChangeColorClick();
+    void SaveSpectrum1Click();
+    void ShowInfo1Click();
+    // Hides the curve's hint, 500 ms after it was shown.
+    platform::TickTimer *HintTimer = nullptr;
     void crdleftMouseDown(Qt::KeyboardModifiers shift);
     void crleftMouseDown(Qt::KeyboardModifiers shift);
     void crrightMouseDown(Qt::KeyboardModifiers shift);

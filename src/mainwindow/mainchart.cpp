@@ -3,6 +3,7 @@
 #include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
+#include "mainwindow/savedgraphs.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -254,8 +255,9 @@ void ConfigureChart(bool full)
     g_chart->series(MasterPcsSeries + 2).setColor(Qt::red);
     g_chart->series(MasterPcsSeries + 3).setColor(QColor(255, 0, 255));
 
+    ApplyChartTitle();
     if (g.SavedGraphDisplayed)
-        CallHook(hooks.RedrawSavedGraphs);
+        RedrawSavedGraphs();
     if (g.MinWavelength < g.MaxWavelength)
         SetBottomAxis(g.MinWavelength, g.MaxWavelength);
     g_chart->leftAxis().setTitleFontSize(13);
@@ -405,7 +407,7 @@ void MainChartZoom()
         g.DisplayStopPixel[ch] = static_cast<int16_t>(stop);
     }
     noteBottomAxis();
-    CallHook(hooks.RedrawSavedGraphs);
+    RedrawSavedGraphs();
 }
 
 void MainChartUndoZoom()
@@ -436,7 +438,7 @@ void MainChartUndoZoom()
     const int mode = modeIndex(g.SavedGraphDisplayed ? g.FileMode : g.MeasMode);
     SetLeftAxis(g.YAxisMin[mode], g.YAxisMax[mode], LeftAxisTitle(static_cast<uint8_t>(mode)));
     CallHook(core::hooks.RecomputeAllChannels);
-    CallHook(hooks.RedrawSavedGraphs);
+    RedrawSavedGraphs();
 }
 
 bool AutoscaleMaximum(double &maximum)

@@ -2,10 +2,10 @@
 
 #include "core/settings/displaysettings.h"
 #include "mainwindow/mainchart.h"
+#include "mainwindow/savedgraphs.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
-#include "state/hooks.h"
 #include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -135,7 +135,7 @@ void UpdateCursorStatus()
         try {
             for (int slot = 0; slot < SavedGraphSlots; ++slot)
                 if (g.SavedGraphShown[slot] == 1)
-                    CallHook(hooks.UpdateSavedGraphTitle, slot);
+                    UpdateSavedGraphTitle(slot);
         } catch (const std::exception &) {
             // A title line that cannot be rewritten keeps its old text.
         }

@@ -4,14 +4,19 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyle>
 #include <optional>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -135,6 +140,44 @@ public:
         }
     }
 };
+// An open or save dialog on the screen. The selection is reported whenever it changes; only
+// files count, folders are browsed.
+DialogAnswer screenFileDialog(const DialogRequest &r)
+{
+    const bool save = r.kind == DialogKind::SaveFile;
+    QFileDialog dialog(nullptr, r.caption, r.value);
+    // One dialog on every desktop: the name filters then match whatever the case of the names.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QStringList filters = FileDialogNameFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(r.filterIndex, 1, int(filters.size())) - 1));
+    }
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (r.selectionChanged) {
+        auto report = [&dialog, &r] {
+            QStringList files;
+            for (const QString &path : dialog.selectedFiles())
+                if (QFileInfo(path).isFile())
+                    files << path;
+            r.selectionChanged(files);
+        };
+        // The file name text follows every change of the selection.
+        if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            QObject::connect(name, &QLineEdit::textChanged, &dialog, report);
+        else
+            QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, report);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {mrCancel, {}, {}};
+    const QStringList chosen = dialog.selectedFiles();
+    return {mrOk, chosen.first(), chosen};
+}
 
 class ScreenResponder : public DialogResponder {
 public:
@@ -157,14 +200,9 @@ public:
                                                     r.value, &ok);
             return {ok ? mrOk : mrCancel, v};
         }
-        case DialogKind::OpenFile: {
-            const QString f = QFileDialog::getOpenFileName(nullptr, r.caption, r.value, r.filter);
-            return {f.isEmpty() ? mrCancel : mrOk, f};
-        }
-        case DialogKind::SaveFile: {
-            const QString f = QFileDialog::getSaveFileName(nullptr, r.caption, r.value, r.filter);
-            return {f.isEmpty() ? mrCancel : mrOk, f};
-        }
+        case DialogKind::OpenFile:
+        case DialogKind::SaveFile:
+            return screenFileDialog(r);
         case DialogKind::SelectDirectory: {
             const QString d = QFileDialog::getExistingDirectory(nullptr, r.caption, r.value);
             return {d.isEmpty() ? mrCancel : mrOk, d};
@@ -282,32 +320,98 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
     return true;
 }
 
-static QString fileRequest(DialogKind kind, const QString &caption, const QString &value,
-                           const QString &filter)
+static DialogRequest fileRequest(DialogKind kind, const FileDialogOptions &o)
 {
     DialogRequest r;
     r.kind = kind;
-    r.caption = caption;
-    r.text = caption;
-    r.value = value;
-    r.filter = filter;
-    const DialogAnswer a = current().respond(r);
-    return a.result == mrOk ? a.value : QString();
+    r.caption = o.caption;
+    r.text = o.caption;
+    r.value = o.dir;
+    r.fileName = o.fileName;
+    r.filter = o.filter;
+    r.filterIndex = o.filterIndex;
+    r.defaultExt = o.defaultExt;
+    r.multiSelect = o.multiSelect;
+    r.selectionChanged = o.selectionChanged;
+    return r;
+}
+
+QStringList FileDialogNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+QStringList OpenFilesDialog(const FileDialogOptions &options)
+{
+    const DialogAnswer a = current().respond(fileRequest(DialogKind::OpenFile, options));
+    if (a.result != mrOk)
+        return {};
+    QStringList chosen = a.values.isEmpty() && !a.value.isEmpty() ? QStringList{a.value} : a.values;
+    if (!options.multiSelect && chosen.size() > 1)
+        chosen = chosen.mid(0, 1);
+    return chosen;
+}
+
+// An existing file of that name, whatever the case of the name.
+static bool fileExists(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    const QFileInfo info(path);
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString &name) { return name.compare(info.fileName(), Qt::CaseInsensitive) == 0; });
+}
+
+QString SaveFileDialog(const FileDialogOptions &options)
+{
+    const DialogRequest r = fileRequest(DialogKind::SaveFile, options);
+    for (;;) {
+        const DialogAnswer a = current().respond(r);
+        if (a.result != mrOk || a.value.isEmpty())
+            return {};
+        QString path = a.value;
+        if (!options.defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += u'.' + options.defaultExt;
+        if (!options.overwritePrompt || !fileExists(path))
+            return path;
+        if (MessageDlg(path + QStringLiteral(" already exists.\nDo you want to replace it?"), MsgDlgType::Warning,
+                       mbYes | mbNo) == mrYes)
+            return path;
+    }
 }
 
 QString OpenFileDialog(const QString &caption, const QString &dir, const QString &filter)
 {
-    return fileRequest(DialogKind::OpenFile, caption, dir, filter);
+    FileDialogOptions o;
+    o.caption = caption;
+    o.dir = dir;
+    o.filter = filter;
+    return OpenFilesDialog(o).value(0);
 }
 
 QString SaveFileDialog(const QString &caption, const QString &fileName, const QString &filter)
 {
-    return fileRequest(DialogKind::SaveFile, caption, fileName, filter);
+    FileDialogOptions o;
+    o.caption = caption;
+    o.fileName = fileName;
+    o.filter = filter;
+    return SaveFileDialog(o);
 }
 
 QString SelectDirectory(const QString &caption, const QString &dir)
 {
-    return fileRequest(DialogKind::SelectDirectory, caption, dir, {});
+    FileDialogOptions o;
+    o.caption = caption;
+    o.dir = dir;
+    const DialogAnswer a = current().respond(fileRequest(DialogKind::SelectDirectory, o));
+    return a.result == mrOk ? a.value : QString();
 }
 
 int ShowModal(QDialog *form, const QString &summary)

@@ -4,6 +4,7 @@
 // tests install a scripted one that records each text and answers in turn.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QDialog;
 
@@ -57,11 +58,19 @@ struct DialogRequest {
     unsigned buttons = mbOK;
     QDialog *form = nullptr; // the modal form, for responders that fill it in
     bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
+    // File dialogs: initial file name, 1-based filter index, extension added to a name without
+    // one, several files at once, and what a change of the selection reports while it is open.
+    QString fileName;
+    int filterIndex = 1;
+    QString defaultExt;
+    bool multiSelect = false;
+    std::function<void(const QStringList &paths)> selectionChanged;
 };
 
 struct DialogAnswer {
     int result = mrOk;  // modal result; for input and file dialogs mrOk or mrCancel
     QString value;      // typed text or chosen path
+    QStringList values; // the chosen paths of a multi-select dialog (value: the first)
 };
 
 class DialogResponder {
@@ -82,9 +91,32 @@ void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons
 // Shown for 2 s while messages are pumped; left and top < 0 keep the default position.
 void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
 bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// A file dialog. The filter is "Name|*.a;*.b|Other|*.c"; patterns match names whatever their
+// case. dir is the initial directory, fileName the initial name.
+struct FileDialogOptions {
+    QString caption;
+    QString dir;
+    QString fileName;
+    QString filter;
+    int filterIndex = 1;
+    QString defaultExt;            // without the dot
+    bool multiSelect = false;
+    bool overwritePrompt = false;  // save: an existing file is replaced only when confirmed
+    // While the dialog is open: the paths selected now, after each change.
+    std::function<void(const QStringList &paths)> selectionChanged;
+};
+
+// The chosen files in the dialog's order; empty when cancelled.
+QStringList OpenFilesDialog(const FileDialogOptions &options);
+// The name to save under; empty when cancelled. With overwritePrompt an existing file is only
+// taken after "Yes" to "<path> already exists.\nDo you want to replace it?"; "No" shows the
+// dialog again.
+QString SaveFileDialog(const FileDialogOptions &options);
 // Empty when cancelled.
 QString OpenFileDialog(const QString &caption, const QString &dir, const QString &filter);
 QString SaveFileDialog(const QString &caption, const QString &fileName, const QString &filter);
+// The Qt form of a filter "Name|*.a;*.b|...": "Name (*.a *.b)", one entry per pair.
+QStringList FileDialogNameFilters(const QString &filter);
 QString SelectDirectory(const QString &caption, const QString &dir);
 // Shows a form modally; summary tells the responder what the form shows.
 int ShowModal(QDialog *form, const QString &summary = {});

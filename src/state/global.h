@@ -143,6 +143,11 @@ struct Global {
     PerChannel<int16_t> ChannelInSavedGraph{};
     bool SavedGraphDisplayed = false;
     uint8_t FileMode = ModeScope;           // mode of the spectrum file read last
+    // The curve of the main chart right-clicked last: its series index (-1 none), its channel
+    // and its saved-graph slot (100 = none of them).
+    int16_t ClickedSeries = -1;
+    uint8_t ClickedChannel = 100;
+    uint8_t ClickedSavedGraph = 100;
     // Lines of the main chart's title; the comment display fills them, the chart shows them.
     std::vector<QString> Chart1TitleLines;
     bool Chart1TitleAlignLeft = false;

@@ -27,8 +27,6 @@ struct Hooks {
     std::function<void()> EditWavExit;             // cursor wavelength edit applied
     std::function<void(float wavelength)> SetCursorWavelength; // chart cursor moved there
     std::function<void()> ClearSavedGraphs;        // saved graphs removed from the chart
-    std::function<void()> RedrawSavedGraphs;       // saved graphs drawn anew on the main chart
-    std::function<void(int slot)> UpdateSavedGraphTitle; // a slot's title line: its value at the cursor
     std::function<void(uint8_t ch)> RepaintStatusBar; // the channel's saturation state changed
     std::function<void(uint8_t ch)> RefillChannelSeries; // the channel's chart series refilled
     std::function<void()> RepaintChart;            // main chart repainted (queued)

@@ -44,6 +44,7 @@
     X(darkbtn) \
     X(DefineFunctionKeys1) \
     X(Display3DGraph1) \
+    X(DisplaySavedGraph1) \
     X(DisplayReflectanceMode1) \
     X(DisplayWavelengthnmatXaxis1) \
     X(editAverage) \
@@ -67,6 +68,7 @@
     X(Label3) \
     X(LaserInducedBreakdownSpectroscopy1) \
     X(LogaritmicScaleYaxis1) \
+    X(mDeActivate) \
     X(MeasureDensity1) \
     X(MergeChannelSettings1) \
     X(Muxhard) \
@@ -89,9 +91,11 @@
     X(Reference1) \
     X(SaveBtn) \
     X(SaveParameters1) \
+    X(SaveSpectrum1) \
     X(SavePeakstoLofile1) \
     X(Scopebutton) \
     X(ShowAllFWHM1) \
+    X(ShowInfo1) \
     X(StabilitySettings1) \
     X(StartMeasuring1) \
     X(StartStopbutton) \

@@ -10,7 +10,7 @@ namespace {
 
 // What the readers return beside the slot.
 struct Settings {
-    uint16_t channel = 99;
+    int16_t channel = 99;
     uint16_t integrationTime = 0;
     int16_t averages = 0;
     int16_t smoothing = 0;
@@ -233,6 +233,45 @@ TEST_F(OldSpectrumFiles, DamagedFilesAreRefusedWithAClearMessageAndChangeNothing
         EXPECT_EQ(core::MainUi().caption(QStringLiteral("Form1")), QStringLiteral("Q"));
     }
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(OldSpectrumFiles, AChannelTheProgramDoesNotHaveGivesNoChannelOrRefusesAFileThatNeedsIt)
+{
+    g.NrOfPixels = 4;
+    const QString refusal = QStringLiteral("Graphic File: ") + path(QStringLiteral("OLD.ROH")) +
+                            QStringLiteral(" cannot be shown: it needs the wavelengths of channel %1, which is not present");
+    struct Case {
+        const char *what;
+        int16_t programChannels;
+        Floats file;
+        int storedChannel;
+    } const cases[] = {
+        {"version 50 of channel 5", 2, plain(50, 0, 5, {1, 2, 3, 4, 10, 1, 1}), 5},
+        {"version 40 of channel 1 with one channel", 1, plain(40, 0, 1, {1, 2, 3, 10, 1, 1}), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g.NrOfChannels = c.programChannels;
+        const core::Global before = g;
+        dialogs.answer(refusal.arg(c.storedChannel));
+        Settings s;
+        EXPECT_FALSE(read(0, c.file.bytes, s));
+        EXPECT_EQ(s.channel, 99);
+        EXPECT_EQ(g.SavedGraphData, before.SavedGraphData);
+        EXPECT_EQ(g.Displays[0].Loaded, 0);
+        EXPECT_EQ(g.ChannelInSavedGraph, before.ChannelInSavedGraph);
+        EXPECT_EQ(g.FileMode, before.FileMode);
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // Version 60 brings its own wavelengths: shown, but of no channel.
+    g.NrOfChannels = 2;
+    Settings s;
+    ASSERT_TRUE(read(0, v60(0, 0, 0, {5, 10, 1, 1}, 60, "OLD60", 5).bytes, s));
+    EXPECT_EQ(s.channel, -1);
+    EXPECT_EQ(g.Displays[0].Loaded, 1);
+    EXPECT_EQ(g.SavedGraphData[0][0], 5.0);
+    EXPECT_EQ(g.ChannelInSavedGraph, core::PerChannel<int16_t>{});
 }
 
 } // namespace

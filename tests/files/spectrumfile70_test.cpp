@@ -455,4 +455,25 @@ TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+TEST_F(SpectrumFile70, AMeasurementOfAChannelTheProgramDoesNotHaveBelongsToNoChannel)
+{
+    // Saved by channel 1; read where the serial matches no device and only channel 0 exists.
+    SaveSpectrumFile(path(QStringLiteral("R.ROH")), 1);
+    core::SetFixedText(g.SecureBlocks[1].SerialNumber, QStringLiteral("other"));
+    g.NrOfChannels = 1;
+    int16_t channel = 7;
+    core::MeasConfig config{};
+    ASSERT_TRUE(ReadSpectrumFile(2, path(QStringLiteral("R.ROH")), channel, config));
+    EXPECT_EQ(channel, -1);
+    EXPECT_EQ(g.ChannelInSavedGraph, core::PerChannel<int16_t>{});
+    EXPECT_EQ(g.Displays[2].Loaded, 1);
+    EXPECT_EQ(g.SavedGraphData[2][kStart], 100.0 + kStart);
+
+    // Back with both channels the stored channel is found.
+    g.NrOfChannels = 2;
+    ASSERT_TRUE(ReadSpectrumFile(2, path(QStringLiteral("R.ROH")), channel, config));
+    EXPECT_EQ(channel, 1);
+    EXPECT_EQ(g.ChannelInSavedGraph[1], 1);
+}
+
 } // namespace

@@ -115,23 +115,31 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
     EXPECT_EQ(panel(1, 2), "Amplitude: 0");
 }
 
-TEST_F(Cursor, SavedGraphTitlesFollowTheCursorAndTheirErrorsAreSwallowed)
+TEST_F(Cursor, SavedGraphTitlesFollowTheCursorWhileSavedGraphsAreDisplayed)
 {
     core::Global &g = core::global;
-    std::vector<int> updated;
-    core::hooks.UpdateSavedGraphTitle = [&](int slot) {
-        updated.push_back(slot);
-        if (slot == 7)
-            throw std::runtime_error("title");
-    };
-    g.SavedGraphShown[2] = 1;
-    g.SavedGraphShown[7] = 1;
-    g.SavedGraphShown[9] = 1;
+    // Slots 2 and 7 shown, flat at 1234.5 and 20; slot 9 not shown.
+    const std::pair<int, double> flat[] = {{2, 1234.5}, {7, 20}, {9, 5}};
+    for (const auto &[slot, value] : flat) {
+        mainwindow::DisplaySeries(slot)->setData(std::vector<double>{200, 1200}, std::vector<double>{value, value});
+        g.SavedGraphShown[slot] = slot == 9 ? 0 : 1;
+    }
+    g.Chart1TitleLines.assign(10, QString());
+    g.Chart1TitleLines[2] = "03: amp=0 it=10.00 av=1 s=0 a.roh: x";
+    g.Chart1TitleLines[7] = "08: amp=0 it=10.00 av=1 s=0 b.roh: y";
+    g.Chart1TitleLines[9] = "10: amp=0 it=10.00 av=1 s=0 c.roh: z";
+    const std::vector<QString> placeholders = g.Chart1TitleLines;
+    core::MainUi().setChecked("DisplaySavedGraph1", true);
+    g.CursorWavelength = 700;
     mainwindow::UpdateCursorStatus();
-    EXPECT_TRUE(updated.empty()) << "only while saved graphs are displayed";
+    EXPECT_EQ(g.Chart1TitleLines, placeholders) << "only while saved graphs are displayed";
+
     g.SavedGraphDisplayed = true;
     mainwindow::UpdateCursorStatus();
-    EXPECT_EQ(updated, (std::vector<int>{2, 7}));
+    EXPECT_EQ(g.Chart1TitleLines[2], "03: amp=1234.5    it=10.00 av=1 s=0 a.roh: x");
+    EXPECT_EQ(g.Chart1TitleLines[7], "08: amp=20.000    it=10.00 av=1 s=0 b.roh: y");
+    EXPECT_EQ(g.Chart1TitleLines[9], placeholders[9]);
+    EXPECT_EQ(chart.titleLines()[2], g.Chart1TitleLines[2]) << "the chart shows the title lines";
     EXPECT_EQ(panel(1, 6), "Inttime: 2.50 ms") << "the step after still runs";
 }
 

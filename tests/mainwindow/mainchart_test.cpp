@@ -146,28 +146,34 @@ TEST_F(MainChart, ZoomMovesInactiveChannelsOnlyWhenTheyHoldAShownSavedGraph)
 {
     core::Global &g = core::global;
     g.ChannelActive[1] = 0;
-    int redraws = 0;
-    core::hooks.RedrawSavedGraphs = [&] { ++redraws; };
     zoomTo(700, 800);
     EXPECT_EQ(displayed(), (std::array<int, 4>{999, 1201, kFirst, kLast}));
-    EXPECT_EQ(redraws, 1);
 
     g.SavedGraphDisplayed = true;
     g.ChannelInSavedGraph[1] = 1;
     zoomTo(700, 800);
     EXPECT_EQ(displayed()[3], kLast) << "no slot shown";
+    // Slot 5: a version-50 file of channel 1, drawn anew over the channel's new range.
     g.SavedGraphShown[5] = 1;
+    g.SavedGraphChannel[5] = 1;
+    g.Displays[5].Version = 50;
+    g.WavelengthCoefs[1] = {600, 0.25, 0, 0, 0};
     zoomTo(700, 800);
     EXPECT_EQ(displayed(), (std::array<int, 4>{999, 1201, 399, 801}));
+    EXPECT_EQ(series(8 + 5).count(), 801 - 399 + 1);
+    EXPECT_DOUBLE_EQ(series(8 + 5).x(0), 699.75);
 }
 
 TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
 {
     core::Global &g = core::global;
     int recomputed = 0;
-    int redraws = 0;
     core::hooks.RecomputeAllChannels = [&] { ++recomputed; };
-    core::hooks.RedrawSavedGraphs = [&] { ++redraws; };
+    // Slot 3: a version-50 file of channel 0, drawn anew after the zoom and after its undo.
+    g.SavedGraphShown[3] = 1;
+    g.SavedGraphChannel[3] = 0;
+    g.Displays[3].Version = 50;
+    g.WavelengthCoefs[0] = {200, 0.5, 0, 0, 0};
     struct Case {
         uint8_t measMode;
         bool savedGraphs;
@@ -195,9 +201,10 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
         EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), c.yMin);
         EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), c.yMax);
         EXPECT_EQ(chart.leftAxis().title(), c.title);
+        EXPECT_EQ(series(8 + 3).count(), kLast - kFirst + 1);
+        EXPECT_DOUBLE_EQ(series(8 + 3).x(0), 205);
     }
     EXPECT_EQ(recomputed, 3);
-    EXPECT_EQ(redraws, 3 * 2) << "after the zoom and after its undo";
 
     // Nothing to show: the axis keeps its range rather than turning over.
     g.ChannelActive = {};

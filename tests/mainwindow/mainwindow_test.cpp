@@ -1,5 +1,6 @@
 #include "core/device/TWLForm.h"
 #include "device_fixture.h"
+#include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainchart.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -576,4 +578,58 @@ TEST_F(MainWindow, AdcMenuSwitchesEveryDeviceBetween16And14BitsAndUndoesTheZoom)
         EXPECT_EQ(g.YAxisMax[0], s.axisMaximum);
         EXPECT_EQ(chart().leftAxis().maximum(), s.axisMaximum) << "the zoom is undone";
     }
+}
+
+TEST_F(MainWindow, SavedGraphsThePopupAndTheHoverHintWorkFromTheWindow)
+{
+    create(1);
+    core::Global &g = core::global;
+    QDir(dir.path()).mkdir("Data");
+    g.DataDir = dir.path() + "/Data/";
+    core::MainUi().setChecked("SuppressSaveCommentsDialog1", true);
+    for (int p = 0; p < 2048; ++p)
+        g.ScopeData[0][p] = 3000;
+    files::SaveSpectrumFile(g.DataDir + "A0001.ROH", 0);
+    dialogs.answerFiles("Select one or more graphic files to open", {g.DataDir + "A0001.ROH"});
+    form->menuItem("DisplaySavedGraph1")->trigger();
+    settle();
+    EXPECT_TRUE(form->menuItem("DisplaySavedGraph1")->isChecked());
+    ASSERT_EQ(chart().titleLines().size(), 1);
+    EXPECT_TRUE(chart().titleLines()[0].startsWith("01: amp="));
+    platform::ChartSeries &graph = *mainwindow::DisplaySeries(0);
+    ASSERT_TRUE(graph.visible());
+    // The cursor's drawing rewrites the title amplitudes; an unchanged title asks for no repaint.
+    button("cronoffbtn")->click();
+    settle();
+    EXPECT_FALSE(chart().replotPending());
+    button("cronoffbtn")->click();
+    settle();
+
+    // A right click on the graph's curve opens the popup for it.
+    const int i = graph.firstVisibleIndex() + 100;
+    const QPoint onCurve(graph.calcXPos(i), graph.calcYPos(i));
+    form->Chart1ClickSeries(&graph, i, Qt::RightButton, {}, onCurve);
+    EXPECT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(form->menuItem("mDeActivate")->text(), "&DeActivate A0001.ROH");
+    EXPECT_EQ(form->menuItem("SaveSpectrum1")->text(), "E&dit Comment");
+    form->PopupMenu1->hide();
+
+    // Over a curve: the hand and the curve's title, gone 500 ms later.
+    form->Chart1MouseMove({}, onCurve);
+    EXPECT_EQ(chart().cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(chart().toolTip(), "A0001.ROH");
+    clock.advance(499);
+    EXPECT_EQ(chart().toolTip(), "A0001.ROH");
+    clock.advance(1);
+    EXPECT_EQ(chart().toolTip(), QString());
+    form->Chart1MouseMove({}, chart().plotArea().topLeft() + QPoint(3, 3));
+    EXPECT_EQ(chart().cursor().shape(), Qt::ArrowCursor);
+
+    // Start with files of another mode than the measurement's clears them.
+    g.FileMode = core::ModeIrradiance;
+    form->runHandler("StartStopbuttonClick");
+    EXPECT_FALSE(form->menuItem("DisplaySavedGraph1")->isChecked());
+    EXPECT_TRUE(chart().titleLines().isEmpty());
+    EXPECT_FALSE(graph.visible()) << "no curve stays for a cleared slot";
+    form->runHandler("StartStopbuttonClick");
 }

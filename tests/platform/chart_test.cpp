@@ -433,6 +433,39 @@ TEST_F(ChartFixture, ClicksOnSeriesAndLegendAreReported)
     EXPECT_TRUE(chart.legendRect().isEmpty());
 }
 
+TEST_F(ChartFixture, LegendTopPositionIsAShareOfTheChartHeightInsideThePlotArea)
+{
+    chart.setLegendVisible(true);
+    chart.addSeries(SeriesKind::FastLine, "Master").setData(std::vector<double>{0, 100}, std::vector<double>{1, 1});
+    chart.setTitleLines({"one", "two", "three"});
+    settle();
+    const QRect area = chart.plotArea();
+    const QRect unplaced = chart.legendRect();
+    ASSERT_TRUE(area.contains(unplaced));
+    ASSERT_GT(area.top(), 50) << "below the title";
+
+    // 40 % of 500 pixels; a top above the legend's place or below the plot area stays inside.
+    struct Case {
+        int percent;
+        int top;
+    } const cases[] = {{40, 200}, {0, unplaced.top()}, {10, unplaced.top()}};
+    for (const Case &c : cases) {
+        chart.setLegendTopPos(c.percent);
+        settle();
+        const QRect legend = chart.legendRect();
+        EXPECT_NEAR(legend.top(), c.top, 1) << c.percent;
+        EXPECT_NEAR(legend.right(), unplaced.right(), 1) << c.percent;
+        EXPECT_EQ(legend.size(), unplaced.size()) << c.percent;
+    }
+    chart.setLegendTopPos(100);
+    settle();
+    EXPECT_TRUE(area.contains(chart.legendRect()));
+    EXPECT_GT(chart.legendRect().top(), 400);
+    chart.setLegendTopPos(-1);
+    settle();
+    EXPECT_EQ(chart.legendRect(), unplaced);
+}
+
 // --- repaint --------------------------------------------------------------------------------------
 
 TEST_F(ChartFixture, ManyChangesInOneTurnGiveOneReplot)

@@ -4,9 +4,11 @@
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
+#include "temp_workdir.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -145,6 +147,64 @@ TEST(DialogSeam, AStayOnTopMessageWaitsForItsAnswerAtItsPlace)
     EXPECT_EQ(dialogs.requests()[0].value, "");
     EXPECT_EQ(dialogs.requests()[1].value, "10,20");
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST(DialogSeam, FileDialogsPassTheirOptionsAndReportTheSelectionBeforeTheAnswer)
+{
+    testsupport::ScriptedDialogs dialogs;
+    QStringList seen;
+    FileDialogOptions o;
+    o.caption = "Select files";
+    o.dir = "/data";
+    o.filter = "Graph - Scope Mode|*.roh;*.rohx|Graph - Irradiance Mode|*.irr";
+    o.filterIndex = 2;
+    o.multiSelect = true;
+    o.selectionChanged = [&](const QStringList &paths) { seen = paths; };
+    dialogs.answerFiles("Select files", {"/data/B.ROH", "/data/A.ROH"});
+    EXPECT_EQ(OpenFilesDialog(o), (QStringList{"/data/B.ROH", "/data/A.ROH"}));
+    EXPECT_EQ(seen, (QStringList{"/data/B.ROH", "/data/A.ROH"}));
+    const DialogRequest &r = dialogs.requests().back();
+    EXPECT_EQ(r.value, "/data");
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_TRUE(r.multiSelect);
+
+    // Cancelled after a selection: the preview was made, nothing is chosen.
+    seen.clear();
+    dialogs.answerFiles("Select files", {"/data/C.ROH"}, mrCancel);
+    EXPECT_TRUE(OpenFilesDialog(o).isEmpty());
+    EXPECT_EQ(seen, QStringList{"/data/C.ROH"});
+
+    EXPECT_EQ(FileDialogNameFilters(o.filter),
+              (QStringList{"Graph - Scope Mode (*.roh *.rohx)", "Graph - Irradiance Mode (*.irr)"}));
+}
+
+TEST(DialogSeam, SaveDialogAsksBeforeReplacingAFileWhateverItsCase)
+{
+    testsupport::TempWorkDir dir;
+    QFile existing(dir.file("REPORT.RTF"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    testsupport::ScriptedDialogs dialogs;
+    FileDialogOptions o;
+    o.caption = "Save report";
+    o.defaultExt = "rtf";
+    o.overwritePrompt = true;
+    const QString typed = dir.file("report");
+    const QString taken = typed + ".rtf";
+    // No: the dialog comes again; Yes takes the name; a new name is taken without a question.
+    dialogs.answer("Save report", mrOk, typed)
+        .answer(taken + " already exists.\nDo you want to replace it?", mrNo)
+        .answer("Save report", mrOk, typed)
+        .answer("already exists", mrYes)
+        .answer("Save report", mrOk, dir.file("new.rtf"))
+        .answer("Save report", mrCancel);
+    EXPECT_EQ(SaveFileDialog(o), taken);
+    EXPECT_EQ(SaveFileDialog(o), dir.file("new.rtf"));
+    EXPECT_EQ(SaveFileDialog(o), QString());
+
+    o.overwritePrompt = false;
+    dialogs.answer("Save report", mrOk, typed);
+    EXPECT_EQ(SaveFileDialog(o), taken);
 }
 
 TEST(ApplicationObject, ReportsAnIOErrorThrownByAHandlerAndGoesOn)

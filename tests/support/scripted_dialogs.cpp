@@ -23,6 +23,13 @@ ScriptedDialogs &ScriptedDialogs::answer(const QString &expectedText, int result
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::answerFiles(const QString &expectedText, const QStringList &paths,
+                                              int result)
+{
+    m_steps.push_back({expectedText, {result, paths.value(0), paths}, {}});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::then(const QString &expectedText,
                                        std::function<void(const platform::DialogRequest &)> act,
                                        int result)
@@ -52,6 +59,9 @@ platform::DialogAnswer ScriptedDialogs::respond(const platform::DialogRequest &r
                       << "\", got: " << text.toStdString();
     if (step.act)
         step.act(request);
+    // A file dialog reports the selection the user makes before answering.
+    if (request.selectionChanged && !step.answer.values.isEmpty())
+        request.selectionChanged(step.answer.values);
     return step.answer;
 }
 

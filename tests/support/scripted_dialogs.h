@@ -23,6 +23,9 @@ public:
     // Queues the answer to the next modal dialog.
     ScriptedDialogs &answer(const QString &expectedText, int result = platform::mrOk,
                             const QString &value = {});
+    // Answers the next file dialog with these paths; its selection callback sees them first.
+    ScriptedDialogs &answerFiles(const QString &expectedText, const QStringList &paths,
+                                 int result = platform::mrOk);
     ScriptedDialogs &then(const QString &expectedText,
                           std::function<void(const platform::DialogRequest &)> act,
                           int result = platform::mrOk);

@@ -130,17 +130,19 @@ void ComputeWavelengthRange(bool full)
     }
 }
 
-void ComputeDisplayPixels()
+void ComputeDisplayPixels(DisplayPixelBounds bounds)
 {
     Global &g = global;
+    const bool configured = bounds == DisplayPixelBounds::Configured;
     for (int ch = 0; ch < g.NrOfChannels; ++ch) {
         if (!contributesRange(ch))
             continue;
         const int n = rowPixels(ch);
-        const int first = std::max<int>(static_cast<int>(kit::Round(WavelengthToPixel(static_cast<uint8_t>(ch), g.MinWavelength))) - 1,
-                                        g.SkipPixelsLeft[ch]);
+        const int low = configured ? static_cast<int>(g.MeasConfigs[ch].StartPixel) : g.SkipPixelsLeft[ch];
+        const int high = configured ? static_cast<int>(g.MeasConfigs[ch].StopPixel) : n - g.SkipPixelsRight[ch] - 1;
+        const int first = std::max<int>(static_cast<int>(kit::Round(WavelengthToPixel(static_cast<uint8_t>(ch), g.MinWavelength))) - 1, low);
         const float p = WavelengthToPixel(static_cast<uint8_t>(ch), g.MaxWavelength);
-        int last = p > 0 ? std::min<int>(static_cast<int>(kit::Round(p)) + 1, n - g.SkipPixelsRight[ch] - 1) : first;
+        int last = p > 0 ? std::min<int>(static_cast<int>(kit::Round(p)) + 1, high) : first + (configured ? 1 : 0);
         // The displayed range always lies on the channel's pixels.
         const int top = std::max(n - 1, 0);
         const int start = std::clamp(first, 0, top);

@@ -12,9 +12,13 @@ void ConfigureMainWindow(bool full);
 // showing a saved graph), from their displayed pixels; full: the remembered axis range instead,
 // when there is one. A range no channel gives keeps the previous one.
 void ComputeWavelengthRange(bool full);
-// Fits each such channel's displayed pixels to MinWavelength..MaxWavelength, within its skipped
-// pixels at both ends and always on its pixels.
-void ComputeDisplayPixels();
+// What bounds the displayed pixels besides the channel's own pixels: the pixels skipped at both
+// ends of the detector (the stop falls back to the start), or the configured measurement range
+// (the stop falls back to the start + 1).
+enum class DisplayPixelBounds { Skipped, Configured };
+// Fits each such channel's displayed pixels to MinWavelength..MaxWavelength, within the bounds
+// and always on its pixels.
+void ComputeDisplayPixels(DisplayPixelBounds bounds = DisplayPixelBounds::Skipped);
 
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();

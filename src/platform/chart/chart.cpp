@@ -104,6 +104,11 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
         prepare();
+        // The legend's place depends on the plot area of this layout.
+        if (legendTopPos >= 0) {
+            plot->layoutNow();
+            placeLegend();
+        }
         layoutDirty = false;
         ++drawing;
     });
@@ -202,8 +207,31 @@ void ChartImpl::ensureLayout()
     }
     if (layoutDirty) {
         plot->layoutNow();
+        if (placeLegend())
+            plot->layoutNow();
         layoutDirty = false;
     }
+}
+
+bool ChartImpl::placeLegend()
+{
+    if (legendTopPos < 0)
+        return false;
+    // Placed inside the inset layout's area, as the legend is by default.
+    QCPLayoutInset *inset = plot->axisRect()->insetLayout();
+    const QRect area = inset->rect();
+    if (area.width() <= 0 || area.height() <= 0)
+        return false;
+    const QSize size = plot->legend->minimumOuterSizeHint();
+    const double top = std::round(legendTopPos * plot->height() / 100.0) - area.top();
+    const double y = std::clamp(top, 0.0, std::max(0.0, double(area.height() - size.height())));
+    const QRectF place((area.width() - size.width()) / double(area.width()), y / area.height(),
+                       size.width() / double(area.width()), size.height() / double(area.height()));
+    if (inset->insetPlacement(0) == QCPLayoutInset::ipFree && inset->insetRect(0) == place)
+        return false;
+    inset->setInsetPlacement(0, QCPLayoutInset::ipFree);
+    inset->setInsetRect(0, place);
+    return true;
 }
 
 void ChartImpl::applyTitle()
@@ -425,6 +453,8 @@ void Chart::setTitleColor(const QColor &color)
 
 void Chart::setTitleAlignment(Qt::Alignment alignment)
 {
+    if (d->titleAlignment == alignment)
+        return;
     d->titleAlignment = alignment;
     d->applyTitle();
 }
@@ -443,6 +473,19 @@ QRect Chart::legendRect() const
     d->ensureLayout();
     return d->plot->legend->visible() ? d->plot->legend->outerRect() : QRect();
 }
+
+void Chart::setLegendTopPos(int percent)
+{
+    d->legendTopPos = percent;
+    if (percent < 0) {
+        QCPLayoutInset *inset = d->plot->axisRect()->insetLayout();
+        inset->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
+        inset->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    }
+    d->markDirty();
+}
+
+int Chart::legendTopPos() const { return d->legendTopPos; }
 
 void Chart::setBackgroundColor(const QColor &color)
 {

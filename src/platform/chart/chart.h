@@ -54,6 +54,10 @@ public:
     void setLegendVisible(bool visible);
     // Lists the visible series that show in the legend, in series order.
     QRect legendRect() const;
+    // The legend's top at this percentage of the chart's height, right-aligned in the plot area
+    // and kept inside it; -1 (the default): at the plot area's top right corner.
+    void setLegendTopPos(int percent);
+    int legendTopPos() const;
 
     // Background of the whole chart: a colour, or a vertical gradient while it is visible.
     void setBackgroundColor(const QColor &color);

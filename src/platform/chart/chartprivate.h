@@ -79,6 +79,8 @@ struct ChartImpl {
     void applyTitle();
     void applyBackground();
     void rebuildLegend();
+    // With a legend top position: the legend placed for the current layout (true when it moved).
+    bool placeLegend();
     void saveZoomState();
     void scrollBy(QPoint delta);
 
@@ -104,6 +106,7 @@ struct ChartImpl {
     bool imageInside = false;
 
     bool legendVisible = true;
+    int legendTopPos = -1;
     bool legendDirty = true;
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
