@@ -64,6 +64,72 @@ inline Floats MultichannelFile(const QByteArray &title, const std::vector<TableE
     return f;
 }
 
+// Version 60 of channel 1, pixels start..stop, coefficients 500, 2, 0.5.
+inline Floats v60(float start, float stop, float mode, const std::vector<float> &data, float version = 60.0f,
+                  const QByteArray &serial = "OLD60", float channel = 1)
+{
+    Floats f;
+    f << version << 500.0f << 2.0f << 0.5f << 0.0f << 0.0f;
+    f.codes(serial, 9) << start << stop << mode << channel;
+    for (float v : data)
+        f << v;
+    return f;
+}
+
+// Versions 50 and 40: version, mode, channel, then data and trailer.
+inline Floats plain(float version, float mode, float channel, const std::vector<float> &rest)
+{
+    Floats f;
+    f << version << mode << channel;
+    for (float v : rest)
+        f << v;
+    return f;
+}
+
+// A channel block built by hand: wavelength c0 + c1 p + c2 p^2 over pixels start..stop.
+struct Block {
+    int channel = 0;
+    float c0 = 0;
+    float c1 = 1;
+    int start = 0;
+    int stop = 0;
+    uint8_t mode = 0;
+    std::vector<float> data;  // one item per pixel, three in modes 1..3
+    float integrationTime = 10.0f;
+    QByteArray serial = "S1";
+    QByteArray name = "Dev";
+    float calibrationTime = 20.0f;
+    float c2 = 0;
+};
+
+inline Floats blockBytes(const Block &b)
+{
+    Floats f;
+    f.codes(b.serial, 9).codes(b.name, 64);
+    f << b.c0 << b.c1 << b.c2 << 0.0f << 0.0f;
+    f << static_cast<float>(b.start) << static_cast<float>(b.stop) << static_cast<float>(b.mode)
+      << static_cast<float>(b.channel);
+    f << 532.0f << 7.0f << 9.0f << 3.0f;              // laser wavelength, delay, width, strobe
+    f << 1.0f << 2.0f << 4000000000.0f;               // time, date, scan time stamp
+    f << 1.0f << 5.0f << 0.0f << 1.0f << 2.0f << 1.0f;  // dynamic dark, smoothing, model, trigger
+    f << 30.5f << 0.0f << 25.25f << 0.0f;             // board and detector temperatures
+    for (float v : b.data)
+        f << v;
+    f << b.integrationTime << 4.0f << 3.0f;
+    if (b.mode == 3)
+        f << -2856.0f << b.calibrationTime << 0.0f << 1.0f << 12.566371f << 600.0f << 0.0f;
+    return f;
+}
+
+inline QByteArray mergedFile(const std::vector<Block> &blocks, const std::vector<TableEntry> &table,
+                             const QByteArray &title = "Title")
+{
+    std::vector<Floats> bytes;
+    for (const Block &b : blocks)
+        bytes.push_back(blockBytes(b));
+    return MultichannelFile(title, table, bytes).bytes;
+}
+
 // The file of that name whatever its case (a rewrite keeps the case of the existing file).
 inline QByteArray fileBytes(const QString &path)
 {

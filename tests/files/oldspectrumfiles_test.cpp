@@ -26,28 +26,6 @@ protected:
     }
 };
 
-// Version 60 of channel 1, pixels start..stop, coefficients 500, 2, 0.5.
-Floats v60(float start, float stop, float mode, const std::vector<float> &data, float version = 60.0f,
-           const QByteArray &serial = "OLD60", float channel = 1)
-{
-    Floats f;
-    f << version << 500.0f << 2.0f << 0.5f << 0.0f << 0.0f;
-    f.codes(serial, 9) << start << stop << mode << channel;
-    for (float v : data)
-        f << v;
-    return f;
-}
-
-// Versions 50 and 40: version, mode, channel, then data and trailer.
-Floats plain(float version, float mode, float channel, const std::vector<float> &rest)
-{
-    Floats f;
-    f << version << mode << channel;
-    for (float v : rest)
-        f << v;
-    return f;
-}
-
 TEST_F(OldSpectrumFiles, VersionsAreRecognisedByTheirRoundedFirstValue)
 {
     g.NrOfPixels = 4;
