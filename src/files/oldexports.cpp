@@ -9,6 +9,8 @@
 #include "platform/dialogs.h"
 #include "state/global.h"
 
+#include <optional>
+
 namespace files {
 
 namespace {
@@ -80,15 +82,9 @@ bool headerWritten(const OldSpectrumFile &f)
     return f.Version != 60 || AsciiHeaderChecked();
 }
 
-} // namespace
-
-void ExportAsciiOld(uint8_t, const QString &fileName)
+// Reads the file and writes its table: one row per pixel, or one per point of the grid.
+void writeTable(const QString &fileName, const std::optional<EquidistantGrid> &grid)
 {
-    if (!IsOldSpectrumVersion(ReadOldSpectrumVersion(fileName))) {
-        inform(QStringLiteral("Graphic File: ") + fileName +
-               QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
-        return;
-    }
     const OldSpectrumFile f = ReadOldSpectrumLayout(fileName);
     const ChannelTable t = tableOf(f, fileName);
     if (f.Version != 40)
@@ -98,10 +94,25 @@ void ExportAsciiOld(uint8_t, const QString &fileName)
     ExportTable out;
     if (headerWritten(f)) {
         out.add(headerLines(f, t));
-        out.add(FullColumnHeadings(f.Mode, photons));
+        out.add(grid ? ShortColumnHeadings(f.Mode, photons) : FullColumnHeadings(f.Mode, photons));
     }
-    AddPixelRows(out, t, photons);
+    if (grid)
+        AddGridRows(out, t, *grid, photons ? PhotonText::Fixed : PhotonText::None);
+    else
+        AddPixelRows(out, t, photons);
     out.commit(WithExtension(fileName, ExportExtension(f.Mode)), fileName, t.CommentFile);
+}
+
+} // namespace
+
+void ExportAsciiOld(uint8_t, const QString &fileName)
+{
+    if (!IsOldSpectrumVersion(ReadOldSpectrumVersion(fileName))) {
+        inform(QStringLiteral("Graphic File: ") + fileName +
+               QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+        return;
+    }
+    writeTable(fileName, std::nullopt);
 }
 
 void ExportAsciiEquidistantOld(uint8_t, const QString &fileName)
@@ -116,20 +127,8 @@ void ExportAsciiEquidistantOld(uint8_t, const QString &fileName)
         inform(fileName + QStringLiteral(" not in Quintelle 4.x, 5.x, 6.x or 7.x format"));
         return;
     }
-    const EquidistantGrid grid =
-        CheckedEquidistantGrid(global.EquiStartWavelength, global.EquiStopWavelength, global.EquiInterval);
-    const OldSpectrumFile f = ReadOldSpectrumLayout(fileName);
-    const ChannelTable t = tableOf(f, fileName);
-    global.FileMode = f.Mode;
-    const bool photons = photonCounts(f);
-
-    ExportTable out;
-    if (headerWritten(f)) {
-        out.add(headerLines(f, t));
-        out.add(ShortColumnHeadings(f.Mode, photons));
-    }
-    AddGridRows(out, t, grid, photons ? PhotonText::Fixed : PhotonText::None);
-    out.commit(WithExtension(fileName, ExportExtension(f.Mode)), fileName, t.CommentFile);
+    writeTable(fileName,
+               CheckedEquidistantGrid(global.EquiStartWavelength, global.EquiStopWavelength, global.EquiInterval));
 }
 
 } // namespace files

@@ -9,29 +9,8 @@ using namespace filestest;
 
 namespace {
 
-class MergedExports : public FilesTest {
+class MergedExports : public ExportTest {
 protected:
-    void SetUp() override
-    {
-        FilesTest::SetUp();
-        core::MainUi().setChecked(ui::IncludeHeader1, true);
-    }
-    void put(const QString &name, const QByteArray &bytes) { writeBytes(path(name), bytes); }
-    std::string listing() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        names.sort();
-        return names.join(u' ').toStdString();
-    }
-    QList<QByteArray> outputLines(const QString &name) const
-    {
-        QList<QByteArray> l = fileBytes(path(name)).split('\n');
-        for (QByteArray &line : l)
-            line.chop(line.endsWith('\r') ? 1 : 0);
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
-    }
     void grid(double start, double stop, double interval)
     {
         g.EquiStartWavelength = start;
@@ -39,14 +18,6 @@ protected:
         g.EquiInterval = interval;
     }
 };
-
-QByteArray lines(std::initializer_list<const char *> list)
-{
-    QByteArray bytes;
-    for (const char *line : list)
-        bytes += QByteArray(line) + "\r\n";
-    return bytes;
-}
 
 // A file of one block at 400 + p nm (no overlap table, so no message).
 QByteArray oneBlock(std::vector<float> values, float c1 = 1.0f, int start = 0)

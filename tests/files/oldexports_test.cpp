@@ -13,11 +13,11 @@ namespace {
 //
 // Channel 1 has 3 pixels at 500, 501 and 502 nm (versions 50 and 40); version 60 files of the
 // fixture's builder cover pixels 10..11 at 570 and 582.5 nm by their own polynomial.
-class OldExports : public FilesTest {
+class OldExports : public ExportTest {
 protected:
     void SetUp() override
     {
-        FilesTest::SetUp();
+        ExportTest::SetUp();
         g.NrOfPixels = 3;
         g.WavelengthData[1][0] = 500.0;
         g.WavelengthData[1][1] = 501.0;
@@ -25,26 +25,8 @@ protected:
         g.WhiteTile[1][0] = 0.5;
         g.WhiteTile[1][10] = 0.5;
         g.WhiteTile[1][11] = 1.0;
-        setChecked(ui::IncludeHeader1, true);
-        setChecked(ui::Tile1, false);
-    }
-    static void setChecked(const QString &name, bool on) { core::MainUi().setChecked(name, on); }
-    void put(const QString &name, const QByteArray &bytes) { writeBytes(path(name), bytes); }
-    std::string listing() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        names.sort();
-        return names.join(u' ').toStdString();
     }
 };
-
-QByteArray lines(std::initializer_list<const char *> list)
-{
-    QByteArray bytes;
-    for (const char *line : list)
-        bytes += QByteArray(line) + "\r\n";
-    return bytes;
-}
 
 // The mode item of a hand-built older file.
 uint8_t modeOf(const QByteArray &file)
