@@ -79,6 +79,8 @@ TEST_F(OldExports, AsciiTablesOfEachVersionByteForByte)
         {"version 60 transmittance takes the white tile of the stored channel",
          v60(10, 11, 2, with(kTransmittanceGroups, {10, 4, 5}), 60, "ZZ9").bytes, "T0001.TRM", false, true, nullptr,
          "T0001.ttt", 2, lines({"570.00;10.0000;210.00;60.000;12.500", "582.50;40.000;40.000;50.000;0"})},
+        {"version 60 absorbance", v60(10, 11, 1, {110, 1010, 10, 20, 500, 20, 10, 4, 5}).bytes, "A0002.ABS", false, false, nullptr, "A0002.tat", 1,
+         lines({"570.00;10.0000;1010.0;110.00;1.0000", "582.50;20.000;500.00;20.000;4.0000"})},
         {"version 60 irradiance with photon counts",
          v60(10, 11, 3, with({1010, 2, 10, 2010, 4, 10}, {-2856, 20, 10, 4, 5})).bytes, "I0001.IRR", true, false,
          nullptr, "I0001.tit", 3,
@@ -93,6 +95,11 @@ TEST_F(OldExports, AsciiTablesOfEachVersionByteForByte)
              "[A.U.] \r\n" +
              lines({"500.00;10.0000;1010.0;110.00;1.0000", "501.00;20.000;500.00;20.000;4.0000",
                     "502.00;30.000;30.000;70.000;0"})},
+        {"version 50 scope", plain(50, 0, 1, {1000, 2000.5f, 12345.678f, 10, 4, 5}).bytes, "S0004.ROH", false, false,
+         nullptr, "S0004.trt", 0,
+         "\r\n" + kSettings +
+             lines({"Nr of pixels used for smoothing: 5", "", "Wave   ;Sample", "[nm]   ;[counts]", "500.00;1000.00",
+                    "501.00;2000.5", "502.00;12346"})},
         {"version 50 transmittance takes the white tile",
          plain(50, 2, 1, with(kTransmittanceGroups, {60, 210, 10, 10, 4, 5})).bytes, "T0002.TRM", true, true, "T",
          "T0002.ttt", 2,
@@ -112,6 +119,10 @@ TEST_F(OldExports, AsciiTablesOfEachVersionByteForByte)
          "MASTER- v4\r\n" + kSettings +
              lines({"Fiber/Slit: 200micron", "", "Wave   ;Sample", "[nm]   ;[counts]", "500.00;1000.00",
                     "501.00;2000.5"})},
+        {"version 40 absorbance", plain(40, 1, 1, {10, 20, 1010, 500, 110, 20, 10, 4, 200}).bytes, "A0003.ABS", false,
+         false, nullptr, "A0003.tat", 9,
+         "\r\n" + kSettings + lines({"Fiber/Slit: 200micron", ""}) + kFive + "Absorbance\r\n" + kCounts +
+             "[A.U.] \r\n" + lines({"500.00;10.0000;1010.0;110.00;1.0000", "501.00;20.000;500.00;20.000;4.0000"})},
         {"version 40 transmittance has no white tile", plain(40, 2, 1, with(kTransmittanceBlocks, {10, 4, 200})).bytes,
          "T0003.TRM", false, true, nullptr, "T0003.ttt", 9,
          "\r\n" + kSettings + lines({"Fiber/Slit: 200micron", ""}) + kFive + "Transmittance\r\n" + kCounts +
