@@ -112,32 +112,46 @@ std::optional<SingleFile> readSingleFile(const QString &fileName)
     SingleFile f;
     ExcelSpectrum &s = f.spectrum;
     uint8_t mode = 0;
-    int valuesPerPixel = 1;
-    std::vector<float> data;
-    double calibrationTime = 0;
+    std::vector<float> samples;
+    std::vector<float> seconds;  // reference or calibration factor
+    std::vector<float> darks;
+    double timeRatio = 1;        // irradiance: calibration integration time over the file's
     QByteArray serial;
-    // The items both layouts have, under the same names.
-    const auto take = [&](auto &&v) {
+    if (version <= 68) {
+        // Read as version 60, the layout of the versions before 69.
+        const OldSpectrumFile v = ReadOldSpectrumLayout(in, 60, fileName);
+        if (v.StartPixel > v.StopPixel)
+            RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is empty").arg(v.StartPixel).arg(v.StopPixel));
+        f.channel = v.Channel;
         serial = v.SerialNumber;
         f.coefficients = toDoubles(v.Coefficients);
         s.StartPixel = static_cast<int16_t>(v.StartPixel);
         s.StopPixel = static_cast<int16_t>(v.StopPixel);
         mode = v.Mode;
-        valuesPerPixel = v.ValuesPerPixel;
-        data = std::move(v.Data);
-        calibrationTime = v.CalibrationTime;
+        samples = v.Sample;
+        seconds = v.Second;
+        darks = v.Dark;
+        timeRatio = v.TimeRatio;
+        s.IntegrationTime = v.IntegrationTime;
+        s.Averages = v.Averages;
+        s.Smoothing = v.Smoothing;
+    } else {
+        const SpectrumFileV70 v = ReadChannelBlock(in, true, 2, fileName);
+        serial = v.SerialNumber;
+        f.coefficients = toDoubles(v.Coefficients);
+        s.StartPixel = static_cast<int16_t>(v.StartPixel);
+        s.StopPixel = static_cast<int16_t>(v.StopPixel);
+        mode = v.Mode;
+        for (std::size_t i = 0; i < v.Data.size(); i += static_cast<std::size_t>(v.ValuesPerPixel)) {
+            samples.push_back(v.Data[i]);
+            seconds.push_back(v.ValuesPerPixel == 3 ? v.Data[i + 1] : 0.0f);
+            darks.push_back(v.ValuesPerPixel == 3 ? v.Data[i + 2] : 0.0f);
+        }
+        if (v.IntegrationTime != 0)
+            timeRatio = v.CalibrationTime / v.IntegrationTime;
         s.IntegrationTime = v.IntegrationTime;
         s.Averages = v.Averages;
         s.Smoothing = static_cast<int16_t>(v.SmoothingPixels);
-    };
-    if (version <= 68) {
-        SpectrumFileV60 v = ReadSpectrumFileV60(in, fileName);
-        if (v.StartPixel > v.StopPixel)
-            RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is empty").arg(v.StartPixel).arg(v.StopPixel));
-        f.channel = v.Channel;
-        take(std::move(v));
-    } else {
-        take(ReadChannelBlock(in, true, 2, fileName));
     }
     const qsizetype zero = serial.indexOf('\0');
     f.serial = platform::FromWindows1252(zero < 0 ? serial : serial.left(zero));
@@ -163,18 +177,18 @@ std::optional<SingleFile> readSingleFile(const QString &fileName)
     const int n = s.StopPixel - s.StartPixel + 1;
     s.Values.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const float *item = data.data() + static_cast<std::ptrdiff_t>(i) * valuesPerPixel;
-        const double sample = item[0];
-        const double second = valuesPerPixel == 3 ? item[1] : 0.0;
-        const double dark = valuesPerPixel == 3 ? item[2] : 0.0;
-        double &v = s.Values[static_cast<std::size_t>(i)];
+        const auto at = static_cast<std::size_t>(i);
+        const double sample = samples[at];
+        const double second = seconds[at];
+        const double dark = darks[at];
+        double &v = s.Values[at];
         switch (mode) {
         case core::ModeScope: v = sample; break;
         case core::ModeAbsorbance: v = core::AbsorbancePoint(sample, second, dark); break;
         case core::ModeTransmittance: v = core::TransmittancePoint(sample, second, dark); break;
         default: {
             v = std::fabs(second) < 0.001 ? 0.0 : (sample - dark) / second;
-            v = v * calibrationTime / s.IntegrationTime;
+            v = v * timeRatio;
             const double wavelength = polynomial(f.coefficients, s.StartPixel + i);
             v = quantityValue(quantity, v, wavelength, t, a1, a2, r, omega);
         }

@@ -1,49 +1,33 @@
 #include "files/export70.h"
 
-#include "files/commentfiles.h"
+#include "files/channeltable.h"
 #include "files/oldexports.h"
 #include "files/spectrumfile70.h"
 #include "files/spectrumitems.h"
 #include "files/textexport.h"
 #include "platform/codepage.h"
 #include "platform/ioerror.h"
-#include "state/formulas.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
-#include "state/uinames.h"
-#include "state/wavelength.h"
-#include "state/windowmodel.h"
 
 #include <cmath>
 #include <limits>
-#include <span>
 
 namespace files {
 
 namespace {
 
 using core::global;
-using core::MaxPixels;
 
-// A version-70 file as the exports see it: its values and wavelengths by pixel number.
+// A version-70 file as the exports see it.
 struct Source {
     float version = 0;
     bool older = false;         // below version 69: nothing else is read
     SpectrumFileV70 file;
-    uint8_t mode = 0;           // of the table: the file's, scope for dark and reference files
-    int channel = 0;            // of the custom reflectance factor
-    double timeRatio = 1.0;     // irradiance: calibration integration time / integration time
+    ChannelTable table;         // the mode of dark and reference files is scope
     QString name;               // the spectrometer name up to its first code 0
-    QString commentFile;
-    QString comment;
-    std::vector<float> sample = std::vector<float>(MaxPixels);
-    std::vector<float> second = std::vector<float>(MaxPixels);
-    std::vector<float> dark = std::vector<float>(MaxPixels);
-    std::vector<float> wavelength = std::vector<float>(MaxPixels);
-
-    bool holds(int p) const { return p >= file.StartPixel && p <= file.StopPixel; }
 };
 
 Source readSource(const QString &fileName, bool allowNoPixels)
@@ -63,25 +47,28 @@ Source readSource(const QString &fileName, bool allowNoPixels)
     const bool measurement = SpectrumFileKindOf(fileName) == SpectrumFileKind::Measurement;
     s.file = ReadChannelBlock(in, measurement, 2, fileName, allowNoPixels);
     const SpectrumFileV70 &f = s.file;
-    s.mode = measurement ? f.Mode : static_cast<uint8_t>(core::ModeScope);
-    s.channel = ChannelOfBlock(f);
-    if (s.mode == core::ModeIrradiance)
-        s.timeRatio = static_cast<double>(f.CalibrationTime) / static_cast<double>(f.IntegrationTime);
+    ChannelTable &t = s.table;
+    t.Mode = measurement ? f.Mode : static_cast<uint8_t>(core::ModeScope);
+    t.Channel = ChannelOfBlock(f);
+    t.Start = f.StartPixel;
+    t.Stop = f.StopPixel;
+    if (t.Mode == core::ModeIrradiance)
+        t.TimeRatio = static_cast<double>(f.CalibrationTime) / static_cast<double>(f.IntegrationTime);
     const qsizetype nameEnd = f.FriendlyName.indexOf('\0');
     s.name = platform::FromWindows1252(nameEnd < 0 ? f.FriendlyName : f.FriendlyName.left(nameEnd));
     for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
         const auto i = static_cast<std::size_t>(p);
         const auto item = static_cast<std::size_t>(p - f.StartPixel) * static_cast<std::size_t>(f.ValuesPerPixel);
-        s.wavelength[i] = static_cast<float>(BlockWavelength(f.Coefficients, p));
-        s.sample[i] = f.Data[item];
+        t.Table[i] = static_cast<float>(BlockWavelength(f.Coefficients, p));
+        t.Wavelength[i] = t.Table[i];
+        t.Sample[i] = f.Data[item];
         if (f.ValuesPerPixel == 3) {
-            s.second[i] = f.Data[item + 1];
-            s.dark[i] = f.Data[item + 2];
+            t.Second[i] = f.Data[item + 1];
+            t.Dark[i] = f.Data[item + 2];
         }
     }
     global.FileMode = f.Mode;
-    s.commentFile = ExportCommentFile(fileName, s.mode);
-    s.comment = ReadCommentText(s.commentFile);
+    t.readComment(fileName);
     return s;
 }
 
@@ -89,7 +76,7 @@ Source readSource(const QString &fileName, bool allowNoPixels)
 QStringList headerLines(const Source &s)
 {
     const SpectrumFileV70 &f = s.file;
-    return {s.comment, IntegrationTimeLine(kit::FixedText(f.IntegrationTime, 2)), AveragesLine(f.Averages),
+    return {s.table.Comment, IntegrationTimeLine(kit::FixedText(f.IntegrationTime, 2)), AveragesLine(f.Averages),
             SmoothingLine(f.SmoothingPixels), SpectrometerNameLine(s.name)};
 }
 
@@ -104,52 +91,7 @@ uint32_t timestampTicks(const Source &s, const QString &fileName)
 
 bool photonCounts(const Source &s)
 {
-    return s.mode == core::ModeIrradiance && global.AbsoluteIrradianceFiles;
-}
-
-bool headerWanted()
-{
-    return core::MainUi().checked(ui::IncludeHeader1);
-}
-
-// Where a point of an interpolating export lies: pixel i and the fraction f of the way to i + 1.
-struct Position {
-    int i = 0;
-    float f = 0;
-};
-
-// Whether a point lies between pixel i and i + 1 (else it is pixel i itself).
-bool between(const Source &s, Position at)
-{
-    return at.f != 0.0f && s.holds(at.i + 1);
-}
-
-// v(i) + (v(i + 1) - v(i)) * f, in double precision.
-template <typename Row>
-double interpolate(const Source &s, const Row &v, Position at)
-{
-    const auto i = static_cast<std::size_t>(at.i);
-    return between(s, at) ? v[i] + (static_cast<double>(v[i + 1]) - v[i]) * at.f : v[i];
-}
-
-// The custom reflectance factor at a point of a transmittance table while "Tile1" is checked,
-// else 1; asFloats takes the factors of the two pixels as four-byte floats.
-double tileAt(const Source &s, Position at, bool asFloats)
-{
-    if (s.mode != core::ModeTransmittance || !core::MainUi().checked(ui::Tile1))
-        return 1.0;
-    const std::vector<double> &row = global.WhiteTile[static_cast<std::size_t>(s.channel)];
-    if (!asFloats)
-        return interpolate(s, row, at);
-    const auto i = static_cast<std::size_t>(at.i);
-    const auto a = static_cast<float>(row[i]);
-    return between(s, at) ? a + (static_cast<double>(static_cast<float>(row[i + 1])) - a) * at.f : a;
-}
-
-float pixelAt(const Source &s, float wavelength)
-{
-    return core::WavelengthToPixelInTable(std::span<const float>(s.wavelength), static_cast<int16_t>(s.file.StartPixel),
-                                          static_cast<int16_t>(s.file.StopPixel), wavelength);
+    return s.table.Mode == core::ModeIrradiance && global.AbsoluteIrradianceFiles;
 }
 
 } // namespace
@@ -161,35 +103,21 @@ void ExportAscii(uint8_t index, const QString &fileName)
         ExportAsciiOld(index, fileName);
         return;
     }
-    const SpectrumFileV70 &f = s.file;
-    const bool scope = s.mode == core::ModeScope;
+    const ChannelTable &t = s.table;
+    const bool scope = t.Mode == core::ModeScope;
     const bool withoutHeader = scope && global.ExportWithoutHeader;
     const bool photons = photonCounts(s);
 
     ExportTable out;
-    if (headerWanted() && !withoutHeader) {
+    if (AsciiHeaderChecked() && !withoutHeader) {
         out.add(headerLines(s));
         if (scope)
             out.add(TimestampLine(timestampTicks(s, fileName)));
-        out.add(FullColumnHeadings(s.mode, photons));
+        out.add(FullColumnHeadings(t.Mode, photons));
     }
-    for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
-        const auto i = static_cast<std::size_t>(p);
-        const double sample = s.sample[i];
-        QString row = WavelengthText(s.wavelength[i]) + u';';
-        if (scope) {
-            out.add(row + kit::FormatValue(sample));
-            continue;
-        }
-        const double value = ModePointValue(s.mode, sample, s.second[i], s.dark[i], TileFactor(s.channel, p), s.timeRatio);
-        row += kit::FormatValue(s.dark[i]) + u';' + kit::FormatValue(s.second[i]) + u';' + kit::FormatValue(sample) +
-               u';' + kit::FormatValue(value);
-        if (photons)
-            row += u';' + kit::FormatValue(core::EnergyToPhotonFlux(s.wavelength[i], value));
-        out.add(row);
-    }
-    out.commit(WithExtension(fileName, withoutHeader ? QStringLiteral(".txt") : ExportExtension(s.mode)), fileName,
-               s.commentFile);
+    AddPixelRows(out, t, photons);
+    out.commit(WithExtension(fileName, withoutHeader ? QStringLiteral(".txt") : ExportExtension(t.Mode)), fileName,
+               t.CommentFile);
 }
 
 void ExportAsciiEquidistant(uint8_t index, const QString &fileName)
@@ -201,31 +129,16 @@ void ExportAsciiEquidistant(uint8_t index, const QString &fileName)
         ExportAsciiEquidistantOld(index, fileName);
         return;
     }
+    const ChannelTable &t = s.table;
     const bool photons = photonCounts(s);
 
     ExportTable out;
-    if (headerWanted()) {
+    if (AsciiHeaderChecked()) {
         out.add(headerLines(s));
-        out.add(ShortColumnHeadings(s.mode, photons));
+        out.add(ShortColumnHeadings(t.Mode, photons));
     }
-    for (const float x : EquidistantGridPoints(grid)) {
-        const QString row = WavelengthText(x) + u';';
-        const float q = pixelAt(s, x);
-        if (!(q > 0.0f)) {
-            out.add(row + QStringLiteral("n.a."));
-            continue;
-        }
-        const Position at{static_cast<int>(q), q - static_cast<float>(static_cast<int>(q))};
-        const auto sample = static_cast<float>(interpolate(s, s.sample, at));
-        const auto second = static_cast<float>(interpolate(s, s.second, at));
-        const auto dark = static_cast<float>(interpolate(s, s.dark, at));
-        const double value = ModePointValue(s.mode, sample, second, dark, tileAt(s, at, true), s.timeRatio);
-        QString text = row + EquidistantValueText(value);
-        if (photons)
-            text += u';' + kit::FormatValue(core::EnergyToPhotonFlux(x, value));
-        out.add(text);
-    }
-    out.commit(WithExtension(fileName, ExportExtension(s.mode)), fileName, s.commentFile);
+    AddGridRows(out, t, grid, photons ? PhotonText::FormatValue : PhotonText::None);
+    out.commit(WithExtension(fileName, ExportExtension(t.Mode)), fileName, t.CommentFile);
 }
 
 void ExportJcamp(uint8_t, const QString &fileName)
@@ -236,6 +149,7 @@ void ExportJcamp(uint8_t, const QString &fileName)
                                         .arg(fileName)
                                         .arg(static_cast<double>(s.version)));
     const SpectrumFileV70 &f = s.file;
+    const ChannelTable &t = s.table;
     const int start = f.StartPixel;
     const int stop = f.StopPixel;
     const int n = stop - start + 1;
@@ -254,30 +168,30 @@ void ExportJcamp(uint8_t, const QString &fileName)
     const double step = n > 1 ? (lastX - firstX) / (n - 1) : 0.0;
 
     ExportTable out;
-    WriteJcampHeader(out, s.mode, fileName, n, static_cast<float>(firstX), static_cast<float>(lastX));
-    const bool scope = s.mode == core::ModeScope;
+    WriteJcampHeader(out, t.Mode, fileName, n, static_cast<float>(firstX), static_cast<float>(lastX));
+    const bool scope = t.Mode == core::ModeScope;
     for (int p = start; p <= stop; ++p) {
         const double x = firstX + (p - start) * step;
-        Position at{p, 0.0f};
+        PixelPosition at{p, 0.0f};
         if (p != start && p != stop) {
-            const float q = pixelAt(s, static_cast<float>(x));
+            const float q = PixelOfWavelength(t, static_cast<float>(x));
             if (q < 0.0f)
                 refuseScale();
-            at = {static_cast<int>(q), q - static_cast<float>(static_cast<int>(q))};
+            at = PositionOf(q);
         }
-        double sample = interpolate(s, s.sample, at);
-        double second = interpolate(s, s.second, at);
-        double dark = interpolate(s, s.dark, at);
+        double sample = InterpolateAt(t, t.Sample, at);
+        double second = InterpolateAt(t, t.Second, at);
+        double dark = InterpolateAt(t, t.Dark, at);
         if (!scope) {
             sample = static_cast<float>(sample);
             second = static_cast<float>(second);
             dark = static_cast<float>(dark);
         }
-        const double y = ModePointValue(s.mode, sample, second, dark, tileAt(s, at, false), s.timeRatio);
+        const double y = ModePointValue(t.Mode, sample, second, dark, TileAt(t, at, false), t.TimeRatio);
         out.add(JcampDataLine(x, y));
     }
     out.add(JcampEndLine());
-    out.commit(WithExtension(fileName, QStringLiteral(".dx")), fileName, s.commentFile);
+    out.commit(WithExtension(fileName, QStringLiteral(".dx")), fileName, t.CommentFile);
 }
 
 } // namespace files

@@ -189,16 +189,6 @@ uint8_t lengthBeforeZero(const QByteArray &codes)
     return static_cast<uint8_t>(zero < 0 ? codes.size() : zero);
 }
 
-// ".ROHX" -> ".rcmx" and the like; any other extension is dropped.
-QString mergedCommentFileName(const QString &fileName)
-{
-    const QString extension = QFileInfo(fileName).suffix().toUpper();
-    for (const char *known : {"ROHX", "ABSX", "TRMX", "IRRX"})
-        if (extension == QLatin1String(known))
-            return CommentFileName(fileName);
-    return extension.isEmpty() ? fileName : fileName.left(fileName.size() - extension.size() - 1);
-}
-
 } // namespace
 
 MergedSpectrum MergeSpectrumFileV73(const SpectrumFileV73 &file)
@@ -284,13 +274,31 @@ int ReadSpectrumFileX(int slot, const QString &fileName, int16_t &count)
     return merged.Result;
 }
 
+int MultichannelExtensionMode(const QString &fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    const char *known[4] = {"ROHX", "ABSX", "TRMX", "IRRX"};
+    for (int mode = 0; mode < 4; ++mode)
+        if (extension == QLatin1String(known[mode]))
+            return mode;
+    return -1;
+}
+
+QString MergedCommentFileName(const QString &fileName)
+{
+    if (MultichannelExtensionMode(fileName) >= 0)
+        return CommentFileName(fileName);
+    const QString extension = QFileInfo(fileName).suffix();
+    return extension.isEmpty() ? fileName : fileName.left(fileName.size() - extension.size() - 1);
+}
+
 int ReadMergedFile(const QString &fileName, TMergedHeader &header, std::vector<float> &wavelengths,
                    std::vector<float> &values, int16_t &count)
 {
     const SpectrumFileV73 file = ReadSpectrumFileV73(fileName);
     MergedSpectrum merged = MergeSpectrumFileV73(file);
     reportMismatch(file, fileName);
-    const QString comment = ReadCommentText(mergedCommentFileName(fileName));
+    const QString comment = ReadCommentText(MergedCommentFileName(fileName));
 
     header.ChannelCount = static_cast<uint8_t>(file.Blocks.size());
     header.Name = platform::FromWindows1252(file.Name);

@@ -45,6 +45,13 @@ MergedSpectrum MergeSpectrumFileV73(const SpectrumFileV73 &file);
 // changes nothing.
 int ReadSpectrumFileX(int slot, const QString &fileName, int16_t &count);
 
+// The mode a multichannel file's extension names, whatever its case: ".ROHX" 0, ".ABSX" 1,
+// ".TRMX" 2, ".IRRX" 3; -1 for any other.
+int MultichannelExtensionMode(const QString &fileName);
+// The comment file of a multichannel file: ".ROHX" -> ".RCMX" and the like; any other extension
+// is dropped.
+QString MergedCommentFileName(const QString &fileName);
+
 // The merged spectrum with the whole file header (blocks beyond N keep what the header held,
 // but their name lengths become 0) and the first line of the file's comment file.
 int ReadMergedFile(const QString &fileName, TMergedHeader &header, std::vector<float> &wavelengths,

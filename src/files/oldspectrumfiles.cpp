@@ -21,21 +21,6 @@ using core::global;
 using core::MaxChannels;
 using core::MaxPixels;
 
-// What an older file holds, read and checked in full before anything is applied.
-struct OldFile {
-    int16_t version = 0;
-    std::array<float, 5> coefficients{};  // version 60 only
-    QByteArray serial;                    // version 60 only: 9 character codes
-    int start = 0;
-    int stop = -1;
-    uint8_t mode = 0;
-    int channel = 0;
-    std::vector<double> values;           // pixels start..stop
-    uint16_t integrationTime = 0;
-    int16_t averages = 0;
-    int16_t smoothing = 0;
-};
-
 uint16_t readUnsigned16(kit::BinaryReader &in, const QString &fileName, const QString &what)
 {
     return static_cast<uint16_t>(ReadIntegerItem(in, 0, 65535, fileName, what));
@@ -47,10 +32,10 @@ int16_t readSigned16(kit::BinaryReader &in, const QString &fileName, const QStri
     return static_cast<int16_t>(ReadIntegerItem(in, -32768, 65535, fileName, what));
 }
 
-void readModeAndChannel(kit::BinaryReader &in, uint8_t &mode, int &channel, const QString &fileName)
+void readModeAndChannel(kit::BinaryReader &in, OldSpectrumFile &f, const QString &fileName)
 {
-    mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
-    channel = static_cast<int>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
+    f.Mode = static_cast<uint8_t>(ReadIntegerItem(in, 0, 3, fileName, QStringLiteral("mode")));
+    f.Channel = static_cast<int>(ReadIntegerItem(in, 0, MaxChannels - 1, fileName, QStringLiteral("channel")));
 }
 
 // Versions 50 and 40 store no pixel count: the program's, else that of the channel's device.
@@ -68,135 +53,53 @@ int pixelCount(int channel, const QString &fileName)
                                      .arg(device));
 }
 
-// Pixel groups for pixels start..stop: the sample, and in modes 1..3 the second item and the dark.
-std::vector<float> readGroups(kit::BinaryReader &in, int start, int stop, uint8_t mode)
+void addPixel(OldSpectrumFile &f, float sample, float second, float dark)
 {
-    const int items = (stop - start + 1) * (mode == core::ModeScope ? 1 : 3);
-    std::vector<float> data;
-    data.reserve(static_cast<std::size_t>(std::max(items, 0)));
-    for (int i = 0; i < items; ++i)
-        data.push_back(in.readSingle());
-    return data;
+    f.Sample.push_back(sample);
+    f.Second.push_back(second);
+    f.Dark.push_back(dark);
 }
 
-std::vector<double> pointValues(const std::vector<float> &data, uint8_t mode, int channel, int start)
+// Pixel groups for pixels start..stop: the sample, and in modes 1..3 the second item and the dark.
+void readGroups(kit::BinaryReader &in, OldSpectrumFile &f)
 {
-    const std::size_t per = mode == core::ModeScope ? 1 : 3;
-    std::vector<double> values;
-    values.reserve(data.size() / per);
-    for (std::size_t i = 0; i + per <= data.size(); i += per) {
-        const int p = start + static_cast<int>(i / per);
-        values.push_back(per == 1 ? data[i] : SavedPointValue(mode, data[i], data[i + 1], data[i + 2], channel, p));
+    for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
+        const float sample = in.readSingle();
+        float second = 0.0f;
+        float dark = 0.0f;
+        if (f.Mode != core::ModeScope) {
+            second = in.readSingle();
+            dark = in.readSingle();
+        }
+        addPixel(f, sample, second, dark);
     }
-    return values;
 }
 
 // The trailer: in irradiance files the lamp's colour temperature and the calibration integration
 // time (version 40: only when the colour temperature is negative), then integration time,
 // averages and smoothing pixels.
-struct Trailer {
-    float colorTemperature = 0;
-    bool scaled = false;  // irradiance values are scaled by Tcal / Tint
+void readTrailer(kit::BinaryReader &in, OldSpectrumFile &f, const QString &fileName)
+{
+    bool scaled = false;
     uint16_t calibrationTime = 0;
-    uint16_t integrationTime = 0;
-    int16_t averages = 0;
-    int16_t smoothing = 0;
-};
-
-Trailer readTrailer(kit::BinaryReader &in, uint8_t mode, const QString &fileName, bool version40)
-{
-    Trailer t;
-    if (mode == core::ModeIrradiance) {
-        t.colorTemperature = in.readSingle();
-        t.scaled = !version40 || t.colorTemperature < 0.0f;
-        if (t.scaled)
-            t.calibrationTime = readUnsigned16(in, fileName, QStringLiteral("calibration integration time"));
+    if (f.Mode == core::ModeIrradiance) {
+        const float colorTemperature = in.readSingle();
+        scaled = f.Version != 40 || colorTemperature < 0.0f;
+        if (scaled)
+            calibrationTime = readUnsigned16(in, fileName, QStringLiteral("calibration integration time"));
     }
-    t.integrationTime = readUnsigned16(in, fileName, QStringLiteral("integration time"));
-    t.averages = readSigned16(in, fileName, QStringLiteral("number of averages"));
-    t.smoothing = readSigned16(in, fileName, QStringLiteral("smoothing pixels"));
-    if (t.scaled && t.integrationTime == 0)
+    f.IntegrationTime = readUnsigned16(in, fileName, QStringLiteral("integration time"));
+    f.Averages = readSigned16(in, fileName, QStringLiteral("number of averages"));
+    f.Smoothing = readSigned16(in, fileName, QStringLiteral("smoothing pixels"));
+    if (!scaled)
+        return;
+    if (f.IntegrationTime == 0)
         RefuseSpectrumFile(fileName, QStringLiteral("integration time 0 ms cannot scale irradiance values"));
-    return t;
+    f.TimeRatio = static_cast<double>(calibrationTime) / f.IntegrationTime;
 }
 
-void applyTrailer(OldFile &f, const Trailer &t)
+void readVersion60(kit::BinaryReader &in, OldSpectrumFile &f, const QString &fileName)
 {
-    f.integrationTime = t.integrationTime;
-    f.averages = t.averages;
-    f.smoothing = t.smoothing;
-    if (t.scaled)
-        for (double &v : f.values)
-            v = v * t.calibrationTime / t.integrationTime;
-}
-
-OldFile readVersion60(kit::BinaryReader &in, const QString &fileName)
-{
-    const SpectrumFileV60 v = ReadSpectrumFileV60(in, fileName);
-    OldFile f;
-    f.version = 60;
-    f.coefficients = v.Coefficients;
-    f.serial = v.SerialNumber;
-    f.start = v.StartPixel;
-    f.stop = v.StopPixel;
-    f.mode = v.Mode;
-    f.channel = v.Channel;
-    f.values = pointValues(v.Data, v.Mode, v.Channel, v.StartPixel);
-    applyTrailer(f, {v.ColorTemperature, v.Mode == core::ModeIrradiance, v.CalibrationTime, v.IntegrationTime,
-                     v.Averages, v.SmoothingPixels});
-    return f;
-}
-
-OldFile ReadSpectrumFileV5(kit::BinaryReader &in, const QString &fileName)
-{
-    OldFile f;
-    f.version = 50;
-    readModeAndChannel(in, f.mode, f.channel, fileName);
-    f.start = 0;
-    f.stop = pixelCount(f.channel, fileName) - 1;
-    f.values = pointValues(readGroups(in, f.start, f.stop, f.mode), f.mode, f.channel, f.start);
-    applyTrailer(f, readTrailer(in, f.mode, fileName, false));
-    return f;
-}
-
-// Blocks of n - 1 values (pixels 0..n - 2): the sample, or dark, reference and sample; the last
-// pixel reads 0.
-OldFile ReadSpectrumFileV4(kit::BinaryReader &in, const QString &fileName)
-{
-    OldFile f;
-    f.version = 40;
-    readModeAndChannel(in, f.mode, f.channel, fileName);
-    const int n = pixelCount(f.channel, fileName);
-    f.start = 0;
-    f.stop = n - 1;
-    auto block = [&in, n] {
-        std::vector<double> values;
-        for (int p = 0; p < n - 1; ++p)
-            values.push_back(in.readSingle());
-        return values;
-    };
-    if (f.mode == core::ModeScope) {
-        for (const double s : block())
-            f.values.push_back(s);
-    } else {
-        const std::vector<double> dark = block();
-        const std::vector<double> second = block();
-        const std::vector<double> sample = block();
-        for (int p = 0; p < n - 1; ++p) {
-            const auto i = static_cast<std::size_t>(p);
-            f.values.push_back(SavedPointValue(f.mode, sample[i], second[i], dark[i], f.channel, p));
-        }
-    }
-    f.values.push_back(0.0);
-    applyTrailer(f, readTrailer(in, f.mode, fileName, true));
-    return f;
-}
-
-} // namespace
-
-SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileName)
-{
-    SpectrumFileV60 f;
     for (float &c : f.Coefficients)
         c = in.readSingle();
     f.SerialNumber = ReadCharacterCodes(in, 9);
@@ -206,18 +109,79 @@ SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileNa
         RefuseSpectrumFile(fileName, QStringLiteral("pixel range %1..%2 is outside 0..%3").arg(start).arg(stop).arg(MaxPixels - 1));
     f.StartPixel = static_cast<int>(start);
     f.StopPixel = static_cast<int>(stop);
-    readModeAndChannel(in, f.Mode, f.Channel, fileName);
-    f.ValuesPerPixel = f.Mode == core::ModeScope ? 1 : 3;
-    f.Data = readGroups(in, f.StartPixel, f.StopPixel, f.Mode);
-    const Trailer t = readTrailer(in, f.Mode, fileName, false);
-    f.ColorTemperature = t.colorTemperature;
-    f.CalibrationTime = t.calibrationTime;
-    f.IntegrationTime = t.integrationTime;
-    f.Averages = t.averages;
-    f.SmoothingPixels = t.smoothing;
+    readModeAndChannel(in, f, fileName);
+    readGroups(in, f);
+}
+
+void ReadSpectrumFileV5(kit::BinaryReader &in, OldSpectrumFile &f, const QString &fileName)
+{
+    readModeAndChannel(in, f, fileName);
+    f.StartPixel = 0;
+    f.StopPixel = pixelCount(f.Channel, fileName) - 1;
+    readGroups(in, f);
+}
+
+// Blocks of n - 1 values (pixels 0..n - 2): the sample, or dark, reference and sample; the last
+// pixel holds 0.
+void ReadSpectrumFileV4(kit::BinaryReader &in, OldSpectrumFile &f, const QString &fileName)
+{
+    readModeAndChannel(in, f, fileName);
+    const int n = pixelCount(f.Channel, fileName);
+    f.StartPixel = 0;
+    f.StopPixel = n - 1;
+    auto block = [&in, n] {
+        std::vector<float> values;
+        for (int p = 0; p < n - 1; ++p)
+            values.push_back(in.readSingle());
+        return values;
+    };
+    if (f.Mode == core::ModeScope) {
+        f.Sample = block();
+        f.Second.assign(f.Sample.size(), 0.0f);
+        f.Dark.assign(f.Sample.size(), 0.0f);
+    } else {
+        f.Dark = block();
+        f.Second = block();
+        f.Sample = block();
+    }
+    addPixel(f, 0.0f, 0.0f, 0.0f);
+}
+
+} // namespace
+
+OldSpectrumFile ReadOldSpectrumLayout(kit::BinaryReader &in, int64_t version, const QString &fileName)
+{
+    OldSpectrumFile f;
+    f.Version = static_cast<int16_t>(version);
+    if (version == 60)
+        readVersion60(in, f, fileName);
+    else if (version == 50)
+        ReadSpectrumFileV5(in, f, fileName);
+    else
+        ReadSpectrumFileV4(in, f, fileName);
+    readTrailer(in, f, fileName);
     return f;
 }
 
+int64_t ReadOldSpectrumVersion(const QString &fileName)
+{
+    kit::BinaryReader in(fileName);
+    return kit::Round(in.readSingle());
+}
+
+bool IsOldSpectrumVersion(int64_t version)
+{
+    return version == 40 || version == 50 || version == 60;
+}
+
+OldSpectrumFile ReadOldSpectrumLayout(const QString &fileName)
+{
+    kit::BinaryReader in(fileName);
+    const int64_t version = kit::Round(in.readSingle());
+    if (!IsOldSpectrumVersion(version))
+        RefuseSpectrumFile(fileName, QStringLiteral("version %1 is not 60, 50 or 40").arg(version));
+    return ReadOldSpectrumLayout(in, version, fileName);
+}
 
 bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, uint16_t &integrationTime,
                          int16_t &averages, int16_t &smoothingPixels)
@@ -225,7 +189,7 @@ bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel
     auto &g = global;
     kit::BinaryReader in(fileName);
     const int64_t version = kit::Round(in.readSingle());
-    if (version != 40 && version != 50 && version != 60) {
+    if (!IsOldSpectrumVersion(version)) {
         platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
                                  QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"),
                              platform::MsgDlgType::Information, platform::mbOK);
@@ -235,41 +199,45 @@ bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel
         g.SavedGraphData[slot].size() < static_cast<std::size_t>(MaxPixels))
         throw platform::EInOutError(
             QStringLiteral("Cannot show %1: saved-graph slot %2 is not available").arg(fileName).arg(slot));
-    const OldFile f = version == 60   ? readVersion60(in, fileName)
-                      : version == 50 ? ReadSpectrumFileV5(in, fileName)
-                                      : ReadSpectrumFileV4(in, fileName);
-    const bool hasChannel = IsProgramChannel(f.channel);
-    if (!hasChannel && f.version <= 50) {
+    const OldSpectrumFile f = ReadOldSpectrumLayout(in, version, fileName);
+    const bool hasChannel = IsProgramChannel(f.Channel);
+    if (!hasChannel && f.Version <= 50) {
         platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
                                  QStringLiteral(" cannot be shown: it needs the wavelengths of channel %1, which is not present")
-                                     .arg(f.channel),
+                                     .arg(f.Channel),
                              platform::MsgDlgType::Information, platform::mbOK);
         return false;
     }
 
     auto &d = g.Displays[slot];
     d.Loaded = 1;
-    d.Version = f.version;
-    d.StartPixel = static_cast<int16_t>(f.start);
-    d.StopPixel = static_cast<int16_t>(f.stop);
-    if (f.version == 60) {
-        d.Coefficients = f.coefficients;
-        d.SerialNumber = platform::FromWindows1252(f.serial);
+    d.Version = f.Version;
+    d.StartPixel = static_cast<int16_t>(f.StartPixel);
+    d.StopPixel = static_cast<int16_t>(f.StopPixel);
+    if (f.Version == 60) {
+        d.Coefficients = f.Coefficients;
+        d.SerialNumber = platform::FromWindows1252(f.SerialNumber);
         if (slot == 0 && d.SerialNumber != g.SerialText) {
-            const qsizetype zero = f.serial.indexOf('\0');
-            const QString shown = platform::FromWindows1252(zero < 0 ? f.serial : f.serial.left(zero));
+            const qsizetype zero = f.SerialNumber.indexOf('\0');
+            const QString shown =
+                platform::FromWindows1252(zero < 0 ? f.SerialNumber : f.SerialNumber.left(zero));
             core::MainUi().setCaption(ui::Form1, core::MainUi().caption(ui::Form1) +
                                                                    QStringLiteral(" ...Displaying S/N: ") + shown);
         }
     }
-    std::copy(f.values.begin(), f.values.end(), g.SavedGraphData[slot].begin() + f.start);
+    std::vector<double> &row = g.SavedGraphData[slot];
+    for (std::size_t i = 0; i < f.Sample.size(); ++i) {
+        const int p = f.StartPixel + static_cast<int>(i);
+        const double tile = f.Mode == core::ModeTransmittance ? TileFactor(f.Channel, p) : 1.0;
+        row[static_cast<std::size_t>(p)] = ModePointValue(f.Mode, f.Sample[i], f.Second[i], f.Dark[i], tile, f.TimeRatio);
+    }
     if (hasChannel)
-        g.ChannelInSavedGraph[static_cast<std::size_t>(f.channel)] = 1;
-    g.FileMode = f.mode;
-    channel = static_cast<int16_t>(hasChannel ? f.channel : -1);
-    integrationTime = f.integrationTime;
-    averages = f.averages;
-    smoothingPixels = f.smoothing;
+        g.ChannelInSavedGraph[static_cast<std::size_t>(f.Channel)] = 1;
+    g.FileMode = f.Mode;
+    channel = static_cast<int16_t>(hasChannel ? f.Channel : -1);
+    integrationTime = f.IntegrationTime;
+    averages = f.Averages;
+    smoothingPixels = f.Smoothing;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Readers of the spectrum files of earlier program generations (versions 60, 50 and 40), shown as
-// saved graphs. Versions 50 and 40 store no pixel count and no wavelength calibration.
+// saved graphs and exported as tables. Versions 50 and 40 store no pixel count and no wavelength
+// calibration.
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -13,27 +14,39 @@ class BinaryReader;
 
 namespace files {
 
-// The items of a version-60 file after its version item.
-struct SpectrumFileV60 {
-    std::array<float, 5> Coefficients{};
-    QByteArray SerialNumber;         // 9 character codes
-    int StartPixel = 0;
+// A file of version 60, 50 or 40 as stored.
+struct OldSpectrumFile {
+    int16_t Version = 0;
+    std::array<float, 5> Coefficients{};  // version 60 only
+    QByteArray SerialNumber;              // version 60 only: 9 character codes, code 0 included
+    int StartPixel = 0;                   // versions 50 and 40: 0 .. pixel count - 1
     int StopPixel = -1;
     uint8_t Mode = 0;
     int Channel = 0;
-    int ValuesPerPixel = 1;          // 1, or 3: sample, reference (or calibration factor), dark
-    std::vector<float> Data;         // pixels StartPixel..StopPixel
-    float ColorTemperature = 0;      // irradiance files
-    uint16_t CalibrationTime = 0;    // irradiance files, ms
-    uint16_t IntegrationTime = 0;    // ms
+    // By pixel from StartPixel: the sample, and in modes 1..3 the reference (irradiance: the
+    // calibration factor) and the dark. Version 40 stores nothing for its last pixel: 0 there.
+    std::vector<float> Sample;
+    std::vector<float> Second;
+    std::vector<float> Dark;
+    // Irradiance: calibration integration time / integration time; 1 for a version-40 file that
+    // stores no calibration integration time.
+    double TimeRatio = 1.0;
+    uint16_t IntegrationTime = 0;
     int16_t Averages = 0;
-    int16_t SmoothingPixels = 0;
+    int16_t Smoothing = 0;                // version 40: the fibre or slit width [µm]
 };
 
-// Reads and checks them: pixel range within the detector, mode 0..3, channel 0..7, 16-bit
-// trailer fields, an irradiance file with an integration time above 0. Throws
-// platform::EInOutError naming the file and the fault.
-SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileName);
+// The rounded first value of a file, and whether it is one of the versions read here.
+int64_t ReadOldSpectrumVersion(const QString &fileName);
+bool IsOldSpectrumVersion(int64_t version);
+
+// Reads and checks the whole file, changing nothing. Throws platform::EInOutError for a version
+// other than 60, 50 and 40 and for a damaged file (short, a field out of range, no usable pixel
+// count, an irradiance file that cannot be scaled).
+OldSpectrumFile ReadOldSpectrumLayout(const QString &fileName);
+// The same from a stream whose first value, `version` (60, 50 or 40), was read; the stream is left
+// after the file's trailer.
+OldSpectrumFile ReadOldSpectrumLayout(kit::BinaryReader &in, int64_t version, const QString &fileName);
 
 // Reads a file of version 60, 50 or 40 into saved-graph slot `slot` and returns the file's
 // channel, integration time [ms], number of averages and smoothing pixels (version 40: the fibre
@@ -41,7 +54,6 @@ SpectrumFileV60 ReadSpectrumFileV60(kit::BinaryReader &in, const QString &fileNa
 // versions 50 and 40, which are drawn with their channel's wavelengths, are then refused with a
 // message (false). Any other version shows "Graphic File: <name> not in Quintelle 4.x or 5.x or
 // 6.x or 7.x format" and answers false. The whole file is read and checked first: a damaged file
-// (short, a field out of range, no usable pixel count, an irradiance file that cannot be scaled)
 // throws platform::EInOutError and changes nothing; a refusal changes nothing either.
 bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel,
                          uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels);

@@ -4,6 +4,8 @@
 #include "platform/ioerror.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -155,6 +157,19 @@ QStringList ShortColumnHeadings(uint8_t mode, bool photonCounts)
     default:
         return FullColumnHeadings(0, false);
     }
+}
+
+QStringList MergedColumnHeadings(uint8_t mode)
+{
+    QStringList lines = FullColumnHeadings(mode, false);
+    for (QString &line : lines)
+        line = line.section(u';', 0, 0) + u';' + line.section(u';', -1);
+    return lines;
+}
+
+bool AsciiHeaderChecked()
+{
+    return core::MainUi().checked(ui::IncludeHeader1);
 }
 
 QString WavelengthText(double nm)

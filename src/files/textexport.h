@@ -48,6 +48,12 @@ QString TimestampLine(uint32_t ticks);                      // "Timestamp [10 mi
 QStringList FullColumnHeadings(uint8_t mode, bool photonCounts);
 // The two heading lines of the equidistant tables: wavelength and the mode value.
 QStringList ShortColumnHeadings(uint8_t mode, bool photonCounts);
+// The two heading lines of the multichannel tables: wavelength and the mode value, in the words
+// of the full tables.
+QStringList MergedColumnHeadings(uint8_t mode);
+
+// Whether the tables get their header block and headings ("IncludeHeader1" is checked).
+bool AsciiHeaderChecked();
 
 // A wavelength in the tables: 7 significant digits, 2 decimals, the system separator.
 QString WavelengthText(double nm);

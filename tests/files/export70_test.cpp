@@ -56,47 +56,19 @@ const std::vector<float> kAbsorbance{110, 1010, 10, 20, 500, 20, 70, 30, 30};
 const std::vector<float> kTransmittance{60, 210, 10, 50, 40, 40, 410, 810, 10};
 const std::vector<float> kIrradiance{1010, 2, 10, 500, 0.0005f, 10, 110, 0.5f, 10};
 
-QByteArray lines(std::initializer_list<const char *> list)
-{
-    QByteArray bytes;
-    for (const char *line : list)
-        bytes += QByteArray(line) + "\r\n";
-    return bytes;
-}
-
 const QByteArray kSettings = lines({"Integration time: 12.50 ms", "Average: 4 scans", "Nr of pixels used for smoothing: 5"});
 const QByteArray kFiveColumns = "Wave   ;Dark     ;Ref      ;Sample   ;";
 const QByteArray kCountUnits = "[nm]   ;[counts] ;[counts] ;[counts] ;";
 
-class Export70 : public FilesTest {
+class Export70 : public ExportTest {
 protected:
     void SetUp() override
     {
-        FilesTest::SetUp();
-        setChecked(ui::IncludeHeader1, true);
-        setChecked(ui::Tile1, false);
+        ExportTest::SetUp();
         g.WhiteTile[1][10] = 0.5;
         g.WhiteTile[1][11] = 1.0;
         g.WhiteTile[1][12] = 2.0;
         std::fill(g.WhiteTile[3].begin(), g.WhiteTile[3].end(), 2.0);
-    }
-    static void setChecked(const QString &name, bool on) { core::MainUi().setChecked(name, on); }
-    void put(const QString &name, const QByteArray &bytes) { writeBytes(path(name), bytes); }
-    // The names in the folder, sorted, one text.
-    std::string listing() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        names.sort();
-        return names.join(u' ').toStdString();
-    }
-    QList<QByteArray> outputLines(const QString &name) const
-    {
-        QList<QByteArray> l = fileBytes(path(name)).split('\n');
-        for (QByteArray &line : l)
-            line.chop(line.endsWith('\r') ? 1 : 0);
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
@@ -17,6 +18,15 @@
 #include <gtest/gtest.h>
 
 namespace filestest {
+
+// Lines of a text file, each ended by CR LF.
+inline QByteArray lines(std::initializer_list<const char *> list)
+{
+    QByteArray bytes;
+    for (const char *line : list)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
 
 // Little-endian 4-byte floats, item by item.
 struct Floats {
@@ -62,6 +72,16 @@ inline Floats MultichannelFile(const QByteArray &title, const std::vector<TableE
         f << 0.0f << 0.0f << 0.0f << 0.0f << unusedOverlapping;
     for (const Floats &b : blocks)
         f.bytes += b.bytes;
+    return f;
+}
+
+// Versions 50 and 40: version, mode, channel, then data and trailer.
+inline Floats plain(float version, float mode, float channel, const std::vector<float> &rest)
+{
+    Floats f;
+    f << version << mode << channel;
+    for (float v : rest)
+        f << v;
     return f;
 }
 
@@ -238,6 +258,36 @@ protected:
     core::Global &g = core::global;
     testsupport::TempWorkDir dir;
     testsupport::ScriptedDialogs dialogs;
+};
+
+// The text exports: source files in the data directory, the tables they leave there.
+class ExportTest : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        setChecked(ui::IncludeHeader1, true);
+        setChecked(ui::Tile1, false);
+    }
+    static void setChecked(const QString &name, bool on) { core::MainUi().setChecked(name, on); }
+    void put(const QString &name, const QByteArray &bytes) { writeBytes(path(name), bytes); }
+    // The names in the folder, sorted, one text.
+    std::string listing() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort();
+        return names.join(u' ').toStdString();
+    }
+    // The lines of a written table without their CR LF.
+    QList<QByteArray> outputLines(const QString &name) const
+    {
+        QList<QByteArray> l = fileBytes(path(name)).split('\n');
+        for (QByteArray &line : l)
+            line.chop(line.endsWith('\r') ? 1 : 0);
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
 };
 
 } // namespace filestest

@@ -26,16 +26,6 @@ protected:
     }
 };
 
-// Versions 50 and 40: version, mode, channel, then data and trailer.
-Floats plain(float version, float mode, float channel, const std::vector<float> &rest)
-{
-    Floats f;
-    f << version << mode << channel;
-    for (float v : rest)
-        f << v;
-    return f;
-}
-
 TEST_F(OldSpectrumFiles, VersionsAreRecognisedByTheirRoundedFirstValue)
 {
     g.NrOfPixels = 4;
