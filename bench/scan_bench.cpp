@@ -1,23 +1,86 @@
-// Per-scan work of one channel of 3648 pixels in the scan message handler: taking the scan into
-// ScopeData, the corrections (non-linearity, smoothing of half width 5, saved-dark subtraction)
-// and the mode values in each of the four modes. One iteration is one scan.
+// Per-scan work of one channel of 3648 pixels, beside a plain pass over the same rows in the same
+// run: a copy of the scan and one multiply-add per pixel. Printed at the end: each step's time as
+// a multiple of the plain pass, and the allocations the whole scan handler makes per scan.
+//
+// The whole handler is the scan-ready message of a virtual instrument taken by the program's own
+// handler: reception, corrections (smoothing of half width 5, saved dark), absorbance, the chart
+// series refill and the re-arm of the device.
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/modecompute.h"
+#include "core/acquisition/scanready.h"
+#include "core/acquisition/startstop.h"
+#include "core/device/detection.h"
+#include "core/device/runstate.h"
+#include "core/device/windowconfig.h"
+#include "mainwindow/mainchart.h"
+#include "mainwindow/mainmenu.h"
+#include "platform/chart/chart.h"
+#include "platform/frameclock.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/virtualinstruments.h"
 #include "state/global.h"
+#include "state/hooks.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
+#include "temp_workdir.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
+
+// Every allocation is counted by the thread that makes it, so that a benchmark can tell how many
+// its step makes on the window thread (the virtual instruments' own thread makes their scans).
+// The C library's allocator is wrapped, so Qt's allocations count as well as the C++ ones.
+namespace {
+thread_local uint64_t t_allocations = 0;
+}
+
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+
+void *malloc(std::size_t size)
+{
+    ++t_allocations;
+    return __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size)
+{
+    ++t_allocations;
+    return __libc_calloc(count, size);
+}
+void *realloc(void *p, std::size_t size)
+{
+    ++t_allocations;
+    return __libc_realloc(p, size);
+}
+}
 
 using core::global;
 
 namespace {
 
 constexpr int kPixels = core::MaxPixels;
+namespace virt = platform::virt;
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "scan_bench";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+}
 
 // A lamp-like scan of 3648 pixels, as the driver hands it over.
 const std::vector<double> &Scan()
@@ -34,8 +97,10 @@ const std::vector<double> &Scan()
 // One active channel of 3648 pixels with a saved dark and reference and an intensity calibration.
 void SetUpChannel()
 {
+    EnsureApplication();
     global = core::Global{};
     core::MainUi().clear();
+    mainwindow::InitMainUi();
     global.NrOfChannels = 1;
     core::AllocateSpectrumArrays();
     global.ChannelActive[0] = 1;
@@ -60,20 +125,26 @@ void SetUpChannel()
         global.ReferenceData[0][p] = 2 * scan[p];
         global.IntensityCalibration[0][p] = 40.0f + float(p % 100) / 10;
     }
-    core::MainUi().setChecked(QStringLiteral("SubtractSavedDark1"), true);
+    core::MainUi().setChecked(ui::SubtractSavedDark1, true);
 }
 
-void BM_ReceptionCopy(benchmark::State &state)
+// The yardstick: the scan copied into the scope row and one multiply-add per pixel into the
+// display row.
+void BM_PlainPass(benchmark::State &state)
 {
     SetUpChannel();
     const std::vector<double> &scan = Scan();
+    double *scope = global.ScopeData[0].data();
+    const double *dark = global.DarkData[0].data();
+    double *out = global.DisplayData[0].data();
     for (auto _ : state) {
-        std::memcpy(global.ScopeData[0].data(), scan.data(), kPixels * sizeof(double));
+        std::memcpy(scope, scan.data(), kPixels * sizeof(double));
+        for (int p = 0; p < kPixels; ++p)
+            out[p] = scope[p] * 0.25 + dark[p];
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ReceptionCopy);
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
 
 void BM_Corrections(benchmark::State &state)
 {
@@ -89,8 +160,7 @@ void BM_Corrections(benchmark::State &state)
         core::SubtractSavedDark(0);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("includes the reception copy");
+    state.SetLabel("non-linearity, smoothing 5, dark; with the copy");
 }
 BENCHMARK(BM_Corrections)->Unit(benchmark::kMicrosecond);
 
@@ -102,12 +172,126 @@ void BM_ModeSpectrum(benchmark::State &state)
         core::ComputeModeSpectrum(0);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
     static const char *const names[] = {"scope", "absorbance", "transmittance", "irradiance"};
     state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(BM_ModeSpectrum)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// The program's scan handler on one TCD1304 virtual instrument, as the main window takes the
+// scan-ready message: absorbance with smoothing 5 and the saved dark subtracted, the main chart's
+// series refilled. The device's next scan, armed at the end, is taken back outside the timing.
+void BM_WholeScanHandler(benchmark::State &state)
+{
+    EnsureApplication();
+    testsupport::TempWorkDir dir;
+    virt::Reset();
+    global = core::Global{};
+    core::hooks = core::Hooks{};
+    core::MainUi().clear();
+    mainwindow::InitMainUi();
+    virt::AddInstrument(virt::Tcd1304Spec(QStringLiteral("BENCH1"), QStringLiteral("Bench")));
+    QObject window;
+    core::SetMainWindowHandle(&window);
+    core::DetectSpectrometers(nullptr);
+    core::ResetMeasurementState();
+    core::AllocateSpectrumArrays();
+    core::ConfigureMainWindow(true);
+
+    platform::Chart chart;
+    chart.resize(1200, 700);
+    mainwindow::CreateMainChartSeries(chart);
+    mainwindow::SetMainChart(&chart);
+    mainwindow::ConfigureChart(false);
+    core::HookRegistration hooks;
+    hooks.install(&core::Hooks::RefillChannelSeries, [](uint8_t ch) { mainwindow::RefillChannelSeries(ch); });
+    hooks.install(&core::Hooks::RepaintChart, [&chart] { chart.requestReplot(); });
+
+    core::MeasConfig &m = global.MeasConfigs[0];
+    m.IntegrationTime = 10;
+    m.NrOfAverages = 1;
+    global.SmoothingPixels[0] = 5;
+    global.MeasMode = core::ModeAbsorbance;
+    for (int p = 0; p < kPixels; ++p) {
+        global.DarkData[0][p] = 1900;
+        global.ReferenceData[0][p] = 60000;
+    }
+    global.DarkSaved[0] = true;
+    global.ReferenceSaved[0] = true;
+    core::MainUi().setChecked(ui::SubtractSavedDark1, true);
+    core::StartStopbuttonClick(false);  // measuring: the handler takes scans
+
+    // One scan the device has finished, read anew by every call.
+    const int32_t handle = global.DeviceHandles[0];
+    auto takeBack = [handle] {
+        platform::QVX_StopMeasure(handle);
+        QCoreApplication::processEvents();
+    };
+    platform::QVX_PrepareMeasure(handle, m);
+    platform::QVX_Measure(handle, &window, 1);
+    while (virt::ScansTaken(QStringLiteral("BENCH1")) == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    takeBack();
+
+    // A scan's own allocations, and those of the display frames that fall into its handling
+    // (the handler lets pending events run: a repaint of the chart and status bars).
+    uint64_t allocations = 0;
+    uint64_t scans = 0;
+    uint64_t frameAllocations = 0;
+    uint64_t framedScans = 0;
+    for (auto _ : state) {
+        global.MeasurementPending[0] = true;
+        const uint64_t before = t_allocations;
+        const int frames = platform::FrameClock::instance().frames();
+        core::OnScanReady(0, handle);
+        if (platform::FrameClock::instance().frames() == frames) {
+            allocations += t_allocations - before;
+        } else {
+            frameAllocations += t_allocations - before;
+            ++framedScans;
+        }
+        ++scans;
+        if (scans % 64 == 0) {
+            state.PauseTiming();
+            takeBack();
+            state.ResumeTiming();
+        }
+    }
+    takeBack();
+    state.counters["allocs_per_scan"] = scans > framedScans ? double(allocations) / double(scans - framedScans) : 0;
+    state.counters["allocs_per_frame"] = framedScans ? double(frameAllocations) / double(framedScans) : 0;
+    state.SetLabel("reception to refill, absorbance, smoothing 5, dark");
+    core::StartStopbuttonClick(false);
+    mainwindow::SetMainChart(nullptr);
+    core::SetMainWindowHandle(nullptr);
+    virt::Reset();
+}
+BENCHMARK(BM_WholeScanHandler)->Unit(benchmark::kMicrosecond);
+
+// Collects each benchmark's time per iteration for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto plain = reporter.times.find("BM_PlainPass");
+    if (plain == reporter.times.end() || plain->second <= 0)
+        return 0;
+    std::printf("\nCPU time as a multiple of the plain pass (copy and multiply-add over the same %d pixels):\n", kPixels);
+    for (const auto &[name, time] : reporter.times)
+        if (name != plain->first)
+            std::printf("  %-40s %6.1f x\n", name.c_str(), time / plain->second);
+    return 0;
+}

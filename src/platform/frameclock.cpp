@@ -1,5 +1,7 @@
 #include "platform/frameclock.h"
 
+#include <algorithm>
+
 namespace platform {
 
 FrameClock &FrameClock::instance()
@@ -14,9 +16,18 @@ FrameClock::FrameClock()
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::frame);
 }
 
+bool FrameClock::pending(const QObject *owner) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [owner](const Request &r) { return r.owner == owner; });
+}
+
 void FrameClock::request(QObject *owner, std::function<void()> work)
 {
-    m_pending.insert(owner, Request{owner, std::move(work)});
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [owner](const Request &r) { return r.owner == owner; });
+    if (it != m_pending.end())
+        it->work = std::move(work);
+    else
+        m_pending.push_back(Request{owner, std::move(work)});
     if (m_timer.isActive())
         return;
     const qint64 elapsed = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : FrameMs;
@@ -28,10 +39,11 @@ void FrameClock::frame()
     m_sinceFrame.start();
     ++m_frames;
     // Work done now may ask for the next frame.
-    const QHash<const QObject *, Request> due = std::exchange(m_pending, {});
-    for (const Request &r : due)
+    std::swap(m_running, m_pending);
+    for (const Request &r : m_running)
         if (r.owner && r.work)
             r.work();
+    m_running.clear();
 }
 
 } // namespace platform

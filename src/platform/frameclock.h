@@ -3,11 +3,11 @@
 // paint, the cursor texts) asks for the next frame and runs once then, however often it asked:
 // frames are at least FrameMs apart, so the screen keeps its rate whatever the scans do.
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -20,8 +20,8 @@ public:
     // Runs work at the next frame, once for all requests of the same owner until then (the last
     // work given is the one that runs). Nothing runs for an owner that is gone by then.
     void request(QObject *owner, std::function<void()> work);
-    bool pending(const QObject *owner) const { return m_pending.contains(owner); }
-    bool idle() const { return m_pending.isEmpty(); }
+    bool pending(const QObject *owner) const;
+    bool idle() const { return m_pending.empty(); }
 
     int frames() const { return m_frames; }
 
@@ -33,7 +33,10 @@ private:
         QPointer<QObject> owner;
         std::function<void()> work;
     };
-    QHash<const QObject *, Request> m_pending;
+    // A handful of owners (the chart, the status bars, the cursor texts): kept in order of their
+    // first request, in storage kept from frame to frame.
+    std::vector<Request> m_pending;
+    std::vector<Request> m_running;
     QTimer m_timer;
     QElapsedTimer m_sinceFrame;
     int m_frames = 0;

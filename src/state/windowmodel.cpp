@@ -1,5 +1,8 @@
 #include "state/windowmodel.h"
 
+#include <algorithm>
+#include <array>
+
 namespace core {
 
 namespace {
@@ -86,9 +89,20 @@ void WindowModel::setPanelText(const QString &bar, int panel, const QString &tex
     QStringList &panels = m_panels[bar];
     while (panels.size() <= panel)
         panels.append(QString());
-    if (panels[panel] == text)
+    QString &slot = panels[panel];
+    if (slot == text)
         return;
-    panels[panel] = text;
+    // Panels change with every scan: the text is copied into the panel's own storage, which is
+    // kept, rather than shared with the caller's.
+    if (slot.isDetached() && slot.capacity() >= text.size()) {
+        slot.resize(text.size());
+        std::copy(text.cbegin(), text.cend(), slot.begin());
+    } else {
+        QString own;
+        own.reserve(std::max<qsizetype>(text.size(), 32));
+        own.append(text);
+        slot = std::move(own);
+    }
     panelChanged(bar, panel);
 }
 
@@ -144,9 +158,17 @@ WindowModel &MainUi()
     return model;
 }
 
-QString StatusBarName(int channel)
+const QString &StatusBarName(int channel)
 {
-    return channel == 0 ? QStringLiteral("StatusBarMaster") : QStringLiteral("StatusBarSlave%1").arg(channel);
+    static const std::array<QString, 8> names = [] {
+        std::array<QString, 8> n;
+        n[0] = QStringLiteral("StatusBarMaster");
+        for (int i = 1; i < 8; ++i)
+            n[static_cast<std::size_t>(i)] = QStringLiteral("StatusBarSlave%1").arg(i);
+        return n;
+    }();
+    static const QString none;
+    return channel >= 0 && channel < 8 ? names[static_cast<std::size_t>(channel)] : none;
 }
 
 QObject *g_mainWindow = nullptr;

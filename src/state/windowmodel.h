@@ -97,7 +97,7 @@ private:
 };
 
 // "StatusBarMaster" for channel 0, "StatusBarSlave1".."StatusBarSlave7" for channels 1..7.
-QString StatusBarName(int channel);
+const QString &StatusBarName(int channel);
 
 // The main window's model.
 WindowModel &MainUi();

@@ -359,3 +359,24 @@ TEST(KitNumText, FormatFollowsTheRunTimeSpecifiers)
         }
     }
 }
+
+TEST(KitNumText, CountTextsAreWrittenIntoTheirBuffer)
+{
+    QString text;
+    const struct {
+        const char16_t *prefix;
+        int64_t n;
+        const char *expected;
+    } cases[] = {
+        {u"", 0, "0"},
+        {u"", 1234567890123, "1234567890123"},
+        {u"NrACScan: ", 7, "NrACScan: 7"},
+        {u"", -12, "-12"},
+        {u"", INT64_MIN, "-9223372036854775808"},
+        {u"", 5, "5"},  // shorter than the text before
+    };
+    for (const auto &c : cases) {
+        kit::SetCountText(text, c.prefix, c.n);
+        EXPECT_EQ(text, QString::fromLatin1(c.expected));
+    }
+}

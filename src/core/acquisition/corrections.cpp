@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 namespace core {
 
@@ -24,6 +25,20 @@ int ScopePixels(int ch)
 bool IsActive(int ch)
 {
     return ch >= 0 && ch < MaxChannels && global.ChannelActive[ch] == 1;
+}
+
+// The alternating weights of a smoothing window of half width w, kept from scan to scan.
+std::vector<double> &SmoothingWeights(int w)
+{
+    static std::vector<double> weights;
+    static int made = -1;
+    if (made != w) {
+        weights.resize(static_cast<std::size_t>(2 * w + 1));
+        for (int k = 0; k <= 2 * w; ++k)
+            weights[static_cast<std::size_t>(k)] = k % 2 ? w + 1 : w;
+        made = w;
+    }
+    return weights;
 }
 
 // The smoothing of one scan, computed with Real numbers (double, or float for the all-channel
@@ -52,16 +67,41 @@ bool SmoothChannel(int ch)
     const int first = std::max(int(g.SkipPixelsLeft[ch]), 0) + w;
     const int last = n - std::max(int(g.SkipPixelsRight[ch]), 0) - w - 1;
     const double divisor = 2.0 * w * (w + 1);
-    for (int t = first; t <= last; ++t) {
-        Real sum = 0;
-        // Weights alternate w, w + 1, ..., w from one end of the window to the other.
-        for (int k = -w; k <= w; ++k)
-            sum = Real(double(sum) + double((k + w) % 2 ? w + 1 : w) * double(x[t + k]));
+    // Weights alternate w, w + 1, ..., w from one end of the window to the other.
+    std::vector<double> &weights = SmoothingWeights(w);
+    const double *weight = weights.data();
+    const int taps = 2 * w + 1;
+    const auto put = [&](int t, Real sum) {
         const Real value = Real(double(sum) / divisor);
         if constexpr (single)
             smoothed[t] = value;
         else
             scope[t] = value;
+    };
+    // Four windows at a time, each summed in its own order: four chains of additions run side
+    // by side, and every sum is the one the window alone gives.
+    int t = first;
+    for (; t + 3 <= last; t += 4) {
+        Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        const Real *window = x.data() + (t - w);
+        for (int k = 0; k < taps; ++k) {
+            const double c = weight[k];
+            s0 = Real(double(s0) + c * double(window[k]));
+            s1 = Real(double(s1) + c * double(window[k + 1]));
+            s2 = Real(double(s2) + c * double(window[k + 2]));
+            s3 = Real(double(s3) + c * double(window[k + 3]));
+        }
+        put(t, s0);
+        put(t + 1, s1);
+        put(t + 2, s2);
+        put(t + 3, s3);
+    }
+    for (; t <= last; ++t) {
+        Real sum = 0;
+        const Real *window = x.data() + (t - w);
+        for (int k = 0; k < taps; ++k)
+            sum = Real(double(sum) + weight[k] * double(window[k]));
+        put(t, sum);
     }
     if constexpr (single)
         std::copy(smoothed.begin(), smoothed.begin() + n, scope);

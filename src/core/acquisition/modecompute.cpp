@@ -1,5 +1,6 @@
 #include "core/acquisition/modecompute.h"
 
+#include "platform/vectorstate.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/uinames.h"
@@ -51,6 +52,7 @@ void ComputeModeSpectrum(uint8_t ch)
         std::copy(scope + start, scope + stop + 1, out + start);
         break;
     case ModeAbsorbance:
+        platform::ClearUpperVectorState();  // a logarithm a pixel
         for (int p = start; p <= stop; ++p) {
             const Real s = Real(scope[p]) - dark[p];
             const Real r = Real(reference[p]) - dark[p];

@@ -16,6 +16,7 @@
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -66,6 +67,15 @@ bool libsPacing()
 {
     const Global::TLibsSettings &libs = global.LibsSettings;
     return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
+}
+
+// A counter's text, in the channel's own buffer: written with every scan without allocating.
+const QString &countText(int ch, QStringView prefix, int64_t n)
+{
+    static PerChannel<QString> texts;
+    QString &text = texts[static_cast<std::size_t>(ch)];
+    kit::SetCountText(text, prefix, n);
+    return text;
 }
 
 void setPanel(int ch, int panel, const QString &text)
@@ -307,6 +317,22 @@ void correctDarkForTemperature(int ch)
     g.TemperatureCorrected[ch] = true;
 }
 
+// The largest of n counts, at least 0; four running maxima, each in a register.
+[[gnu::noinline]] double PeakOf(const double *counts, int n)
+{
+    double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        m0 = std::max(m0, counts[i]);
+        m1 = std::max(m1, counts[i + 1]);
+        m2 = std::max(m2, counts[i + 2]);
+        m3 = std::max(m3, counts[i + 3]);
+    }
+    for (; i < n; ++i)
+        m0 = std::max(m0, counts[i]);
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
 // Reads, corrects and hands on the scan; answers whether a scan was read and its maximum.
 bool readAndProcess(int ch, bool wasSaturated, double &maximum)
 {
@@ -332,7 +358,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
             std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         if (read)
-            maximum = std::max(0.0, *std::max_element(buffer.begin(), buffer.begin() + count));
+            maximum = PeakOf(buffer.data(), count);
 
         if (m.SaturationDetection != 0) {
             std::vector<uint8_t> &flags = flagBuffers[ch];
@@ -393,9 +419,9 @@ void onScan(platform::LPARAM handle)
     g.TemperatureCorrected[ch] = false;
     ++g.ScanCounter[ch];
     if (g.AutoConfigDone || !g.NormalProcessing[ch] || g.TimeSeriesRunning)
-        setPanel(ch, kScanCountPanel, QString::number(g.ScanCounter[ch]));
+        setPanel(ch, kScanCountPanel, countText(ch, {}, g.ScanCounter[ch]));
     if (!g.NormalProcessing[ch])
-        setPanel(ch, kScanCountPanel, QStringLiteral("NrACScan: ") + QString::number(g.ScanCounter[ch]));
+        setPanel(ch, kScanCountPanel, countText(ch, u"NrACScan: ", g.ScanCounter[ch]));
     g.MeasurementPending[ch] = false;
     const bool wasSaturated = g.ChannelSaturated[ch];
     g.ChannelSaturated[ch] = false;
@@ -403,7 +429,7 @@ void onScan(platform::LPARAM handle)
         --g.ScansOutstanding[ch];
         g.MeasurementPending[ch] = g.ScansOutstanding[ch] > 0;
         if (!g.TimeSeriesRunning)
-            setPanel(ch, kTriggerPanel, QString::number(g.ScansOutstanding[ch]));
+            setPanel(ch, kTriggerPanel, countText(ch, {}, g.ScansOutstanding[ch]));
     }
 
     bool read = false;

@@ -21,21 +21,32 @@ VirtualBackend &backend()
     return VirtualBackend::instance();
 }
 
-QString arg(const QString &text) { return text; }
-QString arg(double value) { return QString::number(value); }
+using LogArgument = VirtualBackend::LogArgument;
+
+void setArgument(LogArgument &a, const QString &text)
+{
+    a.kind = LogArgument::Text;
+    a.text = text;
+}
+void setArgument(LogArgument &a, double value)
+{
+    a.kind = LogArgument::Real;
+    a.real = value;
+}
 template <typename Int>
     requires std::is_integral_v<Int>
-QString arg(Int value)
+void setArgument(LogArgument &a, Int value)
 {
-    return QString::number(static_cast<long long>(value));
+    a.kind = LogArgument::Integer;
+    a.integer = static_cast<int64_t>(value);
 }
 
 template <typename... Args>
 void logCall(const char *name, const Args &...args)
 {
-    QStringList parts;
-    (parts.append(arg(args)), ...);
-    backend().log(QStringLiteral("%1(%2)").arg(QLatin1String(name), parts.join(QLatin1Char(','))));
+    static_assert(sizeof...(Args) <= VirtualBackend::MaxLogArguments);
+    VirtualBackend::LogEntry &entry = backend().logEntry(name);
+    ((setArgument(entry.arguments[static_cast<std::size_t>(entry.count++)], args)), ...);
 }
 
 // A call on a device handle: logged, the handle resolved, an injected fault applied.

@@ -68,7 +68,11 @@ public:
         uint64_t seed;
     };
 
-    explicit Pacer(QObject *receiver) : m_receiver(receiver), m_thread([this] { run(); }) {}
+    explicit Pacer(QObject *receiver) : m_receiver(receiver)
+    {
+        m_jobs.reserve(256);  // more than the instruments ever have under way
+        m_thread = std::thread([this] { run(); });
+    }
     ~Pacer()
     {
         {
@@ -215,7 +219,7 @@ void VirtualBackend::reset()
     m_port = 0;
     m_nextHandle = 101;
     m_staleHandles.clear();
-    m_log.clear();
+    clearLog();
     m_faults.clear();
     registered = nullptr;
     extraListEntries = 0;
@@ -442,16 +446,41 @@ void VirtualBackend::postDeviceChange(WPARAM event)
     PostMessage(registered.data(), WM_DEVICECHANGE, event, DBT_DEVTYP_DEVICEINTERFACE);
 }
 
-void VirtualBackend::log(QString entry)
+VirtualBackend::LogEntry &VirtualBackend::logEntry(const char *name)
 {
-    if (m_log.size() >= kLogLimit)
-        m_log.pop_front();
-    m_log.push_back(std::move(entry));
+    if (m_log.size() < kLogLimit)
+        m_log.resize(kLogLimit);
+    LogEntry &entry = m_log[m_logNext];
+    m_logNext = (m_logNext + 1) % kLogLimit;
+    m_logSize = std::min(m_logSize + 1, kLogLimit);
+    entry.name = name;
+    entry.count = 0;
+    return entry;
 }
 
 QStringList VirtualBackend::callLog() const
 {
-    return QStringList(m_log.begin(), m_log.end());
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(m_logSize));
+    const std::size_t first = (m_logNext + kLogLimit - m_logSize) % kLogLimit;
+    for (std::size_t i = 0; i < m_logSize; ++i) {
+        const LogEntry &e = m_log[(first + i) % kLogLimit];
+        QStringList parts;
+        for (int a = 0; a < e.count; ++a) {
+            const LogArgument &arg = e.arguments[static_cast<std::size_t>(a)];
+            parts << (arg.kind == LogArgument::Text   ? arg.text
+                      : arg.kind == LogArgument::Real ? QString::number(arg.real)
+                                                      : QString::number(arg.integer));
+        }
+        out << QStringLiteral("%1(%2)").arg(QLatin1String(e.name), parts.join(QLatin1Char(',')));
+    }
+    return out;
+}
+
+void VirtualBackend::clearLog()
+{
+    m_logNext = 0;
+    m_logSize = 0;
 }
 
 std::optional<int32_t> VirtualBackend::fault(const char *call, const Instrument *inst)

@@ -104,10 +104,24 @@ public:
     // QVX_OK, or why a device refuses the configuration.
     static int32_t checkConfig(const Instrument &inst, const MeasConfig &config);
 
-    // Faults and the call log.
-    void log(QString entry);
+    // Faults and the call log. An entry keeps the call's name and arguments as they are; its
+    // text is made only when the log is read, so a call costs no allocation.
+    struct LogArgument {
+        enum Kind : uint8_t { Integer, Real, Text } kind = Integer;
+        int64_t integer = 0;
+        double real = 0;
+        QString text;
+    };
+    static constexpr int MaxLogArguments = 4;
+    struct LogEntry {
+        const char *name = nullptr;
+        std::array<LogArgument, MaxLogArguments> arguments{};
+        int count = 0;
+    };
+    // The next entry to fill (the oldest is dropped once the log holds its limit).
+    LogEntry &logEntry(const char *name);
     QStringList callLog() const;
-    void clearLog() { m_log.clear(); }
+    void clearLog();
     void addFault(const Fault &fault)
     {
         if (fault.times != 0)
@@ -137,7 +151,9 @@ private:
     int m_port = 0;
     int32_t m_nextHandle = 101;
     std::vector<int32_t> m_staleHandles;  // handles of devices pulled out while activated
-    std::deque<QString> m_log;
+    std::vector<LogEntry> m_log;  // a ring once full
+    std::size_t m_logNext = 0;    // where the next entry goes
+    std::size_t m_logSize = 0;
     std::vector<Fault> m_faults;
 };
 

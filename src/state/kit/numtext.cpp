@@ -571,4 +571,25 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
     }
 }
 
+void SetCountText(QString &text, QStringView prefix, int64_t n)
+{
+    char16_t digits[24];
+    int count = 0;
+    uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        digits[count++] = u'-';
+    const qsizetype size = prefix.size() + count;
+    if (!text.isDetached() || text.capacity() < size)
+        text.reserve(std::max<qsizetype>(size, 32));
+    text.resize(size);
+    QChar *out = text.data();
+    std::copy(prefix.begin(), prefix.end(), out);
+    for (int i = 0; i < count; ++i)
+        out[prefix.size() + i] = QChar(digits[count - 1 - i]);
+}
+
 } // namespace kit

@@ -22,6 +22,10 @@ QString FloatToStr(double x);
 // Fixed with precision 7 and d decimals: the common display form of the program.
 QString FixedText(double x, int decimals);
 
+// Writes prefix and the whole number n into text, in text's own storage when it has room: for
+// counters shown with every scan.
+void SetCountText(QString &text, QStringView prefix, int64_t n);
+
 // The 23-character settings real: a blank or '-', one digit, the separator '.', 14 decimals, 'E',
 // the exponent's sign and four digits (200 -> " 2.00000000000000E+0002").
 QString SettingsReal(double x);

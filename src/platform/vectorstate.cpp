@@ -1,0 +1,14 @@
+#include "platform/vectorstate.h"
+
+namespace platform {
+
+void ClearUpperVectorState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+} // namespace platform
