@@ -1,6 +1,6 @@
-// The main chart under the scan road's load: eight live channels of 3648 pixels. One iteration is
-// one refill of all eight series from the shared spectra, or one repaint of the chart as the
-// window shows it.
+// The main chart under the scan road's load: eight live channels of 3648 pixels. A refill puts the
+// shared spectra into the eight series; a frame is the repaint that follows the refills of a frame
+// of the display: the series' layers alone, or (for comparison) the whole chart.
 #include "mainwindow/mainchart.h"
 #include "platform/chart/chart.h"
 #include "state/global.h"
@@ -41,7 +41,9 @@ void FillChannels()
     }
 }
 
+// The main chart as the window shows it: 1200 x 700, on screen.
 struct MainChartSetup {
+    bool ready = (EnsureApplication(), true);  // the application before the chart
     platform::Chart chart;
     MainChartSetup()
     {
@@ -52,40 +54,41 @@ struct MainChartSetup {
         mainwindow::ConfigureChart(false);
         mainwindow::SetBottomAxis(200, 200 + 0.25 * (core::MaxPixels - 1));
         mainwindow::SetLeftAxis(-100, 16500, QStringLiteral("Counts"));
+        chart.show();
+        refill();
+        chart.repaintNow();
     }
     ~MainChartSetup() { mainwindow::SetMainChart(nullptr); }
+    static void refill()
+    {
+        for (int ch = 0; ch < core::MaxChannels; ++ch)
+            mainwindow::RefillChannelSeries(ch);
+    }
 };
 
 void BM_RefillEightChannels(benchmark::State &state)
 {
-    EnsureApplication();
     MainChartSetup setup;
     for (auto _ : state)
-        for (int ch = 0; ch < core::MaxChannels; ++ch)
-            mainwindow::RefillChannelSeries(ch);
-    state.SetItemsProcessed(state.iterations() * core::MaxChannels * core::MaxPixels);
+        MainChartSetup::refill();
     state.SetLabel("time per refill of 8 series");
 }
 BENCHMARK(BM_RefillEightChannels)->Unit(benchmark::kMicrosecond);
 
-// The chart on screen: the queued repaint that follows the refills of one event-loop turn.
-void BM_RepaintEightChannels(benchmark::State &state)
+// A frame of the live display: the series refilled, then repainted.
+void BM_FrameEightChannels(benchmark::State &state)
 {
-    EnsureApplication();
     MainChartSetup setup;
-    for (int ch = 0; ch < core::MaxChannels; ++ch)
-        mainwindow::RefillChannelSeries(ch);
-    setup.chart.show();
-    QCoreApplication::processEvents();
-    const int before = setup.chart.replotCount();
+    const bool whole = state.range(0) == 1;
     for (auto _ : state) {
-        setup.chart.requestReplot();
-        QCoreApplication::processEvents();
+        MainChartSetup::refill();
+        if (whole)
+            setup.chart.bottomAxis().setMinMax(200, 200 + 0.25 * (core::MaxPixels - 1));  // the make-up changes
+        setup.chart.repaintNow();
     }
-    state.counters["repaints"] = setup.chart.replotCount() - before;
-    state.SetLabel("time per repaint");
+    state.SetLabel(whole ? "refill and the whole chart drawn" : "refill and the series drawn");
 }
-BENCHMARK(BM_RepaintEightChannels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEightChannels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,24 +1,27 @@
-// The scan road on the real clock: the real main window, offscreen, with eight virtual
-// instruments at their shortest integration time, measures for a fixed time; every scan message
-// goes through the window to the end of the per-channel processing and the chart refill. Prints
-// the scans the instruments offered, the scans processed, how long a scan waited between its
-// message being posted and its processing, and how often the chart was repainted.
+// The scan road on the real clock: the real main window, offscreen, with eight virtual instruments
+// of one detector type at their shortest integration time, measuring in absorbance with a
+// smoothing of half width 5 and the saved dark subtracted, for a fixed time of wall clock. For
+// each detector type it prints what the instruments could have delivered in that time (capacity:
+// one scan every averages x the larger of the integration time and the detector's scan time), the
+// scans they took, the scans processed, the window thread's CPU time per processed scan, the delay
+// from a scan being ready to its processing, and the chart's and the status bars' repaints.
 //
-// Usage: scanroad_system [seconds = 5] [detector type = 3]
-#include "core/acquisition/scanready.h"
+// Usage: scanroad_system [seconds = 5] [detector types = 5 3 1]
+// Held to two cores: taskset -c 0,1 scanroad_system
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "mainwindow/mainchart.h"
-#include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
-#include "platform/winmsg.h"
 #include "scripted_dialogs.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
+#include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace virt = platform::virt;
@@ -37,36 +41,130 @@ namespace {
 
 constexpr int kChannels = 8;
 
-// Notes when each channel's scan message is dispatched to the main window.
-class DispatchWatch : public QObject {
+// Counts the paints of the status bars.
+class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (const auto *m = platform::AsWindowMessage(e); m && m->message == platform::WM_SCANREADY)
-            for (int ch = 0; ch < kChannels; ++ch)
-                if (global.DeviceHandles[ch] == m->lParam)
-                    dispatched[ch] = clock.nsecsElapsed();
+        paints += e->type() == QEvent::Paint;
         return QObject::eventFilter(watched, e);
     }
-    QElapsedTimer clock;
-    std::array<qint64, kChannels> dispatched{};
+    int paints = 0;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * (values.size() - 1))];
+    return values[static_cast<std::size_t>(p * double(values.size() - 1))];
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void run(double seconds, int detectorType)
+{
+    testsupport::TempWorkDir dir;  // settings files of the devices land here
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.acceptMessages(true);
+    virt::Reset();
+    global = core::Global{};
+    for (int i = 1; i <= kChannels; ++i) {
+        virt::InstrumentSpec instrument = detectorType == core::DetectorTCD1304
+                                              ? virt::Tcd1304Spec(QStringLiteral("SYS%1").arg(i), QStringLiteral("System %1").arg(i))
+                                              : virt::InstrumentSpec{};
+        instrument.serial = QStringLiteral("SYS%1").arg(i);
+        instrument.name = QStringLiteral("System %1").arg(i);
+        instrument.detectorType = static_cast<uint8_t>(detectorType);
+        virt::AddInstrument(instrument);
+    }
+    mainwindow::CreateForms();
+    mainwindow::TForm1 *form = mainwindow::Form1;
+
+    // The user types the detector's shortest time; "to All" applies it to every channel. Each
+    // channel has a saved dark and reference, smooths over 5 pixels and shows absorbance.
+    core::WindowModel &ui = core::MainUi();
+    const float shortest = core::MinIntegrationTime(0);
+    ui.setText(ui::EditIntTime, kit::FixedText(shortest, 2));
+    ui.setText(ui::editAverage, QStringLiteral("1"));
+    ui.setChecked(ui::chkAll, true);
+    ui.setChecked(ui::SubtractSavedDark1, true);
+    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+        global.SmoothingPixels[ch] = 5;
+        std::fill(global.DarkData[ch].begin(), global.DarkData[ch].end(), 1900.0);
+        std::fill(global.ReferenceData[ch].begin(), global.ReferenceData[ch].end(), 60000.0);
+        global.DarkSaved[ch] = true;
+        global.ReferenceSaved[ch] = true;
+    }
+    global.MeasMode = core::ModeAbsorbance;
+
+    platform::Chart &chart = *mainwindow::MainChart();
+    PaintCounter barPaints;
+    for (mainwindow::TChannelStatusBar *bar : form->findChildren<mainwindow::TChannelStatusBar *>())
+        bar->installEventFilter(&barPaints);
+
+    // From a scan being ready (its time stamp, when the device finished it) to its processing.
+    std::vector<double> delays;
+    delays.reserve(400000);
+    bool counting = true;
+    core::hooks.ChannelScanProcessing = [&](uint8_t ch) {
+        if (counting)
+            delays.push_back(double(platform::GetTickCount10us() - global.ScanTimestamp[ch]) / 100.0);
+    };
+
+    uint64_t takenBefore = 0;
+    for (const QString &serial : virt::Instruments())
+        takenBefore += virt::ScansTaken(serial);
+    const int replotsBefore = chart.replotCount();
+    barPaints.paints = 0;
+    const double cpuBefore = threadSeconds();
+    QElapsedTimer wall;
+    wall.start();
+
+    core::StartStopbuttonClick(true);
+    double elapsed = 0;
+    double cpu = 0;
+    uint64_t taken = 0;
+    int replots = 0;
+    int paints = 0;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, [&] {
+        counting = false;
+        elapsed = double(wall.nsecsElapsed()) * 1e-9;
+        cpu = threadSeconds() - cpuBefore;
+        for (const QString &serial : virt::Instruments())
+            taken += virt::ScansTaken(serial);
+        taken -= takenBefore;
+        replots = chart.replotCount() - replotsBefore;
+        paints = barPaints.paints;
+        core::StartStopbuttonClick(true);
+        qApp->quit();
+    });
+    qApp->exec();
+
+    const std::size_t processed = delays.size();
+    const double scanMs = std::max<double>(global.MeasConfigs[0].IntegrationTime,
+                                           core::DetectorScanTime(static_cast<uint8_t>(detectorType))) *
+                          std::max<uint32_t>(global.MeasConfigs[0].NrOfAverages, 1);
+    const double capacity = double(global.NrOfChannels) * elapsed * 1000.0 / scanMs;
+
+    std::printf("detector type %d: %d channels at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n", detectorType,
+                global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
+    std::printf("  capacity %.0f scans, taken %llu, processed %zu = %.1f %% of capacity\n", capacity,
+                static_cast<unsigned long long>(taken), processed, capacity > 0 ? 100.0 * double(processed) / capacity : 0.0);
+    std::printf("  window thread: %.1f us CPU per processed scan (%.0f %% busy)\n",
+                processed ? cpu * 1e6 / double(processed) : 0.0, 100.0 * cpu / elapsed);
+    std::printf("  ready to processing: median %.2f ms, 99th percentile %.2f ms\n", percentile(delays, 0.5),
+                percentile(delays, 0.99));
+    std::printf("  repaints per second: chart %.1f, each status bar %.1f\n",
+                double(replots) / elapsed, double(paints) / double(global.NrOfChannels) / elapsed);
+    core::hooks.ChannelScanProcessing = nullptr;
+    mainwindow::FreeForms();
+    virt::Reset();
 }
 
 } // namespace
@@ -77,76 +175,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const int detectorType = argc > 2 ? std::atoi(argv[2]) : 3;
-
-    testsupport::TempWorkDir dir;  // settings files of the devices land here
-    testsupport::ScriptedDialogs dialogs;
-    dialogs.acceptMessages(true);
-
-    for (int i = 1; i <= kChannels; ++i) {
-        virt::InstrumentSpec instrument;
-        instrument.serial = QStringLiteral("SYS%1").arg(i);
-        instrument.name = QStringLiteral("System %1").arg(i);
-        instrument.detectorType = static_cast<uint8_t>(detectorType);
-        if (detectorType == core::DetectorTCD1304)
-            instrument.pixels = 3648;
-        virt::AddInstrument(instrument);
-    }
-
-    DispatchWatch window;
-    window.clock.start();
-    app.installEventFilter(&window);
-    mainwindow::CreateForms();
-    // The user types the detector's shortest time; "to All" applies it to every channel.
-    core::MainUi().setText(QStringLiteral("EditIntTime"), kit::FixedText(core::MinIntegrationTime(0), 2));
-    core::MainUi().setText(QStringLiteral("editAverage"), QStringLiteral("1"));
-    core::MainUi().setChecked(QStringLiteral("chkAll"), true);
-    platform::Chart &chart = *mainwindow::MainChart();
-    const int replotsBefore = chart.replotCount();
-
-    // Post-to-processing delay from the driver's time stamp (ms ticks of the tick clock, taken
-    // when the scan's message is posted); dispatch-to-processing from the window.
-    std::vector<double> postDelays;
-    std::vector<double> dispatchDelays;
-    postDelays.reserve(200000);
-    dispatchDelays.reserve(200000);
-    bool counting = true;
-    core::hooks.ChannelScanProcessing = [&](uint8_t ch) {
-        if (!counting)
-            return;
-        postDelays.push_back(double(platform::GetTickCount()) - double(global.ScanTimestamp[ch]) / 100.0);
-        dispatchDelays.push_back(double(window.clock.nsecsElapsed() - window.dispatched[ch]) / 1e6);
-    };
-
-    uint64_t offeredBefore = 0;
-    for (const QString &serial : virt::Instruments())
-        offeredBefore += virt::ScansTaken(serial);
-
-    core::StartStopbuttonClick(true);
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {
-        counting = false;
-        core::StartStopbuttonClick(true);
-        app.quit();
-    });
-    app.exec();
-
-    uint64_t offered = 0;
-    for (const QString &serial : virt::Instruments())
-        offered += virt::ScansTaken(serial);
-    offered -= offeredBefore;
-    const std::size_t processed = postDelays.size();
-
-    std::printf("scan road, %d channels of detector type %d at %.2f ms, %.1f s on the real clock\n",
-                global.NrOfChannels, detectorType, double(global.MeasConfigs[0].IntegrationTime), seconds);
-    std::printf("scans offered:   %llu\n", static_cast<unsigned long long>(offered));
-    std::printf("scans processed: %zu (%.2f %%)\n", processed, offered ? 100.0 * double(processed) / double(offered) : 0.0);
-    std::printf("post to processing:     median %.2f ms, 99th percentile %.2f ms (1 ms resolution)\n",
-                median(postDelays), percentile(postDelays, 0.99));
-    std::printf("dispatch to processing: median %.3f ms, 99th percentile %.3f ms\n", median(dispatchDelays),
-                percentile(dispatchDelays, 0.99));
-    std::printf("chart repaints:  %d (%.1f per second)\n", chart.replotCount() - replotsBefore,
-                double(chart.replotCount() - replotsBefore) / seconds);
-    mainwindow::FreeForms();
-    virt::Reset();
+    std::vector<int> types;
+    for (int i = 2; i < argc; ++i)
+        types.push_back(std::atoi(argv[i]));
+    if (types.empty())
+        types = {core::DetectorTCD1304, core::DetectorSonyILX554, core::DetectorHam8378};
+    for (const int type : types)
+        run(seconds, type);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/frameclock.h"
 #include "state/windowmodel.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -40,6 +41,8 @@ TChannelStatusBar::~TChannelStatusBar()
 
 void TChannelStatusBar::repaintPanel(int panel)
 {
+    if (panel < 0)
+        m_edgesValid = false;  // a width may have changed
     // A panel's text changes with every scan: only its cell is painted, at the next frame.
     const QRect cell = panel < 0 ? rect() : panelRect(panel);
     m_dirty += cell.isEmpty() ? rect() : cell;
@@ -65,10 +68,25 @@ QRect TChannelStatusBar::panelRect(int panel) const
 {
     if (panel < 0 || panel >= mainwindow::StatusPanelCount)
         return {};
-    int left = 0;
-    for (int i = 0; i < panel; ++i)
-        left += panelWidth(i);
-    return QRect(left, 0, panelWidth(panel), height());
+    // The cells' edges are worked out again only when a width or the font changed.
+    if (!m_edgesValid) {
+        int left = 0;
+        for (int i = 0; i < mainwindow::StatusPanelCount; ++i) {
+            m_edges[static_cast<std::size_t>(i)] = left;
+            left += panelWidth(i);
+        }
+        m_edges[mainwindow::StatusPanelCount] = left;
+        m_edgesValid = true;
+    }
+    const int left = m_edges[static_cast<std::size_t>(panel)];
+    return QRect(left, 0, m_edges[static_cast<std::size_t>(panel) + 1] - left, height());
+}
+
+void TChannelStatusBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        m_edgesValid = false;
+    QWidget::changeEvent(event);
 }
 
 int TChannelStatusBar::panelWidth(int panel) const
@@ -93,14 +111,14 @@ QSize TChannelStatusBar::sizeHint() const
     return {panelRect(mainwindow::StatusPanelCount - 1).right() + 1, fontMetrics().height() + 6};
 }
 
-void TChannelStatusBar::paintEvent(QPaintEvent *)
+void TChannelStatusBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(event->rect(), palette().window());
     for (int i = 0; i < mainwindow::StatusPanelCount; ++i) {
         const QRect cell = panelRect(i);
-        if (cell.isEmpty())
-            continue;
+        if (cell.isEmpty() || !event->region().intersects(cell))
+            continue;  // only the cells that changed are painted
         qDrawShadePanel(&painter, cell, palette(), true, 1);
         const QRect inside = cell.adjusted(1, 1, -1, -1);
         painter.save();

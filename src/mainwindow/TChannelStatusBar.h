@@ -4,6 +4,7 @@
 // channel's saturation indicator.
 #include <QColor>
 #include <QRegion>
+#include <array>
 #include <QWidget>
 #include <functional>
 
@@ -41,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // The owner-drawn panels: only the saturation panel draws anything.
     void DrawPanel(QPainter &painter, int panel, const QRect &rect);
@@ -50,6 +52,8 @@ private:
 
     QString m_bar;
     QRegion m_dirty;
+    mutable std::array<int, 12> m_edges{};  // left edge of each cell, then the right end
+    mutable bool m_edgesValid = false;
     int m_channel = 0;
     std::function<bool(int)> m_saturated;
     std::function<QColor(int)> m_lineColor;

@@ -14,8 +14,14 @@ constexpr double kOriginalAverageWidth = 5.0;
 
 int ScaledWidth(int pixels)
 {
-    const QFontMetricsF metrics(QApplication::font());
-    const double average = metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+    // Measured once per application font: the status bars ask with every paint.
+    static QFont measured;
+    static double average = 0;
+    const QFont font = QApplication::font();
+    if (average == 0 || font != measured) {
+        measured = font;
+        average = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+    }
     return static_cast<int>(std::ceil(pixels * average / kOriginalAverageWidth));
 }
 

@@ -18,6 +18,24 @@ namespace {
 using Real = double;
 constexpr Real kLog10 = static_cast<Real>(kLog10E);
 
+// Absorbance of one pixel: 0 without reference light, 4 without sample light.
+inline double absorbanceOf(double s, double r)
+{
+    if (r < 1.0)
+        return 0;
+    if (s < 0.1)
+        return 4.0;
+    return std::log(r / s) * kLog10;
+}
+
+// Absorbance of pixels start..stop.
+void Absorbance(const double *scope, const double *dark, const double *reference, double *out, int start, int stop)
+{
+    platform::ClearUpperVectorState();  // a library logarithm a pixel
+    for (int p = start; p <= stop; ++p)
+        out[p] = absorbanceOf(scope[p] - dark[p], reference[p] - dark[p]);
+}
+
 } // namespace
 
 void ComputeModeSpectrum(uint8_t ch)
@@ -52,17 +70,7 @@ void ComputeModeSpectrum(uint8_t ch)
         std::copy(scope + start, scope + stop + 1, out + start);
         break;
     case ModeAbsorbance:
-        platform::ClearUpperVectorState();  // a logarithm a pixel
-        for (int p = start; p <= stop; ++p) {
-            const Real s = Real(scope[p]) - dark[p];
-            const Real r = Real(reference[p]) - dark[p];
-            if (r < 1.0)
-                out[p] = 0;
-            else if (s < 0.1)
-                out[p] = 4.0;
-            else
-                out[p] = std::log(r / s) * kLog10;
-        }
+        Absorbance(scope, dark, reference, out, start, stop);
         break;
     case ModeTransmittance: {
         const double *whiteTile = tile ? g.WhiteTile[ch].data() : nullptr;

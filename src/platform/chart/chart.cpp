@@ -87,6 +87,9 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     plot->addLayer(kAfterDrawLayer, plot->layer(plot->layerCount() - 1), QCustomPlot::limAbove);
     plot->layer(kAfterDrawLayer)->setMode(QCPLayer::lmBuffered);
     new OverlayLayerable(plot, *this); // owned by the plot
+    // The series draw on a layer of their own: a change of their data repaints that layer and the
+    // after-draw one, while background, grid, axes and legend keep what they drew.
+    plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
     plot->setCurrentLayer(QStringLiteral("main"));
 
     QCPAxisRect *rect = plot->axisRect();
@@ -130,6 +133,7 @@ void ChartImpl::markDirty()
 {
     layoutDirty = true;
     rangesDirty = true;
+    fullPending = true;
     requestFrame();
 }
 
@@ -144,7 +148,24 @@ void ChartImpl::requestFrame()
     if (preparing || !plot)
         return;
     // Repaints are held to the screen's frames, however many changes come in between.
-    FrameClock::instance().request(plot, [this] { plot->replot(QCustomPlot::rpImmediateRefresh); });
+    FrameClock::instance().request(plot, [this] { frame(); });
+}
+
+void ChartImpl::frame()
+{
+    if (!fullPending) {
+        prepare();
+        fullPending = layoutDirty;  // an automatic range or the legend moved
+    }
+    if (fullPending) {
+        fullPending = false;
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        return;
+    }
+    DrawingScope scope(*this);
+    plot->layer(QStringLiteral("main"))->replot();
+    plot->layer(kAfterDrawLayer)->replot();
+    ++replots;
 }
 
 void ChartImpl::prepare()
@@ -569,7 +590,7 @@ bool Chart::isZoomed() const { return d->zoomed; }
 
 void Chart::cancelMouse() { d->mouseCancelled = true; }
 
-void Chart::requestReplot() { d->markDirty(); }
+void Chart::requestReplot() { d->requestFrame(); }
 
 void Chart::repaintOverlay()
 {
@@ -586,6 +607,12 @@ void Chart::repaintOverlay()
 }
 
 int Chart::replotCount() const { return d->replots; }
+
+void Chart::repaintNow()
+{
+    d->frame();
+    d->plot->repaint();
+}
 
 bool Chart::replotPending() const
 {

@@ -86,7 +86,9 @@ public:
     void requestReplot();
     // Redraws only what afterDraw paints (cheap; e.g. while a cursor line is dragged).
     void repaintOverlay();
-    int replotCount() const; // full replots done so far
+    int replotCount() const; // repaints done so far
+    // Does the repaint a frame would do, now (benchmarks), and paints the widget.
+    void repaintNow();
     bool replotPending() const;
 
     // Pictures of the chart as it is now; width or height 0 take the widget's.

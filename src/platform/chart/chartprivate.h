@@ -71,6 +71,7 @@ struct ChartImpl {
     void markDirty();
     void markDataDirty();
     void requestFrame();
+    void frame();  // the repaint of a frame: the series' layers alone when nothing else changed
     // Brings automatic ranges, legend and title up to date (before any paint or conversion).
     void prepare();
     void applyAutomaticRange(ChartAxis &axis);
@@ -110,6 +111,7 @@ struct ChartImpl {
     bool legendDirty = true;
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
+    bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
     bool preparing = false;
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn
