@@ -166,7 +166,8 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
     core::Global &g = core::global;
     int recomputed = 0;
     int redraws = 0;
-    core::hooks.RecomputeAllChannels = [&] { ++recomputed; };
+    // Every recomputation processes channel 0 again.
+    core::hooks.ChannelScanProcessing = [&](uint8_t ch) { recomputed += ch == 0; };
     core::hooks.RedrawSavedGraphs = [&] { ++redraws; };
     struct Case {
         uint8_t measMode;
