@@ -18,6 +18,7 @@
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
+#include <optional>
 
 namespace core {
 
@@ -90,18 +91,14 @@ bool digitalInputActive(int ch, uint8_t input)
     return value == 1;
 }
 
-// One multichannel save of the cycle, the next names prepared and shown.
-void saveMergedFiles()
-{
-    files::SaveSpectrumFilesX();
-    files::NextExperimentFileNamesX();
-    ShowFileNamesInStatusBars();
-}
-
-void saveMergedFilesWithComment()
+// One multichannel save of the cycle, the next names prepared and shown; autoComment: the
+// comment lines are written without asking.
+void saveMergedFiles(bool autoComment)
 {
     {
-        AutoCommentScope autoComment;
+        std::optional<AutoCommentScope> comment;
+        if (autoComment)
+            comment.emplace();
         files::SaveSpectrumFilesX();
     }
     files::NextExperimentFileNamesX();
@@ -112,7 +109,7 @@ void finishLibsCycle()
 {
     const Global::TLibsSettings &libs = global.LibsSettings;
     if (libs.AutoSaveSpectra && libs.CurAverages[0] % libs.AveragesPerSpectrum() == 0)
-        saveMergedFiles();
+        saveMergedFiles(false);
 }
 
 void mergedAutoSave()
@@ -121,7 +118,7 @@ void mergedAutoSave()
     g.AutoSaveMergedDue = false;
     if (CountDueAutoSave(g.AutoSaveMergedLeft, g.AutoSaveMergedDone, 0)) {
         g.AutoSaveMergedDue = true;
-        saveMergedFiles();
+        saveMergedFiles(false);
         if (g.AutoSaveMergedLeft == 0)
             CompleteAutoSaveRun();
     }
@@ -232,10 +229,10 @@ void FinishMergedCycle()
     if (g.AutoSaveRunning) {
         mergedAutoSave();
     } else if (masterKnown && g.SaveSpectrumOnDI[master] && digitalInputActive(master, 1)) {
-        saveMergedFilesWithComment();
+        saveMergedFiles(true);
     }
     if (masterKnown && g.ExtTrigSaveSpectrum[master] && ExternalTriggerMode(g.MeasConfigs[master])) {
-        saveMergedFilesWithComment();
+        saveMergedFiles(true);
         QCoreApplication::processEvents();
     }
 }
