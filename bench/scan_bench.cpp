@@ -4,8 +4,10 @@
 //
 // The whole handler is the scan-ready message of a virtual instrument taken by the program's own
 // handler: reception, corrections (smoothing of half width 5, saved dark), absorbance, the chart
-// series refill and the re-arm of the device.
+// series refill and the re-arm of the device. A merged cycle: two channels of 3648 pixels whose
+// ranges cross, their scope values, the group check and the join.
 #include "core/acquisition/corrections.h"
+#include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/modecompute.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
@@ -278,6 +280,48 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Channel 0 at 400..764.7 nm and channel 1 at 700..1064.7 nm (0.1 nm per pixel), both in merge
+// group 1 in sync mode: one crossing overlap of 647 pixels each.
+void SetUpMergedPair()
+{
+    EnsureApplication();
+    global = core::Global{};
+    core::MainUi().clear();
+    mainwindow::InitMainUi();
+    global.NrOfChannels = 2;
+    core::AllocateSpectrumArrays();
+    global.SyncMode = true;
+    global.MergeSettings.MergeEnabled = true;
+    const std::vector<double> &scan = Scan();
+    for (int ch = 0; ch < 2; ++ch) {
+        global.ChannelActive[ch] = 1;
+        global.MergeSettings.MergeGroup[ch] = 1;
+        global.DeviceConfigs[ch].NrPixels = kPixels;
+        global.MeasConfigs[ch].StartPixel = 0;
+        global.MeasConfigs[ch].StopPixel = kPixels - 1;
+        for (int p = 0; p < kPixels; ++p) {
+            global.WavelengthData[ch][p] = (ch == 0 ? 400.0 : 700.0) + 0.1 * p;
+            global.ScopeData[ch][p] = scan[p] * (ch == 0 ? 1.0 : 0.8);
+        }
+    }
+}
+
+void BM_MergedCycle(benchmark::State &state)
+{
+    SetUpMergedPair();
+    for (auto _ : state) {
+        core::ComputeModeSpectrum(0);
+        core::ComputeModeSpectrum(1);
+        float wavelength = 0;
+        benchmark::DoNotOptimize(core::CheckMergeGroup(wavelength, 1));
+        core::ComputeMergedSpectrum(1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("scope values of both channels, check and join; compare mode:0 for one channel");
+}
+BENCHMARK(BM_MergedCycle)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

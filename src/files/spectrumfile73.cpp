@@ -119,29 +119,18 @@ OverlapTable BuildOverlapTable(const std::vector<int> &channels)
                    ? static_cast<float>(g.WavelengthData[row][static_cast<std::size_t>(p)])
                    : 0.0f;
     };
-    auto startOf = [&g](int c) { return int{g.MeasConfigs[static_cast<std::size_t>(c)].StartPixel}; };
-    auto stopOf = [&g](int c) { return int{g.MeasConfigs[static_cast<std::size_t>(c)].StopPixel}; };
-
+    std::vector<core::ChannelRange<float>> ranges;
+    for (const int c : channels) {
+        if (c < 0 || c >= core::MaxChannels || 2 * (ranges.size() + 1) > OverlapEntries)
+            continue;
+        const core::MeasConfig &m = g.MeasConfigs[static_cast<std::size_t>(c)];
+        ranges.push_back({c, m.StartPixel, m.StopPixel, wavelength(c, m.StartPixel), wavelength(c, m.StopPixel)});
+    }
     OverlapTable table;
     table.fill(OverlapEntry{0, 0, 0.0f, 0, NoOverlappingChannel});
-    int n = 0;
-    for (const int c : channels) {
-        if (c < 0 || c >= core::MaxChannels || n + 2 > OverlapEntries)
-            continue;
-        for (const auto &[edge, pixel] : {std::pair{0, startOf(c)}, std::pair{1, stopOf(c)}}) {
-            const float w = wavelength(c, pixel);
-            int32_t overlapping = NoOverlappingChannel;
-            for (const int other : channels)
-                if (other != c && other >= 0 && other < core::MaxChannels &&
-                    wavelength(other, startOf(other)) <= w && w <= wavelength(other, stopOf(other)))
-                    overlapping = other;
-            table[static_cast<std::size_t>(n++)] = {c, pixel, w, edge, overlapping};
-        }
-    }
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = n - 1; j > i; --j)
-            if (table[static_cast<std::size_t>(i)].Wavelength > table[static_cast<std::size_t>(j)].Wavelength)
-                std::swap(table[static_cast<std::size_t>(i)], table[static_cast<std::size_t>(j)]);
+    std::size_t n = 0;
+    for (const core::OverlapEdge<float> &e : core::OverlapEdges(std::span<const core::ChannelRange<float>>(ranges)))
+        table[n++] = {e.channel, e.pixel, e.wavelength, e.edge, e.covering};
     return table;
 }
 

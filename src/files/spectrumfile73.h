@@ -4,6 +4,7 @@
 // layout. Merge groups are saved in one such file each, every other active channel in a file of
 // one block.
 #include "files/spectrumfile70.h"
+#include "state/overlapmerge.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ class BinaryWriter;
 namespace files {
 
 constexpr int OverlapEntries = 16;
-constexpr int32_t NoOverlappingChannel = 99;
+constexpr int32_t NoOverlappingChannel = core::NoCoveringChannel;
 
 // Where a channel's range starts (Edge 0) or ends (Edge 1), and the other channel of the file
 // whose range holds that wavelength (99 = none).

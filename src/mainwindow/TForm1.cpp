@@ -1,6 +1,7 @@
 #include "mainwindow/TForm1.h"
 
 #include "core/acquisition/TChannelF.h"
+#include "core/acquisition/TfrmMerge.h"
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/correctionoptions.h"
@@ -539,6 +540,7 @@ void TForm1::connectHandlers()
         {"Strobeenable1Click", [] { core::Strobeenable1Click(); }},
         {"N1kHzenableDO21Click", [this] { core::N1kHzenableDO21Click(*PWMTimer); }},
         {"ExternalTriggerSetting1Click", [] { core::ExternalTriggerSetting1Click(); }},
+        {"MergeChannelSettings1Click", [] { core::MergeChannelSettings1Click(); }},
     };
 }
 

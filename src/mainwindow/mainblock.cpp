@@ -3,6 +3,7 @@
 #include "core/acquisition/TChannelF.h"
 #include "core/acquisition/TExttrigF.h"
 #include "core/acquisition/TfrmExtTrig.h"
+#include "core/acquisition/TfrmMerge.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/acquisition/TsatdetectF.h"
 #include "core/device/TCloseQuintelleF.h"
@@ -77,6 +78,7 @@ std::vector<FormEntry> FormList()
              core::RunReconnectionLoop();
              creator(core::frmExtTrig)();
          }},
+        {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/mainchart.h"
 
+#include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
@@ -437,7 +438,7 @@ void MainChartUndoZoom()
     }
     const int mode = modeIndex(g.SavedGraphDisplayed ? g.FileMode : g.MeasMode);
     SetLeftAxis(g.YAxisMin[mode], g.YAxisMax[mode], LeftAxisTitle(static_cast<uint8_t>(mode)));
-    CallHook(core::hooks.RecomputeAllChannels);
+    core::RecomputeAllChannels();
     RedrawSavedGraphs();
 }
 

@@ -199,6 +199,8 @@ struct Global {
         double PulseWidth = 15.0;
         uint8_t HardwareSetup = 0;
         uint32_t NrOfAverages = 0;
+        // Laser shots averaged into one spectrum: none set counts as one.
+        uint32_t AveragesPerSpectrum() const { return NrOfAverages == 0 ? 1 : NrOfAverages; }
         PerChannel<uint32_t> CurAverages{};
         PerChannel<int16_t> CurMeasurement{};
         PerChannel<bool> ChannelDone{};

@@ -38,11 +38,9 @@ struct Hooks {
     std::function<void()> RestoreMainWindowState;  // after a fast autosave: SavedWindowState
     std::function<void()> HideAutoSaveForm;        // the autosave window hidden
 
-    // --- into the core, from the files ---
-    std::function<void()> RecomputeAllChannels;  // after a dark or reference was loaded
-    std::function<void()> ReadMergeSettings;     // reads merge.ini into MergeSettings
-    std::function<void(uint8_t group)> ProcessMergeGroupScan; // merge group of a complete cycle
-    std::function<void()> FinishMergedCycle;     // end of a merged cycle (saving)
+    // --- into the acquisition, from the files and the device layer ---
+    std::function<void()> RecomputeAllChannels;  // after a dark, reference or pixel range change
+    std::function<void()> ReadMergeSettings;     // merge.ini into MergeSettings at detection
 
     // --- into the applications: history, irradiance, colour, special modes, service ---
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance

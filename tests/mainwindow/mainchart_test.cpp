@@ -168,7 +168,8 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
 {
     core::Global &g = core::global;
     int recomputed = 0;
-    core::hooks.RecomputeAllChannels = [&] { ++recomputed; };
+    // Every recomputation processes channel 0 again.
+    core::hooks.ChannelScanProcessing = [&](uint8_t ch) { recomputed += ch == 0; };
     // Slot 3: a version-50 file of channel 0, drawn anew after the zoom and after its undo.
     g.SavedGraphShown[3] = 1;
     g.SavedGraphChannel[3] = 0;

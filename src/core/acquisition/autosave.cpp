@@ -20,15 +20,12 @@ QString AutoSaveCountLabel(int ch)
                    : QStringLiteral("AutoSaveForm.Label%1").arg(10 + ch);
 }
 
-void CheckAutoSaveDue(uint8_t ch)
+bool CountDueAutoSave(int32_t &left, int32_t &done, int labelChannel)
 {
     Global &g = global;
-    if (ch >= MaxChannels)
-        return;
-    g.AutoSaveDue[ch] = false;
     g.AutoSaveTicks[1] = platform::GetTickCount();
-    if (g.AutoSaveScansLeft[ch] <= 0)
-        return;
+    if (left <= 0)
+        return false;
 
     bool due = g.AutoSaveInterval < 0.001f;
     if (!due) {
@@ -37,16 +34,24 @@ void CheckAutoSaveDue(uint8_t ch)
         // rounding accumulate over a long series.
         const uint32_t elapsed = g.AutoSaveTicks[1] - g.AutoSaveTicks[0];
         const double dueAfter = 1000.0 * static_cast<double>(g.AutoSaveFirstDelay) +
-                                static_cast<double>(g.AutoSaveDone[ch]) * 1000.0 *
-                                    static_cast<double>(g.AutoSaveInterval);
+                                static_cast<double>(done) * 1000.0 * static_cast<double>(g.AutoSaveInterval);
         due = static_cast<double>(elapsed) > dueAfter;
     }
     if (!due)
+        return false;
+    ++done;
+    --left;
+    MainUi().setCaption(AutoSaveCountLabel(labelChannel), QString::number(left) + QStringLiteral("    "));
+    return true;
+}
+
+void CheckAutoSaveDue(uint8_t ch)
+{
+    Global &g = global;
+    if (ch >= MaxChannels)
         return;
-    g.AutoSaveDue[ch] = true;
-    ++g.AutoSaveDone[ch];
-    --g.AutoSaveScansLeft[ch];
-    MainUi().setCaption(AutoSaveCountLabel(ch), QString::number(g.AutoSaveScansLeft[ch]) + QStringLiteral("    "));
+    g.AutoSaveDue[ch] = false;
+    g.AutoSaveDue[ch] = CountDueAutoSave(g.AutoSaveScansLeft[ch], g.AutoSaveDone[ch], ch);
 }
 
 void EndAutoSaveRun()
@@ -59,6 +64,27 @@ void EndAutoSaveRun()
     g.AutoSaveFast = false;
     g.Measuring = false;
     ShowStartCaption();
+}
+
+void CompleteAutoSaveRun()
+{
+    Global &g = global;
+    if (g.AutoSaveInterval < 0.001f)
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (ChannelIsActive(i))
+                platform::QVX_StopMeasure(g.DeviceHandles[i]);
+    EndAutoSaveRun();
+    MainUi().setEnabled(ui::SaveParameters1, true);
+}
+
+AutoCommentScope::AutoCommentScope()
+{
+    global.AutoComment = true;
+}
+
+AutoCommentScope::~AutoCommentScope()
+{
+    global.AutoComment = false;
 }
 
 void AbortAutoSave()

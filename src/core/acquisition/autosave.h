@@ -10,6 +10,11 @@ namespace core {
 // schedule however late single scans arrive; an interval below 1 ms saves every scan.
 void CheckAutoSaveDue(uint8_t ch);
 
+// One save of a series towards the clock: AutoSaveTicks[1] := now; when saves are left and the
+// next is due, counts it (done + 1, left - 1, the count left shown in the autosave window's
+// label of channel labelChannel) and answers true.
+bool CountDueAutoSave(int32_t &left, int32_t &done, int labelChannel);
+
 // The autosave window's label that shows the scans the channel still has to save
 // ("AutoSaveForm.Label2" for channel 0, "AutoSaveForm.Label11" .. "AutoSaveForm.Label17").
 QString AutoSaveCountLabel(int ch);
@@ -18,6 +23,20 @@ QString AutoSaveCountLabel(int ch);
 // from before a fast run back, the autosave window hidden, AutoSaveFast and Measuring cleared and
 // the Start/Stop caption "Start".
 void EndAutoSaveRun();
+
+// The end of a run that saved its last file: the devices of a run saving every scan stopped, the
+// run ended, the menu item "Save Parameters" enabled again.
+void CompleteAutoSaveRun();
+
+// Comment lines are written without asking (AutoComment) while it lives, whether or not the
+// save succeeds.
+class AutoCommentScope {
+public:
+    AutoCommentScope();
+    ~AutoCommentScope();
+    AutoCommentScope(const AutoCommentScope &) = delete;
+    AutoCommentScope &operator=(const AutoCommentScope &) = delete;
+};
 
 // The autosave window's Abort: every active channel stopped (errors not reported), the scans
 // left and the saves due cleared, the run ended, the next file names shown in the status bars.

@@ -1,5 +1,6 @@
 #include "core/acquisition/modecommands.h"
 
+#include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/modecompute.h"
 #include "core/device/Terrorf.h"
 #include "core/device/windowconfig.h"
@@ -60,7 +61,7 @@ void finishSwitch(uint8_t mode, const QString &title)
     if (MainUi().checked(ui::PeakTracer1))
         CallHook(hooks.ShowPeakTracer);
     ConfigureMainWindow(false);
-    CallHook(core::hooks.RecomputeAllChannels);
+    RecomputeAllChannels();
 }
 
 enum class SavedGraphs { KeepForThinLayer, Clear };

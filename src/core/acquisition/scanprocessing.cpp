@@ -51,41 +51,18 @@ bool digitalInputActive(int ch, uint8_t input)
     return value == 1;
 }
 
-bool multichannelNames()
-{
-    const Global &g = global;
-    return g.MergeSettings.MergeEnabled && (g.MergeSettings.MergeInScopeMode || g.MeasMode != ModeScope);
-}
-
 void nextFileNames()
 {
-    if (multichannelNames())
+    if (MergingInCurrentMode())
         files::NextExperimentFileNamesX();
     else
         files::NextExperimentFileNames();
-}
-
-void newFileNames()
-{
-    if (multichannelNames())
-        files::NewExperimentFileNamesX();
-    else
-        files::NewExperimentFileNames();
 }
 
 void saveSpectrum(int entry, int ch)
 {
     files::SaveSpectrumFile(global.DataDir + global.ExperimentFiles[entry], static_cast<int16_t>(ch));
 }
-
-// Comment lines are written without asking while it lives, whether or not the save succeeds.
-class AutoCommentScope {
-public:
-    AutoCommentScope() { global.AutoComment = true; }
-    ~AutoCommentScope() { global.AutoComment = false; }
-    AutoCommentScope(const AutoCommentScope &) = delete;
-    AutoCommentScope &operator=(const AutoCommentScope &) = delete;
-};
 
 void smoothAndSubtractDark(uint8_t ch)
 {
@@ -122,14 +99,8 @@ void saveOnDigitalInputs(uint8_t ch)
 
 void finishAutoSave()
 {
-    Global &g = global;
-    if (g.AutoSaveInterval < 0.001f)
-        for (int i = 0; i < ChannelCount(); ++i)
-            if (ChannelIsActive(i))
-                platform::QVX_StopMeasure(g.DeviceHandles[i]);
-    EndAutoSaveRun();
-    MainUi().setEnabled(ui::SaveParameters1, true);
-    newFileNames();
+    CompleteAutoSaveRun();
+    PrepareExperimentFileNames();
 }
 
 bool autoSaveFinished(int ch)
@@ -207,7 +178,72 @@ void takeCursorWavelength()
         global.CursorWavelength = static_cast<float>(wavelength);
 }
 
-void mainPath(uint8_t ch)
+} // namespace
+
+bool MultichannelNamePrepared()
+{
+    // The prepared name's extension, without building a path: this runs with every scan.
+    const QString &name = global.ExperimentFiles[0];
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
+}
+
+bool HandToConsumer(uint8_t ch)
+{
+    Global &g = global;
+    if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
+        if (g.NormalProcessing[ch])
+            smoothAndSubtractDark(ch);
+        CallHook(hooks.ProcessIrradianceChartScan, ch);
+        ShutterDarkCycle(ch);
+        return true;
+    }
+    if (g.IntCalRunning && g.IntCalChannel == ch) {
+        if (g.NormalProcessing[ch])
+            smoothAndSubtractDark(ch);
+        CallHook(hooks.UpdateCalibrationCounts);
+        ShutterDarkCycle(ch);
+        return true;
+    }
+    if (g.AutoAdjustDarkRunning) {
+        if (g.NormalProcessing[ch])
+            SmoothScope(ch);
+        CallHook(hooks.ProcessDarkCalibrationData, ch);
+        return true;
+    }
+    if (g.DetectorTestVisible && ch == 0) {
+        SmoothScope(0);
+        CallHook(hooks.DetectorTestProcessData);
+        return true;
+    }
+    if (g.LabChartVisible) {
+        // While the L*a*b* chart is shown the other channels are not processed.
+        if (ch == g.LabChartChannel) {
+            SmoothScope(ch);
+            CallHook(hooks.UpdateLabChart);
+            ShutterDarkCycle(ch);
+        }
+        return true;
+    }
+    if (g.TimeSeriesRunning) {
+        SmoothScope(ch);
+        if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
+            SubtractSavedDark(ch);
+        if (!MainUi().checked(ui::byTrevaloINLINEUVVIS1) || g.FosSwitchDue)
+            CallHook(hooks.ProcessTimeSeriesScan, ch);
+        ShutterDarkCycle(ch);
+        return true;
+    }
+    return false;
+}
+
+bool MainPathRuns()
+{
+    const Global &g = global;
+    return MainUi().visible(ui::Form1) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode);
+}
+
+void ComputeChannelValues(uint8_t ch)
 {
     Global &g = global;
     takeCursorWavelength();
@@ -220,8 +256,11 @@ void mainPath(uint8_t ch)
     if (!g.AutoSaveRunning)
         saveOnDigitalInputs(ch);
     ComputeModeSpectrum(ch);
-    saveSpectra(ch);
+}
 
+void ShowChannelValues(uint8_t ch)
+{
+    const Global &g = global;
     if (MainUi().checked(ui::ShowAllFWHM1))
         CallHook(hooks.UpdateFwhmTable);
     if (MainUi().checked(ui::OxygenEnabled1))
@@ -236,71 +275,17 @@ void mainPath(uint8_t ch)
         CallHook(hooks.UpdateCursorStatus);
 }
 
-} // namespace
-
-bool MultichannelNamePrepared()
-{
-    // The prepared name's extension, without building a path: this runs with every scan.
-    const QString &name = global.ExperimentFiles[0];
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
-}
-
 void ProcessChannelScan(uint8_t ch)
 {
-    Global &g = global;
     if (ch >= MaxChannels)
         return;
     CallHook(hooks.ChannelScanProcessing, ch);
     CallHook(hooks.ProcessFosScan);
-    if (g.ProgramClosing)
+    if (global.ProgramClosing || HandToConsumer(ch) || !MainPathRuns())
         return;
-
-    if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
-        if (g.NormalProcessing[ch])
-            smoothAndSubtractDark(ch);
-        CallHook(hooks.ProcessIrradianceChartScan, ch);
-        ShutterDarkCycle(ch);
-        return;
-    }
-    if (g.IntCalRunning && g.IntCalChannel == ch) {
-        if (g.NormalProcessing[ch])
-            smoothAndSubtractDark(ch);
-        CallHook(hooks.UpdateCalibrationCounts);
-        ShutterDarkCycle(ch);
-        return;
-    }
-    if (g.AutoAdjustDarkRunning) {
-        if (g.NormalProcessing[ch])
-            SmoothScope(ch);
-        CallHook(hooks.ProcessDarkCalibrationData, ch);
-        return;
-    }
-    if (g.DetectorTestVisible && ch == 0) {
-        SmoothScope(0);
-        CallHook(hooks.DetectorTestProcessData);
-        return;
-    }
-    if (g.LabChartVisible) {
-        // While the L*a*b* chart is shown the other channels are not processed.
-        if (ch == g.LabChartChannel) {
-            SmoothScope(ch);
-            CallHook(hooks.UpdateLabChart);
-            ShutterDarkCycle(ch);
-        }
-        return;
-    }
-    if (g.TimeSeriesRunning) {
-        SmoothScope(ch);
-        if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
-            SubtractSavedDark(ch);
-        if (!MainUi().checked(ui::byTrevaloINLINEUVVIS1) || g.FosSwitchDue)
-            CallHook(hooks.ProcessTimeSeriesScan, ch);
-        ShutterDarkCycle(ch);
-        return;
-    }
-    if (MainUi().visible(ui::Form1) && (!g.SavedGraphDisplayed || g.FileMode == g.MeasMode))
-        mainPath(ch);
+    ComputeChannelValues(ch);
+    saveSpectra(ch);
+    ShowChannelValues(ch);
 }
 
 } // namespace core

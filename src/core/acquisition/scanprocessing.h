@@ -11,6 +11,19 @@ namespace core {
 // The main path runs only while the main window (window model element "Form1") is visible.
 void ProcessChannelScan(uint8_t ch);
 
+// The steps of the processing that a merge group's members share with it:
+// The applications waiting for a scan, first come first served: true when one took it.
+bool HandToConsumer(uint8_t ch);
+// The main path runs while the main window is visible and a saved graph on display is of the
+// current mode.
+bool MainPathRuns();
+// The main path up to the mode values: cursor wavelength, corrections, digital-input darks and
+// references, the values of the current mode.
+void ComputeChannelValues(uint8_t ch);
+// The main path after the saves: FWHM, oxygen and concentration displays, the channel's series
+// refilled, the chart repainted, the cursor texts.
+void ShowChannelValues(uint8_t ch);
+
 // The prepared name DataDir + ExperimentFiles[0] is a multichannel one (extension with "X").
 bool MultichannelNamePrepared();
 

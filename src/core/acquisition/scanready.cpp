@@ -3,6 +3,7 @@
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/irrautoadjust.h"
+#include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanprocessing.h"
 #include "core/acquisition/simulation.h"
@@ -241,14 +242,6 @@ void rearm(int ch)
         rearmChannel(ch);
 }
 
-bool highestActiveMember(int ch, uint8_t group)
-{
-    for (int other = ch + 1; other < ChannelCount(); ++other)
-        if (ChannelIsActive(other) && global.MergeSettings.MergeGroup[other] == group)
-            return false;
-    return true;
-}
-
 // With merging: the whole configuration once the cycle is complete.
 void dispatchMergedCycle()
 {
@@ -259,23 +252,22 @@ void dispatchMergedCycle()
     for (int pos = 0; pos < ChannelCount(); ++pos) {
         if (!ChannelIsActive(pos) || g.SaveInProgress)
             continue;
-        const uint8_t group = g.MergeSettings.MergeGroup[pos];
-        const bool alone = group == 0 || (g.MeasMode == ModeScope && !g.MergeSettings.MergeInScopeMode);
+        const int group = MergeGroupToProcess(pos);
         const auto channel = static_cast<uint8_t>(pos);
         if (libs) {
             if (g.LibsSettings.ChannelDone[pos])
                 continue;
-            if (alone)
+            if (group == 0)
                 CallHook(hooks.ProcessLibsScan, channel);
-            else if (highestActiveMember(pos, group))
-                CallHook(hooks.ProcessLibsMergeGroup, group);
-        } else if (alone) {
+            else if (group > 0)
+                CallHook(hooks.ProcessLibsMergeGroup, static_cast<uint8_t>(group));
+        } else if (group == 0) {
             ProcessChannelScan(channel);
-        } else if (highestActiveMember(pos, group)) {
-            CallHook(hooks.ProcessMergeGroupScan, group);
+        } else if (group > 0) {
+            ProcessMergeGroupScan(static_cast<uint8_t>(group));
         }
     }
-    CallHook(hooks.FinishMergedCycle);
+    FinishMergedCycle();
 }
 
 void dispatch(int ch)

@@ -1,6 +1,8 @@
 #include "core/acquisition/startstop.h"
 
 #include "core/acquisition/inttime.h"
+#include "core/acquisition/mergeprocessing.h"
+#include "core/acquisition/mergesettings.h"
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
 #include "core/device/Terrorf.h"
@@ -257,6 +259,9 @@ HookRegistration InstallAcquisitionHooks()
 {
     HookRegistration registration;
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
+    registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
+    // A damaged merge.ini must not stop the detection: it is taken as missing there.
+    registration.install(&Hooks::ReadMergeSettings, [] { ReadMergeSettings(DamagedSettings::Replace); });
     return registration;
 }
 

@@ -16,7 +16,9 @@ namespace core {
 // platform::EConvertError before anything is started.
 void StartStopbuttonClick(bool fromButton);
 
-// The acquisition's answers to the calls of the layers below it (the device change's Start/Stop).
+// The acquisition's answers to the calls of the layers below it: the device change's Start/Stop,
+// the recomputation of every channel after a dark, reference or pixel range change, and the
+// reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every

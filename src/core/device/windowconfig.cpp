@@ -165,6 +165,20 @@ void ShowFileNamesInStatusBars()
     }
 }
 
+bool MergingInCurrentMode()
+{
+    const Global &g = global;
+    return g.MergeSettings.MergeEnabled && (g.MergeSettings.MergeInScopeMode || g.MeasMode != ModeScope);
+}
+
+void PrepareExperimentFileNames()
+{
+    if (MergingInCurrentMode())
+        files::NewExperimentFileNamesX();
+    else
+        files::NewExperimentFileNames();
+}
+
 void ConfigureMainWindow(bool full)
 {
     Global &g = global;
@@ -177,11 +191,7 @@ void ConfigureMainWindow(bool full)
     for (int ch = 0; ch < MaxChannels; ++ch)
         model.setVisible(StatusBarName(ch), false);
 
-    const bool merged = g.MergeSettings.MergeEnabled && (g.MergeSettings.MergeInScopeMode || g.MeasMode != ModeScope);
-    if (merged)
-        files::NewExperimentFileNamesX();
-    else
-        files::NewExperimentFileNames();
+    PrepareExperimentFileNames();
     ShowFileNamesInStatusBars();
 
     model.setEnabled(ui::bySpectrometerchannel1, g.NrOfChannels > 1);

@@ -20,6 +20,13 @@ enum class DisplayPixelBounds { Skipped, Configured };
 // and always on its pixels.
 void ComputeDisplayPixels(DisplayPixelBounds bounds = DisplayPixelBounds::Skipped);
 
+// Merging is on for the current mode: enabled, and the mode is not scope unless merging in scope
+// mode is on. The channels of a group then share multichannel file names.
+bool MergingInCurrentMode();
+// The experiment's file names anew from the first free number: multichannel while merging is on
+// for the current mode, else single-channel.
+void PrepareExperimentFileNames();
+
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();
 

@@ -39,7 +39,8 @@ protected:
     void startTwo(bool darkAndReference = true)
     {
         startUp({instrument("MA"), instrument("MB")});
-        core::hooks.RecomputeAllChannels = [this] { ++recomputed; };
+        // Every recomputation processes channel 0 again.
+        core::hooks.ChannelScanProcessing = [this](uint8_t ch) { recomputed += ch == 0; };
         global.HighResAdc = false;
         global.YAxisMin = {0.0f, -0.1f, -5.0f, 1.0f};
         global.YAxisMax = {16000.0f, 2.0f, 110.0f, 50.0f};
@@ -257,7 +258,8 @@ TEST_F(ModeCommands, IrradianceTakesTheDeviceCalibrationOverOnce)
     startAdded();
     ASSERT_EQ(global.NrOfChannels, 3);
     global.DarkSaved[2] = true;
-    core::hooks.RecomputeAllChannels = [this] { ++recomputed; };
+    // Every recomputation processes channel 0 again.
+    core::hooks.ChannelScanProcessing = [this](uint8_t ch) { recomputed += ch == 0; };
     global.SmoothingPixels[0] = 5;
     global.DisplayData[0][100] = 77.0;
 

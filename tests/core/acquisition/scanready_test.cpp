@@ -1,9 +1,11 @@
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "core/device/windowconfig.h"
 #include "platform/kr4107/kr4107.h"
 #include "scanroad_fixture.h"
 
+#include <QDir>
 #include <cmath>
 
 using core::global;
@@ -82,13 +84,21 @@ TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
 {
     startUpSynchronised();
     global.MergeSettings.MergeEnabled = true;
+    global.MergeSettings.MergeInScopeMode = true;
+    global.DataDir = dir.path() + '/';
+    global.ExperimentName = "run";
+    core::PrepareExperimentFileNames();
+    // The end of the cycle saves on the master's digital input 1.
+    global.SaveSpectrumOnDI[1] = true;
+    virt::SetDigitalInput("SB", 1, 1);
+    auto saved = [] { return QDir(global.DataDir).entryList({"*.ROHX"}, QDir::Files, QDir::Name); };
     QStringList processed;
-    hooks.ChannelScanProcessing = [&](uint8_t ch) { processed << QString::number(ch); };
-    hooks.FinishMergedCycle = [&] { processed << "finish"; };
+    hooks.ChannelScanProcessing = [&](uint8_t ch) { processed << QString::number(ch) + ":" + QString::number(saved().size()); };
     core::StartStopbuttonClick(false);
     pass(15);
     // The master's scan came first; without merging it would have been processed first.
-    EXPECT_EQ(processed, (QStringList{"0", "1", "2", "finish"}));
+    EXPECT_EQ(processed, (QStringList{"0:0", "1:0", "2:0"}));
+    EXPECT_EQ(saved(), (QStringList{"RUN0001.ROHX", "RUN0002.ROHX", "RUN0003.ROHX"}));
 }
 
 TEST_F(ScanReady, ExternalTriggerBurstRearmsAfterItsLastScan)
