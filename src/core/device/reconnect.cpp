@@ -140,7 +140,7 @@ void RunReconnectionLoop()
             break;
         }
     }
-    CallHook(hooks.LoadAutoAdjustSettings);
+    CallHook(hooks.LoadAutoAdjustSettings, false);
 }
 
 } // namespace core
