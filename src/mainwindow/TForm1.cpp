@@ -27,6 +27,7 @@
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/chartpopup.h"
+#include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
@@ -425,6 +426,14 @@ void TForm1::buildClientArea()
         const QString caption = core::MainUi().caption(ui::Form1);
         if (!caption.isEmpty())
             setWindowTitle(caption);
+        // Hidden while an application's window stands in for it, shown again when it is done.
+        if (!core::MainUi().visible(ui::Form1) && isVisible()) {
+            m_hiddenByModel = true;
+            hide();
+        } else if (core::MainUi().visible(ui::Form1) && m_hiddenByModel) {
+            m_hiddenByModel = false;
+            show();
+        }
     });
     m_appliers.insert(ui::Gauge1, [this] {
         Gauge1->setVisible(core::MainUi().visible(ui::Gauge1));
@@ -528,7 +537,7 @@ void TForm1::connectHandlers()
         {"WavelengthCalibrationCoefficients1Click", [this] { WavelengthCalibrationCoefficients1Click(); }},
         {"RestoreOriginalCalibration1Click", [] { core::RestoreOriginalCalibration1Click(); }},
         {"StoreCalibrationinEEPROM1Click", [] { core::StoreCalibrationinEEPROM1Click(); }},
-        {"Channel1Click", [] { core::SelectActiveChannels(); }},
+        {"Channel1Click", [this] { Channel1Click(m_entries); }},
         {"ChanbtnClick", [this] { runHandler(QStringLiteral("Channel1Click")); }},
         {"EditWavExit", [this] { EditWavExit(); }},
         {"Hardware1Click", [] { core::Hardware1Click(); }},
@@ -541,6 +550,40 @@ void TForm1::connectHandlers()
         {"N1kHzenableDO21Click", [this] { core::N1kHzenableDO21Click(*PWMTimer); }},
         {"ExternalTriggerSetting1Click", [] { core::ExternalTriggerSetting1Click(); }},
         {"MergeChannelSettings1Click", [] { core::MergeChannelSettings1Click(); }},
+        // the applications' launchers
+        {"ColorAppli1Click", [this] { ColorAppli1Click(m_entries); }},
+        {"chartbtnClick", [this] { chartbtnClick(m_entries); }},
+        {"colorhistbtnClick", [this] { colorhistbtnClick(m_entries); }},
+        {"AbsoluteIrradianceMeasurement1Click", [this] { AbsoluteIrradianceMeasurement1Click(m_entries); }},
+        {"OxygenEnabled1Click", [this] { OxygenEnabled1Click(m_entries); }},
+        {"OxSettingsClick", [this] { OxSettingsClick(m_entries); }},
+        {"ChemEnabled1Click", [this] { ChemEnabled1Click(m_entries); }},
+        {"ChemSettingsClick", [this] { ChemSettingsClick(m_entries); }},
+        {"PC_Enable1Click", [this] { PC_Enable1Click(m_entries); }},
+        {"DigitalOutputSettings1Click", [this] { DigitalOutputSettings1Click(m_entries); }},
+        {"AnalogOutputSettings1Click", [this] { AnalogOutputSettings1Click(m_entries); }},
+        {"FunctionEntry1Click", [this] { FunctionEntry1Click(m_entries); }},
+        {"Calibration1Click", [this] { Calibration1Click(m_entries); }},
+        {"Settings2Click", [this] { Settings2Click(m_entries); }},
+        {"KR4107LibsEnable1Click", [this] { KR4107LibsEnable1Click(m_entries); }},
+        {"StoreToRamMenuClick", [this] { StoreToRamMenuClick(m_entries, this); }},
+        {"Display3DGraph1Click", [this] { Display3DGraph1Click(m_entries); }},
+        {"VoltageAlarmMenuClick", [this] { VoltageAlarmMenuClick(m_entries); }},
+        {"byTrevaloINLINEUVVIS1Click", [this] { byTrevaloINLINEUVVIS1Click(m_entries); }},
+        {"DetectorTest1Click", [this] { DetectorTest1Click(m_entries); }},
+        {"StraylightTest1Click", [this] { StraylightTest1Click(m_entries); }},
+        {"TorvadinInfo1Click", [this] { TorvadinInfo1Click(m_entries); }},
+        {"SaveParameters1Click", [this] { SaveParameters1Click(m_entries); }},
+        {"AutoSaveParametersClick", [this] { SaveParameters1Click(m_entries); }},
+        // published handlers that no control is bound to
+        {"LoadIntensityCalibration1Click", [] {}},
+        {"SelectOutputParameters1Click", [this] { SelectOutputParameters1Click(m_entries); }},
+        {"TimeSeriesMeasurementIrrClick", [this] { TimeSeriesMeasurementIrrClick(m_entries); }},
+        {"SelectCalibratedLamp1Click", [this] { SelectCalibratedLamp1Click(m_entries, OpenDialog1); }},
+        {"ViewEditLampData1Click", [this] { ViewEditLampData1Click(m_entries); }},
+        {"SelectFiberDiameter1Click", [this] { SelectFiberDiameter1Click(m_entries); }},
+        {"StartIntensityCalibration1Click", [this] { StartIntensityCalibration1Click(m_entries); }},
+        {"ChromaticityDiagram1Click", [this] { ChromaticityDiagram1Click(m_entries); }},
     };
 }
 

@@ -3,6 +3,7 @@
 // menu item, button, edit and status bar is bound to the window model (core::MainUi()) under its
 // component name: the core sets the window's state there, and a user's toggle goes back there.
 // The chart's logic is in mainchart and mainchartcursor; the handlers here are wiring.
+#include "mainwindow/applicationentries.h"
 #include "state/hooks.h"
 
 #include <QHash>
@@ -58,6 +59,8 @@ public:
     void runHandler(const QString &handler);
     // Handlers of the menu and tool bar that run a command (the others do nothing yet).
     QStringList connectedHandlers() const { return m_handlers.keys(); }
+    // The applications' entries: each application sets its own when it starts.
+    ApplicationEntries &entries() { return m_entries; }
 
     QToolBar *ToolBar1 = nullptr;
     QWidget *Datacolpanel = nullptr;
@@ -167,6 +170,8 @@ private:
     QHash<QString, QAction *> m_toolBarActions;   // visibility of the tool bar's widgets
     QHash<QString, std::function<void()>> m_appliers;
     QHash<QString, std::function<void()>> m_handlers;
+    ApplicationEntries m_entries;
+    bool m_hiddenByModel = false;
 };
 
 extern TForm1 *Form1;

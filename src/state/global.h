@@ -265,6 +265,11 @@ struct Global {
     PerChannel<double> OxPeakWavelength{};
     PerChannel<QString> OxUnit;                    // at most 10 characters
     PerChannel<QString> ChemModelFiles;
+    // Set by the main window's application launchers: the process-control output device (2: the
+    // spectrometers' own outputs), the chosen lamp calibration file, a detector test started.
+    uint8_t DAQType = 0;
+    QString LampFile;
+    bool DetectorTestActive = false;
 
     // --- acquisition and scan processing ---
     // Arming and reading scans: a measure request is outstanding; scans received since the

@@ -56,7 +56,8 @@ struct Hooks {
     std::function<void(uint8_t ch)> ProcessDarkCalibrationData; // auto-adjust dark calibration
     std::function<void()> RefillIrrCalibrationDark; // irradiance calibration tab's dark curve anew
     std::function<void(int channel)> IrrCalLoadedFromEEprom; // irradiance form: "Loaded from EEprom"
-    std::function<void()> LoadAutoAdjustSettings;  // irradiance auto-adjust settings, no warning
+    // Irradiance auto-adjust settings read into the irradiance form; warn: about missing darks.
+    std::function<void(bool warn)> LoadAutoAdjustSettings;
     std::function<void()> DetectorTestProcessData; // detector test form, channel 0
     std::function<void()> UpdateLabChart;          // L*a*b* chart window
     std::function<void(uint8_t ch)> ProcessTimeSeriesScan; // time-series engine

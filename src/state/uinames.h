@@ -79,6 +79,7 @@
     X(Options1) \
     X(Oxygen1) \
     X(OxygenEnabled1) \
+    X(PC_Enable1) \
     X(PeakTracer1) \
     X(PrefsBtn) \
     X(PrintBlackandWhite1) \

@@ -239,14 +239,19 @@ void StartStopbuttonClick(bool fromButton)
     }
 }
 
-void StartMeasuring1Click()
+void HandOverToTimeSeries(uint8_t mode)
 {
     Global &g = global;
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
             platform::QVX_StopMeasure(g.DeviceHandles[ch]);
     ShowStartCaption();
-    CallHook(hooks.StartTimeSeries, uint8_t{0});
+    CallHook(hooks.StartTimeSeries, mode);
+}
+
+void StartMeasuring1Click()
+{
+    HandOverToTimeSeries(0);
     CallHook(hooks.ResetExcelSheetCount);
 }
 

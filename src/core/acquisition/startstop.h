@@ -21,6 +21,9 @@ void StartStopbuttonClick(bool fromButton);
 // reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
+// Stops every active channel, shows "Start" in green and starts the time series of that mode
+// (0 history, 1 colour, 2 irradiance functions).
+void HandOverToTimeSeries(uint8_t mode);
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every
 // channel and hands over to the time series of the history functions.
 void StartMeasuring1Click();

@@ -141,7 +141,7 @@ void RunReconnectionLoop()
             break;
         }
     }
-    CallHook(hooks.LoadAutoAdjustSettings);
+    CallHook(hooks.LoadAutoAdjustSettings, false);
 }
 
 } // namespace core

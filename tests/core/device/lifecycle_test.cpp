@@ -183,9 +183,14 @@ TEST_F(Lifecycle, ReconnectionNeverRunsWithDevices)
     ASSERT_TRUE(virt::AddInstrument(instrument("HERE")));
     StartUp();
     bool autoAdjust = false;
-    core::hooks.LoadAutoAdjustSettings = [&] { autoAdjust = true; };
+    bool warned = true;
+    core::hooks.LoadAutoAdjustSettings = [&](bool warn) {
+        autoAdjust = true;
+        warned = warn;
+    };
     core::RunReconnectionLoop();
     EXPECT_TRUE(autoAdjust);
+    EXPECT_FALSE(warned);
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
