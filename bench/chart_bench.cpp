@@ -54,7 +54,7 @@ std::vector<ChartSeries *> AddChannels(Chart &chart)
     return series;
 }
 
-// As the scan processing does it: clear, then one point per pixel.
+// The plain way, point by point after a clear; the scan processing refills in bulk (below).
 void BM_RefillPointByPoint(benchmark::State &state)
 {
     EnsureApplication();
