@@ -20,6 +20,7 @@
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/Tpeakform.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/TsatlogF.h"
 #include "mainwindow/Txlautofrm.h"
@@ -57,6 +58,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("Tpeakform"), creator(peakform)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},

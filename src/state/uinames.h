@@ -44,6 +44,7 @@
     X(darkbtn) \
     X(DefineFunctionKeys1) \
     X(Display3DGraph1) \
+    X(DisplayFWHMinGraphafterselection1) \
     X(DisplaySavedGraph1) \
     X(DisplayReflectanceMode1) \
     X(DisplayWavelengthnmatXaxis1) \
@@ -60,6 +61,7 @@
     X(Hardware1) \
     X(hcfbtn) \
     X(IncludeHeader1) \
+    X(Integrals1) \
     X(InvertXAxis1) \
     X(Irrbutton) \
     X(KR4107LibsEnable1) \
