@@ -1,11 +1,17 @@
 // The main chart under the scan road's load: eight live channels of 3648 pixels. One iteration is
 // one refill of all eight series from the shared spectra, or one repaint of the chart as the
-// window shows it.
+// window shows it (also with FWHM marks on the live curves).
+#include "mainwindow/chartoverlays.h"
 #include "mainwindow/mainchart.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
+#include "platform/frameclock.h"
 #include "state/global.h"
+#include "state/windowmodel.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -86,6 +92,56 @@ void BM_RepaintEightChannels(benchmark::State &state)
     state.SetLabel("time per repaint");
 }
 BENCHMARK(BM_RepaintEightChannels)->Unit(benchmark::kMillisecond);
+
+// A repaint with the FWHM marks drawn after it: range(0) marks (0 or 20) spread over the eight
+// live curves, each measured anew on its curve's points at every repaint. range(1) 1: each mark
+// sits on a spectral line 1 nm wide added to its curve; 0: on the curves' broad maxima, so that
+// every mark is hatched over some 90 nm.
+void BM_RepaintWithFwhmMarks(benchmark::State &state)
+{
+    EnsureApplication();
+    MainChartSetup setup;
+    mainwindow::InitMainUi();
+    core::MainUi().setChecked(QStringLiteral("DisplayFWHMinGraphafterselection1"), true);
+    core::Global &g = core::global;
+    constexpr int marks = 20;
+    for (int k = 0; k < marks; ++k) {
+        const int ch = k % core::MaxChannels;
+        const double at = 250 + 40 * k;
+        g.FwhmMarkSeries[k] = static_cast<uint8_t>(1 + ch);
+        g.FwhmMarkWavelength[k] = static_cast<float>(at);
+        if (state.range(1) == 1)
+            for (int p = 0; p < core::MaxPixels; ++p) {
+                const double z = (g.WavelengthData[ch][p] - at) / 0.6;
+                g.DisplayData[ch][p] += 40000 * std::exp(-z * z);
+            }
+    }
+    g.FwhmMarkCount = static_cast<int16_t>(state.range(0));
+    mainwindow::SetLeftAxis(-100, 50000, QStringLiteral("Counts"));
+    QObject::connect(&setup.chart, &platform::Chart::afterDraw, &setup.chart,
+                     [](QPainter *painter) { mainwindow::DrawFwhmMarks(*painter); });
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        mainwindow::RefillChannelSeries(ch);
+    setup.chart.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        // Timed from the request to the end of the repaint it brings, without the wait for the
+        // next screen frame.
+        state.PauseTiming();
+        QThread::msleep(platform::FrameClock::FrameMs + 1);
+        const int done = setup.chart.replotCount() + 1;
+        state.ResumeTiming();
+        setup.chart.requestReplot();
+        while (setup.chart.replotCount() < done)
+            QCoreApplication::processEvents();
+    }
+    state.SetLabel("time per repaint");
+}
+BENCHMARK(BM_RepaintWithFwhmMarks)
+    ->ArgsProduct({{0, 20}, {1, 0}})
+    ->ArgNames({"marks", "lines"})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kTextHeight = 24;
 constexpr int kIndexHeight = 12;
+constexpr int kBandRows = 48;
 const QColor kGreen(0, 128, 0);
 
 // From left to right over the plot area's height: hatched on screen, two dotted lines on paper.
@@ -35,7 +36,12 @@ void paintRange(QPainter &painter, const QRect &plot, int left, int right, Qt::B
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(hatchColor, hatch));
-    painter.drawRect(std::min(left, right), plot.top(), std::abs(right - left), plot.height());
+    // In bands of a few dozen rows: a taller patterned fill is handed to helper threads, which
+    // costs far more than it saves for ranges a few pixels wide.
+    const int x = std::min(left, right);
+    const int width = std::abs(right - left);
+    for (int y = plot.top(); y <= plot.bottom(); y += kBandRows)
+        painter.drawRect(x, y, width, std::min(kBandRows, plot.bottom() + 1 - y));
 }
 
 // Text whose top left corner is at (x, y), in characters of that height.
