@@ -44,15 +44,13 @@ platform::ChartSeries *CurveSeries(int number)
 bool CalcFwhmAt(int x, const platform::ChartSeries &series, PeakSearch &peak)
 {
     peak = PeakSearch{};
-    int first = 0, last = 0;
-    if (!visiblePoints(series, first, last))
+    if (!visiblePoints(series, peak.first, peak.last))
         return false;
-    const int start = StartInterval(x, first, last, [&series](int i) { return series.calcXPos(i); }, axisInverted());
-    const int j = Climb(series.yValues(), start, first, last, false);
-    peak.index = j;
-    peak.pos = series.calcXPos(j);
-    peak.x = series.x(j);
-    peak.y = static_cast<float>(series.y(j));
+    const int start =
+        StartInterval(x, peak.first, peak.last, [&series](int i) { return series.calcXPos(i); }, axisInverted());
+    peak.index = Climb(series.yValues(), start, peak.first, peak.last, false);
+    peak.x = series.x(peak.index);
+    peak.y = static_cast<float>(series.y(peak.index));
     return true;
 }
 
@@ -72,11 +70,11 @@ bool DrawFwhmMark(int k, int &left, int &right, float &fwhm)
     PeakSearch peak;
     if (!CalcFwhmAt(axis.calcPosition(w), *series, peak))
         return false;
+    // Only a peak that was searched moves the mark or gives it edges.
     if (std::abs(peak.x - w) < 0.5)
         w = static_cast<float>(peak.x);
-    int first = 0, last = 0;
-    visiblePoints(*series, first, last);
-    const HalfMaximum edges = HalfMaximumEdges(series->xValues(), series->yValues(), peak.index, peak.y, first, last);
+    const HalfMaximum edges =
+        HalfMaximumEdges(series->xValues(), series->yValues(), peak.index, peak.y, peak.first, peak.last);
     left = axis.calcPosition(edges.left);
     right = axis.calcPosition(edges.right);
     fwhm = edges.width();

@@ -17,9 +17,9 @@ platform::ChartSeries *CurveSeries(int number);
 // The local maximum of a curve nearest to screen x: the climb from the interval that holds x.
 struct PeakSearch {
     int index = -1;  // point of the peak; -1 when nothing was found
-    int pos = 0;     // its screen x
     float y = 0;
     double x = 0;
+    int first = 0, last = 0;  // the visible points searched
 };
 // False, and no peak, for a curve with fewer than two visible points.
 bool CalcFwhmAt(int x, const platform::ChartSeries &series, PeakSearch &peak);
