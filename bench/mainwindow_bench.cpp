@@ -1,11 +1,16 @@
 // The main chart under the scan road's load: eight live channels of 3648 pixels. A refill puts the
 // shared spectra into the eight series; a frame is the repaint that follows the refills of a frame
-// of the display: the series' layers alone, or (for comparison) the whole chart.
+// of the display: the series' layers alone, or (for comparison) the whole chart; also with FWHM
+// marks drawn over the live curves.
+#include "mainwindow/chartoverlays.h"
 #include "mainwindow/mainchart.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "state/global.h"
+#include "state/windowmodel.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,6 +94,44 @@ void BM_FrameEightChannels(benchmark::State &state)
     state.SetLabel(whole ? "refill and the whole chart drawn" : "refill and the series drawn");
 }
 BENCHMARK(BM_FrameEightChannels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A repaint with the FWHM marks drawn after it: range(0) marks (0 or 20) spread over the eight
+// live curves, each measured anew on its curve's points at every repaint. range(1) 1: each mark
+// sits on a spectral line 1 nm wide added to its curve; 0: on the curves' broad maxima, so that
+// every mark is hatched over some 90 nm.
+void BM_RepaintWithFwhmMarks(benchmark::State &state)
+{
+    MainChartSetup setup;
+    mainwindow::InitMainUi();
+    core::MainUi().setChecked(QStringLiteral("DisplayFWHMinGraphafterselection1"), true);
+    core::Global &g = core::global;
+    constexpr int marks = 20;
+    for (int k = 0; k < marks; ++k) {
+        const int ch = k % core::MaxChannels;
+        const double at = 250 + 40 * k;
+        g.FwhmMarkSeries[k] = static_cast<uint8_t>(1 + ch);
+        g.FwhmMarkWavelength[k] = static_cast<float>(at);
+        if (state.range(1) == 1)
+            for (int p = 0; p < core::MaxPixels; ++p) {
+                const double z = (g.WavelengthData[ch][p] - at) / 0.6;
+                g.DisplayData[ch][p] += 40000 * std::exp(-z * z);
+            }
+    }
+    g.FwhmMarkCount = static_cast<int16_t>(state.range(0));
+    mainwindow::SetLeftAxis(-100, 50000, QStringLiteral("Counts"));
+    QObject::connect(&setup.chart, &platform::Chart::afterDraw, &setup.chart,
+                     [](QPainter *painter) { mainwindow::DrawFwhmMarks(*painter); });
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        mainwindow::RefillChannelSeries(ch);
+    setup.chart.repaintNow();
+    for (auto _ : state)
+        setup.chart.repaintNow();  // the series' frame; the marks are measured anew on it
+    state.SetLabel("time per repaint");
+}
+BENCHMARK(BM_RepaintWithFwhmMarks)
+    ->ArgsProduct({{0, 20}, {1, 0}})
+    ->ArgNames({"marks", "lines"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,12 +26,14 @@
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/aboutbox.h"
+#include "mainwindow/chartoverlays.h"
 #include "mainwindow/chartpopup.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/peakcursor.h"
 #include "mainwindow/savedgraphs.h"
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
@@ -823,6 +825,9 @@ void TForm1::Chart1AfterDraw(QPainter *painter)
     // Nothing is drawn over the chart while a time series runs.
     if (!global.TimeSeriesIdle)
         return;
+    mainwindow::DrawFwhmMarks(*painter);
+    // The integral ranges come here (DrawIntegralRange), the peak tracer after the thin layer.
+    mainwindow::DrawThinLayer(*painter);
     mainwindow::SetCursorWavelength(global.CursorWavelength);
     DrawChartCursor(painter);
 }
@@ -858,6 +863,7 @@ void TForm1::Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
     // With a modifier the press belongs to the peak cursor, not to zoom or scroll.
     if (shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
         Chart1->cancelMouse();
+        RunCommand([pos, shift] { mainwindow::PeakCursorClick(pos.x(), shift); });
         return;
     }
     if (button == Qt::LeftButton && mainwindow::GrabCursor(pos.x()))

@@ -22,6 +22,7 @@
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tautostart.h"
+#include "mainwindow/Tpeakform.h"
 #include "mainwindow/TsatlogF.h"
 #include "mainwindow/Txlautofrm.h"
 #include "platform/application.h"
@@ -58,6 +59,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
+        {QStringLiteral("Tpeakform"), creator(peakform)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},

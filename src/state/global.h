@@ -370,6 +370,17 @@ struct Global {
     // "Save Background": the first 2048 values of channels 0 and 1 in reflectance mode.
     ChannelSpectra<double> BackgroundData = ChannelSpectra<double>(2, std::vector<double>(2048));
     double DensityFactor = 0;  // k of "Measure Density", kept in k.ini
+    // FWHM marks on the chart: mark k (1 .. FwhmMarkCount) at index k - 1, its peak's wavelength
+    // (nm) and its curve (1 .. 8 the channels' series, 9 .. 20 the saved-graph slots').
+    static constexpr int MaxFwhmMarks = 20;
+    int16_t FwhmMarkCount = 0;
+    std::array<float, MaxFwhmMarks> FwhmMarkWavelength{};
+    std::array<uint8_t, MaxFwhmMarks> FwhmMarkSeries{};
+    // Thin layer: the chart's peak list (nm), the thickness limits (micron) and the log's records.
+    std::vector<float> ChartPeakWavelengths;
+    double ThinLayerMinThickness = 95;
+    double ThinLayerMaxThickness = 105;
+    int32_t ThinLayerLogCount = 0;
     // Stability settings (stable.ini): C change between two measurements, least C, time-out in
     // seconds (the L*a*b* chart's append command waits that long) and the online display.
     double StabilityDeltaC = 0;

@@ -44,6 +44,7 @@
     X(darkbtn) \
     X(DefineFunctionKeys1) \
     X(Display3DGraph1) \
+    X(DisplayFWHMinGraphafterselection1) \
     X(DisplaySavedGraph1) \
     X(DisplayReflectanceMode1) \
     X(DisplayWavelengthnmatXaxis1) \

@@ -3,10 +3,13 @@
 #include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/Tpeakform.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/peakcursor.h"
+#include "platform/radiogroup.h"
 #include "platform/chart/chart.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
@@ -434,6 +437,60 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
                             [](QColor c) { return c.lightness() < 80; }),
                       10)
                 << "channel " << ch << " panel " << p;
+    }
+}
+
+TEST_F(MainWindow, AltClicksMarkTheLiveCurvesPeaksWithHatchedWidthsAndTheirTexts)
+{
+    create(2);
+    core::Global &g = core::global;
+    // Gaussians 60 pixels wide (FWHM 2 x 60 x sqrt(ln 2) = 99.9 pixels of 0.25 nm) at 450 nm on
+    // channel 0 and 775 nm on channel 1.
+    const double peaks[] = {450, 775};
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int p = 0; p < 2048; ++p) {
+            const double z = (p - 600.0 - 500 * ch) / 60.0;
+            g.DisplayData[ch][p] = 9000 * std::exp(-z * z);
+        }
+        mainwindow::RefillChannelSeries(ch);
+    }
+    form->AutoscaleYaxis1Click();
+    core::MainUi().setChecked("DisplayFWHMinGraphafterselection1", true);
+    settle();
+    const QRect plot = chart().plotArea();
+    for (int ch = 0; ch < 2; ++ch) {
+        // Two curves: the dialog asks which one.
+        dialogs.then("Width Half Max needs to be calculated", [ch](const platform::DialogRequest &request) {
+            auto *peakform = qobject_cast<mainwindow::Tpeakform *>(request.form);
+            ASSERT_NE(peakform, nullptr);
+            peakform->RadioGroup1->setItemIndex(ch);
+        });
+        const QPoint at(chart().bottomAxis().calcPosition(peaks[ch] - 3), plot.center().y());
+        QTest::mousePress(surface(), Qt::LeftButton, Qt::AltModifier, at);
+        QTest::mouseRelease(surface(), Qt::LeftButton, Qt::AltModifier, at);
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(g.FwhmMarkCount, 2);
+    EXPECT_DOUBLE_EQ(chart().bottomAxis().minimum(), 300) << "no zoom";
+    settle();
+
+    const QImage image = chart().toImage();
+    auto near = [](QColor want) {
+        return [want](QColor c) {
+            return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60;
+        };
+    };
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(g.FwhmMarkSeries[k - 1], k);
+        EXPECT_FLOAT_EQ(g.FwhmMarkWavelength[k - 1], static_cast<float>(peaks[k - 1])) << "the peak, not the press";
+        int left = 0, right = 0;
+        float fwhm = 0;
+        ASSERT_TRUE(mainwindow::DrawFwhmMark(k, left, right, fwhm));
+        EXPECT_NEAR(fwhm, 24.98, 0.05);
+        const QRect hatched(QPoint(left, plot.top() + 30), QPoint(right - 1, plot.center().y()));
+        EXPECT_GT(count(image, hatched, near(Qt::yellow)), hatched.height()) << k;
+        const QRect text(left, plot.top() + 24 * (k - 1), 120, 24);
+        EXPECT_GT(count(image, text, near(mainwindow::ChannelSeries(k - 1)->color())), 100) << k;
     }
 }
 
