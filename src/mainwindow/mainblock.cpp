@@ -20,6 +20,9 @@
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/Tdriftform.h"
+#include "mainwindow/TssForm.h"
+#include "mainwindow/Twst_editor.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/TsatlogF.h"
 #include "mainwindow/Txlautofrm.h"
@@ -56,11 +59,14 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TChannelF"), creator(core::ChannelF)},
         {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
+        {QStringLiteral("TssForm"), creator(ssForm)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("Twst_editor"), creator(wst_editor)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},
