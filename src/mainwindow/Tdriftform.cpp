@@ -2,6 +2,7 @@
 
 #include "core/acquisition/correctionoptions.h"
 #include "core/device/windowconfig.h"
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -166,13 +167,11 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
     }
     cbmaster->setChecked(true);
 
-    okbtn = new QPushButton(QStringLiteral("OK"), this);
+    okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     okbtn->setObjectName(QStringLiteral("okbtn"));
     okbtn->setDefault(true);
-    cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
-    connect(okbtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(cancelbtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
 
     m_hooks.install(&core::Hooks::DriftCommonRange, DriftCommonRange);

@@ -1,6 +1,7 @@
 #include "mainwindow/TssForm.h"
 
 #include "mainwindow/savedgraphs.h"
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/kit/numtext.h"
@@ -127,13 +128,11 @@ TssForm::TssForm(QWidget *parent) : QDialog(parent)
         *edits[k] = edit;
     }
 
-    okbtn = new QPushButton(QStringLiteral("OK"), this);
+    okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     okbtn->setObjectName(QStringLiteral("okbtn"));
     okbtn->setDefault(true);
-    cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
-    connect(okbtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(cancelbtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
 
     if (!ssForm)
         ssForm = this;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -200,8 +201,9 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     StringGrid1->setEditable(true);
     StringGrid1->setColumnWidth(0, 130);
     StringGrid1->setColumnWidth(1, 130);
-    StringGrid1->setMinimumWidth(300);
-    StringGrid1->setMinimumHeight(320);
+    StringGrid1->setDefaultRowHeight(22);
+    StringGrid1->setFixedWidth(2 * 130 + StringGrid1->verticalScrollBar()->sizeHint().width() + 2 * StringGrid1->frameWidth());
+    StringGrid1->setMinimumHeight(360);
 
     RadioGroup1 = new platform::RadioGroup(QString(), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -213,6 +215,7 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     LoadButton = new QPushButton(QStringLiteral("Load"), this);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    OKButton->setDefault(true);
     const std::pair<QPushButton *, void (Twst_editor::*)()> buttons[] = {
         {SaveButton, &Twst_editor::SaveButtonClick},
         {LoadButton, &Twst_editor::LoadButtonClick},
