@@ -25,6 +25,9 @@
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/Tdriftform.h"
+#include "mainwindow/TssForm.h"
+#include "mainwindow/Twst_editor.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/chartoverlays.h"
 #include "mainwindow/chartpopup.h"
@@ -292,6 +295,10 @@ void TForm1::buildToolBar()
             const core::UiElement &e = core::MainUi().element(d.name);
             holder->setVisible(e.visible);
             button->setEnabled(e.enabled);
+            if (d.kind != mainwindow::ControlKind::SpeedButton && button->property("image").toInt() != e.image) {
+                button->setProperty("image", e.image);
+                button->setIcon(mainwindow::ToolBarIcon(d.name, e.image));
+            }
             if (button->isCheckable()) {
                 const QSignalBlocker block(button);
                 button->setChecked(e.checked);
@@ -494,6 +501,9 @@ void TForm1::connectHandlers()
         {"mChangeColorClick", [this] { mChangeColorClick(); }},
         {"SaveSpectrum1Click", [this] { SaveSpectrum1Click(); }},
         {"ShowInfo1Click", [this] { ShowInfo1Click(); }},
+        {"SmoothingandSpline1Click", [] { ShowSmoothingSpline(); }},
+        {"bySpectrometerchannel1Click", [] { bySpectrometerchannel1Click(); }},
+        {"Tile1Click", [] { Tile1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},

@@ -22,8 +22,11 @@
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tautostart.h"
+#include "mainwindow/Tdriftform.h"
 #include "mainwindow/Tpeakform.h"
 #include "mainwindow/TsatlogF.h"
+#include "mainwindow/TssForm.h"
+#include "mainwindow/Twst_editor.h"
 #include "mainwindow/Txlautofrm.h"
 #include "platform/application.h"
 #include "platform/workbook/workbook.h"
@@ -58,12 +61,15 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TChannelF"), creator(core::ChannelF)},
         {QStringLiteral("TWLForm"), creator(core::WLForm)},
         {QStringLiteral("Terrorf"), creator(core::errorf)},
+        {QStringLiteral("TssForm"), creator(ssForm)},
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("Tpeakform"), creator(peakform)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("Twst_editor"), creator(wst_editor)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},

@@ -75,6 +75,15 @@ void Reference(QPainter &p)
     p.drawPath(lamp);
 }
 
+// The reference taken on a calibrated white tile: the tile under the lamp's spectrum.
+void ReferenceTile(QPainter &p)
+{
+    Reference(p);
+    p.setPen(Pen(QColor(64, 64, 64), 1));
+    p.setBrush(QColor(245, 245, 235));
+    p.drawPolygon(QPolygonF{QPointF(1, 19), QPointF(6, 13), QPointF(19, 13), QPointF(14, 19)});
+}
+
 // A low, slightly noisy line: what the detector sees without light.
 QPolygonF DarkLine(double level)
 {
@@ -327,6 +336,7 @@ const QHash<QString, Picture> &Pictures()
 {
     static const QHash<QString, Picture> pictures{
         {"refbtn", {nullptr, Reference}},
+        {"refbtn#17", {nullptr, ReferenceTile}},
         {"btnSubtractDark", {nullptr, SubtractDark}},
         {"darkbtn", {nullptr, Dark}},
         {"btnBackground", {nullptr, Background}},
@@ -368,9 +378,11 @@ QPixmap Draw(const std::function<void(QPainter &)> &draw, int scale)
 
 } // namespace
 
-QIcon ToolBarIcon(const QString &name)
+QIcon ToolBarIcon(const QString &name, int image)
 {
-    const auto it = Pictures().constFind(name);
+    auto it = Pictures().constFind(name + u'#' + QString::number(image));
+    if (it == Pictures().constEnd())
+        it = Pictures().constFind(name);
     if (it == Pictures().constEnd())
         return {};
     if (it->themeName && QIcon::hasThemeIcon(QLatin1String(it->themeName)))

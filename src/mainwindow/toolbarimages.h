@@ -7,6 +7,8 @@ namespace mainwindow {
 
 // The picture of the tool button `name`: the desktop icon theme's where the theme has one for
 // the command, else one of our own drawn on 20 x 20 pixels. Null for a name without a picture.
-QIcon ToolBarIcon(const QString &name);
+// image chooses one of the button's other pictures (refbtn 17: the white tile); a number the
+// button has no picture for gives its own.
+QIcon ToolBarIcon(const QString &name, int image = 0);
 
 } // namespace mainwindow

@@ -67,6 +67,7 @@ void WindowModel::setCaption(const QString &name, const QString &c) { assign(nam
 void WindowModel::setText(const QString &name, const QString &t) { assign(name, &UiElement::text, t); }
 void WindowModel::setHint(const QString &name, const QString &h) { assign(name, &UiElement::hint, h); }
 void WindowModel::setColor(const QString &name, const QColor &c) { assign(name, &UiElement::color, c); }
+void WindowModel::setImage(const QString &name, int image) { assign(name, &UiElement::image, image); }
 
 void WindowModel::define(const QString &name, const UiElement &element)
 {

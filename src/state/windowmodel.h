@@ -18,6 +18,7 @@ struct UiElement {
     QString text;      // edit text
     QString hint;      // tool tip; empty = the one the window was built with
     QColor color;      // edit or panel colour; invalid = default
+    int image = 0;     // tool button picture by number; 0 = the one the window was built with
 };
 
 class WindowModel : public QObject {
@@ -43,6 +44,7 @@ public:
     void setText(const QString &name, const QString &text);
     void setHint(const QString &name, const QString &hint);
     void setColor(const QString &name, const QColor &color);
+    void setImage(const QString &name, int image);
     // Sets a whole element at once (used to lay down the initial state of the window).
     void define(const QString &name, const UiElement &element);
 

@@ -3,15 +3,19 @@
 #include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/Tdriftform.h"
 #include "mainwindow/Tpeakform.h"
+#include "mainwindow/TssForm.h"
+#include "mainwindow/Twst_editor.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
 #include "mainwindow/peakcursor.h"
-#include "platform/radiogroup.h"
+#include "mainwindow/toolbarimages.h"
 #include "platform/chart/chart.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/radiogroup.h"
 #include "platform/tickclock.h"
 #include "scripted_dialogs.h"
 #include "settle.h"
@@ -593,6 +597,27 @@ TEST_F(MainWindow, AboutAndStabilitySettingsRunFromTheirMenuItems)
     form->runHandler("StabilitySettings1Click");  // its item is hidden
     EXPECT_EQ(dialogs.shown(), (QStringList{"About Quintelle©", "Stability Settings"}));
     EXPECT_TRUE(QFile::exists(core::global.ProgramDir + "stable.ini"));
+}
+
+TEST_F(MainWindow, ChannelSetUpDialogsRunFromTheirItemsAndTheReferenceButtonShowsTheTile)
+{
+    create(2);
+    mainwindow::TssForm smoothing;
+    mainwindow::Tdriftform drift;
+    mainwindow::Twst_editor editor;
+    dialogs.answer("Smoothing and Spline", platform::mrCancel).answer("Correct for Drift", platform::mrCancel);
+    form->menuItem("SmoothingandSpline1")->trigger();
+    form->menuItem("bySpectrometerchannel1")->trigger();
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Smoothing and Spline", "Correct for Drift"}));
+
+    const auto picture = [this] { return button("refbtn")->icon().pixmap(20, 20).toImage(); };
+    const QImage plain = picture();
+    form->menuItem("Tile1")->trigger();
+    ASSERT_TRUE(editor.isVisible());
+    editor.OKButton->click();
+    EXPECT_TRUE(form->menuItem("Tile1")->isChecked());
+    EXPECT_EQ(picture(), mainwindow::ToolBarIcon("refbtn", 17).pixmap(20, 20).toImage());
+    EXPECT_NE(picture(), plain);
 }
 
 #include "mainwindow_test.moc"

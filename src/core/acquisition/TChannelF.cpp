@@ -1,7 +1,6 @@
 #include "core/acquisition/TChannelF.h"
 
 #include "core/acquisition/correctionoptions.h"
-#include "core/device/Terrorf.h"
 #include "core/device/windowconfig.h"
 #include "platform/dialogs.h"
 #include "state/hooks.h"
@@ -40,13 +39,7 @@ void applyBoxes(const PerChannel<bool> &checked)
     for (int k = 0; k < MaxChannels; ++k)
         g.ChannelActive[k] = (k == 0 || k < g.NrOfChannels) && checked[k] ? 1 : 0;
 
-    if (MainUi().checked(ui::SubtractSavedDark1) && !ActiveChannelsHaveDark()) {
-        ShowErrorMessage(QStringLiteral("Not possible to subtract dark data for all requested channels to be displayed."),
-                         QStringLiteral("Dark data has not been saved or loaded before"),
-                         QStringLiteral("The option Subtract Saved Dark has been disabled. To enable this option again, "
-                                        "save dark data first for all cards currently shown on screen"));
-        MainUi().setChecked(ui::SubtractSavedDark1, false);
-    }
+    DisableSubtractDarkWithoutDarks();
 
     if (changed) {
         ComputeWavelengthRange(false);

@@ -43,6 +43,17 @@ bool ActiveChannelsHaveDark()
     return ok;
 }
 
+void DisableSubtractDarkWithoutDarks()
+{
+    if (!MainUi().checked(ui::SubtractSavedDark1) || ActiveChannelsHaveDark())
+        return;
+    ShowErrorMessage(QStringLiteral("Not possible to subtract dark data for all requested channels to be displayed."),
+                     QStringLiteral("Dark data has not been saved or loaded before"),
+                     QStringLiteral("The option Subtract Saved Dark has been disabled. To enable this option again, "
+                                    "save dark data first for all cards currently shown on screen"));
+    MainUi().setChecked(ui::SubtractSavedDark1, false);
+}
+
 void CorrectforDynamicDark1Click()
 {
     Global &g = global;

@@ -20,5 +20,8 @@ void EnableTemperatureCorrection1Click();
 
 // True when every active channel has a saved dark (also when none is active).
 bool ActiveChannelsHaveDark();
+// After the active channels changed: while "Subtract Saved &Dark" is checked and an active channel
+// has no dark, the error dialog says so and the option is switched off.
+void DisableSubtractDarkWithoutDarks();
 
 } // namespace core

@@ -133,6 +133,8 @@ void CorrectDrift(int ch)
     float low = 0;
     float high = 0;
     hooks.DriftCommonRange(int16_t(ch), low, high);
+    if (!(low < high))
+        return;  // the reference channel sees none of this channel's wavelengths
     const double *wavelengths = g.WavelengthData[ch].data();
     double *scope = g.ScopeData[ch].data();
     const double *dark = g.DarkData[ch].data();

@@ -1,0 +1,82 @@
+#pragma once
+// The custom reflectance standard: the reflectance (in percent) of a calibrated white tile at
+// 150, 155, .. 2500 nm, its ".wst" files with "Default2.wst" as the current standard, the editor
+// "Custom Reflectance Standard Settings" and WhiteTile, the tile's reflectance at every pixel of
+// every channel, by which the transmittance is multiplied while "Tile1" is checked.
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+class QPushButton;
+
+namespace platform {
+class Grid;
+class RadioGroup;
+} // namespace platform
+
+namespace mainwindow {
+
+constexpr int ReflectancePoints = 471;
+constexpr int ReflectanceFirstNm = 150;
+constexpr int ReflectanceLastNm = 2500;
+constexpr int ReflectanceStepNm = 5;
+using ReflectanceTable = std::array<float, ReflectancePoints>;
+
+// Reads a ".wst" file: every wavelength it lists takes its value, every other one 1. A line
+// without two numbers, or with a wavelength outside 150 .. 2500 nm, is skipped. On a failed read
+// or a malformed number (platform::EInOutError, EConvertError) values stay as they were.
+void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values);
+// Writes the 471 lines "<nm>   <value>" with CR LF.
+void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &values);
+// The text with every ',' made a '.' while the system's decimal separator is ','.
+QString DotDecimalText(const QString &text);
+// The grid's rows 1 .. 471 (wavelength, value) into a copy of values: a row whose wavelength
+// names another grid point stores its value there. errors: the sum of the positions at which
+// the cells' numbers fail (a wavelength outside 150 .. 2500 nm counts as one); 0 when all are
+// good, and only then are values replaced.
+void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors);
+// Fills the grid's rows from the values ("%4d", "%7.5f").
+void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values);
+// WhiteTile of every active channel in use, interpolated between the two 5 nm points around each
+// pixel's wavelength (the first two below 150 nm, the last two from 2500 nm on), as a fraction.
+void ComputeWhiteTile(const ReflectanceTable &values);
+
+class Twst_editor : public QDialog {
+    Q_OBJECT
+public:
+    explicit Twst_editor(QWidget *parent = nullptr);
+    ~Twst_editor() override;
+
+    platform::Grid *StringGrid1;
+    platform::RadioGroup *RadioGroup1;  // "Enable Custom Standard", "Disable Custom Standard"
+    QPushButton *SaveButton;
+    QPushButton *LoadButton;
+    QPushButton *OKButton;
+    QPushButton *CancelButton;
+
+    // The standard the editor holds (from "Default2.wst", a Load or a Save).
+    const ReflectanceTable &values() const { return m_values; }
+
+    void FormShow();
+    void OKButtonClick();
+    void CancelButtonClick();
+    void SaveButtonClick();
+    void LoadButtonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The grid into the values; "Wrong Input!" and false when a cell is not a good number.
+    bool takeGrid();
+
+    ReflectanceTable m_values{};
+};
+
+extern Twst_editor *wst_editor;
+
+// The menu command "Use Custom Reflectance Reference" (Tile1): shows the editor.
+void Tile1Click();
+
+} // namespace mainwindow

@@ -1,0 +1,317 @@
+#include "commands_fixture.h"
+#include "core/acquisition/darkref.h"
+#include "core/acquisition/modecompute.h"
+#include "mainwindow/Twst_editor.h"
+#include "platform/grid.h"
+#include "platform/ioerror.h"
+#include "platform/radiogroup.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+
+#include <QFile>
+
+#include <map>
+#include <QPushButton>
+
+using commandstest::CommandsTest;
+using core::global;
+using core::MainUi;
+using mainwindow::ReflectanceTable;
+namespace virt = platform::virt;
+
+namespace {
+
+// The settings folder as the program's; the editor made as at start.
+class ReflectanceStandard : public CommandsTest {
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        global.ProgramDir = dir.path() + '/';
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        kit::formatSettings().DecimalSeparator = '.';
+        CommandsTest::TearDown();
+    }
+
+    void create() { editor = std::make_unique<mainwindow::Twst_editor>(); }
+    // "<nm>   <value>" lines with CR LF; every value 100 but those given.
+    static QByteArray fileText(const std::map<int, const char *> &values = {})
+    {
+        QByteArray text;
+        for (int nm = 150; nm <= 2500; nm += 5)
+            text += QByteArray::number(nm) + "   " + (values.count(nm) ? values.at(nm) : "100.00000") + "\r\n";
+        return text;
+    }
+    static QByteArray file(const QString &name) { return kit::ReadFileBytes(global.ProgramDir + name); }
+    QString cell(int col, int row) const { return editor->StringGrid1->cell(col, row); }
+    void setCell(int col, int row, const QString &text) { editor->StringGrid1->setCell(col, row, text); }
+
+    std::unique_ptr<mainwindow::Twst_editor> editor;
+};
+
+} // namespace
+
+TEST_F(ReflectanceStandard, TheFirstStartWritesDefault2AndLaterStartsReadIt)
+{
+    create();
+    EXPECT_EQ(file("Default2.wst"), fileText());
+    EXPECT_EQ(editor->windowTitle(), "Custom Reflectance Standard Settings");
+    EXPECT_EQ(editor->StringGrid1->rowCount(), 472);
+    EXPECT_EQ(editor->StringGrid1->colCount(), 2);
+    EXPECT_EQ(cell(0, 0), "Wavelength (nm)");
+    EXPECT_EQ(cell(1, 0), "% Reflectance");
+    EXPECT_EQ(editor->RadioGroup1->itemIndex(), 0);
+    EXPECT_EQ(editor->RadioGroup1->item(1), "Disable Custom Standard");
+
+    // Shown: one row per point, wavelength "%4d", value "%7.5f" with the system's separator.
+    kit::formatSettings().DecimalSeparator = ',';
+    editor->show();
+    EXPECT_EQ(cell(0, 1), " 150");
+    EXPECT_EQ(cell(1, 1), "100,00000");
+    EXPECT_EQ(cell(0, 471), "2500");
+    editor->hide();
+
+    // The next start takes the file as it is and does not write it.
+    const QByteArray changed = fileText({{155, "42,50000"}});
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", changed);
+    create();
+    EXPECT_FLOAT_EQ(editor->values()[1], 42.5f);
+    EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
+    EXPECT_EQ(file("Default2.wst"), changed);
+}
+
+TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOnePercent)
+{
+    create();
+    kit::WriteFileBytes(dir.file("part.wst"), "150   20.5\r\n"
+                                              "a comment\r\n"
+                                              "157 30\r\n"
+                                              "160\r\n"
+                                              "149 77\r\n"
+                                              "145 77\r\n"
+                                              "2500 80\r\n"
+                                              "2505 77\r\n");
+    dialogs.answerFiles("", {dir.file("part.wst")});
+    editor->LoadButton->click();
+    const platform::DialogRequest &request = dialogs.requests().back();
+    EXPECT_EQ(request.kind, platform::DialogKind::OpenFile);
+    EXPECT_EQ(request.value, global.ProgramDir);
+    EXPECT_EQ(request.fileName, "");
+    EXPECT_EQ(request.filter, "wst files (*.wst)|*.WST");
+
+    const ReflectanceTable &v = editor->values();
+    EXPECT_FLOAT_EQ(v[0], 20.5f) << "149 and 145 nm lie outside the table";
+    EXPECT_FLOAT_EQ(v[1], 30.0f) << "157 nm belongs to 155 nm";
+    EXPECT_FLOAT_EQ(v[2], 1.0f) << "a line of one number is skipped";
+    EXPECT_FLOAT_EQ(v[469], 1.0f);
+    EXPECT_FLOAT_EQ(v[470], 80.0f) << "2505 nm lies outside the table";
+    EXPECT_EQ(cell(1, 1), "20.50000");
+    EXPECT_EQ(cell(1, 3), "1.00000");
+    EXPECT_EQ(file("Default2.wst"), fileText()) << "the current standard only with OK";
+
+    // A malformed number abandons the load with the values as they were.
+    kit::WriteFileBytes(dir.file("bad.wst"), "150 5\r\n155 1-2\r\n");
+    const ReflectanceTable before = editor->values();
+    dialogs.answerFiles("", {dir.file("bad.wst")}).answer("'1-2' is not a valid integer value");
+    editor->LoadButton->click();
+    EXPECT_EQ(editor->values(), before);
+}
+
+TEST_F(ReflectanceStandard, SaveWritesTheGridUnderAWstNameAndLoadReadsItBack)
+{
+    create();
+    editor->show();
+    setCell(1, 2, "55.5");
+    setCell(1, 471, "7.25");
+    kit::WriteFileBytes(dir.file("taken.wst"), "old");
+    struct Case {
+        const char *chosen;
+        const char *written;
+        bool asked;  // the name with ".wst" exists already
+    };
+    const Case cases[] = {
+        {"plain", "plain.wst", false},
+        {"upper.WST", "upper.WST", false},
+        {"mixed.Wst", "mixed.Wst", false},
+        {"other.txt", "other.txt.wst", false},
+        {"taken", "taken.wst", true},
+    };
+    const QByteArray expected = fileText({{155, "55.50000"}, {2500, "7.25000"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.clear();
+        dialogs.answer("", platform::mrOk, dir.file(c.chosen));
+        if (c.asked)
+            dialogs.answer(dir.file(c.written) + " already exists.", platform::mrYes);
+        editor->SaveButton->click();
+        const platform::DialogRequest &request = dialogs.requests().front();
+        EXPECT_EQ(request.kind, platform::DialogKind::SaveFile);
+        EXPECT_EQ(request.value, global.ProgramDir);
+        EXPECT_EQ(request.fileName, "");
+        EXPECT_EQ(request.filter, "wst files (*.wst)|*.WST");
+        EXPECT_EQ(dialogs.shown().size(), c.asked ? 2 : 1);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file(c.written)), expected);
+    }
+    EXPECT_EQ(file("Default2.wst"), fileText()) << "Save leaves the current standard";
+    EXPECT_EQ(global.WhiteTile[0][0], 0.0);
+
+    // Read back into an editor that holds another standard.
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", fileText({{150, "1.00000"}}));
+    create();
+    dialogs.answerFiles("", {dir.file("plain.wst")});
+    editor->LoadButton->click();
+    EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
+    EXPECT_FLOAT_EQ(editor->values()[1], 55.5f);
+    EXPECT_FLOAT_EQ(editor->values()[470], 7.25f);
+}
+
+TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNothing)
+{
+    create();
+    editor->show();
+    setCell(0, 1, "155");
+    setCell(1, 1, "42");
+    setCell(1, 2, "99");  // row 2 is 155 nm too, and comes later
+    editor->OKButton->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(file("Default2.wst"), fileText({{155, "99.00000"}})) << "150 nm keeps its value";
+
+    struct Case {
+        const char *name;
+        int col, row;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"a value that is no number", 1, 5, "abc"},
+        {"an empty value", 1, 5, ""},
+        {"a wavelength with decimals", 0, 5, "170.5"},
+        {"a wavelength below the table", 0, 1, "145"},
+        {"a wavelength beyond the table", 0, 471, "2505"},
+    };
+    MainUi().setChecked(ui::Tile1, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QPushButton *button : {editor->OKButton, editor->SaveButton}) {
+            editor->hide();
+            editor->show();  // the grid filled from the values again
+            setCell(c.col, c.row, c.text);
+            dialogs.clear();
+            dialogs.answer("Wrong Input!");
+            button->click();
+            EXPECT_EQ(dialogs.shown(), QStringList{"Wrong Input!"}) << "no save dialog";
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(file("Default2.wst"), fileText({{155, "99.00000"}}));
+            EXPECT_FALSE(MainUi().checked(ui::Tile1));
+            EXPECT_FLOAT_EQ(editor->values()[4], 100.0f);
+        }
+    }
+}
+
+TEST_F(ReflectanceStandard, OkComputesWhiteTileForActiveChannelsBetweenAndBeyondThePoints)
+{
+    core::Global &g = global;
+    g.NrOfChannels = 3;
+    core::AllocateSpectrumArrays();
+    g.ChannelActive = {1, 0, 1};
+    // Channel 0 from 145 nm, channel 2 from 2490 nm, both 2.5 nm per pixel; channel 2's device
+    // claims more pixels than a row holds.
+    g.WavelengthCoefs[0] = {145, 2.5, 0, 0, 0};
+    g.WavelengthCoefs[2] = {2490, 2.5, 0, 0, 0};
+    g.DeviceConfigs[0].NrPixels = 6;
+    g.DeviceConfigs[2].NrPixels = 4096;
+    for (auto &row : g.WhiteTile)
+        std::fill(row.begin(), row.end(), 7.0);
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst",
+                        fileText({{150, "50"}, {155, "60"}, {2495, "80"}, {2500, "90"}}));
+    create();
+    editor->show();
+    editor->OKButton->click();
+
+    // 145 and 147.5 nm: below the table, along the line through 150 and 155 nm.
+    const double channel0[] = {0.4, 0.45, 0.5, 0.55, 0.6, 0.8};
+    for (int p = 0; p < 6; ++p)
+        EXPECT_NEAR(g.WhiteTile[0][p], channel0[p], 1e-9) << "pixel " << p;
+    EXPECT_EQ(g.WhiteTile[0][6], 7.0) << "beyond the device's pixels";
+    // 2490 .. 2505 nm: 2500 nm and beyond along the line through 2495 and 2500 nm.
+    const double channel2[] = {1.0, 0.9, 0.8, 0.85, 0.9, 0.95, 1.0};
+    for (int p = 0; p < 7; ++p)
+        EXPECT_NEAR(g.WhiteTile[2][p], channel2[p], 1e-9) << "pixel " << p;
+    EXPECT_NEAR(g.WhiteTile[2][3647], 0.8 + (2490 + 2.5 * 3647 - 2495) * 0.02, 1e-6) << "the row's last pixel";
+    EXPECT_EQ(g.WhiteTile[2].size(), std::size_t(core::MaxPixels));
+    EXPECT_EQ(g.WhiteTile[1][0], 7.0) << "an inactive channel keeps its row";
+
+    // Enabled: Tile1 checked and the reference button shows the tile; disabled: neither.
+    EXPECT_TRUE(MainUi().checked(ui::Tile1));
+    EXPECT_EQ(MainUi().element(ui::refbtn).image, 17);
+    editor->show();
+    editor->RadioGroup1->setItemIndex(1);
+    editor->OKButton->click();
+    EXPECT_FALSE(MainUi().checked(ui::Tile1));
+    EXPECT_EQ(MainUi().element(ui::refbtn).image, 1);
+}
+
+TEST_F(ReflectanceStandard, CancelKeepsALoadedStandardInTheEditorOnly)
+{
+    create();
+    kit::WriteFileBytes(dir.file("other.wst"), fileText({{150, "12.00000"}}));
+    mainwindow::Tile1Click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    dialogs.answerFiles("", {dir.file("other.wst")});
+    editor->LoadButton->click();
+    editor->RadioGroup1->setItemIndex(0);
+    editor->CancelButton->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(file("Default2.wst"), fileText());
+    EXPECT_FALSE(MainUi().checked(ui::Tile1));
+    EXPECT_EQ(global.WhiteTile[0][0], 0.0);
+
+    mainwindow::Tile1Click();
+    EXPECT_EQ(cell(1, 1), "12.00000");
+}
+
+// Reflectance of a virtual instrument: the same scan against its reference is taken times the
+// standard at each pixel while Tile1 is checked.
+TEST_F(ReflectanceStandard, TheReflectanceOfAVirtualInstrumentIsScaledByTheStandard)
+{
+    startUp({instrument("RS")});
+    // Value i: 20 + i / 10 percent.
+    QByteArray text;
+    for (int i = 0; i < 471; ++i)
+        text += QByteArray::number(150 + 5 * i) + "   " + QByteArray::number(20 + i / 10.0, 'f', 5) + "\r\n";
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", text);
+    create();
+
+    dialogs.answer("Dark data").answer("Reference data");
+    virt::SetLightLevel("RS", 0);
+    scan(0);
+    core::darkbtnClick();
+    virt::SetLightLevel("RS", 1);
+    scan(0);
+    core::refbtnClick();
+    scan(0);
+    global.MeasMode = core::ModeTransmittance;
+    core::ComputeModeSpectrum(0);
+    const std::vector<double> plain = global.DisplayData[0];
+
+    editor->show();
+    editor->OKButton->click();
+    ASSERT_TRUE(MainUi().checked(ui::Tile1));
+    core::ComputeModeSpectrum(0);
+    // Pixel 1000 lies at 195 + 450 - 10 = 635 nm: point 97, 29.7 %.
+    ASSERT_GT(plain[1000], 50.0);
+    EXPECT_NEAR(global.DisplayData[0][1000] / plain[1000], 0.297, 1e-6);
+    // Pixel 500: 195 + 225 - 2.5 = 417.5 nm, halfway between 415 and 420 nm (point 53).
+    ASSERT_GT(plain[500], 50.0);
+    EXPECT_NEAR(global.DisplayData[0][500] / plain[500], (25.3 + 25.4) / 200, 1e-6);
+
+    editor->show();
+    editor->RadioGroup1->setItemIndex(1);
+    editor->OKButton->click();
+    core::ComputeModeSpectrum(0);
+    EXPECT_EQ(global.DisplayData[0][1000], plain[1000]);
+}
