@@ -1,6 +1,7 @@
 #include "core/device/devicechange.h"
 
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
@@ -19,7 +20,6 @@
 namespace core {
 
 namespace {
-
 
 void deactivateAll()
 {
@@ -50,6 +50,11 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
 {
     if (deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE)
         return;
+    const bool change = event == platform::DBT_DEVICEARRIVAL || event == platform::DBT_DEVICEREMOVECOMPLETE;
+    if (change && DeviceListBeingRead()) {
+        NoteDeviceChangeWhileListing();
+        return;
+    }
     if (event == platform::DBT_DEVICEARRIVAL) {
         deactivateAll();
         global.ReenumerateDevices = true;

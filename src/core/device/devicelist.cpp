@@ -14,6 +14,10 @@ namespace core {
 namespace {
 
 constexpr int kActivationRetries = 6;
+constexpr int kListingAttempts = 3;
+
+bool g_listing = false;
+bool g_changedWhileListing = false;
 
 // Reads a record by the driver's size-query protocol: ask with size 0 for the size, then read
 // with exactly that size. A size other than the record's is a failed read.
@@ -33,13 +37,9 @@ int32_t sizeQueryRead(Record &record, Read read)
     return r;
 }
 
-} // namespace
-
-void UpdateList(int, TWelcomeF *splash)
+void listDevices(TWelcomeF *splash)
 {
     Global &g = global;
-    if (g.SimulationMode)
-        return;
     const int32_t n = platform::QVX_GetNrOfDevices();
     if (n <= 0) {
         g.NrOfChannels = 0;
@@ -100,6 +100,35 @@ void UpdateList(int, TWelcomeF *splash)
     for (int ch = m; ch < MaxChannels; ++ch)
         g.ChannelActive[ch] = 0;
     g.NrOfChannels = static_cast<int16_t>(m);
+}
+
+} // namespace
+
+bool DeviceListBeingRead() { return g_listing; }
+
+void NoteDeviceChangeWhileListing() { g_changedWhileListing = true; }
+
+void UpdateList(int, TWelcomeF *splash)
+{
+    Global &g = global;
+    if (g.SimulationMode)
+        return;
+    // The listing's waits handle messages: a device plugged in or pulled out meanwhile makes
+    // the list stale, and it is read again from the start.
+    for (int attempt = 1;; ++attempt) {
+        g_listing = true;
+        g_changedWhileListing = false;
+        listDevices(splash);
+        g_listing = false;
+        if (!g_changedWhileListing || attempt == kListingAttempts)
+            return;
+        for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+            if (g.DeviceHandles[ch] != NoDevice)
+                platform::QVX_Deactivate(g.DeviceHandles[ch]);
+            g.DeviceHandles[ch] = NoDevice;
+            g.ChannelActive[ch] = 0;
+        }
+    }
 }
 
 } // namespace core

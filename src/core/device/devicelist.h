@@ -9,4 +9,9 @@ class TWelcomeF;
 // nothing in simulation mode. The first argument is not used.
 void UpdateList(int unused, TWelcomeF *splash);
 
+// While the list is read, a device change only marks the list stale: the listing starts again
+// when it has finished.
+bool DeviceListBeingRead();
+void NoteDeviceChangeWhileListing();
+
 } // namespace core

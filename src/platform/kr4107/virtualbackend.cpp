@@ -220,7 +220,8 @@ void VirtualBackend::reset()
     m_nextHandle = 101;
     m_staleHandles.clear();
     clearLog();
-    m_faults.clear();
+    clearFaults();
+    m_callCount = 0;
     registered = nullptr;
     extraListEntries = 0;
     accessCode = std::string(kDeviceKey);
@@ -448,6 +449,7 @@ void VirtualBackend::postDeviceChange(WPARAM event)
 
 VirtualBackend::LogEntry &VirtualBackend::logEntry(const char *name)
 {
+    ++m_callCount;
     if (m_log.size() < kLogLimit)
         m_log.resize(kLogLimit);
     LogEntry &entry = m_log[m_logNext];
@@ -485,6 +487,21 @@ void VirtualBackend::clearLog()
 
 std::optional<int32_t> VirtualBackend::fault(const char *call, const Instrument *inst)
 {
+    // A vanishing device goes at this call; calls without a device just fail.
+    auto fail = [&](int32_t code, bool vanish) {
+        if (!vanish || !inst)
+            return code;
+        plug(inst->instrument.serial, false);
+        return int32_t(QVX_ERR_DEVICE_GONE);
+    };
+    const uint64_t position = m_callCount - 1;  // this call's place: it was logged first
+    for (auto it = m_callFaults.begin(); it != m_callFaults.end(); ++it) {
+        if (it->position != position)
+            continue;
+        const CallFault f = *it;
+        m_callFaults.erase(it);
+        return fail(f.code, f.vanish);
+    }
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (it->call != QLatin1String(call))
             continue;
@@ -495,9 +512,10 @@ std::optional<int32_t> VirtualBackend::fault(const char *call, const Instrument 
             continue;
         }
         const int32_t code = it->code;
+        const bool vanish = it->vanish;
         if (it->times > 0 && --it->times == 0)
             m_faults.erase(it);
-        return code;
+        return fail(code, vanish);
     }
     return std::nullopt;
 }

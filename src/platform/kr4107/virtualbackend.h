@@ -127,7 +127,13 @@ public:
         if (fault.times != 0)
             m_faults.push_back(fault);
     }
-    void clearFaults() { m_faults.clear(); }
+    void clearFaults()
+    {
+        m_faults.clear();
+        m_callFaults.clear();
+    }
+    void addCallFault(const CallFault &fault) { m_callFaults.push_back(fault); }
+    uint64_t callsMade() const { return m_callCount; }
     // The injected code for this call, if any.
     std::optional<int32_t> fault(const char *call, const Instrument *inst);
 
@@ -155,6 +161,8 @@ private:
     std::size_t m_logNext = 0;    // where the next entry goes
     std::size_t m_logSize = 0;
     std::vector<Fault> m_faults;
+    std::vector<CallFault> m_callFaults;
+    uint64_t m_callCount = 0;
 };
 
 } // namespace platform::virt

@@ -223,6 +223,16 @@ void InjectFault(const Fault &fault)
     backend().addFault(fault);
 }
 
+void InjectCallFault(const CallFault &fault)
+{
+    backend().addCallFault(fault);
+}
+
+uint64_t CallsMade()
+{
+    return backend().callsMade();
+}
+
 void ClearFaults()
 {
     backend().clearFaults();

@@ -99,7 +99,8 @@ HWND RegisteredWindow();
 bool FireTrigger(const QString &serial);
 
 // Fault injection. A matching call answers `code` without doing anything (QVX_Activate answers
-// QVX_NO_HANDLE); it is still logged.
+// QVX_NO_HANDLE); it is still logged. With `vanish` its device is pulled out at that call as
+// well (the call answers QVX_ERR_DEVICE_GONE, and so does every later call of that device).
 constexpr int Always = -1;
 struct Fault {
     QString call{};                 // e.g. "QVX_GetParameter"
@@ -107,8 +108,18 @@ struct Fault {
     int times = 1;                  // Always: every matching call
     QString serial{};               // empty: any device (and the calls without one)
     int skip = 0;                   // matching calls let through first
+    bool vanish = false;
 };
 void InjectFault(const Fault &fault);
+// The call at `position` of all the driver's calls since Reset() (counted from 0) fails as a
+// Fault does.
+struct CallFault {
+    uint64_t position = 0;
+    int32_t code = QVX_ERR_COMMUNICATION;
+    bool vanish = false;
+};
+void InjectCallFault(const CallFault &fault);
+uint64_t CallsMade();  // the driver's calls since Reset()
 void ClearFaults();
 // The list answers this many entries more than it holds (and writes only the real ones).
 void ReportExtraListEntries(int extra);

@@ -33,7 +33,24 @@ QString targetPath(const QString &path)
     return existing.isEmpty() ? path : existing;
 }
 
+WriteFaultHook &writeFaultHook()
+{
+    static WriteFaultHook hook;
+    return hook;
+}
+
+// The bytes of this write that reach the disk before it fails; -1 when it does not fail.
+qint64 bytesBeforeFault(const QString &path, qint64 size)
+{
+    return writeFaultHook() ? writeFaultHook()(path, size) : -1;
+}
+
 } // namespace
+
+void SetWriteFaultHook(WriteFaultHook hook)
+{
+    writeFaultHook() = std::move(hook);
+}
 
 QByteArray ReadFileBytes(const QString &path)
 {
@@ -60,8 +77,17 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
                                         .arg(QLatin1String(step), target, file.errorString()),
                                     kDiskWriteError);
     };
+    const qint64 reaching = bytesBeforeFault(target, bytes.size());
+    if (reaching == 0)
+        throw platform::EInOutError(QStringLiteral("Cannot create \"%1\": the disk refused it").arg(target),
+                                    kDiskWriteError);
     if (!file.open(QIODevice::WriteOnly))
         fail("create");
+    if (reaching > 0) {
+        file.write(bytes.left(reaching));
+        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
+                                    kDiskWriteError);
+    }
     if (file.write(bytes) != bytes.size())
         fail("write");
     if (!file.commit())
@@ -90,9 +116,18 @@ void AppendTextLines(const QString &path, const QStringList &lines)
     const QString target = targetPath(path);
     QFile file(target);
     const QByteArray bytes = joinLines(lines);
+    const qint64 reaching = bytesBeforeFault(target, bytes.size());
+    if (reaching == 0)
+        throw platform::EInOutError(QStringLiteral("Cannot open \"%1\": the disk refused it").arg(target),
+                                    kDiskWriteError);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw platform::EInOutError(
             QStringLiteral("Cannot open \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);
+    if (reaching > 0) {
+        file.write(bytes.left(reaching));
+        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
+                                    kDiskWriteError);
+    }
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw platform::EInOutError(
             QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);

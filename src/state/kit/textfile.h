@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/codepage.h"
 
@@ -24,5 +25,11 @@ QByteArray ReadFileBytes(const QString &path);
 // Writes the file whole through a temporary file and a rename, over an existing file of the same
 // name in any case; throws platform::EInOutError on any failed step.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+// A disk that fails, for tests: every whole write and every append asks the hook first, which
+// answers how many bytes reach the disk before the write fails (-1: none fails). A whole write
+// that fails leaves the file as it was; an append leaves what reached the disk.
+using WriteFaultHook = std::function<qint64(const QString &path, qint64 size)>;
+void SetWriteFaultHook(WriteFaultHook hook);
 
 } // namespace kit

@@ -375,3 +375,21 @@ TEST_F(Lifecycle, ADeviceVanishingMidScanLeavesTheOtherMeasuring)
     EXPECT_GT(window.scanMessages, before) << "the remaining device goes on measuring";
     EXPECT_EQ(global.ScopeData.size(), 1u);
 }
+
+// The listing's waits handle messages: a device pulled out while the list is read must not
+// leave the devices still there unused.
+TEST_F(Lifecycle, ADeviceGoingWhileTheListIsReadLeavesTheOthersInUse)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAYS")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("GOES")));
+    virt::InjectFault({"QVX_Activate", 0, 1, "GOES", 0, true});
+    dialogs.answer("Error opening device GOES");
+    StartUp();
+    clock.settle();
+    EXPECT_EQ(global.NrOfChannels, 1) << "the list was read again";
+    EXPECT_EQ(core::FixedText(global.DeviceIdentities[0].SerialNumber), "STAYS");
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_NE(global.DeviceHandles[0], core::NoDevice);
+    EXPECT_FALSE(dialogs.shown().contains("Spectrometer disconnected"));
+    EXPECT_EQ(calls("QVX_Deactivate").size(), 1) << "the stale list's handle was given back";
+}

@@ -1,0 +1,477 @@
+// A recorded session of the whole program on two virtual instruments, run again with one driver
+// call failing, with a device vanishing at that call, and with the disk failing at each save: the
+// program must neither crash nor hang, must keep every file complete, must never write a
+// configuration it did not read, and must keep measuring on the instrument that is left.
+//
+// The suite runs an even sample of the call positions; QUINTELLE_FULL_SWEEP=1 runs them all.
+#include "core/device/devicesettings.h"
+#include "files/spectrumfile70.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainblock.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+#include "device_fixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <stdexcept>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace {
+
+namespace virt = platform::virt;
+using mainwindow::Form1;
+
+// Thrown at a dialog that keeps coming back: it ends the command that shows it.
+struct EndlessDialog : std::runtime_error {
+    EndlessDialog() : std::runtime_error("a dialog came back without end") {}
+};
+
+// Answers as a user who clicks OK or Yes, retries the connection when no device was found, and
+// cancels what asks for a file or another form; records every text shown.
+class SweepDialogs : public platform::DialogResponder {
+public:
+    SweepDialogs() : m_previous(platform::SetDialogResponder(this)) {}
+    ~SweepDialogs() override { platform::SetDialogResponder(m_previous); }
+
+    platform::DialogAnswer respond(const platform::DialogRequest &r) override
+    {
+        shown << r.text;
+        if (r.kind != platform::DialogKind::Message && ++m_asked[r.caption + r.text] > 50)
+            throw EndlessDialog();
+        switch (r.kind) {
+        case platform::DialogKind::Question:
+            return {r.buttons & platform::mbYes ? platform::mrYes : platform::mrOk, {}, {}};
+        case platform::DialogKind::Message:
+            return {platform::mrOk, {}, {}};
+        case platform::DialogKind::Modal:
+            return {r.caption == QLatin1String("frmSelectPort") ? platform::mrOk : platform::mrCancel, {}, {}};
+        default:
+            return {platform::mrCancel, {}, {}};
+        }
+    }
+    void announce(const platform::DialogRequest &r) override { shown << r.text; }
+
+    QStringList shown;
+
+private:
+    platform::DialogResponder *m_previous;
+    std::map<QString, int> m_asked;
+};
+
+// One save of the session, and how the disk treats it.
+struct DiskFault {
+    int save = -1;        // the save (counted from 0) at which the disk fails
+    bool folder = false;  // its folder refuses this and every later save into it
+    qint64 bytes = 0;     // otherwise: this save fails after so many bytes
+};
+
+struct Outcome {
+    QStringList calls;                  // the driver's calls
+    std::vector<QString> saves;         // the files written whole, in order
+    std::map<QString, QByteArray> failedSaves;  // files whose last save failed: their content before
+    QStringList shown;                  // texts of every dialog
+    QStringList problems;               // broken guarantees
+    std::map<QString, uint64_t> scans;  // scans each instrument took
+    int vanishedStep = -1;              // the step at which the device went, if it did
+    bool vanishedBeforeStretch = false; // it went before the last stretch of measuring
+    std::map<QString, uint64_t> scansAtVanish;
+};
+
+const QStringList kSerials{"SWA", "SWB"};
+
+// The program keeps its settings in the current folder.
+class InFolder {
+public:
+    explicit InFolder(const QString &path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~InFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + '/' + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+class Session {
+public:
+    // Runs in the folder work, emptied first and then filled with the files of seed (an
+    // earlier run's), if given: the same folder every time, so the paths the settings keep hold.
+    Session(const QString &work, const QString &seed) : m_work(work), m_seed(seed) {}
+
+    Outcome run(std::optional<virt::CallFault> callFault, std::optional<DiskFault> diskFault);
+
+private:
+    bool pass(int ms);
+    void step(const char *handler);
+    void play();
+    void check(Outcome &out) const;
+
+    QString m_work;
+    QString m_seed;
+    int m_step = 0;
+    bool m_stretchBegun = false;
+    bool m_hung = false;
+    std::optional<virt::CallFault> m_callFault;
+    Outcome *m_out = nullptr;
+};
+
+// Lets ms of driven time pass with every message handled; false when time stops moving.
+bool Session::pass(int ms)
+{
+    const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
+    for (int turns = 0; static_cast<int32_t>(platform::GetTickCount() - deadline) < 0; ++turns) {
+        if (turns > 200000) {
+            m_hung = true;
+            return false;
+        }
+        platform::Delay(0);
+        // Where a vanishing device goes, the scans the others have taken so far.
+        if (m_callFault && m_callFault->vanish && m_out->vanishedStep < 0 &&
+            virt::CallsMade() > m_callFault->position) {
+            m_out->vanishedStep = m_step;
+            m_out->vanishedBeforeStretch = !m_stretchBegun;
+            for (const QString &s : kSerials)
+                m_out->scansAtVanish[s] = virt::ScansTaken(s);
+        }
+    }
+    return true;
+}
+
+// A command as the user gives it: through the handler boundary of the window.
+void Session::step(const char *handler)
+{
+    ++m_step;
+    if (Form1)
+        platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
+}
+
+// The recorded session: the user's commands, with time passing between them.
+void Session::play()
+{
+    mainwindow::CreateForms();
+    if (Form1) {
+        core::MainUi().setText(ui::EditIntTime, "5");
+        step("StartStopbuttonClick");
+        pass(60) && (step("Dark1Click"), pass(40)) && (step("Reference1Click"), pass(40)) &&
+            (step("AbsorbanceMode1Click"), pass(40)) && (step("ScopeMode1Click"), pass(30));
+        // Two files of each channel saved 5 ms apart, the run set up as the Save Parameters
+        // dialog sets it up; the run stops the measurement when it is done.
+        core::Global &g = core::global;
+        g.AutoSaveInterval = 0.005f;
+        g.AutoSaveFirstDelay = 0;
+        g.AutoSaveNumber = 2;
+        for (int ch = 0; ch < core::MaxChannels; ++ch) {
+            g.AutoSaveScansLeft[ch] = g.ChannelActive[ch] == 1 ? 2 : 0;
+            g.AutoSaveDone[ch] = 0;
+        }
+        g.AutoSaveTicks[0] = platform::GetTickCount();
+        g.AutoSaveRunning = true;
+        pass(60);
+        if (core::MainUi().caption(ui::StartStopbutton) == "Start")
+            step("StartStopbuttonClick");
+        pass(20);
+        core::MainUi().setText(ui::EditIntTime, "8");
+        step("EditIntTimeExit");
+        core::MainUi().setText(ui::editAverage, "2");
+        step("editAverageExit");
+        pass(60);
+        core::MainUi().setText(ui::EditWav, "500");
+        step("EditWavExit");
+        m_stretchBegun = true;
+        pass(300);  // a stretch of measuring, longer than a device list read again
+        if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
+            step("StartStopbuttonClick");
+        pass(20);
+        ++m_step;
+        Form1->close();
+        pass(4000);
+    }
+}
+
+Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<DiskFault> diskFault)
+{
+    Outcome out;
+    m_out = &out;
+    m_callFault = callFault;
+    QDir(m_work).removeRecursively();
+    QDir().mkpath(m_work);
+    if (!m_seed.isEmpty())
+        copyFolder(m_seed, m_work);
+    InFolder folder(m_work);
+    platform::DrivenClock clock;
+    SweepDialogs dialogs;
+    virt::Reset();
+    core::global = core::Global{};
+    testsupport::ResetWindowModel();
+    for (const QString &serial : kSerials) {
+        virt::InstrumentSpec spec = serial == "SWB" ? virt::Tcd1304Spec(serial, "Sweep B") : virt::InstrumentSpec{};
+        spec.serial = serial;
+        spec.name = "Sweep " + serial;
+        spec.shutterOnOutput3 = true;
+        virt::AddInstrument(spec);
+    }
+    if (callFault)
+        virt::InjectCallFault(*callFault);
+    int saveIndex = 0;
+    QString refusedFolder;
+    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+        const int index = saveIndex++;
+        const QString file = QDir(m_work).relativeFilePath(path);
+        out.saves.push_back(file);
+        // A save that fails must leave the file as it is now, until a save of it succeeds.
+        auto failing = [&](qint64 bytes) {
+            out.failedSaves.try_emplace(file, contentOf(path));
+            return bytes;
+        };
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!refusedFolder.isEmpty() && folder == refusedFolder)
+            return failing(0);
+        if (diskFault && index == diskFault->save) {
+            if (diskFault->folder)
+                refusedFolder = folder;
+            return failing(diskFault->folder ? 0 : std::min(diskFault->bytes, size));
+        }
+        out.failedSaves.erase(file);
+        return qint64(-1);
+    });
+
+    try {
+        play();
+    } catch (const std::exception &e) {
+        out.problems << QStringLiteral("an exception escaped: %1").arg(QString::fromStdString(e.what()));
+    }
+    mainwindow::FreeForms();
+    kit::SetWriteFaultHook({});
+    if (m_hung)
+        out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
+    out.calls = virt::CallLog();
+    out.shown = dialogs.shown;
+    for (const QString &s : kSerials)
+        out.scans[s] = virt::ScansTaken(s);
+    check(out);
+    virt::Reset();
+    core::global = core::Global{};
+    return out;
+}
+
+// Every file complete and readable, every configuration written one that was read, every file
+// whose save failed as it was, no message without end.
+void Session::check(Outcome &out) const
+{
+    QDirIterator it(m_work, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        const QString ext = QFileInfo(path).suffix().toUpper();
+        try {
+            if (QStringList{"ROH", "ABS", "TRM", "IRR", "DRK", "REF"}.contains(ext)) {
+                kit::BinaryReader in(path);
+                if (in.readSingle() != 70.0f)
+                    throw std::runtime_error("not version 70");
+                const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
+                files::ReadChannelBlock(in, measurement, 7, path);
+            } else if (ext == "BAK") {
+                core::DeviceConfig config{};
+                core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
+                const bool tcd = name.startsWith("SWB");
+                if (config.NrPixels != (tcd ? 3648 : 2048))
+                    out.problems << name + QStringLiteral(" holds a configuration its device did not give");
+            } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
+                if (kit::ReadTextLines(path).size() != 34)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
+                out.problems << name + QStringLiteral(" was left behind");
+            }
+        } catch (const std::exception &e) {
+            out.problems << name + QStringLiteral(" cannot be read: ") + QString::fromStdString(e.what());
+        }
+    }
+    for (const QString &serial : kSerials) {
+        const core::DeviceConfig *eeprom = virt::Eeprom(serial);
+        if (eeprom && eeprom->NrPixels != (serial == "SWB" ? 3648 : 2048))
+            out.problems << serial + QStringLiteral(": a configuration that was not read went into the device");
+    }
+    std::map<QString, int> counts;
+    for (const QString &text : out.shown)
+        if (++counts[text] == 21)
+            out.problems << QStringLiteral("shown again and again: ") + text.left(80);
+
+    for (const auto &[file, before] : out.failedSaves)
+        if (contentOf(m_work + '/' + file) != before)
+            out.problems << file + QStringLiteral(" changed although its save failed");
+}
+
+// The calls the sweep gives a fault, with the codes the program tells apart.
+std::vector<int32_t> codesFor(const QString &call)
+{
+    const QString name = call.section('(', 0, 0);
+    if (name == "QVX_GetParameter" || name == "QVX_GetSecure")
+        return {platform::QVX_ERR_COMMUNICATION, platform::QVX_ERR_SIZE};
+    if (name == "QVX_Activate")
+        return {platform::QVX_NO_HANDLE};
+    return {platform::QVX_ERR_COMMUNICATION};
+}
+
+// The calls of one device; the others (the driver's start, the device list) can only fail.
+bool belongsToADevice(const QString &call)
+{
+    static const QStringList driverCalls{"QVX_Init", "QVX_Done", "QVX_Register", "QVX_GetNrOfDevices", "QVX_GetList"};
+    return !driverCalls.contains(call.section('(', 0, 0));
+}
+
+// An even sample of count positions of n, all of them when the full sweep is asked for.
+std::vector<uint64_t> positions(uint64_t n, uint64_t count)
+{
+    std::vector<uint64_t> out;
+    const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
+    const uint64_t step = full || n <= count ? 1 : (n + count - 1) / count;
+    for (uint64_t p = 0; p < n; p += step)
+        out.push_back(p);
+    return out;
+}
+
+// The session once without a fault from an empty folder, then from the files it left, as a
+// user's next start would: every faulty run starts from those files, so every save has an
+// earlier file to keep.
+struct Recording {
+    QTemporaryDir base;
+    QString work = base.filePath("work");
+    QString seed = base.filePath("seed");
+    Outcome clean;
+
+    Recording()
+    {
+        Session(work, {}).run(std::nullopt, std::nullopt);
+        copyFolder(work, seed);
+        clean = Session(work, seed).run(std::nullopt, std::nullopt);
+    }
+};
+
+const Recording &Recorded()
+{
+    static Recording recording;
+    return recording;
+}
+
+Outcome RunWith(std::optional<virt::CallFault> callFault, std::optional<DiskFault> diskFault)
+{
+    return Session(Recorded().work, Recorded().seed).run(callFault, diskFault);
+}
+
+TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
+{
+    const Outcome &clean = Recorded().clean;
+    RecordProperty("calls", static_cast<int>(clean.calls.size()));
+    RecordProperty("saves", static_cast<int>(clean.saves.size()));
+    EXPECT_TRUE(clean.problems.isEmpty()) << clean.problems.join('\n').toStdString();
+    EXPECT_GT(clean.calls.size(), 300);
+    EXPECT_GT(clean.scans.at("SWA"), 20u);
+    EXPECT_GT(clean.scans.at("SWB"), 20u);
+    EXPECT_GE(clean.saves.size(), 15u);
+    EXPECT_LT(clean.shown.size(), 10) << clean.shown.join('\n').toStdString();
+}
+
+// The sweep is cut into shards that run side by side; each takes every kShards-th case.
+constexpr int kShards = 8;
+
+class FaultSweep : public ::testing::TestWithParam<int> {
+protected:
+    template <typename Case>
+    static std::vector<Case> shard(const std::vector<Case> &all)
+    {
+        std::vector<Case> mine;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (static_cast<int>(i % kShards) == GetParam())
+                mine.push_back(all[i]);
+        return mine;
+    }
+    const QStringList &calls = Recorded().clean.calls;
+};
+
+TEST_P(FaultSweep, ADriverCallFailsOnce)
+{
+    std::vector<virt::CallFault> cases;
+    for (const uint64_t p : positions(calls.size(), 48))
+        for (const int32_t code : codesFor(calls[static_cast<qsizetype>(p)]))
+            cases.push_back({p, code, false});
+    for (const virt::CallFault &f : shard(cases)) {
+        const Outcome out = RunWith(f, std::nullopt);
+        EXPECT_TRUE(out.problems.isEmpty()) << calls[static_cast<qsizetype>(f.position)].toStdString()
+                                            << " failing with " << f.code << ":\n"
+                                            << out.problems.join('\n').toStdString();
+    }
+}
+
+// At each call position its device vanishes; the other instrument goes on measuring.
+TEST_P(FaultSweep, ADeviceVanishesAtACall)
+{
+    std::vector<virt::CallFault> cases;
+    for (const uint64_t p : positions(calls.size(), 48))
+        if (belongsToADevice(calls[static_cast<qsizetype>(p)]))
+            cases.push_back({p, platform::QVX_ERR_DEVICE_GONE, true});
+    for (const virt::CallFault &f : shard(cases)) {
+        const QString call = calls[static_cast<qsizetype>(f.position)];
+        const Outcome out = RunWith(f, std::nullopt);
+        EXPECT_TRUE(out.problems.isEmpty()) << call.toStdString() << " with its device gone:\n"
+                                            << out.problems.join('\n').toStdString();
+        // Gone before the last stretch of measuring: the other instrument measures on.
+        if (out.vanishedBeforeStretch) {
+            const bool measuredOn = out.scans.at("SWA") > out.scansAtVanish.at("SWA") + 5 ||
+                                    out.scans.at("SWB") > out.scansAtVanish.at("SWB") + 5;
+                    EXPECT_TRUE(measuredOn) << call.toStdString() << ": no instrument measured on after step "
+                                    << out.vanishedStep << "; shown:\n" << out.shown.join('\n').toStdString();
+        }
+    }
+}
+
+// The disk refuses a save's folder from that save on, or fails half-way through it.
+TEST_P(FaultSweep, TheDiskFailsAtASave)
+{
+    std::vector<DiskFault> cases;
+    for (int save = 0; save < static_cast<int>(Recorded().clean.saves.size()); ++save) {
+        cases.push_back({save, true, 0});
+        cases.push_back({save, false, 10});
+    }
+    const Outcome &clean = Recorded().clean;
+    for (const DiskFault &f : shard(cases)) {
+        const Outcome out = RunWith(std::nullopt, f);
+        const std::string what = clean.saves[static_cast<std::size_t>(f.save)].toStdString() +
+                                 (f.folder ? " in a folder that refuses it" : " failing half-way");
+        EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
+        const bool told = std::any_of(out.shown.begin(), out.shown.end(),
+                                      [&](const QString &text) { return !clean.shown.contains(text); });
+        EXPECT_TRUE(told) << what << ": the user was not told";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, FaultSweep, ::testing::Range(0, kShards));
+
+} // namespace
