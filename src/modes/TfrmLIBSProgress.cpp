@@ -82,6 +82,12 @@ TfrmLIBSProgress::~TfrmLIBSProgress()
         frmLIBSProgress = nullptr;
 }
 
+void ShowLibsProgress(QLabel *TfrmLIBSProgress::*label, const QString &text)
+{
+    if (frmLIBSProgress)
+        (frmLIBSProgress->*label)->setText(text);
+}
+
 void TfrmLIBSProgress::btnStartClick()
 {
     btnStart->setEnabled(false);

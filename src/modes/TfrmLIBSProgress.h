@@ -31,4 +31,7 @@ public:
 
 extern TfrmLIBSProgress *frmLIBSProgress;
 
+// Sets a label of the progress window while the window exists.
+void ShowLibsProgress(QLabel *TfrmLIBSProgress::*label, const QString &text);
+
 } // namespace modes

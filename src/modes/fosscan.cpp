@@ -4,13 +4,11 @@
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/fosswitch.h"
-#include "platform/kr4107/kr4107.h"
 #include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QScopeGuard>
 
@@ -23,11 +21,6 @@ namespace {
 constexpr uint8_t kSwitchOutput = 7;
 constexpr uint8_t kShutterOutput = 3;
 
-void setOutput(uint8_t output, uint8_t value)
-{
-    platform::QVX_SetDigOut(global.DeviceHandles[0], output, value);
-}
-
 void smoothAndSubtractAll()
 {
     core::SmoothAllScopes();
@@ -39,11 +32,6 @@ int updateMode()
     return FOSSettingsF ? FOSSettingsF->rgFOSUpdate->itemIndex() : 0;
 }
 
-bool refIsRef()
-{
-    return FOSSettingsF && FOSSettingsF->chkRefIsRef->isChecked();
-}
-
 void showElapsed()
 {
     FOSChartF->edtElapsed->setText(FosTimeText(global.FosElapsed));
@@ -53,10 +41,10 @@ void switchToSample()
 {
     core::Global &g = global;
     g.FosOnReference = false;
-    setOutput(kSwitchOutput, 1);
+    SetFosOutput(kSwitchOutput, 1);
     FOSChartF->ShowSampleSide();
     g.FosSwitchPending = true;
-    if (!refIsRef())
+    if (!FosRefIsRef())
         EnableDarkAndReferenceCommands(true);
 }
 
@@ -67,7 +55,7 @@ void switchToReference()
     g.FosScansSinceSwitch = 0;
     g.FosSwitchPending = false;
     g.FosOnReference = true;
-    setOutput(kSwitchOutput, 0);
+    SetFosOutput(kSwitchOutput, 0);
     FOSChartF->ShowReferenceSide();
 }
 
@@ -98,7 +86,7 @@ void chosenSide()
             g.FosSwitchPending = true;
             return;
         }
-        if (!refIsRef())
+        if (!FosRefIsRef())
             EnableDarkAndReferenceCommands(true);
     }
     sampleScan();
@@ -152,7 +140,7 @@ void FosShutterDarkStep()
     // The request ends here, and the shutter opens whether or not the dark could be written: the
     // box of the save lets further scans in.
     g.FosDarkSavePending[0] = false;
-    const auto openShutter = qScopeGuard([] { setOutput(kShutterOutput, 1); });
+    const auto openShutter = qScopeGuard([] { SetFosOutput(kShutterOutput, 1); });
     SaveFosDark(0);
 }
 

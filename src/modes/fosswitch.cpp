@@ -28,16 +28,6 @@ constexpr uint8_t kSwitchOutput = 7;
 constexpr int kMsPerDay = 86400000;
 const QDate kDayZero(1899, 12, 30);
 
-void setSwitchOutput(uint8_t value)
-{
-    platform::QVX_SetDigOut(global.DeviceHandles[0], kSwitchOutput, value);
-}
-
-bool refIsRef()
-{
-    return FOSSettingsF && FOSSettingsF->chkRefIsRef->isChecked();
-}
-
 // The pixels of channel 0 on display, within every row used.
 template <typename... Rows>
 std::pair<int, int> displayedPixels(const Rows &...rows)
@@ -93,6 +83,16 @@ void showBox(const QString &text, platform::MsgDlgType type)
 }
 
 } // namespace
+
+bool FosRefIsRef()
+{
+    return FOSSettingsF && FOSSettingsF->chkRefIsRef->isChecked();
+}
+
+void SetFosOutput(uint8_t output, uint8_t value)
+{
+    platform::QVX_SetDigOut(global.DeviceHandles[0], output, value);
+}
 
 int16_t FosScansFor(double averages, double integrationTime, int least)
 {
@@ -181,13 +181,13 @@ void CheckFosSwitchTime(uint8_t &side)
         g.FosSwitchDue = false;
         if (g.FosOnReference) {
             g.FosOnReference = false;
-            setSwitchOutput(1);
+            SetFosOutput(kSwitchOutput, 1);
             if (FOSChartF)
                 FOSChartF->ShowSampleSide();
         } else {
             g.FosSwitchPending = false;
             g.FosOnReference = true;
-            setSwitchOutput(0);
+            SetFosOutput(kSwitchOutput, 0);
             if (FOSChartF)
                 FOSChartF->ShowReferenceSide();
         }
@@ -205,7 +205,7 @@ void UpdateFosReference()
     // Kept in counts as measured, like the FOS reference and dark it is compared with: a dark
     // subtracted from this scan is added back.
     const bool darkSubtracted = g.SavedDarkSubtracted[0];
-    const bool toReference = refIsRef();
+    const bool toReference = FosRefIsRef();
     const auto [start, stop] = displayedPixels(g.ScopeData, g.DarkData, g.WavelengthData, g.FosSwitchReference,
                                                g.ReferenceData, g.FosReferenceFactor);
     for (int p = start; p <= stop; ++p) {
@@ -231,7 +231,7 @@ void UpdateFosSettingsChart()
 void ApplyFosDriftCorrection()
 {
     core::Global &g = global;
-    if (!g.DarkSaved[0] || !g.FosDarkSaved || !g.FosReferenceSaved || !g.FosSwitchPending || refIsRef())
+    if (!g.DarkSaved[0] || !g.FosDarkSaved || !g.FosReferenceSaved || !g.FosSwitchPending || FosRefIsRef())
         return;
     const auto [start, stop] = displayedPixels(g.ScopeData, g.DarkData, g.FosDarkData, g.FosReferenceData,
                                                g.FosSwitchReference, g.FosSampleData);

@@ -34,6 +34,11 @@ void SaveFosDark(uint8_t ch);
 // The FOS data files: pixels doubles of row, then the smoothing as a double.
 void WriteFosDataFile(const QString &path, const std::vector<double> &row, int pixels, int16_t smoothing);
 
+// "FOS Reference = Sample Reference" is checked in the settings dialog.
+bool FosRefIsRef();
+// Digital output of channel 0's device: 7 selects the side, 3 the TTL shutter (0 closed).
+void SetFosOutput(uint8_t output, uint8_t value);
+
 // The main window's dark and reference commands (buttons and menu items) on or off.
 void EnableDarkAndReferenceCommands(bool enabled);
 // The start of the current interval: now.

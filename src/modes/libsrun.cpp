@@ -51,12 +51,6 @@ double firstDelay()
     return s.VariableIntDelay ? s.IntDelayFirst[0] : s.FixedIntDelay[0];
 }
 
-void showProgress(QLabel *TfrmLIBSProgress::*label, const QString &text)
-{
-    if (frmLIBSProgress)
-        (frmLIBSProgress->*label)->setText(text);
-}
-
 } // namespace
 
 uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset)
@@ -119,11 +113,11 @@ void kr4107LibsU_Prepare()
 
     const QString averages = QString::number(s.AveragesPerSpectrum());
     core::MainUi().setText(ui::editAverage, averages);
-    showProgress(&TfrmLIBSProgress::lblTotMeas, QString::number(s.NrOfMeasurements));
-    showProgress(&TfrmLIBSProgress::lblCurMeas, QStringLiteral("0"));
-    showProgress(&TfrmLIBSProgress::lblTotAvg, averages);
-    showProgress(&TfrmLIBSProgress::lblCurAvg, QStringLiteral("0"));
-    showProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(firstDelay(), 2));
+    ShowLibsProgress(&TfrmLIBSProgress::lblTotMeas, QString::number(s.NrOfMeasurements));
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurMeas, QStringLiteral("0"));
+    ShowLibsProgress(&TfrmLIBSProgress::lblTotAvg, averages);
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurAvg, QStringLiteral("0"));
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(firstDelay(), 2));
     if (frmLIBSProgress) {
         frmLIBSProgress->btnStart->setEnabled(true);
         frmLIBSProgress->btnClose->setEnabled(true);

@@ -29,12 +29,6 @@ using core::global;
 
 namespace {
 
-void showProgress(QLabel *TfrmLIBSProgress::*label, const QString &text)
-{
-    if (frmLIBSProgress)
-        (frmLIBSProgress->*label)->setText(text);
-}
-
 bool mainWindowShown()
 {
     return core::MainUi().visible(ui::Form1);
@@ -131,7 +125,7 @@ void LibsScanStep(uint8_t ch)
     if (firstShot && s.CurMeasurement[ch] == 0 && s.HardwareSetup == 0 && !s.SingleScanOnHWTrigger)
         leaveHardwareTriggering(ch);
     ++s.CurAverages[ch];
-    showProgress(&TfrmLIBSProgress::lblCurAvg, QString::number(s.CurAverages[ch]));
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurAvg, QString::number(s.CurAverages[ch]));
 
     const uint32_t averages = s.AveragesPerSpectrum();
     if (s.CurAverages[ch] < averages)
@@ -143,11 +137,11 @@ void LibsScanStep(uint8_t ch)
     }
     s.CurAverages[ch] = 0;
     ++s.CurMeasurement[ch];
-    showProgress(&TfrmLIBSProgress::lblCurMeas, QString::number(s.CurMeasurement[ch]));
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurMeas, QString::number(s.CurMeasurement[ch]));
     if (s.VariableIntDelay && s.NrOfMeasurements > 1 && s.CurMeasurement[ch] < s.NrOfMeasurements) {
         const double delay = s.CurMeasurement[ch] * (s.IntDelayLast[0] - s.IntDelayFirst[0]) / (s.NrOfMeasurements - 1) +
                              s.IntDelayFirst[0];
-        showProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(delay, 2));
+        ShowLibsProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(delay, 2));
         g.MeasConfigs[ch].IntegrationDelay = kr4107LibsU_GetFPGAIntDelay(delay, offset);
     }
 }

@@ -214,7 +214,7 @@ struct Global {
     // reference, 0 sample), the path in use, scans counted on the reference side and on the
     // sample side since the last switch, the interval's start (date and time of day in days)
     // and elapsed time, the reference side's integration time (ms) and averages, the smoothing
-    // of the saved FOS reference and dark, and a FOS dark to be taken through the TTL shutter.
+    // of the saved FOS dark, and a FOS dark to be taken through the TTL shutter.
     uint8_t FosChannel = 0;
     bool FosOnReference = false;
     uint32_t FosScansSinceSwitch = 0;
@@ -225,7 +225,6 @@ struct Global {
     double FosElapsedSeconds = 0;
     float FosIntTime = 0;
     int16_t FosAverages = 1;
-    PerChannel<int16_t> FosRefSmoothing{};
     PerChannel<int16_t> FosDarkSmoothing{};
     PerChannel<bool> FosDarkSavePending{};
 

@@ -240,8 +240,9 @@ protected:
         virt::InstrumentSpec fa = instrument("FA");
         fa.shutterOnOutput3 = true;
         ASSERT_TRUE(virt::AddInstrument(fa));
-        if (second)
+        if (second) {
             ASSERT_TRUE(virt::AddInstrument(instrument("FB")));
+        }
         ScanRoadTest::startUp();
         global.DataDir = dir.path() + '/';
         global.MeasConfigs[0].IntegrationTime = 300;
