@@ -1,4 +1,5 @@
 #include "mainwindow/mainblock.h"
+#include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "state/kit/formatsettings.h"
 
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
     platform::Application app(argc, argv);
     platform::Application::setApplicationName(QStringLiteral("Quintelle"));
     kit::LoadSystemFormatSettings();
+    modes::RegisterModes();
     return mainwindow::RunProgram();
 }

@@ -2,6 +2,8 @@
 // run: a copy of the scan and one multiply-add per pixel. Printed at the end: each step's time as
 // a multiple of the plain pass, and the allocations the whole scan handler makes per scan.
 //
+// A LIBS shot and the fibre switch's drift correction of a sample scan, on the same channel.
+//
 // The whole handler is the scan-ready message of a virtual instrument taken by the program's own
 // handler: reception, corrections (smoothing of half width 5, saved dark), absorbance, the chart
 // series refill and the re-arm of the device. A merged cycle: two channels of 3648 pixels whose
@@ -16,10 +18,15 @@
 #include "core/device/windowconfig.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainmenu.h"
+#include "modes/TFOSChartF.h"
+#include "modes/TFOSSettingsF.h"
+#include "modes/fosscan.h"
+#include "modes/libsscan.h"
 #include "platform/chart/chart.h"
 #include "platform/frameclock.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/uinames.h"
@@ -268,6 +275,65 @@ void BM_WholeScanHandler(benchmark::State &state)
     virt::Reset();
 }
 BENCHMARK(BM_WholeScanHandler)->Unit(benchmark::kMicrosecond);
+
+// A LIBS shot on one channel of 3648 pixels, smoothing 5 and the saved dark: averaged into a
+// measurement of 10 shots (the tenth divides), graph output off: nothing refilled.
+void BM_LibsShot(benchmark::State &state)
+{
+    SetUpChannel();
+    core::HookRegistration hooks;
+    uint64_t refills = 0;
+    hooks.install(&core::Hooks::RefillChannelSeries, [&refills](uint8_t) { ++refills; });
+    core::Global::TLibsSettings &libs = global.LibsSettings;
+    libs.NrOfMeasurements = -1;
+    libs.NrOfAverages = 10;
+    libs.DisableGraph = true;
+    core::MainUi().setText(ui::EditWav, QStringLiteral("500"));
+    const std::vector<double> &scan = Scan();
+    for (auto _ : state) {
+        std::memcpy(global.ScopeData[0].data(), scan.data(), kPixels * sizeof(double));
+        global.ScanSmoothed[0] = false;
+        global.SavedDarkSubtracted[0] = false;
+        modes::ProcessLibsScan(0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["refills"] = double(refills);
+    state.SetLabel("averaging of 10 shots, smoothing 5, dark, graph off; with the copy");
+}
+BENCHMARK(BM_LibsShot)->Unit(benchmark::kMicrosecond);
+
+// The fibre-switch step of a sample scan of 3648 pixels: the side chosen by hand, the scan
+// corrected for the drift of the source.
+void BM_FosSampleScan(benchmark::State &state)
+{
+    SetUpChannel();
+    modes::TFOSChartF chart;
+    modes::TFOSSettingsF settings;
+    chart.rdgFOSChannel->setItemIndex(0);
+    chart.ShowSampleSide();
+    chart.show();
+    core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, true);
+    global.DisplayStartPixel[0] = 0;
+    global.DisplayStopPixel[0] = kPixels - 1;
+    global.FosDarkSaved = global.FosReferenceSaved = global.FosSwitchPending = true;
+    global.FosScanCount = 2;
+    const std::vector<double> &scan = Scan();
+    for (int p = 0; p < kPixels; ++p) {
+        global.FosDarkData[0][p] = 1400;
+        global.FosReferenceData[0][p] = 2 * scan[p];
+        global.FosSwitchReference[0][p] = 1.9 * scan[p];
+    }
+    uint64_t corrected = 0;
+    for (auto _ : state) {
+        std::memcpy(global.ScopeData[0].data(), scan.data(), kPixels * sizeof(double));
+        modes::ProcessFosScan();
+        corrected += global.ScopeData[0][1800] != scan[1800];
+        benchmark::ClobberMemory();
+    }
+    state.counters["corrected"] = benchmark::Counter(double(corrected), benchmark::Counter::kAvgIterations);
+    state.SetLabel("drift correction of a sample scan; with the copy");
+}
+BENCHMARK(BM_FosSampleScan)->Unit(benchmark::kMicrosecond);
 
 // Collects each benchmark's time per iteration for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

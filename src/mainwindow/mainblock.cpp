@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 namespace mainwindow {
@@ -40,6 +41,19 @@ namespace mainwindow {
 namespace {
 
 std::vector<std::unique_ptr<QWidget>> g_forms;
+std::map<QString, FormFactory> g_registeredForms;
+std::vector<std::function<core::HookRegistration()>> g_starts;
+std::vector<core::HookRegistration> g_applicationHooks;
+
+// The entry of a form an application registers; its creator is empty while none did.
+FormEntry registered(const char *className)
+{
+    const QString name = QString::fromLatin1(className);
+    const auto found = g_registeredForms.find(name);
+    if (found == g_registeredForms.end())
+        return {name, {}};
+    return {name, [create = found->second] { g_forms.push_back(create()); }};
+}
 
 template <typename Form>
 std::function<void()> creator(Form *&instance)
@@ -53,9 +67,19 @@ std::function<void()> creator(Form *&instance)
 
 } // namespace
 
+void RegisterForm(const QString &className, FormFactory create)
+{
+    g_registeredForms[className] = std::move(create);
+}
+
+void RegisterApplicationStart(std::function<core::HookRegistration()> start)
+{
+    g_starts.push_back(std::move(start));
+}
+
 std::vector<FormEntry> FormList()
 {
-    return {
+    std::vector<FormEntry> forms{
         {QStringLiteral("TForm1"), creator(Form1)},
         {QStringLiteral("TPassWordForm"), creator(PassWordForm)},
         {QStringLiteral("TChannelF"), creator(core::ChannelF)},
@@ -72,6 +96,8 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Twst_editor"), creator(wst_editor)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
+        registered("TFOSChartF"),
+        registered("TFOSSettingsF"),
         {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},
         {QStringLiteral("TsatlogF"), creator(satlogF)},
         {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
@@ -86,9 +112,12 @@ std::vector<FormEntry> FormList()
              core::RunReconnectionLoop();
              creator(core::frmExtTrig)();
          }},
+        registered("TfrmLIBSProgress"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };
+    std::erase_if(forms, [](const FormEntry &form) { return !form.create; });
+    return forms;
 }
 
 void CreateForms()
@@ -96,10 +125,13 @@ void CreateForms()
     // A form whose creation fails on a file or a number is reported; the others are created.
     for (const FormEntry &entry : FormList())
         platform::RunHandler(entry.create);
+    for (const auto &start : g_starts)
+        platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
 }
 
 void FreeForms()
 {
+    g_applicationHooks.clear();
     while (!g_forms.empty())
         g_forms.pop_back();
 }

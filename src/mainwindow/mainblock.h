@@ -1,7 +1,11 @@
 #pragma once
 // The main block: creates every form once, the main window first, and runs the message loop.
+#include "state/hooks.h"
+
 #include <QString>
+#include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mainwindow {
@@ -13,6 +17,13 @@ struct FormEntry {
 
 // The forms of the program in creation order.
 std::vector<FormEntry> FormList();
+
+// The applications above the main window hand their forms to the main block, which creates each
+// at its class name's place in the list (a form nobody registered is left out), and a start that
+// runs once every form exists: the hooks it installs are kept until the forms are freed.
+using FormFactory = std::function<std::unique_ptr<QWidget>()>;
+void RegisterForm(const QString &className, FormFactory create);
+void RegisterApplicationStart(std::function<core::HookRegistration()> start);
 
 // Creates the forms of FormList in order.
 void CreateForms();

@@ -209,6 +209,24 @@ struct Global {
         bool SingleScanOnHWTrigger = false;
         double LaserDelay = 0.0;
     } LibsSettings;
+    PerChannel<uint32_t> LibsTicks{};   // [0]: tick count (ms) of the last laser shot
+    // Fibre switch in front of channel 0: the side reported by the switch-time check (1
+    // reference, 0 sample), the path in use, scans counted on the reference side and on the
+    // sample side since the last switch, the interval's start (date and time of day in days)
+    // and elapsed time, the reference side's integration time (ms) and averages, the smoothing
+    // of the saved FOS dark, and a FOS dark to be taken through the TTL shutter.
+    uint8_t FosChannel = 0;
+    bool FosOnReference = false;
+    uint32_t FosScansSinceSwitch = 0;
+    uint32_t FosScanCount = 0;
+    double FosStartDate = 0;
+    double FosStartTime = 0;
+    double FosElapsed = 0;
+    double FosElapsedSeconds = 0;
+    float FosIntTime = 0;
+    int16_t FosAverages = 1;
+    PerChannel<int16_t> FosDarkSmoothing{};
+    PerChannel<bool> FosDarkSavePending{};
 
 
     // --- settings files and per-device settings ---

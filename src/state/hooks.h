@@ -48,8 +48,10 @@ struct Hooks {
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots
     std::function<void()> LibsDelay;               // LIBS pacing wait before a re-arm
-    std::function<void()> SetFosMeasurementParams; // fibre switch: channel 0's next scan set-up
-    std::function<void()> ProcessFosScan;          // fibre-switch step, first for every scan
+    // Fibre switch, for every channel's scan (it acts on channel 0's only): the set-up of the
+    // next scan before a re-arm, and the step that runs first in the scan's processing.
+    std::function<void(uint8_t ch)> SetFosMeasurementParams;
+    std::function<void(uint8_t ch)> ProcessFosScan;
     std::function<int16_t()> GetIrrChartChannel;   // channel of the irradiance chart
     std::function<void(uint8_t ch)> ProcessIrradianceChartScan; // irradiance chart's scan
     std::function<void()> UpdateCalibrationCounts; // intensity calibration's counts plot

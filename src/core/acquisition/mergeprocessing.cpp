@@ -43,7 +43,7 @@ QString groupName(uint8_t group)
     return global.MergeSettings.MergeGroupName[static_cast<std::size_t>(group - 1)];
 }
 
-void showCheckError(int result, float wavelength, uint8_t group)
+void showCheckError(int result, float wavelength, uint8_t group, bool libs)
 {
     const QString at = kit::FixedText(wavelength, 1) + QStringLiteral(" nm. ");
     QString cause;
@@ -71,7 +71,9 @@ void showCheckError(int result, float wavelength, uint8_t group)
                                   "the problem is to select different channels in the merge group");
         break;
     default:
-        cause = QStringLiteral("Only one active spectrometer channel detected in mergegroup ") + groupName(group);
+        cause = (libs ? QStringLiteral("Only one spectrometer channel detected in mergegroup ")
+                      : QStringLiteral("Only one active spectrometer channel detected in mergegroup ")) +
+                groupName(group);
         solution = QStringLiteral("Please check/change the current merge settings under the menu Setup-Options-Merge "
                                   "Settings ");
         break;
@@ -188,7 +190,7 @@ void ProcessMergeGroupScan(uint8_t group)
     for (const int member : ActiveMembers(group)) {
         const auto ch = static_cast<uint8_t>(member);
         CallHook(hooks.ChannelScanProcessing, ch);
-        CallHook(hooks.ProcessFosScan);
+        CallHook(hooks.ProcessFosScan, ch);
         if (g.ProgramClosing)
             return;
         if (HandToConsumer(ch) || !MainPathRuns())
@@ -197,22 +199,27 @@ void ProcessMergeGroupScan(uint8_t group)
         processed = true;
     }
 
+    CheckAndMergeGroup(group, false);
+
+    if (!processed || !MainPathRuns())
+        return;
+    for (const int member : ActiveMembers(group))
+        ShowChannelValues(static_cast<uint8_t>(member));
+}
+
+void CheckAndMergeGroup(uint8_t group, bool libs)
+{
     float wavelength = 0;
     const int result = CheckMergeGroup(wavelength, group);
-    if (result < 0 && g.MergeSettings.MergeEnabled && !errorWindowShown()) {
+    if (result < 0 && global.MergeSettings.MergeEnabled && !errorWindowShown()) {
         // The dialog pumps: cycles completed meanwhile are merged without a second one.
-        showCheckError(result, wavelength, group);
+        showCheckError(result, wavelength, group, libs);
         SwitchMergingOff();
         files::NewExperimentFileNames();
         ShowFileNamesInStatusBars();
     } else {
         ComputeMergedSpectrum(group);
     }
-
-    if (!processed || !MainPathRuns())
-        return;
-    for (const int member : ActiveMembers(group))
-        ShowChannelValues(static_cast<uint8_t>(member));
 }
 
 void FinishMergedCycle()

@@ -27,6 +27,10 @@ int ComputeMergedSpectrum(uint8_t group);
 // same) and switches merging off.
 void ProcessMergeGroupScan(uint8_t group);
 
+// The group checked, then merged; a failing check while merging is on is shown once (the LIBS
+// wording for a single member when libs) and switches merging off.
+void CheckAndMergeGroup(uint8_t group, bool libs);
+
 // The end of a merged cycle: the periodic autosave of merged cycles, or saves on the master's
 // digital input 1 and external trigger. Nothing while single-channel names are prepared (the
 // channels saved their own files then).

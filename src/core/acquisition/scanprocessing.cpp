@@ -159,9 +159,19 @@ void saveSpectra(uint8_t ch)
     }
 }
 
+} // namespace
+
+bool MultichannelNamePrepared()
+{
+    // The prepared name's extension, without building a path: this runs with every scan.
+    const QString &name = global.ExperimentFiles[0];
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
+}
+
 // The cursor wavelength typed in EditWav. The text is parsed when it changes, so a text that is
 // no number is told once, not with every scan.
-void takeCursorWavelength()
+void TakeCursorWavelength()
 {
     static QString parsedText;
     static bool parsed = false;
@@ -176,16 +186,6 @@ void takeCursorWavelength()
     }
     if (!std::isnan(wavelength))
         global.CursorWavelength = static_cast<float>(wavelength);
-}
-
-} // namespace
-
-bool MultichannelNamePrepared()
-{
-    // The prepared name's extension, without building a path: this runs with every scan.
-    const QString &name = global.ExperimentFiles[0];
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
 }
 
 bool HandToConsumer(uint8_t ch)
@@ -246,7 +246,7 @@ bool MainPathRuns()
 void ComputeChannelValues(uint8_t ch)
 {
     Global &g = global;
-    takeCursorWavelength();
+    TakeCursorWavelength();
 
     if (g.NormalProcessing[ch]) {
         SmoothScope(ch);
@@ -260,7 +260,6 @@ void ComputeChannelValues(uint8_t ch)
 
 void ShowChannelValues(uint8_t ch)
 {
-    const Global &g = global;
     if (MainUi().checked(ui::ShowAllFWHM1))
         CallHook(hooks.UpdateFwhmTable);
     if (MainUi().checked(ui::OxygenEnabled1))
@@ -268,6 +267,12 @@ void ShowChannelValues(uint8_t ch)
     if (MainUi().checked(ui::ChemEnabled1))
         CallHook(hooks.UpdateChemDisplay);
 
+    RedrawChannel(ch);
+}
+
+void RedrawChannel(uint8_t ch)
+{
+    const Global &g = global;
     if (!g.AutoSaveFast && ChannelIsActive(ch))
         CallHook(hooks.RefillChannelSeries, ch);
     CallHook(hooks.RepaintChart);
@@ -280,7 +285,7 @@ void ProcessChannelScan(uint8_t ch)
     if (ch >= MaxChannels)
         return;
     CallHook(hooks.ChannelScanProcessing, ch);
-    CallHook(hooks.ProcessFosScan);
+    CallHook(hooks.ProcessFosScan, ch);
     if (global.ProgramClosing || HandToConsumer(ch) || !MainPathRuns())
         return;
     ComputeChannelValues(ch);

@@ -20,9 +20,13 @@ bool MainPathRuns();
 // The main path up to the mode values: cursor wavelength, corrections, digital-input darks and
 // references, the values of the current mode.
 void ComputeChannelValues(uint8_t ch);
-// The main path after the saves: FWHM, oxygen and concentration displays, the channel's series
-// refilled, the chart repainted, the cursor texts.
+// The main path after the saves: FWHM, oxygen and concentration displays, then RedrawChannel.
 void ShowChannelValues(uint8_t ch);
+// The channel's series refilled from its display values (not while saving as fast as possible),
+// the chart repainted, the cursor texts (unless a saved graph is displayed).
+void RedrawChannel(uint8_t ch);
+// CursorWavelength := the number typed in EditWav (a text that is no number is told once).
+void TakeCursorWavelength();
 
 // The prepared name DataDir + ExperimentFiles[0] is a multichannel one (extension with "X").
 bool MultichannelNamePrepared();

@@ -218,7 +218,7 @@ void rearm(int ch)
     if (!measuringOrSeries())
         return;
     if (MainUi().checked(ui::byTrevaloINLINEUVVIS1))
-        CallHook(hooks.SetFosMeasurementParams);
+        CallHook(hooks.SetFosMeasurementParams, static_cast<uint8_t>(ch));
     if (g.SimulationMode) {
         SimulatedScanSettings next;
         try {

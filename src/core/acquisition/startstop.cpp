@@ -149,6 +149,21 @@ void ShowStartStopIdle()
     showButton(false);
 }
 
+void ShowStartStopMeasuring()
+{
+    global.Measuring = true;
+    showButton(true);
+    setEditable(ui::EditWav, false);
+}
+
+void ArmFirstScans(bool prepare)
+{
+    if (global.SyncMode)
+        startSynchronised();
+    else
+        startUnsynchronised(prepare);
+}
+
 bool ExternalTriggerMode(const MeasConfig &config)
 {
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
@@ -220,15 +235,11 @@ void StartStopbuttonClick(bool fromButton)
     if (!starting) {
         stopMeasuring();
     } else {
-        g.Measuring = true;
-        showButton(true);
-        setEditable(ui::EditWav, false);
+        ShowStartStopMeasuring();
         if (g.SimulationMode)
             SimulateScan(simulated.integrationTime, simulated.averages, MainWindowHandle());
-        else if (g.SyncMode)
-            startSynchronised();
         else
-            startUnsynchronised(fromButton);
+            ArmFirstScans(fromButton);
     }
 
     for (const QString &item : {ui::hcfbtn, ui::StartMeasuring1, ui::chartbtn, ui::colorhistbtn})

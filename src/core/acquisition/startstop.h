@@ -36,6 +36,13 @@ void ShowStartCaption();
 // The idle state: Measuring cleared, the wavelength edit editable, the caption "Start".
 void ShowStartStopIdle();
 
+// The measuring state: Measuring set, the wavelength edit read-only, the caption "Stop" in red.
+void ShowStartStopMeasuring();
+// Arms every active channel for its first scan as Start does: in sync mode the slaves first,
+// each prepared; outside sync mode each channel in turn, prepared when asked. A channel in
+// external-trigger mode is armed for ScansPerTrigger scans.
+void ArmFirstScans(bool prepare);
+
 // Hardware trigger on the external input.
 bool ExternalTriggerMode(const MeasConfig &config);
 // The user-friendly name of the channel's device, as the error texts name it.

@@ -1,0 +1,45 @@
+#pragma once
+// The fibre switch's small window: which side channel 0 looks at, the reference spectrum (shown
+// while the reference side is in use), and the time since or until the switch.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Chart;
+class ChartSeries;
+class RadioGroup;
+} // namespace platform
+
+namespace modes {
+
+class TFOSChartF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFOSChartF(QWidget *parent = nullptr);
+    ~TFOSChartF() override;
+
+    static constexpr int ReferenceWidth = 513;
+    static constexpr int SampleWidth = 150;
+
+    platform::Chart *FOSRefChart;
+    platform::ChartSeries *Series1;
+    QPushButton *btnFOSDisable;
+    platform::RadioGroup *rdgFOSChannel;  // "Sample channel", "Reference channel"
+    QLabel *Label1;
+    QLabel *Label2;
+    QLineEdit *edtElapsed;
+
+    // The window for the side in use: wide with the reference chart, or narrow without it.
+    void ShowReferenceSide();
+    void ShowSampleSide();
+    bool ReferenceChartShown() const;
+    // The side is chosen by hand (the channel choice is shown).
+    bool SideChosenByHand() const;
+};
+
+extern TFOSChartF *FOSChartF;
+
+} // namespace modes

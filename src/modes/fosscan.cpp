@@ -1,0 +1,168 @@
+#include "modes/fosscan.h"
+
+#include "core/acquisition/corrections.h"
+#include "modes/TFOSChartF.h"
+#include "modes/TFOSSettingsF.h"
+#include "modes/fosswitch.h"
+#include "platform/radiogroup.h"
+#include "state/global.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QLineEdit>
+#include <QScopeGuard>
+
+namespace modes {
+
+using core::global;
+
+namespace {
+
+constexpr uint8_t kSwitchOutput = 7;
+constexpr uint8_t kShutterOutput = 3;
+
+void smoothAndSubtractAll()
+{
+    core::SmoothAllScopes();
+    core::SubtractSavedDarkAll();
+}
+
+int updateMode()
+{
+    return FOSSettingsF ? FOSSettingsF->rgFOSUpdate->itemIndex() : 0;
+}
+
+void showElapsed()
+{
+    FOSChartF->edtElapsed->setText(FosTimeText(global.FosElapsed));
+}
+
+void switchToSample()
+{
+    core::Global &g = global;
+    g.FosOnReference = false;
+    SetFosOutput(kSwitchOutput, 1);
+    FOSChartF->ShowSampleSide();
+    g.FosSwitchPending = true;
+    if (!FosRefIsRef())
+        EnableDarkAndReferenceCommands(true);
+}
+
+void switchToReference()
+{
+    core::Global &g = global;
+    g.FosScanCount = 0;
+    g.FosScansSinceSwitch = 0;
+    g.FosSwitchPending = false;
+    g.FosOnReference = true;
+    SetFosOutput(kSwitchOutput, 0);
+    FOSChartF->ShowReferenceSide();
+}
+
+// A scan of the sample side: corrected for the drift of the source.
+void sampleScan()
+{
+    core::Global &g = global;
+    if (updateMode() == 0 && g.FosScanCount >= uint32_t(FosScansFor(g.CurrentAverages, g.CurrentIntTime, 5)))
+        g.FosSwitchDue = true;
+    ApplyFosDriftCorrection();
+}
+
+// The side chosen by hand in the switch window.
+void chosenSide()
+{
+    core::Global &g = global;
+    const int item = FOSChartF->rdgFOSChannel->itemIndex();
+    if (item == 1) {
+        EnableDarkAndReferenceCommands(false);
+        showElapsed();
+        smoothAndSubtractAll();
+        UpdateFosReference();
+        return;
+    }
+    if (item == 0) {
+        showElapsed();
+        if (g.FosScanCount < 2) {
+            g.FosSwitchPending = true;
+            return;
+        }
+        if (!FosRefIsRef())
+            EnableDarkAndReferenceCommands(true);
+    }
+    sampleScan();
+}
+
+// The sides switched automatically when the interval is over.
+void automaticSides()
+{
+    core::Global &g = global;
+    CheckFosSwitchTime(g.FosChannel);
+    const int update = updateMode();
+    if (g.FosChannel == 1) {
+        EnableDarkAndReferenceCommands(false);
+        // The scan of a switch was measured on the other side.
+        if (g.FosScansSinceSwitch >= 1) {
+            smoothAndSubtractAll();
+            UpdateFosReference();
+        }
+        if (update == 1 && g.FosScansSinceSwitch >= uint32_t(FosScansFor(g.FosAverages, g.FosIntTime, 5)))
+            g.FosSwitchDue = true;
+        if (update == 0 && g.FosScansSinceSwitch >= uint32_t(FosScansFor(g.FosAverages, g.FosIntTime, 3)))
+            switchToSample();
+        return;
+    }
+    const auto k = uint32_t(FosScansFor(g.CurrentAverages, g.CurrentIntTime, 3));
+    if (g.FosScanCount >= k) {
+        if (update == 1) {
+            switchToReference();
+            return;
+        }
+    } else if (update == 1) {
+        if (g.FosScanCount + 1 != k) {
+            smoothAndSubtractAll();
+            g.FosSwitchPending = false;
+            return;
+        }
+        g.FosSwitchPending = true;
+    } else {
+        return;
+    }
+    sampleScan();
+}
+
+} // namespace
+
+void FosShutterDarkStep()
+{
+    core::Global &g = global;
+    if (!g.FosDarkSavePending[0] || ++g.ShutterScanCount[0] < 3)
+        return;
+    // The request ends here, and the shutter opens whether or not the dark could be written: the
+    // box of the save lets further scans in.
+    g.FosDarkSavePending[0] = false;
+    const auto openShutter = qScopeGuard([] { SetFosOutput(kShutterOutput, 1); });
+    SaveFosDark(0);
+}
+
+void ProcessFosScan()
+{
+    core::Global &g = global;
+    if (!core::MainUi().checked(ui::byTrevaloINLINEUVVIS1))
+        return;
+    if (FOSSettingsF && FOSSettingsF->isVisible()) {
+        smoothAndSubtractAll();
+        UpdateFosSettingsChart();
+        FosShutterDarkStep();
+        return;
+    }
+    if (!FOSChartF || !FOSChartF->isVisible())
+        return;
+    g.FosElapsed = FosToday() + FosTimeOfDay() - g.FosStartTime - g.FosStartDate;
+    g.FosElapsedSeconds = g.FosElapsed * 24 * 3600;
+    if (FOSChartF->SideChosenByHand())
+        chosenSide();
+    else
+        automaticSides();
+}
+
+} // namespace modes

@@ -1,0 +1,93 @@
+#include "modes/modesapplication.h"
+
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainblock.h"
+#include "modes/TFOSChartF.h"
+#include "modes/TFOSSettingsF.h"
+#include "modes/TfrmLIBSProgress.h"
+#include "modes/fosscan.h"
+#include "modes/fosswitch.h"
+#include "modes/libsrun.h"
+#include "modes/libsscan.h"
+#include "platform/dialogs.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+namespace modes {
+
+core::HookRegistration InstallModesHooks()
+{
+    using core::Hooks;
+    core::HookRegistration r;
+    r.install(&Hooks::ProcessLibsScan, ProcessLibsScan);
+    r.install(&Hooks::ProcessLibsMergeGroup, ProcessLibsMergeGroup);
+    r.install(&Hooks::LibsDelay, [] { kr4107LibsU_Delay(); });
+    r.install(&Hooks::SetFosMeasurementParams, [](uint8_t ch) {
+        if (ch == 0)
+            SetFosMeasurementParams();
+    });
+    r.install(&Hooks::ProcessFosScan, [](uint8_t ch) {
+        if (ch == 0)
+            ProcessFosScan();
+    });
+    return r;
+}
+
+int SpecialModesEntry::RunLibsSettings()
+{
+    return platform::mrCancel;
+}
+
+bool SpecialModesEntry::LibsCheckSettings()
+{
+    core::MainUi().setChecked(ui::KR4107LibsEnable1, false);
+    return false;
+}
+
+void SpecialModesEntry::LibsPrepare()
+{
+    kr4107LibsU_Prepare();
+}
+
+void SpecialModesEntry::ShowFosSettings()
+{
+    core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
+}
+
+void SpecialModesEntry::HideFosChart()
+{
+    if (FOSChartF)
+        FOSChartF->hide();
+}
+
+namespace {
+
+template <typename Form>
+mainwindow::FormFactory factory()
+{
+    return [] { return std::make_unique<Form>(); };
+}
+
+core::HookRegistration start()
+{
+    static SpecialModesEntry entry;
+    if (mainwindow::Form1)
+        mainwindow::Form1->entries().modes = &entry;
+    return InstallModesHooks();
+}
+
+} // namespace
+
+void RegisterModes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), factory<TFOSChartF>());
+    mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), factory<TFOSSettingsF>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), factory<TfrmLIBSProgress>());
+    mainwindow::RegisterApplicationStart(start);
+}
+
+} // namespace modes

@@ -1,0 +1,77 @@
+#include "core/device/TfrmSelectPort.h"
+#include "device_fixture.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/launchers.h"
+#include "mainwindow/mainblock.h"
+#include "modes/TFOSChartF.h"
+#include "modes/TFOSSettingsF.h"
+#include "modes/TfrmLIBSProgress.h"
+#include "modes/modesapplication.h"
+#include "platform/winmsg.h"
+
+#include <QTimer>
+
+using core::hooks;
+using core::MainUi;
+
+namespace {
+
+class ModesApplication : public testsupport::DeviceFixture {};
+
+TEST_F(ModesApplication, ItsFormsTakeTheirPlacesInTheFormList)
+{
+    modes::RegisterModes();
+    modes::RegisterModes();  // once is enough
+    QStringList names;
+    for (const mainwindow::FormEntry &form : mainwindow::FormList())
+        names << form.className;
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    const QStringList order{"TCloseQuintelleF", "TFOSChartF", "TFOSSettingsF", "TsatdetectF",
+                            "TfrmExtTrig",      "TfrmLIBSProgress", "TfrmMerge"};
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
+}
+
+TEST_F(ModesApplication, TheProgramRunsWithItsHooksAndEntryUntilTheFormsAreFreed)
+{
+    modes::RegisterModes();
+    dialogs.then("frmSelectPort", [](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(2); });
+    // Once the message loop runs (or after two seconds) the main window is closed.
+    bool hooked = false;
+    int ticks = 0;
+    QTimer poster;
+    QObject::connect(&poster, &QTimer::timeout, [&] {
+        if (!mainwindow::Form1 || !mainwindow::Form1->isVisible() || (!hooks.ProcessFosScan && ++ticks < 400))
+            return;
+        hooked = hooks.ProcessLibsScan && hooks.ProcessLibsMergeGroup && hooks.LibsDelay &&
+                 hooks.SetFosMeasurementParams && hooks.ProcessFosScan && modes::FOSChartF && modes::FOSSettingsF &&
+                 modes::frmLIBSProgress && mainwindow::Form1->entries().modes;
+        poster.stop();
+        platform::PostMessage(mainwindow::Form1, platform::WM_CLOSE, 0, 0);
+    });
+    poster.start(5);
+    EXPECT_EQ(mainwindow::RunProgram(), 0);
+    EXPECT_TRUE(hooked);
+    EXPECT_FALSE(hooks.ProcessFosScan) << "gone with the forms";
+    EXPECT_EQ(modes::FOSChartF, nullptr);
+}
+
+TEST_F(ModesApplication, CommandsNotBuiltYetLeaveTheirMenuItemsUnchecked)
+{
+    modes::SpecialModesEntry entry;
+    mainwindow::ApplicationEntries entries;
+    entries.modes = &entry;
+    modes::TFOSChartF chart;
+    chart.show();
+
+    mainwindow::KR4107LibsEnable1Click(entries);
+    EXPECT_FALSE(MainUi().checked("KR4107LibsEnable1"));
+    mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+    EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
+    EXPECT_TRUE(chart.isVisible());
+    MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
+    mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+    EXPECT_FALSE(chart.isVisible()) << "unchecked: the switch window hides";
+}
+
+} // namespace
