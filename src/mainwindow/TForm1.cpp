@@ -38,6 +38,7 @@
 #include "mainwindow/mainwindowlogic.h"
 #include "mainwindow/peakcursor.h"
 #include "mainwindow/printing.h"
+#include "mainwindow/rtfreport.h"
 #include "mainwindow/savedgraphs.h"
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
@@ -504,6 +505,7 @@ void TForm1::connectHandlers()
         {"ShowInfo1Click", [this] { ShowInfo1Click(); }},
         {"printbtnClick", [] { printbtnClick(); }},
         {"Print1Click", [] { printbtnClick(); }},
+        {"SaveGraphtoRTF1Click", [] { SaveGraphtoRTF1Click(); }},
         {"SmoothingandSpline1Click", [] { ShowSmoothingSpline(); }},
         {"bySpectrometerchannel1Click", [] { bySpectrometerchannel1Click(); }},
         {"Tile1Click", [] { Tile1Click(); }},
