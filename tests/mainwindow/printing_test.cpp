@@ -3,6 +3,7 @@
 #include "mainwindow/TForm1.h"
 #include "mainwindow/printing.h"
 #include "platform/application.h"
+#include "pixels.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "state/kit/formatsettings.h"
 #include "state/uinames.h"
@@ -15,6 +16,8 @@
 #include <climits>
 #include <memory>
 
+using testsupport::ChangedArea;
+using testsupport::CountPixels;
 using testsupport::MainChartFixture;
 using mainwindow::PrintMainChart;
 using platform::PenStyle;
@@ -101,16 +104,6 @@ QImage WhitePage(QSize size)
     return page;
 }
 
-int CountPixels(const QImage &image, const QRect &area, const std::function<bool(QColor)> &match)
-{
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += match(image.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
 bool Coloured(QColor c) { return c.red() != c.green() || c.green() != c.blue(); }
 
 struct Pen {
@@ -123,17 +116,6 @@ struct Pen {
         *os << p.color.name().toStdString() << " style " << int(p.style) << " width " << p.width;
     }
 };
-
-// The smallest rectangle holding every pixel in which a and b differ (empty when none).
-QRect Differences(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 class Printing : public MainChartFixture {
 protected:
@@ -293,7 +275,7 @@ TEST_F(Printing, TheChartFillsItsRectangleOfThePage)
     }
     mainwindow::RestoreChartColors();
     const QRect belowHeader = rect.adjusted(0, 40 - rect.top(), 0, 0);
-    EXPECT_EQ(Differences(page.copy(belowHeader), alone.copy(belowHeader)), QRect());
+    EXPECT_EQ(ChangedArea(page.copy(belowHeader), alone.copy(belowHeader)), QRect());
     EXPECT_GT(CountPixels(page, rect, [](QColor c) { return c != Qt::white; }), 1000);
     EXPECT_EQ(CountPixels(page, QRect(1073, 40, 27, 760), [](QColor c) { return c != Qt::white; }), 0)
         << "right of the chart";
@@ -382,7 +364,7 @@ TEST_F(Printing, ScreenColoursComeBackExactlyAfterAPrintAndAfterCancel)
         EXPECT_TRUE(printColours) << "the title box and the print dialog come after the recolouring";
         EXPECT_FALSE(g.Printing);
         EXPECT_EQ(pens(), before);
-        EXPECT_EQ(Differences(chart.toImage(), screen), QRect());
+        EXPECT_EQ(ChangedArea(chart.toImage(), screen), QRect());
         if (answer == platform::mrCancel)
             EXPECT_EQ(page, WhitePage({1100, 850})) << "nothing printed";
     }
@@ -505,4 +487,13 @@ TEST_F(PrintCommand, TheResetFitsTheMasterCurveWithDegreeFourOnceShown)
     form->Chart1->toImage();
     ASSERT_EQ(fit.count(), 200);
     EXPECT_NEAR(fit.y(150), y[150], 1e-6);
+}
+
+TEST_F(PrintCommand, TheReportCommandAsksForTheCommentThenTheFile)
+{
+    dialogs.answer(QStringLiteral("Comments to save with this measurement:"));
+    dialogs.answer({}, platform::mrCancel);
+    form->runHandler(QStringLiteral("SaveGraphtoRTF1Click"));
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[1].kind, platform::DialogKind::SaveFile);
 }
