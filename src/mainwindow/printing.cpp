@@ -16,7 +16,9 @@
 #include <QPrinter>
 
 #include <exception>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace mainwindow {
 

@@ -453,10 +453,6 @@ void ChartSeries::setPointerSize(int halfWidth)
     lookChanged();
 }
 
-} // namespace platform
-
-namespace platform {
-
 void ChartSeries::setCurveFit(const ChartSeries *source, int degree)
 {
     m_fitSource = source == this ? nullptr : source;

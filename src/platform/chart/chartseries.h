@@ -84,9 +84,10 @@ public:
     void setPointerSize(int halfWidth);
 
     // Curve fitting: the series shows the least-squares polynomial of that degree through the
-    // source's points, at the source's x values. It is worked out before a paint, only while this
-    // series is visible and when the source, the degree or the visibility changed since; a hidden
-    // series keeps the points it had. nullptr: no fitting (the series keeps its points).
+    // source's points, at the source's x values (none when the points cannot fix the degree). It
+    // is worked out before a paint, only while this series is visible and when the source or the
+    // degree changed since the last fit; a hidden series keeps the points it had. nullptr: no
+    // fitting (the series keeps its points).
     void setCurveFit(const ChartSeries *source, int degree);
     const ChartSeries *curveFitSource() const { return m_fitSource; }
     int curveFitDegree() const { return m_fitDegree; }
