@@ -37,6 +37,8 @@
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainwindowlogic.h"
 #include "mainwindow/peakcursor.h"
+#include "mainwindow/printing.h"
+#include "mainwindow/rtfreport.h"
 #include "mainwindow/savedgraphs.h"
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
@@ -501,6 +503,9 @@ void TForm1::connectHandlers()
         {"mChangeColorClick", [this] { mChangeColorClick(); }},
         {"SaveSpectrum1Click", [this] { SaveSpectrum1Click(); }},
         {"ShowInfo1Click", [this] { ShowInfo1Click(); }},
+        {"printbtnClick", [] { printbtnClick(); }},
+        {"Print1Click", [] { printbtnClick(); }},
+        {"SaveGraphtoRTF1Click", [] { SaveGraphtoRTF1Click(); }},
         {"SmoothingandSpline1Click", [] { ShowSmoothingSpline(); }},
         {"bySpectrometerchannel1Click", [] { bySpectrometerchannel1Click(); }},
         {"Tile1Click", [] { Tile1Click(); }},
@@ -608,8 +613,7 @@ void TForm1::installHooks()
     r.install(&Hooks::grresetbtnClick, [this] { grresetbtnClick(); });
     r.install(&Hooks::ConfigureChart, ConfigureChart);
     r.install(&Hooks::ResetLeftAxis, ResetLeftAxis);
-    // The fitted curve is never shown.
-    r.install(&Hooks::ResetCurveFitting, [this] { Chart1->series(CurveFitSeries).setVisible(false); });
+    r.install(&Hooks::ResetCurveFitting, ResetCurveFitting);
     r.install(&Hooks::TakeStatusBarTops, [this] {
         for (int ch = 0; ch < core::MaxChannels; ++ch)
             global.StatusBarTops[ch] = static_cast<int16_t>(StatusBars[ch]->y());

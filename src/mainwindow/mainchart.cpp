@@ -36,6 +36,18 @@ QPointer<platform::Chart> g_chart;
 
 
 constexpr int kBackgroundPoints = 2048;
+constexpr int kCurveFitDegree = 4;
+
+// The screen's look: a light grey frame around a white plot area, black texts and axes.
+void applyScreenColors(platform::Chart &chart)
+{
+    chart.setGradientVisible(false);
+    chart.setBackgroundColor(QColor(240, 240, 240));
+    chart.setBackWallColor(Qt::white);
+    chart.setTitleColor(Qt::black);
+    chart.leftAxis().setForegroundColor(Qt::black);
+    chart.bottomAxis().setForegroundColor(Qt::black);
+}
 
 int channelRows()
 {
@@ -189,14 +201,28 @@ void CreateMainChartSeries(platform::Chart &chart)
         s.setShowInLegend(d.inLegend);
     }
     chart.series(25).setPointerStyle(platform::PointerStyle::Star);
+    chart.series(CurveFitSeries).setCurveFit(&chart.series(0), kCurveFitDegree);
 
     chart.bottomAxis().setTitle(QStringLiteral("Wavelength [nm]"));
     chart.leftAxis().setTitle(LeftAxisTitle(ModeScope));
     chart.setZoomEnabled(true);
     chart.setPanningEnabled(true);
     chart.setLegendVisible(true);
-    chart.setBackgroundColor(QColor(240, 240, 240));
-    chart.setBackWallColor(Qt::white);
+    applyScreenColors(chart);
+}
+
+void ApplyScreenChartColors()
+{
+    if (g_chart)
+        applyScreenColors(*g_chart);
+}
+
+void ResetCurveFitting()
+{
+    if (platform::ChartSeries *fit = seriesAt(CurveFitSeries)) {
+        fit->setCurveFit(ChannelSeries(0), kCurveFitDegree);
+        fit->setVisible(false);
+    }
 }
 
 platform::ChartSeries *ChannelSeries(int channel)
@@ -222,6 +248,26 @@ void ApplyChartSeriesLines()
     }
 }
 
+void ApplyFixedSeriesPens()
+{
+    if (!g_chart || g_chart->seriesCount() < MainChartSeriesCount)
+        return;
+    platform::ChartSeries &fit = g_chart->series(CurveFitSeries);
+    fit.setColor(Qt::red);
+    fit.setPenWidth(1);
+    fit.setPenStyle(platform::PenStyle::Clear);
+    platform::ChartSeries &masterPcs = g_chart->series(MasterPcsSeries);
+    masterPcs.setPenWidth(1);
+    masterPcs.setPenStyle(platform::PenStyle::Solid);
+    masterPcs.setColor(QColor(0, 255, 0));
+    platform::ChartSeries &slavePcs = g_chart->series(MasterPcsSeries + 1);
+    slavePcs.setPenWidth(1);
+    slavePcs.setPenStyle(platform::PenStyle::Solid);
+    slavePcs.setColor(QColor(166, 202, 240));
+    g_chart->series(MasterPcsSeries + 2).setColor(Qt::red);
+    g_chart->series(MasterPcsSeries + 3).setColor(QColor(255, 0, 255));
+}
+
 void ConfigureChart(bool full)
 {
     Global &g = global;
@@ -241,20 +287,7 @@ void ConfigureChart(bool full)
     }
     for (int slot = 0; slot < SavedGraphSlots; ++slot)
         DisplaySeries(slot)->setVisible(g.SavedGraphShown[slot] == 1);
-    platform::ChartSeries &fit = g_chart->series(CurveFitSeries);
-    fit.setColor(Qt::red);
-    fit.setPenWidth(1);
-    fit.setPenStyle(platform::PenStyle::Clear);
-    platform::ChartSeries &masterPcs = g_chart->series(MasterPcsSeries);
-    masterPcs.setPenWidth(1);
-    masterPcs.setPenStyle(platform::PenStyle::Solid);
-    masterPcs.setColor(QColor(0, 255, 0));
-    platform::ChartSeries &slavePcs = g_chart->series(MasterPcsSeries + 1);
-    slavePcs.setPenWidth(1);
-    slavePcs.setPenStyle(platform::PenStyle::Solid);
-    slavePcs.setColor(QColor(166, 202, 240));
-    g_chart->series(MasterPcsSeries + 2).setColor(Qt::red);
-    g_chart->series(MasterPcsSeries + 3).setColor(QColor(255, 0, 255));
+    ApplyFixedSeriesPens();
 
     ApplyChartTitle();
     if (g.SavedGraphDisplayed)

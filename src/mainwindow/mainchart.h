@@ -37,6 +37,13 @@ platform::ChartSeries *DisplaySeries(int slot);
 void ConfigureChart(bool full);
 // Colour, width and style of the first 20 series from ChartSeriesLines.
 void ApplyChartSeriesLines();
+// The pens of "curfitserie" and of the four background curves after it.
+void ApplyFixedSeriesPens();
+// Background, back wall, title and axis colours as the chart shows them on the screen.
+void ApplyScreenChartColors();
+// At every run-state reset: "curfitserie" fits a polynomial of degree 4 to the master's curve,
+// and is hidden.
+void ResetCurveFitting();
 
 // The live channel's series drawn anew from DisplayData over its displayed pixels, through the
 // spline when that channel asks for it and few pixels are on screen.

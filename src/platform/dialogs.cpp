@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QStyle>
 #include <optional>
 
@@ -209,6 +210,12 @@ public:
         }
         case DialogKind::Modal:
             return {r.form ? r.form->exec() : mrCancel, {}};
+        case DialogKind::Print: {
+            if (!r.printer)
+                return {mrCancel, {}};
+            QPrintDialog dialog(r.printer);
+            return {dialog.exec() == QDialog::Accepted ? mrOk : mrCancel, {}};
+        }
         case DialogKind::Timed:
             break;
         }
@@ -412,6 +419,16 @@ QString SelectDirectory(const QString &caption, const QString &dir)
     o.dir = dir;
     const DialogAnswer a = current().respond(fileRequest(DialogKind::SelectDirectory, o));
     return a.result == mrOk ? a.value : QString();
+}
+
+bool PrintDialog(QPrinter *printer)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Print;
+    r.caption = QStringLiteral("Print");
+    r.text = r.caption;
+    r.printer = printer;
+    return current().respond(r).result == mrOk;
 }
 
 int ShowModal(QDialog *form, const QString &summary)

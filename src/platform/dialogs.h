@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 
 namespace platform {
 
@@ -46,6 +47,7 @@ enum class DialogKind {
     SaveFile,     // file to save
     SelectDirectory,
     Modal,        // a form shown modally: its object name and a summary of what it shows
+    Print,        // the print dialog for a printer: answer OK or Cancel
 };
 
 struct DialogRequest {
@@ -57,6 +59,7 @@ struct DialogRequest {
     MsgDlgType type = MsgDlgType::Information;
     unsigned buttons = mbOK;
     QDialog *form = nullptr; // the modal form, for responders that fill it in
+    QPrinter *printer = nullptr; // the print dialog's printer (none when printing to a file or picture)
     bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
     // File dialogs: initial file name, 1-based filter index, extension added to a name without
     // one, several files at once, and what a change of the selection reports while it is open.
@@ -118,6 +121,8 @@ QString SaveFileDialog(const QString &caption, const QString &fileName, const QS
 // The Qt form of a filter "Name|*.a;*.b|...": "Name (*.a *.b)", one entry per pair.
 QStringList FileDialogNameFilters(const QString &filter);
 QString SelectDirectory(const QString &caption, const QString &dir);
+// The print dialog, caption "Print": the user picks and sets up the printer. False when cancelled.
+bool PrintDialog(QPrinter *printer);
 // Shows a form modally; summary tells the responder what the form shows.
 int ShowModal(QDialog *form, const QString &summary = {});
 

@@ -2,6 +2,7 @@
 #include "settle.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/mainmenu.h"
+#include "pixels.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
@@ -11,32 +12,12 @@
 #include <gtest/gtest.h>
 
 using mainwindow::TChannelStatusBar;
+using testsupport::ChangedArea;
+using testsupport::CountPixels;
 
 namespace {
 
-// Pixels of the image within r that differ from the bar's background.
-int inkIn(const QImage &image, const QRect &r, const std::function<bool(QColor)> &match)
-{
-    int n = 0;
-    const QRect clipped = r.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            n += match(image.pixelColor(x, y));
-    return n;
-}
-
 bool dark(QColor c) { return c.lightness() < 80; }
-
-// Bounding box of the pixels of image a that differ from image b.
-QRect changedArea(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 class ChannelStatusBar : public ::testing::Test {
 protected:
@@ -80,7 +61,7 @@ TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
     const QImage before = render();
     core::MainUi().setPanelText("StatusBarSlave3", 2, "Amplitude: 1234,56");
     const QImage after = render();
-    const QRect area = changedArea(before, after);
+    const QRect area = ChangedArea(before, after);
     ASSERT_FALSE(area.isEmpty());
     EXPECT_TRUE(bar.panelRect(2).contains(area)) << area.x() << "," << area.width();
 
@@ -89,9 +70,9 @@ TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
     core::MainUi().setPanelText("StatusBarSlave3", 9, "");
     core::MainUi().setPanelText("StatusBarSlave3", 8, QString(60, 'W'));
     QImage image = render();
-    EXPECT_EQ(inkIn(image, bar.panelRect(7).adjusted(2, 2, -2, -2), dark), 0);
-    EXPECT_GT(inkIn(image, bar.panelRect(8), dark), 0);
-    EXPECT_EQ(inkIn(image, bar.panelRect(9).adjusted(2, 2, -2, -2), dark), 0);
+    EXPECT_EQ(CountPixels(image, bar.panelRect(7).adjusted(2, 2, -2, -2), dark), 0);
+    EXPECT_GT(CountPixels(image, bar.panelRect(8), dark), 0);
+    EXPECT_EQ(CountPixels(image, bar.panelRect(9).adjusted(2, 2, -2, -2), dark), 0);
 
     // Run-time widths move the following panels.
     const int panel7 = bar.panelRect(7).left();
@@ -127,8 +108,8 @@ TEST_F(ChannelStatusBar, PanelsHoldTheirLongestTextsInTheSystemFont)
         ui.setPanelWidth(name, c.panel, 1000);
         const QImage image = render();
         ui.setPanelWidth(name, c.panel, width);
-        EXPECT_GT(inkIn(image, QRect(cell.left(), 2, cell.width(), cell.height() - 4), dark), 0);
-        EXPECT_EQ(inkIn(image, QRect(cell.right(), 2, 400, cell.height() - 4), dark), 0);
+        EXPECT_GT(CountPixels(image, QRect(cell.left(), 2, cell.width(), cell.height() - 4), dark), 0);
+        EXPECT_EQ(CountPixels(image, QRect(cell.right(), 2, 400, cell.height() - 4), dark), 0);
     }
 }
 
@@ -148,15 +129,15 @@ TEST_F(ChannelStatusBar, SaturationPanelDrawsTheIndicatorInTheLineColourNotItsTe
     const QImage idle = render();
     EXPECT_EQ(askedChannel, 3);
     // Underscores: red ink low in the panel only, starting after the four blanks.
-    EXPECT_GT(inkIn(idle, cell, red), 0);
-    EXPECT_EQ(inkIn(idle, upper, red), 0);
-    EXPECT_EQ(inkIn(idle, QRect(cell.left(), 0, 6, cell.height()), red), 0);
-    EXPECT_EQ(inkIn(idle, QRect(0, 0, cell.left(), cell.height()), red), 0);
+    EXPECT_GT(CountPixels(idle, cell, red), 0);
+    EXPECT_EQ(CountPixels(idle, upper, red), 0);
+    EXPECT_EQ(CountPixels(idle, QRect(cell.left(), 0, 6, cell.height()), red), 0);
+    EXPECT_EQ(CountPixels(idle, QRect(0, 0, cell.left(), cell.height()), red), 0);
 
     saturated = true;
     const QImage hot = render();
-    EXPECT_GT(inkIn(hot, upper, red), 0);
-    EXPECT_EQ(inkIn(hot, cell.adjusted(1, 1, -1, -1), dark), 0) << "only the indicator is drawn";
+    EXPECT_GT(CountPixels(hot, upper, red), 0);
+    EXPECT_EQ(CountPixels(hot, cell.adjusted(1, 1, -1, -1), dark), 0) << "only the indicator is drawn";
 
     // The panel's own text is never shown.
     core::MainUi().setPanelText("StatusBarSlave3", mainwindow::SaturationPanel, "12.5 nm");

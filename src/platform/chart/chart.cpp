@@ -173,6 +173,8 @@ void ChartImpl::prepare()
     if (preparing)
         return;
     preparing = true;
+    for (auto &s : series)
+        s->updateCurveFit();
     if (rangesDirty) {
         rangesDirty = false;
         for (auto &axis : axes)

@@ -2,6 +2,7 @@
 
 #include "platform/chart/chartgeometry.h"
 #include "platform/chart/chartprivate.h"
+#include "platform/polyfit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,7 @@ ChartSeries::~ChartSeries() = default;
 
 void ChartSeries::changed()
 {
+    ++m_revision;
     m_extentValid = false;
     m_chart.d->markDataDirty();
 }
@@ -449,6 +451,36 @@ void ChartSeries::setPointerSize(int halfWidth)
 {
     m_pointerSize = std::max(1, halfWidth);
     lookChanged();
+}
+
+void ChartSeries::setCurveFit(const ChartSeries *source, int degree)
+{
+    m_fitSource = source == this ? nullptr : source;
+    m_fitDegree = degree;
+    m_fitDone = false;
+    changed();
+}
+
+void ChartSeries::updateCurveFit()
+{
+    if (!m_fitSource || !m_visible || (m_fitDone && m_fitRevision == m_fitSource->m_revision))
+        return;
+    m_fitDone = true;
+    m_fitRevision = m_fitSource->m_revision;
+    std::vector<double> x, y;
+    x.reserve(m_fitSource->m_x.size());
+    y.reserve(m_fitSource->m_y.size());
+    for (std::size_t i = 0; i < m_fitSource->m_x.size(); ++i)
+        if (std::isfinite(m_fitSource->m_x[i]) && std::isfinite(m_fitSource->m_y[i])) {
+            x.push_back(m_fitSource->m_x[i]);
+            y.push_back(m_fitSource->m_y[i]);
+        }
+    PolynomialFit fit = FitPolynomial(x, y, m_fitDegree);
+    if (!fit.ok)
+        x.clear();
+    m_x = std::move(x);
+    m_y = std::move(fit.fitted);
+    changed();
 }
 
 } // namespace platform

@@ -83,6 +83,15 @@ public:
     int pointerSize() const { return m_pointerSize; } // half the marker's width in pixels
     void setPointerSize(int halfWidth);
 
+    // Curve fitting: the series shows the least-squares polynomial of that degree through the
+    // source's points, at the source's x values (none when the points cannot fix the degree). It
+    // is worked out before a paint, only while this series is visible and when the source or the
+    // degree changed since the last fit; a hidden series keeps the points it had. nullptr: no
+    // fitting (the series keeps its points).
+    void setCurveFit(const ChartSeries *source, int degree);
+    const ChartSeries *curveFitSource() const { return m_fitSource; }
+    int curveFitDegree() const { return m_fitDegree; }
+
 private:
     friend class Chart;
     friend class SeriesPlottable;
@@ -93,6 +102,7 @@ private:
     void lookChanged();
     void updateExtent() const;
     bool markersDrawn() const;
+    void updateCurveFit();
 
     Chart &m_chart;
     SeriesPlottable *m_plottable = nullptr; // owned by the plot
@@ -111,6 +121,11 @@ private:
     PointerStyle m_pointerStyle = PointerStyle::Rectangle;
     int m_pointerSize = 4;
     int m_drawnPoints = 0;
+    unsigned m_revision = 0; // counts the changes of the points
+    const ChartSeries *m_fitSource = nullptr;
+    int m_fitDegree = 0;
+    bool m_fitDone = false;
+    unsigned m_fitRevision = 0; // the source's revision the fit was made from
 };
 
 } // namespace platform

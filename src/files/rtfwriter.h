@@ -1,0 +1,38 @@
+#pragma once
+// Rich Text documents of the program's reports, built in memory and written whole, so that a
+// failure leaves no half report. Texts given to text() and line() are bytes as they are
+// (control words, braces and backslashes included); what a user typed goes through RtfEscape.
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+#include <QString>
+
+namespace files {
+
+class RtfWriter {
+public:
+    // The bytes, without a line end.
+    void text(QByteArrayView bytes);
+    // The bytes followed by CR LF.
+    void line(QByteArrayView bytes);
+    // The document's opening and its font table (Courier New, Symbol, Times New Roman, Arial),
+    // then the caller's page lines (paper size, orientation, margins), each a line.
+    void header(const QByteArrayList &pageLines);
+    // One picture group: "{\pict\jpegblip", the scale text when given (such as
+    // "\picscalex65\picscaley65 "), "\bin" with the byte count and a blank, the JPEG bytes
+    // unchanged, and the line "} ".
+    void jpegPicture(const QByteArray &jpeg, QByteArrayView scale = {});
+
+    const QByteArray &bytes() const { return m_bytes; }
+    // Through a temporary file and a rename; throws platform::EInOutError.
+    void save(const QString &path) const;
+
+private:
+    QByteArray m_bytes;
+};
+
+// Text for a document: "\", "{" and "}" escaped by a backslash, characters outside ASCII as
+// "\'hh" of their Windows-1252 byte (characters that code page lacks become "?").
+QByteArray RtfEscape(const QString &text);
+
+} // namespace files
