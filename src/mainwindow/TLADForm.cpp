@@ -12,6 +12,7 @@
 #include "state/windowmodel.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,7 +84,13 @@ TLADForm::TLADForm(QWidget *parent) : QDialog(parent)
     for (const char *item : {"Master", "Slave1", "Slave2"})
         rdgChannel->addItem(QString::fromLatin1(item));
     rdgChannel->setItemIndex(0);
-    rdgChannel->setGeometry(kLeft, 4, FormWidth - 2 * kLeft, 48);
+    // Three columns in the window's width: small type and narrow margins.
+    QFont small = rdgChannel->font();
+    small.setPixelSize(11);
+    rdgChannel->setFont(small);
+    rdgChannel->layout()->setContentsMargins(4, 2, 2, 2);
+    rdgChannel->layout()->setSpacing(2);
+    rdgChannel->setGeometry(4, 4, FormWidth - 8, 48);
 
     const int right = kLeft + kEditWidth + 6;
     label(this, QStringLiteral("Intensity"), kLeft, 56);
