@@ -23,14 +23,17 @@
 #include "core/device/wavelengthcalibration.h"
 #include "core/device/windowconfig.h"
 #include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TLADForm.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tdriftform.h"
+#include "mainwindow/Tintegralform.h"
 #include "mainwindow/TssForm.h"
 #include "mainwindow/Twst_editor.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/chartoverlays.h"
 #include "mainwindow/chartpopup.h"
+#include "mainwindow/integrals.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -509,6 +512,8 @@ void TForm1::connectHandlers()
         {"SmoothingandSpline1Click", [] { ShowSmoothingSpline(); }},
         {"bySpectrometerchannel1Click", [] { bySpectrometerchannel1Click(); }},
         {"Tile1Click", [] { Tile1Click(); }},
+        {"Integrals1Click", [] { Integrals1Click(); }},
+        {"PeakTracer1Click", [] { PeakTracer1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},
@@ -840,8 +845,10 @@ void TForm1::Chart1AfterDraw(QPainter *painter)
     if (!global.TimeSeriesIdle)
         return;
     mainwindow::DrawFwhmMarks(*painter);
-    // The integral ranges come here (DrawIntegralRange), the peak tracer after the thin layer.
+    mainwindow::DrawIntegralRanges(*painter);
     mainwindow::DrawThinLayer(*painter);
+    if (LADForm && LADForm->isVisible())
+        LADForm->UpdatePeakTracer();
     mainwindow::SetCursorWavelength(global.CursorWavelength);
     DrawChartCursor(painter);
 }

@@ -17,12 +17,14 @@
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TLADForm.h"
 #include "mainwindow/TPassWordForm.h"
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/Tdriftform.h"
+#include "mainwindow/Tintegralform.h"
 #include "mainwindow/Tpeakform.h"
 #include "mainwindow/TsatlogF.h"
 #include "mainwindow/TssForm.h"
@@ -89,8 +91,10 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TVScaleXY"), creator(VScaleXY)},
         {QStringLiteral("Tpeakform"), creator(peakform)},
         {QStringLiteral("TSaveDialog"), creator(SaveDialog)},
+        {QStringLiteral("Tintegralform"), creator(integralform)},
         {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
+        {QStringLiteral("TLADForm"), creator(LADForm)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
         {QStringLiteral("Twst_editor"), creator(wst_editor)},

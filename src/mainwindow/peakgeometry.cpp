@@ -18,18 +18,12 @@ int Climb(std::span<const double> y, int j, int first, int last, bool valley)
     return j;
 }
 
-namespace {
-
-// The x where the line from (xa, ya) to (xb, yb) reaches h; the middle when the two values are
-// (nearly) equal.
-double crossing(double xa, double ya, double xb, double yb, double h)
+double HalfCrossing(double xa, double ya, double xb, double yb, double h)
 {
     if (std::abs(ya - yb) <= 0.001)
         return (xa + xb) / 2;
     return xb + (xa - xb) * (h - yb) / (ya - yb);
 }
-
-} // namespace
 
 HalfMaximum HalfMaximumEdges(std::span<const double> x, std::span<const double> y, int peak, float peakY,
                              int first, int last)
@@ -47,7 +41,7 @@ HalfMaximum HalfMaximumEdges(std::span<const double> x, std::span<const double> 
         edges.left = static_cast<float>(x[first]);
         edges.valid = false;
     } else {
-        edges.left = static_cast<float>(crossing(x[i], y[i], x[i + 1], y[i + 1], h));
+        edges.left = static_cast<float>(HalfCrossing(x[i], y[i], x[i + 1], y[i + 1], h));
     }
 
     i = peak + 1;
@@ -57,7 +51,7 @@ HalfMaximum HalfMaximumEdges(std::span<const double> x, std::span<const double> 
         edges.right = x[last];
         edges.valid = false;
     } else {
-        edges.right = crossing(x[i - 1], y[i - 1], x[i], y[i], h);
+        edges.right = HalfCrossing(x[i - 1], y[i - 1], x[i], y[i], h);
     }
     return edges;
 }

@@ -37,6 +37,10 @@ int StartInterval(int x, int first, int last, Pos pos, bool inverted)
 // neighbour, step by step while the next point is higher (lower). Equal neighbours end the climb.
 int Climb(std::span<const double> y, int j, int first, int last, bool valley);
 
+// The x where the line from (xa, ya) to (xb, yb) reaches h; the middle when the two values are
+// (nearly) equal.
+double HalfCrossing(double xa, double ya, double xb, double yb, double h);
+
 // Where the curve falls to half of peakY on both sides of the peak, interpolated between points.
 // A side that does not fall that far before the last visible point ends there and the width is
 // not valid.

@@ -399,6 +399,18 @@ struct Global {
     double ThinLayerMinThickness = 95;
     double ThinLayerMaxThickness = 105;
     int32_t ThinLayerLogCount = 0;
+    // Integral ranges, shaded and valued on the chart while "&Integrals" is checked; kept in
+    // integral.ini. Series is the curve's number (1 .. 8 the channels', 9 .. 20 the saved-graph
+    // slots'; 0 none).
+    struct IntegralRange {
+        bool Enabled = false;
+        int16_t Series = 0;
+        double FromWavelength = 0;
+        double ToWavelength = 0;
+        double Factor = 0;
+    };
+    static constexpr int IntegralRangeCount = 10;
+    std::array<IntegralRange, IntegralRangeCount> IntegralRanges{};
     // Stability settings (stable.ini): C change between two measurements, least C, time-out in
     // seconds (the L*a*b* chart's append command waits that long) and the online display.
     double StabilityDeltaC = 0;

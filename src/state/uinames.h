@@ -61,6 +61,7 @@
     X(Hardware1) \
     X(hcfbtn) \
     X(IncludeHeader1) \
+    X(Integrals1) \
     X(InvertXAxis1) \
     X(Irrbutton) \
     X(KR4107LibsEnable1) \

@@ -2,8 +2,10 @@
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TLADForm.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/Tdriftform.h"
+#include "mainwindow/Tintegralform.h"
 #include "mainwindow/Tpeakform.h"
 #include "mainwindow/TssForm.h"
 #include "mainwindow/Twst_editor.h"
@@ -618,6 +620,37 @@ TEST_F(MainWindow, ChannelSetUpDialogsRunFromTheirItemsAndTheReferenceButtonShow
     EXPECT_TRUE(form->menuItem("Tile1")->isChecked());
     EXPECT_EQ(picture(), mainwindow::ToolBarIcon("refbtn", 17).pixmap(20, 20).toImage());
     EXPECT_NE(picture(), plain);
+}
+
+TEST_F(MainWindow, EveryPaintShadesTheIntegralRangesAndUpdatesAVisiblePeakTracer)
+{
+    create(2);
+    mainwindow::Tintegralform integrals;
+    mainwindow::TLADForm tracer;
+    // Channel 0 (300 nm + 0.25 nm per pixel) peaks at pixel 600, in its counts and on its curve.
+    for (int p = 0; p < 2048; ++p)
+        core::global.ScopeData[0][p] = core::global.DisplayData[0][p] = 9000 * std::exp(-std::pow((p - 600) / 60.0, 2));
+    mainwindow::RefillChannelSeries(0);
+    dialogs.then("Integral Range", [&](const platform::DialogRequest &) {
+        integrals.CheckBoxes[0]->setChecked(true);
+        integrals.EditFroms[0]->setText("400");
+        integrals.EditTos[0]->setText("500");
+    });
+    form->menuItem("Integrals1")->trigger();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    form->runHandler("PeakTracer1Click");  // its item is hidden
+    ASSERT_TRUE(tracer.isVisible());
+    chart().requestReplot();
+    settle();
+
+    const QImage image = chart().toImage();
+    const QRect plot = chart().plotArea();
+    const auto green = [](QColor c) { return c.red() < 60 && std::abs(c.green() - 128) < 40 && c.blue() < 60; };
+    const int left = chart().bottomAxis().calcPosition(400), right = chart().bottomAxis().calcPosition(500);
+    EXPECT_GT(count(image, QRect(QPoint(left + 2, plot.top() + 30), QPoint(right - 3, plot.top() + 80)), green), 100);
+    EXPECT_EQ(count(image, QRect(QPoint(right + 3, plot.top() + 30), QPoint(plot.right(), plot.top() + 80)), green), 0);
+    EXPECT_EQ(tracer.edtIntensity->text(), "9000.0");
+    EXPECT_EQ(tracer.edtPeakWav->text(), "450.00");
 }
 
 #include "mainwindow_test.moc"

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kBoxSpacing = 24;
 constexpr int kBevelTop = 8;
+constexpr int kTracerChannels = 3;  // the peak tracer's channel group: Master, Slave1, Slave2
 
 int activeCount()
 {
@@ -129,8 +130,9 @@ void SelectActiveChannels()
 
     if (MainUi().checked(ui::PeakTracer1))
         CallHook(hooks.ShowPeakTracer);
-    // The tracer's channel group holds its selected item's index as text.
-    if (single >= 0 && activeCount() > 1)
+    // The tracer's channel group holds its selected item's index as text; it offers Master, Slave1
+    // and Slave2 only.
+    if (single >= 0 && single < kTracerChannels && activeCount() > 1)
         MainUi().setText(ui::LADForm_rdgChannel, QString::number(single));
     ConfigureMainWindow(false);
 }

@@ -180,4 +180,19 @@ TEST_F(ActiveChannels, ThePeakTracerFollowsAndKeepsTheSingleChannelItShowed)
     }
 }
 
+TEST_F(ActiveChannels, ThePeakTracerKeepsItsChannelWhenTheSingleChannelIsOneItDoesNotOffer)
+{
+    // The tracer's group offers Master, Slave1 and Slave2 only.
+    startUp({instrument("VA"), instrument("VB"), instrument("VC"), instrument("VD")});
+    MainUi().setChecked(ui::PeakTracer1, true);
+    for (const int single : {2, 3}) {
+        SCOPED_TRACE(single);
+        MainUi().setText(ui::LADForm_rdgChannel, "1");
+        global.ChannelActive = {};
+        global.ChannelActive[single] = 1;
+        select({{0, true}});
+        EXPECT_EQ(MainUi().text(ui::LADForm_rdgChannel), single == 2 ? "2" : "1");
+    }
+}
+
 } // namespace
