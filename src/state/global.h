@@ -381,6 +381,7 @@ struct Global {
     double ThinLayerMinThickness = 95;
     double ThinLayerMaxThickness = 105;
     int32_t ThinLayerLogCount = 0;
+    QString ThinLayerLogFile;  // full path of the thickness log
     // Stability settings (stable.ini): C change between two measurements, least C, time-out in
     // seconds (the L*a*b* chart's append command waits that long) and the online display.
     double StabilityDeltaC = 0;
