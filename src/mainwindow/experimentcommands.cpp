@@ -33,21 +33,6 @@ using namespace core;
 
 namespace {
 
-// What a file dialog of the commands asks; empty when cancelled.
-QString askFile(const FileDialogDef &def, const QString &title, const QString &dir, const QString &fileName,
-                bool save)
-{
-    platform::FileDialogOptions o;
-    o.caption = title;
-    o.dir = dir;
-    o.fileName = fileName;
-    o.filter = def.filter;
-    o.filterIndex = def.filterIndex;
-    o.defaultExt = def.defaultExt;
-    o.anyName = true;
-    return save ? platform::SaveFileDialog(o) : platform::OpenFilesDialog(o).value(0);
-}
-
 bool yes(const QString &question)
 {
     return platform::MessageDlg(question, platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) ==
@@ -143,14 +128,14 @@ files::ConversionProgress closingWindowAsProgress()
     return {w, w->Label1, w->Label2};
 }
 
-void historyFile(FileDialogDef &dialog, const ApplicationEntries &entries, bool convert)
+void historyFile(const FileDialogDef &dialog, const ApplicationEntries &entries, bool convert)
 {
     HistoryEntry *history = entries.history;
     if (!convert && history)
         history->HideHistoryDrawControls();
     const QString title = convert ? QStringLiteral("Convert MultiChannel Sync History Channel Output File")
                                   : QStringLiteral("Display Saved History Channel Graph");
-    QString fileName = askFile(dialog, title, global.DataDir, {}, false);
+    QString fileName = AskFileName(dialog, title, global.DataDir, {}, false);
     if (fileName.isEmpty())
         return;
     fileName = WithExtension(fileName, QStringLiteral(".dat"));
@@ -184,6 +169,20 @@ bool toggle(const QString &item)
 
 } // namespace
 
+QString AskFileName(const FileDialogDef &def, const QString &title, const QString &dir, const QString &fileName,
+                    bool save)
+{
+    platform::FileDialogOptions o;
+    o.caption = title;
+    o.dir = dir;
+    o.fileName = fileName;
+    o.filter = def.filter;
+    o.filterIndex = def.filterIndex;
+    o.defaultExt = def.defaultExt;
+    o.anyName = true;
+    return save ? platform::SaveFileDialog(o) : platform::OpenFilesDialog(o).value(0);
+}
+
 QString WithExtension(const QString &name, const QString &ext)
 {
     const qsizetype dot = files::ExtensionDot(name);
@@ -191,9 +190,9 @@ QString WithExtension(const QString &name, const QString &ext)
     return current.toUpper() == ext.toUpper() ? name : name + ext;
 }
 
-void StartNewExperiment1Click(FileDialogDef &dialog)
+void StartNewExperiment1Click(const FileDialogDef &dialog)
 {
-    QString fileName = askFile(dialog, QStringLiteral("Enter New Experiment Name"), global.DataDir,
+    QString fileName = AskFileName(dialog, QStringLiteral("Enter New Experiment Name"), global.DataDir,
                                QStringLiteral("New.kon"), true);
     if (fileName.isEmpty())
         return;
@@ -203,9 +202,9 @@ void StartNewExperiment1Click(FileDialogDef &dialog)
     chooseExperiment(fileName);
 }
 
-void Experiment2Click(FileDialogDef &dialog)
+void Experiment2Click(const FileDialogDef &dialog)
 {
-    QString fileName = askFile(dialog, QStringLiteral("Load Experiment Name"), global.DataDir,
+    QString fileName = AskFileName(dialog, QStringLiteral("Load Experiment Name"), global.DataDir,
                                global.ExperimentName + QStringLiteral(".kon"), false);
     if (fileName.isEmpty())
         return;
@@ -256,12 +255,12 @@ void ConvertGraphicFiles(FileDialogDef &dialog, Conversion conversion)
     ConfigureMainWindow(false);
 }
 
-void DisplaySavedHistoryGraph1Click(FileDialogDef &dialog, const ApplicationEntries &entries)
+void DisplaySavedHistoryGraph1Click(const FileDialogDef &dialog, const ApplicationEntries &entries)
 {
     historyFile(dialog, entries, false);
 }
 
-void ConvertmultichannelHCFSync1Click(FileDialogDef &dialog, const ApplicationEntries &entries)
+void ConvertmultichannelHCFSync1Click(const FileDialogDef &dialog, const ApplicationEntries &entries)
 {
     historyFile(dialog, entries, true);
 }

@@ -115,17 +115,12 @@ void StartThinLayer()
 {
 }
 
-void ThinLayerSaveParameters1Click(FileDialogDef &dialog)
+void ThinLayerSaveParameters1Click(const FileDialogDef &dialog)
 {
     Global &g = global;
     ReadThinLayerIni();
-    platform::FileDialogOptions o;
-    o.caption = QStringLiteral("Enter New Logfile Name");
-    o.dir = kit::FolderOf(g.ThinLayerLogFile);
-    o.fileName = QFileInfo(g.ThinLayerLogFile).fileName();
-    o.filter = dialog.filter;
-    o.anyName = true;
-    QString fileName = platform::OpenFilesDialog(o).value(0);
+    QString fileName = AskFileName(dialog, QStringLiteral("Enter New Logfile Name"), kit::FolderOf(g.ThinLayerLogFile),
+                                   QFileInfo(g.ThinLayerLogFile).fileName(), false);
     if (!fileName.isEmpty()) {
         fileName = WithExtension(fileName, QStringLiteral(".txt"));
         const bool take =

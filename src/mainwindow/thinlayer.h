@@ -23,7 +23,7 @@ void Thinlayermeasurement1Click();
 void StartThinLayer();
 // Application, "&Change Thin Layer Logfilename": another log chosen (".txt" added); an existing
 // one only when data are to be appended to it. The records are counted again in any case.
-void ThinLayerSaveParameters1Click(FileDialogDef &dialog);
+void ThinLayerSaveParameters1Click(const FileDialogDef &dialog);
 // The append button: date, time, the master's thickness text and, while "Save &Peaks to Logfile"
 // is checked, the peaks, as one line of the log; then its records are counted.
 void appendbtnClick();
