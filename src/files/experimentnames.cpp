@@ -2,6 +2,7 @@
 
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/textfile.h"
 
 #include <algorithm>
 
@@ -114,6 +115,11 @@ void NewExperimentFileNamesX()
 void NextExperimentFileNamesX()
 {
     prepareMultichannel(int64_t{global.ExperimentCountersX[modeIndex()]} + 1);
+}
+
+void WriteExperimentMarker(const QString &fileName)
+{
+    kit::WriteTextLines(fileName, {QStringLiteral("101")});
 }
 
 } // namespace files

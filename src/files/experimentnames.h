@@ -18,4 +18,8 @@ void NextExperimentFileNames();
 void NewExperimentFileNamesX();
 void NextExperimentFileNamesX();
 
+// The experiment's marker file "<name>.kon", written whenever an experiment is chosen: the one
+// line "101". Throws platform::EInOutError.
+void WriteExperimentMarker(const QString &fileName);
+
 } // namespace files

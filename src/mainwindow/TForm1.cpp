@@ -33,6 +33,7 @@
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/chartoverlays.h"
 #include "mainwindow/chartpopup.h"
+#include "mainwindow/experimentcommands.h"
 #include "mainwindow/integrals.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
@@ -43,6 +44,7 @@
 #include "mainwindow/printing.h"
 #include "mainwindow/rtfreport.h"
 #include "mainwindow/savedgraphs.h"
+#include "mainwindow/thinlayer.h"
 #include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
@@ -584,6 +586,24 @@ void TForm1::connectHandlers()
         {"PC_Enable1Click", [this] { PC_Enable1Click(m_entries); }},
         {"DigitalOutputSettings1Click", [this] { DigitalOutputSettings1Click(m_entries); }},
         {"AnalogOutputSettings1Click", [this] { AnalogOutputSettings1Click(m_entries); }},
+        // experiment, conversions, history files, Excel output and the thin layer
+        {"StartNewExperiment1Click", [this] { StartNewExperiment1Click(NewExperimentDialog); }},
+        {"Experiment2Click", [this] { Experiment2Click(LoadExperimentDialog); }},
+        {"Experiment1Click", [] { Experiment1Click(); }},
+        {"SaveBtnClick", [this] { runHandler(QStringLiteral("Experiment1Click")); }},
+        {"ToAscii1Click", [this] { ConvertGraphicFiles(ConvertGraphicFile, Conversion::Ascii); }},
+        {"oASCIIwithoutHEADER1Click", [this] { ConvertGraphicFiles(ConvertGraphicFile, Conversion::AsciiWithoutHeader); }},
+        {"oASCIIEquidistance1Click", [this] { ConvertGraphicFiles(ConvertGraphicFile, Conversion::AsciiEquidistant); }},
+        {"ToJCAMP1Click", [this] { ConvertGraphicFiles(ConvertGraphicFile, Conversion::Jcamp); }},
+        {"toExcel1Click", [this] { ConvertGraphicFiles(ConvertGraphicFile, Conversion::Excel); }},
+        {"DisplaySavedHistoryGraph1Click", [this] { DisplaySavedHistoryGraph1Click(DisplayHistory, m_entries); }},
+        {"ConvertmultichannelHCFSync1Click", [this] { ConvertmultichannelHCFSync1Click(DisplayHistory, m_entries); }},
+        {"ExcelEnable1Click", [] { ExcelEnable1Click(); }},
+        {"Settings1Click", [] { Settings1Click(); }},
+        {"SavePeakstoLofile1Click", [] { SavePeakstoLofile1Click(); }},
+        {"Thinlayermeasurement1Click", [] { Thinlayermeasurement1Click(); }},
+        {"ThinLayerSaveParameters1Click", [this] { ThinLayerSaveParameters1Click(OpenLogFile); }},
+        {"appendbtnClick", [] { appendbtnClick(); }},
         {"FunctionEntry1Click", [this] { FunctionEntry1Click(m_entries); }},
         {"Calibration1Click", [this] { Calibration1Click(m_entries); }},
         {"Settings2Click", [this] { Settings2Click(m_entries); }},

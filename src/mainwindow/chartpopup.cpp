@@ -3,7 +3,6 @@
 #include "core/device/windowconfig.h"
 #include "core/settings/displaysettings.h"
 #include "files/commentfiles.h"
-#include "files/experimentnames.h"
 #include "files/mergedfile.h"
 #include "files/spectrumfile70.h"
 #include "mainwindow/TLineEditor.h"
@@ -39,12 +38,7 @@ void saveSpectrum(int ch)
     if (g.ChannelActive[ch] == 1)
         files::SaveSpectrumFile(g.DataDir + g.ExperimentFiles[0], static_cast<int16_t>(ch));
     g.SaveInProgress = false;
-    const auto &merge = g.MergeSettings;
-    if (merge.MergeEnabled && (merge.MergeInScopeMode || g.MeasMode != ModeScope))
-        files::NextExperimentFileNamesX();
-    else
-        files::NextExperimentFileNames();
-    ShowFileNamesInStatusBars();
+    AdvanceExperimentFileNames();
 }
 
 void editComment(int slot)

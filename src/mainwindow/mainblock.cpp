@@ -22,6 +22,7 @@
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
+#include "mainwindow/TequiF.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/Tdriftform.h"
 #include "mainwindow/Tintegralform.h"
@@ -98,6 +99,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
         {QStringLiteral("Twst_editor"), creator(wst_editor)},
+        {QStringLiteral("TequiF"), creator(equiF)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         registered("TFOSChartF"),

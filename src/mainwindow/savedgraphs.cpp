@@ -12,6 +12,7 @@
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/uinames.h"
@@ -102,32 +103,9 @@ void switchOff()
     rerunModeCommand();
 }
 
-QString directoryOf(const QString &fileName)
-{
-    return QFileInfo(fileName).absolutePath() + u'/';
-}
-
-// The open dialog as each use prepares it; the selection shows its comments in the title.
 QStringList askFiles(FileDialogDef &def)
 {
-    const Global &g = global;
-    def.title = QStringLiteral("Select one or more graphic files to open");
-    def.filterIndex = g.MeasMode + 1;
-    platform::FileDialogOptions o;
-    o.caption = def.title;
-    o.dir = g.LastOpenDir.isEmpty() ? g.DataDir : g.LastOpenDir;
-    o.filter = def.filter;
-    o.filterIndex = def.filterIndex;
-    o.defaultExt = def.defaultExt;
-    o.multiSelect = def.multiSelect;
-    o.selectionChanged = [](const QStringList &paths) {
-        if (paths.isEmpty())
-            return;
-        const QString text = paths.size() == 1 ? paths.first() : u'"' + paths.join(QStringLiteral("\" \"")) + u'"';
-        files::ShowSelectedFileComments(text);
-        ApplyChartTitle();
-    };
-    return platform::OpenFilesDialog(o);
+    return AskGraphicFiles(def, QStringLiteral("Select one or more graphic files to open"));
 }
 
 void sortByPath(QStringList &names)
@@ -201,6 +179,31 @@ bool IsMultichannelFileName(const QString &fileName)
 {
     const qsizetype dot = files::ExtensionDot(fileName);
     return dot >= 0 && fileName.mid(dot).toUpper().contains(u'X');
+}
+
+void ShowSelectionComments(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString text = paths.size() == 1 ? paths.first() : u'"' + paths.join(QStringLiteral("\" \"")) + u'"';
+    files::ShowSelectedFileComments(text);
+    ApplyChartTitle();
+}
+
+QStringList AskGraphicFiles(FileDialogDef &def, const QString &title)
+{
+    const Global &g = global;
+    def.title = title;
+    def.filterIndex = g.MeasMode + 1;
+    platform::FileDialogOptions o;
+    o.caption = def.title;
+    o.dir = g.LastOpenDir.isEmpty() ? g.DataDir : g.LastOpenDir;
+    o.filter = def.filter;
+    o.filterIndex = def.filterIndex;
+    o.defaultExt = def.defaultExt;
+    o.multiSelect = def.multiSelect;
+    o.selectionChanged = ShowSelectionComments;
+    return platform::OpenFilesDialog(o);
 }
 
 void ApplyChartTitle()
@@ -361,7 +364,7 @@ void DisplaySavedGraph(FileDialogDef &dialog)
     SetLeftAxis(g.YAxisMin[mode], g.YAxisMax[mode], LeftAxisTitle(g.FileMode));
     configureAndPlaceLegend();
     markDisplayed(static_cast<int>(names.size()));
-    g.LastOpenDir = directoryOf(names.last());
+    g.LastOpenDir = kit::FolderOf(names.last());
 }
 
 void AddSavedGraphFiles(FileDialogDef &dialog)
@@ -385,7 +388,7 @@ void AddSavedGraphFiles(FileDialogDef &dialog)
     if (!names.isEmpty())
         markDisplayed(SavedGraphSlots);
     if (!chosen.isEmpty())
-        g.LastOpenDir = directoryOf(names.last());
+        g.LastOpenDir = kit::FolderOf(names.last());
 }
 
 void RemoveSavedGraph(int slot)

@@ -16,6 +16,13 @@ bool IsMultichannelFileName(const QString &fileName);
 // Chart1TitleLines (and their alignment) onto the main chart's title.
 void ApplyChartTitle();
 
+// While a graphic-file dialog is open: the comment lines of the selected files in the title.
+void ShowSelectionComments(const QStringList &paths);
+// The open dialog of graphic files under that title: from the folder of the last conversion or
+// display (else the data directory), the current mode's files offered first, the selection
+// previewed in the title. The chosen files in the dialog's order; empty when cancelled.
+QStringList AskGraphicFiles(FileDialogDef &def, const QString &title);
+
 // Reads the file into the slot and draws it; its title line (a comment line laid down before)
 // gets the slot's prefix and the file's settings with the amplitude placeholder "0". A file the
 // reader refuses leaves the slot unshown (false).

@@ -151,8 +151,8 @@ DialogAnswer screenFileDialog(const DialogRequest &r)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile
-                            : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setFileMode(save || r.anyName ? QFileDialog::AnyFile
+                                         : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = FileDialogNameFilters(r.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -339,6 +339,7 @@ static DialogRequest fileRequest(DialogKind kind, const FileDialogOptions &o)
     r.filterIndex = o.filterIndex;
     r.defaultExt = o.defaultExt;
     r.multiSelect = o.multiSelect;
+    r.anyName = o.anyName;
     r.selectionChanged = o.selectionChanged;
     return r;
 }

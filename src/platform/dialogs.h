@@ -67,6 +67,7 @@ struct DialogRequest {
     int filterIndex = 1;
     QString defaultExt;
     bool multiSelect = false;
+    bool anyName = false;  // open: a typed name need not exist
     std::function<void(const QStringList &paths)> selectionChanged;
 };
 
@@ -105,6 +106,7 @@ struct FileDialogOptions {
     QString defaultExt;            // without the dot
     bool multiSelect = false;
     bool overwritePrompt = false;  // save: an existing file is replaced only when confirmed
+    bool anyName = false;          // open: a typed name that does not exist is taken too
     // While the dialog is open: the paths selected now, after each change.
     std::function<void(const QStringList &paths)> selectionChanged;
 };

@@ -399,6 +399,7 @@ struct Global {
     double ThinLayerMinThickness = 95;
     double ThinLayerMaxThickness = 105;
     int32_t ThinLayerLogCount = 0;
+    QString ThinLayerLogFile;  // full path of the thickness log
     // Integral ranges, shaded and valued on the chart while "&Integrals" is checked; kept in
     // integral.ini. Series is the curve's number (1 .. 8 the channels', 9 .. 20 the saved-graph
     // slots'; 0 none).

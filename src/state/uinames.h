@@ -8,6 +8,7 @@
 // The main window's own elements: menu items, tool bar and data panel controls.
 #define QUINTELLE_WINDOW_ELEMENTS(X) \
     X(Absbutton) \
+    X(appendbtn) \
     X(AbsoluteIrradianceMeasurement1) \
     X(ACButton) \
     X(Application1) \
@@ -53,6 +54,7 @@
     X(EditWav) \
     X(EnableGrid1) \
     X(EnableTemperatureCorrection1) \
+    X(ExcelEnable1) \
     X(Exceloutput) \
     X(ExternalTriggerSetting1) \
     X(Form1) \

@@ -13,6 +13,7 @@
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -301,6 +302,22 @@ const QString kDynamicDarkOff = QStringLiteral(
     "Keeping the correction ON results in more stable data. Are you sure you want to disable the correct for "
     "dynamic dark algorithm?");
 const QString kSaveNewDark = QStringLiteral("Do not forget to save new dark and reference spectra");
+const QString kDisplayHistory = QStringLiteral("Display Saved History Channel Graph");
+const QString kConvertHistory = QStringLiteral("Convert MultiChannel Sync History Channel Output File");
+const QString kNoHistoryFile =
+    QStringLiteral(" does not exist. Please select a file from the list to Display an earlier saved History Channel Graph");
+const QString kNotHistory = QStringLiteral(
+    " is not a History Graph datafile. Please select a file from the list which was saved earlier in History Channel Mode");
+
+// Saved files in hist/ and other/ of the working folder.
+void historyFiles(Bench &)
+{
+    for (const char *name : {"hist/run1.dat", "hist/ref8.dat", "hist/REF7.DAT", "other/Dark3.dat"}) {
+        QDir().mkpath(QString::fromLatin1(name).section(u'/', 0, 0));
+        QFile f(QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+}
 
 void setOutcome(FormOutcome &outcome, int result, const char *page)
 {
@@ -730,6 +747,36 @@ const std::vector<Row> &rows()
      [](Bench &) { MainUi().setChecked(ui::ChemEnabled1, true); }, {{"Active Channels"}}, {"history.ShowChemDisplay"},
      {}},
     {"active channels while chemometry is off", "Channel1Click", 1, {}, {{"Active Channels"}}, {}, {}},
+
+    // --- saved history files ---
+    {"display a saved history file, .dat added", "DisplaySavedHistoryGraph1Click", 1, historyFiles,
+     {{kDisplayHistory, platform::mrOk, false, "hist/run1"}},
+     {"history.HideHistoryDrawControls", "history.LoadHistoryDataFile(hist/run1.dat)"},
+     [](Bench &b) {
+         const platform::DialogRequest &asked = b.dialogs.requests().front();
+         EXPECT_EQ(asked.value, global.DataDir);
+         EXPECT_TRUE(asked.fileName.isEmpty());
+         EXPECT_EQ(asked.filter, "History Channel Datafile|*.dat");
+     }},
+    {"convert a saved history file named in capitals", "ConvertmultichannelHCFSync1Click", 1, historyFiles,
+     {{kConvertHistory, platform::mrOk, false, "hist/RUN1.DAT"}}, {"history.ConvertHistoryDataFile(hist/RUN1.DAT)"},
+     {}},
+    {"a ninth reference name is a history file", "ConvertmultichannelHCFSync1Click", 1, historyFiles,
+     {{kConvertHistory, platform::mrOk, false, "hist/ref8.dat"}}, {"history.ConvertHistoryDataFile(hist/ref8.dat)"},
+     {}},
+    {"a missing history file", "DisplaySavedHistoryGraph1Click", 1, historyFiles,
+     {{kDisplayHistory, platform::mrOk, false, "hist/none.dat"}, {"hist/none.dat" + kNoHistoryFile}},
+     {"history.HideHistoryDrawControls"}, {}},
+    {"a dark file in another folder", "DisplaySavedHistoryGraph1Click", 1, historyFiles,
+     {{kDisplayHistory, platform::mrOk, false, "other/Dark3.dat"}, {"other/Dark3.dat" + kNotHistory}},
+     {"history.HideHistoryDrawControls"}, {}},
+    {"a reference file in capitals", "ConvertmultichannelHCFSync1Click", 1, historyFiles,
+     {{kConvertHistory, platform::mrOk, false, "hist/REF7.DAT"}, {"hist/REF7.DAT" + kNotHistory}}, {}, {}},
+    {"a missing dark file, both warnings", "ConvertmultichannelHCFSync1Click", 1, {},
+     {{kConvertHistory, platform::mrOk, false, "hist/dark0"}, {"hist/dark0.dat" + kNoHistoryFile},
+      {"hist/dark0.dat" + kNotHistory}}, {}, {}},
+    {"saved history file not chosen", "DisplaySavedHistoryGraph1Click", 1, {},
+     {{kDisplayHistory, platform::mrCancel}}, {"history.HideHistoryDrawControls"}, {}},
     };
     return table;
 }

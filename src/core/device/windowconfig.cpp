@@ -179,6 +179,15 @@ void PrepareExperimentFileNames()
         files::NewExperimentFileNames();
 }
 
+void AdvanceExperimentFileNames()
+{
+    if (MergingInCurrentMode())
+        files::NextExperimentFileNamesX();
+    else
+        files::NextExperimentFileNames();
+    ShowFileNamesInStatusBars();
+}
+
 void ConfigureMainWindow(bool full)
 {
     Global &g = global;

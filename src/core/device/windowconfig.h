@@ -26,6 +26,9 @@ bool MergingInCurrentMode();
 // The experiment's file names anew from the first free number: multichannel while merging is on
 // for the current mode, else single-channel.
 void PrepareExperimentFileNames();
+// After a save: the names advanced to the next free numbers (multichannel while merging is on
+// for the current mode) and shown in the status bars.
+void AdvanceExperimentFileNames();
 
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();

@@ -58,4 +58,9 @@ QString JoinPath(const QString &dir, const QString &name)
     return head + u'/' + name.mid(skip);
 }
 
+QString FolderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath() + u'/';
+}
+
 } // namespace kit

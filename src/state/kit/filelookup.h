@@ -17,5 +17,7 @@ bool IsSafeFileNamePart(const QString &name);
 
 // dir + name with exactly one '/' between them.
 QString JoinPath(const QString &dir, const QString &name);
+// The absolute folder of a file, with a trailing '/'.
+QString FolderOf(const QString &path);
 
 } // namespace kit

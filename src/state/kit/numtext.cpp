@@ -444,10 +444,15 @@ bool ParseFloat(const QString &text, double &value)
         value = StrToFloat(t);
         return true;
     } catch (const platform::EConvertError &) {
-        platform::ShowTimedMessage(t + QStringLiteral(" is not a valid value."),
-                                   platform::MsgDlgType::Warning, 0, 400, 400);
+        ShowNotAValidValue(t);
         return false;
     }
+}
+
+void ShowNotAValidValue(const QString &text)
+{
+    platform::ShowTimedMessage(text + QStringLiteral(" is not a valid value."), platform::MsgDlgType::Warning, 0, 400,
+                               400);
 }
 
 bool TryReadNumber(const QString &text, double &value)

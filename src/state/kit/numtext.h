@@ -64,6 +64,8 @@ QString Format(const QString &format, std::initializer_list<FormatArg> args);
 // Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
 // "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
 bool ParseFloat(const QString &text, double &value);
+// ParseFloat's message for a typed number that is refused.
+void ShowNotAValidValue(const QString &text);
 
 // Text to number without any message (the run-time's StrToFloat with the system separator);
 // throws platform::EConvertError "'<text>' is not a valid floating point value".
