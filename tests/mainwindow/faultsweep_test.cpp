@@ -181,7 +181,8 @@ void Session::play()
         core::MainUi().setText(ui::EditIntTime, "5");
         step("StartStopbuttonClick");
         pass(60) && (step("Dark1Click"), pass(40)) && (step("Reference1Click"), pass(40)) &&
-            (step("AbsorbanceMode1Click"), pass(40)) && (step("ScopeMode1Click"), pass(30));
+            (step("AbsorbanceMode1Click"), pass(40)) && (step("ScopeMode1Click"), pass(30)) &&
+            (step("SaveBtnClick"), pass(20));
         // Two files of each channel saved 5 ms apart, the run set up as the Save Parameters
         // dialog sets it up; the run stops the measurement when it is done.
         core::Global &g = core::global;
