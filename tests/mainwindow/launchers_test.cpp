@@ -270,9 +270,13 @@ struct Bench {
 };
 
 struct Dialog {
+    Dialog(QString text, int answer = platform::mrOk, bool timed = false, QString value = {})
+        : text(std::move(text)), answer(answer), timed(timed), value(std::move(value))
+    {
+    }
     QString text;
-    int answer = platform::mrOk;
-    bool timed = false;  // shown for a while, nothing answered
+    int answer;
+    bool timed;  // shown for a while, nothing answered
     QString value;
 };
 
@@ -728,7 +732,7 @@ const std::vector<Row> &rows()
      QStringList{"irr.LoadIrrad50Ini", "irr.SaveIrrad50Ini [/lamps/halogen.lmp]",
                  "irr.SetLampFileText(/lamps/halogen.lmp)"} + kLampGrid, {}},
     {"select a lamp file, cancelled", "SelectCalibratedLamp1Click", 1,
-     [](Bench &) { global.LampFile = "old.lmp"; }, {{"Select Lamp Calibration File", platform::mrCancel}},
+     [](Bench &) { global.LampFile = "old.lmp"; }, {{"Select Lamp Calibration File", platform::mrCancel, false, {}}},
      QStringList{"irr.LoadIrrad50Ini", "irr.SaveIrrad50Ini [old.lmp]", "irr.SetLampFileText(old.lmp)"} + kLampGrid,
      {}},
     {"view and edit the lamp data", "ViewEditLampData1Click", 1, [](Bench &) { global.LampFile = "old.lmp"; }, {},

@@ -148,7 +148,7 @@ public:
         shown << (r.kind == platform::DialogKind::Modal ? r.caption : r.text);
         if (r.caption == "frmSelectPort")
             core::frmSelectPort->setItemIndex(m_atSelectPort());
-        return {platform::mrOk, {}};
+        return {platform::mrOk, {}, {}};
     }
     void announce(const platform::DialogRequest &r) override { shown << r.text; }
     QStringList shown;
