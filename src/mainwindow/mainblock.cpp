@@ -16,6 +16,7 @@
 #include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
+#include "mainwindow/TFWHMForm.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TPassWordForm.h"
 #include "mainwindow/TSaveDialog.h"
@@ -69,6 +70,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("TFWHMForm"), creator(FWHMForm)},
         {QStringLiteral("Twst_editor"), creator(wst_editor)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
