@@ -1,11 +1,13 @@
 #include "core/acquisition/startstop.h"
 #include "mainwindow/TFWHMForm.h"
+#include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/grid.h"
 #include "scanroad_fixture.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -334,37 +336,45 @@ TEST_F(FwhmWindow, SaveAsWritesTheRowsUpToTheFirstEmptyFirstCellAndAsksBeforeOve
 
 TEST_F(FwhmWindow, MenuCommandsShowAndHideTheWindowAndSwitchTheMarks)
 {
-    start();
-    auto checked = [](const QString &item) { return MainUi().checked(item); };
-    mainwindow::ShowAllFWHMandPeaks1Click();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(checked(ui::ShowAllFWHMandPeaks1));
-    EXPECT_TRUE(checked(ui::ShowAllFWHM1));
-    mainwindow::ShowAllFWHMandPeaks1Click();
+    ASSERT_TRUE(virt::AddInstrument(instrument("FWT")));
+    mainwindow::TForm1 mainWindow;
+    dialogs.clear();
+    MainUi().setChecked(ui::SubtractSavedDark1, true);
+    const auto item = [&mainWindow](const char *name) { return mainWindow.menuItem(QString::fromLatin1(name)); };
+    const auto shownBy = [&](bool peaksItem, bool barItem) {
+        return form->isVisible() && item("ShowAllFWHMandPeaks1")->isChecked() == peaksItem &&
+               item("ShowAllFWHM1")->isChecked() == barItem;
+    };
+    item("ShowAllFWHMandPeaks1")->trigger();
+    EXPECT_TRUE(shownBy(true, true));
+    item("ShowAllFWHMandPeaks1")->trigger();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(checked(ui::ShowAllFWHMandPeaks1) || checked(ui::ShowAllFWHM1));
-    mainwindow::ShowAllFWHM1Click();
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(item("ShowAllFWHMandPeaks1")->isChecked() || item("ShowAllFWHM1")->isChecked());
+    item("ShowAllFWHM1")->trigger();  // the hidden item of the main menu
+    EXPECT_TRUE(shownBy(false, true));
     form->Button2->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(checked(ui::ShowAllFWHMandPeaks1) || checked(ui::ShowAllFWHM1));
+    item("ShowAllFWHMandPeaks1")->trigger();
+    form->close();  // the window's own close box
+    EXPECT_FALSE(item("ShowAllFWHMandPeaks1")->isChecked() || item("ShowAllFWHM1")->isChecked());
 
     const QString enabled = "FWHM enabled. Please make sure that the menu option \rSetup - Subtract Saved Dark has "
                             "been enabled. Use the \rALT key in combination with a left mouse click on the peaks \rfor "
                             "which the FWHM needs to be calculated";
     global.FwhmMarkCount = 3;
     dialogs.answer(enabled);
-    mainwindow::DisplayFWHMinGraphafterselection1Click();
-    EXPECT_TRUE(checked(ui::DisplayFWHMinGraphafterselection1));
+    item("DisplayFWHMinGraphafterselection1")->trigger();
+    EXPECT_TRUE(item("DisplayFWHMinGraphafterselection1")->isChecked());
     EXPECT_EQ(global.FwhmMarkCount, 0);
     global.FwhmMarkCount = 2;
-    mainwindow::DisplayFWHMinGraphafterselection1Click();
-    EXPECT_FALSE(checked(ui::DisplayFWHMinGraphafterselection1));
+    item("DisplayFWHMinGraphafterselection1")->trigger();
+    EXPECT_FALSE(item("DisplayFWHMinGraphafterselection1")->isChecked());
     EXPECT_EQ(global.FwhmMarkCount, 2) << "switching off keeps the marks";
 
     dialogs.answer(enabled).answer("Display FWHM in graph switched off");
-    mainwindow::DisplayFWHM1Click();
-    mainwindow::DisplayFWHM1Click();
+    item("DisplayFWHM1")->trigger();
+    EXPECT_TRUE(item("DisplayFWHMinGraphafterselection1")->isChecked());
+    item("DisplayFWHM1")->trigger();
     EXPECT_EQ(dialogs.shown(), (QStringList{enabled, enabled, "Display FWHM in graph switched off"}));
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
