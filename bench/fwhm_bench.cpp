@@ -9,6 +9,7 @@
 #include "mainwindow/mainmenu.h"
 #include "platform/grid.h"
 #include "platform/peaks.h"
+#include "ratioreporter.h"
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -20,8 +21,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -148,30 +147,11 @@ void BM_UpdateFwhmTable(benchmark::State &state)
 BENCHMARK(BM_UpdateFwhmTable)->ArgNames({"changing", "repaint"})->Args({0, 0})->Args({1, 0})->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.times.find("BM_PlainMaxSearch");
-    if (plain == reporter.times.end() || plain->second <= 0)
-        return 0;
-    std::printf("\nCPU time as a multiple of the plain max search over the same %d pixels:\n", kPixels);
-    for (const auto &[name, time] : reporter.times)
-        if (name != plain->first)
-            std::printf("  %-50s %8.1f x\n", name.c_str(), time / plain->second);
-    return 0;
+    return bench::RunWithRatios(argc, argv, "BM_PlainMaxSearch",
+                                "CPU time as a multiple of the plain max search over the same " +
+                                    std::to_string(kPixels) + " pixels:");
 }
