@@ -91,7 +91,8 @@ void FindFwhmPeaks(int channel, int count, platform::PeakSpectrum &spectrum, pla
         spectrum[static_cast<std::size_t>(p)] = static_cast<float>(scope[static_cast<std::size_t>(p)]);
     platform::findpeaks(count, g.MaxCounts, spectrum, peaks);
     platform::splinepeaks(count, spectrum, peaks);
-    for (int j = 0; j < count && peaks[static_cast<std::size_t>(j)].valid > 1; ++j) {
+    const int asked = std::clamp(count, 0, platform::PeakTableSize);
+    for (int j = 0; j < asked && peaks[static_cast<std::size_t>(j)].valid > 1; ++j) {
         platform::PeakRecord &r = peaks[static_cast<std::size_t>(j)];
         r.wavelength = static_cast<float>(wavelengthAt(channel, r.position));
     }
