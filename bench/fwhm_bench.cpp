@@ -4,13 +4,15 @@
 //
 // The scan holds 80 lines on a continuum with noise. The update is measured with the scan as the
 // grid shows it already (no cell changes) and with a new scan each time (every cell changes);
-// "with repaint" lets the event loop paint the shown window after each update.
+// "with repaint" lets the event loop paint the shown window after each update. A processed scan
+// itself only asks for the update at the display's next frame.
 #include "mainwindow/TFWHMForm.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/grid.h"
 #include "platform/peaks.h"
 #include "ratioreporter.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -89,9 +91,13 @@ void BM_PlainMaxSearch(benchmark::State &state)
     const double *scope = global.ScopeData[0].data();
     for (auto _ : state) {
         int best = 0;
-        for (int p = 1; p < kPixels; ++p)
-            if (scope[p] > scope[best])
+        double top = scope[0];
+        for (int p = 1; p < kPixels; ++p) {
+            if (scope[p] > top) {
+                top = scope[p];
                 best = p;
+            }
+        }
         benchmark::DoNotOptimize(best);
     }
 }
@@ -146,6 +152,19 @@ void BM_UpdateFwhmTable(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateFwhmTable)->ArgNames({"changing", "repaint"})->Args({0, 0})->Args({1, 0})->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// What each processed scan costs while the window is shown: the count checked and the table
+// asked for at the display's next frame (which then makes it once, as above).
+void BM_ScanWhileShown(benchmark::State &state)
+{
+    SetUpChannel();
+    mainwindow::TFWHMForm form;
+    form.Edit1->setText(QStringLiteral("60"));
+    for (auto _ : state)
+        core::hooks.UpdateFwhmTable();
+    state.SetLabel("per scan; the table is made once per frame");
+}
+BENCHMARK(BM_ScanWhileShown)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

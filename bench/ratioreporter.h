@@ -34,7 +34,7 @@ inline int RunWithRatios(int argc, char **argv, const std::string &plain, const 
     std::printf("\n%s\n", heading.c_str());
     for (const auto &[name, time] : reporter.times)
         if (name != plain)
-            std::printf("  %-50s %8.1f x\n", name.c_str(), time / yardstick->second);
+            std::printf("  %-50s %8.2f x\n", name.c_str(), time / yardstick->second);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/frameclock.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -201,7 +202,7 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     Savebtn->setGeometry(kFormWidth / 2 + 11, buttonTop, 75, 25);
     connect(Savebtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SavebtnClick(); }); });
 
-    m_hooks.install(&core::Hooks::UpdateFwhmTable, [this] { UpdateFwhmTable(); });
+    m_hooks.install(&core::Hooks::UpdateFwhmTable, [this] { UpdateFwhmTableAtNextFrame(); });
     if (!FWHMForm)
         FWHMForm = this;
 }
@@ -212,21 +213,37 @@ TFWHMForm::~TFWHMForm()
         FWHMForm = nullptr;
 }
 
-void TFWHMForm::UpdateFwhmTable()
+bool TFWHMForm::takePeakCount(int &count)
 {
-    const int channel = ComboBox1->currentIndex();
-    int count = 0;
-    if (!ReadPeakCount(Edit1->text(), count)) {
-        // While measuring every scan comes here: one box at a time, never one inside another.
-        if (m_countRefusalShown)
-            return;
+    if (ReadPeakCount(Edit1->text(), count))
+        return true;
+    // While measuring every scan asks: one box at a time, never one inside another.
+    if (!m_countRefusalShown) {
         const QScopedValueRollback<bool> shown(m_countRefusalShown, true);
         platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK);
-        return;
     }
+    return false;
+}
+
+void TFWHMForm::refresh(int count)
+{
+    const int channel = ComboBox1->currentIndex();
     FindFwhmPeaks(channel, count, m_spectrum, m_peaks);
-    // Cells changed here repaint together when the event loop next runs.
     FillFwhmGrid(*AdvStringGrid1, m_peaks, channel, count);
+}
+
+void TFWHMForm::UpdateFwhmTable()
+{
+    int count = 0;
+    if (takePeakCount(count))
+        refresh(count);
+}
+
+void TFWHMForm::UpdateFwhmTableAtNextFrame()
+{
+    int count = 0;
+    if (takePeakCount(count))
+        platform::FrameClock::instance().request(this, [this, count] { refresh(count); });
 }
 
 void TFWHMForm::showEvent(QShowEvent *event)

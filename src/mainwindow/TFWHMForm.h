@@ -1,8 +1,8 @@
 #pragma once
 // The window "FWHM": the strongest peaks of one channel's latest scan with their wavelength,
-// intensity and full width at half maximum, recomputed after every processed scan while it is
-// shown; a row click moves the chart cursor to its peak, "Save as..." writes the table to a
-// ".fwm" file. Also the menu commands that show it and that switch the FWHM marks on the chart.
+// intensity and full width at half maximum, made anew for the scans of each display frame while
+// it is shown; a row click moves the chart cursor to its peak, "Save as..." writes the table to
+// a ".fwm" file. Also the menu commands that show it and that switch the FWHM marks on the chart.
 #include "platform/peaks.h"
 #include "state/hooks.h"
 
@@ -59,6 +59,9 @@ public:
     // The table of the chosen channel anew. A count that is not one says "Incorrect Input!",
     // one box at a time, and leaves the grid as it is.
     void UpdateFwhmTable();
+    // The same for a processed scan: the count is checked now, the table made at the display's
+    // next frame, once for all the scans before it.
+    void UpdateFwhmTableAtNextFrame();
     void FormShow();
     void Button2Click();
     void FormClose();
@@ -72,6 +75,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool takePeakCount(int &count);
+    void refresh(int count);
+
     platform::PeakSpectrum m_spectrum{};
     platform::PeakTable m_peaks{};
     bool m_countRefusalShown = false;

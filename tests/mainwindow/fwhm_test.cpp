@@ -4,6 +4,7 @@
 #include "mainwindow/mainblock.h"
 #include "platform/grid.h"
 #include "scanroad_fixture.h"
+#include "settle.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 
@@ -224,7 +225,7 @@ TEST_F(FwhmWindow, WhileMeasuringAWrongCountGivesOneBoxAtATime)
     EXPECT_EQ(caption(), "Start");
 }
 
-TEST_F(FwhmWindow, TheTableFollowsEachScanOfTheLamp)
+TEST_F(FwhmWindow, TheTableFollowsTheScansOfTheLampAtTheNextFrame)
 {
     // The lamp's highest line, 546.08 nm, gives 904 counts per ms on the 14-bit scale (line and
     // continuum), four times that on the 16-bit scale, over a dark of about 1920.
@@ -232,13 +233,16 @@ TEST_F(FwhmWindow, TheTableFollowsEachScanOfTheLamp)
     startUp();
     MainUi().setChecked(ui::SubtractSavedDark1, true);
     open();
+    ASSERT_EQ(row(0), kNoPeak) << "nothing measured yet";
     core::StartStopbuttonClick(false);
     pass(11);
-    const Row bright = row(0);
-    EXPECT_NEAR(bright[0].toDouble(), 546.08, 0.05);
-    EXPECT_NEAR(bright[1].toDouble(), 4 * 904 * 10 + 1920, 600);
+    ASSERT_GE(global.ScanCounter[0], 1);
+    testsupport::SettleFrames();
+    EXPECT_NEAR(row(0)[0].toDouble(), 546.08, 0.05);
+    EXPECT_NEAR(row(0)[1].toDouble(), 4 * 904 * 10 + 1920, 600);
     virt::SetLightLevel("FWL", 0.5);
     pass(22);
+    testsupport::SettleFrames();
     EXPECT_NEAR(row(0)[0].toDouble(), 546.08, 0.05);
     EXPECT_NEAR(row(0)[1].toDouble(), 4 * 452 * 10 + 1920, 400);
     core::StartStopbuttonClick(false);
