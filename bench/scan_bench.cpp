@@ -27,6 +27,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/radiogroup.h"
+#include "ratioreporter.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/uinames.h"
@@ -335,18 +336,6 @@ void BM_FosSampleScan(benchmark::State &state)
 }
 BENCHMARK(BM_FosSampleScan)->Unit(benchmark::kMicrosecond);
 
-// Collects each benchmark's time per iteration for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
 // Channel 0 at 400..764.7 nm and channel 1 at 700..1064.7 nm (0.1 nm per pixel), both in merge
 // group 1 in sync mode: one crossing overlap of 647 pixels each.
 void SetUpMergedPair()
@@ -393,15 +382,7 @@ BENCHMARK(BM_MergedCycle)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.times.find("BM_PlainPass");
-    if (plain == reporter.times.end() || plain->second <= 0)
-        return 0;
-    std::printf("\nCPU time as a multiple of the plain pass (copy and multiply-add over the same %d pixels):\n", kPixels);
-    for (const auto &[name, time] : reporter.times)
-        if (name != plain->first)
-            std::printf("  %-40s %6.1f x\n", name.c_str(), time / plain->second);
-    return 0;
+    return bench::RunWithRatios(argc, argv, "BM_PlainPass",
+                                "CPU time as a multiple of the plain pass (copy and multiply-add over the same " +
+                                    std::to_string(kPixels) + " pixels):");
 }

@@ -23,6 +23,7 @@
 #include "core/device/wavelengthcalibration.h"
 #include "core/device/windowconfig.h"
 #include "mainwindow/TChannelStatusBar.h"
+#include "mainwindow/TFWHMForm.h"
 #include "mainwindow/TLADForm.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
@@ -516,6 +517,10 @@ void TForm1::connectHandlers()
         {"Tile1Click", [] { Tile1Click(); }},
         {"Integrals1Click", [] { Integrals1Click(); }},
         {"PeakTracer1Click", [] { PeakTracer1Click(); }},
+        {"ShowAllFWHMandPeaks1Click", [] { ShowAllFWHMandPeaks1Click(); }},
+        {"ShowAllFWHM1Click", [] { ShowAllFWHM1Click(); }},
+        {"DisplayFWHMinGraphafterselection1Click", [] { DisplayFWHMinGraphafterselection1Click(); }},
+        {"DisplayFWHM1Click", [] { DisplayFWHM1Click(); }},
         // toggles whose readers take the check mark
         {"IncludeHeader1Click", toggle(ui::IncludeHeader1)},
         {"SuppressSaveCommentsDialog1Click", toggle(ui::SuppressSaveCommentsDialog1)},

@@ -16,6 +16,7 @@
 #include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
+#include "mainwindow/TFWHMForm.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/TLADForm.h"
 #include "mainwindow/TPassWordForm.h"
@@ -98,6 +99,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TLADForm"), creator(LADForm)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
+        {QStringLiteral("TFWHMForm"), creator(FWHMForm)},
         {QStringLiteral("Twst_editor"), creator(wst_editor)},
         {QStringLiteral("TequiF"), creator(equiF)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},

@@ -100,6 +100,7 @@
     X(SavePeakstoLofile1) \
     X(Scopebutton) \
     X(ShowAllFWHM1) \
+    X(ShowAllFWHMandPeaks1) \
     X(ShowInfo1) \
     X(StabilitySettings1) \
     X(StartMeasuring1) \

@@ -365,8 +365,9 @@ TEST_F(Printing, ScreenColoursComeBackExactlyAfterAPrintAndAfterCancel)
         EXPECT_FALSE(g.Printing);
         EXPECT_EQ(pens(), before);
         EXPECT_EQ(ChangedArea(chart.toImage(), screen), QRect());
-        if (answer == platform::mrCancel)
+        if (answer == platform::mrCancel) {
             EXPECT_EQ(page, WhitePage({1100, 850})) << "nothing printed";
+        }
     }
 }
 
