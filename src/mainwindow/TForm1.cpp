@@ -35,6 +35,7 @@
 #include "mainwindow/chartpopup.h"
 #include "mainwindow/experimentcommands.h"
 #include "mainwindow/integrals.h"
+#include "mainwindow/lampoverlays.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -626,6 +627,12 @@ void TForm1::connectHandlers()
         {"SelectFiberDiameter1Click", [this] { SelectFiberDiameter1Click(m_entries); }},
         {"StartIntensityCalibration1Click", [this] { StartIntensityCalibration1Click(m_entries); }},
         {"ChromaticityDiagram1Click", [this] { ChromaticityDiagram1Click(m_entries); }},
+        // lamp-line overlays
+        {"Cal1Click", [this] { ToggleLampOverlay(LampOverlay::Cal, m_entries); }},
+        {"Neon1Click", [this] { ToggleLampOverlay(LampOverlay::Neon, m_entries); }},
+        {"Zinc1Click", [this] { ToggleLampOverlay(LampOverlay::Zinc, m_entries); }},
+        {"Cadmium1Click", [this] { ToggleLampOverlay(LampOverlay::Cadmium, m_entries); }},
+        {"ArgonNIR1Click", [this] { ToggleLampOverlay(LampOverlay::ArgonNir, m_entries); }},
     };
 }
 
@@ -783,6 +790,7 @@ void TForm1::AutoscaleYaxis1Click()
 {
     double maximum = 0;
     mainwindow::AutoscaleMaximum(maximum);
+    mainwindow::RedrawLampOverlays(m_entries);
     mainwindow::ApplyAutoscale(maximum);
 }
 
