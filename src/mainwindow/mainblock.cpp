@@ -17,6 +17,7 @@
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TFunctionKeyMethodF.h"
 #include "mainwindow/TLADForm.h"
 #include "mainwindow/TPassWordForm.h"
 #include "mainwindow/TSaveDialog.h"
@@ -108,6 +109,7 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TsatlogF"), creator(satlogF)},
         {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
+        {QStringLiteral("TFunctionKeyMethodF"), creator(FunctionKeyMethodF)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
         {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},
