@@ -628,13 +628,15 @@ void TForm1::connectHandlers()
         {"SelectFiberDiameter1Click", [this] { SelectFiberDiameter1Click(m_entries); }},
         {"StartIntensityCalibration1Click", [this] { StartIntensityCalibration1Click(m_entries); }},
         {"ChromaticityDiagram1Click", [this] { ChromaticityDiagram1Click(m_entries); }},
-        // lamp-line overlays and function keys
+        // lamp-line overlays, function keys, and the forms whose items do nothing
         {"Cal1Click", [this] { ToggleLampOverlay(LampOverlay::Cal, m_entries); }},
         {"Neon1Click", [this] { ToggleLampOverlay(LampOverlay::Neon, m_entries); }},
         {"Zinc1Click", [this] { ToggleLampOverlay(LampOverlay::Zinc, m_entries); }},
         {"Cadmium1Click", [this] { ToggleLampOverlay(LampOverlay::Cadmium, m_entries); }},
         {"ArgonNIR1Click", [this] { ToggleLampOverlay(LampOverlay::ArgonNir, m_entries); }},
         {"DefineFunctionKeys1Click", [] { DefineFunctionKeys1Click(); }},
+        {"BaselineCorrection1Click", [] {}},
+        {"RamanLaserWavelength1Click", [] {}},
     };
 }
 
