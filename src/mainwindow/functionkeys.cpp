@@ -24,6 +24,7 @@ namespace {
 
 // A name of this many blanks or fewer is no name.
 constexpr int kBlankName = 7;
+constexpr int kVirtualKeyF1 = 112;
 
 bool isBlankName(const QString &name)
 {
@@ -135,10 +136,10 @@ void ApplyFunctionKeyMethod(uint8_t index)
 
 void FunctionKeyDown(int key, bool shift)
 {
-    if (!shift || key < 112 || key >= 112 + FunctionKeyCount)
+    if (!shift || key < kVirtualKeyF1 || key >= kVirtualKeyF1 + FunctionKeyCount)
         return;
     LoadFunctionKeys();
-    const auto index = static_cast<uint8_t>(key - 112);
+    const auto index = static_cast<uint8_t>(key - kVirtualKeyF1);
     if (!FunctionKeyMethods()[index].Name.isEmpty())
         ApplyFunctionKeyMethod(index);
 }

@@ -212,7 +212,7 @@ void CreateMainChartSeries(platform::Chart &chart)
         s.setVisible(d.active);
         s.setShowInLegend(d.inLegend);
     }
-    chart.series(25).setPointerStyle(platform::PointerStyle::Star);
+    chart.series(BaselineMarkSeries).setPointerStyle(platform::PointerStyle::Star);
     for (int i = 1; i < LampSeriesCount; i += 2)
         chart.series(FirstLampSeries + i).setPenStyle(platform::PenStyle::Dot);
     chart.series(CurveFitSeries).setCurveFit(&chart.series(0), kCurveFitDegree);
