@@ -35,7 +35,9 @@
 #include "mainwindow/chartoverlays.h"
 #include "mainwindow/chartpopup.h"
 #include "mainwindow/experimentcommands.h"
+#include "mainwindow/functionkeys.h"
 #include "mainwindow/integrals.h"
+#include "mainwindow/lampoverlays.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
@@ -631,6 +633,15 @@ void TForm1::connectHandlers()
         {"SelectFiberDiameter1Click", [this] { SelectFiberDiameter1Click(m_entries); }},
         {"StartIntensityCalibration1Click", [this] { StartIntensityCalibration1Click(m_entries); }},
         {"ChromaticityDiagram1Click", [this] { ChromaticityDiagram1Click(m_entries); }},
+        // lamp-line overlays, function keys, and the forms whose items do nothing
+        {"Cal1Click", [this] { ToggleLampOverlay(LampOverlay::Cal, m_entries); }},
+        {"Neon1Click", [this] { ToggleLampOverlay(LampOverlay::Neon, m_entries); }},
+        {"Zinc1Click", [this] { ToggleLampOverlay(LampOverlay::Zinc, m_entries); }},
+        {"Cadmium1Click", [this] { ToggleLampOverlay(LampOverlay::Cadmium, m_entries); }},
+        {"ArgonNIR1Click", [this] { ToggleLampOverlay(LampOverlay::ArgonNir, m_entries); }},
+        {"DefineFunctionKeys1Click", [] { DefineFunctionKeys1Click(); }},
+        {"BaselineCorrection1Click", [] {}},
+        {"RamanLaserWavelength1Click", [] {}},
     };
 }
 
@@ -788,6 +799,7 @@ void TForm1::AutoscaleYaxis1Click()
 {
     double maximum = 0;
     mainwindow::AutoscaleMaximum(maximum);
+    mainwindow::RedrawLampOverlays(m_entries);
     mainwindow::ApplyAutoscale(maximum);
 }
 
@@ -1010,9 +1022,9 @@ void TForm1::crdrightMouseDown(Qt::KeyboardModifiers shift)
     mainwindow::StepCursor(mainwindow::CursorStep::BigRight, shift & Qt::ControlModifier);
 }
 
-void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    // Shift+F1 .. F12 run the function-key methods, which are never loaded here.
+    mainwindow::FunctionKeyDown(key, shift & Qt::ShiftModifier);
     if (key == 37 && mainwindow::CursorOn())
         mainwindow::StepCursor(mainwindow::CursorStep::SmallLeft, false);
     if (key == 39 && mainwindow::CursorOn())

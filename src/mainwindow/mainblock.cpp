@@ -16,16 +16,19 @@
 #include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
 #include "mainwindow/TAutoSaveForm.h"
+#include "mainwindow/TBaselineCorrectionF.h"
 #include "mainwindow/TFWHMForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TFunctionKeyMethodF.h"
 #include "mainwindow/TLADForm.h"
+#include "mainwindow/TLaserWavF.h"
 #include "mainwindow/TPassWordForm.h"
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
 #include "mainwindow/TVScaleXY.h"
-#include "mainwindow/TequiF.h"
 #include "mainwindow/Tautostart.h"
 #include "mainwindow/Tdriftform.h"
+#include "mainwindow/TequiF.h"
 #include "mainwindow/Tintegralform.h"
 #include "mainwindow/Tpeakform.h"
 #include "mainwindow/TsatlogF.h"
@@ -110,6 +113,9 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TsatlogF"), creator(satlogF)},
         {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
+        {QStringLiteral("TLaserWavF"), creator(LaserWavF)},
+        {QStringLiteral("TFunctionKeyMethodF"), creator(FunctionKeyMethodF)},
+        {QStringLiteral("TBaselineCorrectionF"), creator(BaselineCorrectionF)},
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
         {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},

@@ -189,9 +189,21 @@ void CreateMainChartSeries(platform::Chart &chart)
     designs.push_back({SeriesKind::FastLine, QStringLiteral("Stored (th.)"), fuchsia, 2, false, true});
     designs.push_back({SeriesKind::Point, QString(), Qt::red, 1, true, false});
     designs.push_back({SeriesKind::Line, QString(), Qt::black, 2, true, false});
-    for (const char *lamp : {"Cal - Lamp", "Cal - Lamp 8um", "Neon Lamp", "Neon Lamp 8um", "Zinc Lamp", "Zinc Lamp 8um",
-                             "Cadmium Lamp", "Cadmium Lamp 8um", "Ar - NIR Lamp"})
-        designs.push_back({SeriesKind::FastLine, QString::fromLatin1(lamp), Qt::red, 1, false, true});
+    // The lamp-line overlays: the curve for the fitted slit, then the dotted one for a fibre.
+    struct Lamp {
+        const char *title;
+        QColor color;
+        bool fibreCurve;
+    };
+    const Lamp lamps[] = {{"Cal - Lamp", Qt::blue, true},       {"Neon Lamp", green, true},
+                          {"Zinc Lamp", fuchsia, true},         {"Cadmium Lamp", gray, true},
+                          {"Ar - NIR Lamp", QColor(128, 64, 0), false}};
+    for (const Lamp &lamp : lamps) {
+        const QString title = QString::fromLatin1(lamp.title);
+        designs.push_back({SeriesKind::FastLine, title, lamp.color, 1, false, true});
+        if (lamp.fibreCurve)
+            designs.push_back({SeriesKind::FastLine, title + QStringLiteral(" 8um"), lamp.color, 1, false, true});
+    }
 
     for (const Design &d : designs) {
         platform::ChartSeries &s = chart.addSeries(d.kind, d.title);
@@ -200,7 +212,9 @@ void CreateMainChartSeries(platform::Chart &chart)
         s.setVisible(d.active);
         s.setShowInLegend(d.inLegend);
     }
-    chart.series(25).setPointerStyle(platform::PointerStyle::Star);
+    chart.series(BaselineMarkSeries).setPointerStyle(platform::PointerStyle::Star);
+    for (int i = 1; i < LampSeriesCount; i += 2)
+        chart.series(FirstLampSeries + i).setPenStyle(platform::PenStyle::Dot);
     chart.series(CurveFitSeries).setCurveFit(&chart.series(0), kCurveFitDegree);
 
     chart.bottomAxis().setTitle(QStringLiteral("Wavelength [nm]"));

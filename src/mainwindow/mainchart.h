@@ -19,6 +19,8 @@ constexpr int MainChartSeriesCount = 36;
 constexpr int FirstDisplaySeries = 8;     // "display01" .. "display12"
 constexpr int CurveFitSeries = 20;        // "curfitserie"
 constexpr int MasterPcsSeries = 21;       // "Master_PCS", then "Slave1_PCS"
+constexpr int BaselineMarkSeries = 25;    // points of the baseline's marks
+constexpr int BaselineLineSeries = 26;    // the baseline through them
 constexpr int FirstLampSeries = 27;       // the nine lamp-line overlays
 constexpr int LampSeriesCount = 9;
 // The source of SplineSpectrumForChart that names a live channel (0 .. 11 name saved graphs).

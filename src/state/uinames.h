@@ -15,6 +15,7 @@
     X(AutoconfigureIntegrationtime1) \
     X(AutomaticSaveDarkbyTTLshutter1) \
     X(autoscaleYbtn) \
+    X(ArgonNIR1) \
     X(BaselineCorrection1) \
     X(btnBackground) \
     X(btnDCP) \
@@ -22,6 +23,8 @@
     X(btnSubtractDark) \
     X(bySpectrometerchannel1) \
     X(byTrevaloINLINEUVVIS1) \
+    X(Cadmium1) \
+    X(Cal1) \
     X(Chanbtn) \
     X(ChangeIntercept1) \
     X(ChangeScaleBtn) \
@@ -78,6 +81,7 @@
     X(Muxhard) \
     X(N1kHzenableDO21) \
     X(N5) \
+    X(Neon1) \
     X(NormalizedCounts1) \
     X(oASCIIwithoutHEADER1) \
     X(Options1) \
@@ -125,7 +129,8 @@
     X(UseNonLinearityCorrection1) \
     X(VBScriptHelp) \
     X(VoltageAlarmMenu) \
-    X(WavelengthCalibrationCoefficients1)
+    X(WavelengthCalibrationCoefficients1) \
+    X(Zinc1)
 
 // Elements named after their window: the chart's grids and elements of other windows.
 #define QUINTELLE_WINDOW_ELEMENTS_NAMED(X) \

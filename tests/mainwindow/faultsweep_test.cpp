@@ -206,6 +206,8 @@ void Session::play()
         pass(60);
         core::MainUi().setText(ui::EditWav, "500");
         step("EditWavExit");
+        step("Cal1Click");
+        step("AutoscaleYaxis1Click");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")

@@ -4,7 +4,10 @@
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "mainwindow/TAutoSaveForm.h"
+#include "mainwindow/TBaselineCorrectionF.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TFunctionKeyMethodF.h"
+#include "mainwindow/TLaserWavF.h"
 #include "mainwindow/TPassWordForm.h"
 #include "mainwindow/TSaveDialog.h"
 #include "mainwindow/TStabilityF.h"
@@ -320,7 +323,8 @@ TEST_F(MainBlock, FormsThatNothingShowsExistAndStayHiddenThroughARun)
             {"PassWordForm", PassWordForm},   {"SaveDialog", SaveDialog},
             {"AutoSaveForm", AutoSaveForm},   {"StabilityF", StabilityF},
             {"satlogF", satlogF},             {"SelectSpectrometerForm", core::SelectSpectrometerForm},
-            {"autostart", autostart},
+            {"autostart", autostart},         {"LaserWavF", LaserWavF},
+            {"FunctionKeyMethodF", FunctionKeyMethodF}, {"BaselineCorrectionF", BaselineCorrectionF},
         };
         seen.clear();
         for (const auto &[name, form] : forms) {
@@ -339,7 +343,7 @@ TEST_F(MainBlock, FormsThatNothingShowsExistAndStayHiddenThroughARun)
     });
     poster.start(5);
     EXPECT_EQ(RunProgram(), 0);
-    ASSERT_EQ(seen.size(), 7u);
+    ASSERT_EQ(seen.size(), 10u);
     for (const auto &[name, shown] : seen)
         EXPECT_FALSE(shown) << name.toStdString();
     EXPECT_TRUE(loginEmpty) << "the login form holds no user name or password";

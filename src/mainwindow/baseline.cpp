@@ -1,0 +1,49 @@
+#include "mainwindow/baseline.h"
+
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+#include "state/wavelength.h"
+
+namespace mainwindow {
+
+void WriteBaselineFile(const QString &path, bool spline, std::span<const double> marks)
+{
+    QStringList lines{spline ? QStringLiteral("1") : QStringLiteral("0")};
+    for (double x : marks)
+        lines << kit::Format(QStringLiteral("%.3f"), {x});
+    kit::WriteTextLines(path, lines);
+}
+
+BaselineFile ReadBaselineFile(const QString &path)
+{
+    BaselineFile file;
+    const QStringList lines = kit::ReadTextLines(path);
+    if (lines.isEmpty())
+        return file;
+    file.connection = kit::StrToInt(lines.first().trimmed());
+    for (qsizetype i = 1; i < lines.size() && file.marks.size() < MaxBaselineMarks; ++i) {
+        float x = 0;
+        if (!lines[i].isEmpty()) {
+            bool error = false;
+            kit::ParseFloatList(1, lines[i], &x, error);
+        }
+        file.marks.push_back(x);
+    }
+    return file;
+}
+
+void BaselinePoints(std::span<const double> x, std::span<const double> y, bool spline, std::vector<double> &outX,
+                    std::vector<double> &outY)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    if (!spline) {
+        outX.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+        outY.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+        return;
+    }
+    outX.clear();
+    outY.clear();
+    core::SplineResample(x, y, static_cast<int>(n), outX, outY);
+}
+
+} // namespace mainwindow
