@@ -1,8 +1,8 @@
 // Main chart load: eight live channels of 3648 pixels. One iteration is one refill of all eight
 // series, or one repaint of the whole chart.
+#include "benchapplication.h"
 #include "platform/chart/chart.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kChannels = 8;
 constexpr int kPixels = 3648;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "chart_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
 
 struct Spectra {
     std::vector<double> wavelengths;
@@ -57,7 +47,7 @@ std::vector<ChartSeries *> AddChannels(Chart &chart)
 // The plain way, point by point after a clear; the scan processing refills in bulk (below).
 void BM_RefillPointByPoint(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     const Spectra spectra;
     Chart chart;
     chart.resize(1200, 700);
@@ -75,7 +65,7 @@ BENCHMARK(BM_RefillPointByPoint)->Unit(benchmark::kMicrosecond);
 
 void BM_RefillBulk(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     const Spectra spectra;
     Chart chart;
     chart.resize(1200, 700);
@@ -89,7 +79,7 @@ BENCHMARK(BM_RefillBulk)->Unit(benchmark::kMicrosecond);
 
 void BM_Repaint1200x700(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     const Spectra spectra;
     Chart chart;
     chart.resize(1200, 700);

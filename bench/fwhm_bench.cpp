@@ -6,6 +6,7 @@
 // grid shows it already (no cell changes) and with a new scan each time (every cell changes);
 // "with repaint" lets the event loop paint the shown window after each update. A processed scan
 // itself only asks for the update at the display's next frame.
+#include "benchapplication.h"
 #include "mainwindow/TFWHMForm.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/grid.h"
@@ -16,7 +17,6 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -31,16 +31,6 @@ using core::global;
 namespace {
 
 constexpr int kPixels = core::MaxPixels;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "fwhm_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
 
 // Two scans of the same lamp with different noise.
 const std::vector<double> &Scan(int which)
@@ -67,7 +57,7 @@ const std::vector<double> &Scan(int which)
 // One active TCD1304 channel of 3648 pixels holding the first scan.
 void SetUpChannel()
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     global = core::Global{};
     core::MainUi().clear();
     mainwindow::InitMainUi();

@@ -2,6 +2,7 @@
 // ranges over a live curve of 3648 points and the tracer's peak and width over the same
 // channel, beside a plain pass summing the visible points once. The counter allocs/iter counts
 // heap allocations inside the timed loop.
+#include "benchapplication.h"
 #include "mainwindow/TLADForm.h"
 #include "mainwindow/integrals.h"
 #include "mainwindow/mainchart.h"
@@ -9,7 +10,6 @@
 #include "platform/chart/chart.h"
 #include "state/global.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -36,16 +36,6 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr int kPixels = core::MaxPixels;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "integrals_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
 
 // One active channel of 3648 pixels at 200 + 0.25 p nm with lines on a slope, drawn on the
 // main chart; the bottom axis shows 300 .. 1000 nm (2800 points), ten ranges inside it.
@@ -91,7 +81,7 @@ struct Scene {
 
 void BM_TenRangesAndTheTracer(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     Scene scene;
     scene.tracer->UpdatePeakTracer();  // buffers and texts once
     const long before = g_allocations;
@@ -112,7 +102,7 @@ BENCHMARK(BM_TenRangesAndTheTracer)->Unit(benchmark::kMicrosecond);
 
 void BM_TheTracerAlone(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     Scene scene;
     scene.tracer->UpdatePeakTracer();
     for (auto _ : state)
@@ -122,7 +112,7 @@ BENCHMARK(BM_TheTracerAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPassOverTheVisiblePoints(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     Scene scene;
     const std::vector<double> &y = mainwindow::ChannelSeries(0)->yValues();
     const long before = g_allocations;

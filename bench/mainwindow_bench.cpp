@@ -2,6 +2,7 @@
 // shared spectra into the eight series; a frame is the repaint that follows the refills of a frame
 // of the display: the series' layers alone, or (for comparison) the whole chart; also with FWHM
 // marks drawn over the live curves.
+#include "benchapplication.h"
 #include "mainwindow/chartoverlays.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainmenu.h"
@@ -9,23 +10,12 @@
 #include "state/global.h"
 #include "state/windowmodel.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "mainwindow_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
 
 // Eight active channels of the largest detector, their spectra in DisplayData.
 void FillChannels()
@@ -48,7 +38,7 @@ void FillChannels()
 
 // The main chart as the window shows it: 1200 x 700, on screen.
 struct MainChartSetup {
-    bool ready = (EnsureApplication(), true);  // the application before the chart
+    bool ready = (bench::EnsureApplication(), true);  // the application before the chart
     platform::Chart chart;
     MainChartSetup()
     {

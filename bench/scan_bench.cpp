@@ -8,6 +8,7 @@
 // handler: reception, corrections (smoothing of half width 5, saved dark), absorbance, the chart
 // series refill and the re-arm of the device. A merged cycle: two channels of 3648 pixels whose
 // ranges cross, their scope values, the group check and the join.
+#include "benchapplication.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/modecompute.h"
@@ -34,7 +35,6 @@
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,16 +82,6 @@ namespace {
 constexpr int kPixels = core::MaxPixels;
 namespace virt = platform::virt;
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "scan_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
-
 // A lamp-like scan of 3648 pixels, as the driver hands it over.
 const std::vector<double> &Scan()
 {
@@ -107,7 +97,7 @@ const std::vector<double> &Scan()
 // One active channel of 3648 pixels with a saved dark and reference and an intensity calibration.
 void SetUpChannel()
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     global = core::Global{};
     core::MainUi().clear();
     mainwindow::InitMainUi();
@@ -192,7 +182,7 @@ BENCHMARK(BM_ModeSpectrum)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::k
 // series refilled. The device's next scan, armed at the end, is taken back outside the timing.
 void BM_WholeScanHandler(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     testsupport::TempWorkDir dir;
     virt::Reset();
     global = core::Global{};
@@ -340,7 +330,7 @@ BENCHMARK(BM_FosSampleScan)->Unit(benchmark::kMicrosecond);
 // group 1 in sync mode: one crossing overlap of 647 pixels each.
 void SetUpMergedPair()
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     global = core::Global{};
     core::MainUi().clear();
     mainwindow::InitMainUi();
