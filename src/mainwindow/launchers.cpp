@@ -10,6 +10,7 @@
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainchart.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
+
+#include <limits>
 
 namespace mainwindow {
 
@@ -147,19 +150,31 @@ LibsSettingsForm libsSettingsForm()
     return f;
 }
 
+// An integer typed into a field, refused like a text that is none when it lies outside low .. high.
+int typedInteger(const QString &text, int low, int high)
+{
+    const int value = kit::StrToInt(text);
+    if (value < low || value > high)
+        throw platform::EConvertError(
+            QStringLiteral("'%1' is not a valid value (%2 to %3)").arg(text).arg(low).arg(high));
+    return value;
+}
+
 // Takes the form back in its order; a bad integer throws and leaves the later fields and the
-// file alone.
+// file alone. A count of measurements must fit its 16 bits (-1 runs endlessly), and a time
+// between scans below 0 would wrap to a wait of weeks.
 void takeLibsSettings(const LibsSettingsForm &f)
 {
     core::Global::TLibsSettings &s = global.LibsSettings;
     kit::ParseFloat(f.edtFixedIntDelay, s.FixedIntDelay[0]);
     s.AutoSaveSpectra = f.chkAutoSave;
     s.DisableGraph = f.chkDisableGraph;
-    s.NrOfMeasurements = static_cast<int16_t>(kit::StrToInt(f.edtNrms));
+    s.NrOfMeasurements = static_cast<int16_t>(typedInteger(f.edtNrms, -1, std::numeric_limits<int16_t>::max()));
     s.VariableIntDelay = f.chkVariableIntDelay;
     kit::ParseFloat(f.edtIntDelayFirst, s.IntDelayFirst[0]);
     kit::ParseFloat(f.edtIntDelayLast, s.IntDelayLast[0]);
-    s.TimeBetweenScans = static_cast<uint32_t>(kit::StrToInt(f.edtTimeBetween));
+    s.TimeBetweenScans =
+        static_cast<uint32_t>(typedInteger(f.edtTimeBetween, 0, std::numeric_limits<int32_t>::max()));
     kit::ParseFloat(f.edtPulsewidth, s.PulseWidth);
     s.HardwareSetup = static_cast<uint8_t>(f.rdgHardwareSetup);
     s.SingleScanOnHWTrigger = f.chkSingleScanonHWTrigger;

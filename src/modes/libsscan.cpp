@@ -159,7 +159,14 @@ void ProcessLibsScan(uint8_t ch)
     if (s.CurMeasurement[ch] != before) {
         // Merged runs save their multichannel files at the end of the cycle.
         if (s.AutoSaveSpectra && !core::MultichannelNamePrepared()) {
-            files::SaveSpectrumFile(g.DataDir + g.ExperimentFiles[0], ch);
+            try {
+                files::SaveSpectrumFile(g.DataDir + g.ExperimentFiles[0], ch);
+            } catch (...) {
+                // The failure is reported, but a run whose last measurement this was still ends:
+                // the devices stopped, Measuring cleared and the kept triggers given back.
+                checkEndOfRun();
+                throw;
+            }
             files::NextExperimentFileNames();
             core::ShowFileNamesInStatusBars();
         }

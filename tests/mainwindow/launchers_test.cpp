@@ -684,6 +684,34 @@ const std::vector<Row> &rows()
          EXPECT_EQ(libsState(), "3.5 0 1 20 1 1.5 9 250 15 0 0 0.5");
          EXPECT_EQ(fileLines(b.file("libs.ini"))[0], " 2.50000000000000E+0000") << "libs.ini not written";
      }},
+    {"LIBS settings, a count of measurements past 16 bits abandons the rest", "Settings2Click", 1,
+     [](Bench &b) {
+         libsIni(0, false, false);
+         b.modes.type = [](LibsSettingsForm &f) {
+             typeLibs(f);
+             f.edtNrms = "65535";  // would wrap to -1, an endless run
+         };
+         b.modes.libsResult = platform::mrOk;
+     },
+     {{"'65535' is not a valid value (-1 to 32767)"}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     [](Bench &b) {
+         EXPECT_EQ(libsState(), "3.5 0 1 12 0 1.25 7 250 15 0 0 0.5");
+         EXPECT_EQ(fileLines(b.file("libs.ini"))[10], "12") << "libs.ini not written";
+     }},
+    {"LIBS settings, a negative time between scans abandons the rest", "Settings2Click", 1,
+     [](Bench &b) {
+         libsIni(0, false, false);
+         b.modes.type = [](LibsSettingsForm &f) {
+             typeLibs(f);
+             f.edtTimeBetween = "-1";  // would wrap to a wait of 49 days
+         };
+         b.modes.libsResult = platform::mrOk;
+     },
+     {{"'-1' is not a valid value (0 to 2147483647)"}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     [](Bench &b) {
+         EXPECT_EQ(libsState(), "3.5 0 1 20 1 1.5 9 250 15 0 0 0.5");
+         EXPECT_EQ(fileLines(b.file("libs.ini"))[28], "250") << "libs.ini not written";
+     }},
     {"LIBS enable, the settings check says no", "KR4107LibsEnable1Click", 1, {}, {}, {"modes.LibsCheckSettings"},
      [](Bench &b) {
          EXPECT_TRUE(MainUi().checked(ui::KR4107LibsEnable1));

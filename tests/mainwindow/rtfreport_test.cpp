@@ -85,6 +85,28 @@ TEST_F(RtfReport, WrittenByteForByteWithTheCommentEscapedAndTheExtensionRule)
     EXPECT_EQ(QDir(core::global.DataDir).entryList(QDir::Files).size(), 3) << "nothing else written";
 }
 
+TEST_F(RtfReport, AnExistingReportUnderTheNameWithTheExtensionAddedIsReplacedOnlyWhenConfirmed)
+{
+    {
+        QFile old(data("old.RTF"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier report");
+    }
+    const QString replace = data("old.RTF") + QStringLiteral(" already exists.\nDo you want to replace it?");
+    // No shows the dialog again; Cancel there ends the command.
+    script(QStringLiteral("first"), data("old"));
+    dialogs.answer(replace, platform::mrNo);
+    dialogs.answer({}, platform::mrCancel);
+    mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
+    EXPECT_EQ(Contents(data("old.RTF")), "an earlier report");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    script(QStringLiteral("second"), data("old"));
+    dialogs.answer(replace, platform::mrYes);
+    mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
+    EXPECT_EQ(Contents(data("old.RTF")), Report(kPicture, "second"));
+}
+
 TEST_F(RtfReport, ThePictureIsTheChartInColourAndAUsersChart1JpgStaysUntouched)
 {
     const QByteArray users("the user's own picture");

@@ -5,6 +5,7 @@
 #include "modes/libsrun.h"
 #include "modes/libsscan.h"
 #include "modes/modesapplication.h"
+#include "platform/ioerror.h"
 #include "scanroad_fixture.h"
 
 #include <QCheckBox>
@@ -207,6 +208,28 @@ TEST_F(LibsStep, TheEndOfARunGivesBackOnlyTheTriggersOfItsOwnChannels)
     EXPECT_EQ(global.MeasConfigs[0].TriggerMode, core::TriggerHardware) << "kept at the start";
     EXPECT_EQ(global.MeasConfigs[1].TriggerMode, core::TriggerHardware) << "not in the run: left alone";
     EXPECT_EQ(global.MeasConfigs[1].TriggerSource, core::SourceSync);
+}
+
+TEST_F(LibsStep, AFailedSaveOfTheLastMeasurementStillEndsTheRun)
+{
+    global.LibsSettings.HardwareSetup = 0;
+    modes::kr4107LibsU_Prepare();
+    global.ChannelActive[1] = 0;
+    global.MeasConfigs[0].TriggerMode = core::TriggerHardware;
+    global.LibsSettings.NrOfMeasurements = 1;
+    global.LibsSettings.NrOfAverages = 1;
+    global.LibsSettings.AutoSaveSpectra = true;
+    global.DataDir = dir.path() + "/missing/";  // nothing can be written there
+    global.ExperimentFiles[0] = "RUN0001.ROH";
+    global.SimulationMode = true;  // nothing is armed
+    modes::StartLibsRun();
+    ASSERT_TRUE(global.Measuring);
+
+    EXPECT_THROW(modes::ProcessLibsScan(0), platform::EInOutError);
+    EXPECT_EQ(global.MeasConfigs[0].TriggerMode, core::TriggerHardware) << "the first shot left it; given back";
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    EXPECT_TRUE(progress.btnStart->isEnabled()) << "the next run can start";
 }
 
 // --- runs on virtual instruments ---------------------------------------------------------------
