@@ -117,9 +117,12 @@ bool measureWithRetries(int ch)
         for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
             r = measure();
     }
-    if (r != 0)
+    if (r != 0) {
+        // No scan will come: the cycle goes on with the other channels and arms it again.
+        global.MeasurementPending[ch] = false;
         platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) +
                               QStringLiteral(" in QVX_Measure (next scan), code ") + QString::number(r));
+    }
     return true;
 }
 

@@ -80,6 +80,24 @@ TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
     }
 }
 
+TEST_F(ScanReady, ASlaveThatCouldNotBeArmedDoesNotHoldUpTheSyncCycle)
+{
+    startUpSynchronised();
+    core::StartStopbuttonClick(false);
+    // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 11, .serial = "SA"});
+    dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
+
+    pass(300);
+
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(caption(), "Stop");
+    // The cycle without SA completes, and the next ones hold all three channels again.
+    EXPECT_GE(global.ScanCounter[1], 4);
+    EXPECT_GE(global.ScanCounter[2], 4);
+    EXPECT_GE(global.ScanCounter[0], 3);
+}
+
 TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
 {
     startUpSynchronised();
