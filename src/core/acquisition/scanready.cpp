@@ -143,7 +143,9 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
     if (burst) {
         g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
         prepare(ch);
-        platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize));
+        // A refused measure brings no scan: the next cycle must not wait for it.
+        if (platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize)) != 0)
+            g.MeasurementPending[ch] = false;
         return true;
     }
     g.ScansOutstanding[ch] = 0;

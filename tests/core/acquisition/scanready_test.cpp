@@ -98,6 +98,24 @@ TEST_F(ScanReady, ASlaveThatCouldNotBeArmedDoesNotHoldUpTheSyncCycle)
     EXPECT_GE(global.ScanCounter[0], 3);
 }
 
+TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
+{
+    startUpSynchronised();
+    global.MeasConfigs[1].TriggerMode = core::TriggerHardware;
+    global.MeasConfigs[1].TriggerSource = core::SourceExternal;
+    global.ScansPerTrigger.fill(1);
+    core::StartStopbuttonClick(false);
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
+    ASSERT_TRUE(virt::FireTrigger("SB"));
+    pass(100);
+    virt::ClearCallLog();
+    ASSERT_TRUE(virt::FireTrigger("SB"));
+    pass(100);
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
+                                          call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
+                                          call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+}
+
 TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
 {
     startUpSynchronised();
