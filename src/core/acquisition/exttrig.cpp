@@ -36,8 +36,11 @@ void arm(int ch, int16_t count, bool burst)
         reportError(ch, "QVX_PrepareMeasData", r);
     if (!g.AutoSaveFast)
         SetupMeasurementProgress();
-    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count))
+    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count)) {
+        // No scan will come: a synchronised cycle goes on without it.
+        g.MeasurementPending[ch] = false;
         reportError(ch, "QVX_Measure", r);
+    }
     g.ScansOutstanding[ch] = burst ? count : int16_t(0);
 }
 

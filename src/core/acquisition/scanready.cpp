@@ -117,9 +117,12 @@ bool measureWithRetries(int ch)
         for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
             r = measure();
     }
-    if (r != 0)
+    if (r != 0) {
+        // No scan will come: the cycle goes on with the other channels and arms it again.
+        global.MeasurementPending[ch] = false;
         platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) +
                               QStringLiteral(" in QVX_Measure (next scan), code ") + QString::number(r));
+    }
     return true;
 }
 
@@ -140,7 +143,9 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
     if (burst) {
         g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
         prepare(ch);
-        platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize));
+        // A refused measure brings no scan: the next cycle must not wait for it.
+        if (platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize)) != 0)
+            g.MeasurementPending[ch] = false;
         return true;
     }
     g.ScansOutstanding[ch] = 0;

@@ -248,6 +248,25 @@ TEST_F(ExtTrig, OkArmsTheSlavesBeforeTheMasterForItsBurst)
     EXPECT_TRUE(virt::FireTrigger("SB"));
 }
 
+TEST_F(ExtTrig, InSyncModeASlaveThatCouldNotBeArmedDoesNotHoldUpTheTriggeredCycle)
+{
+    startUpSynchronised();
+    virt::InjectFault({"QVX_Measure", platform::QVX_ERR_BUSY, 1, "SA"});
+    runCommand([&] {
+        grid().setCheckBoxState(1, 2, true);
+        grid().setCell(2, 2, "1");
+    });
+    EXPECT_EQ(messages(dialogs), QStringList{"error device Bench SA in QVX_Measure, code -5"});
+    virt::ClearCallLog();
+    ASSERT_TRUE(virt::FireTrigger("SB"));
+    pass(100);
+    // The scans of the master and SC complete the cycle, and all three wait for the next trigger.
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
+                                          call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
+                                          call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+    EXPECT_EQ(panel(1, 9), "Waiting for ext. trigger");
+}
+
 TEST_F(ExtTrig, OkArmsEachChannelOutsideSyncAndReportsDriverErrorsAsItGoes)
 {
     startUpThree();

@@ -80,6 +80,42 @@ TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
     }
 }
 
+TEST_F(ScanReady, ASlaveThatCouldNotBeArmedDoesNotHoldUpTheSyncCycle)
+{
+    startUpSynchronised();
+    core::StartStopbuttonClick(false);
+    // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 11, .serial = "SA"});
+    dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
+
+    pass(300);
+
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(caption(), "Stop");
+    // The cycle without SA completes, and the next ones hold all three channels again.
+    EXPECT_GE(global.ScanCounter[1], 4);
+    EXPECT_GE(global.ScanCounter[2], 4);
+    EXPECT_GE(global.ScanCounter[0], 3);
+}
+
+TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
+{
+    startUpSynchronised();
+    global.MeasConfigs[1].TriggerMode = core::TriggerHardware;
+    global.MeasConfigs[1].TriggerSource = core::SourceExternal;
+    global.ScansPerTrigger.fill(1);
+    core::StartStopbuttonClick(false);
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
+    ASSERT_TRUE(virt::FireTrigger("SB"));
+    pass(100);
+    virt::ClearCallLog();
+    ASSERT_TRUE(virt::FireTrigger("SB"));
+    pass(100);
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
+                                          call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
+                                          call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+}
+
 TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)
 {
     startUpSynchronised();
