@@ -125,6 +125,13 @@ void loadSlots(const QStringList &names)
     }
     ApplyChartTitle();
     repaint();
+    // Nothing stays beyond the set: a slot a refused file left behind would show its graph twice.
+    for (int r = static_cast<int>(names.size()); r < SavedGraphSlots; ++r) {
+        g.Displays[r].Loaded = 0;
+        g.SavedGraphShown[r] = 0;
+        if (platform::ChartSeries *series = DisplaySeries(r))
+            series->setVisible(false);
+    }
     try {
         for (int r = 0; r < names.size(); ++r) {
             g.Displays[r].FileName = names[r];

@@ -310,9 +310,16 @@ TEST_F(SavedGraphs, AFileTheReaderRefusesLeavesNoSlotNamingIt)
     EXPECT_EQ(g.SavedGraphShown[0], 0);
     EXPECT_EQ(g.Displays[0].Loaded, 0) << "the slot held A before, which was read into slot 1";
     EXPECT_EQ(g.Displays[1].FileName, a);
-    // Removing A leaves B alone; the refused file is not asked for again.
-    mainwindow::RemoveSavedGraph(1);
+    // Reloaded by a cancelled add into slots 0 and 1: nothing is left shown beyond them, and the
+    // refused file is not asked for again.
+    dialogs.answerFiles(kAsk, {}, platform::mrCancel);
+    mainwindow::AddSavedGraphFiles(dialog);
+    EXPECT_EQ(fileNames(2), (std::vector<QString>{"A0001.ROH", "B0001.ROH"}));
+    EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 2);
+    EXPECT_EQ(g.Displays[2].Loaded, 0);
+    mainwindow::RemoveSavedGraph(0);
     EXPECT_EQ(fileNames(1), std::vector<QString>{"B0001.ROH"});
+    EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 1);
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
