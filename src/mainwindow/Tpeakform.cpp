@@ -96,8 +96,9 @@ int Tpeakform::selectCurve(const std::vector<int> &candidates, Qt::KeyboardModif
 
     int chosen = candidates.back();
     if (platform::ShowModal(this, lines[0] + QLatin1Char(' ') + lines[1]) == platform::mrOk && RadioGroup1->itemIndex() >= 0) {
+        // The last offered curve of that title: a hidden one may bear it too.
         const QString title = RadioGroup1->item(RadioGroup1->itemIndex());
-        for (int number = 1; number <= ItemCount; ++number) {
+        for (int number : candidates) {
             const platform::ChartSeries *series = CurveSeries(number);
             if (series && series->title() == title)
                 chosen = number;

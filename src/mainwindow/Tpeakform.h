@@ -45,7 +45,7 @@ PeakFormLayout PeakFormLayoutFor(int items);
 std::array<QString, 3> PeakFormLabels(Qt::KeyboardModifiers shift);
 
 // The curve the peak cursor acts on among several candidates: the dialog's choice on OK (the
-// last curve of that title), otherwise the last candidate.
+// last candidate of that title), otherwise the last candidate.
 int SelectGraph(const std::vector<int> &candidates, Qt::KeyboardModifiers shift);
 
 } // namespace mainwindow

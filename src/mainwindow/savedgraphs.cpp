@@ -125,9 +125,24 @@ void loadSlots(const QStringList &names)
     }
     ApplyChartTitle();
     repaint();
-    for (int r = 0; r < names.size(); ++r) {
-        g.Displays[r].FileName = names[r];
-        ShowSavedGraph(r, names[r]);
+    // Nothing stays beyond the set: a slot a refused file left behind would show its graph twice.
+    for (int r = static_cast<int>(names.size()); r < SavedGraphSlots; ++r) {
+        g.Displays[r].Loaded = 0;
+        g.SavedGraphShown[r] = 0;
+        if (platform::ChartSeries *series = DisplaySeries(r))
+            series->setVisible(false);
+    }
+    try {
+        for (int r = 0; r < names.size(); ++r) {
+            g.Displays[r].FileName = names[r];
+            ShowSavedGraph(r, names[r]);
+        }
+    } catch (...) {
+        // A damaged file ends the load half-way: the slots would hold a mix of old and new
+        // graphs under the new names. The display goes off, as on a cancel, before the error
+        // is reported.
+        switchOff();
+        throw;
     }
     g.SavedGraphDisplayed = true;
 }
@@ -252,6 +267,8 @@ bool ShowSavedGraph(int slot, const QString &fileName)
         int16_t channel = -1;
         MeasConfig config{};
         if (!files::ReadSpectrumFile(static_cast<uint8_t>(slot), fileName, channel, config)) {
+            // The slot may still be marked as holding the graph it had before.
+            g.Displays[slot].Loaded = 0;
             g.SavedGraphShown[slot] = 0;
             if (series)
                 series->clear();

@@ -526,23 +526,27 @@ TEST_F(PeakCursor, SeveralCandidatesAreOfferedByTitleAndTheLastCurveOfTheChosenT
     EXPECT_EQ(g.FwhmMarkSeries[0], 11);
     EXPECT_EQ(g.FwhmMarkWavelength[0], 400.0f);
 
-    // Two curves titled "Master": the choice takes the later one. A curve outside the
-    // candidates with the chosen title is taken too, and without visible points nothing happens.
-    const struct {
-        int titled;  // the series (by number) given channel 0's title
-        const char *message;
-    } sameTitle[] = {{2, "Peak at 460.00nm.\rAmplitude = 9.0000"}, {3, nullptr}};
-    for (const auto &s : sameTitle) {
-        mainwindow::CurveSeries(s.titled)->setTitle("Master");
+    // Two curves titled "Master": the choice takes the later one. Curves that are not offered
+    // are never taken, though they bear the title: an inactive channel's, and a saved graph's
+    // no longer shown that keeps its points (its mark would never be drawn).
+    mainwindow::DisplaySeries(5)->setData(nm(400, 13), std::vector<double>{0, 1, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    mainwindow::DisplaySeries(5)->setVisible(false);
+    for (int titled : {2, 3, 14}) {
+        SCOPED_TRACE(titled);
+        mainwindow::CurveSeries(titled)->setTitle("Master");
         dialogs.clear();
         g.CursorWavelength = 600;
         dialogs.then("next peak", [&](const platform::DialogRequest &) { form.RadioGroup1->setItemIndex(0); });
-        if (s.message)
-            dialogs.answer(s.message);
+        dialogs.answer("Peak at 460.00nm.\rAmplitude = 9.0000");
         mainwindow::PeakCursorClick(px(435), ctrl);
         EXPECT_EQ(dialogs.unanswered(), 0u);
-        EXPECT_FLOAT_EQ(g.CursorWavelength, s.message ? 460 : 600);
+        EXPECT_FLOAT_EQ(g.CursorWavelength, 460);
     }
+    dialogs.clear();
+    dialogs.then("calculated", [&](const platform::DialogRequest &) { form.RadioGroup1->setItemIndex(0); });
+    mainwindow::PeakCursorClick(px(435), alt);
+    ASSERT_EQ(g.FwhmMarkCount, 2);
+    EXPECT_EQ(g.FwhmMarkSeries[1], 2);
 }
 
 TEST(PeakForm, HeightsFollowTheNumberOfItemsAndTheFormStartsWithTwentyItems)

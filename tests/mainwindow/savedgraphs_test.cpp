@@ -276,6 +276,53 @@ TEST_F(SavedGraphs, RemovingAGraphRenumbersTheOthersAndTheLastSwitchesTheDisplay
     EXPECT_EQ(g.Displays[0].Loaded, 0);
 }
 
+TEST_F(SavedGraphs, AFileTheReaderRefusesLeavesNoSlotNamingIt)
+{
+    core::Global &g = core::global;
+    const QString a = save(QStringLiteral("A0001.ROH"), 0);
+    const QString b = save(QStringLiteral("B0001.ROH"), 1);
+    // Sorted first, so that it takes the slot A held: a version-70 file cut after its version.
+    kit::BinaryWriter damaged;
+    damaged.writeSingle(70.0f);
+    damaged.commit(path(QStringLiteral("0BAD.ROH")));
+    // A version no reader knows: refused with a message.
+    kit::BinaryWriter unknown;
+    unknown.writeSingle(45.0f);
+    unknown.commit(path(QStringLiteral("0OLD.ROH")));
+
+    display({a, b});
+    dialogs.answerFiles(kAsk, {path(QStringLiteral("0BAD.ROH"))});
+    EXPECT_THROW(mainwindow::AddSavedGraphFiles(dialog), platform::EInOutError);
+    for (int slot = 0; slot < core::SavedGraphSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(g.Displays[slot].Loaded == 1 && g.Displays[slot].FileName.endsWith(QStringLiteral("0BAD.ROH")));
+        EXPECT_FALSE(g.SavedGraphShown[slot] == 1 && g.Displays[slot].Loaded != 1);
+    }
+    // The display goes on: the next files are shown, and the refused one is not read again.
+    display({a, b});
+    EXPECT_EQ(fileNames(2), (std::vector<QString>{"A0001.ROH", "B0001.ROH"}));
+    EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 2);
+
+    dialogs.answerFiles(kAsk, {path(QStringLiteral("0OLD.ROH"))});
+    dialogs.answer(QStringLiteral("Graphic File: ") + path(QStringLiteral("0OLD.ROH")) +
+                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+    mainwindow::AddSavedGraphFiles(dialog);
+    EXPECT_EQ(g.SavedGraphShown[0], 0);
+    EXPECT_EQ(g.Displays[0].Loaded, 0) << "the slot held A before, which was read into slot 1";
+    EXPECT_EQ(g.Displays[1].FileName, a);
+    // Reloaded by a cancelled add into slots 0 and 1: nothing is left shown beyond them, and the
+    // refused file is not asked for again.
+    dialogs.answerFiles(kAsk, {}, platform::mrCancel);
+    mainwindow::AddSavedGraphFiles(dialog);
+    EXPECT_EQ(fileNames(2), (std::vector<QString>{"A0001.ROH", "B0001.ROH"}));
+    EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 2);
+    EXPECT_EQ(g.Displays[2].Loaded, 0);
+    mainwindow::RemoveSavedGraph(0);
+    EXPECT_EQ(fileNames(1), std::vector<QString>{"B0001.ROH"});
+    EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(SavedGraphs, RedrawFollowsTheZoomByKindOfFile)
 {
     core::Global &g = core::global;
