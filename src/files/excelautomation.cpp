@@ -62,34 +62,28 @@ void ReadXlaIni()
 {
     const core::Global &g = core::global;
     const QString found = kit::FindFile(xlaPath());
-    if (!found.isEmpty()) {
-        try {
-            kit::SettingsReader r(found);
-            TxlautoFields read = xlauto;
-            const int mode = r.readInt();
-            read.ScansToLog = r.readInt();
-            read.ExcelInterval = r.readInt();
-            read.ContinuousWorkbook = r.readText();
-            read.SpectrumWorkbook = r.readText();
-            if (mode == 0 || mode == 1) {
-                read.ExcelMode = static_cast<uint8_t>(mode);
-                xlauto = read;
-                return;
-            }
-        } catch (const platform::EInOutError &) {
-        }
-    }
-    // Missing or damaged: the defaults take its place.
-    xlauto.ExcelMode = 0;
-    xlauto.ScansToLog = 1000;
-    xlauto.ExcelInterval = 0;
-    xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
-    xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
-    try {
+    if (found.isEmpty()) {
+        xlauto.ExcelMode = 0;
+        xlauto.ScansToLog = 1000;
+        xlauto.ExcelInterval = 0;
+        xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
+        xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
         WriteXlaIni();
-    } catch (const platform::EInOutError &) {
-        // The values in memory are right; the next OK writes them again.
+        return;
     }
+    // A damaged file is reported and left as it is: it holds the user's workbook paths.
+    kit::SettingsReader r(found);
+    TxlautoFields read = xlauto;
+    const int mode = r.readInt();
+    read.ScansToLog = r.readInt();
+    read.ExcelInterval = r.readInt();
+    read.ContinuousWorkbook = r.readText();
+    read.SpectrumWorkbook = r.readText();
+    if (mode != 0 && mode != 1)
+        throw platform::EInOutError(
+            QStringLiteral("Invalid mode in \"%1\", line 1: \"%2\" is neither 0 nor 1").arg(found).arg(mode));
+    read.ExcelMode = static_cast<uint8_t>(mode);
+    xlauto = read;
 }
 
 void WriteXlaIni()

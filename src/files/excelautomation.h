@@ -42,8 +42,9 @@ struct TxlautoFields {
 extern TxlautoFields xlauto;
 extern uint32_t PhysicalMemoryKB;
 
-// Reads "xla.ini" from the settings directory; a missing or damaged file gives the defaults
-// (0, 1000, 0, ProgramDir + "continuous.xls", ProgramDir + "berechnung.xls"), written back.
+// Reads "xla.ini" from the settings directory. A missing file gives the defaults (0, 1000, 0,
+// ProgramDir + "continuous.xls", ProgramDir + "berechnung.xls"), written at once. A damaged one
+// (or a mode other than 0 and 1) throws platform::EInOutError and changes nothing.
 void ReadXlaIni();
 // Throws platform::EInOutError.
 void WriteXlaIni();

@@ -1,5 +1,6 @@
 #include "device_fixture.h"
 #include "files/excelautomation.h"
+#include "platform/ioerror.h"
 #include "scripted_dialogs.h"
 #include "temp_workdir.h"
 
@@ -61,17 +62,20 @@ TEST_F(XlaSettings, FirstStartWritesTheDefaultsAndASecondReadsThemBack)
     EXPECT_EQ(files::xlauto.SpectrumWorkbook, dir.path() + "/berechnung.xls");
 }
 
-TEST_F(XlaSettings, ADamagedFileGivesTheDefaultsAndIsRepaired)
+TEST_F(XlaSettings, ADamagedFileIsAnErrorThatChangesNeitherTheFileNorTheSettings)
 {
     for (const QByteArray &damaged : {QByteArray("abc\r\n1000\r\n0\r\na\r\nb\r\n"), QByteArray("1\r\n500\r\n"),
                                       QByteArray("7\r\n500\r\n2\r\na\r\nb\r\n"), QByteArray()}) {
         writeXlaIni(damaged);
+        files::xlauto.ExcelMode = 1;
         files::xlauto.ScansToLog = 5;
-        files::ReadXlaIni();
-        EXPECT_EQ(files::xlauto.ScansToLog, 1000) << damaged.constData();
-        EXPECT_EQ(xlaIni(), defaults()) << damaged.constData();
+        files::xlauto.ContinuousWorkbook = "/data/book.xlsx";
+        EXPECT_THROW(files::ReadXlaIni(), platform::EInOutError) << damaged.constData();
+        EXPECT_EQ(files::xlauto.ExcelMode, 1) << damaged.constData();
+        EXPECT_EQ(files::xlauto.ScansToLog, 5) << damaged.constData();
+        EXPECT_EQ(files::xlauto.ContinuousWorkbook, "/data/book.xlsx") << damaged.constData();
+        EXPECT_EQ(xlaIni(), damaged) << "the workbook paths in it stay";
     }
-    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(XlaSettings, OkTakesTheTypedTextsAndSavesThem)
