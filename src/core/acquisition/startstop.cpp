@@ -63,8 +63,11 @@ void armFirstScan(int ch, bool prepare, bool burst, uint16_t scansPerTrigger, co
     SetupMeasurementProgress();
     g.ScansOutstanding[ch] = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(0);
     const auto count = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(1);
-    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count))
+    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count)) {
+        // No scan will come: a synchronised cycle goes on without it.
+        g.MeasurementPending[ch] = false;
         reportError(ch, burst ? "QVX_Measure (first scan)" : measureText, r);
+    }
 }
 
 void startSynchronised()

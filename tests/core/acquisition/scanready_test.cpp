@@ -98,6 +98,23 @@ TEST_F(ScanReady, ASlaveThatCouldNotBeArmedDoesNotHoldUpTheSyncCycle)
     EXPECT_GE(global.ScanCounter[0], 3);
 }
 
+TEST_F(ScanReady, ASlaveThatCouldNotBeArmedAtStartDoesNotHoldUpTheFirstCycle)
+{
+    startUpSynchronised();
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
+    dialogs.answer("error device Bench SA in QVX_Measure, code -5");
+    core::StartStopbuttonClick(false);
+
+    pass(300);
+
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(caption(), "Stop");
+    // The first cycle completes without SA; the next ones hold it again.
+    EXPECT_GE(global.ScanCounter[1], 4);
+    EXPECT_GE(global.ScanCounter[2], 4);
+    EXPECT_GE(global.ScanCounter[0], 3);
+}
+
 TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
 {
     startUpSynchronised();
