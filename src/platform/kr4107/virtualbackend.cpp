@@ -1,5 +1,6 @@
 #include "platform/kr4107/virtualbackend.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,24 @@ uint32_t scanTicks(const Instrument &inst)
 
 } // namespace
 
+// A finished scan on its way to the window: the scan-ready message itself, carrying the counts.
+// The device takes the scan when the message reaches the window (the backend's filter there);
+// only then are its wParam and lParam set, or the message dropped when no message is due.
+class VirtualBackend::ScanArrival : public WindowMessageEvent {
+public:
+    ScanArrival(uint64_t id, uint64_t token, ScanData &&scan)
+        : WindowMessageEvent(WM_SCANREADY, 0, 0), id(id), token(token), scan(std::move(scan))
+    {
+    }
+    uint64_t id;
+    uint64_t token;
+    ScanData scan;
+    bool due = false;  // the device posts this message
+};
+
 // The scans' own thread on the real clock: it waits for each scan's end, makes its counts and
-// hands them to the window thread.
+// posts them to the measuring window as the scan-ready message. A scan whose window is gone
+// goes to the backend's receiver instead, so that the device still takes it.
 class VirtualBackend::Pacer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -66,6 +83,7 @@ public:
         uint64_t token;
         std::shared_ptr<const ScanPlan> plan;
         uint64_t seed;
+        QObject *window;
     };
 
     explicit Pacer(QObject *receiver) : m_receiver(receiver)
@@ -93,6 +111,18 @@ public:
         m_wake.notify_one();
     }
 
+    // The window is being destroyed: nothing more is posted to it. Messages already posted go
+    // with it.
+    void forgetWindow(QObject *window)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Job &job : m_jobs)
+            if (job.window == window)
+                job.window = nullptr;
+        if (m_finishing == window)
+            m_finishing = nullptr;
+    }
+
 private:
     static bool later(const Job &a, const Job &b) { return a.due > b.due; }
 
@@ -112,17 +142,24 @@ private:
             std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
             Job job = std::move(m_jobs.back());
             m_jobs.pop_back();
+            m_finishing = job.window;
             lock.unlock();
             ScanData scan;
             job.plan->generate(job.seed, scan);
             scan.timestamp = GetTickCount10us();
-            QMetaObject::invokeMethod(
-                m_receiver,
-                [id = job.id, token = job.token, scan = std::move(scan)]() mutable {
-                    VirtualBackend::instance().finishScan(id, token, std::move(scan));
-                },
-                Qt::QueuedConnection);
             lock.lock();
+            // Posted under the lock: the window cannot go meanwhile.
+            if (m_finishing) {
+                QCoreApplication::postEvent(m_finishing, new ScanArrival(job.id, job.token, std::move(scan)));
+            } else {
+                QMetaObject::invokeMethod(
+                    m_receiver,
+                    [id = job.id, token = job.token, scan = std::move(scan)]() mutable {
+                        VirtualBackend::instance().finishScan(id, token, std::move(scan));
+                    },
+                    Qt::QueuedConnection);
+            }
+            m_finishing = nullptr;
         }
     }
 
@@ -130,9 +167,21 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Job> m_jobs;  // a heap, the earliest end first
+    QObject *m_finishing = nullptr;  // the window of the scan being made
     bool m_stopping = false;
     std::thread m_thread;
 };
+
+bool VirtualBackend::Receiver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != WindowMessageEvent::eventType())
+        return false;
+    auto *arrival = dynamic_cast<ScanArrival *>(event);
+    if (!arrival)
+        return false;
+    VirtualBackend::instance().finishScan(arrival->id, arrival->token, std::move(arrival->scan), arrival, watched);
+    return !arrival->due;  // dropped unless the device posts it
+}
 
 VirtualBackend::VirtualBackend() : accessCode(kDeviceKey) {}
 
@@ -384,7 +433,8 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
         const auto start = backToBack ? std::max(inst.due, now - std::chrono::milliseconds(100)) : now;
         inst.due = start + std::chrono::duration_cast<Pacer::Clock::duration>(
                                std::chrono::duration<double, std::milli>(scanTime(inst)));
-        pacer().schedule({inst.due, id, token, inst.plan, seed});
+        watch(inst.window.data());
+        pacer().schedule({inst.due, id, token, inst.plan, seed, inst.window.data()});
     }
     if (!inst.syncMaster)
         return;
@@ -396,7 +446,7 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
             startScan(*slave);
 }
 
-void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
+void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, ScanArrival *arrival, QObject *at)
 {
     const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
                                  [id](const auto &i) { return i->id == id; });
@@ -410,7 +460,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
         const int32_t code = inst.failNextScan;
         inst.failNextScan = 0;
         stopMeasure(inst);
-        post(inst, code);
+        post(inst, code, arrival, at);
         return;
     }
     const uint16_t ramScans = inst.running.StoreToRam;
@@ -418,7 +468,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
         inst.ramCollecting.push_back(std::move(scan));
     } else {
         inst.current = std::move(scan);
-        post(inst, 0);
+        post(inst, 0, arrival, at);
     }
     if (inst.scansLeft > 0)
         --inst.scansLeft;
@@ -426,7 +476,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
         inst.ram.assign(std::make_move_iterator(inst.ramCollecting.begin()),
                         std::make_move_iterator(inst.ramCollecting.end()));
         stopMeasure(inst);
-        post(inst, ramScans);
+        post(inst, ramScans, arrival, at);
         return;
     }
     if (inst.scansLeft == 0)
@@ -437,9 +487,28 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan)
         inst.state = MeasureState::WaitingForTrigger;
 }
 
-void VirtualBackend::post(Instrument &inst, WPARAM wParam)
+void VirtualBackend::post(Instrument &inst, WPARAM wParam, ScanArrival *arrival, QObject *at)
 {
+    if (arrival && at && at == inst.window.data()) {
+        arrival->wParam = wParam;
+        arrival->lParam = inst.handle;
+        arrival->due = true;
+        return;
+    }
     PostMessage(inst.window.data(), WM_SCANREADY, wParam, inst.handle);
+}
+
+void VirtualBackend::watch(QObject *window)
+{
+    std::erase_if(m_watched, [](const QPointer<QObject> &w) { return w.isNull(); });
+    if (!window || std::find(m_watched.begin(), m_watched.end(), window) != m_watched.end())
+        return;
+    m_watched.emplace_back(window);
+    window->installEventFilter(&m_receiver);
+    QObject::connect(window, &QObject::destroyed, &m_receiver, [this](QObject *gone) {
+        if (m_pacer)
+            m_pacer->forgetWindow(gone);
+    });
 }
 
 void VirtualBackend::postDeviceChange(WPARAM event)

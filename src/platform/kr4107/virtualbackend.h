@@ -142,13 +142,25 @@ public:
 private:
     VirtualBackend();
     void startScan(Instrument &inst, bool backToBack = false);
-    void finishScan(uint64_t id, uint64_t token, ScanData &&scan);
+    class ScanArrival;
+    // The device takes a finished scan. Its message goes out with the arrival when that reached
+    // the instrument's window, otherwise it is posted.
+    void finishScan(uint64_t id, uint64_t token, ScanData &&scan, ScanArrival *arrival = nullptr,
+                    QObject *at = nullptr);
     class Pacer;
     Pacer &pacer();
     std::unique_ptr<Pacer> m_pacer;
-    QObject m_receiver;  // lives on the window thread: finished scans are handed to it
+    // Lives on the window thread: finished scans are handed to it, or to the measuring windows
+    // it watches.
+    class Receiver : public QObject {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override;
+    };
+    Receiver m_receiver;
+    std::vector<QPointer<QObject>> m_watched;
+    void watch(QObject *window);
     uint64_t m_nextToken = 1;
-    void post(Instrument &inst, WPARAM wParam);
+    void post(Instrument &inst, WPARAM wParam, ScanArrival *arrival = nullptr, QObject *at = nullptr);
     void postDeviceChange(WPARAM event);
 
     std::vector<std::unique_ptr<Instrument>> m_instruments;
