@@ -690,3 +690,74 @@ TEST_F(Kr4107Test, IniInstrumentsSeeNoLightWhileTheShutterOnOutput3IsClosed)
 }
 
 } // namespace
+
+// On the real clock the scans are made on the instruments' own thread and reach the window as
+// the scan-ready message.
+class Kr4107RealClock : public ::testing::Test {
+protected:
+    void SetUp() override { virt::Reset(); }
+    void TearDown() override { virt::Reset(); }
+
+    // Handles the window's events until it holds n messages; false after 2 s.
+    static bool receive(const MessageSink &sink, std::size_t n)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (sink.received.size() < n && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return sink.received.size() >= n;
+    }
+    static void handleEventsFor(int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    }
+};
+
+TEST_F(Kr4107RealClock, ScansArriveAsScanReadyMessagesAndAGoneWindowTakesItsScansAlong)
+{
+    ASSERT_FALSE(ClockIsDriven());
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));
+    ASSERT_EQ(QVX_Init(0), 1);
+    const int32_t handle = activate(QStringLiteral("S1"));
+    ASSERT_EQ(QVX_PrepareMeasure(handle, measConfig(2, 1)), QVX_OK);
+
+    MessageSink window;
+    ASSERT_EQ(QVX_Measure(handle, &window, 3), QVX_OK);
+    ASSERT_TRUE(receive(window, 3));
+    EXPECT_EQ(window.received, std::vector<Message>(3, scanReady(handle)));
+    std::vector<double> counts(100, -1.0);
+    uint32_t timestamp = 0;
+    ASSERT_EQ(QVX_GetScopeData(handle, timestamp, counts.data(), counts.size()), QVX_OK);
+    EXPECT_GT(*std::min_element(counts.begin(), counts.end()), 0.0);
+    handleEventsFor(20);
+    EXPECT_EQ(window.received.size(), 3u) << "three scans asked, three given";
+    EXPECT_EQ(virt::State(QStringLiteral("S1")), virt::MeasureState::Idle);
+
+    // A failed scan ends the measurement with its code.
+    window.clear();
+    ASSERT_EQ(QVX_Measure(handle, &window, -1), QVX_OK);
+    ASSERT_TRUE(receive(window, 1));
+    virt::FailNextScan(QStringLiteral("S1"), QVX_ERR_COMMUNICATION);
+    ASSERT_TRUE(receive(window, 2));
+    handleEventsFor(20);
+    EXPECT_EQ(window.received.back(), scanReady(handle, QVX_ERR_COMMUNICATION));
+    EXPECT_EQ(virt::State(QStringLiteral("S1")), virt::MeasureState::Idle);
+
+    // The window goes while scans are under way and queued for it; a later window hears only
+    // of its own measurement.
+    auto gone = std::make_unique<MessageSink>();
+    ASSERT_EQ(QVX_Measure(handle, gone.get(), -1), QVX_OK);
+    ASSERT_TRUE(receive(*gone, 2));
+    gone.reset();
+    handleEventsFor(20);
+    EXPECT_EQ(QVX_StopMeasure(handle), QVX_OK);
+    MessageSink next;
+    ASSERT_EQ(QVX_PrepareMeasure(handle, measConfig(2, 1)), QVX_OK);
+    ASSERT_EQ(QVX_Measure(handle, &next, 2), QVX_OK);
+    ASSERT_TRUE(receive(next, 2));
+    handleEventsFor(20);
+    EXPECT_EQ(next.received, std::vector<Message>(2, scanReady(handle)));
+}
