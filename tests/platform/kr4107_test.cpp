@@ -323,6 +323,20 @@ TEST_F(Kr4107Test, SyncMasterTriggersTheArmedSlaves)
     EXPECT_EQ(window.received, (std::vector<Message>{scanReady(handles[0]), scanReady(handles[1]),
                                                     scanReady(handles[2]), scanReady(handles[0])}));
     EXPECT_EQ(window.times, (std::vector<uint32_t>{100110, 100115, 100115, 100120}));
+    window.clear();
+
+    // Slaves as fast as the master take a scan at every master scan, also when a scan of theirs
+    // ends at the very moment the master starts its next.
+    slave.IntegrationTime = 10;
+    for (int i : {1, 2}) {
+        ASSERT_EQ(QVX_PrepareMeasure(handles[i], slave), QVX_OK);
+        ASSERT_EQ(QVX_Measure(handles[i], &window, 2), QVX_OK);
+    }
+    ASSERT_EQ(QVX_Measure(handles[0], &window, 2), QVX_OK);
+    clock.advance(100);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(std::count(window.received.begin(), window.received.end(), scanReady(handles[i])), 2) << i;
+    EXPECT_EQ(window.times.back(), 100220u);
 }
 
 TEST_F(Kr4107Test, StoreToRamPostsOneBlockAndIsReadScanByScan)

@@ -390,6 +390,7 @@ void VirtualBackend::stopMeasure(Instrument &inst)
     inst.pending = 0;
     inst.state = MeasureState::Idle;
     inst.scansLeft = 0;
+    inst.syncPulseHeld = false;
     inst.ramCollecting.clear();
 }
 
@@ -414,7 +415,9 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
     const uint64_t token = m_nextToken++;
     inst.pending = token;
     const uint64_t id = inst.id;
+    inst.syncPulseHeld = false;
     if (ClockIsDriven()) {
+        inst.endTick = GetTickCount() + scanTicks(inst);
         inst.plan->generate(seed, inst.inFlight);
         inst.scheduled = ScheduleAfter(scanTicks(inst), nullptr, [this, id, token] {
             for (const auto &candidate : m_instruments)
@@ -438,12 +441,24 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
     }
     if (!inst.syncMaster)
         return;
-    // The master's scan start is the sync pulse of every waiting slave.
-    for (const auto &slave : m_instruments)
-        if (slave.get() != &inst && slave->handle && slave->state == MeasureState::WaitingForTrigger
-            && slave->running.TriggerMode == TriggerHardware
-            && slave->running.TriggerSource == SourceSync)
+    // The master's scan start is the sync pulse of every waiting slave. A slave whose scan ends
+    // at this very moment, with more scans to take, starts its next one as soon as it has ended.
+    for (const auto &slave : m_instruments) {
+        if (slave.get() == &inst || !slave->handle || slave->running.TriggerMode != TriggerHardware
+            || slave->running.TriggerSource != SourceSync)
+            continue;
+        if (slave->state == MeasureState::WaitingForTrigger)
             startScan(*slave);
+        else if (slave->state == MeasureState::Scanning && slave->scansLeft != 1 && scanHasEnded(*slave))
+            slave->syncPulseHeld = true;
+    }
+}
+
+bool VirtualBackend::scanHasEnded(const Instrument &inst) const
+{
+    if (ClockIsDriven())
+        return static_cast<int32_t>(GetTickCount() - inst.endTick) >= 0;
+    return Pacer::Clock::now() >= inst.due;
 }
 
 void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, ScanArrival *arrival, QObject *at)
@@ -481,7 +496,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
     }
     if (inst.scansLeft == 0)
         inst.state = MeasureState::Idle;
-    else if (inst.running.TriggerMode != TriggerHardware || inst.burst)
+    else if (inst.running.TriggerMode != TriggerHardware || inst.burst || inst.syncPulseHeld)
         startScan(inst, true);
     else
         inst.state = MeasureState::WaitingForTrigger;

@@ -55,6 +55,8 @@ struct Instrument {
     ScheduleId scheduled = 0;                // its end on a driven clock
     ScanData inFlight;                       // its counts, on a driven clock
     std::chrono::steady_clock::time_point due; // its end on the real clock
+    uint32_t endTick = 0;                    // its end on a driven clock
+    bool syncPulseHeld = false;  // a sync pulse came as the scan ended: the next scan starts at once
     std::shared_ptr<const ScanPlan> plan;    // what the scans of this set-up share
     uint64_t scansStarted = 0;
     std::vector<ScanData> ramCollecting;
@@ -142,6 +144,7 @@ public:
 private:
     VirtualBackend();
     void startScan(Instrument &inst, bool backToBack = false);
+    bool scanHasEnded(const Instrument &inst) const;
     class ScanArrival;
     // The device takes a finished scan. Its message goes out with the arrival when that reached
     // the instrument's window, otherwise it is posted.
