@@ -80,39 +80,38 @@ TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
     }
 }
 
-TEST_F(ScanReady, ASlaveThatCouldNotBeArmedDoesNotHoldUpTheSyncCycle)
+// A synchronised run in which a measure call of SA was refused: the cycle without SA completes,
+// and the next ones hold all three channels again.
+class SyncCycleWithARefusedMeasure : public ScanRoadTest {
+protected:
+    void expectTheCyclesGoOn()
+    {
+        pass(300);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(caption(), "Stop");
+        EXPECT_GE(global.ScanCounter[1], 4);
+        EXPECT_GE(global.ScanCounter[2], 4);
+        EXPECT_GE(global.ScanCounter[0], 3);
+    }
+};
+
+TEST_F(SyncCycleWithARefusedMeasure, AtTheFirstArmingByStart)
+{
+    startUpSynchronised();
+    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
+    dialogs.answer("error device Bench SA in QVX_Measure, code -5");
+    core::StartStopbuttonClick(false);
+    expectTheCyclesGoOn();
+}
+
+TEST_F(SyncCycleWithARefusedMeasure, AtEveryTryOfARearm)
 {
     startUpSynchronised();
     core::StartStopbuttonClick(false);
     // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
     virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 11, .serial = "SA"});
     dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
-
-    pass(300);
-
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_EQ(caption(), "Stop");
-    // The cycle without SA completes, and the next ones hold all three channels again.
-    EXPECT_GE(global.ScanCounter[1], 4);
-    EXPECT_GE(global.ScanCounter[2], 4);
-    EXPECT_GE(global.ScanCounter[0], 3);
-}
-
-TEST_F(ScanReady, ASlaveThatCouldNotBeArmedAtStartDoesNotHoldUpTheFirstCycle)
-{
-    startUpSynchronised();
-    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
-    dialogs.answer("error device Bench SA in QVX_Measure, code -5");
-    core::StartStopbuttonClick(false);
-
-    pass(300);
-
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_EQ(caption(), "Stop");
-    // The first cycle completes without SA; the next ones hold it again.
-    EXPECT_GE(global.ScanCounter[1], 4);
-    EXPECT_GE(global.ScanCounter[2], 4);
-    EXPECT_GE(global.ScanCounter[0], 3);
+    expectTheCyclesGoOn();
 }
 
 TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
