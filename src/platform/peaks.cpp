@@ -120,17 +120,28 @@ void refine(const PeakSpectrum &s, int n, PeakRecord &r)
     if (last - p <= 1 && p > 0 && p + 1 < n) {
         const double y0 = s[static_cast<std::size_t>(p - 1)];
         const double y2 = s[static_cast<std::size_t>(p + 1)];
+        // The vertex of the parabola through (-1, a), (0, b), (1, c); false when it opens upwards.
+        const auto vertexOf = [](double a, double b, double c, double &offset, double &vertex) {
+            const double curvature = a - 2 * b + c;
+            if (!(curvature < 0))
+                return false;
+            offset = std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
+            vertex = b - 0.25 * (a - c) * offset;
+            return true;
+        };
+        double offset = 0;
+        double vertex = 0;
         // A parabola through the logarithms where all three are positive: a Gaussian's own shape.
-        const bool logs = y0 > 0 && top > 0 && y2 > 0;
-        const double a = logs ? std::log(y0) : y0;
-        const double b = logs ? std::log(static_cast<double>(top)) : top;
-        const double c = logs ? std::log(y2) : y2;
-        const double curvature = a - 2 * b + c;
-        if (curvature < 0) {
-            const double offset = std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
-            const double vertex = b - 0.25 * (a - c) * offset;
+        // A line narrower than a pixel beside a reading near zero can give that more than twice
+        // the top reading, and its half maximum would lie above every reading: the parabola
+        // through the readings themselves is taken then.
+        if (y0 > 0 && top > 0 && y2 > 0 && vertexOf(std::log(y0), std::log(double(top)), std::log(y2), offset, vertex) &&
+            std::exp(vertex) <= 2.0 * top) {
             centre = p + offset;
-            height = logs ? std::exp(vertex) : vertex;
+            height = std::exp(vertex);
+        } else if (vertexOf(y0, top, y2, offset, vertex)) {
+            centre = p + offset;
+            height = vertex;
         }
     } else if (last > p) {
         centre = 0.5 * (p + last);

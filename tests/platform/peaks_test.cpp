@@ -199,6 +199,25 @@ TEST(PeakLibrary, AnEdgeBeyondTheDataIsZeroAndAFlatTopIsCentredOnItsMiddle)
     EXPECT_NEAR(table[3].right - table[3].left, kFwhmPerSigma * 2.0, 0.002);
 }
 
+TEST(PeakLibrary, ALineNarrowerThanAPixelBesideANearZeroReadingKeepsAPositiveWidth)
+{
+    // The logarithms 0.01, 100, 70 peak at 278, above twice the top reading: the parabola through
+    // the readings gives offset 69.99 / 259.98 = 0.2692 and height 100 + 0.25 * 69.99 * 0.2692 =
+    // 104.71; its half, 52.355, is crossed at 500 - 47.645 / 99.99 and 501 + 17.645 / 69.99.
+    PeakSpectrum s{};
+    s[499] = 0.01f;
+    s[500] = 100.0f;
+    s[501] = 70.0f;
+    s[502] = 0.01f;
+    const PeakTable table = peaksOf(s, 1, 1000);
+    ASSERT_EQ(validCount(table), 1);
+    EXPECT_NEAR(table[0].position, 500.2692, 1e-3);
+    EXPECT_NEAR(table[0].intensity, 104.711, 1e-2);
+    EXPECT_NEAR(table[0].left, 499.5235, 1e-3);
+    EXPECT_NEAR(table[0].right, 501.2521, 1e-3);
+    EXPECT_NEAR(table[0].widthPixels, 1.7286, 1e-3);
+}
+
 TEST(PeakLibrary, FindsTheLampLinesOfAVirtualInstrument)
 {
     // Mercury and argon lines the virtual lamp shows, nm; 546.08 nm stands highest above the
