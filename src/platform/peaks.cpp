@@ -135,7 +135,8 @@ void refine(const PeakSpectrum &s, int n, PeakRecord &r)
         // A line narrower than a pixel beside a reading near zero can give that more than twice
         // the top reading, and its half maximum would lie above every reading: the parabola
         // through the readings themselves is taken then.
-        if (y0 > 0 && top > 0 && y2 > 0 && vertexOf(std::log(y0), std::log(double(top)), std::log(y2), offset, vertex) &&
+        const bool logs = y0 > 0 && top > 0 && y2 > 0;
+        if (logs && vertexOf(std::log(y0), std::log(double(top)), std::log(y2), offset, vertex) &&
             std::exp(vertex) <= 2.0 * top) {
             centre = p + offset;
             height = std::exp(vertex);
