@@ -103,6 +103,14 @@ protected:
         return calls({"QVX_PrepareMeasure", "QVX_Measure", "QVX_StopMeasure"});
     }
 
+    // The arming of a synchronised cycle of one scan each: the slaves SA and SC in index order,
+    // then the master SB.
+    static QStringList oneScanSyncCycle()
+    {
+        return {call("QVX_PrepareMeasure", "SA"), measure("SA", 1), call("QVX_PrepareMeasure", "SC"),
+                measure("SC", 1), call("QVX_PrepareMeasure", "SB"), measure("SB", 1)};
+    }
+
     static QString panel(int ch, int index) { return core::MainUi().panelText(core::StatusBarName(ch), index); }
     static QString caption() { return core::MainUi().caption(QStringLiteral("StartStopbutton")); }
 };

@@ -261,9 +261,7 @@ TEST_F(ExtTrig, InSyncModeASlaveThatCouldNotBeArmedDoesNotHoldUpTheTriggeredCycl
     ASSERT_TRUE(virt::FireTrigger("SB"));
     pass(100);
     // The scans of the master and SC complete the cycle, and all three wait for the next trigger.
-    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
-                                          call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
-                                          call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+    EXPECT_EQ(armingCalls(), oneScanSyncCycle());
     EXPECT_EQ(panel(1, 9), "Waiting for ext. trigger");
 }
 

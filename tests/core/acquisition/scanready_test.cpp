@@ -127,9 +127,7 @@ TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
     virt::ClearCallLog();
     ASSERT_TRUE(virt::FireTrigger("SB"));
     pass(100);
-    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
-                                          call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
-                                          call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+    EXPECT_EQ(armingCalls(), oneScanSyncCycle());
 }
 
 TEST_F(ScanReady, MergingProcessesTheWholeCycleOnceItIsComplete)

@@ -19,9 +19,7 @@ TEST_F(StartStop, SyncModePreparesEveryChannelAndArmsTheMasterLast)
         SCOPED_TRACE(fromButton);
         virt::ClearCallLog();
         core::StartStopbuttonClick(fromButton);
-        EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1),
-                                              call("QVX_PrepareMeasure", "SC"), measure("SC", 1),
-                                              call("QVX_PrepareMeasure", "SB"), measure("SB", 1)}));
+        EXPECT_EQ(armingCalls(), oneScanSyncCycle());
         EXPECT_EQ(caption(), "Stop");
         EXPECT_EQ(MainUi().element("StartStopbutton").hint, "Stop Measuring");
         EXPECT_TRUE(global.Measuring);
