@@ -189,7 +189,7 @@ void BM_WholeScanHandler(benchmark::State &state)
     core::hooks = core::Hooks{};
     core::MainUi().clear();
     mainwindow::InitMainUi();
-    virt::AddInstrument(virt::Tcd1304Spec(QStringLiteral("BENCH1"), QStringLiteral("Bench")));
+    virt::AddInstrument(virt::Tcd1304Instrument(QStringLiteral("BENCH1"), QStringLiteral("Bench")));
     QObject window;
     core::SetMainWindowHandle(&window);
     core::DetectSpectrometers(nullptr);

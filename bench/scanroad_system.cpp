@@ -75,9 +75,10 @@ void run(double seconds, int detectorType)
     virt::Reset();
     global = core::Global{};
     for (int i = 1; i <= kChannels; ++i) {
-        virt::InstrumentSpec instrument = detectorType == core::DetectorTCD1304
-                                              ? virt::Tcd1304Spec(QStringLiteral("SYS%1").arg(i), QStringLiteral("System %1").arg(i))
-                                              : virt::InstrumentSpec{};
+        virt::InstrumentDeclaration instrument =
+            detectorType == core::DetectorTCD1304
+                ? virt::Tcd1304Instrument(QStringLiteral("SYS%1").arg(i), QStringLiteral("System %1").arg(i))
+                : virt::InstrumentDeclaration{};
         instrument.serial = QStringLiteral("SYS%1").arg(i);
         instrument.name = QStringLiteral("System %1").arg(i);
         instrument.detectorType = static_cast<uint8_t>(detectorType);

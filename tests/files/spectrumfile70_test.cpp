@@ -162,7 +162,7 @@ TEST_F(SpectrumFile70, BoardAndDetectorTemperaturesComeFromTheDevicesAnalogInput
 {
     namespace virt = platform::virt;
     virt::Reset();
-    virt::InstrumentSpec instrument;
+    virt::InstrumentDeclaration instrument;
     instrument.serial = QStringLiteral("ab12cd");
     ASSERT_TRUE(virt::AddInstrument(instrument));
     ASSERT_EQ(platform::QVX_Init(0), 1);

@@ -27,9 +27,9 @@ protected:
         for (int c = 0; c < 4; ++c) {
             const auto ch = static_cast<std::size_t>(c);
             const QString serial = QStringLiteral("SN%1").arg(c);
-            virt::InstrumentSpec spec;
-            spec.serial = serial;
-            ASSERT_TRUE(virt::AddInstrument(spec));
+            virt::InstrumentDeclaration declared;
+            declared.serial = serial;
+            ASSERT_TRUE(virt::AddInstrument(declared));
             g.ChannelNames[ch] = QStringLiteral("Unit%1").arg(c);
             core::SetFixedText(g.SecureBlocks[ch].SerialNumber, serial);
             core::SetFixedText(g.DeviceConfigs[ch].FriendlyName, QStringLiteral("Unit%1").arg(c));

@@ -18,9 +18,9 @@ namespace {
 
 class AboutBox : public scanroad::ScanRoadTest {
 protected:
-    static virt::InstrumentSpec versioned(const QString &serial, const QString &firmware, const QString &fpga)
+    static virt::InstrumentDeclaration versioned(const QString &serial, const QString &firmware, const QString &fpga)
     {
-        virt::InstrumentSpec s = instrument(serial);
+        virt::InstrumentDeclaration s = instrument(serial);
         s.firmwareVersion = firmware;
         s.fpgaVersion = fpga;
         return s;
@@ -76,7 +76,7 @@ TEST_F(AboutBox, ListsEveryActiveChannelAndLeavesAnUnknownDetectorEmpty)
     ASSERT_TRUE(virt::AddInstrument(versioned("SER_A", "001.020.000.000", "005.000.000.000")));
     ASSERT_TRUE(virt::AddInstrument(versioned("SER_B", "001.021.000.000", "005.001.000.000")));
     ASSERT_TRUE(virt::AddInstrument(versioned("SER_C", "002.000.000.001", "006.001.000.000")));
-    ASSERT_TRUE(virt::AddInstrument(virt::Tcd1304Spec("SER_D", "Bench D")));
+    ASSERT_TRUE(virt::AddInstrument(virt::Tcd1304Instrument("SER_D", "Bench D")));
     startUp();
     global.DeviceConfigs[1].DetectorType = 42;  // outside the table, after a named one
     global.ChannelActive[2] = 0;

@@ -43,11 +43,11 @@ protected:
     // measured range) and, when far, 1200 + 0.1 p nm: beyond both others.
     void startThree(bool far = false, const QString &sameName = {})
     {
-        virt::InstrumentSpec a = instrument("DA");
+        virt::InstrumentDeclaration a = instrument("DA");
         a.coefficients = {200, 0.5, 0, 0, 0};
-        virt::InstrumentSpec b = instrument("DB");
+        virt::InstrumentDeclaration b = instrument("DB");
         b.coefficients = {300, 0.25, 0, 0, 0};
-        virt::InstrumentSpec c = instrument("DC");
+        virt::InstrumentDeclaration c = instrument("DC");
         c.coefficients = {far ? 1200.0 : 250.0, far ? 0.1 : 0.3, 0, 0, 0};
         if (!sameName.isEmpty())
             b.name = c.name = sameName;

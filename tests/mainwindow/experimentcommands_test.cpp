@@ -245,7 +245,7 @@ TEST(ExperimentWindow, TheItemsAndTheSaveButtonRunTheirCommands)
     testsupport::TempWorkDir dir;
     platform::DrivenClock clock;
     testsupport::ScriptedDialogs dialogs;
-    virt::InstrumentSpec instrument;
+    virt::InstrumentDeclaration instrument;
     instrument.serial = QStringLiteral("WA");
     instrument.name = QStringLiteral("Bench WA");
     ASSERT_TRUE(virt::AddInstrument(instrument));

@@ -5,6 +5,7 @@
 //
 // The suite runs an even sample of the call positions; QUINTELLE_FULL_SWEEP=1 runs them all.
 #include "core/device/devicesettings.h"
+#include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
@@ -17,7 +18,6 @@
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
-#include "device_fixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -235,11 +235,12 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     core::global = core::Global{};
     testsupport::ResetWindowModel();
     for (const QString &serial : kSerials) {
-        virt::InstrumentSpec spec = serial == "SWB" ? virt::Tcd1304Spec(serial, "Sweep B") : virt::InstrumentSpec{};
-        spec.serial = serial;
-        spec.name = "Sweep " + serial;
-        spec.shutterOnOutput3 = true;
-        virt::AddInstrument(spec);
+        virt::InstrumentDeclaration declared =
+            serial == "SWB" ? virt::Tcd1304Instrument(serial, "Sweep B") : virt::InstrumentDeclaration{};
+        declared.serial = serial;
+        declared.name = "Sweep " + serial;
+        declared.shutterOnOutput3 = true;
+        virt::AddInstrument(declared);
     }
     if (callFault)
         virt::InjectCallFault(*callFault);

@@ -55,7 +55,7 @@ protected:
     void start(int channels = 1, uint8_t detector = core::DetectorSonyILX554, const QString &library = "1.9.0.0")
     {
         for (int k = 0; k < channels; ++k) {
-            virt::InstrumentSpec s = instrument(QStringLiteral("FW%1").arg(k));
+            virt::InstrumentDeclaration s = instrument(QStringLiteral("FW%1").arg(k));
             s.detectorType = detector;
             s.libraryVersion = library;
             s.coefficients = {200.0, 0.5, 0, 0, 0};

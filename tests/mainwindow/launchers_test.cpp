@@ -215,7 +215,7 @@ struct Bench {
     {
         testsupport::ResetProgramState();
         for (int i = 0; i < channels; ++i) {
-            virt::InstrumentSpec s;
+            virt::InstrumentDeclaration s;
             s.serial = QStringLiteral("LAU%1").arg(i);
             s.name = QStringLiteral("Bench %1").arg(i);
             s.detectorType = core::DetectorSonyILX554;

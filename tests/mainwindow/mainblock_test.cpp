@@ -115,7 +115,7 @@ TEST_F(MainBlock, AWorkbookNotYetHandedOverIsWrittenAtExit)
 
 TEST_F(MainBlock, WithAnInstrumentNoReconnectionDialogIsShown)
 {
-    virt::InstrumentSpec instrument;
+    virt::InstrumentDeclaration instrument;
     instrument.serial = "RUN1";
     instrument.name = "Bench";
     ASSERT_TRUE(virt::AddInstrument(instrument));
@@ -214,11 +214,11 @@ TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
     };
     const auto addInstruments = [](bool plugged) {
         for (const char *serial : {"DMG1", "DMG2"}) {
-            virt::InstrumentSpec spec;
-            spec.serial = serial;
+            virt::InstrumentDeclaration declared;
+            declared.serial = serial;
             // Asked for only by the detectors of the last case.
-            spec.libraryVersion = "x.y.0";
-            ASSERT_TRUE(virt::AddInstrument(spec, plugged));
+            declared.libraryVersion = "x.y.0";
+            ASSERT_TRUE(virt::AddInstrument(declared, plugged));
         }
     };
     for (const Case &c : cases) {
@@ -312,7 +312,7 @@ TEST_F(MainBlock, FormsAreCreatedInTheProgramsOrder)
 
 TEST_F(MainBlock, FormsThatNothingShowsExistAndStayHiddenThroughARun)
 {
-    virt::InstrumentSpec instrument;
+    virt::InstrumentDeclaration instrument;
     instrument.serial = "RUN2";
     instrument.name = "Bench";
     ASSERT_TRUE(virt::AddInstrument(instrument));

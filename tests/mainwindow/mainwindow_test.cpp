@@ -2,8 +2,8 @@
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
-#include "mainwindow/TLADForm.h"
 #include "mainwindow/TForm1.h"
+#include "mainwindow/TLADForm.h"
 #include "mainwindow/Tdriftform.h"
 #include "mainwindow/Tintegralform.h"
 #include "mainwindow/Tpeakform.h"
@@ -75,7 +75,7 @@ protected:
     void create(int instruments = 0)
     {
         for (int i = 0; i < instruments; ++i) {
-            virt::InstrumentSpec instrument;
+            virt::InstrumentDeclaration instrument;
             instrument.serial = QStringLiteral("WIN%1").arg(i);
             instrument.name = QStringLiteral("Bench %1").arg(i);
             instrument.coefficients = {300.0 + 200 * i, 0.25, 0, 0, 0};

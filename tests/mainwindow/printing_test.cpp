@@ -2,8 +2,8 @@
 #include "core/settings/displaysettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/printing.h"
-#include "platform/application.h"
 #include "pixels.h"
+#include "platform/application.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "state/kit/formatsettings.h"
 #include "state/uinames.h"
@@ -410,7 +410,7 @@ protected:
     {
         testsupport::ResetProgramState();
         for (const char *serial : {"PRN0", "PRN1"}) {
-            virt::InstrumentSpec s;
+            virt::InstrumentDeclaration s;
             s.serial = QString::fromLatin1(serial);
             s.name = QStringLiteral("Bench ") + s.serial;
             ASSERT_TRUE(virt::AddInstrument(s));

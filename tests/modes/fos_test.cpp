@@ -237,7 +237,7 @@ protected:
     // channel; the reference side with 300 ms and 1 average, the main window's edits alike.
     void startUp(bool second = false)
     {
-        virt::InstrumentSpec fa = instrument("FA");
+        virt::InstrumentDeclaration fa = instrument("FA");
         fa.shutterOnOutput3 = true;
         ASSERT_TRUE(virt::AddInstrument(fa));
         if (second) {

@@ -459,8 +459,8 @@ TEST_F(LibsRun, TwoSynchronisedChannelsAloneOrAsAMergeGroup)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        virt::InstrumentSpec first = instrument("MA", '1');
-        virt::InstrumentSpec second = instrument("MB");
+        virt::InstrumentDeclaration first = instrument("MA", '1');
+        virt::InstrumentDeclaration second = instrument("MB");
         first.coefficients = {400, 0.125, 0, 0, 0};
         second.coefficients = {550, 0.125, 0, 0, 0};
         ASSERT_TRUE(virt::AddInstrument(first));
@@ -523,7 +523,7 @@ TEST_F(LibsRun, TwoSynchronisedChannelsAloneOrAsAMergeGroup)
 
 TEST_F(LibsRun, AMergeGroupOfOneTellsTheLibsCause)
 {
-    virt::InstrumentSpec first = instrument("MA", '1');
+    virt::InstrumentDeclaration first = instrument("MA", '1');
     ASSERT_TRUE(virt::AddInstrument(first));
     ASSERT_TRUE(virt::AddInstrument(instrument("MB")));
     makeSyncSlave("MB");

@@ -58,9 +58,9 @@ MeasConfig measConfig(float ms, uint32_t averages, uint16_t start = 0, uint16_t 
     return config;
 }
 
-virt::InstrumentSpec instrument(const QString &serial, int comPort = 0)
+virt::InstrumentDeclaration instrument(const QString &serial, int comPort = 0)
 {
-    virt::InstrumentSpec s;
+    virt::InstrumentDeclaration s;
     s.serial = serial;
     s.name = QStringLiteral("Virtual ") + serial;
     s.comPort = comPort;
@@ -476,7 +476,7 @@ TEST_F(Kr4107Test, CallLogKeepsEveryCallInOrderWithoutTheAccessCode)
 
 TEST_F(Kr4107Test, InputsOutputsAndVersions)
 {
-    virt::InstrumentSpec tcd = virt::Tcd1304Spec(QStringLiteral("T1"), QStringLiteral("Tcd"));
+    virt::InstrumentDeclaration tcd = virt::Tcd1304Instrument(QStringLiteral("T1"), QStringLiteral("Tcd"));
     tcd.highResAdc = false;
     tcd.libraryVersion = QStringLiteral("1.6.3");
     ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));

@@ -224,7 +224,7 @@ TEST(PeakLibrary, FindsTheLampLinesOfAVirtualInstrument)
     // continuum (700 + 204 counts per ms against 500 + 105 for the next).
     const double lines[] = {253.65, 296.73, 313.16, 365.01, 404.66, 435.84, 546.08, 576.96, 579.07, 696.54,
                             706.72, 738.40, 750.39, 763.51, 772.40, 794.82, 811.53, 842.46, 912.30, 965.78};
-    const platform::virt::InstrumentSpec instrument;
+    const platform::virt::InstrumentDeclaration instrument;
     const auto &c = instrument.coefficients;
     const std::vector<double> rates = platform::virt::LampRates(2048, c);
     const std::vector<double> dark = platform::virt::DarkPattern(2048, 7);

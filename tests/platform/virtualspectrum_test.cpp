@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         virt::Reset();
-        virt::InstrumentSpec instrument;
+        virt::InstrumentDeclaration instrument;
         instrument.serial = serial;
         instrument.shutterOnOutput3 = true;
         ASSERT_TRUE(virt::AddInstrument(instrument));
@@ -53,7 +53,7 @@ protected:
     // The pixel where the true polynomial of the default instrument puts nm.
     static int pixelOf(double nm)
     {
-        const virt::InstrumentSpec defaults;
+        const virt::InstrumentDeclaration defaults;
         int best = 0;
         for (int p = 0; p < 2048; ++p) {
             const auto &c = defaults.coefficients;

@@ -21,9 +21,9 @@ protected:
         mainwindow::InitMainUi();
     }
 
-    static virt::InstrumentSpec instrument(const QString &serial, uint8_t detector = core::DetectorSonyILX554)
+    static virt::InstrumentDeclaration instrument(const QString &serial, uint8_t detector = core::DetectorSonyILX554)
     {
-        virt::InstrumentSpec s;
+        virt::InstrumentDeclaration s;
         s.serial = serial;
         s.name = "Bench " + serial;
         s.detectorType = detector;
@@ -31,7 +31,7 @@ protected:
     }
 
     // Adds the instruments and runs detection, run-state reset, allocation and configuration.
-    void startUp(const std::vector<virt::InstrumentSpec> &instruments)
+    void startUp(const std::vector<virt::InstrumentDeclaration> &instruments)
     {
         for (const auto &s : instruments)
             ASSERT_TRUE(virt::AddInstrument(s));

@@ -74,18 +74,18 @@ void DeviceFixture::TearDown()
     core::SetMainWindowHandle(nullptr);
 }
 
-virt::InstrumentSpec DeviceFixture::instrument(const QString &serial, int comPort)
+virt::InstrumentDeclaration DeviceFixture::instrument(const QString &serial, int comPort)
 {
-    virt::InstrumentSpec s;
+    virt::InstrumentDeclaration s;
     s.serial = serial;
     s.name = "Bench " + serial;
     s.comPort = comPort;
     return s;
 }
 
-void DeviceFixture::detect(const std::vector<virt::InstrumentSpec> &specs)
+void DeviceFixture::detect(const std::vector<virt::InstrumentDeclaration> &declarations)
 {
-    for (const auto &s : specs)
+    for (const auto &s : declarations)
         ASSERT_TRUE(virt::AddInstrument(s));
     core::DetectSpectrometers(nullptr);
     virt::ClearCallLog();

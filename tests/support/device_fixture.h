@@ -42,9 +42,9 @@ protected:
 
     // The start-up sequence of the main window: detection, run-state reset, arrays, window.
     static void StartUp();
-    static platform::virt::InstrumentSpec instrument(const QString &serial, int comPort = 0);
+    static platform::virt::InstrumentDeclaration instrument(const QString &serial, int comPort = 0);
     // Adds the instruments and finds them as the program does at start.
-    void detect(const std::vector<platform::virt::InstrumentSpec> &specs);
+    void detect(const std::vector<platform::virt::InstrumentDeclaration> &declarations);
     // Driver calls logged so far that start with prefix.
     static QStringList calls(const QString &prefix);
 

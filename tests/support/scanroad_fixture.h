@@ -29,9 +29,9 @@ protected:
     }
     static void reset() { testsupport::ResetProgramState(); }
 
-    static virt::InstrumentSpec instrument(const QString &serial, char role = '0')
+    static virt::InstrumentDeclaration instrument(const QString &serial, char role = '0')
     {
-        virt::InstrumentSpec s;
+        virt::InstrumentDeclaration s;
         s.serial = serial;
         s.name = "Bench " + serial;
         s.syncRole = role;

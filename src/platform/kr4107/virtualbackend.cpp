@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kDeviceKey = "Vq7t";
 constexpr std::size_t kLogLimit = 100000;
 
-bool validSpec(const InstrumentSpec &instrument)
+bool validDeclaration(const InstrumentDeclaration &instrument)
 {
     static const QRegularExpression serialPattern(QStringLiteral("^[A-Za-z0-9_-]{1,9}$"));
     if (!serialPattern.match(instrument.serial).hasMatch())
@@ -217,9 +217,9 @@ int32_t VirtualBackend::checkConfig(const Instrument &inst, const MeasConfig &co
     return QVX_OK;
 }
 
-bool VirtualBackend::add(const InstrumentSpec &instrument, bool plugged)
+bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
 {
-    if (!validSpec(instrument) || find(instrument.serial))
+    if (!validDeclaration(instrument) || find(instrument.serial))
         return false;
     auto inst = std::make_unique<Instrument>();
     inst->id = m_nextId++;

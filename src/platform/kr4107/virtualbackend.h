@@ -21,7 +21,7 @@ namespace platform::virt {
 
 struct Instrument {
     uint64_t id = 0;  // never reused: scheduled scans find their instrument by it
-    InstrumentSpec instrument;
+    InstrumentDeclaration instrument;
     std::unique_ptr<DeviceConfig> eeprom;
     SecureBlock secure{};
     std::vector<double> lampRates;
@@ -71,7 +71,7 @@ public:
     static VirtualBackend &instance();
 
     // Instruments.
-    bool add(const InstrumentSpec &instrument, bool plugged);
+    bool add(const InstrumentDeclaration &instrument, bool plugged);
     bool remove(const QString &serial);
     Instrument *find(const QString &serial);
     const std::vector<std::unique_ptr<Instrument>> &instruments() const { return m_instruments; }

@@ -27,9 +27,9 @@ constexpr float kDetectorThermistor[5] = {-50.0f, 30.0f, 0.0f, 0.0f, 0.0f};
 
 } // namespace
 
-InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name)
+InstrumentDeclaration Tcd1304Instrument(const QString &serial, const QString &name)
 {
-    InstrumentSpec instrument;
+    InstrumentDeclaration instrument;
     instrument.serial = serial;
     instrument.name = name;
     instrument.detectorType = DetectorTCD1304;
@@ -38,7 +38,7 @@ InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name)
     return instrument;
 }
 
-DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument)
+DeviceConfig MakeDeviceConfig(const InstrumentDeclaration &instrument)
 {
     DeviceConfig config;
     std::memset(&config, 0, sizeof config);
@@ -69,7 +69,7 @@ DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument)
     return config;
 }
 
-SecureBlock MakeSecureBlock(const InstrumentSpec &instrument)
+SecureBlock MakeSecureBlock(const InstrumentDeclaration &instrument)
 {
     SecureBlock block;
     std::memset(&block, 0, sizeof block);
@@ -78,7 +78,7 @@ SecureBlock MakeSecureBlock(const InstrumentSpec &instrument)
     return block;
 }
 
-bool AddInstrument(const InstrumentSpec &instrument, bool plugged)
+bool AddInstrument(const InstrumentDeclaration &instrument, bool plugged)
 {
     return backend().add(instrument, plugged);
 }
@@ -263,9 +263,9 @@ namespace {
 
 // The instruments the sections of an INI file declare, in the order of the section names; a
 // section with a bad value declares nothing.
-std::vector<InstrumentSpec> readIni(const QString &path)
+std::vector<InstrumentDeclaration> readIni(const QString &path)
 {
-    std::vector<InstrumentSpec> declared;
+    std::vector<InstrumentDeclaration> declared;
     if (!QFileInfo(path).isFile())
         return declared;
     QSettings ini(path, QSettings::IniFormat);
@@ -287,7 +287,8 @@ std::vector<InstrumentSpec> readIni(const QString &path)
         };
         const int detector = number("DetectorType", DetectorSonyILX554);
         // Pixels and polynomial default to those of the detector's usual instrument.
-        InstrumentSpec instrument = detector == DetectorTCD1304 ? Tcd1304Spec({}, {}) : InstrumentSpec{};
+        InstrumentDeclaration instrument =
+            detector == DetectorTCD1304 ? Tcd1304Instrument({}, {}) : InstrumentDeclaration{};
         instrument.serial = ini.value(QStringLiteral("Serial")).toString().trimmed();
         instrument.name = text("Name", instrument.serial);
         instrument.detectorType = static_cast<uint8_t>(std::clamp(detector, 0, 255));
@@ -384,7 +385,7 @@ std::unique_ptr<IniWatcher> &iniWatcher()
 int LoadIni(const QString &path)
 {
     int added = 0;
-    for (const InstrumentSpec &instrument : readIni(path)) {
+    for (const InstrumentDeclaration &instrument : readIni(path)) {
         if (!backend().find(instrument.serial) && backend().add(instrument, true)) {
             backend().find(instrument.serial)->fromIni = true;
             ++added;
@@ -395,10 +396,10 @@ int LoadIni(const QString &path)
 
 int SyncIni(const QString &path)
 {
-    const std::vector<InstrumentSpec> declared = readIni(path);
+    const std::vector<InstrumentDeclaration> declared = readIni(path);
     const auto isDeclared = [&](const QString &serial) {
         return std::any_of(declared.begin(), declared.end(),
-                           [&](const InstrumentSpec &d) { return d.serial == serial; });
+                           [&](const InstrumentDeclaration &d) { return d.serial == serial; });
     };
     int changes = 0;
     QStringList removed;
@@ -407,7 +408,7 @@ int SyncIni(const QString &path)
             removed << inst->instrument.serial;
     for (const QString &serial : removed)
         changes += backend().plug(serial, false) ? 1 : 0;
-    for (const InstrumentSpec &instrument : declared) {
+    for (const InstrumentDeclaration &instrument : declared) {
         Instrument *inst = backend().find(instrument.serial);
         if (!inst && backend().add(instrument, false)) {
             inst = backend().find(instrument.serial);

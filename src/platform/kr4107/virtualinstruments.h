@@ -17,7 +17,7 @@
 
 namespace platform::virt {
 
-struct InstrumentSpec {
+struct InstrumentDeclaration {
     QString serial;  // 1..9 characters of A-Z, a-z, 0-9, '_' and '-'
     QString name;    // user-friendly name kept in the EEPROM (64 characters at most)
     uint8_t detectorType = DetectorSonyILX554;
@@ -36,18 +36,18 @@ struct InstrumentSpec {
 };
 
 // The TCD1304 variant of the defaults: 3648 pixels.
-InstrumentSpec Tcd1304Spec(const QString &serial, const QString &name);
+InstrumentDeclaration Tcd1304Instrument(const QString &serial, const QString &name);
 
 // EEPROM image with sensible defaults: the instrument's name, detector, pixels and polynomial; a
 // neutral non-linearity polynomial; thermistor polynomials giving 25 °C at 2.5 V; stand-alone
 // measurement of all pixels, 10 ms, 1 average, saturation detection on.
-DeviceConfig MakeDeviceConfig(const InstrumentSpec &instrument);
-SecureBlock MakeSecureBlock(const InstrumentSpec &instrument);
+DeviceConfig MakeDeviceConfig(const InstrumentDeclaration &instrument);
+SecureBlock MakeSecureBlock(const InstrumentDeclaration &instrument);
 
 // False (nothing changed) for an invalid instrument (a name over 64 characters or a version text
 // over 16 among the rest) or a serial already present. An instrument added
 // unplugged appears with Plug().
-bool AddInstrument(const InstrumentSpec &instrument, bool plugged = true);
+bool AddInstrument(const InstrumentDeclaration &instrument, bool plugged = true);
 bool RemoveInstrument(const QString &serial);
 QStringList Instruments();
 // COM port numbers (ascending, each once) through which plugged-in instruments are reached, so

@@ -33,9 +33,9 @@ protected:
     // ten pixels skipped (302.5 .. 809.25 nm usable).
     void startTwo()
     {
-        virt::InstrumentSpec a = instrument("AA");
+        virt::InstrumentDeclaration a = instrument("AA");
         a.coefficients = {200, 0.5, 0, 0, 0};
-        virt::InstrumentSpec b = instrument("AB");
+        virt::InstrumentDeclaration b = instrument("AB");
         b.coefficients = {300, 0.25, 0, 0, 0};
         ASSERT_TRUE(virt::AddInstrument(a));
         ASSERT_TRUE(virt::AddInstrument(b));

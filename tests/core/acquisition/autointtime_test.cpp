@@ -389,9 +389,9 @@ using AutoIntTimeOnInstrument = scanroad::ScanRoadTest;
 
 TEST_F(AutoIntTimeOnInstrument, FindsATimeForAVirtualInstrument)
 {
-    virt::InstrumentSpec spec = instrument("AC1");
-    spec.name = "Auto Bench";
-    ASSERT_TRUE(virt::AddInstrument(spec));
+    virt::InstrumentDeclaration declared = instrument("AC1");
+    declared.name = "Auto Bench";
+    ASSERT_TRUE(virt::AddInstrument(declared));
     startUp();
     ASSERT_EQ(global.NrOfChannels, 1);
     core::MeasConfig &m = global.MeasConfigs[0];

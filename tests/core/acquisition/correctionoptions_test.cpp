@@ -23,9 +23,9 @@ const QString kDisableDynamicDark = "Keeping the correction ON results in more s
 
 class CorrectionOptions : public CommandsTest {
 protected:
-    static virt::InstrumentSpec withLibrary(const QString &serial, uint8_t detector, const char *library)
+    static virt::InstrumentDeclaration withLibrary(const QString &serial, uint8_t detector, const char *library)
     {
-        virt::InstrumentSpec s = instrument(serial, detector);
+        virt::InstrumentDeclaration s = instrument(serial, detector);
         s.libraryVersion = QString::fromLatin1(library);
         return s;
     }
@@ -140,10 +140,10 @@ TEST_F(CorrectionOptions, SaturationDialogOffersCorrectionOnlyWithATypeThreeDete
         testsupport::ResetProgramState();
         mainwindow::InitMainUi();
         core::TsatdetectF form;
-        std::vector<virt::InstrumentSpec> specs;
+        std::vector<virt::InstrumentDeclaration> declarations;
         for (std::size_t i = 0; i < c.detectors.size(); ++i)
-            specs.push_back(instrument(QStringLiteral("T%1").arg(i), c.detectors[i]));
-        startUp(specs);
+            declarations.push_back(instrument(QStringLiteral("T%1").arg(i), c.detectors[i]));
+        startUp(declarations);
         global.SaturationSetting = 2;
         global.SatShowInGraph = global.SatLogToScreen = global.SatLogToFile = true;
         global.SatDisplayBits = 7;

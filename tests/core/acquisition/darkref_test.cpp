@@ -185,13 +185,13 @@ class ShutterDarkCommand : public DarkCommands {
 protected:
     void startShuttered(int channels)
     {
-        std::vector<virt::InstrumentSpec> specs;
+        std::vector<virt::InstrumentDeclaration> declarations;
         for (int i = 0; i < channels; ++i) {
             auto s = instrument(QString("SH%1").arg(i));
             s.shutterOnOutput3 = true;
-            specs.push_back(s);
+            declarations.push_back(s);
         }
-        startUp(specs);
+        startUp(declarations);
         core::AutomaticSaveDarkbyTTLshutter1Click();
     }
     // A processed scan: read, then the shutter step of the scan processing.

@@ -202,8 +202,8 @@ protected:
     // unless `sync` is off.
     void startGroup(double secondStart = 550, bool sync = true, const std::function<void()> &beforeStart = {})
     {
-        virt::InstrumentSpec first = instrument("MA", sync ? '1' : '0');
-        virt::InstrumentSpec second = instrument("MB");
+        virt::InstrumentDeclaration first = instrument("MA", sync ? '1' : '0');
+        virt::InstrumentDeclaration second = instrument("MB");
         first.coefficients = {400, 0.125, 0, 0, 0};
         second.coefficients = {secondStart, 0.125, 0, 0, 0};
         ASSERT_TRUE(virt::AddInstrument(first));

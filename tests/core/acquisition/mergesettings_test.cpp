@@ -43,7 +43,7 @@ protected:
     void start(const QStringList &serials, const std::vector<double> &starts = {})
     {
         for (int i = 0; i < serials.size(); ++i) {
-            virt::InstrumentSpec s = instrument(serials[i]);
+            virt::InstrumentDeclaration s = instrument(serials[i]);
             s.coefficients = {starts.empty() ? 400.0 + 100 * i : starts[static_cast<std::size_t>(i)], 0.1, 0, 0, 0};
             ASSERT_TRUE(virt::AddInstrument(s));
         }

@@ -27,7 +27,7 @@ protected:
     {
         reset();
         for (const QString serial : {"SH0", "SH1"}) {
-            virt::InstrumentSpec instrument;
+            virt::InstrumentDeclaration instrument;
             instrument.serial = serial;
             instrument.name = "Shutter " + serial;
             instrument.shutterOnOutput3 = true;

@@ -41,10 +41,10 @@ float floatAt(const QByteArray &bytes, int index)
 
 class DeviceSettings : public testsupport::DeviceFixture {
 protected:
-    static virt::InstrumentSpec instrument(const QString &serial, uint8_t type = core::DetectorSonyILX554,
+    static virt::InstrumentDeclaration instrument(const QString &serial, uint8_t type = core::DetectorSonyILX554,
                                      char role = '0')
     {
-        virt::InstrumentSpec s;
+        virt::InstrumentDeclaration s;
         s.serial = serial;
         s.name = "Bench " + serial;
         s.detectorType = type;
@@ -618,19 +618,20 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
         virt::Reset();
         global = core::Global{};
         testsupport::ResetWindowModel();
-        std::vector<virt::InstrumentSpec> specs;
+        std::vector<virt::InstrumentDeclaration> declarations;
         for (std::size_t i = 0; i < c.channels.size(); ++i)
-            specs.push_back(instrument(QStringLiteral("SY%1").arg(i), core::DetectorTCD1304, c.channels[i].role));
+            declarations.push_back(
+                instrument(QStringLiteral("SY%1").arg(i), core::DetectorTCD1304, c.channels[i].role));
         for (std::size_t i = 0; i < c.channels.size(); ++i) {
-            ASSERT_TRUE(virt::AddInstrument(specs[i]));
-            core::MeasConfig &m = virt::Eeprom(specs[i].serial)->StandAloneMeas;
+            ASSERT_TRUE(virt::AddInstrument(declarations[i]));
+            core::MeasConfig &m = virt::Eeprom(declarations[i].serial)->StandAloneMeas;
             m.TriggerMode = c.channels[i].triggerMode;
             m.TriggerSource = c.channels[i].triggerSource;
             m.TriggerSourceType = 1;
             QStringList lines = newDeviceLines(true);
             lines[32] = "4";  // scans per trigger
             lines[16] = "0";  // pre-scan mode of type-5 detectors
-            writeLines(specs[i].serial + ".ini", lines);
+            writeLines(declarations[i].serial + ".ini", lines);
         }
         core::DetectSpectrometers(nullptr);
         virt::ClearCallLog();
@@ -639,7 +640,8 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
         EXPECT_EQ(global.SyncMode, c.syncMode);
         if (c.master >= 0) {
             EXPECT_EQ(global.SyncMaster, c.master);
-            EXPECT_EQ(calls("QVX_SetSyncMode"), QStringList{"QVX_SetSyncMode(" + h(specs[c.master].serial) + ",1)"});
+            EXPECT_EQ(calls("QVX_SetSyncMode"),
+                      QStringList{"QVX_SetSyncMode(" + h(declarations[c.master].serial) + ",1)"});
         } else {
             EXPECT_TRUE(calls("QVX_SetSyncMode").isEmpty());
         }
@@ -647,7 +649,7 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
             EXPECT_EQ(global.ScansOutstanding[i], c.outstanding[i]) << i;
             EXPECT_EQ(global.MeasConfigs[i].TriggerMode, c.triggerModeAfter[i]) << i;
             EXPECT_EQ(global.MeasConfigs[i].TriggerSourceType, c.channels.size() > 1 ? 0 : 1) << i;
-            EXPECT_TRUE(virt::PrescanMode(specs[i].serial)) << "every type-5 device gets the stored mode";
+            EXPECT_TRUE(virt::PrescanMode(declarations[i].serial)) << "every type-5 device gets the stored mode";
         }
         EXPECT_EQ(calls("QVX_SetPrescanMode").size(), c.channels.size());
     }

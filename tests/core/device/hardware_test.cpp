@@ -39,17 +39,20 @@ protected:
         CommandsTest::TearDown();
     }
 
-    static virt::InstrumentSpec device(const QString &serial, char role = '0', uint8_t detector = core::DetectorSonyILX554)
+    static virt::InstrumentDeclaration device(const QString &serial, char role = '0',
+                                              uint8_t detector = core::DetectorSonyILX554)
     {
-        virt::InstrumentSpec s = detector == core::DetectorTCD1304 ? virt::Tcd1304Spec(serial, "Bench " + serial)
-                                                                   : instrument(serial, detector);
+        virt::InstrumentDeclaration s = detector == core::DetectorTCD1304
+                                            ? virt::Tcd1304Instrument(serial, "Bench " + serial)
+                                            : instrument(serial, detector);
         s.syncRole = role;
         return s;
     }
     // The instruments found at start, and the dialog as the program creates it.
-    void start(const std::vector<virt::InstrumentSpec> &specs, const std::function<void()> &beforeStart = {})
+    void start(const std::vector<virt::InstrumentDeclaration> &declarations,
+               const std::function<void()> &beforeStart = {})
     {
-        for (const auto &s : specs)
+        for (const auto &s : declarations)
             ASSERT_TRUE(virt::AddInstrument(s));
         if (beforeStart)
             beforeStart();

@@ -41,10 +41,10 @@ protected:
     }
 
     // An instrument whose pixel p lies at c0 + c1 p nm.
-    static virt::InstrumentSpec linear(const QString &serial, double c0, double c1,
+    static virt::InstrumentDeclaration linear(const QString &serial, double c0, double c1,
                                        uint8_t detector = core::DetectorSonyILX554, const char *library = "1.9.0.0")
     {
-        virt::InstrumentSpec s = instrument(serial, detector);
+        virt::InstrumentDeclaration s = instrument(serial, detector);
         s.coefficients = {c0, c1, 0, 0, 0};
         s.libraryVersion = QString::fromLatin1(library);
         return s;
@@ -240,10 +240,10 @@ TEST_F(WavelengthCalibration, ChannelsThatSubtractDarkPixelsAlwaysReadTheirWhole
         {"type 9", core::DetectorHamS9840, "1.9.0.0", false},
         {"type 4 with dynamic dark", core::DetectorHam92xx, "1.7.0.0", true},
     };
-    std::vector<virt::InstrumentSpec> specs;
+    std::vector<virt::InstrumentDeclaration> declarations;
     for (const Case &c : cases)
-        specs.push_back(linear(QStringLiteral("D%1").arg(specs.size()), 200, 0.5, c.detector, c.library));
-    startUp(specs);
+        declarations.push_back(linear(QStringLiteral("D%1").arg(declarations.size()), 200, 0.5, c.detector, c.library));
+    startUp(declarations);
     for (int ch = 0; ch < 5; ++ch)
         setRange(ch, 100, 1000);
     run([&] {
@@ -271,7 +271,7 @@ TEST_F(WavelengthCalibration, StopLimitCutsAtTheFirstPixelAboveTheDetectorsCap)
 {
     struct Case {
         const char *what;
-        virt::InstrumentSpec spec;
+        virt::InstrumentDeclaration declared;
         int16_t stop;
     };
     // c0 126.5: the last pixel lies at 1150 nm and pixel 1947 at 1100 nm; c0 200: the last at
@@ -283,10 +283,10 @@ TEST_F(WavelengthCalibration, StopLimitCutsAtTheFirstPixelAboveTheDetectorsCap)
         {"type 1 with dynamic dark: whole detector", linear("LD", 126.5, 0.5, core::DetectorHam8378, "1.9.0.0"), 2047},
         {"below the cap", linear("LB", 200, 0.25, core::DetectorHam8378, "1.5.0.0"), 2047},
     };
-    std::vector<virt::InstrumentSpec> specs;
+    std::vector<virt::InstrumentDeclaration> declarations;
     for (const Case &c : cases)
-        specs.push_back(c.spec);
-    startUp(specs);
+        declarations.push_back(c.declared);
+    startUp(declarations);
     for (int ch = 0; ch < 5; ++ch)
         setRange(ch, 100, 1000);
     core::LimitWLStopPixels();
