@@ -4,9 +4,9 @@
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 
 #include <QFileInfo>
 
@@ -21,12 +21,7 @@ uint32_t PhysicalMemoryKB = 0;
 
 namespace {
 
-constexpr auto kXlaIni = "xla.ini";
-
-QString xlaPath()
-{
-    return kit::JoinPath(core::global.ProgramDir, QString::fromLatin1(kXlaIni));
-}
+const QString kXlaIni = QStringLiteral("xla.ini");
 
 } // namespace
 
@@ -61,34 +56,36 @@ void ExcelRelease(const QStringList &workbooks)
 void ReadXlaIni()
 {
     const core::Global &g = core::global;
-    const QString found = kit::FindFile(xlaPath());
-    if (found.isEmpty()) {
-        xlauto.ExcelMode = 0;
-        xlauto.ScansToLog = 1000;
-        xlauto.ExcelInterval = 0;
-        xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
-        xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
-        WriteXlaIni();
-        return;
-    }
     // A damaged file is reported and left as it is: it holds the user's workbook paths.
-    kit::SettingsReader r(found);
-    TxlautoFields read = xlauto;
-    const int mode = r.readInt();
-    read.ScansToLog = r.readInt();
-    read.ExcelInterval = r.readInt();
-    read.ContinuousWorkbook = r.readText();
-    read.SpectrumWorkbook = r.readText();
-    if (mode != 0 && mode != 1)
-        throw platform::EInOutError(
-            QStringLiteral("Invalid mode in \"%1\", line 1: \"%2\" is neither 0 nor 1").arg(found).arg(mode));
-    read.ExcelMode = static_cast<uint8_t>(mode);
-    xlauto = read;
+    core::LoadSettingsFile(
+        kXlaIni,
+        [](const QString &path) {
+            kit::SettingsReader r(path);
+            TxlautoFields read = xlauto;
+            const int mode = r.readInt();
+            read.ScansToLog = r.readInt();
+            read.ExcelInterval = r.readInt();
+            read.ContinuousWorkbook = r.readText();
+            read.SpectrumWorkbook = r.readText();
+            if (mode != 0 && mode != 1)
+                throw platform::EInOutError(
+                    QStringLiteral("Invalid mode in \"%1\", line 1: \"%2\" is neither 0 nor 1").arg(path).arg(mode));
+            read.ExcelMode = static_cast<uint8_t>(mode);
+            xlauto = read;
+        },
+        [&g] {
+            xlauto.ExcelMode = 0;
+            xlauto.ScansToLog = 1000;
+            xlauto.ExcelInterval = 0;
+            xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
+            xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
+        },
+        WriteXlaIni, core::DamagedSettings::Report);
 }
 
 void WriteXlaIni()
 {
-    kit::SettingsWriter w(xlaPath());
+    kit::SettingsWriter w(core::SettingsPath(kXlaIni));
     w.writeInt(xlauto.ExcelMode);
     w.writeInt(xlauto.ScansToLog);
     w.writeInt(xlauto.ExcelInterval);

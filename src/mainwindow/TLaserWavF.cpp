@@ -1,13 +1,13 @@
 #include "mainwindow/TLaserWavF.h"
 
 #include "core/acquisition/startstop.h"
-#include "core/settings/settingsfiles.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

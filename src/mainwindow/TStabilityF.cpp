@@ -1,12 +1,12 @@
 #include "mainwindow/TStabilityF.h"
 
-#include "core/settings/settingsfiles.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

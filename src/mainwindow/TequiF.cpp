@@ -1,12 +1,12 @@
 #include "mainwindow/TequiF.h"
 
-#include "core/settings/settingsfiles.h"
 #include "files/textexport.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 
 #include <QGridLayout>
 #include <QLabel>

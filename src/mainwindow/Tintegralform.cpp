@@ -1,6 +1,5 @@
 #include "mainwindow/Tintegralform.h"
 
-#include "core/settings/settingsfiles.h"
 #include "mainwindow/integrals.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/peakcursor.h"
@@ -8,6 +7,7 @@
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

@@ -1,7 +1,6 @@
 #include "mainwindow/functionkeys.h"
 
 #include "core/acquisition/modecommands.h"
-#include "core/settings/settingsfiles.h"
 #include "files/experimentnames.h"
 #include "mainwindow/TFunctionKeyMethodF.h"
 #include "mainwindow/mainchart.h"
@@ -11,6 +10,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

@@ -1,11 +1,11 @@
 #include "mainwindow/lampoverlays.h"
 
-#include "core/settings/settingsfiles.h"
 #include "mainwindow/applicationentries.h"
 #include "mainwindow/mainchart.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

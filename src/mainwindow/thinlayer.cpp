@@ -1,7 +1,6 @@
 #include "mainwindow/thinlayer.h"
 
 #include "core/device/Terrorf.h"
-#include "core/settings/settingsfiles.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/experimentcommands.h"
 #include "mainwindow/mainchart.h"
@@ -14,6 +13,7 @@
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

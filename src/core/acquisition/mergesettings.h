@@ -3,8 +3,8 @@
 // folder (twelve lines: merging on, one line per channel with its group digit and serial number,
 // the two group names, merging also in scope mode), and the check that a group's channels cover
 // every wavelength of their range, with at most two channels at any wavelength.
-#include "core/settings/settingsfiles.h"
 #include "state/global.h"
+#include "state/settingsfiles.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "core/settings/appsettings.h"
 
-#include "core/settings/settingsfiles.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -9,6 +8,7 @@
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 

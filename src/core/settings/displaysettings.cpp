@@ -1,11 +1,11 @@
 #include "core/settings/displaysettings.h"
 
-#include "core/settings/settingsfiles.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 
 #include <array>
 #include <cmath>

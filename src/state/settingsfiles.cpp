@@ -1,4 +1,4 @@
-#include "core/settings/settingsfiles.h"
+#include "state/settingsfiles.h"
 
 #include "platform/ioerror.h"
 #include "state/global.h"
