@@ -13,7 +13,6 @@
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -93,11 +92,6 @@ int NumberErrorPosition(const QString &text, bool integer, double &value)
 }
 
 // A chosen name keeps its extension only when it is ".wst" in any case.
-QString withWstExtension(const QString &path)
-{
-    return QFileInfo(path).suffix().toUpper() == QLatin1String("WST") ? path : path + QStringLiteral(".wst");
-}
-
 } // namespace
 
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
@@ -303,19 +297,10 @@ void Twst_editor::SaveButtonClick()
     options.dir = global.ProgramDir;
     options.filter = kFilter;
     options.overwritePrompt = true;
-    for (;;) {
-        const QString chosen = platform::SaveFileDialog(options);
-        if (chosen.isEmpty())
-            return;
-        // The dialog asked about the name as chosen; a name that gets ".wst" is asked about too.
-        const QString path = withWstExtension(chosen);
-        if (path == chosen || !kit::FileExists(path) ||
-            platform::MessageDlg(path + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) == platform::mrYes) {
-            SaveReflectanceStandard(path, m_values);
-            return;
-        }
-    }
+    options.requiredExt = QStringLiteral("wst");
+    const QString path = platform::SaveFileDialog(options);
+    if (!path.isEmpty())
+        SaveReflectanceStandard(path, m_values);
 }
 
 void Twst_editor::LoadButtonClick()

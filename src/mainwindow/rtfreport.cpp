@@ -6,9 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "state/global.h"
-#include "state/kit/filelookup.h"
 
-#include <QFileInfo>
 
 namespace mainwindow {
 
@@ -27,20 +25,10 @@ void SaveGraphtoRTF1Click(const std::function<QByteArray()> &picture)
     options.dir = core::global.DataDir;
     options.filter = QStringLiteral("RTF files (*.rtf)|*.RTF");
     options.overwritePrompt = true;
-    QString path;
-    for (;;) {
-        const QString chosen = platform::SaveFileDialog(options);
-        if (chosen.isEmpty())
-            return;
-        path = chosen;
-        if (QFileInfo(path).suffix().toUpper() != QLatin1String("RTF"))
-            path += QStringLiteral(".RTF");
-        // The dialog asked about the name as chosen; a name that gets ".RTF" is asked about too.
-        if (path == chosen || !kit::FileExists(path) ||
-            platform::MessageDlg(path + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) == platform::mrYes)
-            break;
-    }
+    options.requiredExt = QStringLiteral("RTF");
+    const QString path = platform::SaveFileDialog(options);
+    if (path.isEmpty())
+        return;
 
     files::RtfWriter rtf;
     // A4 in landscape with margins of 850 twips.

@@ -192,34 +192,34 @@ public:
             const auto clicked = static_cast<QMessageBox::StandardButton>(box->exec());
             for (const auto &b : kButtons)
                 if (b.standard == clicked)
-                    return {b.result, {}};
-            return {mrCancel, {}};
+                    return {b.result, {}, {}};
+            return {mrCancel, {}, {}};
         }
         case DialogKind::Input: {
             bool ok = false;
             const QString v = QInputDialog::getText(nullptr, r.caption, r.text, QLineEdit::Normal,
                                                     r.value, &ok);
-            return {ok ? mrOk : mrCancel, v};
+            return {ok ? mrOk : mrCancel, v, {}};
         }
         case DialogKind::OpenFile:
         case DialogKind::SaveFile:
             return screenFileDialog(r);
         case DialogKind::SelectDirectory: {
             const QString d = QFileDialog::getExistingDirectory(nullptr, r.caption, r.value);
-            return {d.isEmpty() ? mrCancel : mrOk, d};
+            return {d.isEmpty() ? mrCancel : mrOk, d, {}};
         }
         case DialogKind::Modal:
-            return {r.form ? r.form->exec() : mrCancel, {}};
+            return {r.form ? r.form->exec() : mrCancel, {}, {}};
         case DialogKind::Print: {
             if (!r.printer)
-                return {mrCancel, {}};
+                return {mrCancel, {}, {}};
             QPrintDialog dialog(r.printer);
-            return {dialog.exec() == QDialog::Accepted ? mrOk : mrCancel, {}};
+            return {dialog.exec() == QDialog::Accepted ? mrOk : mrCancel, {}, {}};
         }
         case DialogKind::Timed:
             break;
         }
-        return {mrCancel, {}};
+        return {mrCancel, {}, {}};
     }
 
     void announce(const DialogRequest &r) override
@@ -387,6 +387,9 @@ QString SaveFileDialog(const FileDialogOptions &options)
         QString path = a.value;
         if (!options.defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
             path += u'.' + options.defaultExt;
+        if (!options.requiredExt.isEmpty() &&
+            QFileInfo(path).suffix().compare(options.requiredExt, Qt::CaseInsensitive) != 0)
+            path += u'.' + options.requiredExt;
         if (!options.overwritePrompt || !fileExists(path))
             return path;
         if (MessageDlg(path + QStringLiteral(" already exists.\nDo you want to replace it?"), MsgDlgType::Warning,

@@ -104,6 +104,7 @@ struct FileDialogOptions {
     QString filter;
     int filterIndex = 1;
     QString defaultExt;            // without the dot
+    QString requiredExt;           // save: appended unless the name ends in it (any case); no dot
     bool multiSelect = false;
     bool overwritePrompt = false;  // save: an existing file is replaced only when confirmed
     bool anyName = false;          // open: a typed name that does not exist is taken too
@@ -113,9 +114,9 @@ struct FileDialogOptions {
 
 // The chosen files in the dialog's order; empty when cancelled.
 QStringList OpenFilesDialog(const FileDialogOptions &options);
-// The name to save under; empty when cancelled. With overwritePrompt an existing file is only
-// taken after "Yes" to "<path> already exists.\nDo you want to replace it?"; "No" shows the
-// dialog again.
+// The name to save under, with its default or required extension; empty when cancelled. With
+// overwritePrompt an existing file of that name is only taken after "Yes" to "<path> already
+// exists.\nDo you want to replace it?"; "No" shows the dialog again.
 QString SaveFileDialog(const FileDialogOptions &options);
 // Empty when cancelled.
 QString OpenFileDialog(const QString &caption, const QString &dir, const QString &filter);

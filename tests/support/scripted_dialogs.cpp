@@ -19,7 +19,7 @@ ScriptedDialogs::~ScriptedDialogs()
 ScriptedDialogs &ScriptedDialogs::answer(const QString &expectedText, int result,
                                          const QString &value)
 {
-    m_steps.push_back({expectedText, {result, value}, {}});
+    m_steps.push_back({expectedText, {result, value, {}}, {}});
     return *this;
 }
 
@@ -34,7 +34,7 @@ ScriptedDialogs &ScriptedDialogs::then(const QString &expectedText,
                                        std::function<void(const platform::DialogRequest &)> act,
                                        int result)
 {
-    m_steps.push_back({expectedText, {result, {}}, std::move(act)});
+    m_steps.push_back({expectedText, {result, {}, {}}, std::move(act)});
     return *this;
 }
 
@@ -47,9 +47,9 @@ platform::DialogAnswer ScriptedDialogs::respond(const platform::DialogRequest &r
     m_requests.push_back(request);
     if (m_steps.empty()) {
         if (m_acceptMessages && request.kind == platform::DialogKind::Message)
-            return {platform::mrOk, {}};
+            return {platform::mrOk, {}, {}};
         ADD_FAILURE() << "unscripted dialog: " << text.toStdString();
-        return {platform::mrCancel, {}};
+        return {platform::mrCancel, {}, {}};
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
