@@ -19,11 +19,6 @@ namespace {
 constexpr int kTriggerPanel = 9;
 const QString kWaiting = QStringLiteral("Waiting for ext. trigger");
 
-void reportError(int ch, const char *call, int32_t result)
-{
-    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
-                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
-}
 
 // Prepares the channel and asks for `count` scans; a burst leaves them outstanding.
 void arm(int ch, int16_t count, bool burst)
@@ -33,14 +28,11 @@ void arm(int ch, int16_t count, bool burst)
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
     if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
-        reportError(ch, "QVX_PrepareMeasData", r);
+        ReportDeviceError(ch, "QVX_PrepareMeasData", r);
     if (!g.AutoSaveFast)
         SetupMeasurementProgress();
-    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count)) {
-        // No scan will come: a synchronised cycle goes on without it.
-        g.MeasurementPending[ch] = false;
-        reportError(ch, "QVX_Measure", r);
-    }
+    if (const int32_t r = MeasureScans(ch, count))
+        ReportDeviceError(ch, "QVX_Measure", r);
     g.ScansOutstanding[ch] = burst ? count : int16_t(0);
 }
 

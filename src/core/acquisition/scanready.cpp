@@ -102,7 +102,7 @@ bool scanRangeFits(int ch)
 bool measureWithRetries(int ch)
 {
     const int32_t handle = global.DeviceHandles[ch];
-    auto measure = [&] { return platform::QVX_Measure(handle, MainWindowHandle(), 1); };
+    auto measure = [ch] { return MeasureScans(ch, 1); };
     int32_t r = measure();
     for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
         r = measure();
@@ -117,12 +117,8 @@ bool measureWithRetries(int ch)
         for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
             r = measure();
     }
-    if (r != 0) {
-        // No scan will come: the cycle goes on with the other channels and arms it again.
-        global.MeasurementPending[ch] = false;
-        platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) +
-                              QStringLiteral(" in QVX_Measure (next scan), code ") + QString::number(r));
-    }
+    if (r != 0)
+        ReportDeviceError(ch, "QVX_Measure (next scan)", r);
     return true;
 }
 
@@ -143,9 +139,7 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
     if (burst) {
         g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
         prepare(ch);
-        // A refused measure brings no scan: the next cycle must not wait for it.
-        if (platform::QVX_Measure(g.DeviceHandles[ch], MainWindowHandle(), static_cast<int16_t>(burstSize)) != 0)
-            g.MeasurementPending[ch] = false;
+        MeasureScans(ch, static_cast<int16_t>(burstSize));
         return true;
     }
     g.ScansOutstanding[ch] = 0;

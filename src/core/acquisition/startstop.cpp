@@ -43,12 +43,6 @@ void showButton(bool measuring)
     MainUi().setHint(ui::StartStopbutton, measuring ? QStringLiteral("Stop Measuring") : QStringLiteral("Start Measuring"));
 }
 
-void reportError(int ch, const char *call, int32_t result)
-{
-    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
-                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
-}
-
 // Marks the channel armed and sends its first prepare (when asked) and measure call.
 void armFirstScan(int ch, bool prepare, bool burst, uint16_t scansPerTrigger, const char *measureText)
 {
@@ -58,16 +52,13 @@ void armFirstScan(int ch, bool prepare, bool burst, uint16_t scansPerTrigger, co
     g.ScanCounter[ch] = 0;
     if (prepare) {
         if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
-            reportError(ch, "QVX_PrepareMeasData (first scan)", r);
+            ReportDeviceError(ch, "QVX_PrepareMeasData (first scan)", r);
     }
     SetupMeasurementProgress();
     g.ScansOutstanding[ch] = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(0);
     const auto count = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(1);
-    if (const int32_t r = platform::QVX_Measure(handle, MainWindowHandle(), count)) {
-        // No scan will come: a synchronised cycle goes on without it.
-        g.MeasurementPending[ch] = false;
-        reportError(ch, burst ? "QVX_Measure (first scan)" : measureText, r);
-    }
+    if (const int32_t r = MeasureScans(ch, count))
+        ReportDeviceError(ch, burst ? "QVX_Measure (first scan)" : measureText, r);
 }
 
 void startSynchronised()
@@ -126,7 +117,7 @@ void stopMeasuring()
         g.MeasurementPending[ch] = false;
         g.ScansOutstanding[ch] = 0;
         if (r != 0)
-            reportError(ch, "QVX_StopMeasure", r);
+            ReportDeviceError(ch, "QVX_StopMeasure", r);
         if (ExternalTriggerMode(g.MeasConfigs[ch]))
             model.setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("ext. trigger mode"));
     }
@@ -177,6 +168,19 @@ QString DeviceFriendlyName(int ch)
     if (ch < 0 || ch >= MaxChannels)
         return {};
     return FixedText(global.DeviceConfigs[ch].FriendlyName);
+}
+
+int32_t MeasureScans(int ch, int16_t count)
+{
+    const int32_t r = platform::QVX_Measure(global.DeviceHandles[ch], MainWindowHandle(), count);
+    global.MeasurementPending[ch] = r == 0;
+    return r;
+}
+
+void ReportDeviceError(int ch, const char *call, int32_t result)
+{
+    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
+                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
 }
 
 void StartStopbuttonClick(bool fromButton)

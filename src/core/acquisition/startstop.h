@@ -29,6 +29,13 @@ void HandOverToTimeSeries(uint8_t mode);
 void StartMeasuring1Click();
 void hcfbtnClick();
 
+// Asks the channel's device for `count` scans and returns the driver's result. The channel is
+// pending only when the device took the call: a refused call brings no scan, and a synchronised
+// cycle goes on without it.
+int32_t MeasureScans(int ch, int16_t count);
+// "error device <name> in <call>, code <result>".
+void ReportDeviceError(int ch, const char *call, int32_t result);
+
 // The caption shows "Stop": a measurement runs.
 bool StartStopShowsStop();
 // The caption "Start" in green: how other operations end a measurement.
