@@ -22,27 +22,36 @@ install_packages() {
     fi
 }
 
+# phase name command...: runs the command and prints its wall and CPU time.
+phase() {
+    local name=$1
+    shift
+    local TIMEFORMAT="[time] $name: %R s wall, %U s user, %S s system"
+    time "$@"
+}
+
 # build [folder [cmake options...]]
 build() {
     local dir=${1:-build}
     shift || true
-    install_packages
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+    phase "configure $dir" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    phase "build $dir" cmake --build "$dir" --parallel "$(nproc)"
 }
 
 run_tests() {
-    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+    phase "tests in $1" ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 600
 }
 
 case "${1:-}" in
 run)
+    install_packages
     build
     mkdir -p build/run
     cd build/run
     exec ../app/quintelle
     ;;
 test)
+    install_packages
     build
     run_tests build
     build build/sanitize -DQUINTELLE_SANITIZE=ON

@@ -13,7 +13,6 @@ function(quintelle_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE <QtCore> <QtGui> <QtWidgets> <vector> <array> <string> <functional>)
 endfunction()
 
 # The library of one folder of src/, its sources globbed (RECURSE: with its subfolders).
@@ -27,13 +26,19 @@ function(quintelle_folder_library name folder)
   endif()
   quintelle_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
 endfunction()
-# One GoogleTest executable per test folder.
+# One GoogleTest executable per test folder. CTest runs it as SHARDS processes that share its
+# tests out (GoogleTest's sharding): a process per test would start Qt a thousand times.
 function(quintelle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quintelle_testsupport GTest::gtest)
-  target_precompile_headers(${name} REUSE_FROM quintelle_testsupport)
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name})
+    set_tests_properties(${name}/${shard} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

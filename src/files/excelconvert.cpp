@@ -47,12 +47,6 @@ bool isMultichannelFile(const QString &fileName)
     return suffix.endsWith(u'X') && kSingleExtensions.contains(suffix.chopped(1));
 }
 
-QString upToZero(const QString &text)
-{
-    const qsizetype zero = text.indexOf(QChar(0));
-    return zero < 0 ? text : text.left(zero);
-}
-
 double polynomial(const std::array<double, 5> &c, double p)
 {
     return c[0] + c[1] * p + c[2] * p * p + c[3] * p * p * p + c[4] * p * p * p * p;
@@ -291,7 +285,7 @@ FilingResult fileMultichannel(TExcelStore &store, const QString &fileName)
     int16_t count = 0;
     ReadMergedFile(fileName, header, axis, values, count);
     axis.resize(static_cast<std::size_t>(std::max<int16_t>(count, 0)));
-    const QString key = header.ChannelCount == 1 ? upToZero(header.SerialNumbers[0]) + u'x'
+    const QString key = header.ChannelCount == 1 ? UpToZero(header.SerialNumbers[0]) + u'x'
                                                  : header.Name.left(header.NameLength);
     const auto matches = [&](const xlconvert &group) {
         if (!group.Multichannel || group.MergedName != key || group.MergedCount != count)
@@ -303,7 +297,7 @@ FilingResult fileMultichannel(TExcelStore &store, const QString &fileName)
     };
     const auto open = [&](xlconvert &group, int g) {
         group.Multichannel = true;
-        group.Serial = upToZero(header.SerialNumbers[0]);
+        group.Serial = UpToZero(header.SerialNumbers[0]);
         group.MergedName = key;
         group.Name = uniqueName(store, g, key);
         group.Coefficients = toDoubles(header.Coefficients[0]);
@@ -405,7 +399,7 @@ void writeMultichannelColumn(xl::Worksheet &sheet, const xlconvert &group, int c
         const core::MeasConfig &c = h.Configs[k];
         const std::array<double, 5> coefficients = toDoubles(h.Coefficients[k]);
         const int row = 6 * j + 4;
-        sheet.Cells(row, column).SetValue(upToZero(h.SerialNumbers[k]));
+        sheet.Cells(row, column).SetValue(UpToZero(h.SerialNumbers[k]));
         set(row + 1, static_cast<double>(kit::Round(polynomial(coefficients, c.StartPixel))));
         set(row + 2, static_cast<double>(kit::Round(polynomial(coefficients, c.StopPixel))));
         set(row + 3, c.IntegrationTime);

@@ -2,6 +2,7 @@
 
 #include "files/mergedfile.h"
 #include "files/spectrumfile70.h"
+#include "files/spectrumitems.h"
 #include "files/textexport.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -57,12 +58,6 @@ QString field(const QString &text)
     return text.size() <= 10 ? text.leftJustified(11, u' ') : text;
 }
 
-QString upToZero(const QString &text)
-{
-    const qsizetype zero = text.indexOf(QChar(u'\0'));
-    return zero < 0 ? text : text.left(zero);
-}
-
 QStringList channelTable(const TMergedHeader &h)
 {
     const int channels = std::min<int>(h.ChannelCount, static_cast<int>(h.DeviceNames.size()));
@@ -79,7 +74,7 @@ QStringList channelTable(const TMergedHeader &h)
             return field(kit::FixedText(static_cast<float>(BlockWavelength(h.Coefficients[i], pixel)), 1));
         };
         lines << h.DeviceNames[i].left(h.DeviceNameLengths[i]).leftJustified(width, u' ') +
-                     field(upToZero(h.SerialNumbers[i])) + wavelength(c.StartPixel) + wavelength(c.StopPixel) +
+                     field(UpToZero(h.SerialNumbers[i])) + wavelength(c.StartPixel) + wavelength(c.StopPixel) +
                      field(kit::FixedText(c.IntegrationTime, 2)) + field(QString::number(c.NrOfAverages)) +
                      QString::number(c.SmoothPixels);
     }

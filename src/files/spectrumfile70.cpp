@@ -28,7 +28,6 @@ using core::MaxChannels;
 using core::MaxPixels;
 
 constexpr int kSerialItems = 9;
-constexpr int kNameItems = 64;
 constexpr float kFourPi = 12.566371f;
 constexpr int32_t kDefaultFiberDiameter = 3900;
 
@@ -315,7 +314,7 @@ void WriteSpectrumFileV70(kit::BinaryWriter &out, const SpectrumFileV70 &file)
 void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &f)
 {
     WriteCharacterCodes(out, f.SerialNumber, kSerialItems);
-    WriteCharacterCodes(out, f.FriendlyName, kNameItems);
+    WriteCharacterCodes(out, f.FriendlyName, NameItems);
     for (float c : f.Coefficients)
         out.writeSingle(c);
     out.writeSingle(static_cast<float>(f.StartPixel));
@@ -363,7 +362,7 @@ SpectrumFileV70 ReadChannelBlock(kit::BinaryReader &in, bool measurement, int ir
     constexpr int64_t u32 = std::numeric_limits<uint32_t>::max();
     SpectrumFileV70 f;
     f.SerialNumber = ReadCharacterCodes(in, kSerialItems);
-    f.FriendlyName = ReadCharacterCodes(in, kNameItems);
+    f.FriendlyName = ReadCharacterCodes(in, NameItems);
     for (float &c : f.Coefficients)
         c = in.readSingle();
     const int64_t start = in.readSingleAsInt();

@@ -19,8 +19,6 @@ namespace {
 
 using core::global;
 
-constexpr int kNameItems = 64;
-
 int mergeGroupOf(int channel)
 {
     const uint8_t group = global.MergeSettings.MergeGroup[static_cast<std::size_t>(channel)];
@@ -96,7 +94,7 @@ SpectrumFileV73 buildFile(const PlannedFile &plan)
         file.Name = file.Blocks.front().FriendlyName;
     } else {
         file.Name = platform::ToWindows1252(global.MergeSettings.MergeGroupName[static_cast<std::size_t>(plan.group - 1)])
-                        .left(kNameItems);
+                        .left(NameItems);
         file.Table = BuildOverlapTable(plan.channels);
     }
     return file;
@@ -138,7 +136,7 @@ void WriteSpectrumFileV73(kit::BinaryWriter &out, const SpectrumFileV73 &file)
 {
     out.writeSingle(file.Version);
     out.writeSingle(static_cast<float>(file.Blocks.size()));
-    WriteCharacterCodes(out, file.Name, kNameItems);
+    WriteCharacterCodes(out, file.Name, NameItems);
     for (const OverlapEntry &e : file.Table) {
         out.writeSingle(static_cast<float>(e.Channel));
         out.writeSingle(static_cast<float>(e.Pixel));
@@ -159,7 +157,7 @@ SpectrumFileV73 ReadSpectrumFileV73(const QString &fileName)
         RefuseSpectrumFile(fileName, QStringLiteral("version %1 is not the multichannel version 73")
                                          .arg(static_cast<double>(file.Version)));
     const int64_t blocks = ReadIntegerItem(in, 1, core::MaxChannels, fileName, QStringLiteral("number of channels"));
-    file.Name = ReadCharacterCodes(in, kNameItems);
+    file.Name = ReadCharacterCodes(in, NameItems);
     for (OverlapEntry &e : file.Table) {
         e.Channel = readTableInteger(in);
         e.Pixel = readTableInteger(in);

@@ -82,4 +82,10 @@ double SavedPointValue(uint8_t mode, double sample, double second, double dark, 
                           1.0);
 }
 
+QString UpToZero(const QString &text)
+{
+    const qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
 } // namespace files

@@ -19,10 +19,16 @@ namespace files {
 int64_t ReadIntegerItem(kit::BinaryReader &in, int64_t low, int64_t high, const QString &fileName,
                         const QString &what);
 
+// Items of a device's friendly name.
+constexpr int NameItems = 64;
+
 // `items` character codes (the low byte of each rounded item), code 0 included.
 QByteArray ReadCharacterCodes(kit::BinaryReader &in, int items);
 // The codes, then 0.0 up to `items` (codes beyond `items` are not written).
 void WriteCharacterCodes(kit::BinaryWriter &out, const QByteArray &codes, int items);
+
+// A stored text up to its first code 0.
+QString UpToZero(const QString &text);
 
 // The value of one point of a measurement: the sample in mode 0, absorbance in mode 1,
 // transmittance times tile in mode 2, (sample - dark) / factor times timeRatio in mode 3 (0 where

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kGridTolerance = 0.001;
 
-bool sameFile(const QString &a, const QString &b)
+bool samePath(const QString &a, const QString &b)
 {
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
@@ -66,7 +66,7 @@ void ExportTable::add(const QStringList &lines)
 void ExportTable::commit(const QString &target, const QString &source, const QString &commentFile) const
 {
     for (const QString &kept : {source, commentFile})
-        if (!kept.isEmpty() && sameFile(target, kept))
+        if (!kept.isEmpty() && samePath(target, kept))
             throw platform::EInOutError(
                 QStringLiteral("Cannot write %1: it would overwrite %2, which the export reads").arg(target, kept));
     kit::WriteFileBytes(target, m_bytes);

@@ -38,9 +38,9 @@ using core::MainUi;
 
 namespace {
 
-constexpr int kFormWidth = 306;
+constexpr int kPeakFormWidth = 306;
 constexpr int kColumnWidth = 88;
-constexpr int kGridTop = 96;
+constexpr int kPeakGridTop = 96;
 constexpr int kGridHeight = 320;
 const QString kFwmSeparator = QStringLiteral("     ");
 
@@ -55,7 +55,7 @@ void setIfChanged(platform::Grid &grid, int col, int row, const QString &text)
         grid.setCell(col, row, text);
 }
 
-TFWHMForm &form()
+TFWHMForm &fwhmForm()
 {
     if (!FWHMForm)
         FWHMForm = new TFWHMForm;
@@ -150,7 +150,7 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("FWHM"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(kFormWidth, kGridTop + kGridHeight + 48);
+    setFixedSize(kPeakFormWidth, kPeakGridTop + kGridHeight + 48);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Select Channel"), this);
     GroupBox1->setGeometry(8, 4, 180, 52);
@@ -158,10 +158,10 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(8, 20, 164, 24);
     GroupBox2 = new QGroupBox(QStringLiteral("Max # Peaks"), this);
-    GroupBox2->setGeometry(196, 4, kFormWidth - 204, 52);
+    GroupBox2->setGeometry(196, 4, kPeakFormWidth - 204, 52);
     Edit1 = new QLineEdit(QStringLiteral("10"), GroupBox2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(8, 20, kFormWidth - 220, 24);
+    Edit1->setGeometry(8, 20, kPeakFormWidth - 220, 24);
 
     // Column headings: two lines above each column.
     const QString headings[3][2] = {{QString(QChar(0x03BB)), QStringLiteral("nm")},
@@ -171,7 +171,7 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
         for (int line = 0; line < 2; ++line) {
             auto *label = new QLabel(headings[col][line], this);
             label->setAlignment(Qt::AlignCenter);
-            label->setGeometry(10 + col * kColumnWidth, kGridTop - 36 + line * 16, kColumnWidth, 16);
+            label->setGeometry(10 + col * kColumnWidth, kPeakGridTop - 36 + line * 16, kColumnWidth, 16);
         }
 
     AdvStringGrid1 = new platform::Grid(this);
@@ -188,18 +188,18 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     AdvStringGrid1->setDefaultRowHeight(20);
     for (int col = 0; col < 3; ++col)
         AdvStringGrid1->setColumnWidth(col, kColumnWidth);
-    AdvStringGrid1->setGeometry(8, kGridTop, kFormWidth - 16, kGridHeight);
+    AdvStringGrid1->setGeometry(8, kPeakGridTop, kPeakFormWidth - 16, kGridHeight);
     connect(AdvStringGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int col) { platform::RunHandler([=, this] { AdvStringGrid1ClickCell(col, row); }); });
 
-    const int buttonTop = kGridTop + kGridHeight + 12;
+    const int buttonTop = kPeakGridTop + kGridHeight + 12;
     Button2 = new QPushButton(QStringLiteral("Close"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(kFormWidth / 2 - 86, buttonTop, 75, 25);
+    Button2->setGeometry(kPeakFormWidth / 2 - 86, buttonTop, 75, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { Button2Click(); }); });
     Savebtn = new QPushButton(QStringLiteral("Save as..."), this);
     Savebtn->setObjectName(QStringLiteral("Savebtn"));
-    Savebtn->setGeometry(kFormWidth / 2 + 11, buttonTop, 75, 25);
+    Savebtn->setGeometry(kPeakFormWidth / 2 + 11, buttonTop, 75, 25);
     connect(Savebtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SavebtnClick(); }); });
 
     m_hooks.install(&core::Hooks::UpdateFwhmTable, [this] { UpdateFwhmTableAtNextFrame(); });
@@ -317,13 +317,12 @@ void ShowAllFWHMandPeaks1Click()
 
 void ShowAllFWHM1Click()
 {
-    const bool on = !MainUi().checked(ui::ShowAllFWHM1);
-    MainUi().setChecked(ui::ShowAllFWHM1, on);
+    const bool on = MainUi().toggleChecked(ui::ShowAllFWHM1);
     if (on) {
-        form().show();
-        form().raise();
+        fwhmForm().show();
+        fwhmForm().raise();
     } else {
-        form().hide();
+        fwhmForm().hide();
     }
 }
 
@@ -332,8 +331,7 @@ void DisplayFWHMinGraphafterselection1Click()
     core::WindowModel &model = MainUi();
     if (model.checked(ui::DisplayFWHMinGraphafterselection1)) {
         model.setChecked(ui::DisplayFWHMinGraphafterselection1, false);
-        if (platform::Chart *chart = MainChart())
-            chart->requestReplot();
+        RepaintMainChart();
         return;
     }
     model.setChecked(ui::DisplayFWHMinGraphafterselection1, true);

@@ -30,7 +30,7 @@ constexpr int kLeft = 8;
 constexpr int kEditWidth = 130;
 constexpr int kEditHeight = 28;
 
-TLADForm &form()
+TLADForm &ladForm()
 {
     if (!LADForm)
         LADForm = new TLADForm;
@@ -225,7 +225,7 @@ void TLADForm::reject()
 
 void ShowPeakTracer()
 {
-    TLADForm &f = form();
+    TLADForm &f = ladForm();
     const core::Global &g = global;
     const int active = static_cast<int>(std::count(g.ChannelActive.begin(), g.ChannelActive.end(), 1));
 

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kBoxSpacing = 24;
 constexpr int kBevelTop = 80;
-constexpr int kFormWidth = 233;
+constexpr int kDriftFormWidth = 233;
 
 void inform(const QString &text)
 {
@@ -144,13 +144,13 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("driftform"));
     setWindowTitle(QStringLiteral("Correct for Drift"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedWidth(kFormWidth);
+    setFixedWidth(kDriftFormWidth);
 
     auto *referenceLabel = new QLabel(QStringLiteral("Reference  Channel:"), this);
     referenceLabel->setGeometry(16, 8, 200, 17);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(16, 28, kFormWidth - 32, 24);
+    ComboBox1->setGeometry(16, 28, kDriftFormWidth - 32, 24);
     auto *correctLabel = new QLabel(QStringLiteral("Correct Channel(s):"), this);
     correctLabel->setGeometry(16, kBevelTop - 22, 200, 17);
 
@@ -162,7 +162,7 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
     for (int k = 0; k < MaxChannels; ++k) {
         auto *box = new QCheckBox(this);
         box->setObjectName(k == 0 ? QStringLiteral("cbmaster") : QStringLiteral("cbslave%1").arg(k));
-        box->setGeometry(32, kBevelTop + 8 + k * kBoxSpacing, kFormWidth - 64, 17);
+        box->setGeometry(32, kBevelTop + 8 + k * kBoxSpacing, kDriftFormWidth - 64, 17);
         *members[k] = box;
     }
     cbmaster->setChecked(true);
@@ -229,9 +229,9 @@ bool ShowDriftCorrection()
         ticks[k] = boxes[k]->isChecked();
     }
     const DriftFormLayout l = DriftFormLayoutFor(n);
-    form.Bevel1->setGeometry(16, kBevelTop, kFormWidth - 32, l.bevelHeight);
-    form.okbtn->setGeometry(kFormWidth / 2 - 86, l.buttonTop, 75, 25);
-    form.cancelbtn->setGeometry(kFormWidth / 2 + 11, l.buttonTop, 75, 25);
+    form.Bevel1->setGeometry(16, kBevelTop, kDriftFormWidth - 32, l.bevelHeight);
+    form.okbtn->setGeometry(kDriftFormWidth / 2 - 86, l.buttonTop, 75, 25);
+    form.cancelbtn->setGeometry(kDriftFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk) {

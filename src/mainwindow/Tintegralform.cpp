@@ -31,7 +31,7 @@ namespace {
 
 const QString kFileName = QStringLiteral("integral.ini");
 
-Tintegralform &form()
+Tintegralform &integralForm()
 {
     if (!integralform)
         integralform = new Tintegralform;
@@ -154,7 +154,7 @@ Tintegralform::~Tintegralform()
 
 void LoadIntegralSettings()
 {
-    Tintegralform &f = form();
+    Tintegralform &f = integralForm();
     const std::vector<IntegralCurve> list = IntegralCurveList();
     for (QComboBox *combo : f.ComboBoxes) {
         combo->clear();
@@ -188,7 +188,7 @@ void LoadIntegralSettings()
 
 void SaveIntegralSettings()
 {
-    Tintegralform &f = form();
+    Tintegralform &f = integralForm();
     IntegralRangeTable ranges = global.IntegralRanges;
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
@@ -209,7 +209,7 @@ void SaveIntegralSettings()
 
 bool ShowIntegrals()
 {
-    Tintegralform &f = form();
+    Tintegralform &f = integralForm();
     f.Label7->setText(QStringLiteral("Wavelength Range"));
     for (QLabel *label : f.MinusLabels)
         label->hide();
@@ -230,8 +230,7 @@ void Integrals1Click()
         core::MainUi().setChecked(ui::Integrals1, false);
     else
         ShowIntegrals();
-    if (platform::Chart *chart = MainChart())
-        chart->requestReplot();
+    RepaintMainChart();
 }
 
 } // namespace mainwindow

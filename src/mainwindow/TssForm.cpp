@@ -32,7 +32,7 @@ constexpr int kSplineLeft = 136;
 constexpr int kSplineWidth = 160;
 constexpr int kSmoothingLeft = kSplineLeft + kSplineWidth + 4;
 constexpr int kSmoothingWidth = 84;
-constexpr int kFormWidth = kSmoothingLeft + kSmoothingWidth + 8;
+constexpr int kSmoothingFormWidth = kSmoothingLeft + kSmoothingWidth + 8;
 
 QFrame *makeBevel(QWidget *parent, const QString &name)
 {
@@ -99,7 +99,7 @@ TssForm::TssForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ssForm"));
     setWindowTitle(QStringLiteral("Smoothing and Spline"));
-    setFixedWidth(kFormWidth);
+    setFixedWidth(kSmoothingFormWidth);
 
     Bevel1 = makeBevel(this, QStringLiteral("Bevel1"));
     Bevel2 = makeBevel(this, QStringLiteral("Bevel2"));
@@ -182,8 +182,8 @@ void ShowSmoothingSpline()
     const SmoothingFormLayout l = SmoothingFormLayoutFor(n);
     form.Bevel1->setGeometry(kSplineLeft, kBevelTop, kSplineWidth, l.bevelHeight);
     form.Bevel2->setGeometry(kSmoothingLeft, kBevelTop, kSmoothingWidth, l.bevelHeight);
-    form.okbtn->setGeometry(kFormWidth / 2 - 86, l.buttonTop, 75, 25);
-    form.cancelbtn->setGeometry(kFormWidth / 2 + 11, l.buttonTop, 75, 25);
+    form.okbtn->setGeometry(kSmoothingFormWidth / 2 - 86, l.buttonTop, 75, 25);
+    form.cancelbtn->setGeometry(kSmoothingFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)

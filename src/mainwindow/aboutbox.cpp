@@ -5,6 +5,8 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>

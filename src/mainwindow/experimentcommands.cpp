@@ -160,13 +160,6 @@ void historyFile(const FileDialogDef &dialog, const ApplicationEntries &entries,
         history->LoadHistoryDataFile(fileName);
 }
 
-bool toggle(const QString &item)
-{
-    const bool on = !MainUi().checked(item);
-    MainUi().setChecked(item, on);
-    return on;
-}
-
 } // namespace
 
 QString AskFileName(const FileDialogDef &def, const QString &title, const QString &dir, const QString &fileName,
@@ -238,8 +231,7 @@ void ConvertGraphicFiles(FileDialogDef &dialog, Conversion conversion)
         for (int i = 0; i < names.size(); ++i)
             files::ShowFileComments(static_cast<int16_t>(i), names[i]);
         ApplyChartTitle();
-        if (platform::Chart *chart = MainChart())
-            chart->requestReplot();
+        RepaintMainChart();
         if (conversion == Conversion::Excel) {
             files::ConvertFilesToExcel(names, closingWindowAsProgress());
             g.LastOpenDir = kit::FolderOf(names.first());
@@ -267,7 +259,7 @@ void ConvertmultichannelHCFSync1Click(const FileDialogDef &dialog, const Applica
 
 void ExcelEnable1Click()
 {
-    if (toggle(ui::ExcelEnable1))
+    if (MainUi().toggleChecked(ui::ExcelEnable1))
         files::ReadXlaIni();
 }
 
@@ -279,7 +271,7 @@ void Settings1Click()
 
 void SavePeakstoLofile1Click()
 {
-    global.SavePeaks = toggle(ui::SavePeakstoLofile1);
+    global.SavePeaks = MainUi().toggleChecked(ui::SavePeakstoLofile1);
 }
 
 } // namespace mainwindow

@@ -50,14 +50,6 @@ void hideMainWindow()
     MainUi().setVisible(ui::Form1, false);
 }
 
-// Switches the menu item's check mark and answers the new state.
-bool toggle(const QString &item)
-{
-    const bool on = !MainUi().checked(item);
-    MainUi().setChecked(item, on);
-    return on;
-}
-
 // The sixth entry of the function-type radio group, added by oxygen or chemometry, on or off.
 void setExtraFunctionType(HistoryEntry &history, bool on, const QString &caption)
 {
@@ -268,7 +260,7 @@ void OxygenEnabled1Click(const ApplicationEntries &entries)
         platform::ShowMessage(QStringLiteral("Please Disable the Chem Application\rbefore Enabling the Oxygen App!"));
         return;
     }
-    const bool on = toggle(ui::OxygenEnabled1);
+    const bool on = MainUi().toggleChecked(ui::OxygenEnabled1);
     history->SetOxygenDisplayVisible(on);
     if (on) {
         core::LoadOxygenIni();
@@ -314,7 +306,7 @@ void ChemEnabled1Click(const ApplicationEntries &entries)
             return;
         }
     }
-    const bool on = toggle(ui::ChemEnabled1);
+    const bool on = MainUi().toggleChecked(ui::ChemEnabled1);
     history->SetConcentrationDisplayVisible(on);
     if (on) {
         core::LoadChemModelList(QStringLiteral("chem.ini"));
@@ -338,7 +330,7 @@ void PC_Enable1Click(const ApplicationEntries &entries)
     HistoryEntry *history = entries.history;
     if (!history)
         return;
-    if (toggle(ui::PC_Enable1)) {
+    if (MainUi().toggleChecked(ui::PC_Enable1)) {
         global.DAQType = history->GetDAQType();
         core::LoadDigitalIni();
         core::LoadAnalogIni();
@@ -391,7 +383,7 @@ void Settings2Click(const ApplicationEntries &entries)
 void KR4107LibsEnable1Click(const ApplicationEntries &entries)
 {
     ModesEntry *modes = entries.modes;
-    if (!modes || !toggle(ui::KR4107LibsEnable1))
+    if (!modes || !MainUi().toggleChecked(ui::KR4107LibsEnable1))
         return;
     core::LoadLibsIni();
     if (!modes->LibsCheckSettings())
@@ -427,7 +419,7 @@ void byTrevaloINLINEUVVIS1Click(const ApplicationEntries &entries)
 {
     if (!entries.modes)
         return;
-    if (toggle(ui::byTrevaloINLINEUVVIS1))
+    if (MainUi().toggleChecked(ui::byTrevaloINLINEUVVIS1))
         entries.modes->ShowFosSettings();
     else
         entries.modes->HideFosChart();

@@ -542,27 +542,29 @@ void SetChartGrid(bool visible)
     }
 }
 
-void ToggleGrid()
+void RepaintMainChart()
 {
-    const bool on = !MainUi().checked(ui::EnableGrid1);
-    MainUi().setChecked(ui::EnableGrid1, on);
-    SetChartGrid(on);
     if (g_chart)
         g_chart->requestReplot();
 }
 
+void ToggleGrid()
+{
+    const bool on = MainUi().toggleChecked(ui::EnableGrid1);
+    SetChartGrid(on);
+    RepaintMainChart();
+}
+
 void ToggleInvertedXAxis()
 {
-    const bool on = !MainUi().checked(ui::InvertXAxis1);
-    MainUi().setChecked(ui::InvertXAxis1, on);
+    const bool on = MainUi().toggleChecked(ui::InvertXAxis1);
     if (g_chart)
         g_chart->bottomAxis().setInverted(on);
 }
 
 void ToggleLogarithmicYAxis()
 {
-    const bool on = !MainUi().checked(ui::LogaritmicScaleYaxis1);
-    MainUi().setChecked(ui::LogaritmicScaleYaxis1, on);
+    const bool on = MainUi().toggleChecked(ui::LogaritmicScaleYaxis1);
     if (!g_chart)
         return;
     platform::ChartAxis &axis = g_chart->leftAxis();

@@ -27,6 +27,8 @@ constexpr int LampSeriesCount = 9;
 constexpr uint8_t LiveSource = 99;
 
 platform::Chart *MainChart();
+// Repaints the main chart at its next frame, when it exists.
+void RepaintMainChart();
 void SetMainChart(platform::Chart *chart);
 // Adds the 36 series with their design kinds, titles and colours, and sets the axes' titles.
 void CreateMainChartSeries(platform::Chart &chart);

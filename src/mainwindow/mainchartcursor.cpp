@@ -18,17 +18,6 @@ namespace mainwindow {
 
 using namespace core;
 
-namespace {
-
-
-void repaintChart()
-{
-    if (platform::Chart *chart = MainChart())
-        chart->requestReplot();
-}
-
-} // namespace
-
 bool CursorOn()
 {
     return MainUi().checked(ui::cronoffbtn);
@@ -161,7 +150,7 @@ void EditWavExit()
     SetCursorWavelength(g.CursorWavelength);
     if (CursorOn())
         CursorLineDrawn();
-    repaintChart();
+    RepaintMainChart();
 }
 
 void CursorButtonClicked()
@@ -234,7 +223,7 @@ void StepCursor(CursorStep step, bool askStep)
     SetCursorWavelength(w);
     UpdateCursorStatus();
     if (!g.Measuring)
-        repaintChart();
+        RepaintMainChart();
 }
 
 } // namespace mainwindow

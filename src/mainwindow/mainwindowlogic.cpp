@@ -39,10 +39,7 @@ QString VBScriptHelpFilePath()
 void MeasureDensity()
 {
     core::Global &g = core::global;
-    const QString &item = ui::MeasureDensity1;
-    const bool on = !core::MainUi().checked(item);
-    core::MainUi().setChecked(item, on);
-    if (!on)
+    if (!core::MainUi().toggleChecked(ui::MeasureDensity1))
         return;
     const QString existing = kit::FindFile(densityFile());
     if (!existing.isEmpty()) {

@@ -30,12 +30,6 @@ namespace {
 
 constexpr qsizetype kAmplitudeWidth = 18;
 
-void repaint()
-{
-    if (platform::Chart *chart = MainChart())
-        chart->requestReplot();
-}
-
 bool displayChecked()
 {
     return MainUi().checked(ui::DisplaySavedGraph1);
@@ -124,7 +118,7 @@ void loadSlots(const QStringList &names)
         g.Chart1TitleLines.resize(static_cast<std::size_t>(r) + 1);
     }
     ApplyChartTitle();
-    repaint();
+    RepaintMainChart();
     // Nothing stays beyond the set: a slot a refused file left behind would show its graph twice.
     for (int r = static_cast<int>(names.size()); r < SavedGraphSlots; ++r) {
         g.Displays[r].Loaded = 0;
@@ -176,7 +170,7 @@ void configureAndPlaceLegend()
     ConfigureMainWindow(false);
     if (platform::Chart *chart = MainChart())
         chart->setLegendTopPos(LegendTopPercent(chart->plotArea().top(), chart->height()));
-    repaint();
+    RepaintMainChart();
 }
 
 // The item is checked before the titles are rewritten, so that the placeholders give way to the
@@ -328,7 +322,7 @@ void RedrawSavedGraphs()
             pixelPoints(slot, x, y);
         series->setData(x, y);
     }
-    repaint();
+    RepaintMainChart();
     for (int slot = 0; slot < SavedGraphSlots; ++slot)
         if (g.SavedGraphShown[slot] == 1 && g.SavedGraphChannel[slot] >= 0)
             UpdateSavedGraphTitle(slot);

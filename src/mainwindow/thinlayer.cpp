@@ -35,12 +35,6 @@ void createLogWhenMissing()
         kit::WriteTextLines(log, {QStringLiteral("Date              Time              Thickness[micron]"), QString()});
 }
 
-void repaintChart()
-{
-    if (platform::Chart *chart = MainChart())
-        chart->requestReplot();
-}
-
 void setChartTitle(const std::vector<QString> &lines)
 {
     global.Chart1TitleLines = lines;
@@ -94,12 +88,12 @@ void Thinlayermeasurement1Click()
         model.setCaption(ui::Thinlayermeasurement1, QStringLiteral("&Start Thin Layer Measurement"));
         setChartTitle({});
         model.setVisible(ui::appendbtn, false);
-        repaintChart();
+        RepaintMainChart();
         return;
     }
     if (global.MeasMode == ModeAbsorbance || global.MeasMode == ModeTransmittance) {
         StartThinLayer();
-        repaintChart();
+        RepaintMainChart();
         return;
     }
     bool saved = false;

@@ -18,7 +18,6 @@ using core::global;
 
 namespace {
 
-constexpr uint8_t kSwitchOutput = 7;
 constexpr uint8_t kShutterOutput = 3;
 
 void smoothAndSubtractAll()
@@ -41,7 +40,7 @@ void switchToSample()
 {
     core::Global &g = global;
     g.FosOnReference = false;
-    SetFosOutput(kSwitchOutput, 1);
+    SetFosOutput(FosSwitchOutput, 1);
     FOSChartF->ShowSampleSide();
     g.FosSwitchPending = true;
     if (!FosRefIsRef())
@@ -55,7 +54,7 @@ void switchToReference()
     g.FosScansSinceSwitch = 0;
     g.FosSwitchPending = false;
     g.FosOnReference = true;
-    SetFosOutput(kSwitchOutput, 0);
+    SetFosOutput(FosSwitchOutput, 0);
     FOSChartF->ShowReferenceSide();
 }
 

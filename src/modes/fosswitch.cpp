@@ -24,7 +24,6 @@ using core::global;
 
 namespace {
 
-constexpr uint8_t kSwitchOutput = 7;
 constexpr int kMsPerDay = 86400000;
 const QDate kDayZero(1899, 12, 30);
 
@@ -181,13 +180,13 @@ void CheckFosSwitchTime(uint8_t &side)
         g.FosSwitchDue = false;
         if (g.FosOnReference) {
             g.FosOnReference = false;
-            SetFosOutput(kSwitchOutput, 1);
+            SetFosOutput(FosSwitchOutput, 1);
             if (FOSChartF)
                 FOSChartF->ShowSampleSide();
         } else {
             g.FosSwitchPending = false;
             g.FosOnReference = true;
-            SetFosOutput(kSwitchOutput, 0);
+            SetFosOutput(FosSwitchOutput, 0);
             if (FOSChartF)
                 FOSChartF->ShowReferenceSide();
         }

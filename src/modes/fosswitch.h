@@ -38,6 +38,7 @@ void WriteFosDataFile(const QString &path, const std::vector<double> &row, int p
 bool FosRefIsRef();
 // Digital output of channel 0's device: 7 selects the side, 3 the TTL shutter (0 closed).
 void SetFosOutput(uint8_t output, uint8_t value);
+constexpr uint8_t FosSwitchOutput = 7;
 
 // The main window's dark and reference commands (buttons and menu items) on or off.
 void EnableDarkAndReferenceCommands(bool enabled);

@@ -2,6 +2,7 @@
 
 #include "platform/tickclock.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>

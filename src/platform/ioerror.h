@@ -6,6 +6,12 @@
 
 namespace platform {
 
+// The run-time's I/O error codes.
+constexpr int IoFileNotFound = 2;
+constexpr int IoDiskReadError = 100;  // also a read beyond the end of a file
+constexpr int IoDiskWriteError = 101;
+constexpr int IoInvalidNumericInput = 106;
+
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(const QString &message, int errorCode = 0)

@@ -17,10 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kReadError = 100;
-constexpr int kWriteError = 101;
-
 // libjpeg reports fatal errors through error_exit, which must not return. We jump back to the
 // call site instead; the functions that call setjmp hold only plain C objects, so no C++
 // destructor is skipped by the jump.
@@ -152,14 +148,14 @@ QImage OpaqueRgb(const QImage &image)
 QByteArray EncodeJpeg(const QImage &image, int quality)
 {
     if (image.isNull())
-        throw EInOutError(QStringLiteral("JPEG: empty picture"), kWriteError);
+        throw EInOutError(QStringLiteral("JPEG: empty picture"), IoDiskWriteError);
     const QImage rgb = OpaqueRgb(image);
     ErrorManager err;
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
     if (!Compress(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()),
                   qBound(1, quality, 100), &out, &outSize, &err))
-        throw EInOutError(QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(err.message)), kWriteError);
+        throw EInOutError(QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(err.message)), IoDiskWriteError);
     QByteArray bytes(reinterpret_cast<const char *>(out), static_cast<qsizetype>(outSize));
     std::free(out);
     return bytes;
@@ -170,7 +166,7 @@ void SaveJpegFile(const QImage &image, const QString &path, int quality)
     const QByteArray bytes = EncodeJpeg(image, quality);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()), kWriteError);
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()), IoDiskWriteError);
 }
 
 QImage DecodeJpeg(const QByteArray &data)
@@ -179,7 +175,7 @@ QImage DecodeJpeg(const QByteArray &data)
     ErrorManager err;
     if (!Decompress(reinterpret_cast<const unsigned char *>(data.constData()),
                     static_cast<unsigned long>(data.size()), AllocateImage, &image, &err))
-        throw EInOutError(QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(err.message)), kReadError);
+        throw EInOutError(QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(err.message)), IoDiskReadError);
     return image;
 }
 
@@ -187,9 +183,9 @@ QImage LoadJpegFile(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
-        throw EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), kFileNotFound);
+        throw EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), IoFileNotFound);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()), kReadError);
+        throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()), IoDiskReadError);
     const QByteArray bytes = file.readAll();
     try {
         return DecodeJpeg(bytes);

@@ -63,6 +63,14 @@ void WindowModel::assign(const QString &name, T UiElement::*field, const T &valu
 void WindowModel::setVisible(const QString &name, bool on) { assign(name, &UiElement::visible, on); }
 void WindowModel::setEnabled(const QString &name, bool on) { assign(name, &UiElement::enabled, on); }
 void WindowModel::setChecked(const QString &name, bool on) { assign(name, &UiElement::checked, on); }
+
+bool WindowModel::toggleChecked(const QString &name)
+{
+    const bool on = !checked(name);
+    setChecked(name, on);
+    return on;
+}
+
 void WindowModel::setCaption(const QString &name, const QString &c) { assign(name, &UiElement::caption, c); }
 void WindowModel::setText(const QString &name, const QString &t) { assign(name, &UiElement::text, t); }
 void WindowModel::setHint(const QString &name, const QString &h) { assign(name, &UiElement::hint, h); }

@@ -40,6 +40,8 @@ public:
     void setVisible(const QString &name, bool on);
     void setEnabled(const QString &name, bool on);
     void setChecked(const QString &name, bool on);
+    // Flips the check mark; returns the new state.
+    bool toggleChecked(const QString &name);
     void setCaption(const QString &name, const QString &caption);
     void setText(const QString &name, const QString &text);
     void setHint(const QString &name, const QString &hint);
@@ -100,6 +102,10 @@ private:
 
 // "StatusBarMaster" for channel 0, "StatusBarSlave1".."StatusBarSlave7" for channels 1..7.
 const QString &StatusBarName(int channel);
+// Panels of a channel's status bar, by index.
+constexpr int NamePanel = 0;
+constexpr int ScanCountPanel = 8;
+constexpr int TriggerPanel = 9;
 
 // The main window's model.
 WindowModel &MainUi();

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-using namespace filestest;
+namespace commentfiles_test {
 
-namespace {
+using namespace filestest;
 
 class CommentFiles : public FilesTest {};
 
@@ -186,4 +186,4 @@ TEST_F(CommentFiles, SelectionsAndBatchesShowOneTitleLinePerFile)
     EXPECT_EQ(g.Chart1TitleLines.size(), 1u);
 }
 
-} // namespace
+} // namespace commentfiles_test

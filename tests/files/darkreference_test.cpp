@@ -3,10 +3,10 @@
 #include "platform/ioerror.h"
 #include "state/hooks.h"
 
+namespace darkreference_test {
+
 using namespace filestest;
 using files::LoadSavedDarkOrReference;
-
-namespace {
 
 class DarkReference : public FilesTest {
 protected:
@@ -152,4 +152,4 @@ TEST_F(DarkReference, TheFileIsFoundWhateverTheCaseOfItsName)
     EXPECT_EQ(g.DarkData[0][1], 42.0);
 }
 
-} // namespace
+} // namespace darkreference_test

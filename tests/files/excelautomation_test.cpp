@@ -7,7 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace excelautomation_test {
 
 class XlaSettings : public ::testing::Test {
 protected:
@@ -112,4 +112,4 @@ TEST_F(XlaSettings, ContinuousModeNeedsAnExistingWorkbook)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
-} // namespace
+} // namespace excelautomation_test

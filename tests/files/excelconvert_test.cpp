@@ -12,11 +12,11 @@
 #include <cmath>
 #include <numbers>
 
+namespace excelconvert_test {
+
 using namespace filestest;
 namespace xl = platform::xl;
 using files::ExcelStore;
-
-namespace {
 
 Floats v70(const Block &b)
 {
@@ -483,4 +483,4 @@ TEST_F(ExcelConversion, TheReleaseHandsOverTheConversionsWorkbookOnly)
     EXPECT_FALSE(QFileInfo::exists(dir.file("Book1.xlsx")));
 }
 
-} // namespace
+} // namespace excelconvert_test

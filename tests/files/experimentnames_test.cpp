@@ -1,9 +1,9 @@
 #include "files/experimentnames.h"
 #include "files_fixture.h"
 
-using namespace filestest;
+namespace experimentnames_test {
 
-namespace {
+using namespace filestest;
 
 class ExperimentNames : public FilesTest {
 protected:
@@ -115,4 +115,4 @@ TEST_F(ExperimentNames, EachModeAndKindKeepsItsOwnCounter)
     EXPECT_EQ(g.ExperimentFiles[0], QStringLiteral("TEST0001.IRRX"));
 }
 
-} // namespace
+} // namespace experimentnames_test

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <functional>
 
-using namespace filestest;
+namespace export70_test {
 
-namespace {
+using namespace filestest;
 
 // A version-70 file item by item; the defaults are a scope file of "ab12cd" ("Lab Unit", stored
 // channel 3) over pixels 10..12 at 405, 405.5 and 406 nm.
@@ -484,4 +484,4 @@ TEST_F(Export70, DamagedOrUnusableSourcesAreRefusedAndNothingIsWritten)
     }
 }
 
-} // namespace
+} // namespace export70_test

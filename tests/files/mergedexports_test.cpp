@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-using namespace filestest;
+namespace mergedexports_test {
 
-namespace {
+using namespace filestest;
 
 class MergedExports : public ExportTest {
 protected:
@@ -286,4 +286,4 @@ TEST_F(MergedExports, DamagedFilesAndUnusableGridsAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-} // namespace
+} // namespace mergedexports_test

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-using namespace filestest;
+namespace mergedfile_test {
 
-namespace {
+using namespace filestest;
 
 using Entry = TableEntry;
 
@@ -246,4 +246,4 @@ TEST_F(MergedFile, DamagedFilesAreRefusedWithAClearMessageAndChangeNothing)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-} // namespace
+} // namespace mergedfile_test

@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-using namespace filestest;
+namespace oldexports_test {
 
-namespace {
+using namespace filestest;
 
 // The older files reach their exports through the version-70 ones, as the commands call them.
 //
@@ -306,4 +306,4 @@ TEST_F(OldExports, DamagedOrUnusableFilesAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-} // namespace
+} // namespace oldexports_test

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-using namespace filestest;
+namespace oldspectrumfiles_test {
 
-namespace {
+using namespace filestest;
 
 // What the readers return beside the slot.
 struct Settings {
@@ -264,4 +264,4 @@ TEST_F(OldSpectrumFiles, AChannelTheProgramDoesNotHaveGivesNoChannelOrRefusesAFi
     EXPECT_EQ(g.ChannelInSavedGraph, core::PerChannel<int16_t>{});
 }
 
-} // namespace
+} // namespace oldspectrumfiles_test

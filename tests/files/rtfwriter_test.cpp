@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rtfwriter_test {
+
 TEST(RtfWriter, EscapesWhatAUserTyped)
 {
     const struct {
@@ -35,3 +37,5 @@ TEST(RtfWriter, HeaderWithTheCallersPageLinesAndAPictureWithoutScale)
         "x{\\pict\\jpegblip\\bin7 ") + QByteArray("\xFF\xD8\x00\r\n\xFF\xD9", 7) + "} \r\n";
     EXPECT_EQ(rtf.bytes(), expected);
 }
+
+} // namespace rtfwriter_test

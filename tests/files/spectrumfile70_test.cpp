@@ -8,11 +8,11 @@
 
 #include <cmath>
 
+namespace spectrumfile70_test {
+
 using namespace filestest;
 using files::ReadSpectrumFile;
 using files::SaveSpectrumFile;
-
-namespace {
 
 class SpectrumFile70 : public FilesTest {
 protected:
@@ -476,4 +476,4 @@ TEST_F(SpectrumFile70, AMeasurementOfAChannelTheProgramDoesNotHaveBelongsToNoCha
     EXPECT_EQ(g.ChannelInSavedGraph[1], 1);
 }
 
-} // namespace
+} // namespace spectrumfile70_test

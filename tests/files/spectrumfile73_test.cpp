@@ -8,10 +8,10 @@
 #include <QDir>
 #include <cmath>
 
+namespace spectrumfile73_test {
+
 using namespace filestest;
 namespace virt = platform::virt;
-
-namespace {
 
 // Four channels on virtual instruments "SN0".."SN3" ("Unit0".."Unit3"), each measuring pixels
 // 1..3. Board thermistor at 1 V on every device, detector thermistor at c V on channel c.
@@ -253,4 +253,4 @@ TEST_F(SpectrumFile73, NamesThatDoNotFitSaveNothingAndAreReportedAsAFailedWrite)
     }
 }
 
-} // namespace
+} // namespace spectrumfile73_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace textexport_test {
 
 TEST(EquidistantGrid, IntervalsThatJustMoveTheGridAreAcceptedAndTheWalkEnds)
 {
@@ -16,13 +16,15 @@ TEST(EquidistantGrid, IntervalsThatJustMoveTheGridAreAcceptedAndTheWalkEnds)
         SCOPED_TRACE(c.start);
         ASSERT_EQ(files::EquidistantGridFault(c.start, c.stop, c.interval), QString());
         const std::vector<float> points = files::EquidistantGridPoints(files::CheckedEquidistantGrid(c.start, c.stop, c.interval));
-        if (c.points)
+        if (c.points) {
             EXPECT_EQ(points.size(), c.points);
+        }
         EXPECT_GT(points.back(), c.stop - 0.001);
-        if (points.size() > 1)
+        if (points.size() > 1) {
             EXPECT_LE(points[points.size() - 2], c.stop - 0.001);
+        }
     }
     EXPECT_TRUE(files::EquidistantGridFault(1099.99, 1100, 0.00012).contains(QLatin1String("too small")));
 }
 
-} // namespace
+} // namespace textexport_test

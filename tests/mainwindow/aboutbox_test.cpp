@@ -9,12 +9,12 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+namespace aboutbox_test {
+
 using core::global;
 using mainwindow::OsPlatform;
 using mainwindow::TAboutBox;
 namespace virt = platform::virt;
-
-namespace {
 
 class AboutBox : public scanroad::ScanRoadTest {
 protected:
@@ -189,4 +189,4 @@ TEST(AboutSystemInfo, MemoryIsRoundedUpToWholeMegabytes)
     EXPECT_GT(mainwindow::SystemPhysicalMemory(), 0u);
 }
 
-} // namespace
+} // namespace aboutbox_test

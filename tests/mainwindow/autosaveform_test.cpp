@@ -12,12 +12,12 @@
 
 #include <memory>
 
+namespace autosaveform_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::TAutoSaveForm;
 namespace virt = platform::virt;
-
-namespace {
 
 using AutoSaveWindow = scanroad::ScanRoadTest;
 
@@ -153,4 +153,4 @@ TEST_F(AutoSaveAbort, StopsEveryActiveChannelEndsTheRunAndRestoresTheWindow)
     EXPECT_EQ(QDir(g.DataDir).entryList({"*.ROH"}).size(), 2);
 }
 
-} // namespace
+} // namespace autosaveform_test

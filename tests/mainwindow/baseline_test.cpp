@@ -8,11 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+namespace baseline_test {
+
 using core::global;
 using mainwindow::TBaselineCorrectionF;
 using testsupport::MainChartFixture;
-
-namespace {
 
 const QString kOpen = "Open Baseline Correction File";
 const QString kSave = "Save Baseline Correction File";
@@ -56,8 +56,6 @@ protected:
 
     std::unique_ptr<TBaselineCorrectionF> form;
 };
-
-} // namespace
 
 TEST_F(Baseline, FilesRoundTripWithEitherDecimalSeparator)
 {
@@ -263,3 +261,5 @@ TEST_F(Baseline, AClickOnTheHeaderMovesTheCellsUpUnderAnEmptyFirstCell)
     EXPECT_EQ(cells(), (QStringList{"5", "7", ""})) << "the first cell is not empty";
     EXPECT_EQ(grid.cell(0, 0), "x [cm-1]");
 }
+
+} // namespace baseline_test

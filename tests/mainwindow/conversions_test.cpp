@@ -22,12 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace conversions_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::Conversion;
 namespace xl = platform::xl;
-
-namespace {
 
 const QString kEquiTitle = QStringLiteral("Export to ASCII - equidistance settings");
 
@@ -112,8 +112,6 @@ struct ConversionRow {
 };
 
 const QString kToAscii = QStringLiteral("Select one or more graphic files to convert to ASCII");
-
-} // namespace
 
 TEST_F(Conversions, EachConversionExportsTheFilesInTheDialogsOrderReportsThemAndClearsTheSavedGraphs)
 {
@@ -339,3 +337,5 @@ TEST_F(Conversions, ExcelEnableLoadsXlaIniWhenSwitchedOnAndSettingsShowsTheExcel
     EXPECT_TRUE(dialogs.shown().isEmpty()) << "shown without waiting";
     files::xlauto = files::TxlautoFields{};
 }
+
+} // namespace conversions_test

@@ -6,9 +6,9 @@
 
 #include <QFile>
 
-using testsupport::MainChartFixture;
+namespace cursor_test {
 
-namespace {
+using testsupport::MainChartFixture;
 
 class Cursor : public MainChartFixture {
 protected:
@@ -27,8 +27,6 @@ protected:
     // One pixel on screen in nm.
     double pixelWidth() const { return 1000.0 / chart.plotArea().width(); }
 };
-
-} // namespace
 
 TEST_F(Cursor, AWavelengthOutsideTheAxisGoesOnePercentInsideTheNearerEnd)
 {
@@ -268,3 +266,5 @@ TEST_F(Cursor, ButtonShowsTheStepButtonsWhileOn)
     EXPECT_EQ(mainwindow::CursorLineColor(Qt::white), QColor(255, 127, 255));
     EXPECT_EQ(mainwindow::CursorLineColor(Qt::black), QColor(0, 128, 0));
 }
+
+} // namespace cursor_test

@@ -13,13 +13,13 @@
 #include <cmath>
 #include <map>
 
+namespace driftcorrection_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::MainUi;
 using core::PerChannel;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kTurnOn = QStringLiteral("Turn on your light source, choose the right integration time and save reference. "
                                        "Then turn off the light source and save dark.");
@@ -89,8 +89,6 @@ protected:
     std::unique_ptr<mainwindow::Tdriftform> form;
     std::vector<bool> configured;
 };
-
-} // namespace
 
 TEST_F(DriftSetUp, TheCommonRangeEndsTwoPixelsBeforeEachChannelsLastMeasuredPixel)
 {
@@ -339,3 +337,5 @@ TEST_F(DriftSetUp, OnVirtualInstrumentsOnlyTheCorrectedChannelsFollowTheReferenc
     EXPECT_NEAR(level(1), 0.5, 0.02) << "the reference itself";
     EXPECT_NEAR(level(2), 0.5, 0.02) << "not ticked";
 }
+
+} // namespace driftcorrection_test

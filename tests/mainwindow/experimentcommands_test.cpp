@@ -15,14 +15,14 @@
 #include <QFile>
 #include <QToolButton>
 
+namespace experimentcommands_test {
+
 using core::global;
 using core::MainUi;
 using platform::mrNo;
 using platform::mrNone;
 using platform::mrYes;
 namespace virt = platform::virt;
-
-namespace {
 
 class Experiment : public scanroad::ScanRoadTest {
 protected:
@@ -85,8 +85,6 @@ const Choice kChoices[] = {
     {"load, a missing name declined", true, "", "xyz", "xyz.kon", mrNo, kCreateIt, nullptr},
     {"load, cancelled", true, "", nullptr, "", mrNone, "", nullptr},
 };
-
-} // namespace
 
 TEST_F(Experiment, ChoosingTakesTheKonFileOnlyWhenConfirmedAndPreparesItsNames)
 {
@@ -274,3 +272,5 @@ TEST(ExperimentWindow, TheItemsAndTheSaveButtonRunTheirCommands)
     }
     testsupport::ResetProgramState();
 }
+
+} // namespace experimentcommands_test

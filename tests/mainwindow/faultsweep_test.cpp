@@ -29,7 +29,7 @@
 #include <map>
 #include <optional>
 
-namespace {
+namespace faultsweep_test {
 
 namespace virt = platform::virt;
 using mainwindow::Form1;
@@ -478,4 +478,4 @@ TEST_P(FaultSweep, TheDiskFailsAtASave)
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultSweep, ::testing::Range(0, kShards));
 
-} // namespace
+} // namespace faultsweep_test

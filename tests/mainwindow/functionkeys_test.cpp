@@ -12,13 +12,13 @@
 #include <QFile>
 #include <QTest>
 
+namespace functionkeys_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::FunctionKeyMethod;
 using mainwindow::FunctionKeyMethods;
 using testsupport::MainChartFixture;
-
-namespace {
 
 class FunctionKeys : public MainChartFixture {
 protected:
@@ -54,8 +54,6 @@ QStringList shown(const FunctionKeyMethod &m)
     return {m.Name, QString::number(m.IntegrationTime), QString::number(m.Averages), QString::number(m.XMin),
             QString::number(m.XMax)};
 }
-
-} // namespace
 
 TEST_F(FunctionKeys, TheEditorShowsTheTableAndTakesTheNamedRows)
 {
@@ -226,3 +224,5 @@ TEST(FunctionKeysInTheWindow, ShiftWithAFunctionKeyActsOnlyOnANamedMethod)
     FunctionKeyMethods() = {};
     testsupport::ResetProgramState();
 }
+
+} // namespace functionkeys_test

@@ -16,12 +16,12 @@
 
 #include <cmath>
 
+namespace fwhm_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::TFWHMForm;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kIncorrect = QStringLiteral("Incorrect Input!");
 const QString kBaselineLong = QStringLiteral("FWHM calculation needs a baseline near zero\rSwitch On dynamic Dark "
@@ -116,8 +116,6 @@ protected:
 };
 
 const Row kNoPeak{QStringLiteral("  0.000"), QStringLiteral("    0.0"), QString()};
-
-} // namespace
 
 TEST_F(FwhmWindow, ThreePeaksOfTenFillTheirRowsTheRestUpToTheCountShowNoPeakAndTheOthersAreEmptied)
 {
@@ -392,3 +390,5 @@ TEST_F(FwhmWindow, TheWindowIsCreatedAfterTheAutosaveWindowAndBeforeTheReflectan
     EXPECT_EQ(at, names.indexOf("TAutoSaveForm") + 1);
     EXPECT_EQ(at, names.indexOf("Twst_editor") - 1);
 }
+
+} // namespace fwhm_test

@@ -12,12 +12,12 @@
 
 #include <functional>
 
+namespace integrals_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::Tintegralform;
 using testsupport::MainChartFixture;
-
-namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
@@ -80,8 +80,6 @@ protected:
 
     std::unique_ptr<Tintegralform> form;
 };
-
-} // namespace
 
 TEST_F(Integrals, AFirstOpeningWritesTheAxisRangeAndOkChecksTheItemAndKeepsTheRangesAsTyped)
 {
@@ -314,3 +312,5 @@ TEST_F(Integrals, EnabledRangesAreHatchedAndValuedOnTheChartWhileTheItemIsChecke
     EXPECT_EQ(count(image, plot.left(), plot.right(), plot.top() + 24, plot.top() + 47, Qt::red), 0);
     EXPECT_GT(count(image, px(850), px(850) + 60, plot.top() + 48, plot.top() + 71, kNavy), 20);
 }
+
+} // namespace integrals_test

@@ -6,12 +6,12 @@
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 
+namespace lampoverlays_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::LampOverlay;
 using testsupport::MainChartFixture;
-
-namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -75,8 +75,6 @@ protected:
 
     mainwindow::ApplicationEntries entries;
 };
-
-} // namespace
 
 TEST_F(LampOverlays, CurvesAreTrianglesOfTheWidthAddingUpAtTheBreakPoints)
 {
@@ -271,3 +269,5 @@ TEST(LampOverlaysInTheWindow, AutoscaleRedrawsTheActiveOverlays)
     }
     testsupport::ResetProgramState();
 }
+
+} // namespace lampoverlays_test

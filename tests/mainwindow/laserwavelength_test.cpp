@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace laserwavelength_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::MainUi;
 using mainwindow::TLaserWavF;
-
-namespace {
 
 const QString kQuestion = "Calibration has been performed, but not saved. Save laser wavelength?";
 
@@ -49,8 +49,6 @@ protected:
 
     std::unique_ptr<TLaserWavF> form;
 };
-
-} // namespace
 
 TEST_F(LaserWavelength, ShowStartsFreshAndTheCalibrationStartsMeasuringWhenIdle)
 {
@@ -189,3 +187,5 @@ TEST_F(LaserWavelength, ChannelZeroAndTheSpectrumFilesSavedAfterOkCarryTheWavele
     EXPECT_FLOAT_EQ(config.LaserWavelength, 532.5f);
     EXPECT_DOUBLE_EQ(global.Displays[0].LaserWavelength, 532.5);
 }
+
+} // namespace laserwavelength_test

@@ -20,13 +20,13 @@
 #include <array>
 #include <memory>
 
+namespace launchers_test {
+
 using mainwindow::FormOutcome;
 using mainwindow::LibsSettingsForm;
 namespace virt = platform::virt;
 using core::global;
 using core::MainUi;
-
-namespace {
 
 QString yesNo(bool on)
 {
@@ -881,4 +881,4 @@ TEST(Launchers, WithEveryEntryAbsentTheLaunchersChangeNothing)
         EXPECT_FALSE(QFile::exists(b.file(file))) << file;
 }
 
-} // namespace
+} // namespace launchers_test

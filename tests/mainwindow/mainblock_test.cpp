@@ -24,12 +24,15 @@
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+namespace mainblock_test {
 
 using namespace mainwindow;
 namespace virt = platform::virt;
@@ -57,12 +60,14 @@ protected:
         });
     }
 
-    // Closes the main window through the message seam once it runs.
+    // Closes the main window through the message seam once the message loop runs.
     void closeWhenRunning()
     {
-        QObject::connect(&poster, &QTimer::timeout, [] {
-            if (Form1 && Form1->isVisible())
+        QObject::connect(&poster, &QTimer::timeout, [this] {
+            if (Form1 && Form1->isVisible() && QThread::currentThread()->loopLevel() > 0) {
+                closedRunning = true;
                 platform::PostMessage(Form1, platform::WM_CLOSE, 0, 0);
+            }
         });
         poster.start(5);
     }
@@ -71,6 +76,7 @@ protected:
     platform::DrivenClock clock;
     testsupport::ScriptedDialogs dialogs;
     QTimer poster;
+    bool closedRunning = false;
 };
 
 TEST_F(MainBlock, CreatesTheMainWindowFirst)
@@ -129,14 +135,11 @@ TEST_F(MainBlock, WithAnInstrumentNoReconnectionDialogIsShown)
 TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)
 {
     choose(3);
-    QElapsedTimer wall;
-    wall.start();
+    closeWhenRunning();  // ends a loop that should not have run
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_LT(wall.elapsed(), 5000);
+    EXPECT_FALSE(closedRunning);
     EXPECT_TRUE(core::global.SimulationMode);
 }
-
-namespace {
 
 // Answers every dialog with OK; the Select Port dialog with what atSelectPort chooses.
 class AnswerEverything : public platform::DialogResponder {
@@ -160,8 +163,6 @@ private:
     std::function<int()> m_atSelectPort;
     platform::DialogResponder *m_previous;
 };
-
-} // namespace
 
 TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
 {
@@ -351,3 +352,5 @@ TEST_F(MainBlock, FormsThatNothingShowsExistAndStayHiddenThroughARun)
     EXPECT_EQ(autostart, nullptr);
     EXPECT_EQ(core::SelectSpectrometerForm, nullptr);
 }
+
+} // namespace mainblock_test

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QLineEdit>
 
-using testsupport::MainChartFixture;
+namespace mainchart_test {
 
-namespace {
+using testsupport::MainChartFixture;
 
 const QString kRefusal = QStringLiteral("The minimum of an axis must be smaller than its maximum.");
 
@@ -54,8 +54,6 @@ protected:
     std::array<QString, 4> shownTexts;
     bool closedBySave = false;
 };
-
-} // namespace
 
 TEST_F(MainChart, SeriesHaveTheirDesignTitlesAndTheChannelsTheirNamesAfterConfiguration)
 {
@@ -501,3 +499,5 @@ TEST_F(MainChart, SaveBackgroundKeepsTheActiveChannelsInReflectanceModeOnly)
     mainwindow::UnselectPcsCurves();
     EXPECT_FALSE(series(mainwindow::MasterPcsSeries).visible());
 }
+
+} // namespace mainchart_test

@@ -7,10 +7,10 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace mainmenu_test {
+
 using namespace core;
 using namespace mainwindow;
-
-namespace {
 
 const MenuItemDef *findItem(const QString &name)
 {
@@ -25,8 +25,6 @@ protected:
     void SetUp() override { testsupport::ResetWindowModel(); }
     void TearDown() override { testsupport::ResetWindowModel(); }
 };
-
-} // namespace
 
 TEST_F(MainMenu, ItemsHaveTheirCaptionsPlacesAndResourceState)
 {
@@ -268,3 +266,5 @@ TEST_F(MainMenu, EveryNamedElementIsLaidDownAndUnknownNamesAreRefused)
     EXPECT_EQ(unknown, (QStringList{"EditWave", "EditWave", "StatusBarSlave8"}));
     testsupport::FailOnUnknownElements();
 }
+
+} // namespace mainmenu_test

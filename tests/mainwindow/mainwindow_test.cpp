@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,10 +46,10 @@
 #include <cmath>
 #include <memory>
 
+namespace mainwindow_test {
+
 using mainwindow::TForm1;
 namespace virt = platform::virt;
-
-namespace {
 
 // Receives what the window hands to the system's file viewer.
 class UrlCatcher : public QObject {
@@ -118,8 +120,6 @@ protected:
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
-
-} // namespace
 
 TEST_F(MainWindow, MenuBarFollowsTheMenuTreeItemForItem)
 {
@@ -748,3 +748,5 @@ TEST_F(MainWindow, SavedGraphsThePopupAndTheHoverHintWorkFromTheWindow)
     EXPECT_FALSE(graph.visible()) << "no curve stays for a cleared slot";
     form->runHandler("StartStopbuttonClick");
 }
+
+} // namespace mainwindow_test

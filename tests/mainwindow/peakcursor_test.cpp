@@ -11,9 +11,9 @@
 
 #include <functional>
 
-using testsupport::MainChartFixture;
+namespace peakcursor_test {
 
-namespace {
+using testsupport::MainChartFixture;
 
 const QColor kYellow(255, 255, 0);
 const QColor kGreen(0, 128, 0);
@@ -93,8 +93,6 @@ protected:
     std::function<void(QPainter &)> integral;
     int paints = 0;
 };
-
-} // namespace
 
 TEST_F(Overlays, MarksSpanTheHalfMaximumEdgesAndShowTheirWidthInTheCurvesColour)
 {
@@ -317,8 +315,6 @@ TEST_F(Overlays, ThinLayerLinesAndThicknessWhileItsItemIsChecked)
     }
 }
 
-namespace {
-
 // A curve on channel 0 with peaks at 420, 450 (ended by an equal neighbour), 480 and 520 and
 // valleys at 400, 440 and 510; channel 1 inactive, so this curve is the only candidate.
 class PeakCursor : public Overlays {
@@ -339,8 +335,6 @@ protected:
     }
     static QString edit() { return core::MainUi().text("EditWav"); }
 };
-
-} // namespace
 
 TEST_F(PeakCursor, CtrlAndShiftMoveTheCursorToTheNearestPeakOrValleyOnAPlainAndAnInvertedAxis)
 {
@@ -569,3 +563,5 @@ TEST(PeakForm, HeightsFollowTheNumberOfItemsAndTheFormStartsWithTwentyItems)
     EXPECT_EQ(form.okbtn->text(), "OK");
     EXPECT_EQ(form.height(), 636);
 }
+
+} // namespace peakcursor_test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace peakgeometry_test {
+
 using mainwindow::Climb;
 using mainwindow::HalfMaximumEdges;
 using mainwindow::StartInterval;
@@ -110,3 +112,5 @@ TEST(PeakGeometry, HalfMaximumEdgesAreInterpolatedBetweenPoints)
         EXPECT_FLOAT_EQ(edges.width(), c.width);
     }
 }
+
+} // namespace peakgeometry_test

@@ -14,12 +14,12 @@
 #include <cmath>
 #include <functional>
 
+namespace peaktracer_test {
+
 using core::global;
 using core::MainUi;
 using mainwindow::TLADForm;
 using testsupport::MainChartFixture;
-
-namespace {
 
 // height at centre, falling to 0 halfBase nm to either side: its FWHM is halfBase.
 double tent(double x, double centre, double halfBase, double height)
@@ -71,8 +71,6 @@ protected:
     std::unique_ptr<TLADForm> form;
     mainwindow::PeakTraceBuffers buffers;
 };
-
-} // namespace
 
 TEST_F(PeakTracer, ThePeakInsideTheVisibleRangeAndItsWidthOverAllPoints)
 {
@@ -254,3 +252,5 @@ TEST_F(PeakTracer, SaveAppendsCountedRecordsToTheExperimentsPeakFile)
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(mainwindow::PeakRecordCount, 2);
 }
+
+} // namespace peaktracer_test

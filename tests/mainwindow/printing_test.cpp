@@ -16,14 +16,14 @@
 #include <climits>
 #include <memory>
 
+namespace printing_test {
+
 using testsupport::ChangedArea;
 using testsupport::CountPixels;
 using testsupport::MainChartFixture;
 using mainwindow::PrintMainChart;
 using platform::PenStyle;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kTitlePrompt = QStringLiteral("Graph Title (max 80 characters):");
 const QString kPrintFailed = QStringLiteral("The chart could not be printed.");
@@ -143,8 +143,6 @@ protected:
     }
     static void setBlackAndWhite(bool on) { core::MainUi().setChecked(ui::PrintBlackandWhite1, on); }
 };
-
-} // namespace
 
 TEST(PrintLayout, ChartEndsHigherWithMoreChannelsAndTheSettingsLinesFollowIt)
 {
@@ -402,8 +400,6 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
 
 // --- the window's commands on virtual instruments ---------------------------------------------------
 
-namespace {
-
 class PrintCommand : public ::testing::Test {
 protected:
     void SetUp() override
@@ -437,8 +433,6 @@ protected:
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<mainwindow::TForm1> form;
 };
-
-} // namespace
 
 TEST_F(PrintCommand, ARunningMeasurementStopsForThePrintAndStartsAgain)
 {
@@ -498,3 +492,5 @@ TEST_F(PrintCommand, TheReportCommandAsksForTheCommentThenTheFile)
     ASSERT_EQ(dialogs.requests().size(), 2u);
     EXPECT_EQ(dialogs.requests()[1].kind, platform::DialogKind::SaveFile);
 }
+
+} // namespace printing_test

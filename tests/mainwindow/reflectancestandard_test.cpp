@@ -14,13 +14,13 @@
 #include <map>
 #include <QPushButton>
 
+namespace reflectancestandard_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::MainUi;
 using mainwindow::ReflectanceTable;
 namespace virt = platform::virt;
-
-namespace {
 
 // The settings folder as the program's; the editor made as at start.
 class ReflectanceStandard : public CommandsTest {
@@ -52,8 +52,6 @@ protected:
 
     std::unique_ptr<mainwindow::Twst_editor> editor;
 };
-
-} // namespace
 
 TEST_F(ReflectanceStandard, TheFirstStartWritesDefault2AndLaterStartsReadIt)
 {
@@ -315,3 +313,5 @@ TEST_F(ReflectanceStandard, TheReflectanceOfAVirtualInstrumentIsScaledByTheStand
     core::ComputeModeSpectrum(0);
     EXPECT_EQ(global.DisplayData[0][1000], plain[1000]);
 }
+
+} // namespace reflectancestandard_test

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 
-using testsupport::MainChartFixture;
+namespace rtfreport_test {
 
-namespace {
+using testsupport::MainChartFixture;
 
 const QString kCommentPrompt = QStringLiteral("Comments to save with this measurement:");
 // Stands for the chart's picture: any bytes, zero bytes and line ends included.
@@ -55,8 +55,6 @@ protected:
         dialogs.answer({}, platform::mrOk, path);
     }
 };
-
-} // namespace
 
 TEST_F(RtfReport, WrittenByteForByteWithTheCommentEscapedAndTheExtensionRule)
 {
@@ -152,3 +150,5 @@ TEST_F(RtfReport, AFailedWriteIsReportedAndLeavesNoFile)
     mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
     EXPECT_TRUE(QDir(core::global.DataDir).entryList(QDir::Files).isEmpty());
 }
+
+} // namespace rtfreport_test

@@ -17,9 +17,9 @@
 
 #include <QDir>
 
-using testsupport::MainChartFixture;
+namespace savedgraphs_test {
 
-namespace {
+using testsupport::MainChartFixture;
 
 const QString kAsk = QStringLiteral("Select one or more graphic files to open");
 
@@ -102,8 +102,6 @@ protected:
     core::HookRegistration hooks;
     mainwindow::FileDialogDef dialog;
 };
-
-} // namespace
 
 TEST_F(SavedGraphs, DisplayShowsTheFilesSortedByPathWithTheirTitleLines)
 {
@@ -390,8 +388,6 @@ TEST_F(SavedGraphs, TheModeCommandsClearTheGraphsButScopeModeKeepsThem)
 
 // --- the popup on a curve --------------------------------------------------------------------------
 
-namespace {
-
 class SeriesPopup : public SavedGraphs {
 protected:
     void SetUp() override
@@ -406,8 +402,6 @@ protected:
     static QByteArray bytes(const QString &file) { return kit::ReadFileBytes(file); }
     static QStringList dataFiles() { return QDir(core::global.DataDir).entryList(QDir::Files, QDir::Name); }
 };
-
-} // namespace
 
 TEST_F(SeriesPopup, ItsItemsFollowTheKindOfCurveClicked)
 {
@@ -629,3 +623,5 @@ TEST_F(SeriesPopup, ShowInfoDescribesTheChannelsOfAMultichannelFile)
         EXPECT_TRUE(mainwindow::SavedGraphInfoText(one, header).isEmpty()) << int(n);
     }
 }
+
+} // namespace savedgraphs_test

@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace smallforms_test {
+
 using core::global;
 namespace virt = platform::virt;
-
-namespace {
 
 using SmallForms = scanroad::ScanRoadTest;
 
@@ -116,4 +116,4 @@ TEST(OldSaveDialog, TickingSaveAsFastAsPossibleSetsNoDelayBetweenScans)
     EXPECT_EQ(form.betweenscan->text(), "60");
 }
 
-} // namespace
+} // namespace smallforms_test

@@ -11,12 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace smoothingspline_test {
+
 using core::global;
 using core::MainUi;
 using core::PerChannel;
 using testsupport::MainChartFixture;
-
-namespace {
 
 const QString kIrradianceKept = QStringLiteral(
     "Cannot change current smoothing setting when measuring in Absolute Irradiance mode. Need to use the same "
@@ -64,8 +64,6 @@ protected:
 
     mainwindow::TssForm form;
 };
-
-} // namespace
 
 TEST_F(SmoothingSpline, OkTakesTheRowsOfTheChannelsInUseIntoEveryStatusBarAndTheSavedGraphs)
 {
@@ -162,3 +160,5 @@ TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothing)
         EXPECT_EQ(graph().count(), kLast - kFirst + 1) << "the saved graph as it was";
     }
 }
+
+} // namespace smoothingspline_test

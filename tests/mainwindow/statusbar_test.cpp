@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace statusbar_test {
+
 using mainwindow::TChannelStatusBar;
 using testsupport::ChangedArea;
 using testsupport::CountPixels;
-
-namespace {
 
 bool dark(QColor c) { return c.lightness() < 80; }
 
@@ -37,8 +37,6 @@ protected:
 
     TChannelStatusBar bar{QStringLiteral("StatusBarSlave3")};
 };
-
-} // namespace
 
 TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
 {
@@ -179,3 +177,5 @@ TEST_F(ChannelStatusBar, RepaintsOnlyTheChangedCellsOfItsOwnBarOncePerFrame)
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(counter.region, QRegion(bar.panelRect(2)) + QRegion(bar.panelRect(8)));
 }
+
+} // namespace statusbar_test

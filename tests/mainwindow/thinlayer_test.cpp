@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+namespace thinlayer_test {
+
 using core::global;
 using core::MainUi;
-
-namespace {
 
 const QByteArray kEmptyLog = "Date              Time              Thickness[micron]\r\n\r\n";
 
@@ -54,8 +54,6 @@ protected:
 
     mainwindow::FileDialogDef def;
 };
-
-} // namespace
 
 TEST_F(ThinLayerCommands, AMissingThinfIniGetsItsDefaultsAndAnEmptyLog)
 {
@@ -190,3 +188,5 @@ TEST_F(ThinLayerCommands, TheMeasurementItemStopsARunningMeasurementOrTellsWhatI
         EXPECT_FALSE(MainUi().checked(ui::Thinlayermeasurement1));
     }
 }
+
+} // namespace thinlayer_test

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using mainwindow::ToolBarIcon;
+namespace toolbarimages_test {
 
-namespace {
+using mainwindow::ToolBarIcon;
 
 // Whether every pixel of the icon's 20 x 20 picture has the colour.
 bool AllOf(const QIcon &icon, QColor colour)
@@ -21,8 +21,6 @@ bool AllOf(const QIcon &icon, QColor colour)
                 return false;
     return !image.isNull();
 }
-
-} // namespace
 
 TEST(ToolBarImages, TheDesktopThemesPictureWhereItHasOneOurOwnElsewhere)
 {
@@ -52,3 +50,5 @@ TEST(ToolBarImages, TheDesktopThemesPictureWhereItHasOneOurOwnElsewhere)
     EXPECT_FALSE(AllOf(ToolBarIcon("printbtn"), Qt::red)) << "without the theme: our own";
     EXPECT_TRUE(ToolBarIcon("StartStopbutton").isNull()) << "a caption, no picture";
 }
+
+} // namespace toolbarimages_test

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace xlautofrm_test {
 
 class ExcelAutomationDialog : public ::testing::Test {
 protected:
@@ -137,4 +137,4 @@ TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsWhileTheEditsKeepTheirText)
     EXPECT_EQ(files::xlauto.ScansToLog, 77) << "a later OK stores the text the edit kept";
 }
 
-} // namespace
+} // namespace xlautofrm_test

@@ -17,11 +17,11 @@
 #include <cstring>
 #include <memory>
 
+namespace fos_test {
+
 using core::global;
 using core::hooks;
 using core::MainUi;
-
-namespace {
 
 namespace virt = platform::virt;
 
@@ -536,4 +536,4 @@ TEST_F(FosSwitch, WithASecondChannelMeasuringChannel0IsCorrectedOncePerScan)
     EXPECT_EQ(global.FosScanCount, 2u + 4u) << "counted at channel 0's re-arms";
 }
 
-} // namespace
+} // namespace fos_test

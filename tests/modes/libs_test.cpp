@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <memory>
 
+namespace libs_test {
+
 using core::global;
 using core::hooks;
 using core::MainUi;
-
-namespace {
 
 namespace virt = platform::virt;
 
@@ -542,4 +542,4 @@ TEST_F(LibsRun, AMergeGroupOfOneTellsTheLibsCause)
     EXPECT_FALSE(global.MergeSettings.MergeEnabled);
 }
 
-} // namespace
+} // namespace libs_test

@@ -11,10 +11,10 @@
 
 #include <QTimer>
 
+namespace modesapplication_test {
+
 using core::hooks;
 using core::MainUi;
-
-namespace {
 
 class ModesApplication : public testsupport::DeviceFixture {};
 
@@ -74,4 +74,4 @@ TEST_F(ModesApplication, CommandsNotBuiltYetLeaveTheirMenuItemsUnchecked)
     EXPECT_FALSE(chart.isVisible()) << "unchecked: the switch window hides";
 }
 
-} // namespace
+} // namespace modesapplication_test

@@ -1,5 +1,6 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chartgeometry.h"
+#include "platform/frameclock.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "settle.h"
@@ -8,16 +9,15 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-using namespace platform;
+namespace chart_test {
 
-namespace {
+using namespace platform;
 
 // A shown chart with fixed axes 0..100 (x) and 0..10 (y) and no legend, settled.
 class ChartFixture : public ::testing::Test {
@@ -60,8 +60,6 @@ protected:
 
     Chart chart;
 };
-
-} // namespace
 
 // --- series data -----------------------------------------------------------------------------
 
@@ -496,18 +494,18 @@ TEST_F(ChartFixture, ContinuousChangesRepaintNoFasterThanTheScreen)
     ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
     settle();
     const int before = chart.replotCount();
-    QElapsedTimer busy;
-    busy.start();
+    const FrameClock &frames = FrameClock::instance();
+    const int framesBefore = frames.frames();
     int changes = 0;
-    while (busy.elapsed() < 200) {
+    // A change at every turn of the event loop, for ten frames of the display.
+    while (frames.frames() - framesBefore < 10) {
         s.setData(std::vector<double>{0, 1, 2}, std::vector<double>{0, double(changes % 7), 1});
         QCoreApplication::processEvents();
         ++changes;
     }
-    const qint64 elapsed = busy.elapsed();
     EXPECT_GT(changes, 10);
     EXPECT_GE(chart.replotCount() - before, 1);
-    EXPECT_LE(chart.replotCount() - before, elapsed / 16 + 2) << changes << " changes";
+    EXPECT_LE(chart.replotCount() - before, frames.frames() - framesBefore) << changes << " changes";
 }
 
 TEST_F(ChartFixture, OverlayIsDrawnOnEveryPaintAndLeavesNoTraceWhenDropped)
@@ -628,3 +626,5 @@ TEST_F(ChartFixture, TitleLegendAndBackgroundPicture)
     chart.setBackWallColor(Qt::white);
     EXPECT_EQ(chart.backColor(), QColor(Qt::white));
 }
+
+} // namespace chart_test

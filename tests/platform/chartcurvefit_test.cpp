@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace chartcurvefit_test {
+
 using namespace platform;
 
 TEST(ChartCurveFit, FitsTheSourceOnlyWhileShownWithItsDegree)
@@ -53,3 +55,5 @@ TEST(ChartCurveFit, FitsTheSourceOnlyWhileShownWithItsDegree)
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(fit.y(i), 2.0 / 3.0, 1e-12);
 }
+
+} // namespace chartcurvefit_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace codepage_test {
+
 using namespace platform;
 
 TEST(Codepage, Windows1252RoundTripOfTheUnitSigns)
@@ -25,3 +27,5 @@ TEST(Codepage, EveryByteSurvivesARoundTrip)
         EXPECT_EQ(ToWindows1252(FromWindows1252(one)), one) << b;
     }
 }
+
+} // namespace codepage_test

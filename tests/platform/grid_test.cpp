@@ -6,9 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace platform;
+namespace grid_test {
 
-namespace {
+using namespace platform;
 
 // A shown grid like the set-up dialogs': 3 columns, a title row and 4 channel rows.
 class GridFixture : public ::testing::Test {
@@ -59,8 +59,6 @@ protected:
 
     Grid grid;
 };
-
-} // namespace
 
 TEST_F(GridFixture, CellsAreAddressedColumnFirst)
 {
@@ -213,3 +211,5 @@ TEST_F(GridFixture, CellColoursComeFromTheFixedLookAndTheHandler)
         }
     EXPECT_GT(red, 10);
 }
+
+} // namespace grid_test

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace platform;
+namespace jpeg_test {
 
-namespace {
+using namespace platform;
 
 // Four flat colour blocks: JPEG keeps flat areas close to their colour.
 QImage Blocks()
@@ -24,8 +24,6 @@ int Difference(QColor a, QColor b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
-
-} // namespace
 
 TEST(Jpeg, RoundTripKeepsSizeAndColours)
 {
@@ -94,3 +92,5 @@ TEST(Jpeg, DamagedOrMissingInputThrowsInOutError)
     EXPECT_THROW(SaveJpegFile(Blocks(), dir.file("no/such/dir.jpg"), 90), EInOutError);
     EXPECT_THROW(EncodeJpeg(QImage(), 90), EInOutError);
 }
+
+} // namespace jpeg_test

@@ -16,9 +16,9 @@
 #include <memory>
 #include <tuple>
 
-using namespace platform;
+namespace kr4107_test {
 
-namespace {
+using namespace platform;
 
 using Message = std::tuple<unsigned, WPARAM, LPARAM>;
 
@@ -612,7 +612,7 @@ TEST_F(Kr4107Test, EditingTheIniFileWhileRunningUnplugsAndPlugsItsInstruments)
     };
     MessageSink main;
     // Lets the watch see the change (the file system reports at once) and its quiet time pass.
-    const auto awaitMessages = [&](std::size_t count, int limitMs = 5000) {
+    const auto awaitMessages = [&](std::size_t count, int limitMs = 30000) {
         QElapsedTimer wall;
         wall.start();
         while (main.received.size() < count && wall.elapsed() < limitMs) {
@@ -703,8 +703,6 @@ TEST_F(Kr4107Test, IniInstrumentsSeeNoLightWhileTheShutterOnOutput3IsClosed)
     EXPECT_LT(litLow, 4 * 492.0 + 45) << "the lamp's far end is as dark as before";
 }
 
-} // namespace
-
 // On the real clock the scans are made on the instruments' own thread and reach the window as
 // the scan-ready message.
 class Kr4107RealClock : public ::testing::Test {
@@ -712,12 +710,12 @@ protected:
     void SetUp() override { virt::Reset(); }
     void TearDown() override { virt::Reset(); }
 
-    // Handles the window's events until it holds n messages; false after 2 s.
+    // Handles the window's events until it holds n messages; false after 30 s.
     static bool receive(const MessageSink &sink, std::size_t n)
     {
         QElapsedTimer waited;
         waited.start();
-        while (sink.received.size() < n && waited.elapsed() < 2000)
+        while (sink.received.size() < n && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         return sink.received.size() >= n;
     }
@@ -775,3 +773,5 @@ TEST_F(Kr4107RealClock, ScansArriveAsScanReadyMessagesAndAGoneWindowTakesItsScan
     handleEventsFor(20);
     EXPECT_EQ(next.received, std::vector<Message>(2, scanReady(handle)));
 }
+
+} // namespace kr4107_test

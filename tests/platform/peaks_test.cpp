@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+namespace peaks_test {
+
 using platform::PeakRecord;
 using platform::PeakSpectrum;
 using platform::PeakTable;
-
-namespace {
 
 constexpr int kFullScale = 65535;
 // Full width at half maximum of a Gaussian over its sigma: 2 sqrt(2 ln 2).
@@ -52,8 +52,6 @@ int validCount(const PeakTable &table)
         ++n;
     return n;
 }
-
-} // namespace
 
 TEST(PeakLibrary, IsolatedGaussiansComeStrongestFirstWithTheirCentresHeightsAndWidths)
 {
@@ -257,3 +255,5 @@ TEST(PeakLibrary, FindsTheLampLinesOfAVirtualInstrument)
         EXPECT_NE(found, table.begin() + 20);
     }
 }
+
+} // namespace peaks_test

@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
+namespace polyfit_test {
+
 using platform::EvaluatePolynomial;
 using platform::FitPolynomial;
-
-namespace {
 
 struct HandCase {
     const char *name;
@@ -18,8 +18,6 @@ struct HandCase {
     std::vector<double> coefficients, fitted;
     double standardDeviation;
 };
-
-} // namespace
 
 TEST(PolynomialFit, SolvesCasesWorkedByHand)
 {
@@ -94,3 +92,5 @@ TEST(PolynomialFit, RefusesPointsThatCannotFixTheCoefficients)
         EXPECT_TRUE(fit.fitted.empty());
     }
 }
+
+} // namespace polyfit_test

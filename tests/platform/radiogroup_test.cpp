@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-using platform::RadioGroup;
+namespace radiogroup_test {
 
-namespace {
+using platform::RadioGroup;
 
 // Row and column of an item in the group's grid.
 std::pair<int, int> cellOf(const RadioGroup &group, int index)
@@ -53,4 +53,4 @@ TEST(RadioGroup, ItemsRunDownTheColumnsAndKeepTheirSelectionByIndex)
     EXPECT_EQ(group.itemIndex(), 3);
 }
 
-} // namespace
+} // namespace radiogroup_test

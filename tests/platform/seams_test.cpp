@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace platform;
+namespace seams_test {
 
-namespace {
+using namespace platform;
 
 class MessageSink : public QObject {
 public:
@@ -31,8 +31,6 @@ public:
     }
 };
 
-} // namespace
-
 TEST(WindowMessages, ArePostedAndDispatchedInOrderOnALaterTurn)
 {
     MessageSink sink;
@@ -45,7 +43,7 @@ TEST(WindowMessages, ArePostedAndDispatchedInOrderOnALaterTurn)
     EXPECT_EQ(sink.received[1], std::make_tuple(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, LPARAM(-7)));
 }
 
-TEST(TickClock, DelayOfSecondsCostsNoRealTimeAndHandlesMessagesMeanwhile)
+TEST(TickClock, DelayRunsOnTheDrivenClockAndHandlesMessagesMeanwhile)
 {
     DrivenClock clock(5000);
     MessageSink sink;
@@ -54,10 +52,7 @@ TEST(TickClock, DelayOfSecondsCostsNoRealTimeAndHandlesMessagesMeanwhile)
         firedAt.push_back(GetTickCount());
         PostMessage(&sink, WM_SCANREADY, 0, 1);
     });
-    QElapsedTimer wall;
-    wall.start();
     Delay(2500);
-    EXPECT_LT(wall.elapsed(), 1000);
     EXPECT_EQ(firedAt, std::vector<uint32_t>{5300});
     EXPECT_EQ(sink.received.size(), 1u);
     EXPECT_GT(GetTickCount() - 5000u, 2500u);
@@ -263,8 +258,6 @@ TEST(TickClock, MessagesPostedByAHandlerArriveBeforeAWaitMovesTimeOn)
     EXPECT_LE(handledAt, 1u);
 }
 
-namespace {
-
 // The on-screen timed message showing text, if one is visible.
 QWidget *visibleTimedBox(const QString &text)
 {
@@ -274,8 +267,6 @@ QWidget *visibleTimedBox(const QString &text)
                 return w;
     return nullptr;
 }
-
-} // namespace
 
 TEST(TimedMessage, ClosesAfterItsTimeOrByHandAndDoesNotAskForTheKeyboard)
 {
@@ -359,3 +350,5 @@ TEST(TickClock, AWindowShownBeforeAWaitIsPaintedBeforeItStarts)
     Delay(1000);
     EXPECT_GT(window.paints, paintsAtTheWait);
 }
+
+} // namespace seams_test

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace platform;
+namespace virtualspectrum_test {
 
-namespace {
+using namespace platform;
 
 struct Scan {
     std::vector<double> counts;
@@ -138,4 +138,4 @@ TEST_F(VirtualSpectrumTest, NoiseIsSeededAndFallsWithAverages)
     EXPECT_EQ(scan(10).counts, second.counts);
 }
 
-} // namespace
+} // namespace virtualspectrum_test

@@ -10,9 +10,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace platform::xl;
+namespace workbook_test {
 
-namespace {
+using namespace platform::xl;
 
 class WorkbookModel : public ::testing::Test {
 protected:
@@ -250,4 +250,4 @@ TEST_F(WorkbookModel, NoExistingFileIsOverwritten)
     EXPECT_EQ(app().OpenWorkbook(dir.file("Book2.xlsx")).Sheet(1).Value(1, 1).Number, 7.0);
 }
 
-} // namespace
+} // namespace workbook_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace global_test {
+
 using core::global;
 
 class SharedState : public ::testing::Test {
@@ -53,3 +55,5 @@ TEST_F(SharedState, NoChannelsMeansNoRows)
     EXPECT_TRUE(global.ReferenceData.empty());
     EXPECT_EQ(global.SavedGraphData.size(), 12u);
 }
+
+} // namespace global_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace kit_binstream_test {
+
 using namespace kit;
 
 TEST(KitBinaryStream, WritesLittleEndianFloatsAndReadsThemBack)
@@ -58,3 +60,5 @@ TEST(KitBinaryStream, ShortReadsThrowAndKeepThePosition)
     testsupport::TempWorkDir dir;
     EXPECT_THROW(BinaryReader(QStringLiteral("absent.bin")), platform::EInOutError);
 }
+
+} // namespace kit_binstream_test

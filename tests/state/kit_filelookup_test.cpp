@@ -5,17 +5,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace kit;
+namespace kit_filelookup_test {
 
-namespace {
+using namespace kit;
 
 void touch(const QString &path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
-
-} // namespace
 
 TEST(KitFileLookup, FindsAnExistingFileWhateverTheCaseOfItsName)
 {
@@ -78,3 +76,5 @@ TEST(KitFileLookup, JoinPathPutsExactlyOneSlashBetween)
     for (const auto &[d, n, joined] : cases)
         EXPECT_EQ(JoinPath(QString::fromLatin1(d), QString::fromLatin1(n)), QString::fromLatin1(joined));
 }
+
+} // namespace kit_filelookup_test

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-using namespace kit;
+namespace kit_formatsettings_test {
 
-namespace {
+using namespace kit;
 
 class SavedFormats {
 public:
@@ -23,8 +23,6 @@ QDateTime fixedNow()
 {
     return QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7));
 }
-
-} // namespace
 
 TEST(KitFormatSettings, DateAndTimeTextsFollowThePinnedFormats)
 {
@@ -55,3 +53,5 @@ TEST(KitFormatSettings, SystemSettingsComeFromTheLocaleWithoutTimeZone)
     EXPECT_FALSE(formatSettings().LongTimeFormat.contains(u't'))
         << formatSettings().LongTimeFormat.toStdString();
 }
+
+} // namespace kit_formatsettings_test

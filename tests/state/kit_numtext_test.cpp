@@ -10,9 +10,9 @@
 #include <cmath>
 #include <limits>
 
-using namespace kit;
+namespace kit_numtext_test {
 
-namespace {
+using namespace kit;
 
 // Pins the decimal separator for one test and restores the settings afterwards.
 class PinnedSeparator {
@@ -30,8 +30,6 @@ private:
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-} // namespace
 
 TEST(KitNumText, FormatValueChoosesDecimalsAndExponentByMagnitude)
 {
@@ -380,3 +378,5 @@ TEST(KitNumText, CountTextsAreWrittenIntoTheirBuffer)
         EXPECT_EQ(text, QString::fromLatin1(c.expected));
     }
 }
+
+} // namespace kit_numtext_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace kit_rounding_test {
+
 using namespace kit;
 
 TEST(KitRounding, RoundsHalvesToEvenAndTruncatesTowardZero)
@@ -47,3 +49,5 @@ TEST(KitRounding, NeverTurnsNaNOrInfinityIntoAnInteger)
     EXPECT_EQ(RoundClamped(inf, 5, 10), 10);
     EXPECT_EQ(RoundClamped(-1e30, 5, 10), 5);
 }
+
+} // namespace kit_rounding_test

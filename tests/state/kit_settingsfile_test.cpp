@@ -7,9 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace kit;
+namespace kit_settingsfile_test {
 
-namespace {
+using namespace kit;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -29,8 +29,6 @@ QString ioErrorOf(Fn fn)
     ADD_FAILURE() << "no EInOutError";
     return {};
 }
-
-} // namespace
 
 TEST(KitSettingsFile, RoundTripWritesOneValuePerLineInWindows1252)
 {
@@ -110,3 +108,5 @@ TEST(KitSettingsFile, CommitReplacesTheExistingFileWhateverItsCase)
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{QStringLiteral("COM.INI")});
     EXPECT_EQ(fileBytes(QStringLiteral("COM.INI")), QByteArray("3\r\n"));
 }
+
+} // namespace kit_settingsfile_test

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace kit;
+namespace kit_textfile_test {
 
-namespace {
+using namespace kit;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -21,8 +21,6 @@ void writeRaw(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-} // namespace
 
 TEST(KitTextFile, WritesWindows1252WithCrLfAndReadsItBack)
 {
@@ -53,3 +51,5 @@ TEST(KitTextFile, AppendCreatesTheFileAndAddsToIt)
     EXPECT_THROW(AppendTextLines(QStringLiteral("no/such/dir/log.txt"), {QStringLiteral("x")}),
                  platform::EInOutError);
 }
+
+} // namespace kit_textfile_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace radioquantity_test {
+
 TEST(RadioQuantity, NamesAndUnitsOfTheCodesAndNothingForOthers)
 {
     const struct {
@@ -21,3 +23,5 @@ TEST(RadioQuantity, NamesAndUnitsOfTheCodesAndNothingForOthers)
         EXPECT_EQ(unit, c.unit) << c.code;
     }
 }
+
+} // namespace radioquantity_test

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
-using namespace core;
+namespace records_test {
 
-namespace {
+using namespace core;
 
 struct Layout {
     const char *field;
@@ -35,8 +35,6 @@ qsizetype nonZeroBytes(const QByteArray &bytes)
 {
     return std::count_if(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
 }
-
-} // namespace
 
 TEST(Records, FieldOffsetsAndSizesAreTheWireLayout)
 {
@@ -266,3 +264,5 @@ TEST(Records, DetectorTypeNamesAreTheGridTexts)
     for (const auto &[type, name] : cases)
         EXPECT_EQ(DetectorTypeName(type), QString::fromLatin1(name)) << type;
 }
+
+} // namespace records_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace wavelength_test {
+
 using core::global;
 
 TEST(PixelToWavelength, EvaluatesTheQuarticOfTheChannelsRow)
@@ -293,3 +295,5 @@ TEST(SplineRoutines, RefuseFewerThanTwoPointsOrCountsBeyondTheArrays)
     EXPECT_FALSE(core::SplineInterpolate(one, one, one, lower, upper, 1.0, v));
     EXPECT_EQ(v, 5);
 }
+
+} // namespace wavelength_test

@@ -17,8 +17,8 @@ TfrmExtTrig *frmExtTrig = nullptr;
 
 namespace {
 
-constexpr int kColumnWidths[6] = {120, 69, 66, 85, 82, 83};
-constexpr int kGridLeft = 8;
+constexpr int kTriggerColumnWidths[6] = {120, 69, 66, 85, 82, 83};
+constexpr int kTriggerGridLeft = 8;
 
 // The signed count of scans per trigger (-1: until stopped).
 QString scansText(int ch)
@@ -34,7 +34,7 @@ ExtTrigLayout ExtTrigLayoutFor(int rows, bool sync)
     l.columns = sync ? 4 : 6;
     l.gridWidth = 4;
     for (int col = 0; col < l.columns; ++col)
-        l.gridWidth += kColumnWidths[col];
+        l.gridWidth += kTriggerColumnWidths[col];
     l.gridHeight = SetupGridHeight(rows);
     for (int i = 0; i < 3; ++i)
         l.labelTops[i] = l.gridHeight + 5 + 16 * i;
@@ -50,8 +50,8 @@ TfrmExtTrig::TfrmExtTrig(QWidget *parent) : QDialog(parent)
 
     asgSetExtTrig = new platform::Grid(this);
     SetUpGrid(*asgSetExtTrig, QStringLiteral("asgSetExtTrig"),
-              {{"Spectrometer", kColumnWidths[0]}, {"Enable", kColumnWidths[1]}, {"NrOfScans", kColumnWidths[2]},
-               {"Save Spectrum", kColumnWidths[3]}, {"Edge Triggered", kColumnWidths[4]}, {"Level Triggered", kColumnWidths[5]}},
+              {{"Spectrometer", kTriggerColumnWidths[0]}, {"Enable", kTriggerColumnWidths[1]}, {"NrOfScans", kTriggerColumnWidths[2]},
+               {"Save Spectrum", kTriggerColumnWidths[3]}, {"Edge Triggered", kTriggerColumnWidths[4]}, {"Level Triggered", kTriggerColumnWidths[5]}},
               1);
     asgSetExtTrig->OnCheckBoxClick = [this](int col, int row, bool state) { asgSetExtTrigCheckBoxClick(col, row, state); };
     asgSetExtTrig->OnGetCellColor = [this](int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
@@ -95,19 +95,19 @@ void TfrmExtTrig::FormShow()
     // The edge and level cells stay filled behind hidden columns.
     asgSetExtTrig->setColumnHidden(ColEdge, sync);
     asgSetExtTrig->setColumnHidden(ColLevel, sync);
-    asgSetExtTrig->setGeometry(kGridLeft, 0, l.gridWidth, l.gridHeight);
+    asgSetExtTrig->setGeometry(kTriggerGridLeft, 0, l.gridWidth, l.gridHeight);
     Label3->setText(QStringLiteral("In the current setup, Spectrometer \"") + DeviceFriendlyName(g.SyncMaster) +
                     QStringLiteral("\" has been assigned as Master"));
     int contentWidth = l.gridWidth;
     QLabel *labels[3] = {Label1, Label2, Label3};
     for (int i = 0; i < 3; ++i) {
         labels[i]->adjustSize();
-        labels[i]->move(kGridLeft, l.labelTops[i]);
+        labels[i]->move(kTriggerGridLeft, l.labelTops[i]);
         labels[i]->setVisible(sync);
         if (sync)
             contentWidth = std::max(contentWidth, labels[i]->width());
     }
-    const int formWidth = contentWidth + 2 * kGridLeft;
+    const int formWidth = contentWidth + 2 * kTriggerGridLeft;
     PlaceOkCancel(*btnOK, *btnCancel, formWidth, l.buttonTop);
     setFixedSize(formWidth, l.formHeight);
 

@@ -21,8 +21,8 @@ TfrmMerge *frmMerge = nullptr;
 
 namespace {
 
-constexpr int kGridLeft = 8;
-constexpr int kGridTop = 8;
+constexpr int kMergeGridLeft = 8;
+constexpr int kMergeGridTop = 8;
 constexpr int kGroupCols[3] = {TfrmMerge::ColIndividual, TfrmMerge::ColMerge1, TfrmMerge::ColMerge2};
 
 } // namespace
@@ -55,8 +55,8 @@ TfrmMerge::TfrmMerge(QWidget *parent) : QDialog(parent)
                                       QColor &textColor) {
         asgMergeGetCellColor(row, col, state, brush, font, textColor);
     };
-    asgMerge->setGeometry(kGridLeft, kGridTop, gridWidth, 100);
-    const int formWidth = gridWidth + 2 * kGridLeft;
+    asgMerge->setGeometry(kMergeGridLeft, kMergeGridTop, gridWidth, 100);
+    const int formWidth = gridWidth + 2 * kMergeGridLeft;
 
     chkMergeEnable = new QCheckBox(QStringLiteral("Enable"), this);
     chkMergeEnable->setObjectName(QStringLiteral("chkMergeEnable"));
@@ -67,7 +67,7 @@ TfrmMerge::TfrmMerge(QWidget *parent) : QDialog(parent)
 
     grbName = new QGroupBox(QStringLiteral("Groupname"), this);
     grbName->setObjectName(QStringLiteral("grbName"));
-    grbName->setGeometry(kGridLeft, 0, gridWidth, 126);
+    grbName->setGeometry(kMergeGridLeft, 0, gridWidth, 126);
     auto *label1 = new QLabel(QStringLiteral("Merge1: "), grbName);
     label1->move(12, 26);
     edtMerge1 = new QLineEdit(grbName);
@@ -93,7 +93,7 @@ TfrmMerge::TfrmMerge(QWidget *parent) : QDialog(parent)
 
     AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedWidth(std::max(formWidth, chkMergeInScopeMode->sizeHint().width() + 2 * kGridLeft));
+    setFixedWidth(std::max(formWidth, chkMergeInScopeMode->sizeHint().width() + 2 * kMergeGridLeft));
 
     if (!frmMerge)
         frmMerge = this;
@@ -118,12 +118,12 @@ void TfrmMerge::FormShow()
     ResetGridRows(*asgMerge, channels + 1);
     const MergeLayout l = MergeLayoutFor(asgMerge->rowCount());
     asgMerge->resize(asgMerge->width(), l.gridHeight);
-    chkMergeEnable->move(kGridLeft, l.enableTop);
+    chkMergeEnable->move(kMergeGridLeft, l.enableTop);
     lblSYNCwarning->adjustSize();
-    lblSYNCwarning->move(kGridLeft + 100, l.enableTop + 2);
-    grbName->move(kGridLeft, l.nameTop);
+    lblSYNCwarning->move(kMergeGridLeft + 100, l.enableTop + 2);
+    grbName->move(kMergeGridLeft, l.nameTop);
     chkMergeInScopeMode->adjustSize();
-    chkMergeInScopeMode->move(kGridLeft, l.scopeTop);
+    chkMergeInScopeMode->move(kMergeGridLeft, l.scopeTop);
     PlaceOkCancel(*btnOK, *btnCancel, width(), l.buttonTop);
     setFixedHeight(l.formHeight);
 

@@ -14,9 +14,9 @@ TfrmSetDCP *frmSetDCP = nullptr;
 
 namespace {
 
-constexpr int kGridLeft = 8;
-constexpr int kGridTop = 8;
-constexpr int kColumnWidths[3] = {120, 70, 83};
+constexpr int kDcpGridLeft = 8;
+constexpr int kDcpGridTop = 8;
+constexpr int kDcpColumnWidths[3] = {120, 70, 83};
 
 } // namespace
 
@@ -44,8 +44,8 @@ TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
     asgSetDCP->setEditable(true);
     int gridWidth = 4;
     for (int col = 0; col < 3; ++col) {
-        asgSetDCP->setColumnWidth(col, kColumnWidths[col]);
-        gridWidth += kColumnWidths[col];
+        asgSetDCP->setColumnWidth(col, kDcpColumnWidths[col]);
+        gridWidth += kDcpColumnWidths[col];
     }
     asgSetDCP->setCell(0, 0, QStringLiteral("Spectrometer"));
     asgSetDCP->setCell(1, 0, QStringLiteral("Inttime [ms]"));
@@ -54,7 +54,7 @@ TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
                                        QColor &textColor) {
         asgSetDCPGetCellColor(row, col, state, brush, font, textColor);
     };
-    asgSetDCP->setGeometry(kGridLeft, kGridTop, gridWidth, 100);
+    asgSetDCP->setGeometry(kDcpGridLeft, kDcpGridTop, gridWidth, 100);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -63,7 +63,7 @@ TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedWidth(kGridLeft * 2 + gridWidth);
+    setFixedWidth(kDcpGridLeft * 2 + gridWidth);
 
     if (!frmSetDCP)
         frmSetDCP = this;

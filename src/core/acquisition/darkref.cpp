@@ -130,10 +130,7 @@ void Reference2Click()
 
 void AutomaticSaveDarkbyTTLshutter1Click()
 {
-    const QString &item = ui::AutomaticSaveDarkbyTTLshutter1;
-    const bool on = !MainUi().checked(item);
-    MainUi().setChecked(item, on);
-    global.ShutterDark = on;
+    global.ShutterDark = MainUi().toggleChecked(ui::AutomaticSaveDarkbyTTLshutter1);
 }
 
 } // namespace core

@@ -16,7 +16,6 @@ namespace core {
 
 namespace {
 
-constexpr int kTriggerPanel = 9;
 const QString kWaiting = QStringLiteral("Waiting for ext. trigger");
 
 
@@ -50,7 +49,7 @@ void armForTrigger()
         if (ChannelIsActive(master))
             arm(master, count, true);
         if (master < MaxChannels)
-            model.setPanelText(StatusBarName(master), kTriggerPanel, kWaiting);
+            model.setPanelText(StatusBarName(master), TriggerPanel, kWaiting);
         return;
     }
     for (int ch = 0; ch < ChannelCount(); ++ch) {
@@ -58,7 +57,7 @@ void armForTrigger()
             continue;
         const bool triggered = ExternalTriggerMode(g.MeasConfigs[ch]);
         arm(ch, triggered ? static_cast<int16_t>(g.ScansPerTrigger[ch]) : int16_t(1), triggered);
-        model.setPanelText(StatusBarName(ch), kTriggerPanel, triggered ? kWaiting : QString());
+        model.setPanelText(StatusBarName(ch), TriggerPanel, triggered ? kWaiting : QString());
     }
 }
 
@@ -82,7 +81,7 @@ void ExternalTriggerSetting1Click()
     }
     StartStopbuttonClick(false);
     for (int ch = 0; ch < MaxChannels; ++ch)
-        MainUi().setPanelText(StatusBarName(ch), kTriggerPanel, QString());
+        MainUi().setPanelText(StatusBarName(ch), TriggerPanel, QString());
 }
 
 } // namespace core

@@ -16,7 +16,6 @@ namespace core {
 namespace {
 
 const QString kFileName = QStringLiteral("merge.ini");
-constexpr int kInvalidNumericInput = 106;
 
 QString defaultGroupName(int group)
 {
@@ -51,7 +50,7 @@ ChannelLine readChannelLine(kit::SettingsReader &r, const QString &path)
                                         .arg(path)
                                         .arg(r.lineNumber())
                                         .arg(line),
-                                    kInvalidNumericInput);
+                                    platform::IoInvalidNumericInput);
     out.text = line.mid(end);
     return out;
 }

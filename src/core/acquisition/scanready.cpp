@@ -33,8 +33,6 @@ namespace {
 
 QPointer<QObject> g_storeToRamWindow;
 
-constexpr int kScanCountPanel = 8;
-constexpr int kTriggerPanel = 9;
 constexpr int kMeasureRetries = 5;
 
 // During a time series its own channels take part, otherwise the active ones.
@@ -175,7 +173,7 @@ void rearmSynchronised()
     if (!rearmSynchronisedChannel(master, burst, burstSize))
         return;
     if (burst && !g.TimeSeriesRunning)
-        setPanel(master, kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+        setPanel(master, TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
 }
 
 void rearmChannel(int ch)
@@ -206,7 +204,7 @@ void rearmChannel(int ch)
     const uint16_t burstSize = g.ScansPerTrigger[ch];
     g.ScansOutstanding[ch] = static_cast<int16_t>(burstSize);
     if (!g.TimeSeriesRunning)
-        setPanel(ch, kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+        setPanel(ch, TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
     prepare(ch);
     platform::QVX_Measure(handle, MainWindowHandle(), static_cast<int16_t>(burstSize));
 }
@@ -410,9 +408,9 @@ void onScan(platform::LPARAM handle)
     g.TemperatureCorrected[ch] = false;
     ++g.ScanCounter[ch];
     if (g.AutoConfigDone || !g.NormalProcessing[ch] || g.TimeSeriesRunning)
-        setPanel(ch, kScanCountPanel, countText(ch, {}, g.ScanCounter[ch]));
+        setPanel(ch, ScanCountPanel, countText(ch, {}, g.ScanCounter[ch]));
     if (!g.NormalProcessing[ch])
-        setPanel(ch, kScanCountPanel, countText(ch, u"NrACScan: ", g.ScanCounter[ch]));
+        setPanel(ch, ScanCountPanel, countText(ch, u"NrACScan: ", g.ScanCounter[ch]));
     g.MeasurementPending[ch] = false;
     const bool wasSaturated = g.ChannelSaturated[ch];
     g.ChannelSaturated[ch] = false;
@@ -420,7 +418,7 @@ void onScan(platform::LPARAM handle)
         --g.ScansOutstanding[ch];
         g.MeasurementPending[ch] = g.ScansOutstanding[ch] > 0;
         if (!g.TimeSeriesRunning)
-            setPanel(ch, kTriggerPanel, countText(ch, {}, g.ScansOutstanding[ch]));
+            setPanel(ch, TriggerPanel, countText(ch, {}, g.ScansOutstanding[ch]));
     }
 
     bool read = false;

@@ -26,8 +26,6 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QColor kSilver(192, 192, 192);
 constexpr uint8_t kNoRunChannel = 100;
-constexpr int kScanCountPanel = 8;
-constexpr int kTriggerPanel = 9;
 
 // Read-only edits are shown silver; editable ones in the window colour (the default).
 void setEditable(const QString &edit, bool editable)
@@ -75,10 +73,10 @@ void startSynchronised()
     if (ChannelIsActive(master)) {
         armFirstScan(master, true, burst, burstSize, "QVX_Measure (first scan)");
         if (burst)
-            MainUi().setPanelText(StatusBarName(master), kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+            MainUi().setPanelText(StatusBarName(master), TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
     }
     for (int ch = 0; ch < ChannelCount(); ++ch)
-        MainUi().setPanelText(StatusBarName(ch), kScanCountPanel, QString::number(g.ScanCounter[ch]));
+        MainUi().setPanelText(StatusBarName(ch), ScanCountPanel, QString::number(g.ScanCounter[ch]));
 }
 
 void startUnsynchronised(bool prepare)
@@ -89,9 +87,9 @@ void startUnsynchronised(bool prepare)
             const bool burst = ExternalTriggerMode(g.MeasConfigs[ch]);
             armFirstScan(ch, prepare, burst, g.ScansPerTrigger[ch], "QVX_Measure (first scan)");
             if (burst)
-                MainUi().setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("Waiting for ext. trigger"));
+                MainUi().setPanelText(StatusBarName(ch), TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
         }
-        MainUi().setPanelText(StatusBarName(ch), kScanCountPanel, QString::number(g.ScanCounter[ch]));
+        MainUi().setPanelText(StatusBarName(ch), ScanCountPanel, QString::number(g.ScanCounter[ch]));
     }
 }
 
@@ -119,7 +117,7 @@ void stopMeasuring()
         if (r != 0)
             ReportDeviceError(ch, "QVX_StopMeasure", r);
         if (ExternalTriggerMode(g.MeasConfigs[ch]))
-            model.setPanelText(StatusBarName(ch), kTriggerPanel, QStringLiteral("ext. trigger mode"));
+            model.setPanelText(StatusBarName(ch), TriggerPanel, QStringLiteral("ext. trigger mode"));
     }
     ShowStartStopIdle();
 }

@@ -28,12 +28,10 @@ TKR4107_HardwareF *KR4107_HardwareF = nullptr;
 
 namespace {
 
-constexpr int kGridLeft = 4;
-constexpr int kGridTop = 0;
-constexpr int kColumnWidths[7] = {80, 80, 77, 85, 168, 60, 60};
+constexpr int kHardwareGridLeft = 4;
+constexpr int kHardwareGridTop = 0;
+constexpr int kHardwareColumnWidths[7] = {80, 80, 77, 85, 168, 60, 60};
 const char *const kTitles[7] = {"Serial Number", "Detector", "Nr Of Pixels", "Full Range [nm]", "Name", "Activated", "MasterSync "};
-constexpr int kTriggerPanel = 9;
-constexpr int kNamePanel = 0;
 constexpr std::size_t kNameLength = sizeof(DeviceConfig::FriendlyName) - 1; // and a terminating zero
 
 bool hasCooledDetector(const DeviceConfig &d)
@@ -102,9 +100,9 @@ TKR4107_HardwareF::TKR4107_HardwareF(QWidget *parent) : QDialog(parent)
 
     asgHardware = new platform::Grid(this);
     SetUpGrid(*asgHardware, QStringLiteral("asgHardware"),
-              {{kTitles[0], kColumnWidths[0]}, {kTitles[1], kColumnWidths[1]}, {kTitles[2], kColumnWidths[2]},
-               {kTitles[3], kColumnWidths[3]}, {kTitles[4], kColumnWidths[4]}, {kTitles[5], kColumnWidths[5]},
-               {kTitles[6], kColumnWidths[6]}},
+              {{kTitles[0], kHardwareColumnWidths[0]}, {kTitles[1], kHardwareColumnWidths[1]}, {kTitles[2], kHardwareColumnWidths[2]},
+               {kTitles[3], kHardwareColumnWidths[3]}, {kTitles[4], kHardwareColumnWidths[4]}, {kTitles[5], kHardwareColumnWidths[5]},
+               {kTitles[6], kHardwareColumnWidths[6]}},
               4);
     asgHardware->OnCanEditCell = [this](int row, int col, bool &canEdit) { asgHardwareCanEditCell(row, col, canEdit); };
     asgHardware->OnCheckBoxClick = [this](int col, int row, bool state) { asgHardwareCheckBoxClick(col, row, state); };
@@ -189,10 +187,10 @@ void TKR4107_HardwareF::FormShow()
     ResetGridRows(*asgHardware, n + 1);
     asgHardware->setColCount(l.columns);
     for (int col = 0; col < l.columns; ++col) {
-        asgHardware->setColumnWidth(col, kColumnWidths[col]);
+        asgHardware->setColumnWidth(col, kHardwareColumnWidths[col]);
         asgHardware->setCell(col, 0, QString::fromLatin1(kTitles[col]));
     }
-    asgHardware->setGeometry(kGridLeft, kGridTop, l.gridWidth, l.gridHeight);
+    asgHardware->setGeometry(kHardwareGridLeft, kHardwareGridTop, l.gridWidth, l.gridHeight);
     PlaceOkCancel(*btnOK, *btnCancel, l.formWidth, l.buttonTop);
     chkSYNC->move(8, l.syncTop);
     rdgToshiba->move(l.toshibaLeft, l.syncTop);
@@ -353,7 +351,7 @@ void TKR4107_HardwareF::ProcessChanges(int)
         if (name != FixedText(d.FriendlyName)) {
             SetFixedText(d.FriendlyName, name.left(kNameLength));
             g.ChannelNames[k] = FixedText(d.FriendlyName);
-            MainUi().setPanelText(StatusBarName(k), kNamePanel, g.ChannelNames[k]);
+            MainUi().setPanelText(StatusBarName(k), NamePanel, g.ChannelNames[k]);
             ++changes;
         }
 
@@ -424,7 +422,7 @@ void TKR4107_HardwareF::ProcessChanges(int)
                 break;
             default: break;
             }
-            MainUi().setPanelText(StatusBarName(k), kTriggerPanel, QString());
+            MainUi().setPanelText(StatusBarName(k), TriggerPanel, QString());
         }
     } else {
         g.SyncMode = false;

@@ -15,8 +15,6 @@ namespace core {
 
 namespace {
 
-constexpr int kInvalidNumericInput = 106;
-
 // Wavelength scale of a channel the program knows nothing about: 100 nm + 0.5 nm per pixel over
 // 2048 pixels, as a simulated channel has it.
 constexpr double kDefaultMinWavelength = 100.0;
@@ -57,7 +55,7 @@ int32_t readInt32(kit::SettingsReader &reader)
     const std::optional<int64_t> value = kit::TryRound(reader.readReal());
     if (!value || *value < INT32_MIN || *value > UINT32_MAX)
         throw platform::EInOutError(QStringLiteral("Invalid numeric input, line %1").arg(line),
-                                    kInvalidNumericInput);
+                                    platform::IoInvalidNumericInput);
     // Colour values above 0x7FFFFFFF are the platform's system colours.
     return static_cast<int32_t>(static_cast<uint32_t>(*value));
 }

@@ -16,11 +16,6 @@ namespace {
 constexpr std::array<uint32_t, 8> kPalette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00,
                                               0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw ESpreadsheetError(message);
-}
-
 void checkCell(int row, int column)
 {
     if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)

@@ -41,6 +41,12 @@ private:
     QString m_message;
 };
 
+// Abandons the spreadsheet operation under way.
+[[noreturn]] inline void fail(const QString &message)
+{
+    throw ESpreadsheetError(message);
+}
+
 enum class CellKind { Empty, Number, Text, DateTime };
 
 struct Cell {

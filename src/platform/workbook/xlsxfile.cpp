@@ -17,11 +17,6 @@ namespace platform::xl {
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw ESpreadsheetError(message);
-}
-
 const QString kDefaultDateFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss");
 
 // The number formats a file names by index only.

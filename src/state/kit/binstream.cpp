@@ -10,10 +10,6 @@ namespace kit {
 
 namespace {
 
-// Error codes of the run-time's I/O errors.
-constexpr int kReadBeyondEnd = 100;
-constexpr int kInvalidNumericInput = 106;
-
 template <typename UInt>
 UInt loadLittleEndian(const char *p)
 {
@@ -48,7 +44,7 @@ void BinaryReader::need(qint64 n)
                 .arg(n)
                 .arg(m_pos)
                 .arg(size()),
-            kReadBeyondEnd);
+            platform::IoDiskReadError);
 }
 
 float BinaryReader::readSingle()
@@ -77,7 +73,7 @@ int64_t BinaryReader::readSingleAsInt()
                                         .arg(m_name)
                                         .arg(at)
                                         .arg(static_cast<double>(v)),
-                                    kInvalidNumericInput);
+                                    platform::IoInvalidNumericInput);
     return *r;
 }
 

@@ -12,17 +12,13 @@ namespace kit {
 
 namespace {
 
-// Error codes of the run-time's I/O errors.
-constexpr int kReadBeyondEnd = 100;
-constexpr int kInvalidNumericInput = 106;
-
 [[noreturn]] void throwInvalidNumber(const QString &path, int line, const QString &text)
 {
     throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
                                     .arg(path)
                                     .arg(line)
                                     .arg(text),
-                                kInvalidNumericInput);
+                                platform::IoInvalidNumericInput);
 }
 
 } // namespace
@@ -46,7 +42,7 @@ QString SettingsReader::takeLine()
         throw platform::EInOutError(QStringLiteral("Read beyond end of file \"%1\": line %2 is missing")
                                         .arg(m_path)
                                         .arg(m_next + 1),
-                                    kReadBeyondEnd);
+                                    platform::IoDiskReadError);
     return m_lines.at(m_next++);
 }
 

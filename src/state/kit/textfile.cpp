@@ -10,11 +10,6 @@ namespace kit {
 
 namespace {
 
-// Error codes of the run-time's I/O errors.
-constexpr int kFileNotFound = 2;
-constexpr int kDiskReadError = 100;
-constexpr int kDiskWriteError = 101;
-
 QByteArray joinLines(const QStringList &lines)
 {
     QByteArray bytes;
@@ -56,15 +51,15 @@ QByteArray ReadFileBytes(const QString &path)
 {
     const QString found = FindFile(path);
     if (found.isEmpty())
-        throw platform::EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), kFileNotFound);
+        throw platform::EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), platform::IoFileNotFound);
     QFile file(found);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(found, file.errorString()), kDiskReadError);
+            QStringLiteral("Cannot open \"%1\": %2").arg(found, file.errorString()), platform::IoDiskReadError);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw platform::EInOutError(
-            QStringLiteral("Cannot read \"%1\": %2").arg(found, file.errorString()), kDiskReadError);
+            QStringLiteral("Cannot read \"%1\": %2").arg(found, file.errorString()), platform::IoDiskReadError);
     return bytes;
 }
 
@@ -75,18 +70,18 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
     auto fail = [&](const char *step) {
         throw platform::EInOutError(QStringLiteral("Cannot %1 \"%2\": %3")
                                         .arg(QLatin1String(step), target, file.errorString()),
-                                    kDiskWriteError);
+                                    platform::IoDiskWriteError);
     };
     const qint64 reaching = bytesBeforeFault(target, bytes.size());
     if (reaching == 0)
         throw platform::EInOutError(QStringLiteral("Cannot create \"%1\": the disk refused it").arg(target),
-                                    kDiskWriteError);
+                                    platform::IoDiskWriteError);
     if (!file.open(QIODevice::WriteOnly))
         fail("create");
     if (reaching > 0) {
         file.write(bytes.left(reaching));
         throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
-                                    kDiskWriteError);
+                                    platform::IoDiskWriteError);
     }
     if (file.write(bytes) != bytes.size())
         fail("write");
@@ -119,18 +114,18 @@ void AppendTextLines(const QString &path, const QStringList &lines)
     const qint64 reaching = bytesBeforeFault(target, bytes.size());
     if (reaching == 0)
         throw platform::EInOutError(QStringLiteral("Cannot open \"%1\": the disk refused it").arg(target),
-                                    kDiskWriteError);
+                                    platform::IoDiskWriteError);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw platform::EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);
+            QStringLiteral("Cannot open \"%1\": %2").arg(target, file.errorString()), platform::IoDiskWriteError);
     if (reaching > 0) {
         file.write(bytes.left(reaching));
         throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
-                                    kDiskWriteError);
+                                    platform::IoDiskWriteError);
     }
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw platform::EInOutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), kDiskWriteError);
+            QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), platform::IoDiskWriteError);
 }
 
 } // namespace kit

@@ -7,12 +7,12 @@
 #include <QFrame>
 #include <QPushButton>
 
+namespace activechannels_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::MainUi;
 namespace virt = platform::virt;
-
-namespace {
 
 class ActiveChannels : public CommandsTest {
 protected:
@@ -195,4 +195,4 @@ TEST_F(ActiveChannels, ThePeakTracerKeepsItsChannelWhenTheSingleChannelIsOneItDo
     }
 }
 
-} // namespace
+} // namespace activechannels_test

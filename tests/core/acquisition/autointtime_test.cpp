@@ -16,11 +16,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace autointtime_test {
+
 using core::global;
 using core::MainUi;
 namespace virt = platform::virt;
-
-namespace {
 
 constexpr int kStart = 10;
 constexpr int kStop = 109;
@@ -95,8 +95,6 @@ protected:
     QObject m_watch;
     QString m_caption;
 };
-
-} // namespace
 
 TEST_F(AutoIntTime, SearchStepMovesTheTimeTowardsTheWindowOrFinishes)
 {
@@ -417,3 +415,5 @@ TEST_F(AutoIntTimeOnInstrument, FindsATimeForAVirtualInstrument)
     // 500 ms of averaging, rounded half to even (the default rounding mode), 2 .. 100 scans.
     EXPECT_EQ(m.NrOfAverages, std::clamp(std::nearbyint(500.0 / m.IntegrationTime), 2.0, 100.0));
 }
+
+} // namespace autointtime_test

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace autosave_test {
+
 using core::global;
 using core::MainUi;
-
-namespace {
 
 class AutoSave : public ::testing::Test {
 protected:
@@ -50,8 +50,6 @@ protected:
 
     std::unique_ptr<platform::DrivenClock> clock;
 };
-
-} // namespace
 
 TEST_F(AutoSave, SavesTheFirstScanAfterEachDueTimeAndCountsDownInTheWindow)
 {
@@ -121,3 +119,5 @@ TEST_F(AutoSave, ALongSeriesKeepsItsScheduleAcrossLateScansAndTheTickWrap)
     EXPECT_GT(elapsed, 500 + 100ull * 19999);
     EXPECT_LT(elapsed, 500 + 100ull * 19999 + 480);
 }
+
+} // namespace autosave_test

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <cstring>
 
+namespace correctionoptions_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::MainUi;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kSaveNewDark = "Do not forget to save new dark and reference spectra";
 const QString kDisableDynamicDark = "Keeping the correction ON results in more stable data. Are you sure you want "
@@ -239,4 +239,4 @@ TEST_F(CorrectionOptions, NonLinearitySwitchTogglesOnlyDevicesWithAPolynomialAnd
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-} // namespace
+} // namespace correctionoptions_test

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+namespace corrections_test {
+
 using core::global;
 
 // Two active channels of 100 pixels, read over pixels 0..99.
@@ -382,3 +384,5 @@ TEST_F(DriftCorrectionTest, StaysWithinBothChannelsPixels)
     core::SmoothScope(0);
     EXPECT_EQ(scope(0)[50], 1100);
 }
+
+} // namespace corrections_test

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <algorithm>
 
+namespace darkref_test {
+
 using core::global;
 using core::MainUi;
 using commandstest::CommandsTest;
 namespace virt = platform::virt;
-
-namespace {
 
 class DarkCommands : public CommandsTest {
 protected:
@@ -29,8 +29,6 @@ protected:
         return *std::max_element(row.begin(), row.begin() + 2048);
     }
 };
-
-} // namespace
 
 TEST_F(DarkCommands, SaveTakesTheScanOfEveryActiveChannelAndNamesThem)
 {
@@ -179,8 +177,6 @@ TEST_F(DarkCommands, TtlShutterOptionTogglesTheItemAndTheFlag)
     EXPECT_FALSE(global.ShutterDark);
 }
 
-namespace {
-
 class ShutterDarkCommand : public DarkCommands {
 protected:
     void startShuttered(int channels)
@@ -202,8 +198,6 @@ protected:
     }
     static uint8_t shutter(int ch) { return virt::DigitalOutput(QString("SH%1").arg(ch), 3); }
 };
-
-} // namespace
 
 TEST_F(ShutterDarkCommand, OneChannelSavesTheSecondScanAfterClosingAndOpensAgain)
 {
@@ -256,3 +250,5 @@ TEST_F(ShutterDarkCommand, AnEarlierSingleChannelRequestDoesNotSplitTheAllChanne
     EXPECT_EQ(global.DarkSavePending, (core::PerChannel<bool>{}));
     EXPECT_EQ(shutter(1), 1);
 }
+
+} // namespace darkref_test

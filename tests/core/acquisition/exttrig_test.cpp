@@ -12,7 +12,7 @@ using core::global;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace exttrig_test {
 
 class ExtTrig : public ScanRoadTest {
 protected:
@@ -298,5 +298,5 @@ TEST_F(ExtTrig, OkWithNoTriggerEnabledStartsAnOrdinaryMeasurement)
         EXPECT_EQ(panel(ch, 9), "") << ch;
 }
 
-} // namespace
+} // namespace exttrig_test
 } // namespace scanroad

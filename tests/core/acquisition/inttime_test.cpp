@@ -6,11 +6,11 @@
 
 #include <QPushButton>
 
+namespace inttime_test {
+
 using core::global;
 using core::MainUi;
 using commandstest::CommandsTest;
-
-namespace {
 
 using Times = std::array<float, 4>;
 
@@ -62,8 +62,6 @@ protected:
                "\rStrobe Control will be disabled for this channel!";
     }
 };
-
-} // namespace
 
 TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimits)
 {
@@ -305,3 +303,5 @@ TEST_F(IntTime, DialogGridHasASkyBlueTitleRowAndChannelNamesInTheirLineColours)
         EXPECT_EQ(text, l.text) << l.row << "," << l.col;
     }
 }
+
+} // namespace inttime_test

@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace irrautoadjust_test {
+
 using core::global;
 using core::MainUi;
-
-namespace {
 
 class IrrAutoAdjust : public ::testing::Test {
 protected:
@@ -39,8 +39,6 @@ protected:
     platform::DrivenClock clock{1000};
     testsupport::ScriptedDialogs dialogs;
 };
-
-} // namespace
 
 TEST_F(IrrAutoAdjust, TheTimeMovesTowardsTheMiddleOfTheLimits)
 {
@@ -295,3 +293,5 @@ TEST_F(IrrAutoAdjust, TheDarkIsInterpolatedBetweenTheTwoStoredDarks)
         }
     }
 }
+
+} // namespace irrautoadjust_test

@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 
+namespace mergeprocessing_test {
+
 using core::global;
 using core::hooks;
 using core::MainUi;
 namespace virt = platform::virt;
-
-namespace {
 
 // --- the merged spectrum and the group check on channels set up by hand ------------------------
 
@@ -498,4 +498,4 @@ TEST_F(MergeRoad, RecomputingRedrawsEveryChannelMergedOrNot)
     }
 }
 
-} // namespace
+} // namespace mergeprocessing_test

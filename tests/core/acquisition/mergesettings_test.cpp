@@ -16,12 +16,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace mergesettings_test {
+
 using core::global;
 using core::MainUi;
 using commandstest::CommandsTest;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kTitle = QStringLiteral("Merge Spectrometer Channel Settings");
 
@@ -288,4 +288,4 @@ TEST_F(MergeSettings, ADamagedFileStopsTheDialogButNotTheStart)
     EXPECT_TRUE(dialogs.requests().empty()) << "the dialog is not shown";
 }
 
-} // namespace
+} // namespace mergesettings_test

@@ -4,12 +4,12 @@
 #include <map>
 #include <tuple>
 
+namespace modecommands_test {
+
 using core::global;
 using core::MainUi;
 using commandstest::CommandsTest;
 namespace virt = platform::virt;
-
-namespace {
 
 using Axis = std::tuple<double, double, QString>;
 const QStringList kModeButtons{"Scopebutton", "Absbutton", "Transbutton", "btnReflec", "Irrbutton"};
@@ -104,8 +104,6 @@ private:
     QObject m_context;
     std::map<QString, bool> m_down;
 };
-
-} // namespace
 
 TEST_F(ModeCommands, EachSwitchComputesTheChannelsSetsTheAxisAndPressesItsButton)
 {
@@ -319,3 +317,5 @@ TEST_F(ModeCommands, ReflectanceViewRetitlesTheTransmittanceModeAtOnce)
     EXPECT_EQ(global.DisplayData[0][100], value);
     EXPECT_EQ(global.MeasMode, core::ModeTransmittance);
 }
+
+} // namespace modecommands_test

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace modecompute_test {
+
 using core::global;
 
 TEST(ModePointFormulas, KeepTheirOwnThresholds)
@@ -282,3 +284,5 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
             ASSERT_EQ(global.DisplayData[1][p], Untouched) << "pixel " << p;
     }
 }
+
+} // namespace modecompute_test

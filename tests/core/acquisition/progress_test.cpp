@@ -6,7 +6,7 @@ using core::global;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace progress_test {
 
 class Progress : public ScanRoadTest {
 protected:
@@ -123,5 +123,5 @@ TEST_F(Progress, FibreSwitchScansUseTheirOwnTimer)
     EXPECT_FALSE(core::RamanTimer().isEnabled());
 }
 
-} // namespace
+} // namespace progress_test
 } // namespace scanroad

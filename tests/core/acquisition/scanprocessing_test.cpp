@@ -13,7 +13,7 @@ using core::hooks;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace scanprocessing_test {
 
 class ScanProcessing : public ScanRoadTest {
 protected:
@@ -248,5 +248,5 @@ TEST_F(ScanProcessing, ChartIsRefilledForActiveChannelsAndRepaintedEveryTime)
     EXPECT_EQ(repainted, 3);
 }
 
-} // namespace
+} // namespace scanprocessing_test
 } // namespace scanroad

@@ -13,7 +13,7 @@ using core::hooks;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace scanready_test {
 
 class StoreToRamWindow : public QObject {
 public:
@@ -304,5 +304,5 @@ TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
     }
 }
 
-} // namespace
+} // namespace scanready_test
 } // namespace scanroad

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace shutterdark_test {
+
 using core::global;
 namespace virt = platform::virt;
-
-namespace {
 
 // Two instruments with a TTL shutter on digital output 3, detected and ready to measure.
 class ShutterDark : public ::testing::Test {
@@ -84,8 +84,6 @@ protected:
     platform::DrivenClock clock{1000};
     testsupport::ScriptedDialogs dialogs;
 };
-
-} // namespace
 
 TEST_F(ShutterDark, OneChannelSavesTheSecondScanAfterTheShutterClosed)
 {
@@ -193,3 +191,5 @@ TEST_F(ShutterDark, AnAllChannelRequestWaitsOnlyForItsOwnChannels)
         EXPECT_EQ(shutter(1), 1);
     }
 }
+
+} // namespace shutterdark_test

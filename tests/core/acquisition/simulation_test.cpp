@@ -11,7 +11,7 @@ using core::global;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace simulation_test {
 
 class Simulation : public ScanRoadTest {
 protected:
@@ -136,5 +136,5 @@ TEST_F(Simulation, MeasuringRunsOnSimulatedScansUntilStopped)
     EXPECT_EQ(window.scanMessages, messages);
 }
 
-} // namespace
+} // namespace simulation_test
 } // namespace scanroad

@@ -8,7 +8,7 @@ using core::hooks;
 using core::MainUi;
 
 namespace scanroad {
-namespace {
+namespace startstop_test {
 
 using StartStop = ScanRoadTest;
 
@@ -228,5 +228,5 @@ TEST_F(StartStop, HistoryStartStopsTheChannelsAndHandsOverToTheTimeSeries)
     EXPECT_EQ(order, (QStringList{"StartTimeSeries 0", "ResetExcelSheetCount"}));
 }
 
-} // namespace
+} // namespace startstop_test
 } // namespace scanroad

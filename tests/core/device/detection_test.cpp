@@ -15,6 +15,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace detection_test {
+
 using core::global;
 namespace virt = platform::virt;
 
@@ -316,3 +318,5 @@ TEST_F(Detection, DetectorTemperatureGoesToPanelTenOfItsChannel)
     EXPECT_TRUE(core::MainUi().panelText("StatusBarSlave3", 10).isEmpty())
         << "a failed read shows no invented temperature";
 }
+
+} // namespace detection_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace detectorlimits_test {
+
 using core::global;
 
 TEST(IntegrationTimeLimits, FollowTheDetectorTypeOfTheChannel)
@@ -51,3 +53,5 @@ TEST(FullRange, EndsAtTheLastPixelCappedByTheDetectorType)
     }
     global = core::Global{};
 }
+
+} // namespace detectorlimits_test

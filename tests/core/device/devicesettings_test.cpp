@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace devicesettings_test {
+
 using core::global;
 namespace virt = platform::virt;
-
-namespace {
 
 QByteArray fileBytes(const QString &path)
 {
@@ -79,8 +79,6 @@ protected:
     }
 
 };
-
-} // namespace
 
 TEST_F(DeviceSettings, ANewDeviceGetsTheDefaultsAndAFileThatReadsBackUnchanged)
 {
@@ -654,3 +652,5 @@ TEST_F(DeviceSettings, SyncModeIsDecidedOverTheActiveChannels)
         EXPECT_EQ(calls("QVX_SetPrescanMode").size(), c.channels.size());
     }
 }
+
+} // namespace devicesettings_test

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+namespace errordialog_test {
+
 using core::global;
 
 TEST(ErrorDialog, ShowsTheThreeTextsOfTheLatestCallOnly)
@@ -48,3 +50,5 @@ TEST(DarkAndReferenceSaved, LooksOnlyAtActiveChannelsAndStopsAtTheFirstMissing)
     }
     global = core::Global{};
 }
+
+} // namespace errordialog_test

@@ -11,12 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace hardware_test {
+
 using core::global;
 using core::MainUi;
 using commandstest::CommandsTest;
 namespace virt = platform::virt;
-
-namespace {
 
 // A user's click on a MasterSync box.
 void clickMaster(core::TKR4107_HardwareF &f, int row)
@@ -115,8 +115,6 @@ protected:
 
     std::unique_ptr<core::TKR4107_HardwareF> form;
 };
-
-} // namespace
 
 TEST_F(Hardware, ListsTheDevicesWithTheirRolesAndKeepsOneStoredMaster)
 {
@@ -433,3 +431,5 @@ TEST_F(Hardware, DeviceChangeRefillsTheOpenDialog)
     EXPECT_EQ(form->asgHardware->cell(0, 3), "DC");
     form->hide();
 }
+
+} // namespace hardware_test

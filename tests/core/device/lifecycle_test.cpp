@@ -18,11 +18,11 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+namespace lifecycle_test {
+
 using core::global;
 using core::MainUi;
 namespace virt = platform::virt;
-
-namespace {
 
 class Lifecycle : public testsupport::DeviceFixture {
 protected:
@@ -50,8 +50,6 @@ protected:
     std::vector<uint32_t> startStopTimes;
     bool closed = false;
 };
-
-} // namespace
 
 TEST_F(Lifecycle, ResetSwitchesOutputsOnAndFillsTheStatusBars)
 {
@@ -393,3 +391,5 @@ TEST_F(Lifecycle, ADeviceGoingWhileTheListIsReadLeavesTheOthersInUse)
     EXPECT_FALSE(dialogs.shown().contains("Spectrometer disconnected"));
     EXPECT_EQ(calls("QVX_Deactivate").size(), 1) << "the stale list's handle was given back";
 }
+
+} // namespace lifecycle_test

@@ -6,14 +6,15 @@
 #include "state/kit/formatsettings.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
+
+namespace outputs_test {
 
 using core::global;
 using commandstest::CommandsTest;
 namespace virt = platform::virt;
-
-namespace {
 
 QDateTime g_now;
 QDateTime now() { return g_now; }
@@ -55,8 +56,6 @@ protected:
     std::unique_ptr<core::TfrmSetPWM> pwm = std::make_unique<core::TfrmSetPWM>();
     platform::TickTimer pwmTimer;
 };
-
-} // namespace
 
 TEST_F(Outputs, FlashesAreCheckedAsTypedAgainstTheStrobeLimit)
 {
@@ -221,3 +220,5 @@ TEST_F(Outputs, SweepSwingsTheDutyAroundFiftyPercentOverItsPeriod)
     core::PWMTimerTimer();
     EXPECT_EQ(calls("QVX_SetPwmOut").first(), pwmCall("OA", 300000, 88)) << "a quarter of 90 s";
 }
+
+} // namespace outputs_test

@@ -15,13 +15,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+namespace wavelengthcalibration_test {
+
 using commandstest::CommandsTest;
 using core::global;
 using core::WLStartPixels;
 using core::WLStopPixels;
 namespace virt = platform::virt;
-
-namespace {
 
 const QString kRestoreQuestion = "Are you sure you want to Restore the\rOriginal Calibration Coefficients ?";
 
@@ -418,4 +418,4 @@ TEST_F(WavelengthCalibration, StoreCalibrationWritesTheWorkingPolynomialIntoEach
     EXPECT_EQ(virt::Eeprom("EC")->WavelengthFit[0], 400.0f);
 }
 
-} // namespace
+} // namespace wavelengthcalibration_test

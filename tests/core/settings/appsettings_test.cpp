@@ -11,9 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using core::global;
+namespace appsettings_test {
 
-namespace {
+using core::global;
 
 class AppSettings : public ::testing::Test {
 protected:
@@ -39,8 +39,6 @@ protected:
 
     testsupport::TempWorkDir dir;
 };
-
-} // namespace
 
 TEST_F(AppSettings, ProcessOutputFilesAreWrittenFromMemoryAndReadBack)
 {
@@ -226,3 +224,5 @@ TEST_F(AppSettings, LampLinesUpTo199WithMissingNumbersAsZero)
     EXPECT_EQ(list.Wavelength[198], 498.0);
     EXPECT_EQ(list.Wavelength[199], 0.0);
 }
+
+} // namespace appsettings_test

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using core::global;
+namespace displaysettings_test {
 
-namespace {
+using core::global;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -49,8 +49,6 @@ protected:
 
     testsupport::TempWorkDir dir;
 };
-
-} // namespace
 
 TEST_F(DisplaySettings, PrefsIniStartsFromTheChannelsAndIsReadBackAfterwards)
 {
@@ -228,3 +226,5 @@ TEST(DisplayColours, PlatformValueHasRedInTheLowByte)
     EXPECT_EQ(core::ColorValue(QColor(166, 202, 240)), 166 | 202 << 8 | 240 << 16);
     EXPECT_EQ(core::DefaultSeriesColor(7), 8388736);
 }
+
+} // namespace displaysettings_test
