@@ -9,6 +9,7 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace workbook_test {
 
@@ -210,10 +211,17 @@ TEST_F(WorkbookModel, ANewWorkbookIsWrittenOnceAndReadsBackAsBuilt)
 {
     sample();
     const QString path = QDir(dir.path()).filePath("Book1.xlsx");
-    EXPECT_EQ(app().WriteNewWorkbooks(), QStringList{path});
+    const mode_t mask = ::umask(022);
+    const QStringList written = app().WriteNewWorkbooks();
+    ::umask(mask);
+    EXPECT_EQ(written, QStringList{path});
     EXPECT_EQ(desktop.opened(), QStringList{path});
     EXPECT_EQ(app().WorkbookCount(), 0) << "handed over to the user";
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Book1.xlsx"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"Book1.xlsx"});
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "rw-r--r--: 0666 less the mask 022, as any new file";
 
     Workbook &opened = app().OpenWorkbook(path);
     EXPECT_EQ(opened.Name(), "Book1.xlsx");
@@ -248,6 +256,18 @@ TEST_F(WorkbookModel, NoExistingFileIsOverwritten)
     ASSERT_TRUE(QFile::remove(dir.file("Book2.xlsx")));
     ASSERT_EQ(app().WriteNewWorkbooks().size(), 1) << "the workbook waited in the spreadsheet";
     EXPECT_EQ(app().OpenWorkbook(dir.file("Book2.xlsx")).Sheet(1).Value(1, 1).Number, 7.0);
+}
+
+TEST_F(WorkbookModel, AWorkbookNoProgramOfTheDesktopOpensIsSaidSo)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.acceptMessages(true);
+    testsupport::DesktopRecorder noProgram(false);
+    app().AddWorkbook().Sheet(1).Cells(1, 1).SetValue(1.0);
+    const QString path = QDir(dir.path()).filePath("Book1.xlsx");
+    EXPECT_EQ(app().WriteNewWorkbooks(), QStringList{path});
+    EXPECT_EQ(noProgram.opened(), QStringList{path});
+    EXPECT_EQ(dialogs.shown(), QStringList{"Cannot open \"" + path + "\": no program of the desktop opens it."});
 }
 
 } // namespace workbook_test

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -546,13 +546,15 @@ void WriteXlsxFile(const Workbook &book, const QString &path)
 {
     if (QFileInfo::exists(path))
         fail(QStringLiteral("%1 is there already and is not overwritten").arg(path));
+    // The library creates the file in a private folder beside the target, with the permissions
+    // every new file gets; the rename then moves it whole.
     const QFileInfo target(path);
-    QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open())
-        fail(QStringLiteral("Cannot write %1: %2").arg(path, temporary.errorString()));
-    temporary.close();
+    QTemporaryDir folder(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!folder.isValid())
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, folder.errorString()));
+    const QString temporary = folder.filePath(target.fileName());
 
-    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary.fileName()).constData());
+    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
     if (!wb)
         fail(QStringLiteral("Cannot write %1").arg(path));
     try {
@@ -573,9 +575,8 @@ void WriteXlsxFile(const Workbook &book, const QString &path)
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
-    if (!QFile::rename(temporary.fileName(), path))
+    if (!QFile::rename(temporary, path))
         fail(QStringLiteral("Cannot write %1: the name is taken").arg(path));
-    temporary.setAutoRemove(false);
 }
 
 std::unique_ptr<Workbook> ReadXlsxFile(const QString &path, const QString &name)
