@@ -4,34 +4,16 @@
 // the colour of light, the rendering index, the dominant wavelength and the peak. Printed at the
 // end: each time as a multiple of the plain pass. The counter allocs/iter counts heap
 // allocations inside the timed loop.
+#include "allocationcount.h"
 #include "ratioreporter.h"
 #include "state/cie/radiometry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,11 +47,11 @@ void measure(benchmark::State &state, Call call)
 {
     const Spectrum &s = spectrum();
     call(s.wl.data(), s.e.data());  // tables and loci made before the timing
-    const long before = g_allocations;
+    const long before = bench::g_allocations;
     for (auto _ : state)
         call(s.wl.data(), s.e.data());
     state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(bench::g_allocations - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PlainPass(benchmark::State &state)
