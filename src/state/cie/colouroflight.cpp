@@ -173,7 +173,6 @@ int bandRow(const Table &table, int band)
 
 // A source and the test colour samples under it, normalised to Y = 100 for the source.
 struct Rendering {
-    double Y = 0;
     Chromaticity source;
     std::array<double, kSamples> sampleY{};
     std::array<Chromaticity, kSamples> samples{};
@@ -202,7 +201,6 @@ bool render(const Bands &source, Rendering &out)
     if (!(sourceXyz[1] > 0) || !uvOf(sourceXyz[0], sourceXyz[1], sourceXyz[2], out.source))
         return false;
     const double k = 100 / sourceXyz[1];
-    out.Y = 100;
     for (int i = 0; i < kSamples; ++i) {
         out.sampleY[i] = k * sampleXyz[i][1];
         if (!uvOf(sampleXyz[i][0], sampleXyz[i][1], sampleXyz[i][2], out.samples[i]))
