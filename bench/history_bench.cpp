@@ -1,7 +1,8 @@
 // What a history run computes for each function on every scan: an expression of eleven
-// operations over six channel values, an integral over a whole 3648-pixel row and a peak search
-// over 500 pixels, beside a plain pass summing the same row once. The counter allocs/iter counts
-// heap allocations inside the timed loop.
+// operations over six channel values (absorbance), an integral over a whole 3648-pixel row and a
+// peak search over 500 pixels (in scope and in absorbance), beside a plain pass summing the same
+// row once. The counter allocs/iter counts heap allocations inside the timed loop.
+#include "allocationcount.h"
 #include "benchapplication.h"
 #include "history/expressioncompiler.h"
 #include "history/expressionevaluator.h"
@@ -12,26 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -82,11 +65,10 @@ void Timed(benchmark::State &state, Body body)
 {
     SetUpScene();
     body();  // the peak search's rows grow once
-    const long before = g_allocations;
+    const long before = bench::g_allocations;
     for (auto _ : state)
         body();
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
 }
 
 void BM_Expression(benchmark::State &state)
@@ -98,21 +80,28 @@ void BM_Expression(benchmark::State &state)
 }
 BENCHMARK(BM_Expression)->Unit(benchmark::kMicrosecond);
 
+// The argument is the measure mode: 0 scope, 1 absorbance (a logarithm per pixel).
 void BM_IntegralOverTheRow(benchmark::State &state)
 {
-    Timed(state, [] { benchmark::DoNotOptimize(history::ComputeHistoryIntegral(0)); });
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    Timed(state, [mode] {
+        core::global.HcfFunctions[0].MeasureMode = mode;
+        benchmark::DoNotOptimize(history::ComputeHistoryIntegral(0));
+    });
 }
-BENCHMARK(BM_IntegralOverTheRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntegralOverTheRow)->Arg(core::ModeScope)->Arg(core::ModeAbsorbance)->Unit(benchmark::kMicrosecond);
 
 void BM_PeakOver500Pixels(benchmark::State &state)
 {
-    Timed(state, [] {
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    Timed(state, [mode] {
+        core::global.HcfFunctions[2].MeasureMode = mode;
         float wavelength = 0;
         float intensity = 0;
         benchmark::DoNotOptimize(history::ComputeHistoryPeak(2, wavelength, intensity));
     });
 }
-BENCHMARK(BM_PeakOver500Pixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeakOver500Pixels)->Arg(core::ModeScope)->Arg(core::ModeAbsorbance)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPass(benchmark::State &state)
 {

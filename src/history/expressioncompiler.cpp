@@ -95,7 +95,7 @@ void replaceFirst(QString &s, const QString &what, const QString &by)
 
 class Compiler {
 public:
-    Compiler(int f) : m_f(f), m_t(Compiled(f)) {}
+    explicit Compiler(int f) : m_f(f), m_t(Compiled(f)) {}
 
     bool compile(const QString &text);
 

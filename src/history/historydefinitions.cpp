@@ -38,10 +38,8 @@ uint8_t readCode(kit::SettingsReader &r, const QString &path, const char *what, 
     const int64_t value = r.readInt64();
     if (value < 0 || value > highest)
         throw platform::EInOutError(QStringLiteral("Invalid %1 in \"%2\", line %3: %4 is not between 0 and %5")
-                                        .arg(QLatin1String(what), path)
-                                        .arg(r.lineNumber())
-                                        .arg(value)
-                                        .arg(highest),
+                                        .arg(QLatin1String(what), path, QString::number(r.lineNumber()),
+                                             QString::number(value), QString::number(highest)),
                                     platform::IoInvalidNumericInput);
     return static_cast<uint8_t>(value);
 }

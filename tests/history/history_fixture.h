@@ -5,9 +5,12 @@
 #include "device_fixture.h"
 #include "history/expressioncompiler.h"
 #include "history/expressionevaluator.h"
+#include "platform/dialogs.h"
 #include "state/global.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace historytest {
 
@@ -42,17 +45,6 @@ protected:
             core::global.ScopeData[ch][p] = counts(int(p));
     }
 
-    // Compiles for function f; the texts of the information boxes in order.
-    static QStringList compile(const QString &text, bool &ok, int f = 1)
-    {
-        MessageLog messages;
-        ok = true;
-        history::CompileHistoryExpression(text, f, ok);
-        for (const platform::DialogRequest &r : messages.requests)
-            EXPECT_TRUE(r.type == platform::MsgDlgType::Information && r.buttons == platform::mbOK) << r.text.toStdString();
-        return messages.texts;
-    }
-
     // Answers every dialog with OK and keeps what it showed.
     struct MessageLog : platform::DialogResponder {
         MessageLog() : previous(platform::SetDialogResponder(this)) {}
@@ -68,6 +60,17 @@ protected:
         QStringList texts;
         std::vector<platform::DialogRequest> requests;
     };
+
+    // Compiles for function f; the texts of the information boxes in order.
+    static QStringList compile(const QString &text, bool &ok, int f = 1)
+    {
+        MessageLog messages;
+        ok = true;
+        history::CompileHistoryExpression(text, f, ok);
+        for (const platform::DialogRequest &r : messages.requests)
+            EXPECT_TRUE(r.type == platform::MsgDlgType::Information && r.buttons == platform::mbOK) << r.text.toStdString();
+        return messages.texts;
+    }
 };
 
 } // namespace historytest
