@@ -576,6 +576,12 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
     }
 }
 
+void NormalizeExpressionText(QString &text)
+{
+    text.remove(u' ');
+    text.replace(u',', u'.');
+}
+
 void SetCountText(QString &text, QStringView prefix, int64_t n)
 {
     char16_t digits[24];

@@ -84,4 +84,7 @@ double PowerOf(float x, float y);
 // out; malformed runs throw platform::EConvertError.
 void ParseFloatList(int count, const QString &text, float *values, bool &error);
 
+// Removes every blank and turns every ',' into '.': a typed expression or number before it is read.
+void NormalizeExpressionText(QString &text);
+
 } // namespace kit
