@@ -204,6 +204,9 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     Savebtn = new QPushButton(QStringLiteral("Save as..."), this);
     Savebtn->setObjectName(QStringLiteral("Savebtn"));
     Savebtn->setGeometry(kPeakFormWidth / 2 + 11, buttonTop, 75, 25);
+    // Enter in "Max # Peaks" takes the count; it closes nothing.
+    for (QPushButton *button : {Button2, Savebtn})
+        button->setAutoDefault(false);
     connect(Savebtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SavebtnClick(); }); });
 
     m_hooks.install(&core::Hooks::UpdateFwhmTable, [this] { UpdateFwhmTableAtNextFrame(); });

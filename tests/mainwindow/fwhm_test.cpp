@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -191,6 +192,18 @@ TEST_F(FwhmWindow, ACountOutside0To60OrNotAnIntegerIsRefusedOnceInFrontOfTheWind
         EXPECT_EQ(row(1)[0], "350.250");
         EXPECT_EQ(row(2), Row{});
     }
+    // Enter takes the count (or refuses it) and leaves the window open.
+    dialogs.clear();
+    dialogs.answer(kIncorrect);
+    form->Edit1->setText("x");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown(), QStringList{kIncorrect});
+    EXPECT_TRUE(form->isVisible());
+    form->Edit1->setText("3");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->peakCount(), 3);
+    EXPECT_TRUE(form->isVisible());
+
     dialogs.clear();
     update(" 60");
     EXPECT_EQ(form->peakCount(), 60);

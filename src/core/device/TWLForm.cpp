@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace core {
 
@@ -124,8 +125,13 @@ TWLForm::~TWLForm()
 bool TWLForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
+        // Taken once the click that moved the focus is through: a refusal's message waits two
+        // seconds, and a button pressed meanwhile would miss its release. Cancel needs none.
         if (auto *e = qobject_cast<QLineEdit *>(watched))
-            platform::RunHandler([this, e] { exitOf(e); });
+            QTimer::singleShot(0, this, [this, e] {
+                if (isVisible())
+                    platform::RunHandler([this, e] { exitOf(e); });
+            });
     } else if (event->type() == QEvent::KeyPress) {
         // Enter is the OK button's, with the edit being typed taken first.
         const int key = static_cast<QKeyEvent *>(event)->key();
