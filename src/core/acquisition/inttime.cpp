@@ -128,6 +128,19 @@ void applyAverages(uint8_t ch, uint32_t n)
         global.MeasConfigs[ch].NrOfAverages = n;
 }
 
+// The averages edit's count for every active channel, told once; after a refused or limited
+// text the edit shows the count in use. False when it was refused.
+bool takeAveragesEdit(const QString &text)
+{
+    const auto n = parseAverages(text);
+    for (int ch = 0; n && ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            applyAverages(static_cast<uint8_t>(ch), *n);
+    if (!n || QString::number(*n) != text)
+        showAveragesInUse();
+    return n.has_value();
+}
+
 QString trimmedEdit(const QString &name)
 {
     const QString text = MainUi().text(name).trimmed();
@@ -206,17 +219,7 @@ void EditIntTimeKeyDown(int key)
 bool editAverageExit()
 {
     const QString text = trimmedEdit(ui::editAverage);
-    // One count for every active channel, told once.
-    bool taken = true;
-    if (firstActiveChannel() >= 0) {
-        const auto n = parseAverages(text);
-        for (int ch = 0; n && ch < ChannelCount(); ++ch)
-            if (ChannelIsActive(ch))
-                applyAverages(static_cast<uint8_t>(ch), *n);
-        if (!n || QString::number(*n) != text)
-            showAveragesInUse();
-        taken = n.has_value();
-    }
+    const bool taken = firstActiveChannel() < 0 || takeAveragesEdit(text);
     ShowAveragesPanels();
     return taken;
 }
@@ -261,13 +264,7 @@ void chkAllClick()
         if (!taken)
             showTimeInUse();
     }
-    const QString averages = model.text(ui::editAverage).trimmed();
-    const auto n = parseAverages(averages);
-    for (int ch = 0; n && ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            applyAverages(static_cast<uint8_t>(ch), *n);
-    if (!n || QString::number(*n) != averages)
-        showAveragesInUse();
+    takeAveragesEdit(model.text(ui::editAverage).trimmed());
     ShowIntegrationTimePanels();
     ShowAveragesPanels();
 }
