@@ -1,7 +1,8 @@
 #pragma once
-// Counts the program's heap allocations, so that a benchmark can report them per iteration
-// (benchmark::Counter of the difference over its timed loop). Include it in one file of a
-// benchmark program only: it replaces the global operator new and delete.
+// Counts the program's heap allocations, for benchmarks that show a loop allocates nothing:
+// include it in one file of the benchmark program (it replaces operator new and delete).
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,6 +10,12 @@
 namespace bench {
 
 inline std::atomic<long> g_allocations{0};
+
+// Heap allocations per iteration since `before` (a count of g_allocations).
+inline benchmark::Counter AllocationsPerIteration(long before)
+{
+    return benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+}
 
 } // namespace bench
 

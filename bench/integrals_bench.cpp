@@ -76,8 +76,7 @@ void BM_TenRangesAndTheTracer(benchmark::State &state)
         }
         scene.tracer->UpdatePeakTracer();
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(bench::g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
     state.counters["visible"] = scene.last - scene.first + 1;
 }
 BENCHMARK(BM_TenRangesAndTheTracer)->Unit(benchmark::kMicrosecond);
@@ -104,8 +103,7 @@ void BM_PlainPassOverTheVisiblePoints(benchmark::State &state)
             sum += y[i];
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(bench::g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
     state.counters["visible"] = scene.last - scene.first + 1;
 }
 BENCHMARK(BM_PlainPassOverTheVisiblePoints)->Unit(benchmark::kMicrosecond);

@@ -50,8 +50,7 @@ void measure(benchmark::State &state, Call call)
     const long before = bench::g_allocations;
     for (auto _ : state)
         call(s.wl.data(), s.e.data());
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(bench::g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
 }
 
 void BM_PlainPass(benchmark::State &state)
