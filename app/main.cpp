@@ -1,3 +1,4 @@
+#include "colour/colourapplication.h"
 #include "history/historyapplication.h"
 #include "mainwindow/mainblock.h"
 #include "modes/modesapplication.h"
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
     kit::LoadSystemFormatSettings();
     modes::RegisterModes();
     history::RegisterHistory();
+    colour::RegisterColour();
     return mainwindow::RunProgram();
 }

@@ -105,6 +105,8 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Tintegralform"), creator(integralform)},
         {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
+        registered("Tcooform"),
+        registered("TlabchartF"),
         {QStringLiteral("TLADForm"), creator(LADForm)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},

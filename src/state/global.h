@@ -465,6 +465,8 @@ struct Global {
     // chart's results file.
     PerChannel<int16_t> ChannelActiveBackup{};
     QString LabResultsFile;
+    // The reference product colour table in use.
+    QString ProductTableFile;
     // One colour time function (F1..F8): its channel, illuminant (0..6 = A, B, C, D50, D55, D65,
     // D75), parameter (index into ColorParameterNames), axis modes (0 Auto, 1 Fixed), the time
     // shown in its unit (0 seconds, 1 minutes, 2 hours), the fixed y range, the reference

@@ -19,6 +19,8 @@ public:
     int64_t readInt64();    // the same for the wider fields
     double readReal();      // any decimal or exponent form
     bool readFlag();        // a number: non-zero is true
+    // An index into a table of highest + 1 entries; any other number throws, naming what it is.
+    int readCode(const char *what, int highest);
     QString readText();     // the line as it is
     bool atEnd() const { return m_next >= m_lines.size(); }
     int lineNumber() const { return m_next; }
