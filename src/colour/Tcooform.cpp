@@ -598,20 +598,22 @@ void Tcooform::ReloadColorTimePage()
     CooparamboxClick();
 }
 
-void Tcooform::DisableColorTimeControls()
+void Tcooform::setColorTimeControlsEnabled(bool enabled)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{cooComboBox1, cooRadioGroup1, Cooparambox, coodisplaygroup,
                                                         GroupBox1, GroupBox2, cooGroupBoxSave, SaveCOOBtn, LoadCOOBtn,
                                                         cooNodisplay, cooCreateBackup})
-        w->setEnabled(false);
+        w->setEnabled(enabled);
+}
+
+void Tcooform::DisableColorTimeControls()
+{
+    setColorTimeControlsEnabled(false);
 }
 
 void Tcooform::EnableColorTimeControls()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{cooComboBox1, cooRadioGroup1, Cooparambox, coodisplaygroup,
-                                                        GroupBox1, GroupBox2, cooGroupBoxSave, SaveCOOBtn, LoadCOOBtn,
-                                                        cooNodisplay, cooCreateBackup})
-        w->setEnabled(true);
+    setColorTimeControlsEnabled(true);
 }
 
 // --- visibility ----------------------------------------------------------------------------------
@@ -741,24 +743,26 @@ void Tcooform::pageChanged()
     gbDorvikColor->hide();
 }
 
-void Tcooform::okbtnClick()
+// Shown as information during a run, the form goes back to normal; the time-series controls are
+// enabled again either way.
+void Tcooform::closeWith(int result)
 {
     if (!Cooparambox->isEnabled()) {
         hide();
         setWindowFlag(Qt::WindowStaysOnTopHint, false);
     }
     EnableColorTimeControls();
-    done(platform::mrOk);
+    done(result);
+}
+
+void Tcooform::okbtnClick()
+{
+    closeWith(platform::mrOk);
 }
 
 void Tcooform::CancelbtnClick()
 {
-    if (!Cooparambox->isEnabled()) {
-        hide();
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    }
-    EnableColorTimeControls();
-    done(platform::mrCancel);
+    closeWith(platform::mrCancel);
 }
 
 void Tcooform::ShowAsInformation()

@@ -158,6 +158,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Escape is Cancel.
+    void reject() override { CancelbtnClick(); }
 
 private:
     void buildChartPage();
@@ -166,6 +168,8 @@ private:
     void takeChartSettings(const ColorChartSettings &s);
     ColorChartSettings chartSettings() const;
     void showOutputSettings();
+    void setColorTimeControlsEnabled(bool enabled);
+    void closeWith(int result);
     void pageChanging(bool &allow);
     void pageChanged();
     void loadColorTimeFile(const QString &path);

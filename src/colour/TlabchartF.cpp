@@ -96,6 +96,10 @@ TlabchartF::TlabchartF(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("L*A*B* - chart"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Without border icons: the window is left by Exit. Set here, as flags changed on a shown
+    // window hide it.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setWindowFlag(Qt::WindowSystemMenuHint, false);
     setFixedSize(748, 531);
 
     auto *bar = new QToolBar(this);
@@ -228,8 +232,6 @@ void TlabchartF::StartLabChart()
     core::StopActiveChannels();
     core::ShowStartStopIdle();
 
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setWindowFlag(Qt::WindowSystemMenuHint, false);
     ToolButton3->setText(core::MainUi().checked(ui::Tile1) ? QStringLiteral("Tile") : QStringLiteral("White"));
 
     const QString results = global.LabResultsFile;
@@ -248,6 +250,7 @@ void TlabchartF::StartLabChart()
     double L = 0, a = 0, b = 0;
     form.ChartReference(L, a, b);
     showReferenceTextColour(L);
+    const bool running = global.LabChartVisible;
     global.LabChartChannel = static_cast<int16_t>(ch);
     global.LabChartVisible = true;
     if (!isVisible())
@@ -259,7 +262,7 @@ void TlabchartF::StartLabChart()
     m_plane.Clear();
     m_aPrevious = 0;
     m_bPrevious = 0;
-    RunLabChartAcquisition(ch);
+    RunLabChartAcquisition(ch, !running);
 }
 
 void TlabchartF::UpdateLabChart()

@@ -124,11 +124,12 @@ bool CheckLabChartStart(int ch, const QString &channelText)
     return true;
 }
 
-void RunLabChartAcquisition(int ch)
+void RunLabChartAcquisition(int ch, bool keepActivity)
 {
     core::Global &g = global;
     for (int i = 0; i < g.NrOfChannels && i < core::MaxChannels; ++i) {
-        g.ChannelActiveBackup[i] = g.ChannelActive[i];
+        if (keepActivity)
+            g.ChannelActiveBackup[i] = g.ChannelActive[i];
         g.ChannelActive[i] = i == ch ? 1 : 0;
         if (i != ch)
             platform::QVX_StopMeasure(g.DeviceHandles[i]);

@@ -25,11 +25,12 @@ LabColour ComputeColorFromSpectrum(int ch, int illuminant, int observer);
 // one that does but stops measuring below 780 nm measures to its last pixel from now on.
 bool CheckLabChartStart(int ch, const QString &channelText);
 
-// Every other channel off (their activity kept in ChannelActiveBackup) and stopped, the
-// measuring state shown, and channel ch armed: in simulation mode a simulated scan; in sync mode
-// with the master's trigger settings, the master last ("Master channel (<name> not enabled" when
-// it is not ch).
-void RunLabChartAcquisition(int ch);
+// Every other channel off and stopped, the measuring state shown, and channel ch armed: in
+// simulation mode a simulated scan; in sync mode with the master's trigger settings, the master
+// last ("Master channel (<name> not enabled" when it is not ch). keepActivity: the channels'
+// activity is kept in ChannelActiveBackup first (not when the chart starts again while it runs,
+// so that Exit gives back the channels active before the first start).
+void RunLabChartAcquisition(int ch, bool keepActivity);
 // Every active channel stopped, the idle state shown, the channels active before back, and
 // RunChannel the highest of them (100 when there is none).
 void EndLabChartAcquisition();

@@ -154,6 +154,8 @@ TEST_F(LabChart, MeasuresTheColourChannelAloneAndExitRestoresTheChannels)
     scans(1);
     EXPECT_EQ(chart->Xsample->text(), "");
 
+    // Started again while it runs, Exit still gives back the channels active before.
+    startOnB();
     chart->ExitbtnClick();
     EXPECT_FALSE(chart->isVisible());
     EXPECT_FALSE(global.Measuring);
@@ -161,6 +163,18 @@ TEST_F(LabChart, MeasuresTheColourChannelAloneAndExitRestoresTheChannels)
     EXPECT_EQ(global.ChannelActive[1], 0);
     EXPECT_EQ(global.RunChannel, 0);
     EXPECT_TRUE(QFile::exists(settings("colchrt.ini")));
+}
+
+TEST_F(LabChart, InSyncModeASlaveIsArmedAloneAndTheMasterIsMissed)
+{
+    startUpSynchronised();
+    global.DarkSaved[0] = global.ReferenceSaved[0] = true;
+    makeForms();
+    virt::ClearCallLog();
+    dialogs.answer("Master channel");
+    form->StartChartbtnClick();
+    EXPECT_EQ(calls({"QVX_PrepareMeasure", "QVX_Measure"}), QStringList({call("QVX_PrepareMeasure", "SA"), measure("SA", 1)}));
+    EXPECT_EQ(dialogs.shown(), QStringList{"Master channel (" + global.ChannelNames[1] + " not enabled"});
 }
 
 TEST_F(LabChart, ThePlaneKeepsTheAxesAndTheLatestDotOnly)
