@@ -22,7 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <cmath>
 
@@ -102,14 +102,18 @@ TlabchartF::TlabchartF(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::WindowSystemMenuHint, false);
     setFixedSize(748, 531);
 
-    auto *bar = new QToolBar(this);
+    // A row of buttons, so that a hidden one leaves no gap.
+    auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [this, bar](const QString &caption, const QString &hint, const char *name) {
-        auto *b = new QToolButton(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto tool = [bar, row](const QString &caption, const QString &hint, const char *name) {
+        auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolTip(hint);
-        bar->addWidget(b);
+        b->setAutoRaise(true);
+        row->addWidget(b);
         return b;
     };
     Exitbtn = tool(QStringLiteral("&Exit"), {}, "Exitbtn");
@@ -125,6 +129,7 @@ TlabchartF::TlabchartF(QWidget *parent) : QDialog(parent)
     NewLCH = tool(QStringLiteral("New LCH"), QStringLiteral("Create New LCH description database"), "NewLCH");
     EditLCH = tool(QStringLiteral("Edit LCH"), QStringLiteral("Edit LCH description database"), "EditLCH");
     SaveRTFbtn = tool(QStringLiteral("RTF"), {}, "SaveRTFbtn");
+    row->addStretch(1);
     bar->setGeometry(0, 0, width(), 40);
     for (QToolButton *b : {SpeedButton1, Savebtn, Appendbutton, openLCH, NewLCH, EditLCH})
         b->setVisible(false);
@@ -202,7 +207,7 @@ TlabchartF::TlabchartF(QWidget *parent) : QDialog(parent)
     Channel->setGeometry(kPlaneLeft, 300, 200, 20);
     Illuminant->setGeometry(kPlaneLeft, 322, 200, 20);
     observer->setGeometry(kPlaneLeft, 344, 200, 20);
-    OutputFileName->setGeometry(kPlaneLeft, 366, width() - 2 * kPlaneLeft, 20);
+    OutputFileName->setGeometry(kPlaneLeft, kPlaneTop + kPanelHeight + 10 + 270, width() - 2 * kPlaneLeft, 20);
     lblSaturated = colourPanel(QStringLiteral("Saturated"), this, "lblSaturated");
     QPalette saturated = lblSaturated->palette();
     saturated.setColor(QPalette::Window, Qt::yellow);

@@ -177,14 +177,15 @@ void Session::step(const char *handler)
         platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
 }
 
-// The L*a*b* chart on the first channel: its start, a dark saved from its scan, Exit.
+// The L*a*b* chart on the first channel: its start, a dark saved from its scan, Exit (its
+// buttons only while it is shown).
 void Session::colourChart()
 {
     step("chartbtnClick");
     pass(40);
     for (auto click : {&colour::TlabchartF::ToolButton4Click, &colour::TlabchartF::ExitbtnClick}) {
         ++m_step;
-        if (colour::labchartF)
+        if (colour::labchartF && colour::labchartF->isVisible())
             platform::RunHandler([click] { (colour::labchartF->*click)(); });
         pass(20);
     }
