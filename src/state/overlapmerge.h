@@ -79,7 +79,7 @@ std::vector<OverlapEdge<Real>> OverlapEdges(std::span<const ChannelRange<Real>> 
     struct Sorted {
         OverlapEdge<Real> edge;
         Real otherEnd;  // the range's stop for a start edge, its start for a stop edge
-        int order;      // its place among equal edges of the other kind: identical ranges nest
+        int order;      // identical ranges: starts in channel order, ends the other way, so they nest
     };
     std::vector<Sorted> sorted;
     int index = 0;
@@ -175,8 +175,8 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
         return false;
     int b = static_cast<int>(f);
     float t = f - static_cast<float>(b);
-    // A point of Y right at the start of an inner overlap (ranges sharing their first
-    // wavelength) lies inside it as X's first point does.
+    // A point of Y right at the start of an inner overlap (as when both ranges start there) lies
+    // inside it, as X's first point does.
     const bool otherAtStart = inner && t == 0.0f;
     const int firstOther = otherAtStart ? b : b + 1;
     const int last = static_cast<int>(end);  // last pixel of Y (inner) or of U (crossing)

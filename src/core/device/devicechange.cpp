@@ -56,7 +56,8 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     for (const ListedDevice &d : before) {
         if (std::any_of(now.begin(), now.end(), [&](const ListedDevice &n) { return n.serial == d.serial; }))
             continue;
-        platform::ShowMessage(QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(d.name, d.serial));
+        platform::ShowMessage(
+            QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(d.name, d.serial));
     }
 }
 

@@ -143,7 +143,9 @@ TEST_F(MergedSpectrum, TheSameRangesMergeAlikeWhicheverChannelsHoldThem)
         {"equal stops: 500..600 inside 400..600",
          {{400, 1, 200, 100, 0}, {500, 0.5, 200, 200, 0}},
          {{0, 99, 100}, {0, 100, 150}, {0, 200, 150}, {1, 0, 150}, {1, 200, 150}}},
-        {"equal ranges", {{400, 1, 200, 100, 0}, {400, 1, 200, 200, 0}}, {{0, 0, 150}, {0, 200, 150}, {1, 0, 150}, {1, 200, 150}}},
+        {"equal ranges",
+         {{400, 1, 200, 100, 0}, {400, 1, 200, 200, 0}},
+         {{0, 0, 150}, {0, 200, 150}, {1, 0, 150}, {1, 200, 150}}},
     };
     for (const Case &c : cases) {
         std::vector<int> holder(c.ranges.size());  // the channel holding each range
