@@ -187,6 +187,8 @@ struct Global {
     PerChannel<int32_t> FiberDiameter{};
     double ColorTemperature = 0;
     bool AutoAdjustDarkValid = false;
+    // The LIBS hardware set-ups: which of laser and spectrometer triggers the other.
+    enum LibsHardwareSetup : uint8_t { SpectrometerTriggersLaser = 0, LaserTriggersSpectrometer = 1 };
     struct TLibsSettings {
         std::array<double, MaxChannels> FixedIntDelay{2, 2, 2, 2, 2, 2, 2, 2};
         bool AutoSaveSpectra = false;
@@ -197,7 +199,7 @@ struct Global {
         std::array<double, MaxChannels> IntDelayLast{5, 5, 5, 5, 5, 5, 5, 5};
         uint32_t TimeBetweenScans = 1000;
         double PulseWidth = 15.0;
-        uint8_t HardwareSetup = 0;
+        uint8_t HardwareSetup = SpectrometerTriggersLaser;  // a LibsHardwareSetup
         uint32_t NrOfAverages = 0;
         // Laser shots averaged into one spectrum: none set counts as one.
         uint32_t AveragesPerSpectrum() const { return NrOfAverages == 0 ? 1 : NrOfAverages; }
@@ -226,7 +228,7 @@ struct Global {
     float FosIntTime = 0;
     int16_t FosAverages = 1;
     PerChannel<int16_t> FosDarkSmoothing{};
-    PerChannel<bool> FosDarkSavePending{};
+    PerChannel<bool> FosDarkPending{};
 
 
     // --- settings files and per-device settings ---

@@ -65,7 +65,8 @@ bool stillMeasuring()
 bool libsPacing()
 {
     const Global::TLibsSettings &libs = global.LibsSettings;
-    return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
+    return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == Global::SpectrometerTriggersLaser &&
+           !libs.SingleScanOnHWTrigger;
 }
 
 // A counter's text, in the channel's own buffer: written with every scan without allocating.

@@ -235,6 +235,19 @@ TEST_F(ShutterDarkCommand, AllChannelsAreSavedTogetherAtTheScanCompletingTheLast
     EXPECT_EQ(shutter(1), 1);
 }
 
+TEST_F(ShutterDarkCommand, AnInactiveChannelIsNeitherShutteredNorWaitedFor)
+{
+    startShuttered(2);
+    global.ChannelActive[1] = 0;
+    core::darkbtnClick();
+    EXPECT_EQ(shutter(1), 1);
+    EXPECT_FALSE(global.DarkSavePending[1]);
+    processScan(0);
+    processScan(0);
+    EXPECT_EQ(global.DarkSaved, (core::PerChannel<bool>{true, false}));
+    EXPECT_EQ(shutter(0), 1);
+}
+
 TEST_F(ShutterDarkCommand, AnEarlierSingleChannelRequestDoesNotSplitTheAllChannelRequest)
 {
     startShuttered(2);

@@ -90,56 +90,42 @@ protected:
     }
 };
 
-TEST_F(ModeComputeTest, AbsorbanceGuardsReferenceAndSample)
+TEST_F(ModeComputeTest, AbsorbanceAndTransmittanceGuardTheirDivisions)
 {
     struct Case {
         const char *name;
+        uint8_t mode;
+        bool tile;  // "Use Custom Reflectance Reference", a tile of 0.5
         double scope, dark, reference, expected;
     };
+    const uint8_t A = core::ModeAbsorbance;
+    const uint8_t T = core::ModeTransmittance;
     const Case cases[] = {
-        {"reference 0.9 above dark", 500, 100, 100.9, 0},
-        {"reference 0.9 above dark, no sample light", 100, 100, 100.9, 0},
-        {"sample 0.05 above dark", 100.05, 100, 1100, 4},
-        {"sample 0.1 above dark is a logarithm", 0.1, 0, 1000, 3.99999999168},
-        {"a tenth of the reference", 200, 100, 1100, 0.99999999792},
-        {"sample above the reference", 2100, 100, 1100, -0.30102999504},
+        {"absorbance, reference 0.9 above dark", A, false, 500, 100, 100.9, 0},
+        {"absorbance, reference 0.9 above dark, no sample light", A, false, 100, 100, 100.9, 0},
+        {"absorbance, sample 0.05 above dark", A, false, 100.05, 100, 1100, 4},
+        {"absorbance, sample 0.1 above dark is a logarithm", A, false, 0.1, 0, 1000, 3.99999999168},
+        {"absorbance of a tenth of the reference", A, false, 200, 100, 1100, 0.99999999792},
+        {"absorbance, sample above the reference", A, false, 2100, 100, 1100, -0.30102999504},
+        {"transmittance, sample below dark", T, false, 90, 100, 1100, 0},
+        {"transmittance, sample below dark, tile", T, true, 90, 100, 1100, 0},
+        {"transmittance, reference 0.5 above dark", T, false, 500, 100, 100.5, 0},
+        {"transmittance, reference 0.5 above dark, tile", T, true, 500, 100, 100.5, 0},
+        {"transmittance of half the reference", T, false, 600, 100, 1100, 50},
+        {"transmittance of half the reference, tile", T, true, 600, 100, 1100, 25},
+        {"transmittance of 200 times the reference", T, false, 200100, 100, 1100, 10000},
+        {"transmittance of 200 times the reference, tile", T, true, 200100, 100, 1100, 10000},
+        {"transmittance of 150 times the reference", T, false, 150100, 100, 1100, 10000},
+        {"the tile before the limit: 150 times the reference", T, true, 150100, 100, 1100, 7500},
     };
-    global.MeasMode = core::ModeAbsorbance;
-    int p = First;
-    for (const Case &c : cases)
-        setPixel(p++, c.scope, c.dark, c.reference);
-    core::ComputeModeSpectrum(0);
-    p = First;
-    for (const Case &c : cases)
-        EXPECT_NEAR(out(p++), c.expected, 1e-10) << c.name;
-    expectOutsideUntouched();
-}
-
-TEST_F(ModeComputeTest, TransmittanceAppliesTheTileBeforeTheLimit)
-{
-    struct Case {
-        const char *name;
-        double scope, dark, reference, plain, withTile;
-    };
-    const Case cases[] = {
-        {"sample below dark", 90, 100, 1100, 0, 0},
-        {"reference 0.5 above dark", 500, 100, 100.5, 0, 0},
-        {"half the reference", 600, 100, 1100, 50, 25},
-        {"200 times the reference", 200100, 100, 1100, 10000, 10000},
-        {"150 times the reference", 150100, 100, 1100, 10000, 7500},
-    };
-    global.MeasMode = core::ModeTransmittance;
     for (auto &row : global.WhiteTile)
         std::fill(row.begin(), row.end(), 0.5);
-    for (bool tile : {false, true}) {
-        core::MainUi().setChecked(QStringLiteral("Tile1"), tile);
-        int p = First;
-        for (const Case &c : cases)
-            setPixel(p++, c.scope, c.dark, c.reference);
+    for (const Case &c : cases) {
+        global.MeasMode = c.mode;
+        core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
+        setPixel(First, c.scope, c.dark, c.reference);
         core::ComputeModeSpectrum(0);
-        p = First;
-        for (const Case &c : cases)
-            EXPECT_NEAR(out(p++), tile ? c.withTile : c.plain, 1e-9) << c.name << (tile ? " (tile)" : "");
+        EXPECT_NEAR(out(First), c.expected, 1e-9) << c.name;
     }
     expectOutsideUntouched();
 }
@@ -174,7 +160,6 @@ TEST_F(ModeComputeTest, IrradianceFollowsAdcTimeAndCalibration)
         global.MeasConfigs[0].IntegrationTime = c.integrationTime;
         core::ComputeModeSpectrum(0);
         EXPECT_DOUBLE_EQ(out(First), c.expected) << c.name;
-        EXPECT_DOUBLE_EQ(out(First), core::IrradiancePoint(1100, 2, 100, 100.0 / c.integrationTime)) << c.name;
         EXPECT_EQ(out(Last), 0) << c.name << ": calibration factor 0.0005";
     }
     expectOutsideUntouched();

@@ -82,10 +82,30 @@ TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
 
 // A synchronised run in which a measure call of SA was refused: the cycle without SA completes,
 // and the next ones hold all three channels again.
-class SyncCycleWithARefusedMeasure : public ScanRoadTest {
-protected:
-    void expectTheCyclesGoOn()
-    {
+TEST_F(ScanReady, ASyncCycleWithARefusedMeasureCompletesAndTheNextHoldEveryChannel)
+{
+    struct Case {
+        const char *what;
+        bool startFirst;  // the fault comes after Start, at a re-arm
+        int times;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"at the first arming by Start", false, 1, "error device Bench SA in QVX_Measure, code -5"},
+        // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
+        {"at every try of a re-arm", true, 11, "error device Bench SA in QVX_Measure (next scan), code -5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startUpSynchronised();
+        if (c.startFirst)
+            core::StartStopbuttonClick(false);
+        virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = c.times, .serial = "SA"});
+        dialogs.answer(c.message);
+        if (!c.startFirst)
+            core::StartStopbuttonClick(false);
         pass(300);
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(caption(), "Stop");
@@ -93,25 +113,6 @@ protected:
         EXPECT_GE(global.ScanCounter[2], 4);
         EXPECT_GE(global.ScanCounter[0], 3);
     }
-};
-
-TEST_F(SyncCycleWithARefusedMeasure, AtTheFirstArmingByStart)
-{
-    startUpSynchronised();
-    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
-    dialogs.answer("error device Bench SA in QVX_Measure, code -5");
-    core::StartStopbuttonClick(false);
-    expectTheCyclesGoOn();
-}
-
-TEST_F(SyncCycleWithARefusedMeasure, AtEveryTryOfARearm)
-{
-    startUpSynchronised();
-    core::StartStopbuttonClick(false);
-    // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
-    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 11, .serial = "SA"});
-    dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
-    expectTheCyclesGoOn();
 }
 
 TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
