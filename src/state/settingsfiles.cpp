@@ -7,8 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -24,6 +25,8 @@ struct SettingsReset {
 struct SettingsResets {
     int gathering = 0;
     std::vector<SettingsReset> files;
+    // Files that could not be moved aside: met again at every load, told of once a run.
+    QStringList leftAsTheyAre;
 };
 
 SettingsResets &settingsResets()
@@ -52,10 +55,12 @@ void reportSettingsResets()
 void noteSettingsReset(SettingsReset reset)
 {
     SettingsResets &resets = settingsResets();
-    // A file that could not be moved is met again at every load of the same start.
-    if (std::none_of(resets.files.begin(), resets.files.end(),
-                     [&reset](const SettingsReset &r) { return r.path == reset.path; }))
-        resets.files.push_back(std::move(reset));
+    if (reset.keptAs.isEmpty()) {
+        if (resets.leftAsTheyAre.contains(reset.path))
+            return;
+        resets.leftAsTheyAre << reset.path;
+    }
+    resets.files.push_back(std::move(reset));
     if (resets.gathering == 0)
         reportSettingsResets();
 }

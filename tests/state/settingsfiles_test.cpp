@@ -92,6 +92,27 @@ TEST_F(SettingsFiles, ADamagedFileIsKeptBesideItsDefaultsAndNoEarlierOneIsOverwr
     EXPECT_EQ(QDir(dir.path()).entryList({"b.ini.*"}, QDir::Files), QStringList{});
 }
 
+TEST_F(SettingsFiles, AFileThatCannotBeMovedAsideIsLeftAsItIsAndToldOfOnce)
+{
+    // A folder nobody can write to, whoever runs the tests.
+    global.ProgramDir = "/proc/";
+    const QByteArray before = kit::ReadFileBytes("/proc/version");
+    dialogs.answer(kReset);
+    for (int load = 0; load < 2; ++load) {
+        value = 0;
+        core::LoadSettingsFile(
+            "VERSION", [](const QString &path) { throw platform::EInOutError("damaged " + path); },
+            [this] { value = 7; }, [] { ADD_FAILURE() << "written over"; }, DamagedSettings::Replace);
+        EXPECT_EQ(value, 7);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].startsWith(
+        kReset + "\nversion, left as it is: damaged /proc/version (Cannot rename \"/proc/version\" to "
+                 "\"/proc/version.damaged\": "))
+        << dialogs.shown()[0].toStdString();
+    EXPECT_EQ(kit::ReadFileBytes("/proc/version"), before);
+}
+
 TEST_F(SettingsFiles, DuringAStartTheResetsAreNamedInOneMessageAtItsEnd)
 {
     put("a.ini", "x\r\n");
