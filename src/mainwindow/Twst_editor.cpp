@@ -234,7 +234,10 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     };
     auto *buttonColumn = new QVBoxLayout;
     buttonColumn->addWidget(RadioGroup1);
-    for (const auto &[button, handler] : buttons) {
+    // Not a structured binding: clang 14, which builds the fuzzers, cannot capture one in a lambda.
+    for (const auto &entry : buttons) {
+        QPushButton *button = entry.first;
+        const auto handler = entry.second;
         button->setObjectName(button->text() + QStringLiteral("Button"));
         connect(button, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
         buttonColumn->addWidget(button);
