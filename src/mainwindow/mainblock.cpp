@@ -37,6 +37,7 @@
 #include "mainwindow/Txlautofrm.h"
 #include "platform/application.h"
 #include "platform/workbook/workbook.h"
+#include "state/settingsfiles.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -143,10 +144,13 @@ std::vector<FormEntry> FormList()
 void CreateForms()
 {
     // A form whose creation fails on a file or a number is reported; the others are created.
-    for (const FormEntry &entry : FormList())
-        platform::RunHandler(entry.create);
-    for (const auto &start : g_starts)
-        platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+    // The settings files reset on the way are named once, at the end.
+    core::GatherSettingsResets([] {
+        for (const FormEntry &entry : FormList())
+            platform::RunHandler(entry.create);
+        for (const auto &start : g_starts)
+            platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+    });
 }
 
 void FreeForms()

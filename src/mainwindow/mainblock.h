@@ -25,7 +25,8 @@ using FormFactory = std::function<std::unique_ptr<QWidget>()>;
 void RegisterForm(const QString &className, FormFactory create);
 void RegisterApplicationStart(std::function<core::HookRegistration()> start);
 
-// Creates the forms of FormList in order.
+// Creates the forms of FormList in order; the settings files reset meanwhile are named in one
+// message at the end.
 void CreateForms();
 // Frees the forms in reverse creation order.
 void FreeForms();

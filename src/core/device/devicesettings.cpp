@@ -11,6 +11,7 @@
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -294,28 +295,31 @@ void readSettings(int ch, kit::SettingsReader &reader)
     applyTemperatureLine(ch, line34);
 }
 
-// The settings file of the channel; a channel without a file of its own, or whose file is
-// missing or unreadable, takes the defaults (and its file is written anew when it has one).
+// The settings file of the channel; a channel without a file of its own takes the defaults.
+// A missing file is written anew with them, a damaged one is replaced by them.
 void readDeviceSettings(int ch, const QString &serial)
 {
-    const QString found = serial.isEmpty() ? QString() : kit::FindFile(deviceFile(serial, ".ini"));
-    if (!found.isEmpty()) {
-        try {
-            kit::SettingsReader reader(found);
-            readSettings(ch, reader);
-            return;
-        } catch (const platform::EInOutError &) {
-        }
-    }
-    applyDefaultSettings(ch);
-    if (serial.isEmpty())
+    if (serial.isEmpty()) {
+        applyDefaultSettings(ch);
         return;
-    // A file that cannot be written is reported; the channels are set up all the same.
-    try {
-        writeSettingsFile(ch, deviceFile(serial, ".ini"), global.SavedBottomAxisMin, global.SavedBottomAxisMax);
-    } catch (const platform::EInOutError &e) {
-        platform::ShowMessage(e.message());
     }
+    LoadSettingsFile(
+        serial + QStringLiteral(".ini"),
+        [ch](const QString &path) {
+            kit::SettingsReader reader(path);
+            readSettings(ch, reader);
+        },
+        [ch] { applyDefaultSettings(ch); },
+        [ch, &serial] {
+            // A file that cannot be written is reported; the channels are set up all the same.
+            try {
+                writeSettingsFile(ch, deviceFile(serial, ".ini"), global.SavedBottomAxisMin,
+                                  global.SavedBottomAxisMax);
+            } catch (const platform::EInOutError &e) {
+                platform::ShowMessage(e.message());
+            }
+        },
+        DamagedSettings::Replace);
 }
 
 // A configuration read back as the blank default gets the device's last good one from its

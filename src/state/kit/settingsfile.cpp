@@ -10,9 +10,7 @@
 
 namespace kit {
 
-namespace {
-
-[[noreturn]] void throwInvalidNumber(const QString &path, int line, const QString &text)
+void ThrowInvalidNumericInput(const QString &path, int line, const QString &text)
 {
     throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
                                     .arg(path)
@@ -20,8 +18,6 @@ namespace {
                                     .arg(text),
                                 platform::IoInvalidNumericInput);
 }
-
-} // namespace
 
 SettingsReader::SettingsReader(const QString &path)
     : m_path(path), m_lines(ReadTextLines(path))
@@ -51,7 +47,7 @@ double SettingsReader::readReal()
     const QString line = takeLine();
     double value = 0;
     if (!TryReadNumber(line, value))
-        throwInvalidNumber(m_path, m_next, line);
+        ThrowInvalidNumericInput(m_path, m_next, line);
     return value;
 }
 
@@ -59,7 +55,7 @@ int SettingsReader::readInt()
 {
     const int64_t r = readInt64();
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return static_cast<int>(r);
 }
 
@@ -67,7 +63,7 @@ int64_t SettingsReader::readInt64()
 {
     const std::optional<int64_t> r = TryRound(readReal());
     if (!r)
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return *r;
 }
 
@@ -75,7 +71,7 @@ bool SettingsReader::readFlag()
 {
     const double value = readReal();
     if (std::isnan(value))
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return value != 0;
 }
 

@@ -8,6 +8,10 @@
 
 namespace kit {
 
+// The error of a line of a file that holds no number where one is expected, or a number its field
+// cannot hold: platform::EInOutError naming the file, the line (from 1) and its text.
+[[noreturn]] void ThrowInvalidNumericInput(const QString &path, int line, const QString &text);
+
 class SettingsReader {
 public:
     // Throws platform::EInOutError when the file cannot be opened or read.

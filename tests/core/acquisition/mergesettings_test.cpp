@@ -288,17 +288,21 @@ TEST_F(MergeSettings, ADamagedFileStopsTheDialogButNotTheStart)
     const core::HookRegistration acquisition = core::InstallAcquisitionHooks();
     writeIni("1\r\n1 DA\r\nnot a group\r\n");
     global.MergeSettings.MergeEnabled = true;
+    dialogs.answer("merge.ini, kept as merge.ini.damaged: ");
     startAdded();
-    // The detection went on to its end and took the file as missing.
+    // The detection went on to its end and took the file as missing, keeping it aside.
     EXPECT_FALSE(MainUi().visible("Chanbtn"));
     EXPECT_TRUE(MainUi().visible("MergeChannelSettings1"));
     EXPECT_FALSE(global.MergeSettings.MergeEnabled);
     EXPECT_EQ(fileBytes(iniPath()).left(18), QByteArray("0\r\n0 DA\r\n0 DB\r\n0 n"));
+    EXPECT_EQ(fileBytes(iniPath() + ".damaged"), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 
     writeIni("1\r\n1 DA\r\nnot a group\r\n");
+    const std::size_t shown = dialogs.requests().size();
     EXPECT_THROW(core::MergeChannelSettings1Click(), platform::EInOutError);
     EXPECT_EQ(fileBytes(iniPath()), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
-    EXPECT_TRUE(dialogs.requests().empty()) << "the dialog is not shown";
+    EXPECT_EQ(dialogs.requests().size(), shown) << "the dialog is not shown";
 }
 
 } // namespace mergesettings_test
