@@ -150,7 +150,8 @@ void LoadLampFile()
         for (int col = 0; col < 2; ++col)
             if (!table.cell(col, row).isEmpty())
                 table.setCell(col, row, QString());
-    table.fitColumns();
+    // The viewer widens to its columns.
+    table.setMinimumWidth(table.fitColumns());
 }
 
 void LampValueAt(double &value, int16_t &row, float wavelength)
