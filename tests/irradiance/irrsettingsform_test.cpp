@@ -257,9 +257,11 @@ TEST_F(IrrSettingsForm, ChangeOutputFileTakesATxtNameAndTellsWhetherItAppends)
     EXPECT_EQ(global.IrrResultsFile, data + "Kept.TXT");
     EXPECT_EQ(settings.edtFilename->text(), QStringLiteral("Kept.TXT"));
     EXPECT_EQ(dialogs.unanswered(), 0u);
-    for (const platform::DialogRequest &r : dialogs.requests())
-        if (r.kind == platform::DialogKind::Question)
+    for (const platform::DialogRequest &r : dialogs.requests()) {
+        if (r.kind == platform::DialogKind::Question) {
             EXPECT_TRUE(r.type == platform::MsgDlgType::Information && r.buttons == platform::mbOK);
+        }
+    }
 }
 
 } // namespace irrsettingsform_test

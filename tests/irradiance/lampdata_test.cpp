@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 #include <limits>
 
@@ -209,9 +210,10 @@ TEST_F(LampData, SaveAsWritesTheTableAndAlwaysClosesTheViewer)
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(dialogs.requests()[0].fileName, lampPath("current.lmp"));
         EXPECT_EQ(dialogs.requests()[0].filter, QStringLiteral("Lamp Files|*.lmp"));
-        if (c.exists)
+        if (c.exists) {
             EXPECT_TRUE(dialogs.requests()[1].type == platform::MsgDlgType::Warning &&
                         dialogs.requests()[1].buttons == (platform::mbYes | platform::mbNo));
+        }
         EXPECT_EQ(bytes(lampPath(c.file)), c.content);
         EXPECT_FALSE(lamp.isVisible());
         EXPECT_TRUE(settings.ChartCounts->isHidden());
