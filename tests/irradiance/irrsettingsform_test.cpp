@@ -191,6 +191,7 @@ TEST_F(IrrSettingsForm, ChartPageShowsWhatTheDetectorAndSourceAllow)
             // And as loaded from "irrchart.ini".
             settings.SaveIrrChartSettings();
             settings.rgDetectorType->setItemIndex(1 - c.detector);
+            settings.rgDetectorTypeClick();
             settings.LoadIrrChartSettings();
         }
     }
