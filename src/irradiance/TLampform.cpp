@@ -63,6 +63,8 @@ TLampform::TLampform(QWidget *parent) : QDialog(parent)
     StringGrid1->setFixedCols(0);
     StringGrid1->setEditable(true);
     StringGrid1->setLaidOutWidths({100, 130});
+    // 2499 rows always scroll; the viewer's width counts the bar.
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SaveasBtn = new QPushButton(QStringLiteral("Save As..."), this);
     SaveasBtn->setObjectName(QStringLiteral("SaveasBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Close"), this);
