@@ -1,4 +1,5 @@
 #include "history/historyapplication.h"
+#include "irradiance/irradianceapplication.h"
 #include "mainwindow/mainblock.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
     kit::LoadSystemFormatSettings();
     modes::RegisterModes();
     history::RegisterHistory();
+    irradiance::RegisterIrradiance();
     return mainwindow::RunProgram();
 }

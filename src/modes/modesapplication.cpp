@@ -62,12 +62,6 @@ void SpecialModesEntry::HideFosChart()
 
 namespace {
 
-template <typename Form>
-mainwindow::FormFactory factory()
-{
-    return [] { return std::make_unique<Form>(); };
-}
-
 core::HookRegistration start()
 {
     static SpecialModesEntry entry;
@@ -84,9 +78,9 @@ void RegisterModes()
     if (registered)
         return;
     registered = true;
-    mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), factory<TFOSChartF>());
-    mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), factory<TFOSSettingsF>());
-    mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), factory<TfrmLIBSProgress>());
+    mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), mainwindow::FactoryOf<TFOSChartF>());
+    mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -323,6 +323,7 @@ struct Global {
     PerChannel<int16_t> IrrCalSmoothingPixels{};
     PerChannel<bool> DriftCorrect{};
     bool IrrChartVisible = false;   // the irradiance chart window (irrchartF) is shown
+    QString IrrResultsFile;         // the irradiance chart's results text file, full path
     // Run flags of the applications, cleared by the run-state reset.
     bool LaserCalRunning = false;
     bool IntCalRunning = false;

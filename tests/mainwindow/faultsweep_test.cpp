@@ -7,11 +7,16 @@
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irrad50.h"
+#include "irradiance/irradianceapplication.h"
+#include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -57,7 +62,7 @@ public:
         case platform::DialogKind::Message:
             return {platform::mrOk, {}, {}};
         case platform::DialogKind::Modal:
-            return {r.caption == QLatin1String("frmSelectPort") ? platform::mrOk : platform::mrCancel, {}, {}};
+            return {modalAnswer(r), {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
         }
@@ -65,6 +70,22 @@ public:
     void announce(const platform::DialogRequest &r) override { shown << r.text; }
 
     QStringList shown;
+
+private:
+    static int modalAnswer(const platform::DialogRequest &r)
+    {
+        // The irradiance settings: a look at the chart page (open as after a calibration), then
+        // OK on the calibration page.
+        if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(r.form)) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(1);
+            irr->PageControl1->selectTab(0);
+            return platform::mrOk;
+        }
+        return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog")
+                   ? platform::mrOk
+                   : platform::mrCancel;
+    }
 
 private:
     platform::DialogResponder *m_previous;
@@ -176,6 +197,7 @@ void Session::step(const char *handler)
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
+    irradiance::RegisterIrradiance();
     mainwindow::CreateForms();
     if (Form1) {
         core::MainUi().setText(ui::EditIntTime, "5");
@@ -207,6 +229,8 @@ void Session::play()
         core::MainUi().setText(ui::EditWav, "500");
         step("EditWavExit");
         step("Cal1Click");
+        step("AbsoluteIrradianceMeasurement1Click");
+        step("SelectFiberDiameter1Click");
         step("AutoscaleYaxis1Click");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
@@ -302,6 +326,10 @@ void Session::check(Outcome &out) const
                     throw std::runtime_error("not version 70");
                 const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
                 files::ReadChannelBlock(in, measurement, 7, path);
+            } else if (name == "irrchart.ini") {
+                irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "irrad50.ini") {
+                irradiance::ReadIrrad50Ini(path);
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
@@ -400,7 +428,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
-    EXPECT_LT(clean.shown.size(), 10) << clean.shown.join('\n').toStdString();
+    // Messages, and the modal forms the session goes through.
+    EXPECT_LT(clean.shown.size(), 12) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

@@ -5,6 +5,8 @@
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -19,17 +21,27 @@ void ThrowInvalidNumericInput(const QString &path, int line, const QString &text
                                 platform::IoInvalidNumericInput);
 }
 
-SettingsReader::SettingsReader(const QString &path)
-    : m_path(path), m_lines(ReadTextLines(path))
+SettingsReader::SettingsReader(const QString &path, PastEnd pastEnd)
+    : m_path(path), m_lines(ReadTextLines(path)), m_pastEnd(pastEnd)
 {
 }
 
-SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name)
+SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name, PastEnd pastEnd)
 {
     SettingsReader reader;
     reader.m_path = name;
     reader.m_lines = lines;
+    reader.m_pastEnd = pastEnd;
     return reader;
+}
+
+// True (and the line counted) when the read is past the end and such a read gives 0.
+bool SettingsReader::skipPastEnd()
+{
+    if (m_pastEnd != PastEnd::ReadsZero || m_next < m_lines.size())
+        return false;
+    ++m_next;
+    return true;
 }
 
 QString SettingsReader::takeLine()
@@ -44,6 +56,8 @@ QString SettingsReader::takeLine()
 
 double SettingsReader::readReal()
 {
+    if (skipPastEnd())
+        return 0;
     const QString line = takeLine();
     double value = 0;
     if (!TryReadNumber(line, value))
@@ -75,8 +89,24 @@ bool SettingsReader::readFlag()
     return value != 0;
 }
 
+int SettingsReader::readLeadingInt()
+{
+    if (skipPastEnd())
+        return 0;
+    static const QRegularExpression blank(QStringLiteral("[ \\t]"));
+    const QString line = takeLine();
+    const QString token = line.trimmed().section(blank, 0, 0);
+    try {
+        return StrToInt(token);
+    } catch (const platform::EConvertError &) {
+        ThrowInvalidNumericInput(m_path, m_next, line);
+    }
+}
+
 QString SettingsReader::readText()
 {
+    if (skipPastEnd())
+        return {};
     return takeLine();
 }
 
