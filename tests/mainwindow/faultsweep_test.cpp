@@ -7,6 +7,8 @@
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/application.h"
@@ -57,7 +59,11 @@ public:
         case platform::DialogKind::Message:
             return {platform::mrOk, {}, {}};
         case platform::DialogKind::Modal:
-            return {r.caption == QLatin1String("frmSelectPort") ? platform::mrOk : platform::mrCancel, {}, {}};
+            // The port chosen; the history functions' entry closed with OK.
+            return {r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("HisFuncForm")
+                        ? platform::mrOk
+                        : platform::mrCancel,
+                    {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
         }
@@ -176,6 +182,7 @@ void Session::step(const char *handler)
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
+    history::RegisterHistory();
     mainwindow::CreateForms();
     if (Form1) {
         core::MainUi().setText(ui::EditIntTime, "5");
@@ -208,6 +215,7 @@ void Session::play()
         step("EditWavExit");
         step("Cal1Click");
         step("AutoscaleYaxis1Click");
+        step("FunctionEntry1Click");  // writes "hcf.ini"
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -311,6 +319,8 @@ void Session::check(Outcome &out) const
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("hcf.ini")) {
+                history::LoadHcfFile(path);
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
