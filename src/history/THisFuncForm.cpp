@@ -40,21 +40,22 @@ namespace {
 enum FunctionItem { ItemNone, ItemIntegral, ItemUserDefined, ItemViewSpectrum, ItemPeak, ItemOxygenOrChem };
 constexpr uint8_t kScriptType = 6;
 constexpr int kMaxPeaks = 100;
+constexpr int kFormHeight = 627;
 
 template <typename W>
-W *named(W *widget, const char *name)
+W *named(W *widget, const QString &name)
 {
-    widget->setObjectName(QLatin1String(name));
+    widget->setObjectName(name);
     return widget;
 }
 
-QLineEdit *edit(const char *name)
+QLineEdit *edit(const QString &name)
 {
     return named(new QLineEdit, name);
 }
 
 // A channel box the user may also type into, as the original's drop-down boxes.
-QComboBox *channelBox(const char *name)
+QComboBox *channelBox(const QString &name)
 {
     auto *box = named(new QComboBox, name);
     box->setEditable(true);
@@ -153,6 +154,8 @@ THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     bindHandlers();
+    // The size with every group shown, so that the form keeps it whatever a type hides.
+    resize(sizeHint().width(), std::max(kFormHeight, sizeHint().height()));
     // An OK that did not come through leaving the tabs (the Enter key, a script) checks the tab
     // all the same.
     platform::SetOkCheck(this, [this] {
@@ -182,28 +185,33 @@ void THisFuncForm::buildDefinitionPages()
         FunctionPages->addWidget(p);
         return p;
     };
-    const auto rangeRows = [](QGridLayout *grid, int row, QComboBox *channel, QLineEdit *from, QLineEdit *to) {
-        grid->addWidget(new QLabel(QStringLiteral("Spectrometer Channel:")), row, 0);
-        grid->addWidget(channel, row, 1, 1, 3);
-        grid->addWidget(new QLabel(QStringLiteral("Wavelength range [nm]:")), row + 1, 0);
+    // A page of a type over a wavelength range of one channel (n: 1 integral, 2 view spectrum,
+    // 3 peak), with the type's own row below; its controls named with n.
+    const auto rangePage = [&page](const char *name, int n, QComboBox *&channel, QLineEdit *&from, QLineEdit *&to,
+                                   const QString &label, QWidget *last) {
+        QWidget *p = page(name);
+        channel = channelBox(QStringLiteral("ComboBoxChannel%1").arg(n));
+        from = edit(QStringLiteral("EditFrom%1").arg(n));
+        to = edit(QStringLiteral("EditTo%1").arg(n));
+        auto *grid = new QGridLayout(p);
+        grid->addWidget(new QLabel(QStringLiteral("Spectrometer Channel:")), 0, 0);
+        grid->addWidget(channel, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Wavelength range [nm]:")), 1, 0);
         auto *range = new QHBoxLayout;
         range->addWidget(new QLabel(QStringLiteral("From")));
         range->addWidget(from);
         range->addWidget(new QLabel(QStringLiteral("To")));
         range->addWidget(to);
-        grid->addLayout(range, row + 1, 1, 1, 3);
+        grid->addLayout(range, 1, 1);
+        if (!label.isEmpty())
+            grid->addWidget(new QLabel(label), 2, 0);
+        grid->addWidget(last, 2, label.isEmpty() ? 0 : 1, 1, label.isEmpty() ? 2 : 1);
+        grid->setRowStretch(3, 1);
+        return p;
     };
 
-    IntegralPage = page("IntegralPage");
-    ComboBoxChannel1 = channelBox("ComboBoxChannel1");
-    EditFrom1 = edit("EditFrom1");
-    EditTo1 = edit("EditTo1");
     EditMF = edit("EditMF");
-    auto *integral = new QGridLayout(IntegralPage);
-    rangeRows(integral, 0, ComboBoxChannel1, EditFrom1, EditTo1);
-    integral->addWidget(new QLabel(QStringLiteral("Multiply with:")), 2, 0);
-    integral->addWidget(EditMF, 2, 1);
-    integral->setRowStretch(3, 1);
+    IntegralPage = rangePage("IntegralPage", 1, ComboBoxChannel1, EditFrom1, EditTo1, QStringLiteral("Multiply with:"), EditMF);
 
     UserDefinedPage = page("UserDefinedPage");
     GroupBoxUDType = named(new QGroupBox(QStringLiteral("Select UD Function Type")), "GroupBoxUDType");
@@ -230,35 +238,22 @@ void THisFuncForm::buildDefinitionPages()
     userDefined->addWidget(Edituserdefined);
     userDefined->addStretch(1);
 
-    ViewSpectrumPage = page("ViewSpectrumPage");
-    ComboBoxChannel2 = channelBox("ComboBoxChannel2");
-    EditFrom2 = edit("EditFrom2");
-    EditTo2 = edit("EditTo2");
     EditNrPeak = edit("EditNrPeak");
-    auto *view = new QGridLayout(ViewSpectrumPage);
-    rangeRows(view, 0, ComboBoxChannel2, EditFrom2, EditTo2);
-    view->addWidget(new QLabel(QStringLiteral("Nr of peaks to display:")), 2, 0);
-    view->addWidget(EditNrPeak, 2, 1);
-    view->setRowStretch(3, 1);
+    ViewSpectrumPage = rangePage("ViewSpectrumPage", 2, ComboBoxChannel2, EditFrom2, EditTo2,
+                                 QStringLiteral("Nr of peaks to display:"), EditNrPeak);
 
-    PeakPage = page("PeakPage");
-    ComboBoxChannel3 = channelBox("ComboBoxChannel3");
-    EditFrom3 = edit("EditFrom3");
-    EditTo3 = edit("EditTo3");
     peakdef = named(new platform::RadioGroup(QStringLiteral("Peak Output")), "peakdef");
     peakdef->addItem(QStringLiteral("Wavelength"));
     peakdef->addItem(QStringLiteral("Intensity"));
     peakdef->setColumns(2);
-    auto *peak = new QGridLayout(PeakPage);
-    rangeRows(peak, 0, ComboBoxChannel3, EditFrom3, EditTo3);
-    peak->addWidget(peakdef, 2, 0, 1, 4);
-    peak->setRowStretch(3, 1);
+    PeakPage = rangePage("PeakPage", 3, ComboBoxChannel3, EditFrom3, EditTo3, {}, peakdef);
 
     OxygenPage = page("OxygenPage");
     ComboBoxChannel4 = channelBox("ComboBoxChannel4");
     auto *oxygen = new QGridLayout(OxygenPage);
     oxygen->addWidget(new QLabel(QStringLiteral("Spectrometer Channel:")), 0, 0);
     oxygen->addWidget(ComboBoxChannel4, 0, 1);
+    oxygen->setColumnStretch(1, 1);
     oxygen->setRowStretch(1, 1);
 }
 
@@ -285,18 +280,30 @@ void THisFuncForm::buildDisplayGroup()
     LabelYMax = named(new QLabel(QStringLiteral("YMax")), "LabelYMax");
     Editymax = edit("Editymax");
 
+    // The time axis and its span at the left, the value axis and its limits at the right.
+    auto *span = new QHBoxLayout;
+    span->addWidget(LabelDisplayLast);
+    span->addWidget(EditDisplayTime);
+    for (QRadioButton *b : {RadioSeconds, RadioMinutes, RadioHours})
+        span->addWidget(b);
+    span->addStretch(1);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(LabelYMin);
+    limits->addWidget(Editymin);
+    limits->addWidget(LabelYMax);
+    limits->addWidget(Editymax);
+    limits->addStretch(1);
     auto *grid = new QGridLayout(GroupBoxDisplay);
-    grid->addWidget(RadioX, 0, 0, 1, 5);
-    grid->addWidget(LabelDisplayLast, 1, 0);
-    grid->addWidget(EditDisplayTime, 1, 1);
-    grid->addWidget(RadioSeconds, 1, 2);
-    grid->addWidget(RadioMinutes, 1, 3);
-    grid->addWidget(RadioHours, 1, 4);
-    grid->addWidget(RadioY, 0, 5, 1, 4);
-    grid->addWidget(LabelYMin, 1, 5);
-    grid->addWidget(Editymin, 1, 6);
-    grid->addWidget(LabelYMax, 1, 7);
-    grid->addWidget(Editymax, 1, 8);
+    grid->addWidget(RadioX, 0, 0);
+    grid->addLayout(span, 1, 0);
+    grid->addWidget(RadioY, 0, 1);
+    grid->addLayout(limits, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    const int editWidth = EditDisplayTime->fontMetrics().horizontalAdvance(QStringLiteral("000000000"));
+    for (QLineEdit *e : {EditDisplayTime, Editymin, Editymax})
+        e->setMaximumWidth(editWidth);
 }
 
 void THisFuncForm::buildSaveGroup()

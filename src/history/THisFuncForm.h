@@ -5,7 +5,6 @@
 // run; the time-series window shows it read-only and modeless.
 #include <QDialog>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,7 +37,6 @@ public:
     bool ValidateHistoryFunctionTab();
     void SetFunctionEntryReadOnly();
     void SetFunctionEntryEditable();
-    bool viewOnly() const { return ViewOnly; }
 
     // Event handlers.
     void TabControl1Changing(bool &allowChange);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -494,97 +495,49 @@ private:
         return e;
     }
 
-    ExprPtr expression() { return xorLevel(); }
+    ExprPtr expression() { return binaryLevel(0); }
 
-    ExprPtr xorLevel()
+    // The binary operators by level, from the loosest; Not stands between And and the
+    // comparisons, and the signs and powers come after the last level.
+    static constexpr std::size_t kNotLevel = 3;
+    const std::vector<std::vector<std::pair<QString, Op>>> &levels() const
     {
-        ExprPtr left = orLevel();
-        while (isWord("xor")) {
+        static const std::vector<std::vector<std::pair<QString, Op>>> table{
+            {{"xor", Op::Xor}},
+            {{"or", Op::Or}},
+            {{"and", Op::And}},
+            {},
+            {{"=", Op::Equal}, {"<>", Op::NotEqual}, {"<", Op::Less}, {">", Op::Greater}, {"<=", Op::LessEqual},
+             {">=", Op::GreaterEqual}},
+            {{"+", Op::Add}, {"-", Op::Subtract}},
+            {{"mod", Op::Modulo}},
+            {{"\\", Op::IntDivide}},
+            {{"*", Op::Multiply}, {"/", Op::Divide}},
+        };
+        return table;
+    }
+
+    ExprPtr binaryLevel(std::size_t level)
+    {
+        if (level == levels().size())
+            return negation();
+        if (level == kNotLevel) {
+            if (!isWord("not"))
+                return binaryLevel(level + 1);
             const int line = next().line;
-            left = binary(Op::Xor, std::move(left), orLevel(), line);
+            return unary(Op::Not, binaryLevel(level), line);
         }
-        return left;
-    }
-
-    ExprPtr orLevel()
-    {
-        ExprPtr left = andLevel();
-        while (isWord("or")) {
+        ExprPtr left = binaryLevel(level + 1);
+        for (;;) {
+            const auto &ops = levels()[level];
+            const auto op = std::find_if(ops.begin(), ops.end(), [this](const auto &o) {
+                return (at(Tok::Name) || at(Tok::Symbol)) && peek().text == o.first;
+            });
+            if (op == ops.end())
+                return left;
             const int line = next().line;
-            left = binary(Op::Or, std::move(left), andLevel(), line);
+            left = binary(op->second, std::move(left), binaryLevel(level + 1), line);
         }
-        return left;
-    }
-
-    ExprPtr andLevel()
-    {
-        ExprPtr left = notLevel();
-        while (isWord("and")) {
-            const int line = next().line;
-            left = binary(Op::And, std::move(left), notLevel(), line);
-        }
-        return left;
-    }
-
-    ExprPtr notLevel()
-    {
-        if (isWord("not")) {
-            const int line = next().line;
-            return unary(Op::Not, notLevel(), line);
-        }
-        return comparison();
-    }
-
-    ExprPtr comparison()
-    {
-        static const QHash<QString, Op> ops{{"=", Op::Equal},     {"<>", Op::NotEqual},  {"<", Op::Less},
-                                            {">", Op::Greater},   {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}};
-        ExprPtr left = sum();
-        while (at(Tok::Symbol) && ops.contains(peek().text)) {
-            const Token t = next();
-            left = binary(ops.value(t.text), std::move(left), sum(), t.line);
-        }
-        return left;
-    }
-
-    ExprPtr sum()
-    {
-        ExprPtr left = modulo();
-        while (isSymbol("+") || isSymbol("-")) {
-            const Token t = next();
-            left = binary(t.text == QLatin1String("+") ? Op::Add : Op::Subtract, std::move(left), modulo(), t.line);
-        }
-        return left;
-    }
-
-    ExprPtr modulo()
-    {
-        ExprPtr left = intQuotient();
-        while (isWord("mod")) {
-            const int line = next().line;
-            left = binary(Op::Modulo, std::move(left), intQuotient(), line);
-        }
-        return left;
-    }
-
-    ExprPtr intQuotient()
-    {
-        ExprPtr left = product();
-        while (isSymbol("\\")) {
-            const int line = next().line;
-            left = binary(Op::IntDivide, std::move(left), product(), line);
-        }
-        return left;
-    }
-
-    ExprPtr product()
-    {
-        ExprPtr left = negation();
-        while (isSymbol("*") || isSymbol("/")) {
-            const Token t = next();
-            left = binary(t.text == QLatin1String("*") ? Op::Multiply : Op::Divide, std::move(left), negation(), t.line);
-        }
-        return left;
     }
 
     // A leading minus takes the whole power: -2 ^ 2 is -4.
@@ -690,7 +643,7 @@ struct Frame {
     double result = 0;
 };
 
-double checked(double value, int line)
+double overflowChecked(double value, int line)
 {
     if (!std::isfinite(value))
         runError(line, QStringLiteral("Overflow"));
@@ -792,7 +745,7 @@ private:
                     return flow;
                 count(s.line);
                 const double now = s.name == frame.function->name ? frame.result : frame.variables.value(s.name);
-                assign(frame, s.name, checked(now + step, s.line));
+                assign(frame, s.name, overflowChecked(now + step, s.line));
             }
         }
         case StmtKind::Do:
@@ -857,13 +810,13 @@ private:
         case Op::Power:
             if ((a < 0 && b != std::trunc(b)) || (a == 0 && b < 0))
                 runError(e.line, QStringLiteral("Invalid procedure call or argument"));
-            return checked(std::pow(a, b), e.line);
+            return overflowChecked(std::pow(a, b), e.line);
         case Op::Multiply:
-            return checked(a * b, e.line);
+            return overflowChecked(a * b, e.line);
         case Op::Divide:
             if (b == 0)
                 runError(e.line, QStringLiteral("Division by zero"));
-            return checked(a / b, e.line);
+            return overflowChecked(a / b, e.line);
         case Op::IntDivide:
         case Op::Modulo: {
             const int64_t x = wholeNumber(a, e.line);
@@ -873,9 +826,9 @@ private:
             return double(e.op == Op::IntDivide ? x / y : x % y);
         }
         case Op::Add:
-            return checked(a + b, e.line);
+            return overflowChecked(a + b, e.line);
         case Op::Subtract:
-            return checked(a - b, e.line);
+            return overflowChecked(a - b, e.line);
         case Op::Equal:
             return truth(a == b);
         case Op::NotEqual:
@@ -921,7 +874,7 @@ private:
             if (digits < 0 || digits > 15)
                 invalid();
             const double scale = std::pow(10.0, double(digits));
-            return checked(std::nearbyint(x * scale) / scale, line);
+            return overflowChecked(std::nearbyint(x * scale) / scale, line);
         }
         if (name == QLatin1String("sqr")) {
             if (x < 0)
@@ -929,7 +882,7 @@ private:
             return std::sqrt(x);
         }
         if (name == QLatin1String("exp"))
-            return checked(std::exp(x), line);
+            return overflowChecked(std::exp(x), line);
         if (name == QLatin1String("log")) {
             if (x <= 0)
                 invalid();
@@ -940,7 +893,7 @@ private:
         if (name == QLatin1String("cos"))
             return std::cos(x);
         if (name == QLatin1String("tan"))
-            return checked(std::tan(x), line);
+            return overflowChecked(std::tan(x), line);
         return std::atan(x);  // atn
     }
 
