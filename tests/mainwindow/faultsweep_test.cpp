@@ -7,6 +7,8 @@
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
@@ -82,7 +84,9 @@ private:
             irr->PageControl1->selectTab(0);
             return platform::mrOk;
         }
-        return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog")
+        // The port chosen; the fibre diameters and the history functions' entry closed with OK.
+        return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
+                       r.caption == QLatin1String("HisFuncForm")
                    ? platform::mrOk
                    : platform::mrCancel;
     }
@@ -197,6 +201,7 @@ void Session::step(const char *handler)
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
+    history::RegisterHistory();
     irradiance::RegisterIrradiance();
     mainwindow::CreateForms();
     if (Form1) {
@@ -232,6 +237,7 @@ void Session::play()
         step("AbsoluteIrradianceMeasurement1Click");
         step("SelectFiberDiameter1Click");
         step("AutoscaleYaxis1Click");
+        step("FunctionEntry1Click");  // writes "hcf.ini"
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -339,6 +345,8 @@ void Session::check(Outcome &out) const
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("hcf.ini")) {
+                history::LoadHcfFile(path);
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -428,6 +436,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
+        << "written on the function entry's OK";
     // Messages, and the modal forms the session goes through.
     EXPECT_LT(clean.shown.size(), 12) << clean.shown.join('\n').toStdString();
 }
