@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace platform::virt {
 
 namespace {
@@ -92,7 +96,13 @@ public:
     explicit Pacer(QObject *receiver) : m_receiver(receiver)
     {
         m_jobs.reserve(256);  // more than the instruments ever have under way
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+#ifdef __linux__
+            // A scan ends on time to the microsecond, not within the default 50 µs of slack.
+            prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
+            run();
+        });
     }
     ~Pacer()
     {
