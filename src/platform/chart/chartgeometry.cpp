@@ -1,5 +1,7 @@
 #include "platform/chart/chartgeometry.h"
 
+#include "platform/vectorstate.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -80,12 +82,13 @@ void DrawThinPolyline(QImage &image, const QRect &clip, const std::vector<QPoint
     const QRect box = clip & image.rect();
     if (box.isEmpty() || points.empty())
         return;
+    ClearUpperVectorState();
     uchar *const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     // The pixel a point lies in; the box's pixels span [left, right + 1).
     const auto pixelOf = [&](QPointF p) {
-        return QPoint(std::clamp(static_cast<int>(std::floor(p.x())), box.left(), box.right()),
-                      std::clamp(static_cast<int>(std::floor(p.y())), box.top(), box.bottom()));
+        return QPoint(std::clamp(static_cast<int>(FloorPixel(p.x())), box.left(), box.right()),
+                      std::clamp(static_cast<int>(FloorPixel(p.y())), box.top(), box.bottom()));
     };
     const double left = box.left(), top = box.top();
     const double right = box.right() + 0.999, bottom = box.bottom() + 0.999;

@@ -3,12 +3,20 @@
 #include <QPointF>
 #include <QRect>
 #include <QRgb>
-#include <cmath>
+#include <cstdint>
 #include <vector>
 
 class QImage;
 
 namespace platform {
+
+// The whole pixel a coordinate lies in (coordinates are held within +-50000 pixels); the
+// library's floor is a call on processors without SSE4.1.
+inline double FloorPixel(double v)
+{
+    const double whole = static_cast<double>(static_cast<int64_t>(v));
+    return whole > v ? whole - 1 : whole;
+}
 
 // Reduces a polyline in screen pixels, point by point, to what one pixel column can show: where
 // consecutive points share a column, only the lowest and the highest of them are kept, in their
@@ -19,7 +27,7 @@ public:
     explicit MinMaxColumns(std::vector<QPointF> &out) : m_out(out) {}
     void add(QPointF p)
     {
-        const double column = std::floor(p.x());
+        const double column = FloorPixel(p.x());
         if (!m_open || column != m_column) {
             start(column, p);
             return;

@@ -3,6 +3,7 @@
 #include "platform/chart/chartgeometry.h"
 #include "platform/chart/chartprivate.h"
 #include "platform/polyfit.h"
+#include "platform/vectorstate.h"
 
 #include <QImage>
 
@@ -179,6 +180,7 @@ void SeriesPlottable::draw(QCPPainter *painter)
     points.clear();
     MinMaxColumns columns(points);
     const PixelMap xPixel(xAxis), yPixel(yAxis);
+    ClearUpperVectorState();  // the painting before may leave it in use
     for (int i = from; i <= to; ++i) {
         const double x = s.m_x[i], y = s.m_y[i];
         if (!std::isfinite(x) || !std::isfinite(y))
