@@ -136,14 +136,26 @@ void PlotWidget::keepPictures()
         m_overInArea = QRegion();
         m_overInArea.setRects(runs.constData(), static_cast<int>(runs.size()));
     }
+    m_keptArea = seriesArea();
+    m_keptRanges = axisRanges();
     m_kept = true;
+}
+
+std::vector<QCPRange> PlotWidget::axisRanges() const
+{
+    std::vector<QCPRange> ranges;
+    for (const QCPAxis *axis : axisRect()->axes())
+        ranges.push_back(axis->range());
+    return ranges;
 }
 
 bool PlotWidget::compose()
 {
     QCPLayer *seriesLayer = layer(QStringLiteral("main"));
     QCPLayer *afterDrawLayer = layer(kAfterDrawLayer);
-    if (!m_kept || !seriesLayer || !afterDrawLayer || m_under.size() != viewport().size() * bufferDevicePixelRatio())
+    // The kept pictures fit the layout and the axes they were drawn with.
+    if (!m_kept || !seriesLayer || !afterDrawLayer || m_under.size() != viewport().size() * bufferDevicePixelRatio() ||
+        seriesArea() != m_keptArea || axisRanges() != m_keptRanges)
         return false;
     // Only series on their layer (and layouts, which draw nothing), only the after-draw painting
     // on its own.
@@ -765,6 +777,7 @@ void Chart::repaintOverlay()
         d->plot,
         [impl = d.get()] {
             impl->overlayQueued = false;
+            impl->ensureLayout();  // a picture of another size left its layout
             DrawingScope scope(*impl);
             if (!impl->plot->drawFrame())
                 impl->markDirty();

@@ -107,6 +107,7 @@ private:
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
+    std::vector<QCPRange> axisRanges() const;
 
     ChartImpl &m_impl;
     bool m_replotted = false;   // the buffers were drawn since the picture was made
@@ -117,6 +118,8 @@ private:
     QImage m_under;
     QImage m_over;
     QRegion m_overInArea;       // where the over-picture covers the series' area
+    QRect m_keptArea;
+    std::vector<QCPRange> m_keptRanges;
 };
 
 struct ChartImpl {
