@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# unrtf and pandoc: the tests read the RTF report with them.
 PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-serialport-dev libqcustomplot-dev
-          libjpeg-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libbenchmark-dev libgl-dev)
+          libjpeg-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libbenchmark-dev libgl-dev
+          unrtf pandoc)
 
 install_packages() {
     local missing=()

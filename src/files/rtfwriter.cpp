@@ -1,6 +1,7 @@
 #include "files/rtfwriter.h"
 
 #include "platform/codepage.h"
+#include "platform/jpeg.h"
 #include "state/kit/textfile.h"
 
 namespace files {
@@ -18,7 +19,7 @@ void RtfWriter::line(QByteArrayView bytes)
 
 void RtfWriter::header(const QByteArrayList &pageLines)
 {
-    for (const char *fixed : {R"({\rtf1\ansi \deff5\deflang1033)", R"({\fonttbl)",
+    for (const char *fixed : {R"({\rtf1\ansi \deff0\deflang1033)", R"({\fonttbl)",
                               R"({\f0\fmodern\fcharset0\fprq2 Courier New;})", R"({\f1\ftech\fcharset2\fprq2 Symbol;})",
                               R"({\f2\froman\fcharset0\fprq2 Times New Roman;})",
                               R"({\f3\fswiss\fcharset0\fprq2 Arial;}})"})
@@ -29,11 +30,16 @@ void RtfWriter::header(const QByteArrayList &pageLines)
 
 void RtfWriter::jpegPicture(const QByteArray &jpeg, QByteArrayView scale)
 {
-    text(R"({\pict\jpegblip)");
-    text(scale);
-    text("\\bin" + QByteArray::number(jpeg.size()) + ' ');
-    text(jpeg);
-    line("} ");
+    const QSize pixels = platform::JpegPixelSize(jpeg).expandedTo(QSize(0, 0));
+    // In a group of a proportional font: a reader that turns a run of a monospaced font into
+    // code would take the picture for text.
+    text(R"({\f2{\pict\jpegblip)");
+    text("\\picw" + QByteArray::number(pixels.width()) + "\\pich" + QByteArray::number(pixels.height()));
+    line(scale);
+    constexpr qsizetype bytesPerLine = 64;
+    for (qsizetype at = 0; at < jpeg.size(); at += bytesPerLine)
+        line(jpeg.mid(at, bytesPerLine).toHex());
+    line("}} ");
 }
 
 void RtfWriter::save(const QString &path) const

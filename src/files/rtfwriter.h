@@ -15,12 +15,14 @@ public:
     void text(QByteArrayView bytes);
     // The bytes followed by CR LF.
     void line(QByteArrayView bytes);
-    // The document's opening and its font table (Courier New, Symbol, Times New Roman, Arial),
-    // then the caller's page lines (paper size, orientation, margins), each a line.
+    // The document's opening with Courier New as its default font, the font table (Courier New,
+    // Symbol, Times New Roman, Arial), then the caller's page lines (paper size, orientation,
+    // margins), each a line.
     void header(const QByteArrayList &pageLines);
-    // One picture group: "{\pict\jpegblip", the scale text when given (such as
-    // "\picscalex65\picscaley65 "), "\bin" with the byte count and a blank, the JPEG bytes
-    // unchanged, and the line "} ".
+    // One picture in a group of Times New Roman: "{\f2{\pict\jpegblip", "\picw" and "\pich" with
+    // its width and height in pixels (0 when it has no frame header), and the scale text when
+    // given (such as "\picscalex65\picscaley65 ") as a line; the JPEG bytes in lower-case hex, 64
+    // bytes a line; and the line "}} ".
     void jpegPicture(const QByteArray &jpeg, QByteArrayView scale = {});
 
     const QByteArray &bytes() const { return m_bytes; }

@@ -1,6 +1,7 @@
 #include "mainwindow/Txlautofrm.h"
 
 #include "files/excelautomation.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QButtonGroup>
@@ -87,7 +88,8 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
 
     if (!xlautofrm)
         xlautofrm = this;
-    FormCreate();
+    // Settings that cannot be read are reported; the form exists all the same.
+    platform::RunHandler([this] { FormCreate(); });
 }
 
 Txlautofrm::~Txlautofrm()

@@ -48,6 +48,8 @@ namespace mainwindow {
 namespace {
 
 std::vector<std::unique_ptr<QWidget>> g_forms;
+// Clears the global instance of each form of the list when the forms are freed.
+std::vector<std::function<void()>> g_instanceClears;
 std::map<QString, FormFactory> g_registeredForms;
 std::vector<std::function<core::HookRegistration()>> g_starts;
 std::vector<core::HookRegistration> g_applicationHooks;
@@ -66,9 +68,13 @@ template <typename Form>
 std::function<void()> creator(Form *&instance)
 {
     return [&instance] {
+        // A form made on demand before its place in the list came (an error shown while the main
+        // window starts) gives way to the list's own.
+        delete instance;
         auto form = std::make_unique<Form>();
         instance = form.get();
         g_forms.push_back(std::move(form));
+        g_instanceClears.push_back([&instance] { instance = nullptr; });
     };
 }
 
@@ -148,6 +154,9 @@ void FreeForms()
     g_applicationHooks.clear();
     while (!g_forms.empty())
         g_forms.pop_back();
+    for (const auto &clear : g_instanceClears)
+        clear();
+    g_instanceClears.clear();
 }
 
 int RunProgram()

@@ -24,16 +24,25 @@ void writeDensityFactor()
     w.commit();
 }
 
+// A help file of the settings folder, found whatever the case of its name; the name as given
+// when there is none.
+QString helpFile(const QString &name)
+{
+    const QString path = core::global.ProgramDir + name;
+    const QString found = kit::FindFile(path);
+    return found.isEmpty() ? path : found;
+}
+
 } // namespace
 
 QString HelpFilePath()
 {
-    return core::global.ProgramDir + QStringLiteral("quintelle7USB2help.chm");
+    return helpFile(QStringLiteral("quintelle7USB2help.chm"));
 }
 
 QString VBScriptHelpFilePath()
 {
-    return core::global.ProgramDir + QStringLiteral("vbscrip5.chm");
+    return helpFile(QStringLiteral("vbscrip5.chm"));
 }
 
 void MeasureDensity()

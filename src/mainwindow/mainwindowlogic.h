@@ -4,7 +4,8 @@
 
 namespace mainwindow {
 
-// The help files, opened by the system's viewer.
+// The help files in the settings folder, opened by the system's viewer, found whatever the case
+// of their names.
 QString HelpFilePath();
 QString VBScriptHelpFilePath();
 

@@ -1,6 +1,9 @@
 #include "platform/desktop.h"
 
+#include "platform/dialogs.h"
+
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -20,10 +23,13 @@ DocumentOpener &installed()
 
 void OpenDocument(const QString &path)
 {
-    if (installed())
-        installed()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(QStringLiteral("Cannot open \"%1\": there is no such file.").arg(path));
+        return;
+    }
+    const bool opened = installed() ? installed()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
+        ShowMessage(QStringLiteral("Cannot open \"%1\": no program of the desktop opens it.").arg(path));
 }
 
 DocumentOpener SetDocumentOpener(DocumentOpener opener)

@@ -7,8 +7,10 @@
 
 namespace platform {
 
-using DocumentOpener = std::function<void(const QString &path)>;
+// True when the desktop took the file.
+using DocumentOpener = std::function<bool(const QString &path)>;
 
+// A missing file, or one no program of the desktop takes, is told in a message that names it.
 void OpenDocument(const QString &path);
 // Installs an opener; an empty one restores the desktop's. Returns the previous one.
 DocumentOpener SetDocumentOpener(DocumentOpener opener);

@@ -194,4 +194,29 @@ QImage LoadJpegFile(const QString &path)
     }
 }
 
+QSize JpegPixelSize(const QByteArray &data)
+{
+    const auto byte = [&data](qsizetype at) { return static_cast<unsigned char>(data[at]); };
+    const auto word = [&byte](qsizetype at) { return byte(at) << 8 | byte(at + 1); };
+    if (data.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return {};
+    // After the start marker, segments: 0xFF, the marker, a big-endian length that counts itself.
+    qsizetype at = 2;
+    while (at + 4 <= data.size() && byte(at) == 0xFF) {
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {  // a fill byte
+            ++at;
+            continue;
+        }
+        const int length = word(at + 2);
+        // The start-of-frame markers: 0xC0 .. 0xCF but for the tables 0xC4, 0xC8 and 0xCC.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return length >= 7 && at + 9 <= data.size() ? QSize(word(at + 7), word(at + 5)) : QSize();
+        if (marker == 0xDA || marker == 0xD9 || length < 2)
+            return {};
+        at += 2 + length;
+    }
+    return {};
+}
+
 } // namespace platform

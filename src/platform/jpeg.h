@@ -3,6 +3,7 @@
 // including a corrupt or truncated file, throws EInOutError; nothing here ends the process.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -16,5 +17,9 @@ void SaveJpegFile(const QImage &image, const QString &path, int quality);
 // count as errors, so a truncated file is refused instead of shown half grey.
 QImage DecodeJpeg(const QByteArray &data);
 QImage LoadJpegFile(const QString &path);
+
+// Width and height in pixels as the frame header gives them, without decoding the picture; an
+// empty size when the data hold no frame header.
+QSize JpegPixelSize(const QByteArray &data);
 
 } // namespace platform

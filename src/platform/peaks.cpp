@@ -21,10 +21,13 @@ int dataLength(const PeakSpectrum &s)
 }
 
 // Walks from pixel from in direction step (-1 or +1) over readings at or above level. False when
-// the data end first; otherwise inside is the last reading at or above level, inside + step the
-// first below it.
+// the reading at from is below level (a fitted height above twice the top reading) or the data
+// end first; otherwise inside is the last reading at or above level, inside + step the first
+// below it.
 bool crossingInterval(const PeakSpectrum &s, int n, int from, int step, float level, int &inside)
 {
+    if (s[static_cast<std::size_t>(from)] < level)
+        return false;
     int j = from;
     for (;;) {
         const int next = j + step;

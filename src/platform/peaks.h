@@ -44,8 +44,9 @@ void findpeaks(int count, int fullScale, const PeakSpectrum &spectrum, PeakTable
 
 // Refines the found records among the first count: the centre and height from the three readings
 // around the highest (exact for a Gaussian), then left and right at half the new height along a
-// cubic through the logarithms of the four readings around each crossing. The found records are
-// sorted again, strongest first.
+// cubic through the logarithms of the four readings around each crossing; where the new half
+// height lies above the highest reading neither side is crossed, and the peak has no width. The
+// found records are sorted again, strongest first.
 void splinepeaks(int count, const PeakSpectrum &spectrum, PeakTable &peaks) noexcept;
 
 } // namespace platform

@@ -19,14 +19,19 @@ TEST(RtfWriter, EscapesWhatAUserTyped)
         EXPECT_EQ(files::RtfEscape(c.text), c.rtf) << c.text.toStdString();
 }
 
-TEST(RtfWriter, HeaderWithTheCallersPageLinesAndAPictureWithoutScale)
+TEST(RtfWriter, HeaderWithTheCallersPageLinesAndPicturesInHex)
 {
     files::RtfWriter rtf;
     rtf.header({"\\paperw11907 \\paperh16839", "\\margl850 \\margr850 \\margt850 \\margb850"});
     rtf.text("x");
+    // No frame header: no size.
     rtf.jpegPicture(QByteArray("\xFF\xD8\x00\r\n\xFF\xD9", 7));
+    // 65 bytes, a full line of 64 and one: the start marker, a frame header of height 0x1E = 30
+    // and width 0x28 = 40 (15 bytes in all), and 50 bytes of 0xAB.
+    rtf.jpegPicture(QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x1E\x00\x28\x01\x01\x11\x00", 15) + QByteArray(50, '\xAB'),
+                    "\\picscalex65\\picscaley65 ");
     const QByteArray expected = QByteArray(
-        "{\\rtf1\\ansi \\deff5\\deflang1033\r\n"
+        "{\\rtf1\\ansi \\deff0\\deflang1033\r\n"
         "{\\fonttbl\r\n"
         "{\\f0\\fmodern\\fcharset0\\fprq2 Courier New;}\r\n"
         "{\\f1\\ftech\\fcharset2\\fprq2 Symbol;}\r\n"
@@ -34,7 +39,12 @@ TEST(RtfWriter, HeaderWithTheCallersPageLinesAndAPictureWithoutScale)
         "{\\f3\\fswiss\\fcharset0\\fprq2 Arial;}}\r\n"
         "\\paperw11907 \\paperh16839\r\n"
         "\\margl850 \\margr850 \\margt850 \\margb850\r\n"
-        "x{\\pict\\jpegblip\\bin7 ") + QByteArray("\xFF\xD8\x00\r\n\xFF\xD9", 7) + "} \r\n";
+        "x{\\f2{\\pict\\jpegblip\\picw0\\pich0\r\n"
+        "ffd8000d0affd9\r\n"
+        "}} \r\n"
+        "{\\f2{\\pict\\jpegblip\\picw40\\pich30\\picscalex65\\picscaley65 \r\n"
+        "ffd8ffc0000b08001e002801011100")
+        + QByteArray("ab").repeated(49) + "\r\nab\r\n}} \r\n";
     EXPECT_EQ(rtf.bytes(), expected);
 }
 

@@ -1,4 +1,5 @@
 #include "core/device/TWLForm.h"
+#include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "mainwindow/TChannelStatusBar.h"
@@ -522,17 +523,28 @@ TEST_F(MainWindow, ScansOfOneEventLoopTurnGiveOneRepaint)
     EXPECT_TRUE(core::MainUi().panelText(core::StatusBarName(1), 2).startsWith("Amplitude: "));
 }
 
-TEST_F(MainWindow, HelpCommandsOpenTheHelpFilesWithTheSystemsViewer)
+TEST_F(MainWindow, HelpCommandsOpenTheHelpFilesWithTheSystemsViewerOrSayWhatFailed)
 {
     create();
+    const QString help = core::global.ProgramDir + "Quintelle7USB2Help.CHM";  // another case of its name
+    QFile file(help);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialogs.acceptMessages(true);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     form->menuItem("Contents1")->trigger();
     form->runHandler("VBScriptHelpClick");
     QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.opened.size(), 2);
-    EXPECT_EQ(catcher.opened[0].toLocalFile(), core::global.ProgramDir + "quintelle7USB2help.chm");
-    EXPECT_EQ(catcher.opened[1].toLocalFile(), core::global.ProgramDir + "vbscrip5.chm");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].toLocalFile(), help);
+    EXPECT_EQ(dialogs.shown(),
+              QStringList{"Cannot open \"" + core::global.ProgramDir + "vbscrip5.chm\": there is no such file."});
+
+    testsupport::DesktopRecorder desktop(false);  // no program for it
+    form->menuItem("Contents1")->trigger();
+    EXPECT_EQ(desktop.opened(), QStringList{help});
+    EXPECT_EQ(dialogs.shown().last(), "Cannot open \"" + help + "\": no program of the desktop opens it.");
 }
 
 TEST_F(MainWindow, MeasureDensityKeepsTheFactorInKIni)

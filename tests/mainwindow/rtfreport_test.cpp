@@ -5,19 +5,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace rtfreport_test {
 
 using testsupport::MainChartFixture;
 
 const QString kCommentPrompt = QStringLiteral("Comments to save with this measurement:");
-// Stands for the chart's picture: any bytes, zero bytes and line ends included.
-const QByteArray kPicture("\xFF\xD8\xFF\xE0 picture\x00\r\n\x1A\xFF\xD9", 16);
+// Stands for the chart's picture: the start marker, a frame header of height 0x1E = 30 and width
+// 0x28 = 40, zero bytes and line ends.
+const QByteArray kPicture("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x1E\x00\x28\x01\x01\x11\x00\x00\r\n\x1A", 19);
 
 // The report as its lines give it, around that picture and the comment as written.
-QByteArray Report(const QByteArray &picture, const QByteArray &comment)
+QByteArray Report(const QByteArray &comment)
 {
-    return QByteArray("{\\rtf1\\ansi \\deff5\\deflang1033\r\n"
+    return QByteArray("{\\rtf1\\ansi \\deff0\\deflang1033\r\n"
                       "{\\fonttbl\r\n"
                       "{\\f0\\fmodern\\fcharset0\\fprq2 Courier New;}\r\n"
                       "{\\f1\\ftech\\fcharset2\\fprq2 Symbol;}\r\n"
@@ -27,14 +30,31 @@ QByteArray Report(const QByteArray &picture, const QByteArray &comment)
                       "\\margl850 \\margr850 \\margt850 \\margb850\r\n"
                       "\\f0 \\fs24 \\b Quintelle Chart \\b0\r\n"
                       "\\par\\par \r\n"
-                      "{\\pict\\jpegblip\\picscalex65\\picscaley65 \\bin")
-        + QByteArray::number(picture.size()) + ' ' + picture + "} \r\n" + "\\par\\par " + comment + "\r\n}\r\n";
+                      "{\\f2{\\pict\\jpegblip\\picw40\\pich30\\picscalex65\\picscaley65 \r\n"
+                      "ffd8ffc0000b08001e002801011100000d0a1a\r\n"
+                      "}} \r\n"
+                      "\\par\\par ")
+        + comment + "\r\n}\r\n";
 }
 
 QByteArray Contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// What a reader of documents prints, run in dir.
+QByteArray RunReader(const QString &dir, const QString &program, const QStringList &arguments)
+{
+    QProcess reader;
+    reader.setWorkingDirectory(dir);
+    reader.start(program, arguments);
+    if (!reader.waitForStarted() || !reader.waitForFinished(-1) || reader.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " did not run (build.sh installs it): "
+                      << reader.errorString().toStdString() << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return reader.readAllStandardOutput();
 }
 
 class RtfReport : public MainChartFixture {
@@ -73,7 +93,7 @@ TEST_F(RtfReport, WrittenByteForByteWithTheCommentEscapedAndTheExtensionRule)
         SCOPED_TRACE(c.chosen.toStdString());
         script(c.comment, data(c.chosen), c.commentResult);
         mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
-        EXPECT_EQ(Contents(data(c.written)), Report(kPicture, c.commentBytes));
+        EXPECT_EQ(Contents(data(c.written)), Report(c.commentBytes));
     }
     ASSERT_GE(longComment.size(), 400);
     const platform::DialogRequest &save = dialogs.requests().back();
@@ -102,7 +122,7 @@ TEST_F(RtfReport, AnExistingReportUnderTheNameWithTheExtensionAddedIsReplacedOnl
     script(QStringLiteral("second"), data("old"));
     dialogs.answer(replace, platform::mrYes);
     mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
-    EXPECT_EQ(Contents(data("old.RTF")), Report(kPicture, "second"));
+    EXPECT_EQ(Contents(data("old.RTF")), Report("second"));
 }
 
 TEST_F(RtfReport, ThePictureIsTheChartInColourAndAUsersChart1JpgStaysUntouched)
@@ -118,12 +138,17 @@ TEST_F(RtfReport, ThePictureIsTheChartInColourAndAUsersChart1JpgStaysUntouched)
 
     EXPECT_EQ(Contents(data(QStringLiteral("Chart1.jpg"))), users);
     const QByteArray report = Contents(data(QStringLiteral("chart.rtf")));
-    const qsizetype bin = report.indexOf("\\bin");
-    ASSERT_GT(bin, 0);
-    const qsizetype blank = report.indexOf(' ', bin);
-    const qsizetype size = report.mid(bin + 4, blank - bin - 4).toLongLong();
-    EXPECT_TRUE(report.mid(blank + 1 + size).startsWith("} \r\n\\par\\par \r\n}\r\n"));
-    const QImage picture = platform::DecodeJpeg(report.mid(blank + 1, size));
+    const QByteArray opening = QStringLiteral("{\\f2{\\pict\\jpegblip\\picw%1\\pich%2\\picscalex65\\picscaley65 \r\n")
+                                   .arg(chart.width())
+                                   .arg(chart.height())
+                                   .toLatin1();
+    const qsizetype start = report.indexOf(opening);
+    ASSERT_GT(start, 0);
+    const qsizetype end = report.indexOf("}} \r\n", start);
+    ASSERT_GT(end, start);
+    EXPECT_EQ(report.mid(end), "}} \r\n\\par\\par \r\n}\r\n");
+    QByteArray hex = report.mid(start + opening.size(), end - start - opening.size());
+    const QImage picture = platform::DecodeJpeg(QByteArray::fromHex(hex.replace("\r\n", "")));
     EXPECT_EQ(picture.size(), chart.size());
     int red = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -132,6 +157,36 @@ TEST_F(RtfReport, ThePictureIsTheChartInColourAndAUsersChart1JpgStaysUntouched)
             red += c.red() - std::max(c.green(), c.blue()) > 80;
         }
     EXPECT_GT(red, 100) << "the master's red curve";
+}
+
+TEST_F(RtfReport, TwoReadersOfOtherMakersReadTheWholeReportPictureIncluded)
+{
+    QByteArray jpeg;
+    script(QStringLiteral(u"Ratio \\ {A} Müller"), data(QStringLiteral("readers.rtf")));
+    mainwindow::SaveGraphtoRTF1Click([&jpeg] { return jpeg = mainwindow::MainChartJpeg(); });
+    ASSERT_GT(jpeg.size(), 1000);
+    const QString dir = core::global.DataDir;
+
+    // unrtf writes the picture beside the report as pict001.jpg.
+    const QByteArray html = RunReader(dir, QStringLiteral("unrtf"), {QStringLiteral("--html"), QStringLiteral("readers.rtf")});
+    const qsizetype heading = html.indexOf("<b>Quintelle Chart </b>");
+    const qsizetype picture = html.indexOf("<img src=\"pict001.jpg\">");
+    const qsizetype comment = html.indexOf("Ratio \\ {A} M&uuml;ller");
+    EXPECT_GE(heading, 0) << html.constData();
+    EXPECT_GT(picture, heading) << html.constData();
+    EXPECT_GT(comment, picture) << html.constData();
+    EXPECT_EQ(Contents(dir + QStringLiteral("pict001.jpg")), jpeg);
+
+    // pandoc extracts it into media/ under a name of its own.
+    const QByteArray page = RunReader(dir, QStringLiteral("pandoc"),
+                                      {QStringLiteral("--from=rtf"), QStringLiteral("--to=html"),
+                                       QStringLiteral("--extract-media=media"), QStringLiteral("readers.rtf")});
+    const QRegularExpressionMatch image =
+        QRegularExpression(QStringLiteral(R"re(<img src="(media/[0-9a-f]+\.jpg)")re")).match(QString::fromUtf8(page));
+    ASSERT_TRUE(image.hasMatch()) << page.constData();
+    EXPECT_GT(page.indexOf("Quintelle Chart "), -1);
+    EXPECT_GT(page.indexOf(QStringLiteral(u"Ratio \\ {A} Müller").toUtf8()), page.indexOf("<img ")) << page.constData();
+    EXPECT_EQ(Contents(dir + image.captured(1)), jpeg);
 }
 
 TEST_F(RtfReport, AFailedWriteIsReportedAndLeavesNoFile)

@@ -303,11 +303,11 @@ TEST_F(ChartFixture, SeriesPointPositionsUseTheAxes)
 {
     ChartSeries &s = chart.addSeries(SeriesKind::Line);
     s.add(25, 2.5);
-    EXPECT_EQ(s.calcXPos(0), chart.bottomAxis().calcPosition(25));
-    EXPECT_EQ(s.calcYPos(0), chart.leftAxis().calcPosition(2.5));
+    // 25 of 0..100 is a quarter of the plot's width right of its left column; 2.5 of 0..10 a
+    // quarter of its height above its bottom row (top + height - 1). Whole pixels, the nearest.
     const QRect area = chart.plotArea();
-    EXPECT_NEAR(s.calcXPos(0), area.left() + area.width() / 4.0, 1);
-    EXPECT_NEAR(s.calcYPos(0), area.top() + area.height() * 0.75, 1.5);
+    EXPECT_NEAR(s.calcXPos(0), area.left() + area.width() * 0.25, 0.5);
+    EXPECT_NEAR(s.calcYPos(0), area.top() + area.height() - 1 - area.height() * 0.25, 0.5);
 }
 
 // --- mouse: zoom, undo, scroll ------------------------------------------------------------------

@@ -53,6 +53,27 @@ TEST(Jpeg, FilesRoundTripThroughTheWrapper)
     EXPECT_LE(Difference(loaded.pixelColor(8, 8), Qt::red), 12);
 }
 
+TEST(Jpeg, PixelSizeFromTheFrameHeaderAlone)
+{
+    // Start marker; an application segment of 4 bytes; a progressive frame header (0xC2) of
+    // height 0x01E0 = 480 and width 0x0280 = 640, then nothing more.
+    const QByteArray progressive("\xFF\xD8\xFF\xE0\x00\x04\x01\x02\xFF\xFF\xC2\x00\x0B\x08\x01\xE0\x02\x80\x01\x01\x11\x00", 22);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"encoded 64 x 48", EncodeJpeg(Blocks(), 90), QSize(64, 48)},
+        {"a frame header after an application segment and a fill byte", progressive, QSize(640, 480)},
+        {"the frame header cut short", progressive.left(16), QSize()},
+        {"a scan before any frame header", QByteArray("\xFF\xD8\xFF\xDA\x00\x08\xC0\x00\x0B\x08\x01\xE0", 12), QSize()},
+        {"not a JPEG", QByteArray("GIF89a, or anything else at all"), QSize()},
+        {"empty", QByteArray(), QSize()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JpegPixelSize(c.bytes), c.size) << c.name;
+}
+
 TEST(Jpeg, DamagedOrMissingInputThrowsInOutError)
 {
     testsupport::TempWorkDir dir;

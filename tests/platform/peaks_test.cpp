@@ -216,6 +216,36 @@ TEST(PeakLibrary, ALineNarrowerThanAPixelBesideANearZeroReadingKeepsAPositiveWid
     EXPECT_NEAR(table[0].widthPixels, 1.7286, 1e-3);
 }
 
+TEST(PeakLibrary, APeakBetweenNegativeReadingsHasAWidthOnlyWhereItsHalfHeightIsCrossed)
+{
+    // Dark-subtracted counts around 24 at pixel 1000. Between -1000 and -1000 the parabola's top
+    // is the reading: half of it, 12, is crossed 12 / 1024 pixels either side. Between -1000 and 0
+    // the parabola (curvature -1048, offset 1000 / 2096 = 0.4771) peaks at 24 + 250 * 0.4771 =
+    // 143.27, and its half, 71.64, lies above every reading: no side is crossed.
+    const struct {
+        const char *what;
+        float before, after;
+        float left, right, width;
+    } cases[] = {
+        {"between -1000 and -1000", -1000, -1000, 1000 - 12 / 1024.0f, 1000 + 12 / 1024.0f, 24 / 1024.0f},
+        {"between -1000 and 0", -1000, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeakSpectrum s;
+        s.fill(-1000);
+        s[999] = c.before;
+        s[1000] = 24;
+        s[1001] = c.after;
+        const PeakTable table = peaksOf(s, 1, 16383);
+        ASSERT_EQ(validCount(table), 1);
+        EXPECT_EQ(table[0].pixel, 1000.0f);
+        EXPECT_NEAR(table[0].left, c.left, 1e-4);
+        EXPECT_NEAR(table[0].right, c.right, 1e-4);
+        EXPECT_NEAR(table[0].widthPixels, c.width, 1e-4);
+    }
+}
+
 TEST(PeakLibrary, FindsTheLampLinesOfAVirtualInstrument)
 {
     // Mercury and argon lines the virtual lamp shows, nm; 546.08 nm stands highest above the

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace workbook_test {
 
@@ -210,10 +212,17 @@ TEST_F(WorkbookModel, ANewWorkbookIsWrittenOnceAndReadsBackAsBuilt)
 {
     sample();
     const QString path = QDir(dir.path()).filePath("Book1.xlsx");
-    EXPECT_EQ(app().WriteNewWorkbooks(), QStringList{path});
+    const mode_t mask = ::umask(022);
+    const QStringList written = app().WriteNewWorkbooks();
+    ::umask(mask);
+    EXPECT_EQ(written, QStringList{path});
     EXPECT_EQ(desktop.opened(), QStringList{path});
     EXPECT_EQ(app().WorkbookCount(), 0) << "handed over to the user";
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Book1.xlsx"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"Book1.xlsx"});
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "rw-r--r--: 0666 less the mask 022, as any new file";
 
     Workbook &opened = app().OpenWorkbook(path);
     EXPECT_EQ(opened.Name(), "Book1.xlsx");
@@ -248,6 +257,114 @@ TEST_F(WorkbookModel, NoExistingFileIsOverwritten)
     ASSERT_TRUE(QFile::remove(dir.file("Book2.xlsx")));
     ASSERT_EQ(app().WriteNewWorkbooks().size(), 1) << "the workbook waited in the spreadsheet";
     EXPECT_EQ(app().OpenWorkbook(dir.file("Book2.xlsx")).Sheet(1).Value(1, 1).Number, 7.0);
+}
+
+TEST_F(WorkbookModel, AWorkbookNoProgramOfTheDesktopOpensIsSaidSo)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.acceptMessages(true);
+    testsupport::DesktopRecorder noProgram(false);
+    app().AddWorkbook().Sheet(1).Cells(1, 1).SetValue(1.0);
+    const QString path = QDir(dir.path()).filePath("Book1.xlsx");
+    EXPECT_EQ(app().WriteNewWorkbooks(), QStringList{path});
+    EXPECT_EQ(noProgram.opened(), QStringList{path});
+    EXPECT_EQ(dialogs.shown(), QStringList{"Cannot open \"" + path + "\": no program of the desktop opens it."});
+}
+
+// A zip archive of the members, stored unpacked; the last member's directory entry is repeated
+// `repeats` more times.
+QByteArray StoredArchive(const std::vector<std::pair<QByteArray, QByteArray>> &members, int repeats = 0)
+{
+    auto le = [](QByteArray &out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    QByteArray archive;
+    QByteArray directory;
+    int entries = 0;
+    for (const auto &[name, data] : members) {
+        const auto offset = static_cast<quint32>(archive.size());
+        const auto size = static_cast<quint32>(data.size());
+        le(archive, 0x04034b50, 4);
+        le(archive, 20, 2), le(archive, 0, 2), le(archive, 0, 2), le(archive, 0, 4);  // version, flags, stored, time
+        le(archive, 0, 4), le(archive, size, 4), le(archive, size, 4);               // CRC (not checked), sizes
+        le(archive, static_cast<quint32>(name.size()), 2), le(archive, 0, 2);
+        archive += name + data;
+        for (int copy = 0; copy <= (&name == &members.back().first ? repeats : 0); ++copy, ++entries) {
+            le(directory, 0x02014b50, 4);
+            le(directory, 20, 2), le(directory, 20, 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 4);
+            le(directory, 0, 4), le(directory, size, 4), le(directory, size, 4);
+            le(directory, static_cast<quint32>(name.size()), 2), le(directory, 0, 2), le(directory, 0, 2);
+            le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 4), le(directory, offset, 4);
+            directory += name;
+        }
+    }
+    const auto directoryAt = static_cast<quint32>(archive.size());
+    archive += directory;
+    le(archive, 0x06054b50, 4), le(archive, 0, 2), le(archive, 0, 2);
+    le(archive, static_cast<quint32>(entries), 2), le(archive, static_cast<quint32>(entries), 2);
+    le(archive, static_cast<quint32>(directory.size()), 4), le(archive, directoryAt, 4), le(archive, 0, 2);
+    return archive;
+}
+
+// A workbook of one sheet whose columns the cols element gives; `repeats` as above, for the
+// sheet, which then takes some 4000 bytes.
+QByteArray WorkbookWithColumns(const QByteArray &cols, int repeats = 0)
+{
+    return StoredArchive(
+        {{"xl/workbook.xml", R"(<workbook xmlns:r="urn:r"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet><cols>" + cols + "</cols><sheetData/></worksheet>" + QByteArray(repeats ? 4000 : 0, ' ')}},
+        repeats);
+}
+
+TEST_F(WorkbookModel, ColumnRangesOutsideTheSheetOrOverlappingAreRefusedWithoutWorkingThroughThem)
+{
+    const QByteArray width20 = R"(width="20.7109375" customWidth="1")";  // 145 pixels: (145 - 5) / 7 = 20 characters
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString refusal;           // empty: read
+        std::vector<int> twenty;   // the columns 20 characters wide, of 1 .. 6
+    } cases[] = {
+        {"two ranges",
+         WorkbookWithColumns(R"(<col min="2" max="3" )" + width20 + R"(/><col min="5" max="5" )" + width20 + "/>"),
+         {},
+         {2, 3, 5}},
+        {"the whole sheet", WorkbookWithColumns(R"(<col min="1" max="16384"/>)"), {}, {}},
+        {"from far below the first column", WorkbookWithColumns(R"(<col min="-2000000000" max="16384"/>)"),
+         R"(column range "-2000000000" to "16384" is not within 1 to 16384)", {}},
+        {"from column 0", WorkbookWithColumns(R"(<col min="0" max="2"/>)"),
+         R"(column range "0" to "2" is not within 1 to 16384)", {}},
+        {"past the last column", WorkbookWithColumns(R"(<col min="16000" max="16385"/>)"),
+         R"(column range "16000" to "16385" is not within 1 to 16384)", {}},
+        {"backwards", WorkbookWithColumns(R"(<col min="3" max="2"/>)"),
+         R"(column range "3" to "2" is not within 1 to 16384)", {}},
+        {"overlapping the range before", WorkbookWithColumns(R"(<col min="1" max="3"/><col min="3" max="16384"/>)"),
+         R"(column range "3" to "16384" is not within 4 to 16384)", {}},
+        {"a sheet whose archive entry is there twice", WorkbookWithColumns({}, 1),
+         "damaged archive member xl/worksheets/sheet1.xml", {}},
+    };
+    const QString path = dir.file("crafted.xlsx");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        try {
+            const std::unique_ptr<Workbook> book = ReadXlsxFile(path, QStringLiteral("crafted"));
+            EXPECT_TRUE(c.refusal.isEmpty()) << "read";
+            for (int column = 1; column <= 6; ++column) {
+                const bool wide = std::find(c.twenty.begin(), c.twenty.end(), column) != c.twenty.end();
+                EXPECT_EQ(book->Sheet(1).ColumnWidth(column), wide ? std::optional<double>(20) : std::nullopt) << column;
+            }
+        } catch (const ESpreadsheetError &e) {
+            EXPECT_EQ(e.message().toStdString(), (path + " is not a readable workbook: " + c.refusal).toStdString());
+        }
+    }
 }
 
 } // namespace workbook_test

@@ -8,7 +8,14 @@ namespace testsupport {
 
 class DesktopRecorder {
 public:
-    DesktopRecorder() : m_previous(platform::SetDocumentOpener([this](const QString &path) { m_opened << path; })) {}
+    // takes: whether the desktop has a program for the files.
+    explicit DesktopRecorder(bool takes = true)
+        : m_previous(platform::SetDocumentOpener([this, takes](const QString &path) {
+              m_opened << path;
+              return takes;
+          }))
+    {
+    }
     ~DesktopRecorder() { platform::SetDocumentOpener(std::move(m_previous)); }
     DesktopRecorder(const DesktopRecorder &) = delete;
     DesktopRecorder &operator=(const DesktopRecorder &) = delete;

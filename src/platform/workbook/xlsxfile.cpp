@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -198,6 +198,10 @@ std::map<QString, QByteArray> unzip(const QByteArray &zip)
     const quint32 count = le(zip, end + 10, 2);
     qsizetype at = le(zip, end + 16, 4);
     std::map<QString, QByteArray> members;
+    // The members' packed data add up to at most the archive, and deflate makes at most 1032
+    // bytes of one: what is unpacked stays in proportion to the file.
+    constexpr qint64 kDeflateRatio = 1032;
+    qint64 packedInAll = 0;
     for (quint32 k = 0; k < count; ++k) {
         if (le(zip, at, 4) != 0x02014b50)
             fail(QStringLiteral("damaged archive directory"));
@@ -212,7 +216,9 @@ std::map<QString, QByteArray> unzip(const QByteArray &zip)
         if (le(zip, local, 4) != 0x04034b50)
             fail(QStringLiteral("damaged archive member %1").arg(name));
         const qsizetype data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
-        if (data + packed > zip.size() || size > 0x7FFFFFF0u)
+        packedInAll += packed;
+        if (data + packed > zip.size() || size > 0x7FFFFFF0u || packedInAll > zip.size() ||
+            (method == 8 && size > kDeflateRatio * packed + 64))
             fail(QStringLiteral("damaged archive member %1").arg(name));
         QByteArray out;
         if (method == 0) {
@@ -456,13 +462,26 @@ private:
         };
 
         QXmlStreamReader x(xml);
+        int lastColumn = 0;  // of the column ranges read
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = x.attributes();
             if (x.name() == u"col") {
+                // Ranges of columns in ascending order, none overlapping: a sheet's ranges add up
+                // to at most its 16384 columns.
+                const QString min = a.value(QLatin1String("min")).toString();
+                const QString max = a.value(QLatin1String("max")).toString();
+                const int first = min.toInt();
+                const int last = max.toInt();
+                if (first <= lastColumn || last < first || last > MaxColumns)
+                    fail(QStringLiteral("column range \"%1\" to \"%2\" is not within %3 to %4")
+                             .arg(min, max)
+                             .arg(lastColumn + 1)
+                             .arg(MaxColumns));
+                lastColumn = last;
                 const int style = a.value(QLatin1String("style")).toInt();
-                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt() && c <= MaxColumns; ++c) {
+                for (int c = first; c <= last; ++c) {
                     if (a.value(QLatin1String("customWidth")) == u"1")
                         s.setWidth(c, charactersOf(a.value(QLatin1String("width")).toDouble()));
                     if (style > 0)
@@ -546,13 +565,15 @@ void WriteXlsxFile(const Workbook &book, const QString &path)
 {
     if (QFileInfo::exists(path))
         fail(QStringLiteral("%1 is there already and is not overwritten").arg(path));
+    // The library creates the file in a private folder beside the target, with the permissions
+    // every new file gets; the rename then moves it whole.
     const QFileInfo target(path);
-    QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open())
-        fail(QStringLiteral("Cannot write %1: %2").arg(path, temporary.errorString()));
-    temporary.close();
+    QTemporaryDir folder(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!folder.isValid())
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, folder.errorString()));
+    const QString temporary = folder.filePath(target.fileName());
 
-    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary.fileName()).constData());
+    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
     if (!wb)
         fail(QStringLiteral("Cannot write %1").arg(path));
     try {
@@ -573,9 +594,8 @@ void WriteXlsxFile(const Workbook &book, const QString &path)
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
-    if (!QFile::rename(temporary.fileName(), path))
+    if (!QFile::rename(temporary, path))
         fail(QStringLiteral("Cannot write %1: the name is taken").arg(path));
-    temporary.setAutoRemove(false);
 }
 
 std::unique_ptr<Workbook> ReadXlsxFile(const QString &path, const QString &name)
