@@ -9,6 +9,7 @@
 #include <QDir>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using core::global;
 using core::hooks;
@@ -326,6 +327,10 @@ TEST_F(ScanReady, OnlyTheMainPathArmsTheNextScanBeforeTheProcessing)
         {"the L*a*b* chart", [](bool on) { global.LabChartVisible = on; }, false},
         {"LIBS", [](bool on) { MainUi().setChecked(ui::KR4107LibsEnable1, on); }, false},
         {"the fibre switch", [](bool on) { MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, on); }, false},
+        {"an autosave", [](bool on) {
+             global.AutoSaveRunning = on;
+             global.AutoSaveInterval = 1000;
+         }, false},
     };
     // The measure calls made when the first scan is processed.
     int measuresWhenProcessed = -1;
@@ -348,6 +353,19 @@ TEST_F(ScanReady, OnlyTheMainPathArmsTheNextScanBeforeTheProcessing)
         core::StartStopbuttonClick(false);
         c.set(false);
     }
+}
+
+// A synchronised cycle is processed whole before its next cycle is armed, slaves first.
+TEST_F(ScanReady, ASyncCycleIsProcessedBeforeItsNextCycleIsArmed)
+{
+    startUpSynchronised();
+    std::vector<qsizetype> armedWhenProcessed;  // arming calls logged at each processing
+    hooks.ChannelScanProcessing = [&](uint8_t) { armedWhenProcessed.push_back(armingCalls().size()); };
+    core::StartStopbuttonClick(false);
+    virt::ClearCallLog();
+    pass(12);  // one cycle of 10 ms scans
+    EXPECT_EQ(armedWhenProcessed, (std::vector<qsizetype>{0, 0, 0}));
+    EXPECT_EQ(armingCalls(), oneScanSyncCycle());
 }
 
 // The main path armed early: one scan a measure call, at the pace of the averages, and a Stop
