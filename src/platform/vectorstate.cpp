@@ -14,8 +14,8 @@ void ClearUpperVectorState()
 bool WideVectors()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2;
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide;
 #else
     return false;
 #endif

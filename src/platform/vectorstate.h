@@ -7,7 +7,7 @@ namespace platform {
 // Clears the upper halves of the vector registers where the processor has them; else nothing.
 void ClearUpperVectorState();
 
-// The processor runs the four-lane loops of platform/vectormath.h (AVX2).
+// The processor runs the four-lane loops of platform/vectormath.h (AVX2 and FMA).
 bool WideVectors();
 
 } // namespace platform

@@ -32,7 +32,7 @@ inline double absorbanceOf(double s, double r)
 // Four pixels at a time from p on, as long as four are left; answers the first pixel left over.
 // Every value is the library logarithm's once rounded to a float, as the files store it: a
 // pixel whose fast logarithm lies too near a tie between two floats takes the library's.
-PLATFORM_WIDE int AbsorbanceWide(const double *scope, const double *dark, const double *reference, double *out,
+PLATFORM_WIDE_FMA int AbsorbanceWide(const double *scope, const double *dark, const double *reference, double *out,
                                  int p, int stop)
 {
     namespace vec = platform::vec;
