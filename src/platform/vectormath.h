@@ -1,8 +1,9 @@
 #pragma once
 // Four doubles at a time for the per-pixel loops of every scan: GCC's vector types, compiled for
-// AVX2 (and FMA) inside functions marked PLATFORM_WIDE and called only where WideVectors() holds; the
-// scalar loop is the fallback. A lane does what the scalar code does, in the same order and
-// without fused multiply-adds, so it gives the scalar result to the bit; Log says where it differs.
+// AVX2 inside functions marked PLATFORM_WIDE (AVX2 and FMA: PLATFORM_WIDE_FMA) and called only
+// where WideVectors() holds; the scalar loop is the fallback. A lane does what the scalar code
+// does, in the same order and without fused multiply-adds, so it gives the scalar result to the
+// bit; Log says where it differs.
 #include "platform/vectorstate.h"
 
 #include <cstdint>
@@ -50,8 +51,9 @@ PLATFORM_WIDE_INLINE bool Any(Mask m)
 #endif
 }
 
-// Logarithms of the table's points: for each 128th of [0.6875, 1.375), 1/c of a point c in it
-// and log c, both as doubles (log c of that 1/c exactly, rounded once). Next to 1 the point is 1.
+// The logarithm's table: [0.6875, 1.375) in 128 pieces, by the top seven bits of a number's bit
+// pattern less 0.6875's (2^-8 wide below 1, 2^-7 above); for each, 1/c of a point c in it and
+// log c of that 1/c exactly, rounded once. The two pieces next to 1 take 1 itself.
 struct LogPoint {
     double invC;
     double logC;
@@ -127,8 +129,8 @@ inline constexpr LogPoint kLogPoints[128] = {
 // units in the last place. Other lanes give anything.
 PLATFORM_WIDE_FMA_INLINE Doubles Log(Doubles x)
 {
-    // x = 2^e z with z in [0.6875, 1.375); the table's point c of z's 128th; r = z/c - 1 exactly
-    // rounded by one fused multiply-add (z - 1 itself next to 1), |r| < 2^-7.
+    // x = 2^e z with z in [0.6875, 1.375); the point c of z's piece; r = z/c - 1 exactly
+    // rounded by one fused multiply-add (z - 1 itself next to 1), |r| <= 2^-7.
     constexpr uint64_t kOne = 0x3FF0000000000000;
     constexpr uint64_t kLow = 0x3FE6000000000000;
     const Bits bits = reinterpret_cast<Bits>(x);
@@ -141,8 +143,8 @@ PLATFORM_WIDE_FMA_INLINE Doubles Log(Doubles x)
     const __m256i at = reinterpret_cast<__m256i>(index << 1);  // in doubles
     const auto invC = reinterpret_cast<Doubles>(_mm256_i64gather_pd(&kLogPoints[0].invC, at, 8));
     const auto logC = reinterpret_cast<Doubles>(_mm256_i64gather_pd(&kLogPoints[0].logC, at, 8));
-    const auto r = reinterpret_cast<Doubles>(_mm256_fmadd_pd(reinterpret_cast<__m256d>(z), reinterpret_cast<__m256d>(invC),
-                                                             _mm256_set1_pd(-1.0)));
+    const auto r = reinterpret_cast<Doubles>(
+        _mm256_fmadd_pd(reinterpret_cast<__m256d>(z), reinterpret_cast<__m256d>(invC), _mm256_set1_pd(-1.0)));
 #else
     Doubles r, logC;
     for (int i = 0; i < Lanes; ++i) {
