@@ -1,7 +1,14 @@
 #include "history/historyapplication.h"
 
+#include "history/TChemdisp.h"
+#include "history/TOxForm.h"
+#include "history/Tcalibrationform.h"
+#include "history/Toxdisp.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "platform/radiogroup.h"
+
+#include <memory>
 
 namespace history {
 
@@ -11,10 +18,75 @@ core::HookRegistration InstallHistoryHooks()
     core::HookRegistration r;
     r.install(&Hooks::StartTimeSeries, [](uint8_t) {});
     r.install(&Hooks::ProcessTimeSeriesScan, [](uint8_t) {});
+    r.install(&Hooks::UpdateOxygenDisplay, [] {
+        if (oxdisp)
+            oxdisp->UpdateOxygenDisplayAtNextFrame();
+    });
+    r.install(&Hooks::UpdateChemDisplay, [] {
+        if (Chemdisp)
+            Chemdisp->UpdateChemDisplayAtNextFrame();
+    });
     return r;
 }
 
+void HistoryChannelsEntry::SetOxygenDisplayVisible(bool visible)
+{
+    if (oxdisp)
+        oxdisp->setVisible(visible);
+}
+
+void HistoryChannelsEntry::ShowOxygenDisplay()
+{
+    if (oxdisp)
+        oxdisp->ShowOxygenDisplay();
+}
+
+int HistoryChannelsEntry::OxygenLedControl()
+{
+    return OxForm ? OxForm->RadioGroup1->itemIndex() : 0;
+}
+
+void HistoryChannelsEntry::ResetOxygenLedTimer()
+{
+    if (OxForm)
+        OxForm->ResetOxygenLedTimer();
+}
+
+void HistoryChannelsEntry::ShowOxygenSettings()
+{
+    if (OxForm) {
+        OxForm->show();
+        OxForm->raise();
+    }
+}
+
+void HistoryChannelsEntry::SetConcentrationDisplayVisible(bool visible)
+{
+    if (Chemdisp)
+        Chemdisp->setVisible(visible);
+}
+
+void HistoryChannelsEntry::ShowChemDisplay()
+{
+    if (Chemdisp)
+        Chemdisp->ShowChemDisplay();
+}
+
+void HistoryChannelsEntry::ShowChemometrySettings()
+{
+    if (calibrationform) {
+        calibrationform->show();
+        calibrationform->raise();
+    }
+}
+
 namespace {
+
+template <typename Form>
+mainwindow::FormFactory historyForm()
+{
+    return [] { return std::make_unique<Form>(); };
+}
 
 core::HookRegistration startHistory()
 {
@@ -32,6 +104,10 @@ void RegisterHistory()
     if (registered)
         return;
     registered = true;
+    mainwindow::RegisterForm(QStringLiteral("TOxForm"), historyForm<TOxForm>());
+    mainwindow::RegisterForm(QStringLiteral("Toxdisp"), historyForm<Toxdisp>());
+    mainwindow::RegisterForm(QStringLiteral("TChemdisp"), historyForm<TChemdisp>());
+    mainwindow::RegisterForm(QStringLiteral("Tcalibrationform"), historyForm<Tcalibrationform>());
     mainwindow::RegisterApplicationStart(startHistory);
 }
 
