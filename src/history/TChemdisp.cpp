@@ -100,16 +100,17 @@ TChemdisp::TChemdisp(QWidget *parent) : QDialog(parent)
 
     gbSave = new QGroupBox(this);
     gbSave->setObjectName(QStringLiteral("gbSave"));
-    gbSave->setGeometry(8, 52, kChemBoxWidth, 78);
+    gbSave->setGeometry(8, 50, kChemBoxWidth, 82);
     auto *fileLabel = new QLabel(QStringLiteral("Current Filename for Saving Concentration"), gbSave);
-    fileLabel->setGeometry(8, 6, kChemBoxWidth - 16, 16);
+    fileLabel->setWordWrap(true);
+    fileLabel->setGeometry(8, 2, kChemBoxWidth - 16, 28);
     Edit1 = new QLineEdit(gbSave);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
-    Edit1->setGeometry(8, 24, kChemBoxWidth - 16, 22);
+    Edit1->setGeometry(8, 30, kChemBoxWidth - 16, 22);
     btnChangeFilename = new QPushButton(QStringLiteral("New Filename...."), gbSave);
     btnChangeFilename->setObjectName(QStringLiteral("btnChangeFilename"));
-    btnChangeFilename->setGeometry(8, 50, kChemBoxWidth - 16, 24);
+    btnChangeFilename->setGeometry(8, 55, kChemBoxWidth - 16, 24);
 
     for (std::size_t ch = 0; ch < GroupBox.size(); ++ch) {
         GroupBox[ch] = new QGroupBox(this);
@@ -260,7 +261,9 @@ void TChemdisp::btnSaveChemClick()
                                  CalcConcentration(static_cast<uint8_t>(ch), saturated), g.ChemUnits[c],
                                  g.ChemModelFiles[c], g.ChannelNames[c]);
     }
-    kit::AppendTextLines(kit::FindFile(g.ChemOutputFile), records);
+    // The log is written whole, so a save that fails leaves no torn record behind.
+    const QString log = kit::FindFile(g.ChemOutputFile);
+    kit::WriteTextLines(log, kit::ReadTextLines(log) + records);
     g.ChemRecordCount += static_cast<int32_t>(records.size());
     showFileName();
 }

@@ -118,7 +118,7 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Chemometry Settings"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(860, 560);
+    setFixedSize(930, 560);
 
     auto *variables = new QGroupBox(QStringLiteral("Select Variables"), this);
     variables->setGeometry(8, 8, 300, 150);
@@ -157,7 +157,7 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
     CloseBtn = chemButton(QStringLiteral("Exit"), "CloseBtn", this, {8, 526, 300, 26});
 
     auto *points = new QGroupBox(QStringLiteral("Calibration Points"), this);
-    points->setGeometry(316, 8, 260, 380);
+    points->setGeometry(316, 8, 330, 380);
     StringGrid1 = new platform::Grid(points);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setColCount(4);
@@ -168,10 +168,10 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
     StringGrid1->setShowGrid(true);
     StringGrid1->setDefaultRowHeight(20);
     StringGrid1->setLaidOutWidths({40, 56, 56, 56});
-    StringGrid1->setGeometry(8, 20, 244, 352);
+    StringGrid1->setGeometry(8, 20, 314, 352);
 
     auto *coefficients = new QGroupBox(QStringLiteral("Calibration Line Coefficients"), this);
-    coefficients->setGeometry(316, 396, 260, 156);
+    coefficients->setGeometry(316, 396, 330, 156);
     Coef0Edit = chemEdit(QStringLiteral("Intercept"), "Coef0Edit", coefficients, 8, 22, 150);
     Coef1Edit = chemEdit(QStringLiteral("Coef. #1"), "Coef1Edit", coefficients, 8, 54, 150);
     Coef2Edit = chemEdit(QStringLiteral("Coef. #2"), "Coef2Edit", coefficients, 8, 86, 150);
@@ -181,13 +181,13 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
 
     Chart1 = new platform::Chart(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setGeometry(584, 8, 268, 544);
+    Chart1->setGeometry(654, 8, 268, 544);
     Chart1->bottomAxis().setTitle(QStringLiteral("Absorbance"));
     Chart1->leftAxis().setTitle(QStringLiteral("Conc"));
-    Chart1->addSeries(platform::SeriesKind::Point, QStringLiteral("Actual Points"));
-    Chart1->addSeries(platform::SeriesKind::Line, QStringLiteral("Actual Line"));
-    Chart1->addSeries(platform::SeriesKind::Point, QStringLiteral("New Points"));
-    Chart1->addSeries(platform::SeriesKind::Line, QStringLiteral("New Line"));
+    Chart1->addSeries(platform::SeriesKind::Point, QStringLiteral("Actual Points")).setColor(Qt::blue);
+    Chart1->addSeries(platform::SeriesKind::Line, QStringLiteral("Actual Line")).setColor(Qt::blue);
+    Chart1->addSeries(platform::SeriesKind::Point, QStringLiteral("New Points")).setColor(Qt::red);
+    Chart1->addSeries(platform::SeriesKind::Line, QStringLiteral("New Line")).setColor(Qt::red);
 
     const auto on = [this](QPushButton *button, void (Tcalibrationform::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -245,7 +245,9 @@ void Tcalibrationform::FormShow()
         QDir().mkpath(g.ChemDir);
         MakeExampleCalibration(0);
     }
-    showChannelModel();
+    showChannelBand();
+    const core::Global::ChemCoefficients &c = g.ChemCoefs[0];
+    showCoefficients(c.c0, c.c1, c.c2, c.StandardDeviation);
     StringGrid1->setCell(0, 0, QStringLiteral("Points"));
     StringGrid1->setCell(1, 0, QStringLiteral("Abs."));
     StringGrid1->setCell(2, 0, QStringLiteral("Conc."));
@@ -269,10 +271,7 @@ void Tcalibrationform::selectChannel(int ch)
         LoadChemCalFile(ch);
     else
         MakeExampleCalibration(ch);
-    edtfchan->setText(FileNameOnly(global.ChemModelFiles[static_cast<std::size_t>(ch)]));
-    Peakedit->setText(kit::Format(QStringLiteral("%5.1f"), {global.ChemPeak[static_cast<std::size_t>(ch)]}));
-    PeakWidthEdit->setText(kit::Format(QStringLiteral("%5.1f"), {global.ChemWidth[static_cast<std::size_t>(ch)]}));
-    ConcUnitEdit->setText(global.ChemUnits[static_cast<std::size_t>(ch)]);
+    showChannelBand();
 }
 
 void Tcalibrationform::setFileLabel()
@@ -281,7 +280,7 @@ void Tcalibrationform::setFileLabel()
     Label11->setText(QStringLiteral("Actual Calibration Filename (") + global.ChannelNames[ch] + QStringLiteral("):"));
 }
 
-void Tcalibrationform::showChannelModel()
+void Tcalibrationform::showChannelBand()
 {
     const auto ch = static_cast<std::size_t>(channel());
     const core::Global &g = global;
@@ -289,8 +288,6 @@ void Tcalibrationform::showChannelModel()
     Peakedit->setText(kit::Format(QStringLiteral("%5.1f"), {g.ChemPeak[ch]}));
     PeakWidthEdit->setText(kit::Format(QStringLiteral("%5.1f"), {g.ChemWidth[ch]}));
     ConcUnitEdit->setText(g.ChemUnits[ch]);
-    const core::Global::ChemCoefficients &c = g.ChemCoefs[ch];
-    showCoefficients(c.c0, c.c1, c.c2, c.StandardDeviation);
 }
 
 void Tcalibrationform::showCoefficients(double c0, double c1, double c2, double deviation)
@@ -387,15 +384,12 @@ void Tcalibrationform::ReadBtnClick()
     rebuildNewPoints();
 }
 
-void Tcalibrationform::CalculateBtnClick()
+bool Tcalibrationform::fitGridLine(ChemGridPoints &points, ChemLine &line)
 {
-    core::Global &g = global;
-    const int ch = channel();
-    const auto c = static_cast<std::size_t>(ch);
-    const ChemGridPoints points = ReadChemGrid(*StringGrid1);
+    points = ReadChemGrid(*StringGrid1);
     if (points.errors > 0) {
         incorrectInput(this);
-        return;
+        return false;
     }
     const bool second = FitOrder->itemIndex() == 1;
     const int m = second ? 3 : 2;
@@ -403,14 +397,64 @@ void Tcalibrationform::CalculateBtnClick()
         platform::MessageDlg(second ? QStringLiteral("At least 3 points are required for a second order calibration")
                                     : QStringLiteral("At least 2 points are required for a first order calibration"),
                              platform::MsgDlgType::Error, platform::mbOK, this);
-        return;
+        return false;
     }
-    const ChemLine line = FitChemLine(points, m);
+    line = FitChemLine(points, m);
     if (!line.ok) {
         platform::MessageDlg(QStringLiteral("Calibration could not be calculated!"), platform::MsgDlgType::Error,
                              platform::mbOK, this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void Tcalibrationform::applyLine(int ch, const ChemGridPoints &points, const ChemLine &line)
+{
+    const auto c = static_cast<std::size_t>(ch);
+    global.ChemCoefs[c] = {double(line.coefficients[0]), double(line.coefficients[1]), double(line.coefficients[2]),
+                           double(line.standardDeviation)};
+    const core::Global::ChemCoefficients &coefficients = global.ChemCoefs[c];
+    showCoefficients(coefficients.c0, coefficients.c1, coefficients.c2, coefficients.StandardDeviation);
+    for (int row = 1; row < kGridRows; ++row) {
+        const auto k = static_cast<std::size_t>(row - 1);
+        const bool used = row <= points.count;
+        const auto cell = [used](long double x) {
+            return used ? kit::Format(QStringLiteral("%6.3f"), {double(x)}) : QString();
+        };
+        StringGrid1->setCell(1, row, cell(points.absorbance[k]));
+        StringGrid1->setCell(2, row, cell(points.concentration[k]));
+        StringGrid1->setCell(3, row, cell(line.fitted[k]));
+    }
+}
+
+void Tcalibrationform::writeCalFile(const QString &path, int ch, const QString &unit, const ChemGridPoints &points,
+                                    const ChemLine &line)
+{
+    const auto c = static_cast<std::size_t>(ch);
+    ChemCalFile file;
+    file.channel = ch;
+    file.peak = global.ChemPeak[c];
+    file.width = global.ChemWidth[c];
+    file.unit = unit;
+    file.fitOrder = FitOrder->itemIndex() == 1 ? 1 : 0;
+    file.count = points.count;
+    file.absorbance = points.absorbance;
+    file.concentration = points.concentration;
+    file.fitted = line.fitted;
+    file.coefficients = line.coefficients;
+    file.standardDeviation = line.standardDeviation;
+    WriteChemCalFile(path, file);
+}
+
+void Tcalibrationform::CalculateBtnClick()
+{
+    core::Global &g = global;
+    const int ch = channel();
+    const auto c = static_cast<std::size_t>(ch);
+    ChemGridPoints points;
+    ChemLine line;
+    if (!fitGridLine(points, line))
+        return;
     Chart1->series(NewPoints).clear();
     Chart1->series(NewLine).clear();
     for (int k = 0; k < points.count; ++k) {
@@ -418,15 +462,12 @@ void Tcalibrationform::CalculateBtnClick()
         Chart1->series(NewPoints).add(double(points.absorbance[i]), double(points.concentration[i]));
         Chart1->series(NewLine).add(double(points.absorbance[i]), double(line.fitted[i]));
     }
-    const double c0 = static_cast<double>(line.coefficients[0]);
-    const double c1 = static_cast<double>(line.coefficients[1]);
-    const double c2 = static_cast<double>(line.coefficients[2]);
-    const double deviation = static_cast<double>(line.standardDeviation);
     const QString question = kit::Format(
         QStringLiteral("%d Points Used\r\rCalculated New Calibration Line Coefficients are:\r\r"
                        "Intercept     : %8.5e\rCoefficient 1 : %8.5e\rCoefficient 2 : %8.5e\r\r"
                        "St. Deviation : %8.5f\r\rDo you want to save the new calibration line? "),
-        {points.count, c0, c1, c2, deviation});
+        {points.count, double(line.coefficients[0]), double(line.coefficients[1]), double(line.coefficients[2]),
+         double(line.standardDeviation)});
     if (platform::MessageDlg(question, platform::MsgDlgType::Confirmation, platform::mbYes | platform::mbNo, this) !=
         platform::mrYes) {
         Chart1->series(NewLine).clear();
@@ -441,33 +482,12 @@ void Tcalibrationform::CalculateBtnClick()
     const QString chosen = platform::SaveFileDialog(options);
     if (!chosen.isEmpty()) {
         const QString name = WithCalExtension(chosen);
-        ChemCalFile file;
-        file.channel = ch;
-        file.peak = g.ChemPeak[c];
-        file.width = g.ChemWidth[c];
-        file.unit = ConcUnitEdit->text();
-        file.fitOrder = second ? 1 : 0;
-        file.count = points.count;
-        file.absorbance = points.absorbance;
-        file.concentration = points.concentration;
-        file.fitted = line.fitted;
-        file.coefficients = line.coefficients;
-        file.standardDeviation = line.standardDeviation;
-        WriteChemCalFile(name, file);
-        g.ChemUnits[c] = file.unit;
+        writeCalFile(name, ch, ConcUnitEdit->text(), points, line);
+        g.ChemUnits[c] = ConcUnitEdit->text();
         g.ChemModelFiles[c] = name;
         edtfchan->setText(FileNameOnly(name));
     }
-    g.ChemCoefs[c] = {c0, c1, c2, deviation};
-    showCoefficients(c0, c1, c2, deviation);
-    for (int row = 1; row < kGridRows; ++row) {
-        const auto k = static_cast<std::size_t>(row - 1);
-        const bool used = row <= points.count;
-        const auto cell = [&](long double x) { return used ? kit::Format(QStringLiteral("%6.3f"), {double(x)}) : QString(); };
-        StringGrid1->setCell(1, row, cell(points.absorbance[k]));
-        StringGrid1->setCell(2, row, cell(points.concentration[k]));
-        StringGrid1->setCell(3, row, cell(line.fitted[k]));
-    }
+    applyLine(ch, points, line);
     g.ChemCalAbs = points.absorbance;
     g.ChemCalConc = points.concentration;
     g.ChemCalPointCount = points.count;
@@ -496,50 +516,15 @@ void Tcalibrationform::MakeExampleCalibration(int ch)
     g.ChemWidth[c] = 10;
     g.ChemUnits[c] = QStringLiteral("mmol/l");
 
-    const ChemGridPoints points = ReadChemGrid(*StringGrid1);
-    const bool second = FitOrder->itemIndex() == 1;
-    const int m = second ? 3 : 2;
+    ChemGridPoints points;
     ChemLine line;
-    if (points.errors > 0)
-        incorrectInput(this);
-    else if (points.count < m)
-        platform::MessageDlg(second ? QStringLiteral("At least 3 points are required for a second order calibration")
-                                    : QStringLiteral("At least 2 points are required for a first order calibration"),
-                             platform::MsgDlgType::Error, platform::mbOK, this);
-    else if (line = FitChemLine(points, m); !line.ok)
-        platform::MessageDlg(QStringLiteral("Calibration could not be calculated!"), platform::MsgDlgType::Error,
-                             platform::mbOK, this);
-    if (line.ok) {
-        g.ChemCoefs[c] = {double(line.coefficients[0]), double(line.coefficients[1]), double(line.coefficients[2]),
-                          double(line.standardDeviation)};
-        showCoefficients(g.ChemCoefs[c].c0, g.ChemCoefs[c].c1, g.ChemCoefs[c].c2, g.ChemCoefs[c].StandardDeviation);
-        for (int row = 1; row < kGridRows; ++row) {
-            const auto k = static_cast<std::size_t>(row - 1);
-            const bool used = row <= points.count;
-            const auto cell = [&](long double x) { return used ? kit::Format(QStringLiteral("%6.3f"), {double(x)}) : QString(); };
-            StringGrid1->setCell(1, row, cell(points.absorbance[k]));
-            StringGrid1->setCell(2, row, cell(points.concentration[k]));
-            StringGrid1->setCell(3, row, cell(line.fitted[k]));
-        }
-    }
+    if (fitGridLine(points, line))
+        applyLine(ch, points, line);
     Chart1->bottomAxis().setMinMax(0, 0.65 * (ch + 1));
     Chart1->leftAxis().setMinMax(0, 310.0 * (ch + 1));
     Chart1->leftAxis().setTitle(QStringLiteral("conc. [") + g.ChemUnits[c] + QStringLiteral("]"));
     showLine(points, line.fitted.data());
-
-    ChemCalFile file;
-    file.channel = ch;
-    file.peak = g.ChemPeak[c];
-    file.width = g.ChemWidth[c];
-    file.unit = g.ChemUnits[c];
-    file.fitOrder = second ? 1 : 0;
-    file.count = points.count;
-    file.absorbance = points.absorbance;
-    file.concentration = points.concentration;
-    file.fitted = line.fitted;
-    file.coefficients = line.coefficients;
-    file.standardDeviation = line.standardDeviation;
-    WriteChemCalFile(g.ChemModelFiles[c], file);
+    writeCalFile(g.ChemModelFiles[c], ch, g.ChemUnits[c], points, line);
 }
 
 void Tcalibrationform::LoadFileBtnClick()

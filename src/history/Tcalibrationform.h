@@ -21,6 +21,7 @@ namespace history {
 
 struct ChemCalFile;
 struct ChemGridPoints;
+struct ChemLine;
 
 class Tcalibrationform : public QDialog {
 public:
@@ -69,10 +70,18 @@ protected:
 private:
     void selectChannel(int ch);
     void setFileLabel();
-    void showChannelModel();
+    void showChannelBand();  // the chosen channel's file name, band and unit
     void rebuildNewPoints();
     void showLine(const ChemGridPoints &points, const long double *fitted);
     void showCoefficients(double c0, double c1, double c2, double deviation);
+    // The grid's points and the line through them with the chosen fit order; false, after its
+    // message, for a value that does not convert, too few points or points no line fits.
+    bool fitGridLine(ChemGridPoints &points, ChemLine &line);
+    // The line made the channel's model: coefficients shown, rows 1 .. n with the points and the
+    // fitted values, the rows after them emptied.
+    void applyLine(int ch, const ChemGridPoints &points, const ChemLine &line);
+    void writeCalFile(const QString &path, int ch, const QString &unit, const ChemGridPoints &points,
+                      const ChemLine &line);
 };
 
 extern Tcalibrationform *calibrationform;

@@ -3,6 +3,8 @@
 // absorbance of its band through the calibration line c0 + c1 A + c2 A^2, the absorbance read for
 // a calibration point, the calibration points of the settings form's grid, the fitted line, and
 // the calibration files (".cal": 100 lines, one value each).
+#include "state/global.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -13,7 +15,7 @@ class Grid;
 
 namespace history {
 
-constexpr int ChemPointCount = 30;
+constexpr int ChemPointCount = core::Global::ChemCalPoints;
 using ChemPoints = std::array<long double, ChemPointCount>;
 
 // The channel's concentration from its current scan; saturated tells whether a pixel stepped
