@@ -10,8 +10,8 @@ class QLabel;
 
 namespace history {
 
-// Tops of the boxes of the active channels (0 .. 7, in order) and the window's height, for
-// boxes of boxPitch pixels from firstTop on with extra pixels besides: the value windows' layout.
+// The value windows' layout: the tops of the active channels' boxes (0 .. 7, in order), 88
+// pixels apart from firstTop on, and the window's height, extra pixels more than the boxes take.
 struct ChannelBoxLayout {
     std::array<int, 8> top{};  // -1: the channel's box is hidden
     int height = 0;
