@@ -11,8 +11,8 @@ namespace history {
 core::HookRegistration InstallHistoryHooks();
 
 // The main window's commands into the history functions, process outputs, oxygen and
-// chemometry: the function entry form and its function-type group; the commands whose forms are
-// not built yet do nothing.
+// chemometry: the function entry form and its function-type group, the oxygen and chemometry
+// forms; the commands whose forms are not built yet do nothing.
 class HistoryChannelsEntry : public mainwindow::HistoryEntry {
 public:
     void ShowHistoryFunctionEntry() override;
@@ -25,15 +25,15 @@ public:
     void AddFunctionType(const QString &caption) override;
     void DeleteFunctionType(int index) override;
 
-    void SetOxygenDisplayVisible(bool) override {}
-    void ShowOxygenDisplay() override {}
-    int OxygenLedControl() override { return 0; }
-    void ResetOxygenLedTimer() override {}
-    void ShowOxygenSettings() override {}
+    void SetOxygenDisplayVisible(bool visible) override;
+    void ShowOxygenDisplay() override;
+    int OxygenLedControl() override;
+    void ResetOxygenLedTimer() override;
+    void ShowOxygenSettings() override;
 
-    void SetConcentrationDisplayVisible(bool) override {}
-    void ShowChemDisplay() override {}
-    void ShowChemometrySettings() override {}
+    void SetConcentrationDisplayVisible(bool visible) override;
+    void ShowChemDisplay() override;
+    void ShowChemometrySettings() override;
 
     // The process outputs are the spectrometers' own.
     uint8_t GetDAQType() override { return 2; }

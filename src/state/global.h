@@ -291,6 +291,34 @@ struct Global {
     QString LampFile;
     bool DetectorTestActive = false;
 
+    // --- oxygen and chemometry ---
+    // The oxygen settings form's two calibration spectra (pixels 0 .. 2047 of the chosen channel).
+    static constexpr int OxygenPixels = 2048;
+    std::vector<double> OxLowSpectrum = std::vector<double>(OxygenPixels);
+    std::vector<double> OxHighSpectrum = std::vector<double>(OxygenPixels);
+    // Chemometry model of each channel: the band from ChemPeak - ChemWidth to ChemPeak +
+    // ChemWidth (nm), the concentration unit, and the line c0 + c1 A + c2 A^2 with its fit's
+    // standard deviation.
+    struct ChemCoefficients {
+        double c0 = 0;
+        double c1 = 0;
+        double c2 = 0;
+        double StandardDeviation = 0;
+    };
+    PerChannel<double> ChemPeak{};
+    PerChannel<double> ChemWidth{};
+    PerChannel<QString> ChemUnits;
+    PerChannel<ChemCoefficients> ChemCoefs{};
+    // The points of the line last loaded into or accepted in the chemometry settings form: point
+    // k (1 .. 30) at index k - 1, zero after ChemCalPointCount.
+    static constexpr int ChemCalPoints = 30;
+    std::array<long double, ChemCalPoints> ChemCalAbs{};
+    std::array<long double, ChemCalPoints> ChemCalConc{};
+    int32_t ChemCalPointCount = 0;
+    // The concentration log (full name) and the records it holds.
+    QString ChemOutputFile;
+    int32_t ChemRecordCount = 0;
+
     // --- acquisition and scan processing ---
     // Arming and reading scans: a measure request is outstanding; scans received since the
     // start; the channels of a running time series; store-to-RAM scans (rows sized by the

@@ -7,6 +7,10 @@
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
+#include "history/TChemdisp.h"
+#include "history/TOxForm.h"
+#include "history/Tcalibrationform.h"
+#include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
 #include "irradiance/TirrSettingsForm.h"
@@ -31,6 +35,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
 #include <map>
@@ -65,6 +70,11 @@ public:
             return {platform::mrOk, {}, {}};
         case platform::DialogKind::Modal:
             return {modalAnswer(r), {}, {}};
+        case platform::DialogKind::SaveFile:
+            // A new calibration line is saved into the settings folder.
+            if (r.filter.startsWith(QLatin1String("Calibration files")))
+                return {platform::mrOk, QStringLiteral("line"), {}};
+            return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
         }
@@ -210,6 +220,20 @@ void Session::play()
         pass(60) && (step("Dark1Click"), pass(40)) && (step("Reference1Click"), pass(40)) &&
             (step("AbsorbanceMode1Click"), pass(40)) && (step("ScopeMode1Click"), pass(30)) &&
             (step("SaveBtnClick"), pass(20));
+        // Oxygen settings closed ("oxygen.ini"), a chemometry line fitted and saved (".cal"),
+        // the concentrations logged.
+        const auto inForm = [this](QWidget *form, const std::function<void()> &handler) {
+            ++m_step;
+            if (form)
+                platform::RunHandler(handler);
+        };
+        step("OxSettingsClick");
+        inForm(history::OxForm, [] { history::OxForm->Button6Click(); });
+        step("ChemSettingsClick");
+        inForm(history::calibrationform, [] { history::calibrationform->CalculateBtnClick(); });
+        step("ChemEnabled1Click");
+        pass(20);
+        inForm(history::Chemdisp, [] { history::Chemdisp->btnSaveChemClick(); });
         // Two files of each channel saved 5 ms apart, the run set up as the Save Parameters
         // dialog sets it up; the run stops the measurement when it is done.
         core::Global &g = core::global;
@@ -347,6 +371,19 @@ void Session::check(Outcome &out) const
                     out.problems << name + QStringLiteral(" is not whole");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
+            } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
+                const qsizetype lines = name == "oxygen.ini" ? 48 : name == "chem.ini" ? 8 : 2;
+                if (kit::ReadTextLines(path).size() != lines)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "CAL") {
+                if (kit::ReadTextLines(path).size() != 100)
+                    out.problems << name + QStringLiteral(" is not whole");
+                history::ReadChemCalFile(path);
+            } else if (name == "chem_out.txt") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 2 || lines[0] != history::ChemLogHeading() ||
+                    std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 119; }))
+                    out.problems << name + QStringLiteral(" holds a broken record");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -439,7 +476,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
         << "written on the function entry's OK";
     // Messages, and the modal forms the session goes through.
-    EXPECT_LT(clean.shown.size(), 12) << clean.shown.join('\n').toStdString();
+    EXPECT_LT(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
