@@ -1,3 +1,4 @@
+#include "history/historyapplication.h"
 #include "mainwindow/mainblock.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
     platform::Application::setApplicationName(QStringLiteral("Quintelle"));
     kit::LoadSystemFormatSettings();
     modes::RegisterModes();
+    history::RegisterHistory();
     return mainwindow::RunProgram();
 }

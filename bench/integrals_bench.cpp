@@ -2,6 +2,7 @@
 // ranges over a live curve of 3648 points and the tracer's peak and width over the same
 // channel, beside a plain pass summing the visible points once. The counter allocs/iter counts
 // heap allocations inside the timed loop.
+#include "allocationcount.h"
 #include "benchapplication.h"
 #include "mainwindow/TLADForm.h"
 #include "mainwindow/integrals.h"
@@ -12,26 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -84,7 +66,7 @@ void BM_TenRangesAndTheTracer(benchmark::State &state)
     bench::EnsureApplication();
     Scene scene;
     scene.tracer->UpdatePeakTracer();  // buffers and texts once
-    const long before = g_allocations;
+    const long before = bench::g_allocations;
     for (auto _ : state) {
         for (int b = 0; b < core::Global::IntegralRangeCount; ++b) {
             int left = 0, right = 0;
@@ -94,8 +76,7 @@ void BM_TenRangesAndTheTracer(benchmark::State &state)
         }
         scene.tracer->UpdatePeakTracer();
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
     state.counters["visible"] = scene.last - scene.first + 1;
 }
 BENCHMARK(BM_TenRangesAndTheTracer)->Unit(benchmark::kMicrosecond);
@@ -115,15 +96,14 @@ void BM_PlainPassOverTheVisiblePoints(benchmark::State &state)
     bench::EnsureApplication();
     Scene scene;
     const std::vector<double> &y = mainwindow::ChannelSeries(0)->yValues();
-    const long before = g_allocations;
+    const long before = bench::g_allocations;
     for (auto _ : state) {
         double sum = 0;
         for (int i = scene.first; i <= scene.last; ++i)
             sum += y[i];
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
     state.counters["visible"] = scene.last - scene.first + 1;
 }
 BENCHMARK(BM_PlainPassOverTheVisiblePoints)->Unit(benchmark::kMicrosecond);

@@ -42,3 +42,19 @@ function(quintelle_test name)
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
+
+# Compiles the text files `pattern` of src/`folder` into `target`: the generated source defines
+# `function`(file name) in `namespace`, which answers a file's text (see EmbedTexts.cmake).
+function(quintelle_embed_texts target folder pattern namespace function)
+  set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
+  file(GLOB texts CONFIGURE_DEPENDS ${dir}/${pattern})
+  string(MAKE_C_IDENTIFIER "${folder}" stem)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${stem}_texts.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DPATTERN=${pattern} -DNAMESPACE=${namespace}
+            -DFUNCTION=${function} -DOUTPUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedTexts.cmake
+    DEPENDS ${texts} ${PROJECT_SOURCE_DIR}/cmake/EmbedTexts.cmake
+    COMMENT "Compiling in the texts of src/${folder}" VERBATIM)
+  set_source_files_properties(${out} PROPERTIES SKIP_AUTOMOC ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -210,6 +210,8 @@ void LogSaturatedSave(const QString &spectrumFileName, int channel)
     kit::AppendTextLines(path, lines);
 }
 
+void AddSaturationLogLine(const QString &, uint8_t) {}
+
 QString ReadCommentLine(const QString &text, int position, uint8_t mode)
 {
     return commentLine(text, text, position, mode);

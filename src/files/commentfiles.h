@@ -23,6 +23,9 @@ void WriteGroupComment(const QString &spectrumFileName, int group, int lastMembe
 // Appends the save to the experiment's ".sat" log when saturation logging applies to the
 // channel's last scan.
 void LogSaturatedSave(const QString &spectrumFileName, int channel);
+// A line of a results file's saturation log: writes nothing, so such a log holds only the
+// header its caller creates.
+void AddSaturationLogLine(const QString &logFileName, uint8_t channel);
 
 // Text holds one or more file names, position is the index of the '.' that starts an extension,
 // mode 0..3 selects the comment extension. Answers the file name, ": " and its comment.

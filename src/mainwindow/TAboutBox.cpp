@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -23,6 +26,10 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kSilver = qRgb(192, 192, 192);
 const QRgb kGrey = qRgb(128, 128, 128);
 constexpr int kListPitch = 7;
+constexpr int kListLeft = 24;
+constexpr int kHeadingTop = 160;
+constexpr int kHeadingGap = 6;
+constexpr int kListChars = 61;  // the FPGA version's 15 characters end a line
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
@@ -104,21 +111,16 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Notice = label(this, "Notice", {}, 28, 114);
     Notice->setFixedWidth(470);
     Label1 = label(this, "Label1", QStringLiteral("Spectrometers found:"), 28, 140);
-    Serialnum = label(this, "Serialnum", QStringLiteral("Serial Number:"), HeadingLefts[0], 160);
-    lblDetector = label(this, "lblDetector", QStringLiteral("Detector:"), HeadingLefts[1], 160);
-    lblFirmwareVersion = label(this, "lblFirmwareVersion", QStringLiteral("Firmware:"), HeadingLefts[2], 160);
-    lbl_FPGA = label(this, "lbl_FPGA", QStringLiteral("FPGA:"), HeadingLefts[3], 160);
+    Serialnum = label(this, "Serialnum", QStringLiteral("Serial Number:"), 0, kHeadingTop);
+    lblDetector = label(this, "lblDetector", QStringLiteral("Detector:"), 0, kHeadingTop);
+    lblFirmwareVersion = label(this, "lblFirmwareVersion", QStringLiteral("Firmware:"), 0, kHeadingTop);
+    lbl_FPGA = label(this, "lbl_FPGA", QStringLiteral("FPGA:"), 0, kHeadingTop);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    QFont fixed(QStringLiteral("Courier New"), 8);
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setFixedPitch(true);
-    // Seven pixels a character: the pitch the column headings stand on.
-    fixed.setLetterSpacing(QFont::AbsoluteSpacing, kListPitch - QFontMetrics(fixed).horizontalAdvance(QLatin1Char('0')));
-    ListBox1->setFont(fixed);
     ListBox1->setFocusPolicy(Qt::NoFocus);
-    ListBox1->setGeometry(HeadingLefts[0] - 4, 178, 489, 82);
+    ListBox1->setGeometry(kListLeft, 178, 489, 82);
+    placeHeadings();
 
     lblDLLversion = label(this, "lblDLLversion", {}, 28, 266);
     lblDLLversion->setFixedWidth(300);
@@ -142,6 +144,38 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 
     ShowSystemInfo();
     Image1->setPixmap(QPixmap::fromImage(AboutLogo(Image1->size(), palette())));
+}
+
+int TAboutBox::listTextLeft() const
+{
+    // An item's text starts one focus-frame margin and a pixel inside the list's frame.
+    return ListBox1->x() + ListBox1->frameWidth() +
+           ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1;
+}
+
+void TAboutBox::placeHeadings()
+{
+    // The list's characters are seven pixels apart, or as far apart as keeps each heading clear
+    // of the next; every heading stands over its column.
+    QLabel *headings[4] = {Serialnum, lblDetector, lblFirmwareVersion, lbl_FPGA};
+    int pitch = kListPitch;
+    for (int i = 0; i < 3; ++i) {
+        const int chars = ColumnChars[i + 1] - ColumnChars[i];
+        pitch = std::max(pitch, (headings[i]->width() + kHeadingGap + chars - 1) / chars);
+    }
+    QFont fixed(QStringLiteral("Courier New"), 8);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setLetterSpacing(QFont::AbsoluteSpacing, pitch - QFontMetrics(fixed).horizontalAdvance(QLatin1Char('0')));
+    ListBox1->setFont(fixed);
+    const QFontMetrics shown(fixed);
+    const int left = listTextLeft();
+    for (int i = 0; i < 4; ++i)
+        headings[i]->move(left + shown.horizontalAdvance(QString(ColumnChars[i], u'0')), kHeadingTop);
+    const int listWidth =
+        std::max(ListBox1->width(), left - ListBox1->x() + shown.horizontalAdvance(QString(kListChars, u'0')) + 24);
+    ListBox1->resize(listWidth, ListBox1->height());
+    setFixedSize(std::max(width(), ListBox1->x() + listWidth + 8), height());
 }
 
 void TAboutBox::ShowSystemInfo()

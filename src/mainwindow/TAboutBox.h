@@ -16,8 +16,11 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    // Left edges of the column headings over the list's fixed-pitch columns.
-    static constexpr int HeadingLefts[4] = {28, 106, 232, 351};
+    // The characters of a list line at which its columns start: a nine-character serial number,
+    // the detector in 16, the firmware version in 15, each followed by two blanks, then the FPGA.
+    static constexpr int ColumnChars[4] = {0, 11, 29, 46};
+    // Where the text of the list's lines starts, in the box.
+    int listTextLeft() const;
 
     QLabel *Image1;
     QLabel *SKUName;
@@ -37,6 +40,9 @@ public:
 
     void ShowSystemInfo();
     void ShowOSVersion();
+
+private:
+    void placeHeadings();
 };
 
 // The logo drawn in white, silver and grey, those three taken from the palette: button

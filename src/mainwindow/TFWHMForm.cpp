@@ -101,7 +101,10 @@ void FindFwhmPeaks(int channel, int count, platform::PeakSpectrum &spectrum, pla
 
 void FillFwhmGrid(platform::Grid &grid, const platform::PeakTable &peaks, int channel, int count)
 {
-    const int rows = std::clamp(count, 0, platform::PeakTableSize);
+    // The found peaks come first; the list ends at the first record that holds none.
+    int rows = 0;
+    while (rows < std::clamp(count, 0, platform::PeakTableSize) && peaks[static_cast<std::size_t>(rows)].valid > 1)
+        ++rows;
     for (int row = 0; row < rows; ++row) {
         const platform::PeakRecord &r = peaks[static_cast<std::size_t>(row)];
         setIfChanged(grid, 0, row, kit::Format(QStringLiteral("%7.3f"), {r.wavelength}));
@@ -162,6 +165,7 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     Edit1 = new QLineEdit(QStringLiteral("10"), GroupBox2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(8, 20, kPeakFormWidth - 220, 24);
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { platform::RunHandler([this] { Edit1Exit(); }); });
 
     // Column headings: two lines above each column.
     const QString headings[3][2] = {{QString(QChar(0x03BB)), QStringLiteral("nm")},
@@ -200,6 +204,9 @@ TFWHMForm::TFWHMForm(QWidget *parent) : QDialog(parent)
     Savebtn = new QPushButton(QStringLiteral("Save as..."), this);
     Savebtn->setObjectName(QStringLiteral("Savebtn"));
     Savebtn->setGeometry(kPeakFormWidth / 2 + 11, buttonTop, 75, 25);
+    // Enter in "Max # Peaks" takes the count; it closes nothing.
+    for (QPushButton *button : {Button2, Savebtn})
+        button->setAutoDefault(false);
     connect(Savebtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SavebtnClick(); }); });
 
     m_hooks.install(&core::Hooks::UpdateFwhmTable, [this] { UpdateFwhmTableAtNextFrame(); });
@@ -213,16 +220,22 @@ TFWHMForm::~TFWHMForm()
         FWHMForm = nullptr;
 }
 
-bool TFWHMForm::takePeakCount(int &count)
+void TFWHMForm::Edit1Exit()
 {
-    if (ReadPeakCount(Edit1->text(), count))
-        return true;
-    // While measuring every scan asks: one box at a time, never one inside another.
-    if (!m_countRefusalShown) {
-        const QScopedValueRollback<bool> shown(m_countRefusalShown, true);
-        platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK);
+    int count = 0;
+    if (ReadPeakCount(Edit1->text(), count)) {
+        if (count != m_count) {
+            m_count = count;
+            UpdateFwhmTable();
+        }
+        return;
     }
-    return false;
+    // Told once, in front of this window (which stays on top); scans go on with the count in use.
+    if (m_countRefusalShown)
+        return;
+    const QScopedValueRollback<bool> shown(m_countRefusalShown, true);
+    platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, this);
+    Edit1->setText(QString::number(m_count));
 }
 
 void TFWHMForm::refresh(int count)
@@ -234,16 +247,12 @@ void TFWHMForm::refresh(int count)
 
 void TFWHMForm::UpdateFwhmTable()
 {
-    int count = 0;
-    if (takePeakCount(count))
-        refresh(count);
+    refresh(m_count);
 }
 
 void TFWHMForm::UpdateFwhmTableAtNextFrame()
 {
-    int count = 0;
-    if (takePeakCount(count))
-        platform::FrameClock::instance().request(this, [this, count] { refresh(count); });
+    platform::FrameClock::instance().request(this, [this] { refresh(m_count); });
 }
 
 void TFWHMForm::showEvent(QShowEvent *event)

@@ -30,9 +30,9 @@ bool ReadPeakCount(const QString &text, int &count);
 // wavelengths of the found ones; spectrum and peaks are cleared first, and stay cleared for a
 // channel that is not active.
 void FindFwhmPeaks(int channel, int count, platform::PeakSpectrum &spectrum, platform::PeakTable &peaks);
-// Rows 0 .. count - 1 from the records (wavelength "%7.3f", intensity "%7.1f", FWHM in nm
-// "%7.3f", empty when an edge lies within 0.001 of pixel 0); the other rows emptied. A cell is
-// set only when its text changes.
+// A row per found peak of records 0 .. count - 1 (wavelength "%7.3f", intensity "%7.1f", FWHM in
+// nm "%7.3f", empty when an edge lies within 0.001 of pixel 0); the other rows emptied, those of
+// records without a peak too. A cell is set only when its text changes.
 void FillFwhmGrid(platform::Grid &grid, const platform::PeakTable &peaks, int channel, int count);
 // The lines of a ".fwm" file: the three cells of each row joined by five blanks, up to the first
 // row whose first cell is empty.
@@ -56,12 +56,16 @@ public:
     QPushButton *Button2;  // "Close"
     QPushButton *Savebtn;  // "Save as..."
 
-    // The table of the chosen channel anew. A count that is not one says "Incorrect Input!",
-    // one box at a time, and leaves the grid as it is.
+    // The table of the chosen channel anew, with the last valid count of peaks.
     void UpdateFwhmTable();
-    // The same for a processed scan: the count is checked now, the table made at the display's
-    // next frame, once for all the scans before it.
+    // The same for a processed scan: the table is made at the display's next frame, once for all
+    // the scans before it.
     void UpdateFwhmTableAtNextFrame();
+    // "Max # Peaks" left or Enter pressed: a count of 0 .. 60 is taken and the table made anew;
+    // any other text says "Incorrect Input!" in front of the window, and the edit shows the count
+    // in use again.
+    void Edit1Exit();
+    int peakCount() const { return m_count; }
     void FormShow();
     void Button2Click();
     void FormClose();
@@ -75,11 +79,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool takePeakCount(int &count);
     void refresh(int count);
 
     platform::PeakSpectrum m_spectrum{};
     platform::PeakTable m_peaks{};
+    int m_count = 10;  // the count in use: the last one Edit1 held that was valid
     bool m_countRefusalShown = false;
     core::HookRegistration m_hooks;  // UpdateFwhmTable for the scan processing
 };

@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainchart.h"
 #include "platform/dialogs.h"
+#include "state/kit/numtext.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -46,7 +47,8 @@ TVScaleXY::TVScaleXY(QWidget *parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     SaveBtn = new QPushButton(QStringLiteral("Save"));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckTexts(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
     connect(SaveBtn, &QPushButton::clicked, this, &TVScaleXY::SaveBtnClick);
 
@@ -82,8 +84,24 @@ void TVScaleXY::setTexts(const std::array<QString, 4> &texts)
     MYMax->setText(texts[3]);
 }
 
+bool TVScaleXY::CheckTexts()
+{
+    QLineEdit *edits[4] = {MXmin, MXmax, MYmin, MYMax};
+    GraphScale scale{};
+    for (std::size_t i = 0; i < scale.size(); ++i)
+        if (!kit::TypedFloat(edits[i]->text(), scale[i]))
+            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
+    const QString error = GraphScaleError(scale);
+    if (error.isEmpty())
+        return true;
+    platform::ShowMessage(error);
+    return false;
+}
+
 void TVScaleXY::SaveBtnClick()
 {
+    if (!CheckTexts())
+        return;
     // Stored and shown here; the caller's OK step must not run again.
     if (mainwindow::SaveGraphScale(texts()))
         done(platform::mrCancel);

@@ -47,6 +47,7 @@ TequiF::TequiF(QWidget *parent) : QDialog(parent)
     btnOK->setDefault(true);
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    platform::SetOkCheck(this, [this] { return CheckValues(); });
 
     auto *grid = new QGridLayout;
     const std::pair<const char *, QLineEdit *> rows[] = {
@@ -91,6 +92,20 @@ void ReadEquiIni()
             g.EquiInterval = 1;
         },
         WriteEquiIni, core::DamagedSettings::Report);
+}
+
+bool TequiF::CheckValues()
+{
+    double values[3] = {};
+    QLineEdit *edits[3] = {edtStartWavEqui, edtStopWavEqui, edtIntervalEqui};
+    for (int i = 0; i < 3; ++i)
+        if (!kit::TypedFloat(edits[i]->text(), values[i]))
+            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
+    // The export walks from the start by the interval until it passes the stop.
+    const QString fault = files::EquidistantGridFault(values[0], values[1], values[2]);
+    if (fault.isEmpty())
+        return true;
+    return platform::RefuseInput(edtIntervalEqui, kit::NotAValidValue(edtIntervalEqui->text()));
 }
 
 void WriteEquiIni()

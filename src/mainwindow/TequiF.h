@@ -18,6 +18,10 @@ public:
     QLineEdit *edtStartWavEqui;
     QLineEdit *edtStopWavEqui;
     QLineEdit *edtIntervalEqui;
+
+    // OK: three numbers whose grid can be walked to its end; else the first edit that holds no
+    // number, or the interval that cannot step the grid, is refused.
+    bool CheckValues();
     QPushButton *btnOK;
     QPushButton *BitBtn2;
 };

@@ -80,6 +80,20 @@ double axisEnd(bool maximum)
 
 } // namespace
 
+bool Tintegralform::CheckValues()
+{
+    for (int k = 0; k < Rows; ++k) {
+        QLineEdit *edits[3] = {EditFroms[k], EditTos[k], Factors[k]};
+        for (int i = 0; i < 3; ++i) {
+            double value = 0;
+            const QString text = edits[i]->text();
+            if (text != shown[k][i] && !kit::TypedFloat(text, value))
+                return platform::RefuseInput(edits[i], kit::NotAValidValue(text));
+        }
+    }
+    return true;
+}
+
 Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("integralform"));
@@ -136,6 +150,7 @@ Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
     BitBtn1->setDefault(true);
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    platform::SetOkCheck(this, [this] { return CheckValues(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);

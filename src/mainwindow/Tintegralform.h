@@ -39,6 +39,9 @@ public:
     // given: an edit still showing its text keeps the loaded value.
     PerRow<std::array<double, 3>> loaded{};
     PerRow<std::array<QString, 3>> shown{};
+
+    // OK: every edited limit and factor is a number; else the first that is not is refused.
+    bool CheckValues();
 };
 
 extern Tintegralform *integralform;

@@ -133,6 +133,7 @@ TssForm::TssForm(QWidget *parent) : QDialog(parent)
     okbtn->setDefault(true);
     cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
+    platform::SetOkCheck(this, [this] { return CheckWidths(); });
 
     if (!ssForm)
         ssForm = this;
@@ -142,6 +143,23 @@ TssForm::~TssForm()
 {
     if (ssForm == this)
         ssForm = nullptr;
+}
+
+bool TssForm::CheckWidths()
+{
+    if (global.MeasMode == core::ModeIrradiance)
+        return true;  // the widths are not taken
+    const PerChannel<QLineEdit *> edits = smoothingEdits();
+    for (int k = 0; k < MaxChannels; ++k) {
+        if (k != 0 && k >= core::ChannelCount())
+            continue;
+        try {
+            SmoothingWidthFromText(edits[k]->text());
+        } catch (const platform::EConvertError &) {
+            return platform::RefuseInput(edits[k], kit::NotAValidValue(edits[k]->text(), QStringLiteral("0 to 32767")));
+        }
+    }
+    return true;
 }
 
 PerChannel<QLabel *> TssForm::labels() const

@@ -65,6 +65,10 @@ public:
     QPushButton *okbtn;
     QPushButton *cancelbtn;
 
+    // OK: the smoothing width of every shown channel is a whole 0 .. 32767 pixels (outside
+    // irradiance mode, which keeps the widths); else the first that is not is refused.
+    bool CheckWidths();
+
     // Per channel: the row label, the spline box and the smoothing edit.
     core::PerChannel<QLabel *> labels() const;
     core::PerChannel<QCheckBox *> splineBoxes() const;

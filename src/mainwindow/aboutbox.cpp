@@ -60,7 +60,8 @@ QStringList AboutListLines(const aboutboxtype &record)
     for (int ch = 0; ch < core::ChannelCount(); ++ch) {
         if (!core::ChannelIsActive(ch))
             continue;
-        lines << kit::Format(QStringLiteral("%s  %-16s  %s  %s"),
+        // The serial number in its nine characters, so that the columns stand under their headings.
+        lines << kit::Format(QStringLiteral("%-9s  %-16s  %s  %s"),
                              {platform::FixedText(record.identities[ch].SerialNumber),
                               core::DetectorTypeName(record.detectorTypes[ch]), versionText(record.firmware[ch]),
                               versionText(record.fpga[ch])});

@@ -31,8 +31,8 @@ void About1Click();
 // Creates the about box, fills it from the record, shows it modally and frees it.
 void ShowAboutBox(const aboutboxtype &record);
 
-// The list's line per active channel: serial number, detector name in 16 characters, firmware
-// and FPGA versions, two blanks apart. A detector type without a name gives an empty column.
+// The list's line per active channel: serial number in 9 characters, detector name in 16,
+// firmware and FPGA versions, two blanks apart. A detector type without a name gives an empty column.
 QStringList AboutListLines(const aboutboxtype &record);
 
 enum class OsPlatform { Windows9x, WindowsNT, Other };

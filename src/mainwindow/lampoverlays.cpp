@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace mainwindow {
 
@@ -137,13 +138,18 @@ void LampLineCurve(const core::LampLineList &lines, int count, double width, dou
     add(kCurveEnd, 0);
 }
 
+// The widest line whose break points (a line's wavelength, a few thousand nm at most, plus or
+// minus the width) and their midpoints stay within single precision.
+constexpr double kLargestLineWidth = std::numeric_limits<float>::max() / 4;
+
 bool ParseLineWidth(const QString &text, double &value)
 {
     double typed = value;
     if (!kit::ParseFloat(text, typed))
         return false;
-    // A width of 0 or less would divide by zero in the triangles.
-    if (!(typed > 0) || !std::isfinite(typed)) {
+    // A width of 0 or less would divide by zero in the triangles; one whose break points and
+    // their single-precision midpoints overflow gives a curve of no numbers.
+    if (!(typed > 0) || !(typed <= kLargestLineWidth)) {
         kit::ShowNotAValidValue(text);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/dialogbuttons.h"
 
+#include "platform/dialogs.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,7 +11,12 @@ namespace platform {
 QPushButton *CloseButton(QDialog *dialog, const QString &caption, int result)
 {
     auto *button = new QPushButton(caption, dialog);
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] {
+        if (result == mrOk)
+            OkClick(dialog);  // the form's check may refuse
+        else
+            dialog->done(result);
+    });
     return button;
 }
 

@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace platform {
 
-// A button of the dialog that closes it with result (a ModalResult of dialogs.h).
+// A button of the dialog that closes it with result (a ModalResult of dialogs.h); with mrOk only
+// when the dialog's check passes (OkClick).
 QPushButton *CloseButton(QDialog *dialog, const QString &caption, int result);
 // The buttons side by side at the right.
 QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons);

@@ -3,6 +3,7 @@
 #include "platform/tickclock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -72,24 +73,82 @@ constexpr ButtonMap kButtons[] = {
     {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
 };
 
-std::unique_ptr<QMessageBox> makeBox(const DialogRequest &r)
+// Where a dialog goes: in front of its owner's window, else of the modal form or window that is
+// active; and above every window that stays on top (the FWHM window, the closing window), which
+// would otherwise cover it.
+struct DialogFront {
+    QWidget *parent = nullptr;
+    bool stayOnTop = false;
+};
+
+DialogFront frontFor(const DialogRequest &r, const QWidget *self)
 {
-    auto box = std::make_unique<QMessageBox>(iconFor(r.type), titleFor(r.type), r.text);
+    DialogFront front;
+    front.parent = r.owner ? r.owner->window() : QApplication::activeModalWidget();
+    if (!front.parent)
+        front.parent = QApplication::activeWindow();
+    if (front.parent == self)
+        front.parent = nullptr;
+    front.stayOnTop = r.stayOnTop;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == self || !w->isVisible() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        front.stayOnTop = true;
+        if (!front.parent)
+            front.parent = w;
+    }
+    return front;
+}
+
+// The box belongs to the window it stands in front of, which may go while it is open.
+QPointer<QMessageBox> makeBox(const DialogRequest &r)
+{
+    const DialogFront front = frontFor(r, nullptr);
+    QPointer<QMessageBox> box = new QMessageBox(iconFor(r.type), titleFor(r.type), r.text, {}, front.parent);
     QMessageBox::StandardButtons set;
     for (const auto &b : kButtons)
         if (r.buttons & b.button)
             set |= b.standard;
     box->setStandardButtons(set);
+    if (front.stayOnTop)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Its place: "left,top" in the request's value.
+    if (r.value.contains(','))
+        box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
     return box;
 }
 
-// A message's place ("left,top" in the request's value) and stacking.
-void place(QMessageBox &box, const DialogRequest &r)
+// A form shown modally: above the windows that stay on top while it is open.
+int execForm(const DialogRequest &r)
 {
-    if (r.stayOnTop)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (r.value.contains(','))
-        box.move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
+    QDialog *form = r.form;
+    const bool raised = frontFor(r, form).stayOnTop && !form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (raised)
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const int result = form->exec();
+    if (raised)
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
+}
+
+// The check a form runs on OK, kept as a child of the form.
+class OkCheckHolder : public QObject {
+public:
+    explicit OkCheckHolder(QDialog *form, std::function<bool()> check)
+        : QObject(form), m_check(std::move(check))
+    {
+        setObjectName(QStringLiteral("OkCheck"));
+    }
+    bool passes() const { return !m_check || m_check(); }
+    void set(std::function<bool()> check) { m_check = std::move(check); }
+
+private:
+    std::function<bool()> m_check;
+};
+
+OkCheckHolder *okCheckOf(QDialog *form)
+{
+    return dynamic_cast<OkCheckHolder *>(form->findChild<QObject *>(QStringLiteral("OkCheck"), Qt::FindDirectChildrenOnly));
 }
 
 // A message at left, top ("left,top" in the value; both >= 0, else the default place).
@@ -188,9 +247,9 @@ public:
         switch (r.kind) {
         case DialogKind::Message:
         case DialogKind::Question: {
-            auto box = makeBox(r);
-            place(*box, r);
+            QPointer<QMessageBox> box = makeBox(r);
             const auto clicked = static_cast<QMessageBox::StandardButton>(box->exec());
+            delete box.data();
             for (const auto &b : kButtons)
                 if (b.standard == clicked)
                     return {b.result, {}, {}};
@@ -210,7 +269,7 @@ public:
             return {d.isEmpty() ? mrCancel : mrOk, d, {}};
         }
         case DialogKind::Modal:
-            return {r.form ? r.form->exec() : mrCancel, {}, {}};
+            return {r.form ? execForm(r) : mrCancel, {}, {}};
         case DialogKind::Print: {
             if (!r.printer)
                 return {mrCancel, {}, {}};
@@ -273,13 +332,14 @@ void ShowMessage(const QString &text)
     current().respond(r);
 }
 
-int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons)
+int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons, QWidget *owner)
 {
     DialogRequest r;
     r.kind = DialogKind::Question;
     r.text = text;
     r.type = type;
     r.buttons = buttons;
+    r.owner = owner;
     return current().respond(r).result;
 }
 
@@ -445,15 +505,54 @@ int ShowModal(QDialog *form, const QString &summary)
     r.text = summary;
     if (&current() == &screen())
         return current().respond(r).result;
-    // A scripted answer: the form is shown (its show handlers run) while the script answers.
+    // A scripted answer: the form is shown (its show handlers run) while the script answers; an OK
+    // its check refuses leaves it open for the next answer.
     if (form)
         form->show();
-    const int result = current().respond(r).result;
+    int result = current().respond(r).result;
+    while (form && result == mrOk && !OkCheckPasses(form))
+        result = current().respond(r).result;
     if (form) {
         form->setResult(result);
         form->hide();
     }
     return result;
+}
+
+void SetOkCheck(QDialog *form, std::function<bool()> check)
+{
+    if (OkCheckHolder *holder = okCheckOf(form))
+        holder->set(std::move(check));
+    else
+        new OkCheckHolder(form, std::move(check));
+}
+
+bool OkCheckPasses(QDialog *form)
+{
+    const OkCheckHolder *holder = okCheckOf(form);
+    return !holder || holder->passes();
+}
+
+void OkClick(QDialog *form)
+{
+    if (OkCheckPasses(form))
+        form->done(mrOk);
+}
+
+bool RefuseInput(QWidget *field, const QString &message)
+{
+    if (field) {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            edit->selectAll();
+    }
+    ShowRefusal(message);
+    return false;
+}
+
+void ShowRefusal(const QString &message)
+{
+    ShowTimedMessage(message, MsgDlgType::Warning, 0, 400, 400);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 
 class QDialog;
 class QPrinter;
+class QWidget;
 
 namespace platform {
 
@@ -59,6 +60,9 @@ struct DialogRequest {
     MsgDlgType type = MsgDlgType::Information;
     unsigned buttons = mbOK;
     QDialog *form = nullptr; // the modal form, for responders that fill it in
+    // The window a message comes in front of (the one holding the field it is about); without
+    // one it comes in front of the active window and of every window that stays on top.
+    QWidget *owner = nullptr;
     QPrinter *printer = nullptr; // the print dialog's printer (none when printing to a file or picture)
     bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
     // File dialogs: initial file name, 1-based filter index, extension added to a name without
@@ -89,7 +93,8 @@ public:
 DialogResponder *SetDialogResponder(DialogResponder *responder);
 
 void ShowMessage(const QString &text);
-int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons);
+// owner: the window the message is about (see DialogRequest::owner).
+int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons, QWidget *owner = nullptr);
 // A modal message that stays on top of every window; left and top < 0 keep the default position.
 void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
 // Shown for 2 s while messages are pumped; left and top < 0 keep the default position.
@@ -126,7 +131,22 @@ QStringList FileDialogNameFilters(const QString &filter);
 QString SelectDirectory(const QString &caption, const QString &dir);
 // The print dialog, caption "Print": the user picks and sets up the printer. False when cancelled.
 bool PrintDialog(QPrinter *printer);
-// Shows a form modally; summary tells the responder what the form shows.
+// Shows a form modally; summary tells the responder what the form shows. An OK that the form's
+// check refuses (SetOkCheck) leaves it open, on screen and scripted alike.
 int ShowModal(QDialog *form, const QString &summary = {});
+
+// Refused input. A form's check runs on every OK and answers false after it refused a value
+// with RefuseInput: the form then stays open on that field and nothing of it is applied.
+void SetOkCheck(QDialog *form, std::function<bool()> check);
+// True when the form has no check or its check passes.
+bool OkCheckPasses(QDialog *form);
+// What the OK button of such a form does: closes it with mrOk unless the check refuses.
+void OkClick(QDialog *form);
+// The keyboard back on a refused field (a grid cell: see Grid::refuseCell), then the message
+// every refused typed value gets: a warning for 2 s at 400, 400, in front of every window.
+// Answers false, for the check that called it.
+bool RefuseInput(QWidget *field, const QString &message);
+// That warning alone, for a value refused where no field holds it.
+void ShowRefusal(const QString &message);
 
 } // namespace platform

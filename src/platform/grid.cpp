@@ -1,6 +1,10 @@
 #include "platform/grid.h"
 
+#include "platform/dialogs.h"
+#include "platform/fontscale.h"
+
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace platform {
@@ -123,6 +127,43 @@ void Grid::setFixedColColor(const QColor &color)
 {
     m_fixedColColor = color;
     viewport()->update();
+}
+
+void Grid::setLaidOutWidths(const std::vector<int> &widths)
+{
+    m_laidOutWidths = widths;
+    for (int col = 0; col < columnCount() && col < static_cast<int>(widths.size()); ++col)
+        setColumnWidth(col, widths[static_cast<std::size_t>(col)]);
+}
+
+int Grid::fitColumns()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int gridLine = showGrid() ? 1 : 0;
+    int total = 2 * frameWidth();
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        int width = col < static_cast<int>(m_laidOutWidths.size())
+                        ? ScaledWidth(m_laidOutWidths[static_cast<std::size_t>(col)])
+                        : columnWidth(col);
+        for (int row = 0; row < rowCount(); ++row)
+            if (item(row, col))
+                width = std::max(width, itemDelegate()->sizeHint(option, model()->index(row, col)).width() + gridLine);
+        setColumnWidth(col, width);
+        total += width;
+    }
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        total += verticalScrollBar()->sizeHint().width();
+    return total;
+}
+
+bool Grid::refuseCell(int col, int row, const QString &message)
+{
+    if (inside(col, row))
+        setCurrentCell(row, col);
+    return RefuseInput(this, message);
 }
 
 void Grid::addCheckBox(int col, int row, bool checked)

@@ -13,6 +13,7 @@
 //   arguments come in with the grid's own colours.
 #include <QTableWidget>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,19 @@ public:
     void setEditable(bool editable);
     void setFixedRowColor(const QColor &color);
     void setFixedColColor(const QColor &color);
+
+    // Column widths as laid out for an 8-point font whose characters average 5 pixels (see
+    // fontscale.h), one per column; set as they are until fitColumns.
+    void setLaidOutWidths(const std::vector<int> &widths);
+    // Sizes the columns by the font's metrics: each takes its laid-out width scaled to the font,
+    // or more where a text of the column (a title, a cell, a check box with its text) needs it.
+    // Call after filling the cells. Answers the width the grid takes, frame and scroll bar
+    // included.
+    int fitColumns();
+
+    // A refused cell: the grid's current cell with the keyboard, and the refusal's message
+    // (platform::RefuseInput). Answers false.
+    bool refuseCell(int col, int row, const QString &message);
 
     // A check box in a cell keeps the cell's text beside it.
     void addCheckBox(int col, int row, bool checked);
@@ -82,6 +96,7 @@ private:
     int m_quiet = 0; // changes made by code, not to be reported
     QColor m_fixedRowColor = QColor(kTitleRowColor);
     QColor m_fixedColColor;
+    std::vector<int> m_laidOutWidths;
 };
 
 } // namespace platform

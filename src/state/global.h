@@ -420,6 +420,47 @@ struct Global {
     double StabilityMinC = 0;
     int32_t StabilityTimeout = 0;
     bool StabilityOnline = false;
+
+    // --- history functions ---
+    // The definitions of F1 .. F8 ("hcf.ini", ".hcf"): element i is F(i + 1).
+    static constexpr int HistoryFunctionCount = 8;
+    struct HCFrecord {
+        uint8_t FunctionType = 0;     // 0 none, 1 integral, 2 expression, 3 view spectrum, 4 peak,
+                                      // 5 oxygen or concentration, 6 script (7, 8 accepted)
+        uint8_t MeasureMode = 0;      // MeasurementMode
+        uint8_t Channel = 0;          // as stored: a value beyond the channels is no channel
+        double FromWavelength = 0;    // nm
+        double ToWavelength = 0;      // nm
+        double MultiplyFactor = 0;    // integral's factor
+        QString Expression;
+        uint8_t XAxisFixed = 0;
+        uint8_t YAxisFixed = 0;
+        int32_t DisplayTime = 0;
+        uint8_t DisplayTimeUnit = 0;  // 0 seconds, 1 minutes, 2 hours
+        double YMin = 0;
+        double YMax = 0;
+        uint8_t PeakOutput = 0;       // 0 wavelength, 1 intensity
+        int16_t NrOfPeaks = 0;        // peaks a view-spectrum function marks
+        friend bool operator==(const HCFrecord &, const HCFrecord &) = default;
+    };
+    std::array<HCFrecord, HistoryFunctionCount> HcfFunctions{};
+    // Output settings kept with the definitions, and the states of the function entry form's
+    // check boxes Nodisplay ("Display No Graphics ...") and CreateBackup ("Create Backup File"),
+    // which bind to these two.
+    uint8_t HistorySave = 0;          // 1: the values are written to HistoryOutputFile
+    int32_t HistorySaveEvery = 0;     // s; 0: every scan
+    QString HistoryOutputFile;
+    bool HistoryNoDisplay = false;
+    bool HistoryCreateBackup = false;
+    // Per function: a pixel its last computation used was saturated.
+    std::array<bool, HistoryFunctionCount> FunctionSaturated{};
+    // Measure mode in which an expression fetches its channel values.
+    uint8_t CurrentFunctionMode = ModeScope;
+    // Peaks of each view-spectrum function, oldest first: slot s (1 .. count) at index s - 1.
+    static constexpr int PeakHistorySlots = 100;
+    std::array<uint8_t, HistoryFunctionCount> PeakHistoryCount{};
+    std::array<std::array<float, PeakHistorySlots>, HistoryFunctionCount> PeakHistoryWavelength{};
+    std::array<std::array<float, PeakHistorySlots>, HistoryFunctionCount> PeakHistoryIntensity{};
 };
 
 extern Global global;

@@ -114,11 +114,16 @@ float WavelengthToPixelInTable(std::span<const float> t, int16_t first, int16_t 
 bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
                              double slope1, double slopeN, std::span<double> y2)
 {
-    if (n < 2 || !Holds(x, n) || !Holds(y, n) || y2.size() < static_cast<std::size_t>(n))
-        return false;
+    std::vector<double> u(static_cast<std::size_t>(std::max(n, 0)));
+    return SplineSecondDerivatives(x, y, n, slope1, slopeN, y2, u);
+}
 
-    std::vector<double> uStore(static_cast<std::size_t>(n));
-    const std::span<double> u(uStore);
+bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
+                             double slope1, double slopeN, std::span<double> y2, std::span<double> u)
+{
+    if (n < 2 || !Holds(x, n) || !Holds(y, n) || y2.size() < static_cast<std::size_t>(n) ||
+        u.size() < static_cast<std::size_t>(n))
+        return false;
 
     if (slope1 > 0.99e30) {
         Pt(y2, 1) = 0;
@@ -179,6 +184,13 @@ bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
 int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                    std::vector<double> &outX, std::vector<double> &outY)
 {
+    SplineWorkspace work;
+    return SplineResample(x, y, n, outX, outY, work);
+}
+
+int SplineResample(std::span<const double> x, std::span<const double> y, int n,
+                   std::vector<double> &outX, std::vector<double> &outY, SplineWorkspace &work)
+{
     if (n < 2 || n > MaxPixels || !Holds(x, n) || !Holds(y, n))
         return 0;
 
@@ -194,13 +206,15 @@ int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                 distinctY.push_back(Pt(y, i));
             }
         }
-        return SplineResample(distinctX, distinctY, static_cast<int>(distinctX.size()), outX, outY);
+        return SplineResample(distinctX, distinctY, static_cast<int>(distinctX.size()), outX, outY, work);
     }
 
     const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
     const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
-    std::vector<double> y2(static_cast<std::size_t>(n));
-    SplineSecondDerivatives(x, y, n, slope1, slopeN, y2);
+    work.y2.resize(static_cast<std::size_t>(n));
+    work.u.resize(static_cast<std::size_t>(n));
+    const std::span<const double> y2 = std::span<const double>(work.y2).first(static_cast<std::size_t>(n));
+    SplineSecondDerivatives(x, y, n, slope1, slopeN, work.y2, work.u);
 
     // Output points per input interval; in int, so that no count can overflow.
     const int a = (MaxPixels + 2 * n - 1) / (2 * n);

@@ -35,6 +35,9 @@ float WavelengthToPixelInTable(std::span<const float> table, int16_t first, int1
 // Refused (false, y2 untouched) for fewer than 2 points or arrays shorter than n.
 bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
                              double slope1, double slopeN, std::span<double> y2);
+// The same with the caller's scratch row u (at least n long).
+bool SplineSecondDerivatives(std::span<const double> x, std::span<const double> y, int n,
+                             double slope1, double slopeN, std::span<double> y2, std::span<double> u);
 
 // Value y of the spline at x. lower and upper are point numbers (from 1) of the interval in use;
 // the caller keeps them between calls and evaluates at ascending x: when x lies beyond point
@@ -53,5 +56,14 @@ bool SplineInterpolate(std::span<const double> xa, std::span<const double> ya,
 // fewer than 2 distinct abscissae are refused).
 int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                    std::vector<double> &outX, std::vector<double> &outY);
+
+// The rows a resampling works in, kept by a caller that resamples on every scan: once they (and
+// the output rows) have grown to 3648, a resampling allocates nothing.
+struct SplineWorkspace {
+    std::vector<double> y2;
+    std::vector<double> u;
+};
+int SplineResample(std::span<const double> x, std::span<const double> y, int n,
+                   std::vector<double> &outX, std::vector<double> &outY, SplineWorkspace &work);
 
 } // namespace core

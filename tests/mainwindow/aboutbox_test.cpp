@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QSysInfo>
 
 namespace aboutbox_test {
@@ -31,7 +32,7 @@ protected:
         QString caption, product, version, library, os, memory;
         QStringList lines;
         QSize size;
-        QList<int> headings;
+        QList<int> headings, headingRights, columns;
         QString listFont;
         QColor logoEdge, logoFace, highlight, face;
     };
@@ -50,8 +51,20 @@ protected:
             for (int i = 0; i < box->ListBox1->count(); ++i)
                 shown.lines << box->ListBox1->item(i)->text();
             shown.size = box->size();
-            for (const QLabel *heading : {box->Serialnum, box->lblDetector, box->lblFirmwareVersion, box->lbl_FPGA})
+            for (const QLabel *heading : {box->Serialnum, box->lblDetector, box->lblFirmwareVersion, box->lbl_FPGA}) {
                 shown.headings << heading->x();
+                shown.headingRights << heading->x() + heading->fontMetrics().horizontalAdvance(heading->text());
+            }
+            // Where the list draws the first characters of its columns: the item's left inside the
+            // viewport, the style's text margin, and the advance of the characters before them.
+            if (box->ListBox1->count() > 0) {
+                const QListWidget *list = box->ListBox1;
+                const int itemLeft = list->viewport()->mapTo(box, list->visualItemRect(list->item(0)).topLeft()).x();
+                const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+                const QFontMetrics metrics(list->font());
+                for (int chars : {0, 11, 29, 46})
+                    shown.columns << itemLeft + margin + metrics.horizontalAdvance(list->item(0)->text().left(chars));
+            }
             shown.listFont = box->ListBox1->font().family();
             const QImage logo = box->Image1->pixmap().toImage();
             shown.logoEdge = logo.pixelColor(0, 10);
@@ -86,16 +99,20 @@ TEST_F(AboutBox, ListsEveryActiveChannelAndLeavesAnUnknownDetectorEmpty)
     EXPECT_EQ(shown.product, "Quintelle©");
     EXPECT_EQ(shown.version, "Version 7.5.0");
     EXPECT_EQ(shown.lines, (QStringList{
-                               "SER_A  Sony-ILX554       001.020.000.000  005.000.000.000",
-                               "SER_B                    001.021.000.000  005.001.000.000",
-                               "SER_D  TCD1304           001.020.000.000  005.000.000.000",
+                               "SER_A      Sony-ILX554       001.020.000.000  005.000.000.000",
+                               "SER_B                        001.021.000.000  005.001.000.000",
+                               "SER_D      TCD1304           001.020.000.000  005.000.000.000",
                            }));
     EXPECT_EQ(shown.library, "KR4107.DLL version: 1.9.0.0");
     EXPECT_EQ(calls({"QVX_GetVersionInfo"}),
               (QStringList{call("QVX_GetVersionInfo", "SER_A"), call("QVX_GetVersionInfo", "SER_B"),
                            call("QVX_GetVersionInfo", "SER_D")}));
-    EXPECT_EQ(shown.size, QSize(521, 351));
-    EXPECT_EQ(shown.headings, (QList<int>{28, 106, 232, 351}));
+    EXPECT_GE(shown.size.width(), 521) << "wider where the headings need more room";
+    EXPECT_EQ(shown.size.height(), 351);
+    // Each heading over its column, clear of the next one.
+    EXPECT_EQ(shown.headings, shown.columns);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(shown.headingRights[i], shown.headings[i + 1]) << i;
     EXPECT_EQ(shown.listFont, "Courier New");
     EXPECT_TRUE(shown.os.contains(QRegularExpression("^\\S+ \\d+\\.\\d+$"))) << shown.os.toStdString();
     EXPECT_TRUE(shown.memory.contains(QRegularExpression("^Physical memory available to Windows: [1-9]\\d* MB$")))
@@ -118,9 +135,9 @@ TEST_F(AboutBox, AFailingVersionQueryIsReportedPerChannelAndTheBoxStillShows)
     const Shown shown = about();
     EXPECT_EQ(dialogs.shown(), (QStringList{"Error in QVX_GetVersionInfo", "Error in QVX_GetVersionInfo",
                                             "About Quintelle©"}));
-    EXPECT_EQ(shown.lines, (QStringList{"SER_A  Sony-ILX554       001.020.000.000  005.000.000.000",
-                                        "SER_B  Sony-ILX554" + QString(5 + 2 + 2, ' '),
-                                        "SER_C  Sony-ILX554" + QString(5 + 2 + 2, ' ')}));
+    EXPECT_EQ(shown.lines, (QStringList{"SER_A      Sony-ILX554       001.020.000.000  005.000.000.000",
+                                        "SER_B      Sony-ILX554" + QString(5 + 2 + 2, ' '),
+                                        "SER_C      Sony-ILX554" + QString(5 + 2 + 2, ' ')}));
     EXPECT_EQ(shown.library, "KR4107.DLL version: 1.9.0.0");
 }
 

@@ -240,7 +240,7 @@ TEST_F(Conversions, TheFirstEquidistantExportWritesEquiIniAndItsCancelEndsTheCom
     EXPECT_FALSE(savedGraphCleared());
 }
 
-TEST_F(Conversions, OkTakesTheTypedGridAndRefusesAnIntervalTheExportCouldNotStep)
+TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
 {
     struct Typed {
         const char *start, *stop, *interval;
@@ -257,6 +257,7 @@ TEST_F(Conversions, OkTakesTheTypedGridAndRefusesAnIntervalTheExportCouldNotStep
         {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0001", 200, 1100, 1, "0.0001 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0002", 200, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        // A refused value leaves the dialog open; cancelled then, nothing is taken or exported.
         {"200", "1100", "5 nm", 200, 1100, 1, "5 nm is not a valid value.", " 1.00000000000000E+0000"},
     };
     for (const Typed &t : cases) {
@@ -270,12 +271,15 @@ TEST_F(Conversions, OkTakesTheTypedGridAndRefusesAnIntervalTheExportCouldNotStep
             form->edtIntervalEqui->setText(QString::fromLatin1(t.interval));
         });
 
-        EXPECT_TRUE(mainwindow::EditEquidistantSettings());
+        const bool refused = *t.message;
+        if (refused)
+            dialogs.answer(kEquiTitle, platform::mrCancel);
+        EXPECT_EQ(mainwindow::EditEquidistantSettings(), !refused);
 
         EXPECT_EQ(global.EquiStartWavelength, t.startNm);
         EXPECT_EQ(global.EquiStopWavelength, t.stopNm);
         EXPECT_EQ(global.EquiInterval, t.intervalNm);
-        EXPECT_EQ(dialogs.shown().mid(1), *t.message ? QStringList{t.message} : QStringList{});
+        EXPECT_EQ(dialogs.shown().value(1), QString::fromLatin1(t.message));
         EXPECT_EQ(kit::ReadTextLines(path("equi.ini")).value(2), t.intervalLine);
     }
 }

@@ -2,7 +2,6 @@
 #include "core/settings/displaysettings.h"
 #include "mainwindow/mainchartcursor.h"
 #include "state/hooks.h"
-#include "state/kit/numtext.h"
 
 #include <QFile>
 
@@ -75,9 +74,18 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
     float value = 0;
     mainwindow::ValueAtCursor(mainwindow::LiveSource, 0, value, 700);
     EXPECT_NEAR(value, 700, pixelWidth());
-    EXPECT_EQ(panel(0, 2), "Amplitude: " + kit::FormatValue(value));
     mainwindow::ValueAtCursor(mainwindow::LiveSource, 1, value, 700);
     EXPECT_NEAR(value, 700, pixelWidth());
+    // Flat curves: the value at the cursor is theirs wherever the pixel falls; one decimal from
+    // 1000 up, three from 10 up.
+    for (int p = 0; p < kPixels; ++p) {
+        g.DisplayData[0][p] = 1234.5;
+        g.DisplayData[1][p] = 42.25;
+    }
+    refill();
+    mainwindow::UpdateCursorStatus();
+    EXPECT_EQ(panel(0, 2), "Amplitude: 1234.5");
+    EXPECT_EQ(panel(1, 2), "Amplitude: 42.250");
     EXPECT_EQ(panel(0, 6), "Inttime: 10.00 ms");
     EXPECT_EQ(panel(0, 7), "Averages: 1");
     EXPECT_EQ(panel(1, 6), "Inttime: 2.50 ms");
@@ -189,14 +197,15 @@ TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
         bool refused;
     };
     const Case cases[] = {
+        // The steps offered with four decimals (values from 0.1 up to 10).
         {mainwindow::CursorStep::SmallRight, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
-         "0.5", platform::mrOk, "2", "502.000", 2, false},
+         "0.5000", platform::mrOk, "2", "502.000", 2, false},
         {mainwindow::CursorStep::SmallLeft, "Set Small Step Cursor Movement", "Set cursor movement in nm for \"<\" and \">\"",
-         "2", platform::mrCancel, "9", "498.000", 2, false},
+         "2.0000", platform::mrCancel, "9", "498.000", 2, false},
         {mainwindow::CursorStep::BigLeft, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
-         "5", platform::mrOk, "big", "495.000", 2, true},
+         "5.0000", platform::mrOk, "big", "495.000", 2, true},
         {mainwindow::CursorStep::BigRight, "Set Big Step Cursor Movement", "Set cursor movement in nm for \"<<\" and \">>\"",
-         "5", platform::mrOk, "10,5", "510.500", 2, false},
+         "5.0000", platform::mrOk, "10,5", "510.500", 2, false},
     };
     for (const Case &c : cases) {
         dialogs.clear();
@@ -208,7 +217,7 @@ TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
         EXPECT_EQ(asked.kind, platform::DialogKind::Input);
         EXPECT_EQ(asked.caption, c.caption);
         EXPECT_EQ(asked.text, c.prompt);
-        EXPECT_EQ(asked.value, kit::FormatValue(QString(c.offered).toDouble()));
+        EXPECT_EQ(asked.value, c.offered);
         EXPECT_EQ(edit(), c.shown);
         EXPECT_EQ(dialogs.shown().contains(QString(c.typed) + " is not a valid value."), c.refused);
         core::LoadCurStepIni();
@@ -233,7 +242,8 @@ TEST_F(Cursor, ThePressGrabsTheLineWithinTwoPixelsAndDraggingStaysInThePlotArea)
     const QRect area = chart.plotArea();
     ASSERT_TRUE(mainwindow::DragCursor({x + 40, area.center().y()}));
     EXPECT_EQ(g.CursorX, x + 40);
-    const QString shown = kit::FixedText(chart.bottomAxis().calcValue(x + 40), 3);
+    // 200 .. 1200 nm over the plot area's width.
+    const QString shown = QString::number(200 + (x + 40 - area.left()) * 1000.0 / area.width(), 'f', 3);
     EXPECT_EQ(edit(), shown);
     EXPECT_FLOAT_EQ(g.CursorWavelength, shown.toFloat());
     EXPECT_TRUE(panel(0, 2).startsWith("Amplitude: 7")) << "idle: the texts follow the line";

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -88,9 +89,11 @@ protected:
         mainwindow::ShowAllFWHMandPeaks1Click();
         ASSERT_TRUE(form->isVisible());
     }
+    // Types the count and leaves the edit; the table anew.
     void update(const QString &count)
     {
         form->Edit1->setText(count);
+        form->Edit1Exit();
         form->UpdateFwhmTable();
     }
     Row row(int r) const
@@ -115,23 +118,19 @@ protected:
     std::unique_ptr<TFWHMForm> form;
 };
 
-const Row kNoPeak{QStringLiteral("  0.000"), QStringLiteral("    0.0"), QString()};
-
-TEST_F(FwhmWindow, ThreePeaksOfTenFillTheirRowsTheRestUpToTheCountShowNoPeakAndTheOthersAreEmptied)
+TEST_F(FwhmWindow, ThreePeaksOfTenFillTheirRowsAndEveryOtherRowIsEmpty)
 {
     start();
     setThreePeaks();
     open();
-    update("20");
-    ASSERT_EQ(row(15), kNoPeak);
+    update("2");
+    ASSERT_EQ(emptyRowsFrom(2), 58);
     update("10");
     EXPECT_EQ(row(0), (Row{"500.000", "40000.0", "  3.532"}));
     EXPECT_EQ(row(1), (Row{"350.250", "30000.0", "  1.766"}));
     EXPECT_EQ(row(2), (Row{"817.125", "12345.6", "  2.355"}));
-    for (int r = 3; r < 10; ++r)
-        EXPECT_EQ(row(r), kNoPeak) << "row " << r;
     EXPECT_EQ(form->AdvStringGrid1->rowCount(), 60);
-    EXPECT_EQ(emptyRowsFrom(10), 50);
+    EXPECT_EQ(emptyRowsFrom(3), 57) << "no slot without a peak shown as one";
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -161,7 +160,7 @@ TEST_F(FwhmWindow, AWidthIsShownOnlyWhenBothEdgesLieFurtherThanAThousandthOfAPix
     EXPECT_EQ(row(1), (Row{"500.000", "20000.0", "  3.532"}));
 }
 
-TEST_F(FwhmWindow, AnInactiveChannelShowsNoPeakInEveryCountedRow)
+TEST_F(FwhmWindow, AnInactiveChannelShowsNoPeak)
 {
     start(2);
     setThreePeaks();
@@ -169,45 +168,61 @@ TEST_F(FwhmWindow, AnInactiveChannelShowsNoPeakInEveryCountedRow)
     open();
     EXPECT_EQ(form->ComboBox1->count(), 2);
     EXPECT_EQ(form->ComboBox1->itemText(1), global.ChannelNames[1]);
-    for (int r = 0; r < 10; ++r)
-        EXPECT_EQ(row(r), kNoPeak) << "row " << r;
-    EXPECT_EQ(emptyRowsFrom(10), 50);
+    EXPECT_EQ(emptyRowsFrom(0), 60);
 }
 
-TEST_F(FwhmWindow, ACountOutside0To60OrNotAnIntegerIsRefusedOnceAndTheGridKept)
+TEST_F(FwhmWindow, ACountOutside0To60OrNotAnIntegerIsRefusedOnceInFrontOfTheWindowAndTheLastValidOneKept)
 {
     start();
     setThreePeaks();
     open();
+    update("2");
     const Row first = row(0);
     for (const char *count : {"abc", "", "1.5", "61", "1000", "-1"}) {
         SCOPED_TRACE(count);
         dialogs.clear();
         dialogs.answer(kIncorrect);
         update(count);
-        EXPECT_EQ(dialogs.shown(), QStringList{kIncorrect});
+        ASSERT_EQ(dialogs.shown(), QStringList{kIncorrect});
+        EXPECT_EQ(dialogs.requests()[0].owner, form.get()) << "in front of the window that holds the edit";
+        EXPECT_EQ(dialogs.requests()[0].type, platform::MsgDlgType::Error);
+        EXPECT_EQ(form->Edit1->text(), "2") << "the count in use";
+        EXPECT_EQ(form->peakCount(), 2);
         EXPECT_EQ(row(0), first);
-        EXPECT_EQ(row(3), kNoPeak);
+        EXPECT_EQ(row(1)[0], "350.250");
+        EXPECT_EQ(row(2), Row{});
     }
+    // Enter takes the count (or refuses it) and leaves the window open.
+    dialogs.clear();
+    dialogs.answer(kIncorrect);
+    form->Edit1->setText("x");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown(), QStringList{kIncorrect});
+    EXPECT_TRUE(form->isVisible());
+    form->Edit1->setText("3");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->peakCount(), 3);
+    EXPECT_TRUE(form->isVisible());
+
     dialogs.clear();
     update(" 60");
-    EXPECT_EQ(row(59), kNoPeak);
+    EXPECT_EQ(form->peakCount(), 60);
+    EXPECT_EQ(row(2)[0], "817.125");
     update("0");
     EXPECT_EQ(emptyRowsFrom(0), 60);
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(FwhmWindow, WhileMeasuringAWrongCountGivesOneBoxAtATime)
+TEST_F(FwhmWindow, WhileMeasuringAWrongCountIsToldOnceAndTheScansGoOnWithTheCountInUse)
 {
-    // Two channels measure each on its own: the other one's scans come while a box is open.
+    // Two channels measure each on its own: their scans come while the box is open.
     ASSERT_TRUE(virt::AddInstrument(instrument("FWM0")));
     ASSERT_TRUE(virt::AddInstrument(instrument("FWM1")));
     startUp();
     MainUi().setChecked(ui::SubtractSavedDark1, true);
     open();
-    form->Edit1->setText("x");
-    // Scans that come while the first box is open leave it alone; a scan after it asks again,
-    // and the user stops measuring from there.
+    core::StartStopbuttonClick(false);
+    pass(50);
     int scansWhileOpen = 0;
     const auto scans = [] { return global.ScanCounter[0] + global.ScanCounter[1]; };
     dialogs.then(kIncorrect, [&](const platform::DialogRequest &) {
@@ -215,11 +230,13 @@ TEST_F(FwhmWindow, WhileMeasuringAWrongCountGivesOneBoxAtATime)
         pass(50);
         scansWhileOpen = scans() - before;
     });
-    dialogs.then(kIncorrect, [](const platform::DialogRequest &) { core::StartStopbuttonClick(false); });
-    core::StartStopbuttonClick(false);
-    pass(100);
+    form->Edit1->setText("61");
+    form->Edit1Exit();
+    pass(200);
     EXPECT_GE(scansWhileOpen, 3);
-    EXPECT_EQ(dialogs.shown(), (QStringList{kIncorrect, kIncorrect}));
+    EXPECT_EQ(dialogs.shown(), QStringList{kIncorrect}) << "no scan asks again";
+    EXPECT_EQ(form->Edit1->text(), "10");
+    core::StartStopbuttonClick(false);
     EXPECT_EQ(caption(), "Start");
 }
 
@@ -231,7 +248,7 @@ TEST_F(FwhmWindow, TheTableFollowsTheScansOfTheLampAtTheNextFrame)
     startUp();
     MainUi().setChecked(ui::SubtractSavedDark1, true);
     open();
-    ASSERT_EQ(row(0), kNoPeak) << "nothing measured yet";
+    ASSERT_EQ(row(0), Row{}) << "nothing measured yet";
     core::StartStopbuttonClick(false);
     pass(11);
     ASSERT_GE(global.ScanCounter[0], 1);
@@ -287,11 +304,9 @@ TEST_F(FwhmWindow, ARowClickMovesTheCursorToItsPeakAndAnEmptyRowDoesNothing)
     EXPECT_EQ(MainUi().text(ui::EditWav), "350.250");
     EXPECT_FLOAT_EQ(global.CursorWavelength, 350.25f);
     emit form->AdvStringGrid1->cellClicked(20, 0);
-    EXPECT_EQ(MainUi().text(ui::EditWav), "350.250");
-    // A padded number: "  0.000".
     emit form->AdvStringGrid1->cellClicked(5, 1);
-    EXPECT_EQ(MainUi().text(ui::EditWav), "0.000");
-    EXPECT_EQ(global.CursorWavelength, 0.0f);
+    EXPECT_EQ(MainUi().text(ui::EditWav), "350.250");
+    EXPECT_FLOAT_EQ(global.CursorWavelength, 350.25f);
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -319,8 +334,7 @@ TEST_F(FwhmWindow, SaveAsWritesTheRowsUpToTheFirstEmptyFirstCellAndAsksBeforeOve
     EXPECT_EQ(dialogs.requests().back().value, global.DataDir);
     EXPECT_EQ(dialogs.requests().back().fileName, global.DataDir + global.SerialText + ".fwm");
     const QByteArray three = "500.000     40000.0       3.532\r\n"
-                             "350.250     30000.0       1.766\r\n"
-                             "  0.000         0.0     \r\n";
+                             "350.250     30000.0       1.766\r\n";
     EXPECT_EQ(fileBytes(path), three);
 
     // The user empties the second row's wavelength: the file ends before it. An existing file

@@ -191,7 +191,7 @@ TEST_F(Integrals, EachEntryKeepsItsOwnCurveWhenTwoChannelsShareAName)
     }, platform::mrCancel);
 }
 
-TEST_F(Integrals, ValuesLeftAsShownAreSavedAsLoadedAndTextsThatAreNoNumberKeepThem)
+TEST_F(Integrals, ValuesLeftAsShownAreSavedAsLoaded)
 {
     // Range 1: From 400 + 63/512 nm and a factor that single precision holds as 123456.703125.
     std::vector<QString> values(30, " 1.00000000000000E+0000");
@@ -203,9 +203,7 @@ TEST_F(Integrals, ValuesLeftAsShownAreSavedAsLoadedAndTextsThatAreNoNumberKeepTh
         EXPECT_EQ(form->EditFroms[0]->text(), "400.12");
         EXPECT_EQ(form->Factors[0]->text(), "1.235E+5");
         form->EditTos[0]->setText("612.5");
-        form->Factors[1]->setText("abc");
     });
-    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value."));
     const QStringList lines = QString::fromLatin1(file()).split("\r\n");
     EXPECT_EQ(lines[20], " 4.00123046875000E+0002");
     EXPECT_EQ(lines[21], " 6.12500000000000E+0002");

@@ -213,7 +213,7 @@ TEST_F(LampOverlays, AMissingFileLeavesTheCurvesEmpty)
     EXPECT_EQ(series(30).count(), 0);
 }
 
-TEST_F(LampOverlays, AWidthOfZeroOrLessIsRefusedLikeUnreadableText)
+TEST_F(LampOverlays, AWidthOfZeroOrLessOrTooWideForItsCurveIsRefusedLikeUnreadableText)
 {
     writeLines("Zinc.lit", {"500 2000"});
     struct Case {
@@ -221,7 +221,10 @@ TEST_F(LampOverlays, AWidthOfZeroOrLessIsRefusedLikeUnreadableText)
         QString message;
     };
     for (const Case &c : {Case{"0", "0 is not a valid value."}, Case{"-1.5", "-1.5 is not a valid value."},
-                          Case{"wide", "wide is not a valid value."}}) {
+                          Case{"wide", "wide is not a valid value."},
+                          // break points beyond single precision: a curve of NaN
+                          Case{"1.5e308", "1.5e308 is not a valid value."},
+                          Case{"1e38", "1e38 is not a valid value."}}) {
         MainUi().setChecked(ui::Zinc1, false);
         dialogs.clear();
         answerWidths(c.typed, "0.8");

@@ -30,8 +30,9 @@ protected:
 
     // Runs the graph-scale dialog, typing texts and closing it with result; pressSave presses
     // "Save" while it is open; message: a message box expected next.
+    // A refusal (the message, or refused) leaves the dialog open, and the user cancels it then.
     void runScaleDialog(const std::array<QString, 4> &texts, int result, bool pressSave = false,
-                        const QString &message = {})
+                        const QString &message = {}, bool refused = false)
     {
         dialogs.then(
             "Change Graph Scale",
@@ -48,10 +49,15 @@ protected:
             result);
         if (!message.isEmpty())
             dialogs.answer(message);
+        if (!pressSave && (refused || !message.isEmpty()))
+            dialogs.then("Change Graph Scale", [&](const platform::DialogRequest &r) {
+                refusedField = r.form->focusWidget() ? r.form->focusWidget()->objectName() : QString();
+            }, platform::mrCancel);
         closedBySave = false;
         mainwindow::ShowGraphScale();
     }
     std::array<QString, 4> shownTexts;
+    QString refusedField;
     bool closedBySave = false;
 };
 
@@ -398,19 +404,20 @@ TEST_F(MainChart, GridToggleFollowsItsCheckMarkAndLogarithmicAxisStartsAtZero)
 TEST_F(MainChart, ScaleDialogShowsTheAxesAndSetsThemOnOk)
 {
     runScaleDialog({"700", "800", "0", "5000"}, platform::mrOk);
-    EXPECT_EQ(shownTexts[0], kit::FormatValue(200));
-    EXPECT_EQ(shownTexts[3], kit::FormatValue(16500));
+    EXPECT_EQ(shownTexts[0], "200.00");  // two decimals from 100 up
+    EXPECT_EQ(shownTexts[3], "16500");   // none from 10000 up
     EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 700);
     EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 800);
     EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 5000);
     EXPECT_FLOAT_EQ(core::global.MinWavelength, 700);
     EXPECT_EQ(displayed(), (std::array<int, 4>{999, 1201, 399, 801})) << "zoom handler ran";
 
-    // A text that is no number keeps that end of the axis.
-    runScaleDialog({"abc", "900", "0", "5000"}, platform::mrOk);
+    // A text that is no number is refused: the dialog stays open on it and sets nothing.
+    runScaleDialog({"abc", "900", "0", "5000"}, platform::mrOk, false, {}, true);
     EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value."));
+    EXPECT_EQ(refusedField, "MXmin");
     EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 700);
-    EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 900);
+    EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 800);
 
     // Cancel changes nothing.
     runScaleDialog({"300", "400", "1", "2"}, platform::mrCancel);
@@ -457,16 +464,16 @@ TEST_F(MainChart, ScaleDialogSaveStoresTheXRangeForEveryModeAndTheYRangeForTheCu
     EXPECT_DOUBLE_EQ(g.AxisRanges[core::ModeTransmittance][3], 95);
 }
 
-TEST_F(MainChart, ScaleDialogSaveWithABadMinimumKeepsTheStoredOneForEachMode)
+TEST_F(MainChart, ScaleDialogSaveWithABadMinimumStoresNothing)
 {
     core::Global &g = core::global;
     for (auto &r : g.AxisRanges)
         r = {250, 900, -100, 16500};
     runScaleDialog({"x1", "800", "0", "100"}, platform::mrCancel, true);
-    EXPECT_EQ(dialogs.shown().count("x1 is not a valid value."), 4);
+    EXPECT_EQ(dialogs.shown().count("x1 is not a valid value."), 1);
     for (const auto &r : g.AxisRanges) {
         EXPECT_DOUBLE_EQ(r[0], 250);
-        EXPECT_DOUBLE_EQ(r[1], 800);
+        EXPECT_DOUBLE_EQ(r[1], 900) << "refused with the minimum";
     }
 
     // A range turned over is refused: nothing stored, the dialog stays open.

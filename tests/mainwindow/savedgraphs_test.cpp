@@ -145,6 +145,34 @@ TEST_F(SavedGraphs, DisplayShowsTheFilesSortedByPathWithTheirTitleLines)
     EXPECT_EQ(g.LastOpenDir, g.DataDir);
 }
 
+// An absorbance graph on the chart of a scope measurement: its own values, and the axis of its
+// mode. Sample 1100, reference 10100 and dark 100 counts: log10(10000 / 1000) = 1 absorbance.
+TEST_F(SavedGraphs, AGraphOfAnotherModeShowsItsValuesOnTheAxisOfItsMode)
+{
+    core::Global &g = core::global;
+    for (int p = 0; p < core::MaxPixels; ++p) {
+        g.ScopeData[0][p] = 1100;
+        g.DarkData[0][p] = 100;
+        g.ReferenceData[0][p] = 10100;
+    }
+    g.MeasMode = core::ModeAbsorbance;
+    const QString a = save(QStringLiteral("A0001.ABS"), 0);
+    g.MeasMode = core::ModeScope;
+    g.YAxisMin[core::ModeAbsorbance] = -0.5f;
+    g.YAxisMax[core::ModeAbsorbance] = 3.0f;
+    display({a});
+
+    EXPECT_EQ(g.FileMode, core::ModeAbsorbance);
+    EXPECT_EQ(chart.leftAxis().title(), "Absorbance [A.U]");
+    EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), -0.5);
+    EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 3.0);
+    ASSERT_EQ(display(0).count(), kLast - kFirst + 1);
+    for (int i = 0; i < display(0).count(); i += 499)
+        EXPECT_NEAR(display(0).y(i), 1.0, 1e-6) << i;  // log10 in single precision
+    EXPECT_EQ(g.Chart1TitleLines[0].left(18), "01: amp=1.0000    ");
+    EXPECT_TRUE(g.Chart1TitleLines[0].endsWith(" a0001.abs: ")) << g.Chart1TitleLines[0].toStdString();
+}
+
 TEST_F(SavedGraphs, OneTwelveAndThirteenFilesTheThirteenthWithAMessage)
 {
     core::Global &g = core::global;

@@ -127,7 +127,7 @@ TEST_F(SmoothingSpline, InIrradianceModeOnlyTheSplineFlagsChange)
     EXPECT_EQ(panel(7, 3), "Smoothing: 9");
 }
 
-TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothing)
+TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothingAndABadWidthKeepsTheDialogOpen)
 {
     struct Case {
         const char *name;
@@ -137,22 +137,29 @@ TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothing)
     };
     const Case cases[] = {
         {"Cancel", "4", "6", platform::mrCancel, {}},
-        {"not an integer", "4", "2.5", platform::mrOk, "'2.5' is not a valid integer value"},
-        {"negative", "-1", "6", platform::mrOk, "'-1' is not a valid smoothing width (0 to 32767 pixels)"},
-        {"beyond 16 bits", "4", "32768", platform::mrOk, "'32768' is not a valid smoothing width (0 to 32767 pixels)"},
-        {"empty", "", "6", platform::mrOk, "'' is not a valid integer value"},
+        {"not an integer", "4", "2.5", platform::mrOk, "2.5 is not a valid value (0 to 32767)."},
+        {"negative", "-1", "6", platform::mrOk, "-1 is not a valid value (0 to 32767)."},
+        {"beyond 16 bits", "4", "32768", platform::mrOk, "32768 is not a valid value (0 to 32767)."},
+        {"empty", "", "6", platform::mrOk, " is not a valid value (0 to 32767)."},
     };
     const PerChannel<int16_t> spline = global.SplineEnabled;
     const PerChannel<int16_t> widths = global.SmoothingPixels;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        run([&](mainwindow::TssForm &f) {
-            f.CBMaster->click();
-            f.EditMSmooth->setText(c.master);
-            f.Edits1Smooth->setText(c.slave1);
-        }, c.error.isEmpty() ? QStringList() : QStringList{c.error}, c.result);
-        EXPECT_EQ(dialogs.shown().size(), c.error.isEmpty() ? 1 : 2);
+        // A refused width is told and the dialog asks again: cancelled then.
+        dialogs.then("Smoothing and Spline", [&](const platform::DialogRequest &) {
+            form.CBMaster->click();
+            form.EditMSmooth->setText(c.master);
+            form.Edits1Smooth->setText(c.slave1);
+        }, c.result);
+        if (!c.error.isEmpty())
+            dialogs.answer("Smoothing and Spline", platform::mrCancel);
+        platform::RunHandler(mainwindow::ShowSmoothingSpline);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        const QStringList shown = c.error.isEmpty() ? QStringList{"Smoothing and Spline"}
+                                                    : QStringList{"Smoothing and Spline", c.error, "Smoothing and Spline"};
+        EXPECT_EQ(dialogs.shown(), shown);
         EXPECT_EQ(global.SplineEnabled, spline);
         EXPECT_EQ(global.SmoothingPixels, widths);
         EXPECT_EQ(panel(0, 3), "Smoothing: 0") << "the status bars as they were";

@@ -1,6 +1,12 @@
+#include "platform/fontscale.h"
 #include "platform/grid.h"
+#include "platform/dialogs.h"
+#include "scripted_dialogs.h"
+#include "platform/tickclock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -210,6 +216,55 @@ TEST_F(GridFixture, CellColoursComeFromTheFixedLookAndTheHandler)
             red += c.red() > 200 && c.green() < 120 ? 1 : 0;
         }
     EXPECT_GT(red, 10);
+}
+
+// Texts wider than the laid-out columns: each column takes the room its texts need in the
+// font, a short one its laid-out width in the font (as the status bars).
+TEST_F(GridFixture, ColumnsAreSizedByTheFontsMetrics)
+{
+    QFont big = grid.font();
+    big.setPointSize(big.pointSize() * 2);
+    grid.setFont(big);
+    grid.setLaidOutWidths({40, 30, 60});
+    grid.setCell(0, 0, "Serial Number");
+    grid.setCell(1, 0, "Full Range [nm]");
+    grid.setCell(1, 2, "195.0 to 1074.3");
+    grid.addCheckBox(2, 1, true);
+    grid.setCell(2, 1, "MasterSync");
+    grid.setCell(2, 0, "x");
+    const QFontMetrics metrics(big);
+    const int total = grid.fitColumns();
+    for (const auto &[col, text] : std::vector<std::pair<int, QString>>{{0, "Serial Number"}, {1, "Full Range [nm]"},
+                                                                     {1, "195.0 to 1074.3"}}) {
+        EXPECT_GT(grid.columnWidth(col), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+    // The box and its text.
+    EXPECT_GT(grid.columnWidth(2), metrics.horizontalAdvance("MasterSync") +
+                                       grid.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &grid));
+    EXPECT_EQ(total, 2 * grid.frameWidth() + grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2));
+
+    // Short texts keep the laid-out width, scaled to the application's font; a hidden column takes
+    // no room.
+    grid.setFont(QApplication::font());
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            grid.setCell(col, row, "1");
+    grid.removeCheckBox(2, 1);
+    grid.setColumnHidden(1, true);
+    EXPECT_EQ(grid.fitColumns(), 2 * grid.frameWidth() + ScaledWidth(40) + ScaledWidth(60));
+    EXPECT_EQ(grid.columnWidth(0), ScaledWidth(40));
+}
+
+TEST_F(GridFixture, ARefusedCellTakesTheKeyboardAndTellsWhy)
+{
+    DrivenClock clock;
+    testsupport::ScriptedDialogs dialogs;
+    EXPECT_FALSE(grid.refuseCell(2, 3, "x is not a valid value (0 to 100)."));
+    EXPECT_EQ(grid.currentColumn(), 2);
+    EXPECT_EQ(grid.currentRow(), 3);
+    EXPECT_EQ(grid.window()->focusWidget(), &grid);
+    EXPECT_EQ(dialogs.shown(), QStringList{"x is not a valid value (0 to 100)."});
+    EXPECT_EQ(dialogs.requests().at(0).kind, DialogKind::Timed);
 }
 
 } // namespace grid_test

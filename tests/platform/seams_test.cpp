@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -349,6 +352,104 @@ TEST(TickClock, AWindowShownBeforeAWaitIsPaintedBeforeItStarts)
     ScheduleAfter(500, nullptr, [&] { window.update(); });
     Delay(1000);
     EXPECT_GT(window.paints, paintsAtTheWait);
+}
+
+// A form whose check refuses OK stays open: scripted, the next answer is asked for; on screen,
+// its OK button closes it only once the check passes.
+TEST(DialogSeam, AnOkTheFormsCheckRefusesLeavesTheFormOpen)
+{
+    DrivenClock clock;
+    QDialog form;
+    form.setObjectName("form");
+    auto *field = new QLineEdit("abc", &form);
+    field->setObjectName("field");
+    int checks = 0;
+    SetOkCheck(&form, [&] {
+        ++checks;
+        bool number = false;
+        field->text().toInt(&number);
+        return number || RefuseInput(field, field->text() + " is not a valid value.");
+    });
+    {
+        testsupport::ScriptedDialogs dialogs;
+        QString focused;
+        dialogs.answer("", mrOk);
+        dialogs.then("", [&](const DialogRequest &r) {
+            focused = r.form->focusWidget() ? r.form->focusWidget()->objectName() : QString();
+            field->setText("12");
+        });
+        EXPECT_EQ(ShowModal(&form, "form"), mrOk);
+        EXPECT_EQ(focused, "field");
+        EXPECT_EQ(dialogs.shown(), (QStringList{"form", "abc is not a valid value.", "form"}));
+        EXPECT_EQ(checks, 2);
+        EXPECT_EQ(dialogs.requests()[1].kind, DialogKind::Timed);
+        // Cancel runs no check.
+        dialogs.answer("", mrCancel);
+        EXPECT_EQ(ShowModal(&form, "form"), mrCancel);
+        EXPECT_EQ(checks, 2);
+    }
+    // On screen: OK refused, then taken.
+    field->setText("x");
+    bool openAfterRefusal = false;
+    QTimer::singleShot(0, [&] {
+        OkClick(&form);
+        openAfterRefusal = form.isVisible();
+        field->setText("7");
+        OkClick(&form);
+    });
+    QTimer::singleShot(10000, &form, [&] { form.done(mrAbort); });  // a form that never closed
+    EXPECT_EQ(ShowModal(&form), mrOk);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(field->text(), "7");
+}
+
+// On screen a message comes in front of the window it is about, and of every window that stays
+// on top (the FWHM window, the closing window), which would otherwise cover it.
+TEST(DialogSeam, AMessageComesInFrontOfItsWindowAndOfWindowsThatStayOnTop)
+{
+    QDialog onTop;
+    onTop.setWindowFlag(Qt::WindowStaysOnTopHint);
+    onTop.show();
+    QWidget plain;
+    plain.show();
+    struct Seen {
+        QWidget *parent = nullptr;
+        bool stayOnTop = false;
+    };
+    const auto answerNextBox = [](Seen &seen) {
+        QTimer::singleShot(0, [&seen] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = {box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+            box->done(QMessageBox::Ok);
+        });
+    };
+    Seen owned, unowned;
+    answerNextBox(owned);
+    MessageDlg("Incorrect Input!", MsgDlgType::Error, mbOK, &onTop);
+    EXPECT_EQ(owned.parent, &onTop);
+    EXPECT_TRUE(owned.stayOnTop);
+
+    answerNextBox(unowned);
+    MessageDlg("Saving settings failed", MsgDlgType::Error, mbOK);
+    EXPECT_TRUE(unowned.stayOnTop) << "in front of the window that stays on top";
+
+    // A modal form (the error dialog) likewise, for as long as it is open.
+    QDialog form;
+    bool formOnTop = false;
+    QTimer::singleShot(0, [&] {
+        formOnTop = form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        form.done(mrOk);
+    });
+    EXPECT_EQ(ShowModal(&form), mrOk);
+    EXPECT_TRUE(formOnTop);
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "as it was after";
+
+    onTop.hide();
+    answerNextBox(owned);
+    MessageDlg("Plain", MsgDlgType::Information, mbOK, &plain);
+    EXPECT_EQ(owned.parent, &plain);
+    EXPECT_FALSE(owned.stayOnTop);
 }
 
 } // namespace seams_test

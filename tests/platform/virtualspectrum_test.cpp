@@ -138,4 +138,49 @@ TEST_F(VirtualSpectrumTest, NoiseIsSeededAndFallsWithAverages)
     EXPECT_EQ(scan(10).counts, second.counts);
 }
 
+TEST_F(VirtualSpectrumTest, ASetLightTakesTheLampsPlaceUntilItIsTakenAway)
+{
+    ASSERT_EQ(QVX_SetDigOut(handle, 3, 0), QVX_OK);
+    const Scan dark = scan(10, 16);
+    ASSERT_EQ(QVX_SetDigOut(handle, 3, 1), QVX_OK);
+    const Scan lamp = scan(10, 16);
+    const int line = pixelOf(546.08);
+    const int quiet = pixelOf(300.0);
+
+    // A ramp from 400 nm: counts per ms rise by 2 a nm, nothing below 400 nm (nor where the
+    // light is not a number).
+    ASSERT_TRUE(virt::SetLight(serial, [](double nm) {
+        return nm < 400 ? -1.0 : nm > 800 ? std::nan("") : 2 * (nm - 400);
+    }));
+    const Scan ramp = scan(10, 16);
+    const virt::InstrumentDeclaration defaults;
+    const auto &c = defaults.coefficients;
+    for (const int p : {pixelOf(450.0), line, pixelOf(700.0)}) {
+        const double nm = c[0] + p * (c[1] + p * c[2]);
+        EXPECT_NEAR(ramp.counts[p] - dark.counts[p], 10 * 2 * (nm - 400), 0.02 * 10 * 2 * (nm - 400) + 5) << nm;
+    }
+    EXPECT_NEAR(ramp.counts[quiet], dark.counts[quiet], 5);
+    EXPECT_NEAR(ramp.counts[pixelOf(900.0)], dark.counts[pixelOf(900.0)], 5);
+
+    // The light level still scales it; integration time and saturation act as on the lamp.
+    virt::SetLightLevel(serial, 0.5);
+    EXPECT_NEAR(scan(10, 16).counts[pixelOf(700.0)] - dark.counts[pixelOf(700.0)], 0.5 * 10 * 2 * 300, 0.02 * 3000);
+    virt::SetLightLevel(serial, 1);
+    const Scan bright = scan(100);
+    EXPECT_EQ(bright.counts[pixelOf(700.0)], 16383.0);
+    EXPECT_EQ(bright.saturated[pixelOf(700.0)], 1);
+    EXPECT_EQ(bright.saturated[pixelOf(450.0)], 0);
+
+    // A light of another shape is seen from the next scan on.
+    ASSERT_TRUE(virt::SetLight(serial, [](double) { return 100.0; }));
+    EXPECT_NEAR(scan(10, 16).counts[quiet] - dark.counts[quiet], 1000, 25);
+
+    // Taken away: the lamp again, lines and all.
+    ASSERT_TRUE(virt::SetLight(serial, {}));
+    const Scan again = scan(10, 16);
+    EXPECT_NEAR(again.counts[line], lamp.counts[line], 0.02 * lamp.counts[line]);
+    EXPECT_NEAR(again.counts[quiet], lamp.counts[quiet], 5);
+    EXPECT_FALSE(virt::SetLight(QStringLiteral("NOSUCH"), {}));
+}
+
 } // namespace virtualspectrum_test

@@ -2,9 +2,11 @@
 
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
+#include "state/kit/numtext.h"
 #include "state/uinames.h"
 
 #include <QLabel>
@@ -67,7 +69,8 @@ TfrmExtTrig::TfrmExtTrig(QWidget *parent) : QDialog(parent)
     Label3->setObjectName(ui::Label3);
 
     AddOkCancel(*this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckScans(); });
 
     if (!frmExtTrig)
         frmExtTrig = this;
@@ -121,6 +124,28 @@ void TfrmExtTrig::FormShow()
         asgSetExtTrig->addCheckBox(ColEdge, row, m.TriggerSourceType == SourceEdge);
         asgSetExtTrig->addCheckBox(ColLevel, row, m.TriggerSourceType != SourceEdge);
     }
+    FitSetupGrid(*this, *asgSetExtTrig, formWidth, *btnOK, *btnCancel);
+}
+
+bool TfrmExtTrig::CheckScans()
+{
+    platform::Grid &grid = *asgSetExtTrig;
+    const bool sync = global.SyncMode;
+    const int rows = std::min(ChannelCount(), grid.rowCount() - 1);
+    for (int ch = 0; ch < rows; ++ch) {
+        // The rows whose number is taken: the master's in sync mode, else the active channels'
+        // with an edge trigger (a level trigger takes one scan).
+        if (sync ? ch != global.SyncMaster : !ChannelIsActive(ch) || !CellChecked(grid, ColEdge, ch + 1))
+            continue;
+        const QString text = grid.cell(ColScans, ch + 1);
+        const std::optional<int> n = CellInteger(text);
+        if (n && ((*n >= 1 && *n <= 32767) || (!sync && *n == -1)))
+            continue;
+        return grid.refuseCell(ColScans, ch + 1,
+                               kit::NotAValidValue(text, sync ? QStringLiteral("1 to 32767")
+                                                               : QStringLiteral("-1 or 1 to 32767")));
+    }
+    return true;
 }
 
 void TfrmExtTrig::asgSetExtTrigCheckBoxClick(int col, int row, bool state)

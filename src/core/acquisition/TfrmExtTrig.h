@@ -43,6 +43,9 @@ public:
     QPushButton *btnCancel;
 
     void FormShow();
+    // OK: every number of scans that will be taken is 1 .. 32767, or -1 (until stopped) outside
+    // sync mode; else the first that is not is refused.
+    bool CheckScans();
     void asgSetExtTrigCheckBoxClick(int col, int row, bool state);
     void asgSetExtTrigGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                    QColor &textColor) const;

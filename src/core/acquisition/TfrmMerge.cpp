@@ -93,7 +93,8 @@ TfrmMerge::TfrmMerge(QWidget *parent) : QDialog(parent)
 
     AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedWidth(std::max(formWidth, chkMergeInScopeMode->sizeHint().width() + 2 * kMergeGridLeft));
+    m_laidOutWidth = std::max(formWidth, chkMergeInScopeMode->sizeHint().width() + 2 * kMergeGridLeft);
+    setFixedWidth(m_laidOutWidth);
 
     if (!frmMerge)
         frmMerge = this;
@@ -136,6 +137,8 @@ void TfrmMerge::FormShow()
         for (int k = 0; k < 3; ++k)
             asgMerge->addCheckBox(kGroupCols[k], row, group == k);
     }
+    FitSetupGrid(*this, *asgMerge, m_laidOutWidth, *btnOK, *btnCancel);
+    grbName->resize(asgMerge->width(), grbName->height());
     edtMerge1->setText(g.MergeSettings.MergeGroupName[0]);
     edtMerge2->setText(g.MergeSettings.MergeGroupName[1]);
     chkMergeInScopeMode->setChecked(g.MergeSettings.MergeInScopeMode);

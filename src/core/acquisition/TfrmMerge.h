@@ -61,6 +61,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    int m_laidOutWidth = 0;
 };
 
 extern TfrmMerge *frmMerge;

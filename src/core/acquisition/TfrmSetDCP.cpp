@@ -1,6 +1,9 @@
 #include "core/acquisition/TfrmSetDCP.h"
 
+#include "core/acquisition/inttime.h"
+#include "core/device/detectorlimits.h"
 #include "core/device/setupgrid.h"
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
@@ -43,10 +46,9 @@ TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
     asgSetDCP->setDefaultRowHeight(21);
     asgSetDCP->setEditable(true);
     int gridWidth = 4;
-    for (int col = 0; col < 3; ++col) {
-        asgSetDCP->setColumnWidth(col, kDcpColumnWidths[col]);
+    for (int col = 0; col < 3; ++col)
         gridWidth += kDcpColumnWidths[col];
-    }
+    asgSetDCP->setLaidOutWidths({kDcpColumnWidths[0], kDcpColumnWidths[1], kDcpColumnWidths[2]});
     asgSetDCP->setCell(0, 0, QStringLiteral("Spectrometer"));
     asgSetDCP->setCell(1, 0, QStringLiteral("Inttime [ms]"));
     asgSetDCP->setCell(2, 0, QStringLiteral("Nr of Averages"));
@@ -61,8 +63,9 @@ TfrmSetDCP::TfrmSetDCP(QWidget *parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::SetOkCheck(this, [this] { return CheckCells(); });
     setFixedWidth(kDcpGridLeft * 2 + gridWidth);
 
     if (!frmSetDCP)
@@ -98,6 +101,27 @@ void TfrmSetDCP::FormShow()
         asgSetDCP->setCell(1, k + 1, kit::FixedText(m.IntegrationTime, 2));
         asgSetDCP->setCell(2, k + 1, QString::number(m.NrOfAverages));
     }
+    FitSetupGrid(*this, *asgSetDCP, kDcpGridLeft * 2 + 4 + kDcpColumnWidths[0] + kDcpColumnWidths[1] + kDcpColumnWidths[2],
+                 *btnOk, *btnCancel);
+}
+
+bool TfrmSetDCP::CheckCells()
+{
+    platform::Grid &grid = *asgSetDCP;
+    for (int ch = 0; ch < std::min(ChannelCount(), grid.rowCount() - 1); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        const auto channel = static_cast<uint8_t>(ch);
+        const QString time = grid.cell(1, ch + 1);
+        double typed = 0;
+        const bool number = kit::TypedFloat(time, typed);
+        const auto t = static_cast<float>(typed);  // as it is kept
+        if (!number || !(t >= MinIntegrationTime(channel) && t <= MaxIntegrationTime(channel)))
+            return grid.refuseCell(1, ch + 1, kit::NotAValidValue(time, IntegrationTimeRange(channel)));
+        if (!CheckCellInteger(grid, 2, ch + 1, 1, 65535))
+            return false;
+    }
+    return true;
 }
 
 void TfrmSetDCP::asgSetDCPGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,

@@ -32,6 +32,9 @@ public:
     QPushButton *btnCancel;
 
     void FormShow();
+    // OK: every active channel's integration time lies within its detector's range and its
+    // averages are a whole 1 .. 65535; else the first cell that does not is refused.
+    bool CheckCells();
     void asgSetDCPGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                QColor &textColor) const;
 

@@ -41,6 +41,24 @@ double clampToDetector(uint8_t ch, double t)
     return t < low ? low : t > high ? high : t;
 }
 
+// A typed time limited to a detector's range is told once, with the first such range.
+void tellLimited(const QString &text, const QString &range, bool &told)
+{
+    if (told)
+        return;
+    told = true;
+    kit::ShowNotAValidValue(text, range);
+}
+
+// The first active channel, whose values the data panel's edits show.
+int firstActiveChannel()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            return ch;
+    return -1;
+}
+
 // Flashes per second above 100 switch the channel's strobe off.
 void checkStrobe(uint8_t ch, double t)
 {
@@ -56,35 +74,71 @@ void checkStrobe(uint8_t ch, double t)
     m.StrobeControl = 0;
 }
 
-void applyIntegrationTime(uint8_t ch, double typed)
+// The typed time, limited to the channel's detector with the message; false when it was limited.
+bool applyIntegrationTime(uint8_t ch, double typed, const QString &text, bool &told)
 {
     const double t = clampToDetector(ch, typed);
     if (!global.AutoAdjustDarkRunning)
         global.MeasConfigs[ch].IntegrationTime = static_cast<float>(t);
+    // Compared as the 4-byte time it is kept in: "1.1" on a 1.1 ms detector is no limit.
+    const bool limited = static_cast<float>(t) != static_cast<float>(typed);
+    if (limited)
+        tellLimited(text, IntegrationTimeRange(ch), told);
     checkStrobe(ch, t);
+    return !limited;
 }
 
-// Averages steps 1 and 2: the text as a count of 1..65535; nothing when it is no integer.
+const QString kAveragesRange = QStringLiteral("1 to 65535");
+
+// Averages steps 1 and 2: the text as a count of 1..65535, 0 limited to 1 and anything above
+// 65535 to 65535, with the message; nothing when it is no integer or negative (a count cannot
+// be, and would otherwise wrap to the largest), after the message.
 std::optional<uint32_t> parseAverages(const QString &text)
 {
     int value = 0;
     try {
         value = kit::StrToInt(text);
     } catch (const platform::EConvertError &) {
+        kit::ShowNotAValidValue(text);
         return std::nullopt;
     }
-    auto n = static_cast<uint32_t>(value);  // a negative entry wraps to a large count
-    if (n == 0)
-        n = 1;
-    if (n > 65535)
-        n = 65535;
-    return n;
+    if (value < 0 || value == 0 || value > 65535)
+        kit::ShowNotAValidValue(text, kAveragesRange);
+    if (value < 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(std::clamp(value, 1, 65535));
+}
+
+// A text that was refused or limited: the edit shows the value in use.
+void showTimeInUse()
+{
+    if (const int ch = firstActiveChannel(); ch >= 0)
+        MainUi().setText(ui::EditIntTime, kit::FixedText(global.MeasConfigs[ch].IntegrationTime, 2));
+}
+
+void showAveragesInUse()
+{
+    if (const int ch = firstActiveChannel(); ch >= 0)
+        MainUi().setText(ui::editAverage, QString::number(global.MeasConfigs[ch].NrOfAverages));
 }
 
 void applyAverages(uint8_t ch, uint32_t n)
 {
     if (!global.AutoAdjustDarkRunning)
         global.MeasConfigs[ch].NrOfAverages = n;
+}
+
+// The averages edit's count for every active channel, told once; after a refused or limited
+// text the edit shows the count in use. False when it was refused.
+bool takeAveragesEdit(const QString &text)
+{
+    const auto n = parseAverages(text);
+    for (int ch = 0; n && ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            applyAverages(static_cast<uint8_t>(ch), *n);
+    if (!n || QString::number(*n) != text)
+        showAveragesInUse();
+    return n.has_value();
 }
 
 QString trimmedEdit(const QString &name)
@@ -96,20 +150,28 @@ QString trimmedEdit(const QString &name)
 
 } // namespace
 
-void SetChannelIntegrationTime(uint8_t ch, const QString &text)
+QString IntegrationTimeRange(uint8_t ch)
 {
-    if (ch >= MaxChannels)
-        return;
-    if (const auto t = parseIntegrationTime(text))
-        applyIntegrationTime(ch, *t);
+    return kit::FixedText(MinIntegrationTime(ch), 2) + QStringLiteral(" to ") + kit::FixedText(MaxIntegrationTime(ch), 2);
 }
 
-void SetChannelAverages(uint8_t ch, const QString &text)
+bool SetChannelIntegrationTime(uint8_t ch, const QString &text)
 {
     if (ch >= MaxChannels)
-        return;
-    if (const auto n = parseAverages(text))
+        return false;
+    bool told = false;
+    const auto t = parseIntegrationTime(text);
+    return t && applyIntegrationTime(ch, *t, text, told);
+}
+
+bool SetChannelAverages(uint8_t ch, const QString &text)
+{
+    if (ch >= MaxChannels)
+        return false;
+    const auto n = parseAverages(text);
+    if (n)
         applyAverages(ch, *n);
+    return n && QString::number(*n) == text.trimmed();
 }
 
 void ShowIntegrationTimePanels()
@@ -127,14 +189,25 @@ void ShowAveragesPanels()
                               QStringLiteral("Averages: %1").arg(global.MeasConfigs[ch].NrOfAverages));
 }
 
-void EditIntTimeExit()
+bool EditIntTimeExit()
 {
     const QString text = trimmedEdit(ui::EditIntTime);
-    // Parsed anew for every channel: a bad text is told once per active channel.
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            SetChannelIntegrationTime(static_cast<uint8_t>(ch), text);
+    // Parsed anew for every channel: a bad text is told once per active channel, a limited one
+    // once.
+    bool number = true;
+    bool taken = true;
+    bool told = false;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        const auto t = parseIntegrationTime(text);
+        number = number && t;
+        taken = (t && applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told)) && taken;
+    }
+    if (!taken)
+        showTimeInUse();
     ShowIntegrationTimePanels();
+    return number;
 }
 
 void EditIntTimeKeyDown(int key)
@@ -143,13 +216,12 @@ void EditIntTimeKeyDown(int key)
         EditIntTimeExit();
 }
 
-void editAverageExit()
+bool editAverageExit()
 {
     const QString text = trimmedEdit(ui::editAverage);
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            SetChannelAverages(static_cast<uint8_t>(ch), text);
+    const bool taken = firstActiveChannel() < 0 || takeAveragesEdit(text);
     ShowAveragesPanels();
+    return taken;
 }
 
 void editAverageKeyDown(int key)
@@ -183,17 +255,16 @@ void chkAllClick()
     // own strobe.
     const QString time = model.text(ui::EditIntTime).trimmed();
     if (!time.isEmpty()) {
-        if (const auto t = parseIntegrationTime(time)) {
-            for (int ch = 0; ch < ChannelCount(); ++ch)
-                if (ChannelIsActive(ch))
-                    applyIntegrationTime(static_cast<uint8_t>(ch), *t);
-        }
-    }
-    if (const auto n = parseAverages(model.text(ui::editAverage))) {
-        for (int ch = 0; ch < ChannelCount(); ++ch)
+        const auto t = parseIntegrationTime(time);
+        bool taken = t.has_value();
+        bool told = false;
+        for (int ch = 0; t && ch < ChannelCount(); ++ch)
             if (ChannelIsActive(ch))
-                applyAverages(static_cast<uint8_t>(ch), *n);
+                taken = applyIntegrationTime(static_cast<uint8_t>(ch), *t, time, told) && taken;
+        if (!taken)
+            showTimeInUse();
     }
+    takeAveragesEdit(model.text(ui::editAverage).trimmed());
     ShowIntegrationTimePanels();
     ShowAveragesPanels();
 }

@@ -8,13 +8,17 @@
 namespace core {
 
 // Integration time of channel ch from a typed text: a text that is no number shows the timed
-// message and keeps the value; the value is clamped to the detector's limits; a strobe that
-// would flash faster than 100 Hz is switched off with a warning. No change of the integration
-// time while the auto-adjust dark calibration runs (the strobe test still runs).
-void SetChannelIntegrationTime(uint8_t ch, const QString &text);
-// Averages of channel ch from a typed text: 0 becomes 1, anything above 65535 (also a negative
-// entry) 65535; a text that is no integer keeps the value silently.
-void SetChannelAverages(uint8_t ch, const QString &text);
+// message and keeps the value; the value is limited to the detector's range, with the message
+// "<text> is not a valid value (<range>)."; a strobe that would flash faster than 100 Hz is
+// switched off with a warning. No change of the integration time while the auto-adjust dark
+// calibration runs (the strobe test still runs). False when the text was refused or limited.
+bool SetChannelIntegrationTime(uint8_t ch, const QString &text);
+// Averages of channel ch from a typed text: 0 becomes 1 and anything above 65535 becomes 65535,
+// with the message; a text that is no integer, or a negative one, keeps the value after the
+// message. False when the text was refused or limited.
+bool SetChannelAverages(uint8_t ch, const QString &text);
+// The detector's integration times of channel ch as a refusal names them ("1.10 to 600000.00").
+QString IntegrationTimeRange(uint8_t ch);
 
 // Status bar panels 6 ("Inttime: ...") and 7 ("Averages: ...") of channels 0..NrOfChannels-1.
 void ShowIntegrationTimePanels();
@@ -22,9 +26,11 @@ void ShowAveragesPanels();
 
 // Handlers of the data panel. The window writes the edit texts and the check box state into
 // MainUi() ("EditIntTime", "editAverage", "chkAll") before it calls them.
-void EditIntTimeExit();                 // EditIntTime left; also Start with "to All" or one channel
+// The edits left; also Start with "to All" or one channel, which does not start after a text
+// that was refused (a limited one is taken). False then.
+bool EditIntTimeExit();                 // EditIntTime left
 void EditIntTimeKeyDown(int key);       // Enter (13, or Qt's Return/Enter key) leaves the edit
-void editAverageExit();                 // editAverage left
+bool editAverageExit();                 // editAverage left
 void editAverageKeyDown(int key);
 void chkAllClick();                     // "to All" clicked (its new state is in the model)
 void btnDCPClick();                     // "..." : the per-channel dialog

@@ -198,8 +198,12 @@ void StartStopbuttonClick(bool fromButton)
     g.MaxChartPoints = std::min(MaxPixels, span / 2);
 
     if (fromButton && (g.NrOfChannels == 1 || model.checked(ui::chkAll))) {
-        EditIntTimeExit();
-        editAverageExit();
+        // Both are taken; a refused one starts nothing (the edit shows the value in use), but
+        // never keeps a measurement from stopping.
+        const bool time = EditIntTimeExit();
+        const bool averages = editAverageExit();
+        if ((!time || !averages) && model.caption(ui::StartStopbutton) == kStart)
+            return;
     }
     CallHook(hooks.EditWavExit);
     model.setEnabled(ui::cronoffbtn, true);

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace core {
 
@@ -186,10 +188,9 @@ void TKR4107_HardwareF::FormShow()
     const HardwareLayout l = HardwareLayoutFor(n);
     ResetGridRows(*asgHardware, n + 1);
     asgHardware->setColCount(l.columns);
-    for (int col = 0; col < l.columns; ++col) {
-        asgHardware->setColumnWidth(col, kHardwareColumnWidths[col]);
+    for (int col = 0; col < l.columns; ++col)
         asgHardware->setCell(col, 0, QString::fromLatin1(kTitles[col]));
-    }
+    asgHardware->setLaidOutWidths(std::vector<int>(std::begin(kHardwareColumnWidths), std::end(kHardwareColumnWidths)));
     asgHardware->setGeometry(kHardwareGridLeft, kHardwareGridTop, l.gridWidth, l.gridHeight);
     PlaceOkCancel(*btnOK, *btnCancel, l.formWidth, l.buttonTop);
     chkSYNC->move(8, l.syncTop);
@@ -245,6 +246,29 @@ void TKR4107_HardwareF::FormShow()
         default: break;
         }
     }
+    fitToFont(l);
+}
+
+void TKR4107_HardwareF::fitToFont(const HardwareLayout &l)
+{
+    // The grid's columns, the sync box and the detector mode's radio texts as wide as the font
+    // needs; the form follows, at least as laid out.
+    const int gridWidth = asgHardware->fitColumns();
+    asgHardware->resize(gridWidth, l.gridHeight);
+    lblSetPoint->adjustSize();
+    edtSetPoint->move(std::max(150, lblSetPoint->x() + lblSetPoint->width() + 4), l.setPointEditTop);
+    chkSYNC->adjustSize();
+    rdgToshiba->adjustSize();
+    // The radio group keeps to the right edge, as laid out (480 + 140 of 628).
+    const int formWidth = std::max({l.formWidth, 2 * kHardwareGridLeft + gridWidth,
+                                    chkSYNC->x() + chkSYNC->width() + 8 + rdgToshiba->width() + 8});
+    rdgToshiba->move(formWidth - rdgToshiba->width() - 8, l.syncTop);
+    // OK and Cancel go below the radio group where it would stand in their way.
+    int buttonTop = l.buttonTop;
+    if (!rdgToshiba->isHidden() && rdgToshiba->x() < formWidth / 2 + btnCancel->width() + 16)
+        buttonTop = std::max(buttonTop, rdgToshiba->y() + rdgToshiba->height() + 8);
+    PlaceOkCancel(*btnOK, *btnCancel, formWidth, buttonTop);
+    setFixedSize(formWidth, buttonTop + l.formHeight - l.buttonTop);
 }
 
 void TKR4107_HardwareF::asgHardwareCanEditCell(int row, int col, bool &canEdit) const

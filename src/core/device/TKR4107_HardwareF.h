@@ -72,6 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToFont(const HardwareLayout &l);
     int rowsInUse() const;
     bool rowIsMaster(int ch) const;
     void btnOKClick();

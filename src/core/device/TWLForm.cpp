@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace core {
 
@@ -105,6 +106,7 @@ TWLForm::TWLForm(QWidget *parent) : QDialog(parent)
     cancelbtn->setGeometry(428, 256, 80, 27);
     connect(btnRestore, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnRestoreClick(); }); });
     connect(okbtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { okbtnClick(); }); });
+    platform::SetOkCheck(this, [this] { return CheckFields(); });
     connect(cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
 
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop})
@@ -123,8 +125,13 @@ TWLForm::~TWLForm()
 bool TWLForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
+        // Taken once the click that moved the focus is through: a refusal's message waits two
+        // seconds, and a button pressed meanwhile would miss its release. Cancel needs none.
         if (auto *e = qobject_cast<QLineEdit *>(watched))
-            platform::RunHandler([this, e] { exitOf(e); });
+            QTimer::singleShot(0, this, [this, e] {
+                if (isVisible())
+                    platform::RunHandler([this, e] { exitOf(e); });
+            });
     } else if (event->type() == QEvent::KeyPress) {
         // Enter is the OK button's, with the edit being typed taken first.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -209,57 +216,72 @@ void TWLForm::RadioGroup1Click()
     edtStop->setText(rangeText(ch, WLStopPixels[k]));
 }
 
-void TWLForm::takeCoefficient(QLineEdit *edit, int index)
+bool TWLForm::takeCoefficient(QLineEdit *edit, int index)
 {
     const int k = selectedChannel();
     double value = 0;
-    if (k >= 0 && kit::ParseFloat(edit->text(), value))
-        global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
+    if (k < 0)
+        return true;
+    if (!kit::ParseFloat(edit->text(), value))
+        return false;
+    global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
+    return true;
 }
 
-void TWLForm::Edit1Exit() { takeCoefficient(Edit1, 1); }
-void TWLForm::Edit2Exit() { takeCoefficient(Edit2, 2); }
-void TWLForm::Edit3Exit() { takeCoefficient(Edit3, 3); }
-void TWLForm::Edit4Exit() { takeCoefficient(Edit4, 4); }
-void TWLForm::Edit5Exit() { takeCoefficient(Edit5, 0); }
+bool TWLForm::Edit1Exit() { return takeCoefficient(Edit1, 1); }
+bool TWLForm::Edit2Exit() { return takeCoefficient(Edit2, 2); }
+bool TWLForm::Edit3Exit() { return takeCoefficient(Edit3, 3); }
+bool TWLForm::Edit4Exit() { return takeCoefficient(Edit4, 4); }
+bool TWLForm::Edit5Exit() { return takeCoefficient(Edit5, 0); }
 
-void TWLForm::edtStartExit()
+bool TWLForm::edtStartExit()
 {
     const int k = selectedChannel();
     double wavelength = 0;
-    if (k >= 0 && kit::ParseFloat(edtStart->text(), wavelength))
-        WLStartPixels[k] = StartPixelAt(static_cast<uint8_t>(k), wavelength);
+    if (k < 0)
+        return true;
+    if (!kit::ParseFloat(edtStart->text(), wavelength))
+        return false;
+    WLStartPixels[k] = StartPixelAt(static_cast<uint8_t>(k), wavelength);
+    return true;
 }
 
-void TWLForm::edtStopExit()
+bool TWLForm::edtStopExit()
 {
     const int k = selectedChannel();
     double wavelength = 0;
-    if (k >= 0 && kit::ParseFloat(edtStop->text(), wavelength))
-        WLStopPixels[k] = StopPixelAt(static_cast<uint8_t>(k), wavelength);
+    if (k < 0)
+        return true;
+    if (!kit::ParseFloat(edtStop->text(), wavelength))
+        return false;
+    WLStopPixels[k] = StopPixelAt(static_cast<uint8_t>(k), wavelength);
+    return true;
 }
 
-void TWLForm::exitOf(QLineEdit *edit)
+bool TWLForm::exitOf(QLineEdit *edit)
 {
     // A text the user did not change is not read back: the shown roundings would replace the
     // coefficients and move the range by a pixel.
     if (!edit->isModified())
-        return;
-    edit->setModified(false);
+        return true;
+    bool taken = true;
     if (edit == Edit1)
-        Edit1Exit();
+        taken = Edit1Exit();
     else if (edit == Edit2)
-        Edit2Exit();
+        taken = Edit2Exit();
     else if (edit == Edit3)
-        Edit3Exit();
+        taken = Edit3Exit();
     else if (edit == Edit4)
-        Edit4Exit();
+        taken = Edit4Exit();
     else if (edit == Edit5)
-        Edit5Exit();
+        taken = Edit5Exit();
     else if (edit == edtStart)
-        edtStartExit();
+        taken = edtStartExit();
     else if (edit == edtStop)
-        edtStopExit();
+        taken = edtStopExit();
+    // A refused text stays to be read again by OK.
+    edit->setModified(!taken);
+    return taken;
 }
 
 void TWLForm::btnRestoreClick()
@@ -273,15 +295,26 @@ void TWLForm::btnRestoreClick()
 
 void TWLForm::okbtnClick()
 {
-    // Only the edit being typed still holds a change: every other one was taken when left.
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop})
-        exitOf(e);
+    platform::OkClick(this);
+}
+
+bool TWLForm::CheckFields()
+{
+    // Only the edit being typed, or one refused before, still holds a change: every other one
+    // was taken when left.
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop}) {
+        if (!exitOf(e)) {
+            e->setFocus(Qt::OtherFocusReason);
+            e->selectAll();
+            return false;
+        }
+    }
     const QString error = WLRangeError();
     if (!error.isEmpty()) {
         platform::ShowMessage(error);
-        return;
+        return false;
     }
-    accept();
+    return true;
 }
 
 bool RunWLForm()

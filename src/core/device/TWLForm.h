@@ -42,18 +42,21 @@ public:
     void FillWLChannelList();
     // Shows the selected channel: its coefficients, its range and whether the range is editable.
     void RadioGroup1Click();
-    void Edit1Exit();
-    void Edit2Exit();
-    void Edit3Exit();
-    void Edit4Exit();
-    void Edit5Exit();
-    void edtStartExit();
-    void edtStopExit();
+    // Each takes its typed value; false when it was refused (with ParseFloat's message).
+    bool Edit1Exit();
+    bool Edit2Exit();
+    bool Edit3Exit();
+    bool Edit4Exit();
+    bool Edit5Exit();
+    bool edtStartExit();
+    bool edtStopExit();
     // "Restore Factory Settings": after a confirmed restore, the form and the ranges anew.
     void btnRestoreClick();
-    // Takes the edit being typed, then closes with OK unless a range cannot be taken (a message
-    // names the channel and the dialog stays open).
+    // Closes with OK when CheckFields passes.
     void okbtnClick();
+    // OK's check: takes the edit being typed and any refused before; a refused one keeps the
+    // dialog open on it, as does a range that cannot be taken (a message names the channel).
+    bool CheckFields();
 
     // The coefficients as the dialog opened (after PrepareWLForm): what Cancel restores.
     const WavelengthCoefTable &OpenedCoefficients() const { return m_opened; }
@@ -63,8 +66,8 @@ protected:
 
 private:
     int selectedChannel() const;
-    void takeCoefficient(QLineEdit *edit, int index);
-    void exitOf(QLineEdit *edit);
+    bool takeCoefficient(QLineEdit *edit, int index);
+    bool exitOf(QLineEdit *edit);
     void showCoefficients(int ch);
 
     WavelengthCoefTable m_opened{};

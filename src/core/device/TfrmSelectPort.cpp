@@ -1,5 +1,6 @@
 #include "core/device/TfrmSelectPort.h"
 
+#include "platform/dialogs.h"
 #include "platform/kr4107/serialports.h"
 #include "state/global.h"
 
@@ -20,6 +21,8 @@ TfrmSelectPort::TfrmSelectPort(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectPort"));
     setWindowTitle(QStringLiteral("Select Port"));
     auto *layout = new QVBoxLayout(this);
+    // The dialog keeps the size of what it shows: the port list comes and goes.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new QLabel(QStringLiteral("No spectrometer found."), this));
     layout->addWidget(new QLabel(QStringLiteral("Select one of the options below, then click OK or press Enter"), this));
     auto *box = new QGroupBox(this);
@@ -43,7 +46,8 @@ TfrmSelectPort::TfrmSelectPort(QWidget *parent) : QDialog(parent)
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
     layout->addWidget(btnOK);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckPortChosen(); });
     connect(rgInit, &QButtonGroup::idClicked, this, [this] { rgInitClick(); });
     FormCreate();
     if (!frmSelectPort)
@@ -108,6 +112,13 @@ void TfrmSelectPort::rgInitClick()
         kiesprtstring();
     else
         lbSerial->clear();
+}
+
+bool TfrmSelectPort::CheckPortChosen()
+{
+    if (itemIndex() != 1 || !lbSerial->selectedItems().isEmpty())
+        return true;
+    return platform::RefuseInput(lbSerial, QStringLiteral("Select an RS-232 port, then click OK"));
 }
 
 int TfrmSelectPort::PortNumber(const QString &entry, int previous)

@@ -30,6 +30,8 @@ public:
     static int PortNumber(const QString &entry, int previous);
 
     void rgInitClick();
+    // OK: with the serial retry chosen, a port must be selected; else the list asks for one.
+    bool CheckPortChosen();
     void kiesprtstring();
 
 protected:

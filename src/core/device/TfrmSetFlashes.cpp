@@ -1,14 +1,22 @@
 #include "core/device/TfrmSetFlashes.h"
 
 #include "core/device/setupgrid.h"
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 namespace core {
 
 TfrmSetFlashes *frmSetFlashes = nullptr;
+
+namespace {
+
+constexpr int kFlashesGridWidth = 4 + 120 + 70;
+
+} // namespace
 
 TfrmSetFlashes::TfrmSetFlashes(QWidget *parent) : QDialog(parent)
 {
@@ -23,7 +31,8 @@ TfrmSetFlashes::TfrmSetFlashes(QWidget *parent) : QDialog(parent)
     };
     asgSetFlashes->setGeometry(8, 8, gridWidth, 100);
     AddOkCancel(*this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckFlashes(); });
     setFixedWidth(16 + gridWidth);
 
     if (!frmSetFlashes)
@@ -50,6 +59,15 @@ void TfrmSetFlashes::FormShow()
         asgSetFlashes->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
         asgSetFlashes->setCell(1, k + 1, QString::number(global.MeasConfigs[k].StrobeControl));
     }
+    FitSetupGrid(*this, *asgSetFlashes, 16 + kFlashesGridWidth, *btnOK, *btnCancel);
+}
+
+bool TfrmSetFlashes::CheckFlashes()
+{
+    for (int ch = 0; ch < std::min(ChannelCount(), asgSetFlashes->rowCount() - 1); ++ch)
+        if (ChannelIsActive(ch) && !CheckCellInteger(*asgSetFlashes, 1, ch + 1, 0, 32767))
+            return false;
+    return true;
 }
 
 void TfrmSetFlashes::asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,

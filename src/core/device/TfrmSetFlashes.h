@@ -23,6 +23,9 @@ public:
     QPushButton *btnCancel;
 
     void FormShow();
+    // OK: the flashes of every active channel are whole numbers 0 .. 32767; else the first
+    // that is not is refused.
+    bool CheckFlashes();
     void asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                    QColor &textColor) const;
 

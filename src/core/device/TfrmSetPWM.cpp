@@ -1,6 +1,7 @@
 #include "core/device/TfrmSetPWM.h"
 
 #include "core/device/setupgrid.h"
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
 
@@ -9,11 +10,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <QSpinBox>
 
 namespace core {
 
 TfrmSetPWM *frmSetPWM = nullptr;
+
+namespace {
+
+constexpr int kPwmGridWidth = 4 + 120 + 121 + 122;
+
+} // namespace
 
 TfrmSetPWM::TfrmSetPWM(QWidget *parent) : QDialog(parent)
 {
@@ -46,7 +54,8 @@ TfrmSetPWM::TfrmSetPWM(QWidget *parent) : QDialog(parent)
     GroupBox1->setVisible(false);
 
     AddOkCancel(*this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckPwmValues(); });
     setFixedWidth(16 + gridWidth);
 
     if (!frmSetPWM)
@@ -75,6 +84,18 @@ void TfrmSetPWM::FormShow()
         asgSetPWM->setCell(1, k + 1, QString::number(global.PwmDuty[k]));
         asgSetPWM->setCell(2, k + 1, QString::number(global.PwmFrequency[k]));
     }
+    FitSetupGrid(*this, *asgSetPWM, 16 + kPwmGridWidth, *btnOK, *btnCancel);
+}
+
+bool TfrmSetPWM::CheckPwmValues()
+{
+    if (chkenable->isChecked())
+        return true;  // the sweep takes no cell
+    for (int ch = 0; ch < std::min(ChannelCount(), asgSetPWM->rowCount() - 1); ++ch)
+        if (ChannelIsActive(ch) && (!CheckCellInteger(*asgSetPWM, 1, ch + 1, 0, 100) ||
+                                    !CheckCellInteger(*asgSetPWM, 2, ch + 1, 500, 300000)))
+            return false;
+    return true;
 }
 
 void TfrmSetPWM::asgSetPWMGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,

@@ -30,6 +30,9 @@ public:
     QPushButton *btnCancel;
 
     void FormShow();
+    // OK with fixed values: every active channel's duty is a whole 0 .. 100 % and its frequency a
+    // whole 500 .. 300000 Hz; else the first cell that is not is refused.
+    bool CheckPwmValues();
     void asgSetPWMGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                QColor &textColor) const;
 

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 namespace core {
 
@@ -29,12 +31,23 @@ int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<G
     grid.setEditable(true);
     int width = 4;
     int col = 0;
+    std::vector<int> widths;
     for (const GridColumn &c : columns) {
-        grid.setColumnWidth(col, c.width);
+        widths.push_back(c.width);
         grid.setCell(col++, 0, QString::fromLatin1(c.title));
         width += c.width;
     }
+    grid.setLaidOutWidths(widths);
     return width;
+}
+
+void FitSetupGrid(QDialog &form, platform::Grid &grid, int laidOutFormWidth, QPushButton &ok, QPushButton &cancel)
+{
+    const int gridWidth = grid.fitColumns();
+    grid.resize(gridWidth, grid.height());
+    const int formWidth = std::max(laidOutFormWidth, grid.x() * 2 + gridWidth);
+    form.setFixedWidth(formWidth);
+    PlaceOkCancel(ok, cancel, formWidth, ok.y());
 }
 
 void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor)
@@ -101,6 +114,15 @@ std::optional<int> CellInteger(const QString &text)
     } catch (const platform::EConvertError &) {
         return std::nullopt;
     }
+}
+
+bool CheckCellInteger(platform::Grid &grid, int col, int row, int low, int high)
+{
+    const QString text = grid.cell(col, row);
+    const std::optional<int> n = CellInteger(text);
+    if (n && *n >= low && *n <= high)
+        return true;
+    return grid.refuseCell(col, row, kit::NotAValidValue(text, QStringLiteral("%1 to %2").arg(low).arg(high)));
 }
 
 bool CellChecked(const platform::Grid &grid, int col, int row)

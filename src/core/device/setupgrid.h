@@ -23,8 +23,11 @@ struct GridColumn {
     int width;
 };
 // One fixed title row, fixedCols fixed columns, editable rows 21 pixels high, the columns'
-// titles and widths. Answers the width the grid needs.
+// titles and laid-out widths. Answers the width the grid needs as laid out.
 int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<GridColumn> columns, int fixedCols);
+// After the cells are filled: the columns sized by the font (Grid::fitColumns), the grid and the
+// form (at least laidOutFormWidth) widened to hold them, OK and Cancel centred again.
+void FitSetupGrid(QDialog &form, platform::Grid &grid, int laidOutFormWidth, QPushButton &ok, QPushButton &cancel);
 
 // Title row sky blue; in the channel column, row r (1..8) is written in the colour of channel
 // r - 1's line on the main chart.
@@ -64,6 +67,9 @@ Form *ShowSetupDialog(Form *&instance)
 
 // A cell's text as an integer (the run-time's StrToInt); nothing when it is none.
 std::optional<int> CellInteger(const QString &text);
+// A cell that must hold an integer in low .. high: refused with "<text> is not a valid value
+// (<low> to <high>)." when it does not (Grid::refuseCell, so false).
+bool CheckCellInteger(platform::Grid &grid, int col, int row, int low, int high);
 
 // The state of a cell's check box; a cell without one (or outside the grid) reads unchecked.
 bool CellChecked(const platform::Grid &grid, int col, int row);

@@ -407,8 +407,8 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
 {
     inst.state = MeasureState::Scanning;
     const bool shutterClosed = inst.instrument.shutterOnOutput3 && inst.digitalOut[3] == 0;
-    const ScanInput input{&inst.lampRates, &inst.darkPattern, inst.running, inst.highRes,
-                          shutterClosed ? 0.0 : inst.lightLevel, 0};
+    const ScanInput input{inst.ownLight ? &inst.lightRates : &inst.lampRates, &inst.darkPattern, inst.running,
+                          inst.highRes, shutterClosed ? 0.0 : inst.lightLevel, 0};
     if (!inst.plan || !inst.plan->matches(input))
         inst.plan = std::make_shared<const ScanPlan>(input);
     const uint64_t seed = inst.seed + (++inst.scansStarted) * 0x9E3779B97F4A7C15ull;

@@ -25,6 +25,8 @@ struct Instrument {
     std::unique_ptr<DeviceConfig> eeprom;
     SecureBlock secure{};
     std::vector<double> lampRates;
+    std::vector<double> lightRates;  // a light set in place of the lamp
+    bool ownLight = false;
     std::vector<double> darkPattern;
     uint64_t seed = 0;
     bool present = true;

@@ -147,6 +147,18 @@ void SetLightLevel(const QString &serial, double level)
         inst->lightLevel = level;
 }
 
+bool SetLight(const QString &serial, const LightSpectrum &light)
+{
+    Instrument *inst = backend().find(serial);
+    if (!inst)
+        return false;
+    inst->ownLight = static_cast<bool>(light);
+    inst->lightRates = light ? LightRates(inst->instrument.pixels, inst->instrument.coefficients, light)
+                             : std::vector<double>{};
+    inst->plan.reset();  // the next scan makes its plan from the new light
+    return true;
+}
+
 uint8_t DigitalOutput(const QString &serial, uint8_t output)
 {
     const Instrument *inst = backend().find(serial);

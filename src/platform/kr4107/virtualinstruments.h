@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform::virt {
@@ -71,6 +72,13 @@ SecureBlock *Secure(const QString &serial);
 void SetDigitalInput(const QString &serial, uint8_t input, uint8_t value);
 void SetAnalogInput(const QString &serial, uint8_t input, float volts);
 void SetLightLevel(const QString &serial, double level);
+// The light the instrument sees in place of its lamp: counts per millisecond of integration, on
+// the 14-bit scale, at a wavelength in nm (where the instrument's true polynomial puts each
+// pixel); a negative or non-finite value counts as no light. The light level still scales it,
+// and dark, noise, averaging and saturation stay. An empty function brings the lamp back. A scan
+// already under way keeps the light it started with. False for an unknown serial.
+using LightSpectrum = std::function<double(double nm)>;
+bool SetLight(const QString &serial, const LightSpectrum &light);
 
 // Outputs as last set (0 before any call).
 struct PwmSetting {

@@ -70,12 +70,18 @@ uint64_t SeedOf(const char *text, std::size_t length)
     return hash;
 }
 
+// Where the instrument's true polynomial puts a pixel, in nm.
+static double trueWavelength(const std::array<double, 5> &c, std::size_t pixel)
+{
+    const double x = static_cast<double>(pixel);
+    return c[0] + x * (c[1] + x * (c[2] + x * (c[3] + x * c[4])));
+}
+
 std::vector<double> LampRates(int pixels, const std::array<double, 5> &c)
 {
     std::vector<double> rates(static_cast<std::size_t>(std::max(pixels, 0)));
     for (std::size_t p = 0; p < rates.size(); ++p) {
-        const double x = static_cast<double>(p);
-        const double nm = c[0] + x * (c[1] + x * (c[2] + x * (c[3] + x * c[4])));
+        const double nm = trueWavelength(c, p);
         const double u = (nm - 650.0) / 230.0;
         double rate = kContinuumPeak * std::exp(-u * u);
         for (const Line &line : kLines) {
@@ -84,6 +90,17 @@ std::vector<double> LampRates(int pixels, const std::array<double, 5> &c)
                 rate += line.countsPerMs * std::exp(-0.5 * d * d);
         }
         rates[p] = rate;
+    }
+    return rates;
+}
+
+std::vector<double> LightRates(int pixels, const std::array<double, 5> &c,
+                               const std::function<double(double nm)> &light)
+{
+    std::vector<double> rates(static_cast<std::size_t>(std::max(pixels, 0)));
+    for (std::size_t p = 0; p < rates.size(); ++p) {
+        const double rate = light(trueWavelength(c, p));
+        rates[p] = std::isfinite(rate) && rate > 0.0 ? rate : 0.0;
     }
     return rates;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform::virt {
@@ -14,6 +15,10 @@ constexpr double FullScale16Bit = 65535.0;
 
 // Lamp counts per millisecond of integration at each pixel, 14-bit scale, light level 1.
 std::vector<double> LampRates(int pixels, const std::array<double, 5> &coefficients);
+// The same for a light of the caller's: counts per millisecond at a wavelength in nm (the
+// pixel's by the polynomial). A negative, NaN or infinite value is no light.
+std::vector<double> LightRates(int pixels, const std::array<double, 5> &coefficients,
+                               const std::function<double(double nm)> &light);
 // Dark offset of each pixel in 14-bit counts (a fixed pattern around 480 counts).
 std::vector<double> DarkPattern(int pixels, uint64_t seed);
 

@@ -433,26 +433,49 @@ double StrToFloat(const QString &text)
     return value;
 }
 
-bool ParseFloat(const QString &text, double &value)
+namespace {
+
+// A typed number with its first ',' or '.' read as the system separator.
+QString withSystemSeparator(const QString &text)
 {
     const QChar sep = formatSettings().DecimalSeparator;
     QString t = text;
     const qsizetype at = t.indexOf(sep == u'.' ? u',' : u'.');
     if (at >= 0)
         t[at] = sep == u'.' ? QChar(u'.') : sep;
+    return t;
+}
+
+} // namespace
+
+bool ParseFloat(const QString &text, double &value)
+{
+    if (TypedFloat(text, value))
+        return true;
+    ShowNotAValidValue(withSystemSeparator(text));
+    return false;
+}
+
+bool TypedFloat(const QString &text, double &value)
+{
     try {
-        value = StrToFloat(t);
+        value = StrToFloat(withSystemSeparator(text));
         return true;
     } catch (const platform::EConvertError &) {
-        ShowNotAValidValue(t);
         return false;
     }
 }
 
-void ShowNotAValidValue(const QString &text)
+QString NotAValidValue(const QString &text, const QString &range)
 {
-    platform::ShowTimedMessage(text + QStringLiteral(" is not a valid value."), platform::MsgDlgType::Warning, 0, 400,
-                               400);
+    if (range.isEmpty())
+        return text + QStringLiteral(" is not a valid value.");
+    return text + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
+}
+
+void ShowNotAValidValue(const QString &text, const QString &range)
+{
+    platform::ShowRefusal(NotAValidValue(text, range));
 }
 
 bool TryReadNumber(const QString &text, double &value)
@@ -574,6 +597,12 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
             v *= PowerOf(10, e);
         values[k] = static_cast<float>(v);
     }
+}
+
+void NormalizeExpressionText(QString &text)
+{
+    text.remove(u' ');
+    text.replace(u',', u'.');
 }
 
 void SetCountText(QString &text, QStringView prefix, int64_t n)

@@ -64,8 +64,13 @@ QString Format(const QString &format, std::initializer_list<FormatArg> args);
 // Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
 // "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
 bool ParseFloat(const QString &text, double &value);
-// ParseFloat's message for a typed number that is refused.
-void ShowNotAValidValue(const QString &text);
+// ParseFloat without the message, for the checks that refuse the field themselves.
+bool TypedFloat(const QString &text, double &value);
+// The message of a typed value that is refused or limited: "<text> is not a valid value.", with
+// the range where one is given: "<text> is not a valid value (<range>)."
+QString NotAValidValue(const QString &text, const QString &range = {});
+// That message as ParseFloat shows it (platform::ShowRefusal).
+void ShowNotAValidValue(const QString &text, const QString &range = {});
 
 // Text to number without any message (the run-time's StrToFloat with the system separator);
 // throws platform::EConvertError "'<text>' is not a valid floating point value".
@@ -83,5 +88,8 @@ double PowerOf(float x, float y);
 // Reads count numbers from one line of text (see the utility routines); error when the text runs
 // out; malformed runs throw platform::EConvertError.
 void ParseFloatList(int count, const QString &text, float *values, bool &error);
+
+// Removes every blank and turns every ',' into '.': a typed expression or number before it is read.
+void NormalizeExpressionText(QString &text);
 
 } // namespace kit

@@ -110,7 +110,8 @@ TEST_F(ExtTrig, WithoutSyncEveryChannelHasEdgeAndLevelColumns)
     EXPECT_FALSE(form->Label1->isVisible());
     EXPECT_FALSE(form->Label3->isVisible());
     EXPECT_EQ(grid().height(), 5 * 22 - 17);
-    EXPECT_EQ(grid().width(), 120 + 69 + 66 + 85 + 82 + 83 + 4);
+    EXPECT_GE(grid().width(), 120 + 69 + 66 + 85 + 82 + 83 + 4) << "as laid out, or wider for the font";
+    EXPECT_GE(form->width(), grid().x() + grid().width());
     EXPECT_EQ(form->btnOK->y(), 93 + 60);
     EXPECT_EQ(form->height(), 153 + 80);
 }
@@ -123,7 +124,10 @@ TEST_F(ExtTrig, InSyncModeTheNotesNameTheMasterAndEdgeAndLevelAreHidden)
     EXPECT_TRUE(grid().isColumnHidden(4));
     EXPECT_TRUE(grid().isColumnHidden(5));
     EXPECT_EQ(gridRows()[2], "Bench SB|[ ]|1|[ ]|[ ]|[x]") << "the hidden boxes are filled all the same";
-    EXPECT_EQ(grid().width(), 120 + 69 + 66 + 85 + 4);
+    EXPECT_GE(grid().width(), 120 + 69 + 66 + 85 + 4);
+    EXPECT_EQ(grid().width(), 2 * grid().frameWidth() + grid().columnWidth(0) + grid().columnWidth(1) +
+                                  grid().columnWidth(2) + grid().columnWidth(3))
+        << "the hidden columns take no room";
     EXPECT_EQ(form->Label1->text(), "Note: In SYNC mode, only the Master spectrometer should be enabled for External Triggering");
     EXPECT_EQ(form->Label2->text(), "The other spectrometer channels are triggered by the Master, via a SYNC cable (see also Setup-Hardware)");
     EXPECT_EQ(form->Label3->text(), "In the current setup, Spectrometer \"Bench SB\" has been assigned as Master");

@@ -63,21 +63,27 @@ protected:
     }
 };
 
-TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimits)
+TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimitsWithTheMessageOnceAndTheTimeInUseShown)
 {
     struct Case {
         QString typed, shown;
         Times expected;
         QStringList bars;
+        QString message;  // the first limited channel's range
     };
     const Case cases[] = {
-        {"0", "0", {1.1f, 0.01f, 0.56f, 10.0f}, {"1.10", "0.01", "0.56", "10.00"}},
-        {"700000", "700000", {600000.0f, 600000.0f, 600000.0f, 10.0f}, {"600000.00", "600000.00", "600000.00", "10.00"}},
-        {"0.56", "0.56", {1.1f, 0.56f, 0.56f, 10.0f}, {"1.10", "0.56", "0.56", "10.00"}},
-        {"  12,5 ", "12,5", {12.5f, 12.5f, 12.5f, 10.0f}, {"12.50", "12.50", "12.50", "10.00"}},
+        {"0", "1.10", {1.1f, 0.01f, 0.56f, 10.0f}, {"1.10", "0.01", "0.56", "10.00"},
+         "0 is not a valid value (1.10 to 600000.00)."},
+        {"700000", "600000.00", {600000.0f, 600000.0f, 600000.0f, 10.0f}, {"600000.00", "600000.00", "600000.00", "10.00"},
+         "700000 is not a valid value (1.10 to 600000.00)."},
+        {"0.56", "1.10", {1.1f, 0.56f, 0.56f, 10.0f}, {"1.10", "0.56", "0.56", "10.00"},
+         "0.56 is not a valid value (1.10 to 600000.00)."},
+        {"1.1", "1.1", {1.1f, 1.1f, 1.1f, 10.0f}, {"1.10", "1.10", "1.10", "10.00"}, {}},
+        {"  12,5 ", "12,5", {12.5f, 12.5f, 12.5f, 10.0f}, {"12.50", "12.50", "12.50", "10.00"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
         spoilPanels();
         MainUi().setText("EditIntTime", c.typed);
         core::EditIntTimeExit();
@@ -89,8 +95,8 @@ TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimits)
                 << "every channel's bar, active or not";
         EXPECT_EQ(shown[4], "old") << "no bar beyond the channels";
         EXPECT_EQ(panels(7)[0], "old");
+        EXPECT_EQ(dialogs.shown(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
     }
-    EXPECT_EQ(dialogs.shown(), QStringList{});
 }
 
 TEST_F(IntTime, TimeThatIsNoNumberIsToldOncePerActiveChannelAndChangesNothing)
@@ -99,7 +105,7 @@ TEST_F(IntTime, TimeThatIsNoNumberIsToldOncePerActiveChannelAndChangesNothing)
     core::EditIntTimeExit();
     EXPECT_EQ(dialogs.shown(), QStringList(3, "1o is not a valid value."));
     EXPECT_EQ(times(), (Times{10, 10, 10, 10}));
-    EXPECT_EQ(MainUi().text("EditIntTime"), "1o");
+    EXPECT_EQ(MainUi().text("EditIntTime"), "10.00") << "the time in use";
 }
 
 TEST_F(IntTime, StrobeFasterThan100HzIsSwitchedOffWithAWarning)
@@ -114,7 +120,7 @@ TEST_F(IntTime, StrobeFasterThan100HzIsSwitchedOffWithAWarning)
         {"20", false, false, 20.0f},  // 2 flashes in 20 ms: exactly 100 Hz
         {"19", false, true, 19.0f},
         {"19", true, true, 10.0f},    // the dark calibration keeps the time, not the strobe
-        {"0", false, true, 1.1f},     // tested with the clamped time
+        {"0", false, true, 1.1f},     // tested with the clamped time, after the limit's message
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + (c.autoAdjustDark ? " during the dark calibration" : ""));
@@ -129,21 +135,30 @@ TEST_F(IntTime, StrobeFasterThan100HzIsSwitchedOffWithAWarning)
         core::EditIntTimeKeyDown(13);
         EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, c.time);
         EXPECT_EQ(global.MeasConfigs[0].StrobeControl, c.warned ? 0 : 2);
-        EXPECT_EQ(dialogs.shown().size(), c.warned ? 1 : 0);
+        EXPECT_EQ(dialogs.shown().size(), (c.warned ? 1 : 0) + (c.typed == "0" ? 1 : 0));
     }
 }
 
-TEST_F(IntTime, AveragesAreKeptWithin1To65535)
+TEST_F(IntTime, AveragesAreKeptWithin1To65535AndARefusedOrLimitedCountIsToldWithTheCountInUseShown)
 {
     struct Case {
         QString typed;
         uint32_t expected;
+        QString shown, message;
     };
-    const Case cases[] = {{"0", 1}, {"70000", 65535}, {"-3", 65535}, {"abc", 4}, {" 7 ", 7}, {"65535", 65535}};
+    const Case cases[] = {
+        {"0", 1, "1", "0 is not a valid value (1 to 65535)."},
+        {"70000", 65535, "65535", "70000 is not a valid value (1 to 65535)."},
+        {"-3", 4, "4", "-3 is not a valid value (1 to 65535)."},  // no wrap to 65535
+        {"abc", 4, "4", "abc is not a valid value."},
+        {" 7 ", 7, "7", {}},
+        {"65535", 65535, "65535", {}},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         for (int ch = 0; ch < 4; ++ch)
             global.MeasConfigs[ch].NrOfAverages = 4;
+        dialogs.clear();
         spoilPanels();
         MainUi().setText("editAverage", c.typed);
         core::editAverageExit();
@@ -151,8 +166,9 @@ TEST_F(IntTime, AveragesAreKeptWithin1To65535)
         EXPECT_EQ(panels(7), (QStringList{QString("Averages: %1").arg(c.expected), QString("Averages: %1").arg(c.expected),
                                           QString("Averages: %1").arg(c.expected), "Averages: 4", "old"}));
         EXPECT_EQ(panels(6)[0], "old");
+        EXPECT_EQ(MainUi().text("editAverage"), c.shown);
+        EXPECT_EQ(dialogs.shown(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
     }
-    EXPECT_EQ(dialogs.shown(), QStringList{}) << "a count that is no number is ignored silently";
 }
 
 TEST_F(IntTime, EnterAppliesAnEditOtherKeysDoNot)
@@ -261,13 +277,18 @@ TEST_F(IntTime, DialogShowsEveryChannelAndAppliesItsCellsOnOkOnly)
     EXPECT_EQ(formHeight, okTop + 70);
     EXPECT_EQ(times(), (Times{10.0f, 10.0f, 123.456f, 10.0f})) << "Cancel changes nothing";
 
-    spoilPanels();
+    // A cell that is no number keeps the dialog open on it, and nothing is taken.
     dialogs.then("Change IntTime and/or  Averages", fill("25", "slow", "many"));
+    dialogs.answer("Change IntTime and/or  Averages", platform::mrCancel);
     core::btnDCPClick();
-    EXPECT_EQ(times(), (Times{25.0f, 10.0f, 123.46f, 10.0f}))
-        << "a cell that is no number keeps the channel's value; an untouched cell is taken as shown";
-    EXPECT_EQ(averages(), (std::array<uint32_t, 4>{4, 1, 1, 7}));
-    EXPECT_EQ(dialogs.shown().last(), "slow is not a valid value.");
+    EXPECT_EQ(times(), (Times{10.0f, 10.0f, 123.456f, 10.0f}));
+    EXPECT_TRUE(dialogs.shown().contains("slow is not a valid value (0.01 to 600000.00)."));
+
+    spoilPanels();
+    dialogs.then("Change IntTime and/or  Averages", fill("25", "7", "2"));
+    core::btnDCPClick();
+    EXPECT_EQ(times(), (Times{25.0f, 7.0f, 123.46f, 10.0f})) << "an untouched cell is taken as shown";
+    EXPECT_EQ(averages(), (std::array<uint32_t, 4>{4, 2, 1, 7}));
     EXPECT_EQ(panels(6)[0], "Inttime: 25.00 ms");
     EXPECT_EQ(panels(7)[0], "Averages: 4");
 

@@ -144,16 +144,20 @@ TEST_F(StartStop, MalformedEditInSimulationModeStartsNothing)
     startUp();  // no device: simulation mode
     core::SetUpSimulatedChannel();
     core::AllocateSpectrumArrays();
+    // A refused edit is told, shows the value in use, and starts nothing.
     MainUi().setText("EditIntTime", "1O");
-    EXPECT_THROW(core::StartStopbuttonClick(true), platform::EConvertError);
+    core::StartStopbuttonClick(true);
+    EXPECT_TRUE(dialogs.shown().contains("1O is not a valid value."));
+    EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
     EXPECT_EQ(caption(), "Start");
     EXPECT_FALSE(global.Measuring);
     EXPECT_TRUE(MainUi().enabled("EditWav"));
     EXPECT_TRUE(MainUi().enabled("Chanbtn"));
 
-    MainUi().setText("EditIntTime", "10");
     MainUi().setText("editAverage", "x");
-    EXPECT_THROW(core::StartStopbuttonClick(true), platform::EConvertError);
+    core::StartStopbuttonClick(true);
+    EXPECT_TRUE(dialogs.shown().contains("x is not a valid value."));
+    EXPECT_EQ(MainUi().text("editAverage"), "1");
     EXPECT_EQ(caption(), "Start");
     EXPECT_EQ(window.scanMessages, 0);
 }

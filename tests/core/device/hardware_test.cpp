@@ -128,15 +128,19 @@ TEST_F(Hardware, ListsTheDevicesWithTheirRolesAndKeepsOneStoredMaster)
     open([&](core::TKR4107_HardwareF &f) {
         rows = gridRows();
         EXPECT_EQ(f.asgHardware->height(), 6 * 22 - 17);
-        EXPECT_EQ(f.asgHardware->width(), 620);
-        EXPECT_EQ(f.btnOK->y(), 115 + 30);
-        EXPECT_EQ(f.btnCancel->y(), 115 + 30);
-        EXPECT_EQ(f.height(), 145 + 90);
-        EXPECT_EQ(f.width(), 628);
+        // Widths as laid out for 5-pixel digits, more in a larger font; the buttons below the
+        // radio group where it would stand in their way.
+        EXPECT_GE(f.asgHardware->width(), 620);
+        EXPECT_GE(f.btnOK->y(), 115 + 30);
+        EXPECT_EQ(f.btnCancel->y(), f.btnOK->y());
+        EXPECT_EQ(f.height(), f.btnOK->y() + 90);
+        EXPECT_GE(f.width(), 628);
+        EXPECT_GE(f.width(), f.asgHardware->x() + f.asgHardware->width());
         EXPECT_EQ(f.chkSYNC->y(), 115 + 5);
         EXPECT_TRUE(f.chkSYNC->isVisible());
         EXPECT_FALSE(f.chkSYNC->isChecked());
-        EXPECT_EQ(f.rdgToshiba->pos(), QPoint(480, 120));
+        EXPECT_EQ(f.rdgToshiba->y(), 120);
+        EXPECT_EQ(f.rdgToshiba->x() + f.rdgToshiba->width(), f.width() - 8) << "at the right edge";
         EXPECT_TRUE(f.rdgToshiba->isVisible()) << "a TCD1304 is listed";
         EXPECT_EQ(f.toshibaIndex(), 1) << "clear-buffer mode";
         EXPECT_TRUE(f.edtSetPoint->isVisible()) << "a cooled detector is listed";
@@ -176,9 +180,9 @@ TEST_F(Hardware, OneDeviceHasNoMasterSyncColumnAndEndsSyncMode)
         EXPECT_FALSE(f.edtSetPoint->isVisible());
         EXPECT_FALSE(f.lblSetPoint->isVisible());
         EXPECT_EQ(f.asgHardware->height(), 3 * 22 - 17);
-        EXPECT_EQ(f.asgHardware->width(), 561);
-        EXPECT_EQ(f.size(), QSize(570, 49 + 30 + 90));
-        EXPECT_EQ(f.rdgToshiba->x(), 410);
+        EXPECT_GE(f.asgHardware->width(), 561);
+        EXPECT_GE(f.width(), 570);
+        EXPECT_EQ(f.height(), 49 + 30 + 90);
     }, platform::mrCancel);
     EXPECT_EQ(rows, (QStringList{"Serial Number|Detector|Nr Of Pixels|Full Range [nm]|Name|Activated",
                                  "SOLO|Sony-ILX554|2048|195.0 to 1074.2|Bench SOLO|[x]"}));

@@ -15,6 +15,7 @@
 #include "state/windowmodel.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,40 @@ TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAnswerStillStoresThePort)
     choose(2);
     core::RunReconnectionLoop();
     EXPECT_TRUE(QFile::exists(dir.file("comport.ini")));
+    EXPECT_EQ(global.NrOfChannels, 1) << "then simulation was chosen";
+}
+
+TEST_F(Lifecycle, ReconnectionSerialRetryWithoutAPortAsksForOneAndKeepsTheLayout)
+{
+    StartUp();
+    virt::ClearCallLog();
+    global.ComPortNumber = 0;  // no port preselected
+    QSize shown, withPorts, shownAgain;
+    QString focused;
+    dialogs.then("frmSelectPort", [&](const platform::DialogRequest &) {
+        selectPort.layout()->activate();
+        shown = selectPort.size();
+        selectPort.setItemIndex(1);
+        selectPort.rgInitClick();
+        selectPort.lbSerial->clearSelection();
+        selectPort.layout()->activate();
+        withPorts = selectPort.size();
+    });
+    dialogs.then("frmSelectPort", [&](const platform::DialogRequest &r) {
+        focused = r.form->focusWidget() ? r.form->focusWidget()->objectName() : QString();
+        selectPort.setItemIndex(2);
+        selectPort.rgInitClick();
+        selectPort.layout()->activate();
+        shownAgain = selectPort.size();
+    });
+    core::RunReconnectionLoop();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(dialogs.shown().contains("Select an RS-232 port, then click OK"));
+    EXPECT_EQ(focused, "lbSerial");
+    EXPECT_FALSE(QFile::exists(dir.file("comport.ini"))) << "no retry without a port";
+    EXPECT_EQ(calls("QVX_Init").size(), 0);
+    EXPECT_GT(withPorts.height(), shown.height());
+    EXPECT_EQ(shownAgain, shown) << "the list gone, the dialog as it was";
     EXPECT_EQ(global.NrOfChannels, 1) << "then simulation was chosen";
 }
 

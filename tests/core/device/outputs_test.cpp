@@ -158,11 +158,11 @@ TEST_F(Outputs, PwmDialogSetsOutputZeroOfEveryActiveChannelOnce)
         platform::Grid &grid = *pwm->asgSetPWM;
         rows = gridRows(grid);
         EXPECT_FALSE(pwm->GroupBox1->isVisible());
-        grid.setCell(1, 1, "150");
+        grid.setCell(1, 1, "15");
         grid.setCell(2, 1, "5000");
         grid.setCell(1, 2, "75");
-        grid.setCell(2, 2, "300001");
-        grid.setCell(1, 3, "90");
+        grid.setCell(2, 2, "300000");
+        grid.setCell(1, 3, "x");  // an inactive channel's row is not read
     };
     dialogs.then("Set Pulse Width Modulation", edit, platform::mrCancel);
     core::N1kHzenableDO21Click(pwmTimer);
@@ -173,8 +173,8 @@ TEST_F(Outputs, PwmDialogSetsOutputZeroOfEveryActiveChannelOnce)
 
     dialogs.then("Set Pulse Width Modulation", edit);
     core::N1kHzenableDO21Click(pwmTimer);
-    EXPECT_EQ(calls("QVX_SetPwmOut"), (QStringList{pwmCall("OA", 5000, 10), pwmCall("OB", 2000, 75)}));
-    EXPECT_EQ(virt::PwmOutput("OB", 0), (virt::PwmSetting{2000, 75}));
+    EXPECT_EQ(calls("QVX_SetPwmOut"), (QStringList{pwmCall("OA", 5000, 15), pwmCall("OB", 300000, 75)}));
+    EXPECT_EQ(virt::PwmOutput("OB", 0), (virt::PwmSetting{300000, 75}));
     EXPECT_EQ(global.PwmDuty[2], 30) << "inactive";
     EXPECT_FALSE(pwmTimer.isEnabled());
 }

@@ -60,6 +60,7 @@ protected:
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(edit, &out);
+        QCoreApplication::processEvents();  // the edit is taken once the focus change is through
     }
     static void enter(QLineEdit *edit, const QString &text)
     {
@@ -129,6 +130,22 @@ TEST_F(WavelengthCalibration, RangeEditsTakeThePixelsAroundTheTypedWavelengths)
         }
     }, platform::mrCancel);
     EXPECT_EQ(dialogs.shown().count("abc is not a valid value."), 2);
+}
+
+// The press on a button moves the focus first: the edit left is taken after the click, so that
+// Cancel closes the dialog at once and a refused text tells nothing then.
+TEST_F(WavelengthCalibration, CancelPressedFromARefusedEditClosesWithoutItsMessage)
+{
+    startUp({linear("RA", 200, 0.5)});
+    run([&] {
+        type(form->edtStart, "abc");
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(form->edtStart, &out);
+        form->cancelbtn->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+    }, platform::mrCancel);
+    EXPECT_FALSE(dialogs.shown().contains("abc is not a valid value."));
 }
 
 TEST_F(WavelengthCalibration, OkWritesTheActiveChannelsRangesAndFilesAndTakesTheEditBeingTyped)

@@ -1,0 +1,125 @@
+// What a history run computes for each function on every scan: an expression of eleven
+// operations over six channel values (absorbance), an integral over a whole 3648-pixel row and a
+// peak search over 500 pixels (in scope and in absorbance), beside a plain pass summing the same
+// row once. The counter allocs/iter counts heap allocations inside the timed loop.
+#include "allocationcount.h"
+#include "benchapplication.h"
+#include "history/expressioncompiler.h"
+#include "history/expressionevaluator.h"
+#include "history/integralpeak.h"
+#include "mainwindow/mainmenu.h"
+#include "ratioreporter.h"
+#include "state/global.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kPixels = core::MaxPixels;
+
+// One channel of 3648 pixels at 200 + 0.25 p nm: lines on a slope, in absorbance against a flat
+// reference. F1 is an integral over the whole row, F2 the expression, F3 a peak search over
+// pixels 1000 .. 1500.
+void SetUpScene()
+{
+    bench::EnsureApplication();
+    core::Global &g = core::global;
+    g = core::Global{};
+    mainwindow::InitMainUi();
+    g.NrOfChannels = 1;
+    g.ChannelActive[0] = 1;
+    core::AllocateSpectrumArrays();
+    g.DeviceConfigs[0].NrPixels = kPixels;
+    g.MeasConfigs[0].IntegrationTime = 10;
+    for (int p = 0; p < kPixels; ++p) {
+        g.WavelengthData[0][p] = 200 + 0.25 * p;
+        g.ScopeData[0][p] =
+            2000 + p * 0.5 + 9000 * std::exp(-std::pow((p - 1250) / 40.0, 2)) + 300 * std::sin(p * 0.3);
+        g.DarkData[0][p] = 1000;
+        g.ReferenceData[0][p] = 14000;
+    }
+    core::Global::HCFrecord &integral = g.HcfFunctions[0];
+    integral.FunctionType = 1;
+    integral.MeasureMode = core::ModeAbsorbance;
+    integral.FromWavelength = 100;
+    integral.ToWavelength = 2000;
+    integral.MultiplyFactor = 1;
+    core::Global::HCFrecord &peak = g.HcfFunctions[2];
+    peak.FunctionType = 4;
+    peak.MeasureMode = core::ModeAbsorbance;
+    peak.FromWavelength = g.WavelengthData[0][1000];
+    peak.ToWavelength = g.WavelengthData[0][1499];
+    g.CurrentFunctionMode = core::ModeAbsorbance;
+    bool ok = true;
+    history::CompileHistoryExpression(
+        QStringLiteral("log10(m(456)+m(765)/m(321))+0.234*m(345)-sqrt(m(500)*2)+exp(m(600)/10000)"), 2, ok);
+    if (!ok || history::Compiled(2).OperationCount != 12)
+        std::abort();
+}
+
+template <typename Body>
+void Timed(benchmark::State &state, Body body)
+{
+    SetUpScene();
+    body();  // the peak search's rows grow once
+    const long before = bench::g_allocations;
+    for (auto _ : state)
+        body();
+    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
+}
+
+void BM_Expression(benchmark::State &state)
+{
+    Timed(state, [] {
+        history::EvaluateHistoryExpression(2);
+        benchmark::DoNotOptimize(history::ExpressionTemps[11]);
+    });
+}
+BENCHMARK(BM_Expression)->Unit(benchmark::kMicrosecond);
+
+// The argument is the measure mode: 0 scope, 1 absorbance (a logarithm per pixel).
+void BM_IntegralOverTheRow(benchmark::State &state)
+{
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    Timed(state, [mode] {
+        core::global.HcfFunctions[0].MeasureMode = mode;
+        benchmark::DoNotOptimize(history::ComputeHistoryIntegral(0));
+    });
+}
+BENCHMARK(BM_IntegralOverTheRow)->Arg(core::ModeScope)->Arg(core::ModeAbsorbance)->Unit(benchmark::kMicrosecond);
+
+void BM_PeakOver500Pixels(benchmark::State &state)
+{
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    Timed(state, [mode] {
+        core::global.HcfFunctions[2].MeasureMode = mode;
+        float wavelength = 0;
+        float intensity = 0;
+        benchmark::DoNotOptimize(history::ComputeHistoryPeak(2, wavelength, intensity));
+    });
+}
+BENCHMARK(BM_PeakOver500Pixels)->Arg(core::ModeScope)->Arg(core::ModeAbsorbance)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainPass(benchmark::State &state)
+{
+    Timed(state, [] {
+        const std::vector<double> &row = core::global.ScopeData[0];
+        double sum = 0;
+        for (int p = 0; p < kPixels; ++p)
+            sum += row[p];
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::RunWithRatios(argc, argv, "BM_PlainPass",
+                                "CPU time as a multiple of a plain pass summing the " + std::to_string(kPixels) +
+                                    " pixels of the row:");
+}

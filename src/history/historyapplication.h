@@ -1,0 +1,49 @@
+#pragma once
+// The history channels as an application of the program: what the scan road calls of them
+// (hooks) and their entry with the main window's commands.
+#include "mainwindow/applicationentries.h"
+#include "state/hooks.h"
+
+namespace history {
+
+// The time-series engine's calls from the core: a run neither starts nor takes a scan until the
+// engine is built.
+core::HookRegistration InstallHistoryHooks();
+
+// The main window's commands into the history functions, process outputs, oxygen and
+// chemometry; the forms they show are not built yet, so each does nothing (the function-type
+// group keeps its five types).
+class HistoryChannelsEntry : public mainwindow::HistoryEntry {
+public:
+    void ShowHistoryFunctionEntry() override {}
+    void HideHistoryDrawControls() override {}
+    void LoadHistoryDataFile(const QString &) override {}
+    void ConvertHistoryDataFile(const QString &) override {}
+
+    int FunctionTypeCount() override { return 5; }
+    void SetFunctionTypeColumns(int) override {}
+    void AddFunctionType(const QString &) override {}
+    void DeleteFunctionType(int) override {}
+
+    void SetOxygenDisplayVisible(bool) override {}
+    void ShowOxygenDisplay() override {}
+    int OxygenLedControl() override { return 0; }
+    void ResetOxygenLedTimer() override {}
+    void ShowOxygenSettings() override {}
+
+    void SetConcentrationDisplayVisible(bool) override {}
+    void ShowChemDisplay() override {}
+    void ShowChemometrySettings() override {}
+
+    // The process outputs are the spectrometers' own.
+    uint8_t GetDAQType() override { return 2; }
+    void ResetProcessOutputs() override {}
+    void ShowDigitalOutputSettings() override {}
+    void ShowAnalogOutputSettings() override {}
+};
+
+// Hands the main block a start that installs the hooks and registers the entry with the main
+// window. Once is enough; later calls change nothing.
+void RegisterHistory();
+
+} // namespace history

@@ -1,0 +1,227 @@
+#include "history/historydefinitions.h"
+
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <algorithm>
+
+namespace history {
+
+using core::global;
+using HCFrecord = core::Global::HCFrecord;
+
+namespace {
+
+const QString kHcfIni = QStringLiteral("hcf.ini");
+
+// Everything a definition file holds.
+struct Definitions {
+    std::array<HCFrecord, core::Global::HistoryFunctionCount> functions{};
+    uint8_t save = 0;
+    int32_t saveEvery = 0;
+    QString outputFile;
+    bool noDisplay = false;
+    bool createBackup = false;
+};
+
+enum class DefinitionFile { SettingsIni, UserHcf };
+
+// A code that no dialog writes above `highest` refuses the file.
+uint8_t readCode(kit::SettingsReader &r, const QString &path, const char *what, int highest)
+{
+    const int64_t value = r.readInt64();
+    if (value < 0 || value > highest)
+        throw platform::EInOutError(QStringLiteral("Invalid %1 in \"%2\", line %3: %4 is not between 0 and %5")
+                                        .arg(QLatin1String(what), path, QString::number(r.lineNumber()),
+                                             QString::number(value), QString::number(highest)),
+                                    platform::IoInvalidNumericInput);
+    return static_cast<uint8_t>(value);
+}
+
+Definitions readDefinitions(const QString &path)
+{
+    const kit::SettingsReader file(path);
+    kit::SettingsReader r = file;
+    // A negative first line marks the layout with the peak fields; without it the file starts
+    // with F1's type.
+    const bool marked = static_cast<int8_t>(r.readInt64() & 0xFF) < 0;
+    if (!marked)
+        r = file;
+
+    Definitions d;
+    for (HCFrecord &f : d.functions) {
+        f.FunctionType = readCode(r, path, "function type", 8);
+        f.MeasureMode = readCode(r, path, "measure mode", 3);
+        f.Channel = static_cast<uint8_t>(r.readInt64());
+        f.FromWavelength = r.readReal();
+        f.ToWavelength = r.readReal();
+        f.MultiplyFactor = r.readReal();
+        f.Expression = r.readText();
+        f.XAxisFixed = static_cast<uint8_t>(r.readInt64());
+        f.YAxisFixed = static_cast<uint8_t>(r.readInt64());
+        f.DisplayTime = static_cast<int32_t>(r.readInt64());
+        f.DisplayTimeUnit = readCode(r, path, "display time unit", 2);
+        f.YMin = r.readReal();
+        f.YMax = r.readReal();
+        if (marked) {
+            f.PeakOutput = static_cast<uint8_t>(r.readInt64());
+            f.NrOfPeaks = static_cast<int16_t>(r.readInt64());
+        }
+    }
+    d.save = static_cast<uint8_t>(r.readInt64());
+    d.saveEvery = static_cast<int32_t>(r.readInt64());
+    d.outputFile = r.readText();
+    d.noDisplay = r.readFlag();
+    d.createBackup = r.readFlag();
+    return d;
+}
+
+void writeDefinitions(const QString &path, const Definitions &d)
+{
+    kit::SettingsWriter w(path);
+    w.writeInt(-1);
+    for (const HCFrecord &f : d.functions) {
+        w.writeInt(f.FunctionType);
+        w.writeInt(f.MeasureMode);
+        w.writeInt(f.Channel);
+        w.writeReal(f.FromWavelength);
+        w.writeReal(f.ToWavelength);
+        w.writeReal(f.MultiplyFactor);
+        w.writeText(f.Expression);
+        w.writeInt(f.XAxisFixed);
+        w.writeInt(f.YAxisFixed);
+        w.writeInt(f.DisplayTime);
+        w.writeInt(f.DisplayTimeUnit);
+        w.writeReal(f.YMin);
+        w.writeReal(f.YMax);
+        w.writeInt(f.PeakOutput);
+        w.writeInt(f.NrOfPeaks);
+    }
+    w.writeInt(d.save);
+    w.writeInt(d.saveEvery);
+    w.writeText(d.outputFile);
+    w.writeFlag(d.noDisplay);
+    w.writeFlag(d.createBackup);
+    w.commit();
+}
+
+Definitions currentDefinitions()
+{
+    const core::Global &g = global;
+    Definitions d;
+    d.functions = g.HcfFunctions;
+    d.save = g.HistorySave;
+    d.saveEvery = g.HistorySaveEvery;
+    d.outputFile = g.HistoryOutputFile;
+    d.noDisplay = g.HistoryNoDisplay;
+    d.createBackup = g.HistoryCreateBackup;
+    return d;
+}
+
+// Every function over channel 0's usable pixels (within its row); saved every scan to
+// "History.dat" in the data folder, with a backup, and with the no-display box as written "0".
+Definitions defaultDefinitions()
+{
+    const core::Global &g = global;
+    double from = 0;
+    double to = 0;
+    const int pixels = core::RowPixels(0, g.WavelengthData);
+    if (pixels > 0) {
+        const int last = std::min<int>(g.DeviceConfigs[0].NrPixels, pixels) - 1;
+        const auto pixel = [last](int p) { return std::clamp(p, 0, std::max(last, 0)); };
+        from = g.WavelengthData[0][pixel(g.SkipPixelsLeft[0])];
+        to = g.WavelengthData[0][pixel(last - g.SkipPixelsRight[0])];
+    }
+    Definitions d;
+    for (HCFrecord &f : d.functions) {
+        f.FromWavelength = from;
+        f.ToWavelength = to;
+        f.MultiplyFactor = 1;
+        f.DisplayTime = 1;
+        f.DisplayTimeUnit = 1;
+        f.YMin = 0;
+        f.YMax = 4100;
+    }
+    d.outputFile = g.DataDir + QStringLiteral("History.dat");
+    d.createBackup = true;
+    return d;
+}
+
+void takeDefinitions(const Definitions &d, bool keepNoDisplay)
+{
+    core::Global &g = global;
+    g.HcfFunctions = d.functions;
+    g.HistorySave = d.save;
+    g.HistorySaveEvery = d.saveEvery;
+    g.HistoryOutputFile = d.outputFile;
+    if (!keepNoDisplay)
+        g.HistoryNoDisplay = d.noDisplay;
+    g.HistoryCreateBackup = d.createBackup;
+}
+
+// An output file whose folder no longer exists moves to the data folder, after the message.
+void checkOutputFolder(Definitions &d, DefinitionFile kind)
+{
+    const QString &file = d.outputFile;
+    const qsizetype slash = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
+    const QString folder = file.left(slash + 1);
+    if (kit::DirectoryExists(folder))
+        return;
+    const QString &dataDir = global.DataDir;
+    const QString text =
+        kind == DefinitionFile::SettingsIni
+            ? QStringLiteral("Directory to which output files were saved before\r(= ") + folder +
+                  QStringLiteral(") does no longer exist.\rDefault Pathname has been changed to: ") + dataDir
+            : QStringLiteral("Directory to which output files were saved before (= ") + folder +
+                  QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
+                  QStringLiteral("Default Pathname has been changed to: ") + dataDir;
+    platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
+    d.outputFile = dataDir + file.mid(slash + 1);
+}
+
+void loadDefinitions(const QString &path, DefinitionFile kind)
+{
+    Definitions d = readDefinitions(path);
+    if (kind == DefinitionFile::SettingsIni && !core::MainUi().checked(ui::OxygenEnabled1) &&
+        !core::MainUi().checked(ui::ChemEnabled1)) {
+        for (HCFrecord &f : d.functions)
+            if (f.FunctionType == 5)
+                f.FunctionType = 0;
+    }
+    checkOutputFolder(d, kind);
+    takeDefinitions(d, false);
+}
+
+} // namespace
+
+void LoadHistorySettings()
+{
+    core::LoadSettingsFile(
+        kHcfIni, [](const QString &path) { loadDefinitions(path, DefinitionFile::SettingsIni); },
+        [] { takeDefinitions(defaultDefinitions(), true); },
+        [] { writeDefinitions(core::SettingsPath(kHcfIni), defaultDefinitions()); },
+        core::DamagedSettings::Report);
+}
+
+void SaveHistorySettings()
+{
+    writeDefinitions(core::SettingsPath(kHcfIni), currentDefinitions());
+}
+
+void SaveHcfFile(const QString &fileName)
+{
+    writeDefinitions(fileName, currentDefinitions());
+}
+
+void LoadHcfFile(const QString &fileName)
+{
+    loadDefinitions(fileName, DefinitionFile::UserHcf);
+}
+
+} // namespace history

@@ -1,0 +1,23 @@
+#pragma once
+// The definitions of the history functions F1 .. F8 with their output settings, in "hcf.ini" and
+// in the user's ".hcf" files (one layout). A file is taken only when all of it was read: a file
+// that cannot be read, ends early, holds a line without a number where one belongs, or a
+// function type above 8, a measure mode above 3 or a time unit above 2, throws
+// platform::EInOutError and changes nothing.
+#include <QString>
+
+namespace history {
+
+// "hcf.ini" of the settings folder into HcfFunctions, the output settings and the two check-box
+// states; a missing file is written with the defaults. A type-5 function becomes type 0 while
+// neither the oxygen nor the concentration application is enabled. An output file whose folder
+// is gone moves to the data folder, with a message.
+void LoadHistorySettings();
+// Rewrites "hcf.ini" from the definitions, output settings and check-box states.
+void SaveHistorySettings();
+
+// A user's ".hcf" file: the same layout, type-5 functions kept.
+void SaveHcfFile(const QString &fileName);
+void LoadHcfFile(const QString &fileName);
+
+} // namespace history
