@@ -446,6 +446,10 @@ void TStoreToRamF::StartButton1Click()
     const int startPixel = config.StartPixel;
     const int stopPixel = config.StopPixel;
     if (!AllocateStoreToRamBuffers(scans, stopPixel - startPixel + 1)) {
+        // The previous block is gone with its rows: the charts empty.
+        m_view.expectSeries();
+        m_view.seriesArrived();
+        apply();
         platform::ShowMessage(QStringLiteral("Not enough memory!"));
         return;
     }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace storetoram_test {
 
@@ -230,7 +231,8 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
 
     // Scan 0 over all pixels; the trace of pixel 0 over the 30 scans, 5 ms apart.
     EXPECT_EQ(form->FastLineSeries1->yValues(), global.StoreToRamScans[0]);
-    EXPECT_EQ(form->FastLineSeries1->xValues(), global.WavelengthData[0]);
+    const std::vector<double> &w = global.WavelengthData[0];
+    EXPECT_EQ(form->FastLineSeries1->xValues(), std::vector<double>(w.begin(), w.begin() + 2048));
     ASSERT_EQ(form->FastLineSeries2->count(), 30);
     EXPECT_EQ(form->FastLineSeries2->x(1), 5);
     EXPECT_EQ(form->FastLineSeries2->x(29), 145);
@@ -256,6 +258,18 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     form->ZoomBtn->click();
     EXPECT_EQ(form->Series1->count(), 98 * 11);
     EXPECT_EQ(form->EdtUpTime->text(), "  50.00");
+
+    // A Start whose rows do not fit: the block is gone, the charts empty, Start usable again.
+    platform::SetAvailableMemory(1000);
+    start("30", "5", {"Not enough memory!"});
+    EXPECT_EQ(form->Series1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries2->count(), 0);
+    EXPECT_FALSE(form->ScrollBar1->isVisible());
+    EXPECT_TRUE(form->StartButton1->isEnabled());
+    form->UnzoomBtn->click();
+    form->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0);
+    EXPECT_EQ(form->Series1->count(), 0);
 }
 
 TEST_F(StoreToRam, AFailedReadLeavesNoGapInTheBlock)
