@@ -11,7 +11,7 @@ namespace platform {
 std::optional<uint64_t> AvailableMemory();
 // False when bytes exceed what is available.
 bool FitsInMemory(uint64_t bytes);
-// Tests: the memory that counts as available; nothing restores the system's figure.
+// Tests: the memory that counts as available; nothing goes back to the system's figure.
 void SetAvailableMemory(std::optional<uint64_t> bytes);
 
 } // namespace platform
