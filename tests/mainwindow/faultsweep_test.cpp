@@ -193,8 +193,10 @@ void Session::storeToRam()
 {
     step("StoreToRamMenuClick");
     modes::TStoreToRamF *ram = modes::StoreToRamF;
-    if (!ram || !ram->isVisible())
+    if (!ram || !ram->isVisible()) {
+        m_out->problems << QStringLiteral("the store-to-RAM window did not open");
         return;
+    }
     ram->NrofRamscans->setText("20");
     ram->EdtIntTime->setText("2");
     step([ram] { ram->StartButton1Click(); });
