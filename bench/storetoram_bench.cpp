@@ -148,7 +148,7 @@ void BM_SurfaceRepaint(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.form->Chart_3D->toImage(800, 500));
 }
-BENCHMARK(BM_SurfaceRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

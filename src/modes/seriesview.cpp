@@ -145,7 +145,8 @@ void SeriesView::showScanSpectrum(int scan, int p0, int p1)
     }
     m_measNum = kit::Format(QStringLiteral("%3d"), {scan + 1});
     m_scanCoordinate = m_source.scanText(scan);
-    m_changes |= SpectrumChanged | OverlayChanged;
+    // The surface is drawn anew only where the shown scan is drawn over it.
+    m_changes |= SpectrumChanged | (m_spectrumOverlay ? OverlayChanged : 0u);
 }
 
 void SeriesView::showPixelTrace(int pixel, int s0, int s1)
@@ -162,7 +163,7 @@ void SeriesView::showPixelTrace(int pixel, int s0, int s1)
     m_trace.bottomTitle = m_source.coordinateTitle() + kit::Format(QStringLiteral(" (1/%d)"), {step});
     m_pixelNum = kit::Format(QStringLiteral("%3d"), {pixel + 1});
     m_wavelength = kit::Format(QStringLiteral("%5.1f"), {wavelengthOf(pixel)});
-    m_changes |= TraceChanged | OverlayChanged;
+    m_changes |= TraceChanged | (m_traceOverlay ? OverlayChanged : 0u);
 }
 
 void SeriesView::setView(int p0, int p1, int s0, int s1, double minCount, double maxCount)

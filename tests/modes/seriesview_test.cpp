@@ -279,10 +279,16 @@ TEST_F(StoreToRamView, TheOverlaysAreThinnedLikeTheSurface)
 {
     EXPECT_TRUE(view.traceOverlay().empty());
     EXPECT_TRUE(view.spectrumOverlay().empty());
+    view.scrollScan(ScrollCode::LineDown, 0);
+    view.scrollPixel(ScrollCode::LineDown, 0);
+    EXPECT_FALSE(view.takeChanges() & SeriesView::OverlayChanged) << "nothing drawn over the surface moved";
     view.setTraceOverlay(true);
     view.setSpectrumOverlay(true);
+    view.takeChanges();
     view.scrollScan(ScrollCode::Position, 7);
+    EXPECT_TRUE(view.takeChanges() & SeriesView::OverlayChanged);
     view.scrollPixel(ScrollCode::Position, 300);
+    EXPECT_TRUE(view.takeChanges() & SeriesView::OverlayChanged);
 
     const std::vector<SurfacePoint> trace = view.traceOverlay();
     ASSERT_EQ(trace.size(), 100u) << "scans 0, 5, .. 495";
