@@ -143,6 +143,7 @@ std::vector<FormEntry> FormList()
              creator(core::frmExtTrig)();
          }},
         registered("TfrmLIBSProgress"),
+        registered("TStoreToRamF"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };

@@ -4,6 +4,7 @@
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/TStoreToRamF.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/fosscan.h"
 #include "modes/fosswitch.h"
@@ -49,6 +50,15 @@ void SpecialModesEntry::LibsPrepare()
     kr4107LibsU_Prepare();
 }
 
+void SpecialModesEntry::ShowStoreToRam()
+{
+    if (!StoreToRamF)
+        return;
+    StoreToRamF->show();
+    StoreToRamF->raise();
+    StoreToRamF->activateWindow();
+}
+
 void SpecialModesEntry::ShowFosSettings()
 {
     core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
@@ -81,6 +91,7 @@ void RegisterModes()
     mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), mainwindow::FactoryOf<TFOSChartF>());
     mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
     mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
+    mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -322,13 +322,15 @@ struct Global {
     // --- acquisition and scan processing ---
     // Arming and reading scans: a measure request is outstanding; scans received since the
     // start; the channels of a running time series; store-to-RAM scans (rows sized by the
-    // store-to-RAM mode) with their time stamps and the count read.
+    // store-to-RAM mode) with their time stamps (10 us ticks), the count read (rows 0 .. count - 1
+    // hold them) and the time stamp of the first scan of the block.
     PerChannel<bool> MeasurementPending{};
     PerChannel<int32_t> ScanCounter{};
     PerChannel<int16_t> TimeSeriesChannels{};
     ChannelSpectra<double> StoreToRamScans;
     std::vector<uint32_t> StoreToRamTimestamps;
     int32_t StoreToRamCount = 0;
+    uint32_t StoreToRamStartTime = 0;
     // Consumers of a scan besides the main path; off until their modules run them.
     bool AAIApplyAutoAdjust = false;    // irradiance settings: "Apply Auto Adjust integration time"
     int16_t IntCalChannel = 0;          // irradiance settings: channel of the intensity calibration

@@ -19,6 +19,8 @@
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TStoreToRamF.h"
+#include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/virtualinstruments.h"
@@ -32,6 +34,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -166,7 +170,9 @@ public:
 private:
     bool pass(int ms);
     void step(const char *handler);
+    void step(const std::function<void()> &command);
     void play();
+    void storeToRam();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -208,11 +214,47 @@ void Session::step(const char *handler)
         platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
 }
 
+// A command of another window, through the handler boundary.
+void Session::step(const std::function<void()> &command)
+{
+    ++m_step;
+    platform::RunHandler(command);
+}
+
+// Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
+// stopped, the window closed. Both Start buttons must be usable again.
+void Session::storeToRam()
+{
+    step("StoreToRamMenuClick");
+    modes::TStoreToRamF *ram = modes::StoreToRamF;
+    if (!ram || !ram->isVisible()) {
+        m_out->problems << QStringLiteral("the store-to-RAM window did not open");
+        return;
+    }
+    ram->NrofRamscans->setText("20");
+    ram->EdtIntTime->setText("2");
+    step([ram] { ram->StartButton1Click(); });
+    pass(60);
+    step([ram] { ram->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0); });
+    step([ram] { ram->ScrollBar2Scroll(modes::ScrollCode::PageDown, 0); });
+    if (ram->StartButton1->isEnabled())
+        step([ram] { ram->StartButton1Click(); });
+    pass(10);
+    step([ram] { ram->StopButton1Click(); });
+    if (!ram->StartButton1->isEnabled())
+        m_out->problems << QStringLiteral("the store-to-RAM Start stays disabled after Stop");
+    step([ram] { ram->close(); });
+    if (!core::MainUi().enabled(ui::StartStopbutton))
+        m_out->problems << QStringLiteral("the main Start/Stop stays disabled after the store-to-RAM window closed");
+    pass(20);
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
     history::RegisterHistory();
     irradiance::RegisterIrradiance();
+    modes::RegisterModes();
     mainwindow::CreateForms();
     if (Form1) {
         core::MainUi().setText(ui::EditIntTime, "5");
@@ -262,6 +304,9 @@ void Session::play()
         step("SelectFiberDiameter1Click");
         step("AutoscaleYaxis1Click");
         step("FunctionEntry1Click");  // writes "hcf.ini"
+        storeToRam();
+        if (core::MainUi().caption(ui::StartStopbutton) == "Start")
+            step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")

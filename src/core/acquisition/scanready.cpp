@@ -475,11 +475,15 @@ void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
     const int ch = g.ProgramClosing ? 0 : channelOfHandle(handle);
     if (ch < 0)
         return;
-    // The rows were sized when the mode started; the device may report more scans than fit.
-    const auto fit = std::min({static_cast<std::size_t>(scans), g.StoreToRamScans.size(), g.StoreToRamTimestamps.size()});
-    for (std::size_t i = 0; i < fit; ++i) {
-        std::vector<double> &row = g.StoreToRamScans[i];
-        if (platform::QVX_GetScopeData(g.DeviceHandles[ch], g.StoreToRamTimestamps[i], row.data(), row.size()) == 0)
+    // The rows were sized when the mode started; the device may report more scans than fit. The
+    // scans read fill the rows from the first on: a failed read leaves no gap.
+    const auto rows = std::min(g.StoreToRamScans.size(), g.StoreToRamTimestamps.size());
+    for (platform::WPARAM i = 0; i < scans; ++i) {
+        const auto next = static_cast<std::size_t>(std::max(g.StoreToRamCount, 0));
+        if (next >= rows)
+            break;
+        std::vector<double> &row = g.StoreToRamScans[next];
+        if (platform::QVX_GetScopeData(g.DeviceHandles[ch], g.StoreToRamTimestamps[next], row.data(), row.size()) == 0)
             ++g.StoreToRamCount;
     }
     platform::PostMessage(g_storeToRamWindow.data(), platform::WM_STORETORAM, 0, 0);

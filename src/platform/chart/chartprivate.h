@@ -24,6 +24,12 @@ void DrawClippedAsLayer(QCPPainter *painter, const QRect &clip, Draw draw)
     painter->restore();
 }
 
+// Pixels further out than this are pulled in: painters misbehave on huge coordinates, and a
+// point this far off changes nothing visible of the lines leading to it.
+constexpr double kFarPixel = 50000;
+double ClampPixel(double v);
+QPen SeriesPen(const QColor &color, PenStyle style, int width);
+
 // Draws a ChartSeries from its own point vectors, so the data is held once.
 class SeriesPlottable : public QCPAbstractPlottable {
 public:

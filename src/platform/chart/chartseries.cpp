@@ -14,13 +14,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr double kHitTolerance = 3;
-// Pixels further out than this are pulled in: painters misbehave on huge coordinates, and a
-// point this far off changes nothing visible of the lines leading to it.
-constexpr double kFarPixel = 50000;
-
 double ClampPixel(double v) { return std::clamp(v, -kFarPixel, kFarPixel); }
 
 QPen SeriesPen(const QColor &color, PenStyle style, int width)
@@ -37,6 +30,10 @@ QPen SeriesPen(const QColor &color, PenStyle style, int width)
     }
     return pen;
 }
+
+namespace {
+
+constexpr double kHitTolerance = 3;
 
 void DrawMarker(QPainter &painter, PointerStyle style, QPointF c, double r, const QColor &color)
 {
