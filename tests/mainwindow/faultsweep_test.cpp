@@ -520,8 +520,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GE(clean.saves.size(), 15u);
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
         << "written on the function entry's OK";
-    // Messages, and the modal forms the session goes through.
-    EXPECT_LT(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
+    // Only the session's own texts: the two save reports, two comment prompts, the calibration
+    // line's question, and the modal forms it goes through (irradiance settings and fibre
+    // diameters, seven texts, and the function entry).
+    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
