@@ -1,5 +1,6 @@
 #include "colour/colourapplication.h"
 #include "history/historyapplication.h"
+#include "irradiance/irradianceapplication.h"
 #include "mainwindow/mainblock.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     kit::LoadSystemFormatSettings();
     modes::RegisterModes();
     history::RegisterHistory();
+    irradiance::RegisterIrradiance();
     colour::RegisterColour();
     return mainwindow::RunProgram();
 }

@@ -1,11 +1,18 @@
 // Main chart load: eight live channels of 3648 pixels. One iteration is one refill of all eight
-// series, or one repaint of the whole chart.
+// series, one picture of the whole chart, or one live frame: the eight series given new data and
+// the chart repainted on screen as the display's frame does it. Printed at the end: each figure
+// as a multiple of a plain pass, one copy of the chart's 1200 x 700 picture.
 #include "benchapplication.h"
 #include "platform/chart/chart.h"
+#include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QWindow>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using platform::Chart;
@@ -43,6 +50,21 @@ std::vector<ChartSeries *> AddChannels(Chart &chart)
     chart.leftAxis().setMinMax(-100, 17000);
     return series;
 }
+
+// The yardstick: one picture of the chart's size copied, as a frame at least does to show it.
+void BM_PlainPass(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    QImage from(1200, 700, QImage::Format_ARGB32_Premultiplied);
+    from.fill(Qt::white);
+    QImage to(from.size(), from.format());
+    for (auto _ : state) {
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+        benchmark::DoNotOptimize(to.bits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
 
 // The plain way, point by point after a clear; the scan processing refills in bulk (below).
 void BM_RefillPointByPoint(benchmark::State &state)
@@ -93,6 +115,37 @@ void BM_Repaint1200x700(benchmark::State &state)
 }
 BENCHMARK(BM_Repaint1200x700)->Unit(benchmark::kMillisecond);
 
+// A live frame: the chart shown, the eight series refilled with the next scans and the chart
+// repainted as the frame clock does it, up to the widget's paint.
+void BM_LiveFrame1200x700(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    const Spectra spectra;
+    Chart chart;
+    chart.resize(1200, 700);
+    chart.show();
+    while (!chart.windowHandle() || !chart.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const auto series = AddChannels(chart);
+    std::vector<std::vector<double>> shifted = spectra.counts;
+    for (auto &row : shifted)
+        for (double &v : row)
+            v += 700;
+    chart.repaintNow();
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        for (int ch = 0; ch < kChannels; ++ch)
+            series[ch]->setData(spectra.wavelengths, odd ? shifted[ch] : spectra.counts[ch]);
+        chart.repaintNow();
+    }
+}
+BENCHMARK(BM_LiveFrame1200x700)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::RunWithRatios(argc, argv, "BM_PlainPass",
+                                "CPU time as a multiple of the plain pass (one copy of a 1200 x 700 picture):");
+}

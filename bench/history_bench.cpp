@@ -1,12 +1,17 @@
 // What a history run computes for each function on every scan: an expression of eleven
 // operations over six channel values (absorbance), an integral over a whole 3648-pixel row and a
 // peak search over 500 pixels (in scope and in absorbance), beside a plain pass summing the same
-// row once. The counter allocs/iter counts heap allocations inside the timed loop.
+// row once. Also what the oxygen and concentration windows compute per channel and scan: the
+// oxygen level over its 50 nm band and the concentration over a 50 nm and a 20 nm band, beside
+// plain passes over the same pixels. The counter allocs/iter counts heap allocations inside the
+// timed loop.
 #include "allocationcount.h"
 #include "benchapplication.h"
 #include "history/expressioncompiler.h"
 #include "history/expressionevaluator.h"
+#include "history/chemometry.h"
 #include "history/integralpeak.h"
+#include "history/oxygen.h"
 #include "mainwindow/mainmenu.h"
 #include "ratioreporter.h"
 #include "state/global.h"
@@ -34,6 +39,7 @@ void SetUpScene()
     core::AllocateSpectrumArrays();
     g.DeviceConfigs[0].NrPixels = kPixels;
     g.MeasConfigs[0].IntegrationTime = 10;
+    g.WavelengthCoefs[0] = {200, 0.25, 0, 0, 0};
     for (int p = 0; p < kPixels; ++p) {
         g.WavelengthData[0][p] = 200 + 0.25 * p;
         g.ScopeData[0][p] =
@@ -102,6 +108,46 @@ void BM_PeakOver500Pixels(benchmark::State &state)
     });
 }
 BENCHMARK(BM_PeakOver500Pixels)->Arg(core::ModeScope)->Arg(core::ModeAbsorbance)->Unit(benchmark::kMicrosecond);
+
+void BM_OxygenLevel(benchmark::State &state)
+{
+    Timed(state, [] {
+        core::global.OxPeakWavelength[0] = 600;
+        bool saturated = false;
+        benchmark::DoNotOptimize(history::CalcOxygenLevel(0, saturated));
+    });
+}
+BENCHMARK(BM_OxygenLevel)->Unit(benchmark::kMicrosecond);
+
+// The argument is the band's width in nm.
+void BM_Concentration(benchmark::State &state)
+{
+    const double width = static_cast<double>(state.range(0));
+    Timed(state, [width] {
+        core::Global &g = core::global;
+        g.ChemPeak[0] = 600;
+        g.ChemWidth[0] = width / 2;
+        g.ChemCoefs[0] = {0.5, 120, 3, 0};
+        bool saturated = false;
+        benchmark::DoNotOptimize(history::CalcConcentration(0, saturated));
+    });
+}
+BENCHMARK(BM_Concentration)->Arg(50)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A sum over the pixels of a band of the given width in nm around 600 nm.
+void BM_PlainPassOverBand(benchmark::State &state)
+{
+    const int from = static_cast<int>((600 - state.range(0) / 2.0 - 200) / 0.25);
+    const int to = static_cast<int>((600 + state.range(0) / 2.0 - 200) / 0.25);
+    Timed(state, [from, to] {
+        const std::vector<double> &row = core::global.ScopeData[0];
+        double sum = 0;
+        for (int p = from; p <= to; ++p)
+            sum += row[p];
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_PlainPassOverBand)->Arg(50)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPass(benchmark::State &state)
 {

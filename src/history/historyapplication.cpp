@@ -1,7 +1,14 @@
 #include "history/historyapplication.h"
 
+#include "history/TChemdisp.h"
+#include "history/THisFuncForm.h"
+#include "history/TOxForm.h"
+#include "history/TScripting.h"
+#include "history/Tcalibrationform.h"
+#include "history/Toxdisp.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "platform/radiogroup.h"
 
 namespace history {
 
@@ -11,7 +18,95 @@ core::HookRegistration InstallHistoryHooks()
     core::HookRegistration r;
     r.install(&Hooks::StartTimeSeries, [](uint8_t) {});
     r.install(&Hooks::ProcessTimeSeriesScan, [](uint8_t) {});
+    r.install(&Hooks::UpdateOxygenDisplay, [] {
+        if (oxdisp)
+            oxdisp->UpdateOxygenDisplayAtNextFrame();
+    });
+    r.install(&Hooks::UpdateChemDisplay, [] {
+        if (Chemdisp)
+            Chemdisp->UpdateChemDisplayAtNextFrame();
+    });
     return r;
+}
+
+void HistoryChannelsEntry::ShowHistoryFunctionEntry()
+{
+    if (HisFuncForm)
+        HisFuncForm->ShowHistoryFunctionEntry();
+}
+
+int HistoryChannelsEntry::FunctionTypeCount()
+{
+    return HisFuncForm ? HisFuncForm->RadioGroupFType->count() : 5;
+}
+
+void HistoryChannelsEntry::SetFunctionTypeColumns(int columns)
+{
+    if (HisFuncForm)
+        HisFuncForm->RadioGroupFType->setColumns(columns);
+}
+
+void HistoryChannelsEntry::AddFunctionType(const QString &caption)
+{
+    if (HisFuncForm)
+        HisFuncForm->RadioGroupFType->addItem(caption);
+}
+
+void HistoryChannelsEntry::DeleteFunctionType(int index)
+{
+    if (HisFuncForm)
+        HisFuncForm->RadioGroupFType->deleteItem(index);
+}
+
+void HistoryChannelsEntry::SetOxygenDisplayVisible(bool visible)
+{
+    if (oxdisp)
+        oxdisp->setVisible(visible);
+}
+
+void HistoryChannelsEntry::ShowOxygenDisplay()
+{
+    if (oxdisp)
+        oxdisp->ShowOxygenDisplay();
+}
+
+int HistoryChannelsEntry::OxygenLedControl()
+{
+    return OxForm ? OxForm->RadioGroup1->itemIndex() : 0;
+}
+
+void HistoryChannelsEntry::ResetOxygenLedTimer()
+{
+    if (OxForm)
+        OxForm->ResetOxygenLedTimer();
+}
+
+void HistoryChannelsEntry::ShowOxygenSettings()
+{
+    if (OxForm) {
+        OxForm->show();
+        OxForm->raise();
+    }
+}
+
+void HistoryChannelsEntry::SetConcentrationDisplayVisible(bool visible)
+{
+    if (Chemdisp)
+        Chemdisp->setVisible(visible);
+}
+
+void HistoryChannelsEntry::ShowChemDisplay()
+{
+    if (Chemdisp)
+        Chemdisp->ShowChemDisplay();
+}
+
+void HistoryChannelsEntry::ShowChemometrySettings()
+{
+    if (calibrationform) {
+        calibrationform->show();
+        calibrationform->raise();
+    }
 }
 
 namespace {
@@ -32,6 +127,12 @@ void RegisterHistory()
     if (registered)
         return;
     registered = true;
+    mainwindow::RegisterForm(QStringLiteral("THisFuncForm"), mainwindow::FactoryOf<THisFuncForm>());
+    mainwindow::RegisterForm(QStringLiteral("TScripting"), mainwindow::FactoryOf<TScripting>());
+    mainwindow::RegisterForm(QStringLiteral("TOxForm"), mainwindow::FactoryOf<TOxForm>());
+    mainwindow::RegisterForm(QStringLiteral("Toxdisp"), mainwindow::FactoryOf<Toxdisp>());
+    mainwindow::RegisterForm(QStringLiteral("TChemdisp"), mainwindow::FactoryOf<TChemdisp>());
+    mainwindow::RegisterForm(QStringLiteral("Tcalibrationform"), mainwindow::FactoryOf<Tcalibrationform>());
     mainwindow::RegisterApplicationStart(startHistory);
 }
 

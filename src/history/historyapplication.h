@@ -11,29 +11,29 @@ namespace history {
 core::HookRegistration InstallHistoryHooks();
 
 // The main window's commands into the history functions, process outputs, oxygen and
-// chemometry; the forms they show are not built yet, so each does nothing (the function-type
-// group keeps its five types).
+// chemometry: the function entry form and its function-type group, the oxygen and chemometry
+// forms; the commands whose forms are not built yet do nothing.
 class HistoryChannelsEntry : public mainwindow::HistoryEntry {
 public:
-    void ShowHistoryFunctionEntry() override {}
+    void ShowHistoryFunctionEntry() override;
     void HideHistoryDrawControls() override {}
     void LoadHistoryDataFile(const QString &) override {}
     void ConvertHistoryDataFile(const QString &) override {}
 
-    int FunctionTypeCount() override { return 5; }
-    void SetFunctionTypeColumns(int) override {}
-    void AddFunctionType(const QString &) override {}
-    void DeleteFunctionType(int) override {}
+    int FunctionTypeCount() override;
+    void SetFunctionTypeColumns(int columns) override;
+    void AddFunctionType(const QString &caption) override;
+    void DeleteFunctionType(int index) override;
 
-    void SetOxygenDisplayVisible(bool) override {}
-    void ShowOxygenDisplay() override {}
-    int OxygenLedControl() override { return 0; }
-    void ResetOxygenLedTimer() override {}
-    void ShowOxygenSettings() override {}
+    void SetOxygenDisplayVisible(bool visible) override;
+    void ShowOxygenDisplay() override;
+    int OxygenLedControl() override;
+    void ResetOxygenLedTimer() override;
+    void ShowOxygenSettings() override;
 
-    void SetConcentrationDisplayVisible(bool) override {}
-    void ShowChemDisplay() override {}
-    void ShowChemometrySettings() override {}
+    void SetConcentrationDisplayVisible(bool visible) override;
+    void ShowChemDisplay() override;
+    void ShowChemometrySettings() override;
 
     // The process outputs are the spectrometers' own.
     uint8_t GetDAQType() override { return 2; }
@@ -42,8 +42,9 @@ public:
     void ShowAnalogOutputSettings() override {}
 };
 
-// Hands the main block a start that installs the hooks and registers the entry with the main
-// window. Once is enough; later calls change nothing.
+// Hands the main block the forms (the function entry form, the script holder) and a start that
+// installs the hooks and registers the entry with the main window. Once is enough; later calls
+// change nothing.
 void RegisterHistory();
 
 } // namespace history

@@ -192,7 +192,7 @@ void TForm1::FormCreate()
     // bring the window up.
     const std::function<void()> steps[] = {
         [this] { core::DetectSpectrometers(m_splash); },
-        core::ResetMeasurementState,
+        [] { core::ResetMeasurementState(); },
         core::AllocateSpectrumArrays,
         [] { core::ConfigureMainWindow(true); },
     };

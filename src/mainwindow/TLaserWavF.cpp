@@ -94,8 +94,11 @@ TLaserWavF::TLaserWavF(QWidget *parent) : QDialog(parent)
         {btnOK, &TLaserWavF::btnOKClick},
         {btnCancel, &TLaserWavF::btnCancelClick},
     };
-    for (const auto &[button, handler] : handlers)
-        connect(button, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
+    // Not a structured binding: clang 14, which builds the fuzzers, cannot capture one in a lambda.
+    for (const auto &entry : handlers) {
+        const auto handler = entry.second;
+        connect(entry.first, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
+    }
     edtCurLaserWav->installEventFilter(this);
 
     if (!LaserWavF)

@@ -81,10 +81,14 @@ void ReadEquiIni()
     core::LoadSettingsFile(
         kEquiIni,
         [&g](const QString &path) {
+            // Taken only whole: a damaged file changes nothing.
             kit::SettingsReader r(path);
-            g.EquiStartWavelength = r.readReal();
-            g.EquiStopWavelength = r.readReal();
-            g.EquiInterval = r.readReal();
+            const double start = r.readReal();
+            const double stop = r.readReal();
+            const double interval = r.readReal();
+            g.EquiStartWavelength = start;
+            g.EquiStopWavelength = stop;
+            g.EquiInterval = interval;
         },
         [&g] {
             g.EquiStartWavelength = 200;

@@ -28,7 +28,8 @@ public:
 
 extern TequiF *equiF;
 
-// Reads "equi.ini"; a missing file gets the defaults 200, 1100 and 1 nm, written at once.
+// Reads "equi.ini"; a missing file gets the defaults 200, 1100 and 1 nm, written at once. A
+// damaged file throws platform::EInOutError and changes nothing.
 void ReadEquiIni();
 // Rewrites "equi.ini" with the three values.
 void WriteEquiIni();

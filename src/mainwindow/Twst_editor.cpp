@@ -3,12 +3,14 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/global.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
@@ -43,6 +45,12 @@ bool isGridPoint(double nm)
 int pointIndex(double nm)
 {
     return static_cast<int>(std::trunc((nm - ReflectanceFirstNm) / ReflectanceStepNm));
+}
+
+// A reflectance whose "%7.5f" text the reader takes back: its integer part within 32 bits.
+bool fitsReflectance(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2147483648.0f;
 }
 
 // Position (from 1) of the character at which the text stops being a number (an integer, or a
@@ -84,8 +92,9 @@ int NumberErrorPosition(const QString &text, bool integer, double &value)
         return static_cast<int>(i + 1);
     bool ok = false;
     const double v = text.mid(start, end - start).toDouble(&ok);
-    const double limit = integer ? std::numeric_limits<int32_t>::max() : std::numeric_limits<double>::max();
-    if (!ok || !std::isfinite(v) || std::fabs(v) > limit)
+    const bool fits = integer ? std::fabs(v) <= std::numeric_limits<int32_t>::max()
+                              : fitsReflectance(static_cast<float>(v));
+    if (!ok || !std::isfinite(v) || !fits)
         return static_cast<int>(start + 1);
     value = v;
     return 0;
@@ -98,12 +107,19 @@ void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
 {
     ReflectanceTable read;
     read.fill(1);
-    for (const QString &line : kit::ReadTextLines(fileName)) {
+    const QStringList lines = kit::ReadTextLines(fileName);
+    for (int i = 0; i < lines.size(); ++i) {
         float numbers[2];
         bool error = false;
-        kit::ParseFloatList(2, line, numbers, error);
+        try {
+            kit::ParseFloatList(2, lines[i], numbers, error);
+        } catch (const platform::EConvertError &) {
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
+        }
         if (error || !isGridPoint(numbers[0]))
             continue;
+        if (!fitsReflectance(numbers[1]))
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
         read[static_cast<std::size_t>(pointIndex(numbers[0]))] = numbers[1];
     }
     values = read;
@@ -218,7 +234,10 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     };
     auto *buttonColumn = new QVBoxLayout;
     buttonColumn->addWidget(RadioGroup1);
-    for (const auto &[button, handler] : buttons) {
+    // Not a structured binding: clang 14, which builds the fuzzers, cannot capture one in a lambda.
+    for (const auto &entry : buttons) {
+        QPushButton *button = entry.first;
+        const auto handler = entry.second;
         button->setObjectName(button->text() + QStringLiteral("Button"));
         connect(button, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
         buttonColumn->addWidget(button);
@@ -228,14 +247,14 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(buttonColumn);
 
-    // The current standard, made at the first start.
+    // The current standard, made at the first start. A damaged one is reported and left as it
+    // is; the editor then holds 100 % everywhere.
     m_values.fill(100);
     platform::RunHandler([this] {
-        const QString path = global.ProgramDir + kDefaultFile;
-        if (kit::FileExists(path))
-            LoadReflectanceStandard(kit::FindFile(path), m_values);
-        else
-            SaveReflectanceStandard(path, m_values);
+        core::LoadSettingsFile(
+            kDefaultFile, [this](const QString &path) { LoadReflectanceStandard(path, m_values); }, [] {},
+            [this] { SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values); },
+            core::DamagedSettings::Report);
     });
     StringGrid1->setRowCount(ReflectancePoints + 1);
     StringGrid1->setCell(0, 0, QStringLiteral("Wavelength (nm)"));

@@ -24,8 +24,10 @@ constexpr int ReflectanceStepNm = 5;
 using ReflectanceTable = std::array<float, ReflectancePoints>;
 
 // Reads a ".wst" file: every wavelength it lists takes its value, every other one 1. A line
-// without two numbers, or with a wavelength outside 150 .. 2500 nm, is skipped. On a failed read
-// or a malformed number (platform::EInOutError, EConvertError) values stay as they were.
+// without two numbers, or with a wavelength outside 150 .. 2500 nm, is skipped. A failed read, a
+// malformed number or a reflectance that is not finite or not below 2^31 in magnitude (its saved
+// text would not read back) throws platform::EInOutError naming the file and the line; values
+// then stay as they were.
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values);
 // Writes the 471 lines "<nm>   <value>" with CR LF.
 void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &values);
@@ -33,8 +35,9 @@ void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &va
 QString DotDecimalText(const QString &text);
 // The grid's rows 1 .. 471 (wavelength, value) into a copy of values: a row whose wavelength
 // names another grid point stores its value there. errors: the sum of the positions at which
-// the cells' numbers fail (a wavelength outside 150 .. 2500 nm counts as one); 0 when all are
-// good, and only then are values replaced.
+// the cells' numbers fail (a wavelength outside 150 .. 2500 nm counts as one, a value a ".wst"
+// file cannot hold as its first character); 0 when all are good, and only then are values
+// replaced.
 void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors);
 // Fills the grid's rows from the values ("%4d", "%7.5f").
 void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values);

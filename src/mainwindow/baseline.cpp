@@ -1,8 +1,12 @@
 #include "mainwindow/baseline.h"
 
+#include "platform/ioerror.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/wavelength.h"
+
+#include <cmath>
 
 namespace mainwindow {
 
@@ -20,13 +24,27 @@ BaselineFile ReadBaselineFile(const QString &path)
     const QStringList lines = kit::ReadTextLines(path);
     if (lines.isEmpty())
         return file;
-    file.connection = kit::StrToInt(lines.first().trimmed());
+    const auto refuse = [&](qsizetype i) { kit::ThrowInvalidNumericInput(path, static_cast<int>(i + 1), lines[i]); };
+    try {
+        file.connection = kit::StrToInt(lines.first().trimmed());
+    } catch (const platform::EConvertError &) {
+        refuse(0);
+    }
+    if (file.connection != 0 && file.connection != 1)
+        refuse(0);
     for (qsizetype i = 1; i < lines.size() && file.marks.size() < MaxBaselineMarks; ++i) {
         float x = 0;
         if (!lines[i].isEmpty()) {
             bool error = false;
-            kit::ParseFloatList(1, lines[i], &x, error);
+            try {
+                kit::ParseFloatList(1, lines[i], &x, error);
+            } catch (const platform::EConvertError &) {
+                refuse(i);
+            }
         }
+        // The mark's "%.3f" text must read back: finite, its integer part within 32 bits.
+        if (!std::isfinite(x) || std::fabs(x) >= 2147483648.0f)
+            refuse(i);
         file.marks.push_back(x);
     }
     return file;

@@ -18,8 +18,9 @@ struct BaselineFile {
 // platform::EInOutError.
 void WriteBaselineFile(const QString &path, bool spline, std::span<const double> marks);
 // Every line after the first is a mark (an empty one at 0); a number may use ',' or '.'. Reading
-// stops at MaxBaselineMarks marks. A first line that is no integer or a malformed number throws
-// platform::EConvertError, an unreadable file platform::EInOutError.
+// stops at MaxBaselineMarks marks. An unreadable file, a first line other than 0 or 1, a malformed
+// number or a mark that is not finite or not below 2^31 in magnitude (its saved text would not
+// read back) throws platform::EInOutError, naming the file and the line.
 BaselineFile ReadBaselineFile(const QString &path);
 // The baseline through the marks (x, y): the marks themselves, or the points of a cubic spline
 // through them (none for fewer than two distinct x).

@@ -134,7 +134,7 @@ LibsSettingsForm libsSettingsForm()
     f.chkSingleScanonHWTrigger = s.SingleScanOnHWTrigger;
     f.edtLaserDelay = kit::FixedText(s.LaserDelay, 2);
 
-    f.GroupBox2Enabled = s.HardwareSetup == 0;
+    f.GroupBox2Enabled = s.HardwareSetup == core::Global::SpectrometerTriggersLaser;
     if (f.GroupBox2Enabled)
         f.intDelayRangeEnabled = s.VariableIntDelay;
     f.timeBetweenEnabled = !s.SingleScanOnHWTrigger;

@@ -37,6 +37,7 @@
 #include "mainwindow/Txlautofrm.h"
 #include "platform/application.h"
 #include "platform/workbook/workbook.h"
+#include "state/settingsfiles.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -105,13 +106,21 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Tintegralform"), creator(integralform)},
         {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
+        registered("THisFuncForm"),
         registered("Tcooform"),
         registered("TlabchartF"),
+        registered("TLampform"),
+        registered("TFiberDialog"),
         {QStringLiteral("TLADForm"), creator(LADForm)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},
         {QStringLiteral("TFWHMForm"), creator(FWHMForm)},
+        registered("TOxForm"),
+        registered("Toxdisp"),
+        registered("TScripting"),
         {QStringLiteral("Twst_editor"), creator(wst_editor)},
+        registered("TChemdisp"),
+        registered("Tcalibrationform"),
         {QStringLiteral("TequiF"), creator(equiF)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
@@ -119,6 +128,7 @@ std::vector<FormEntry> FormList()
         registered("TFOSSettingsF"),
         {QStringLiteral("TsatdetectF"), creator(core::satdetectF)},
         {QStringLiteral("TsatlogF"), creator(satlogF)},
+        registered("TirrSettingsForm"),
         {QStringLiteral("TSelectSpectrometerForm"), creator(core::SelectSpectrometerForm)},
         {QStringLiteral("TfrmSelectPort"), creator(core::frmSelectPort)},
         {QStringLiteral("TLaserWavF"), creator(LaserWavF)},
@@ -135,6 +145,7 @@ std::vector<FormEntry> FormList()
              creator(core::frmExtTrig)();
          }},
         registered("TfrmLIBSProgress"),
+        registered("TStoreToRamF"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };
@@ -145,10 +156,13 @@ std::vector<FormEntry> FormList()
 void CreateForms()
 {
     // A form whose creation fails on a file or a number is reported; the others are created.
-    for (const FormEntry &entry : FormList())
-        platform::RunHandler(entry.create);
-    for (const auto &start : g_starts)
-        platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+    // The settings files reset on the way are named once, at the end.
+    core::GatherSettingsResets([] {
+        for (const FormEntry &entry : FormList())
+            platform::RunHandler(entry.create);
+        for (const auto &start : g_starts)
+            platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+    });
 }
 
 void FreeForms()

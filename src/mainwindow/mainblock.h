@@ -22,10 +22,17 @@ std::vector<FormEntry> FormList();
 // at its class name's place in the list (a form nobody registered is left out), and a start that
 // runs once every form exists: the hooks it installs are kept until the forms are freed.
 using FormFactory = std::function<std::unique_ptr<QWidget>()>;
+// The factory of a form made by its default constructor.
+template <typename Form>
+FormFactory FactoryOf()
+{
+    return [] { return std::make_unique<Form>(); };
+}
 void RegisterForm(const QString &className, FormFactory create);
 void RegisterApplicationStart(std::function<core::HookRegistration()> start);
 
-// Creates the forms of FormList in order.
+// Creates the forms of FormList in order; the settings files reset meanwhile are named in one
+// message at the end.
 void CreateForms();
 // Frees the forms in reverse creation order.
 void FreeForms();

@@ -50,10 +50,14 @@ void ReadThinLayerIni()
     LoadSettingsFile(
         kThinIni,
         [&g](const QString &path) {
+            // Taken only whole: a damaged file changes nothing.
             kit::SettingsReader r(path);
-            g.ThinLayerMinThickness = r.readReal();
-            g.ThinLayerMaxThickness = r.readReal();
-            g.ThinLayerLogFile = r.readText();
+            const double minimum = r.readReal();
+            const double maximum = r.readReal();
+            const QString logFile = r.readText();
+            g.ThinLayerMinThickness = minimum;
+            g.ThinLayerMaxThickness = maximum;
+            g.ThinLayerLogFile = logFile;
         },
         [&g] {
             g.ThinLayerMinThickness = 95;

@@ -9,7 +9,8 @@ namespace mainwindow {
 struct FileDialogDef;
 
 // Reads "thinf.ini"; a missing file gets the limits 95 and 105 micron and the log
-// DataDir + "Quib_100.txt", written at once, with the log created when it is missing.
+// DataDir + "Quib_100.txt", written at once, with the log created when it is missing. A damaged
+// file throws platform::EInOutError and changes nothing.
 void ReadThinLayerIni();
 // Rewrites "thinf.ini" and creates the log with its two header lines when it is missing.
 void WriteThinLayerIni();

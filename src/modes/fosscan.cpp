@@ -134,11 +134,11 @@ void automaticSides()
 void FosShutterDarkStep()
 {
     core::Global &g = global;
-    if (!g.FosDarkSavePending[0] || ++g.ShutterScanCount[0] < 3)
+    if (!g.FosDarkPending[0] || ++g.ShutterScanCount[0] < 3)
         return;
     // The request ends here, and the shutter opens whether or not the dark could be written: the
     // box of the save lets further scans in.
-    g.FosDarkSavePending[0] = false;
+    g.FosDarkPending[0] = false;
     const auto openShutter = qScopeGuard([] { SetFosOutput(kShutterOutput, 1); });
     SaveFosDark(0);
 }

@@ -42,7 +42,7 @@ uint32_t laserTicks(double us, const char *what)
 // The set-up in which the laser triggers the spectrometers (any set-up but 0).
 bool laserTriggers()
 {
-    return global.LibsSettings.HardwareSetup != 0;
+    return global.LibsSettings.HardwareSetup != core::Global::SpectrometerTriggersLaser;
 }
 
 double firstDelay()

@@ -122,7 +122,8 @@ void LibsScanStep(uint8_t ch)
             for (int p = start; p <= stop; ++p)
                 display[p] += scope[p];
     }
-    if (firstShot && s.CurMeasurement[ch] == 0 && s.HardwareSetup == 0 && !s.SingleScanOnHWTrigger)
+    if (firstShot && s.CurMeasurement[ch] == 0 && s.HardwareSetup == core::Global::SpectrometerTriggersLaser &&
+        !s.SingleScanOnHWTrigger)
         leaveHardwareTriggering(ch);
     ++s.CurAverages[ch];
     ShowLibsProgress(&TfrmLIBSProgress::lblCurAvg, QString::number(s.CurAverages[ch]));

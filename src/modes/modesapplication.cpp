@@ -4,6 +4,7 @@
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/TStoreToRamF.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/fosscan.h"
 #include "modes/fosswitch.h"
@@ -49,6 +50,15 @@ void SpecialModesEntry::LibsPrepare()
     kr4107LibsU_Prepare();
 }
 
+void SpecialModesEntry::ShowStoreToRam()
+{
+    if (!StoreToRamF)
+        return;
+    StoreToRamF->show();
+    StoreToRamF->raise();
+    StoreToRamF->activateWindow();
+}
+
 void SpecialModesEntry::ShowFosSettings()
 {
     core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
@@ -61,12 +71,6 @@ void SpecialModesEntry::HideFosChart()
 }
 
 namespace {
-
-template <typename Form>
-mainwindow::FormFactory factory()
-{
-    return [] { return std::make_unique<Form>(); };
-}
 
 core::HookRegistration start()
 {
@@ -84,9 +88,10 @@ void RegisterModes()
     if (registered)
         return;
     registered = true;
-    mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), factory<TFOSChartF>());
-    mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), factory<TFOSSettingsF>());
-    mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), factory<TfrmLIBSProgress>());
+    mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), mainwindow::FactoryOf<TFOSChartF>());
+    mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
+    mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -12,7 +12,7 @@ core::HookRegistration InstallModesHooks();
 
 // The main window's commands into the special modes. Of the LIBS and fibre-switch commands only
 // the LIBS preparation and the switch window's hiding are built; the others act as if the entry
-// were absent (a toggled menu item is unchecked again).
+// were absent (a toggled menu item is unchecked again). The store-to-RAM window is shown.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
     void ShowSaveParameters() override {}
@@ -22,7 +22,7 @@ public:
     bool LibsCheckSettings() override;
     void LibsPrepare() override;
     void LibsGo() override {}
-    void ShowStoreToRam() override {}
+    void ShowStoreToRam() override;
     void Show3DGraph() override {}
     void ShowVoltageAlarm() override {}
     void ShowFosSettings() override;

@@ -116,6 +116,16 @@ QString TabStrip::tabText(int index) const
     return m_bar->tabText(index);
 }
 
+QColor TabStrip::tabTextColor(int index) const
+{
+    return m_bar->tabTextColor(index);
+}
+
+void TabStrip::setTabTextColor(int index, const QColor &color)
+{
+    m_bar->setTabTextColor(index, color);
+}
+
 void TabStrip::appendTab(const QString &caption)
 {
     {

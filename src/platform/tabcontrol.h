@@ -22,6 +22,7 @@
 // - PageControl::OnDrawTab(painter, index, rect, active): draws the caption of a tab; while it
 //   is set the strip draws only the tabs' shapes. rect is the tab in the painter's coordinates;
 //   active: the current tab.
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -38,6 +39,9 @@ class TabStrip : public QWidget {
 public:
     int count() const;
     QString tabText(int index) const;
+    // The colour of a tab's caption; an invalid colour gives back the style's own.
+    QColor tabTextColor(int index) const;
+    void setTabTextColor(int index, const QColor &color);
 
     // The current tab, -1 while there is none.
     int tabIndex() const { return m_index; }

@@ -11,4 +11,14 @@ void ClearUpperVectorState()
 #endif
 }
 
+bool WideVectors()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 } // namespace platform

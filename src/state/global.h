@@ -187,6 +187,8 @@ struct Global {
     PerChannel<int32_t> FiberDiameter{};
     double ColorTemperature = 0;
     bool AutoAdjustDarkValid = false;
+    // The LIBS hardware set-ups: which of laser and spectrometer triggers the other.
+    enum LibsHardwareSetup : uint8_t { SpectrometerTriggersLaser = 0, LaserTriggersSpectrometer = 1 };
     struct TLibsSettings {
         std::array<double, MaxChannels> FixedIntDelay{2, 2, 2, 2, 2, 2, 2, 2};
         bool AutoSaveSpectra = false;
@@ -197,7 +199,7 @@ struct Global {
         std::array<double, MaxChannels> IntDelayLast{5, 5, 5, 5, 5, 5, 5, 5};
         uint32_t TimeBetweenScans = 1000;
         double PulseWidth = 15.0;
-        uint8_t HardwareSetup = 0;
+        uint8_t HardwareSetup = SpectrometerTriggersLaser;  // a LibsHardwareSetup
         uint32_t NrOfAverages = 0;
         // Laser shots averaged into one spectrum: none set counts as one.
         uint32_t AveragesPerSpectrum() const { return NrOfAverages == 0 ? 1 : NrOfAverages; }
@@ -226,7 +228,7 @@ struct Global {
     float FosIntTime = 0;
     int16_t FosAverages = 1;
     PerChannel<int16_t> FosDarkSmoothing{};
-    PerChannel<bool> FosDarkSavePending{};
+    PerChannel<bool> FosDarkPending{};
 
 
     // --- settings files and per-device settings ---
@@ -289,16 +291,46 @@ struct Global {
     QString LampFile;
     bool DetectorTestActive = false;
 
+    // --- oxygen and chemometry ---
+    // The oxygen settings form's two calibration spectra (pixels 0 .. 2047 of the chosen channel).
+    static constexpr int OxygenPixels = 2048;
+    std::vector<double> OxLowSpectrum = std::vector<double>(OxygenPixels);
+    std::vector<double> OxHighSpectrum = std::vector<double>(OxygenPixels);
+    // Chemometry model of each channel: the band from ChemPeak - ChemWidth to ChemPeak +
+    // ChemWidth (nm), the concentration unit, and the line c0 + c1 A + c2 A^2 with its fit's
+    // standard deviation.
+    struct ChemCoefficients {
+        double c0 = 0;
+        double c1 = 0;
+        double c2 = 0;
+        double StandardDeviation = 0;
+    };
+    PerChannel<double> ChemPeak{};
+    PerChannel<double> ChemWidth{};
+    PerChannel<QString> ChemUnits;
+    PerChannel<ChemCoefficients> ChemCoefs{};
+    // The points of the line last loaded into or accepted in the chemometry settings form: point
+    // k (1 .. 30) at index k - 1, zero after ChemCalPointCount.
+    static constexpr int ChemCalPoints = 30;
+    std::array<long double, ChemCalPoints> ChemCalAbs{};
+    std::array<long double, ChemCalPoints> ChemCalConc{};
+    int32_t ChemCalPointCount = 0;
+    // The concentration log (full name) and the records it holds.
+    QString ChemOutputFile;
+    int32_t ChemRecordCount = 0;
+
     // --- acquisition and scan processing ---
     // Arming and reading scans: a measure request is outstanding; scans received since the
     // start; the channels of a running time series; store-to-RAM scans (rows sized by the
-    // store-to-RAM mode) with their time stamps and the count read.
+    // store-to-RAM mode) with their time stamps (10 us ticks), the count read (rows 0 .. count - 1
+    // hold them) and the time stamp of the first scan of the block.
     PerChannel<bool> MeasurementPending{};
     PerChannel<int32_t> ScanCounter{};
     PerChannel<int16_t> TimeSeriesChannels{};
     ChannelSpectra<double> StoreToRamScans;
     std::vector<uint32_t> StoreToRamTimestamps;
     int32_t StoreToRamCount = 0;
+    uint32_t StoreToRamStartTime = 0;
     // Consumers of a scan besides the main path; off until their modules run them.
     bool AAIApplyAutoAdjust = false;    // irradiance settings: "Apply Auto Adjust integration time"
     int16_t IntCalChannel = 0;          // irradiance settings: channel of the intensity calibration
@@ -321,6 +353,7 @@ struct Global {
     PerChannel<int16_t> IrrCalSmoothingPixels{};
     PerChannel<bool> DriftCorrect{};
     bool IrrChartVisible = false;   // the irradiance chart window (irrchartF) is shown
+    QString IrrResultsFile;         // the irradiance chart's results text file, full path
     // Run flags of the applications, cleared by the run-state reset.
     bool LaserCalRunning = false;
     bool IntCalRunning = false;

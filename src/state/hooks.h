@@ -40,10 +40,11 @@ struct Hooks {
 
     // --- into the acquisition, from the files and the device layer ---
     std::function<void()> RecomputeAllChannels;  // after a dark, reference or pixel range change
-    std::function<void()> ReadMergeSettings;     // merge.ini into MergeSettings at detection
+    std::function<void()> ReadMergeSettings;     // merge.ini into MergeSettings (detection, device change)
 
     // --- into the applications: history, irradiance, colour, special modes, service ---
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
+    std::function<void()> StopTimeSeries;          // ends a running time series as its Exit does
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

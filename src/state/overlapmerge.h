@@ -17,6 +17,8 @@ constexpr int NoCoveringChannel = 99;
 
 // Every point halfway between two neighbouring range ends (sorted) with the number of ranges
 // (first, last wavelength) that hold it strictly inside. 0 is a gap, more than 2 is too many.
+// Ranges that only meet leave a gap where they meet; ranges sharing the group's first or last
+// wavelength do not: that point is the group's end, not a gap inside it.
 struct MidpointCount {
     float wavelength;
     int count;
@@ -31,6 +33,8 @@ inline std::vector<MidpointCount> MidpointCounts(const std::vector<std::pair<flo
     std::sort(ends.begin(), ends.end());
     std::vector<MidpointCount> out;
     for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        if (ends[i] == ends[i + 1] && (ends[i] == ends.front() || ends[i] == ends.back()))
+            continue;
         const float mid = (ends[i] + ends[i + 1]) / 2.0f;
         int count = 0;
         for (const auto &[first, last] : ranges)
@@ -61,27 +65,53 @@ struct ChannelRange {
     Real stop;
 };
 
-// The two edges of each range (ranges in ascending channel order, so that the covering channel
-// is the highest other one), sorted by wavelength with an exchange sort: it fixes the order of
-// equal wavelengths.
+// The two edges of each range (ranges in ascending channel order), sorted by wavelength, so that
+// every overlap runs from an odd edge to the next one whichever channel holds which range. Of
+// edges at one wavelength the ends come before the starts (a range ending where another
+// begins), the start of the longer range before that of the shorter and the end of the shorter
+// before that of the longer (ranges sharing their first or last wavelength: the shorter lies
+// inside the longer). The covering channel of an edge is the other channel whose range goes on
+// across it (beyond a start, before an end); failing that, one whose range holds the edge's
+// wavelength, ends included. Of several, the highest channel.
 template <typename Real>
 std::vector<OverlapEdge<Real>> OverlapEdges(std::span<const ChannelRange<Real>> ranges)
 {
-    std::vector<OverlapEdge<Real>> edges;
+    struct Sorted {
+        OverlapEdge<Real> edge;
+        Real otherEnd;  // the range's stop for a start edge, its start for a stop edge
+        int order;      // identical ranges: starts in channel order, ends the other way, so they nest
+    };
+    std::vector<Sorted> sorted;
+    int index = 0;
     for (const ChannelRange<Real> &r : ranges) {
         for (const auto &[edge, pixel, wavelength] : {std::tuple{0, r.startPixel, r.start}, std::tuple{1, r.stopPixel, r.stop}}) {
-            int covering = NoCoveringChannel;
-            for (const ChannelRange<Real> &other : ranges)
-                if (other.channel != r.channel && other.start <= wavelength && wavelength <= other.stop)
-                    covering = other.channel;
-            edges.push_back({r.channel, pixel, wavelength, edge, covering});
+            int across = NoCoveringChannel;
+            int holding = NoCoveringChannel;
+            for (const ChannelRange<Real> &other : ranges) {
+                if (other.channel == r.channel || !(other.start <= wavelength && wavelength <= other.stop))
+                    continue;
+                holding = other.channel;
+                if (edge == 0 ? wavelength < other.stop : other.start < wavelength)
+                    across = other.channel;
+            }
+            const int covering = across != NoCoveringChannel ? across : holding;
+            sorted.push_back({{r.channel, pixel, wavelength, edge, covering}, edge == 0 ? r.stop : r.start,
+                              edge == 0 ? index : -index});
         }
+        ++index;
     }
-    const std::size_t n = edges.size();
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        for (std::size_t j = n - 1; j > i; --j)
-            if (edges[i].wavelength > edges[j].wavelength)
-                std::swap(edges[i], edges[j]);
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted &x, const Sorted &y) {
+        if (x.edge.wavelength != y.edge.wavelength)
+            return x.edge.wavelength < y.edge.wavelength;
+        if (x.edge.edge != y.edge.edge)
+            return x.edge.edge > y.edge.edge;
+        if (x.otherEnd != y.otherEnd)
+            return x.otherEnd > y.otherEnd;
+        return x.order < y.order;
+    });
+    std::vector<OverlapEdge<Real>> edges;
+    for (const Sorted &s : sorted)
+        edges.push_back(s.edge);
     return edges;
 }
 
@@ -145,13 +175,18 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
         return false;
     int b = static_cast<int>(f);
     float t = f - static_cast<float>(b);
-    const int firstOther = b + 1;
+    // A point of Y right at the start of an inner overlap (as when both ranges start there) lies
+    // inside it, as X's first point does.
+    const bool otherAtStart = inner && t == 0.0f;
+    const int firstOther = otherAtStart ? b : b + 1;
     const int last = static_cast<int>(end);  // last pixel of Y (inner) or of U (crossing)
     if (!two.holds(b) || !ending.holds(last))
         return false;
 
     // Blended points apart from the values, in ascending pixels per channel (0: one, 1: two).
     std::vector<std::pair<int, Real>> blended[2];
+    if (otherAtStart)
+        blended[1].push_back({b, (two.value(b) + one.value(a.pixel)) / Real(2)});
     auto side = [&](int s) -> Channel & { return s == 0 ? one : two; };
     int cur = 0;
     int w = a.pixel;

@@ -56,6 +56,21 @@ TEST_F(ExperimentNames, SingleChannelTablesNumberFromTheFirstFreeName)
               QStringList({"TEST9999.ROH", "TEST10000.ROH", "TEST10001.ROH"}));
 }
 
+TEST_F(ExperimentNames, EachModeNamesItsFilesWithItsExtension)
+{
+    g.NrOfChannels = 1;
+    const char *extensions[4] = {".ROH", ".ABS", ".TRM", ".IRR"};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(int(mode));
+        g.MeasMode = mode;
+        touch(QStringLiteral("TEST0001") + extensions[mode]);
+        files::NewExperimentFileNames();
+        EXPECT_EQ(g.ExperimentFiles[0], QStringLiteral("TEST0002") + extensions[mode]);
+        files::NewExperimentFileNamesX();
+        EXPECT_EQ(g.ExperimentFiles[0], QStringLiteral("TEST0001") + extensions[mode] + 'X');
+    }
+}
+
 TEST_F(ExperimentNames, NoNameTheNextSaveCanUseIsAnOlderFile)
 {
     g.NrOfChannels = 2;

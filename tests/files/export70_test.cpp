@@ -5,6 +5,9 @@
 #include "state/uinames.h"
 
 #include <QDir>
+#include <QFile>
+#include <cmath>
+#include <limits>
 #include <functional>
 
 namespace export70_test {
@@ -481,6 +484,35 @@ TEST_F(Export70, DamagedOrUnusableSourcesAreRefusedAndNothingIsWritten)
             }
             EXPECT_EQ(listing(), before);
         }
+    }
+}
+
+TEST_F(Export70, AnAsciiHeaderRefusesATimestampThatIsNoTickCount)
+{
+    for (const float stamp : {-1.0f, 4294967296.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(stamp);
+        V70 f;
+        f.timestamp = stamp;
+        put(QStringLiteral("T0001.ROH"), f.bytes());
+        setChecked(ui::IncludeHeader1, true);
+        const std::string before = listing();
+        try {
+            files::ExportAscii(0, path(QStringLiteral("T0001.ROH")));
+            ADD_FAILURE() << "exported";
+        } catch (const platform::EInOutError &e) {
+            const QString message = e.message();
+            EXPECT_TRUE(message.startsWith(path(QStringLiteral("T0001.ROH")) +
+                                           " is not a readable spectrum file: timestamp "))
+                << message.toStdString();
+            EXPECT_TRUE(message.endsWith(" is not a number of ticks")) << message.toStdString();
+        }
+        EXPECT_EQ(listing(), before);
+
+        // Without the header the stamp is not needed.
+        setChecked(ui::IncludeHeader1, false);
+        files::ExportAscii(0, path(QStringLiteral("T0001.ROH")));
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("T0001.trt"))));
+        QFile::remove(path(QStringLiteral("T0001.trt")));
     }
 }
 

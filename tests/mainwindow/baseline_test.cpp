@@ -1,6 +1,7 @@
 #include "chart_fixture.h"
 #include "mainwindow/TBaselineCorrectionF.h"
 #include "platform/grid.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
@@ -88,6 +89,47 @@ TEST_F(Baseline, FilesRoundTripWithEitherDecimalSeparator)
     load("linear.bcf", {"0", "150"});
     EXPECT_EQ(form->rdgLinearOrSpline->itemIndex(), 0);
     EXPECT_EQ(marks(), std::vector<double>{150});
+}
+
+TEST_F(Baseline, WhatAMarkCannotHoldIsRefusedByLineAndTheLargestMarksReadBack)
+{
+    load("wide.bcf", {"1", "2147483520", "-2147483520"});
+    dialogs.answerFiles(kSave, {dir.file("out.bcf")});
+    EXPECT_TRUE(form->btnSaveClick());
+    EXPECT_EQ(file("out.bcf"), "1\r\n2147483520.000\r\n-2147483520.000\r\n");
+    dialogs.answerFiles(kOpen, {dir.file("out.bcf")});
+    form->btnLoadClick();
+    const std::vector<double> wide{2147483520.0, -2147483520.0};
+    EXPECT_EQ(marks(), wide);
+
+    struct Case {
+        QStringList lines;
+        int refused;  // the line named
+    };
+    const Case cases[] = {
+        {{"2", "100"}, 1},
+        {{"spline", "100"}, 1},
+        {{"0", "100", "1-2"}, 3},
+        {{"0", "2147483648"}, 2},
+        {{"0", "3e9"}, 2},
+        {{"0", "1e39"}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        kit::WriteTextLines(dir.file("bad.bcf"), c.lines);
+        dialogs.answerFiles(kOpen, {dir.file("bad.bcf")});
+        try {
+            form->btnLoadClick();
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
+                                       .arg(dir.file("bad.bcf"))
+                                       .arg(c.refused)
+                                       .arg(c.lines[c.refused - 1]));
+        }
+        EXPECT_EQ(marks(), wide);
+        EXPECT_EQ(form->rdgLinearOrSpline->itemIndex(), 1);
+    }
 }
 
 TEST_F(Baseline, AFileWithMoreMarksThanTheListHoldsStopsAtItsEnd)

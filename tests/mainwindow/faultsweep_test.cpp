@@ -10,11 +10,24 @@
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
+#include "history/TChemdisp.h"
+#include "history/TOxForm.h"
+#include "history/Tcalibrationform.h"
+#include "history/chemometry.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irrad50.h"
+#include "irradiance/irradianceapplication.h"
+#include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TStoreToRamF.h"
+#include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -24,9 +37,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
 #include <map>
@@ -60,7 +76,12 @@ public:
         case platform::DialogKind::Message:
             return {platform::mrOk, {}, {}};
         case platform::DialogKind::Modal:
-            return {r.caption == QLatin1String("frmSelectPort") ? platform::mrOk : platform::mrCancel, {}, {}};
+            return {modalAnswer(r), {}, {}};
+        case platform::DialogKind::SaveFile:
+            // A new calibration line is saved into the settings folder.
+            if (r.filter.startsWith(QLatin1String("Calibration files")))
+                return {platform::mrOk, QStringLiteral("line"), {}};
+            return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
         }
@@ -68,6 +89,24 @@ public:
     void announce(const platform::DialogRequest &r) override { shown << r.text; }
 
     QStringList shown;
+
+private:
+    static int modalAnswer(const platform::DialogRequest &r)
+    {
+        // The irradiance settings: a look at the chart page (open as after a calibration), then
+        // OK on the calibration page.
+        if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(r.form)) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(1);
+            irr->PageControl1->selectTab(0);
+            return platform::mrOk;
+        }
+        // The port chosen; the fibre diameters and the history functions' entry closed with OK.
+        return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
+                       r.caption == QLatin1String("HisFuncForm")
+                   ? platform::mrOk
+                   : platform::mrCancel;
+    }
 
 private:
     platform::DialogResponder *m_previous;
@@ -135,7 +174,9 @@ private:
     bool pass(int ms);
     void step(const char *handler);
     void colourChart();
+    void step(const std::function<void()> &command);
     void play();
+    void storeToRam();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -191,9 +232,47 @@ void Session::colourChart()
     }
 }
 
+// A command of another window, through the handler boundary.
+void Session::step(const std::function<void()> &command)
+{
+    ++m_step;
+    platform::RunHandler(command);
+}
+
+// Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
+// stopped, the window closed. Both Start buttons must be usable again.
+void Session::storeToRam()
+{
+    step("StoreToRamMenuClick");
+    modes::TStoreToRamF *ram = modes::StoreToRamF;
+    if (!ram || !ram->isVisible()) {
+        m_out->problems << QStringLiteral("the store-to-RAM window did not open");
+        return;
+    }
+    ram->NrofRamscans->setText("20");
+    ram->EdtIntTime->setText("2");
+    step([ram] { ram->StartButton1Click(); });
+    pass(60);
+    step([ram] { ram->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0); });
+    step([ram] { ram->ScrollBar2Scroll(modes::ScrollCode::PageDown, 0); });
+    if (ram->StartButton1->isEnabled())
+        step([ram] { ram->StartButton1Click(); });
+    pass(10);
+    step([ram] { ram->StopButton1Click(); });
+    if (!ram->StartButton1->isEnabled())
+        m_out->problems << QStringLiteral("the store-to-RAM Start stays disabled after Stop");
+    step([ram] { ram->close(); });
+    if (!core::MainUi().enabled(ui::StartStopbutton))
+        m_out->problems << QStringLiteral("the main Start/Stop stays disabled after the store-to-RAM window closed");
+    pass(20);
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
+    history::RegisterHistory();
+    irradiance::RegisterIrradiance();
+    modes::RegisterModes();
     colour::RegisterColour();
     mainwindow::CreateForms();
     if (Form1) {
@@ -202,6 +281,20 @@ void Session::play()
         pass(60) && (step("Dark1Click"), pass(40)) && (step("Reference1Click"), pass(40)) &&
             (step("AbsorbanceMode1Click"), pass(40)) && (step("ScopeMode1Click"), pass(30)) &&
             (step("SaveBtnClick"), pass(20));
+        // Oxygen settings closed ("oxygen.ini"), a chemometry line fitted and saved (".cal"),
+        // the concentrations logged.
+        const auto inForm = [this](QWidget *form, const std::function<void()> &handler) {
+            ++m_step;
+            if (form)
+                platform::RunHandler(handler);
+        };
+        step("OxSettingsClick");
+        inForm(history::OxForm, [] { history::OxForm->Button6Click(); });
+        step("ChemSettingsClick");
+        inForm(history::calibrationform, [] { history::calibrationform->CalculateBtnClick(); });
+        step("ChemEnabled1Click");
+        pass(20);
+        inForm(history::Chemdisp, [] { history::Chemdisp->btnSaveChemClick(); });
         // Two files of each channel saved 5 ms apart, the run set up as the Save Parameters
         // dialog sets it up; the run stops the measurement when it is done.
         core::Global &g = core::global;
@@ -227,7 +320,13 @@ void Session::play()
         core::MainUi().setText(ui::EditWav, "500");
         step("EditWavExit");
         step("Cal1Click");
+        step("AbsoluteIrradianceMeasurement1Click");
+        step("SelectFiberDiameter1Click");
         step("AutoscaleYaxis1Click");
+        step("FunctionEntry1Click");  // writes "hcf.ini"
+        storeToRam();
+        if (core::MainUi().caption(ui::StartStopbutton) == "Start")
+            step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -326,6 +425,10 @@ void Session::check(Outcome &out) const
                 colour::ReadColorChartSettings(path);
             } else if (name == "cootime.ini") {
                 colour::ReadColorTimeSettings(path);
+            } else if (name == "irrchart.ini") {
+                irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "irrad50.ini") {
+                irradiance::ReadIrrad50Ini(path);
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
@@ -335,6 +438,21 @@ void Session::check(Outcome &out) const
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("hcf.ini")) {
+                history::LoadHcfFile(path);
+            } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
+                const qsizetype lines = name == "oxygen.ini" ? 48 : name == "chem.ini" ? 8 : 2;
+                if (kit::ReadTextLines(path).size() != lines)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "CAL") {
+                if (kit::ReadTextLines(path).size() != 100)
+                    out.problems << name + QStringLiteral(" is not whole");
+                history::ReadChemCalFile(path);
+            } else if (name == "chem_out.txt") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 2 || lines[0] != history::ChemLogHeading() ||
+                    std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 119; }))
+                    out.problems << name + QStringLiteral(" holds a broken record");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -424,7 +542,12 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
-    EXPECT_LT(clean.shown.size(), 10) << clean.shown.join('\n').toStdString();
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
+        << "written on the function entry's OK";
+    // Only the session's own texts: the two save reports, two comment prompts, the calibration
+    // line's question, and the modal forms it goes through (irradiance settings and fibre
+    // diameters, seven texts, and the function entry).
+    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

@@ -402,7 +402,8 @@ TEST_F(FwhmWindow, TheWindowIsCreatedAfterTheAutosaveWindowAndBeforeTheReflectan
         names << f.className;
     const auto at = names.indexOf("TFWHMForm");
     EXPECT_EQ(at, names.indexOf("TAutoSaveForm") + 1);
-    EXPECT_EQ(at, names.indexOf("Twst_editor") - 1);
+    // Only the script holder of the history functions comes between.
+    EXPECT_EQ(at, names.indexOf("Twst_editor") - (names.contains("TScripting") ? 2 : 1));
 }
 
 } // namespace fwhm_test

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace mainblock_test {
@@ -130,6 +131,39 @@ TEST_F(MainBlock, WithAnInstrumentNoReconnectionDialogIsShown)
     EXPECT_FALSE(core::global.SimulationMode);
     EXPECT_TRUE(QFile::exists(dir.file("RUN1.ini"))) << "settings saved at close";
     EXPECT_EQ(virt::CallLog().last(), "QVX_Done()");
+}
+
+TEST_F(MainBlock, DamagedSettingsFilesAreKeptAsideAndNamedInOneMessageAtTheEndOfTheStart)
+{
+    for (const char *serial : {"DMG1", "DMG2"}) {
+        virt::InstrumentDeclaration instrument;
+        instrument.serial = serial;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
+    }
+    // Each cut short; an earlier damaged prefs.ini is there already.
+    const std::map<QString, QByteArray> damaged = {
+        {"prefs.ini", QByteArray(100, '\0')}, {"DMG1.ini", "0\r\n"}, {"lines.ini", "255\r\n1\r\n"}, {"merge.ini", "1\r\n"}};
+    for (const auto &[name, bytes] : damaged)
+        kit::WriteFileBytes(dir.file(name), bytes);
+    kit::WriteFileBytes(dir.file("prefs.ini.damaged"), "earlier");
+
+    const QString reset = QStringLiteral("Settings files that could not be read were reset to their defaults:");
+    dialogs.answer(reset);
+    closeWhenRunning();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(closedRunning);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    const QStringList lines = dialogs.shown().first().split('\n');
+    EXPECT_EQ(lines.size(), 5) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.first(), reset);
+    for (const auto &[name, bytes] : damaged) {
+        SCOPED_TRACE(name.toStdString());
+        const QString keptAs = name + (name == "prefs.ini" ? ".damaged2" : ".damaged");
+        EXPECT_EQ(lines.filter(name + ", kept as " + keptAs + ": ").size(), 1);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file(keptAs)), bytes);
+        EXPECT_NE(kit::ReadFileBytes(dir.file(name)), bytes) << "rewritten with the defaults";
+    }
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("prefs.ini.damaged")), "earlier");
 }
 
 TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)

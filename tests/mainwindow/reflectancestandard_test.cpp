@@ -80,6 +80,16 @@ TEST_F(ReflectanceStandard, TheFirstStartWritesDefault2AndLaterStartsReadIt)
     EXPECT_FLOAT_EQ(editor->values()[1], 42.5f);
     EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
     EXPECT_EQ(file("Default2.wst"), changed);
+
+    // A damaged one is reported by file and line and left as it is; the editor holds 100 %.
+    const QByteArray damaged = fileText({{155, "2147483648"}});
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", damaged);
+    dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", line 2: \"155   2147483648\"")
+                       .arg(global.ProgramDir + "Default2.wst"));
+    create();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FLOAT_EQ(editor->values()[1], 100.0f);
+    EXPECT_EQ(file("Default2.wst"), damaged);
 }
 
 TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOnePercent)
@@ -111,12 +121,31 @@ TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOne
     EXPECT_EQ(cell(1, 3), "1.00000");
     EXPECT_EQ(file("Default2.wst"), fileText()) << "the current standard only with OK";
 
-    // A malformed number abandons the load with the values as they were.
-    kit::WriteFileBytes(dir.file("bad.wst"), "150 5\r\n155 1-2\r\n");
+    // A number that is malformed, or that a reflectance cannot hold so that its saved text would
+    // read back, abandons the load with the values as they were; the message names file and line.
     const ReflectanceTable before = editor->values();
-    dialogs.answerFiles("", {dir.file("bad.wst")}).answer("'1-2' is not a valid integer value");
-    editor->LoadButton->click();
-    EXPECT_EQ(editor->values(), before);
+    for (const char *line : {"155 1-2", "155 2147483648", "155 3e9", "155 1e39", "155 -1E39"}) {
+        SCOPED_TRACE(line);
+        kit::WriteFileBytes(dir.file("bad.wst"), QByteArray("150 5\r\n") + line + "\r\n");
+        dialogs.answerFiles("", {dir.file("bad.wst")})
+            .answer(QStringLiteral("Invalid numeric input in \"%1\", line 2: \"%2\"").arg(dir.file("bad.wst"), line));
+        editor->LoadButton->click();
+        EXPECT_EQ(editor->values(), before);
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(ReflectanceStandard, TheLargestValuesTheGridTakesReadBackFromTheirFile)
+{
+    create();
+    editor->show();
+    setCell(1, 1, "2147483520");
+    setCell(1, 2, "-2147483520");
+    editor->OKButton->click();
+    EXPECT_EQ(file("Default2.wst"), fileText({{150, "2147483520.00000"}, {155, "-2147483520.00000"}}));
+    create();
+    EXPECT_EQ(editor->values()[0], 2147483520.0f);
+    EXPECT_EQ(editor->values()[1], -2147483520.0f);
 }
 
 TEST_F(ReflectanceStandard, SaveWritesTheGridUnderAWstNameAndLoadReadsItBack)
@@ -186,6 +215,8 @@ TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNoth
     const Case cases[] = {
         {"a value that is no number", 1, 5, "abc"},
         {"an empty value", 1, 5, ""},
+        {"a value beyond a reflectance", 1, 5, "1e39"},
+        {"a value whose saved text would not read back", 1, 5, "2147483648"},
         {"a wavelength with decimals", 0, 5, "170.5"},
         {"a wavelength below the table", 0, 1, "145"},
         {"a wavelength beyond the table", 0, 471, "2505"},

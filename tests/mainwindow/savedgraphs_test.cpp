@@ -581,6 +581,17 @@ TEST_F(SeriesPopup, EditCommentRewritesTheCommentFileAndTheTitleLine)
     EXPECT_EQ(g.Chart1TitleLines[1], "02: amp=1234.5    it=10.00 av=1 s=0 c0001.roh: ");
 }
 
+TEST(SeriesPopupComments, EachSpectrumExtensionHasItsCommentExtension)
+{
+    const char *const cases[][2] = {
+        {"a.ROH", ".rcm"},   {"a.abs", ".acm"},   {"a.TRM", ".tcm"},   {"a.Irr", ".icm"},
+        {"a.ROHX", ".rcmx"}, {"a.ABSX", ".acmx"}, {"a.trmx", ".tcmx"}, {"a.IRRX", ".icmx"},
+        {"a.TRMY", ""},      {"TRM", ""},         {"dir.TRM/a", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mainwindow::CommentExtension(QString::fromLatin1(c[0])), QString::fromLatin1(c[1])) << c[0];
+}
+
 TEST_F(SeriesPopup, EditCommentOnAFileOfNoSpectrumExtensionIsRefusedAndWritesNothing)
 {
     core::Global &g = core::global;

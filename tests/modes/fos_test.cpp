@@ -359,7 +359,7 @@ TEST_F(FosSwitch, TheSettingsDialogPreviewsAndTakesTheFosDarkThroughTheShutter)
     const int32_t handle = global.DeviceHandles[0];
     platform::QVX_SetDigOut(handle, 3, 0);
     global.ShutterScanCount[0] = 0;
-    global.FosDarkSavePending[0] = true;
+    global.FosDarkPending[0] = true;
     const std::size_t before = stepped.size();
     for (int i = 1; i <= 2; ++i) {
         while (stepped.size() < before + std::size_t(i))
@@ -370,7 +370,7 @@ TEST_F(FosSwitch, TheSettingsDialogPreviewsAndTakesTheFosDarkThroughTheShutter)
     while (stepped.size() < before + 3)
         pass(1);
     EXPECT_EQ(virt::DigitalOutput("FA", 3), 1);
-    EXPECT_FALSE(global.FosDarkSavePending[0]);
+    EXPECT_FALSE(global.FosDarkPending[0]);
     EXPECT_TRUE(global.FosDarkSaved);
     const std::vector<double> &dark = stepped.back();
     EXPECT_LT(*std::max_element(dark.begin(), dark.begin() + 2048),
@@ -387,12 +387,12 @@ TEST_F(FosSwitch, TheSettingsDialogPreviewsAndTakesTheFosDarkThroughTheShutter)
     global.DataDir = dir.path() + "/missing/";
     platform::QVX_SetDigOut(handle, 3, 0);
     global.ShutterScanCount[0] = 0;
-    global.FosDarkSavePending[0] = true;
+    global.FosDarkPending[0] = true;
     global.FosDarkSaved = false;
     pass(1000);
     EXPECT_EQ(window.errors.size(), 1);
     EXPECT_EQ(virt::DigitalOutput("FA", 3), 1);
-    EXPECT_FALSE(global.FosDarkSavePending[0]);
+    EXPECT_FALSE(global.FosDarkPending[0]);
     EXPECT_FALSE(global.FosDarkSaved);
 
     // Without the drift correction on, the dialog shows nothing.

@@ -198,6 +198,41 @@ TEST(ChartDecimation, BoundedByTwoPointsPerColumnAndKeepsEveryExtreme)
     }
 }
 
+TEST(ChartThinLines, LightThePixelsOfTheirPointsInsideTheClipOnly)
+{
+    // A 10 x 10 image clipped to x and y 2..7; the pixels lit, by hand.
+    struct Case {
+        const char *name;
+        std::vector<QPointF> points;
+        std::vector<QPoint> lit;
+    };
+    const Case cases[] = {
+        {"across, cut at both sides", {{0.5, 4.2}, {9.5, 4.2}}, {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}}},
+        {"down, from far above to far below", {{5.9, -3}, {5.9, 20}}, {{5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {5, 7}}},
+        {"diagonal", {{2, 2}, {7.9, 7.9}}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}},
+        {"steep, one step aside", {{3.5, 2.5}, {4.5, 5.5}}, {{3, 2}, {3, 3}, {4, 4}, {4, 5}}},
+        {"a corner", {{3.5, 3.5}, {3.5, 5.5}, {5.5, 5.5}}, {{3, 3}, {3, 4}, {3, 5}, {4, 5}, {5, 5}}},
+        {"beside the clip", {{0, 0}, {1, 9}}, {}},
+        {"one point", {{3.5, 6.5}}, {{3, 6}}},
+        {"one point outside", {{8.5, 6.5}}, {}},
+        {"clamped far points", {{-50000, 5}, {50000, 5}}, {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}}},
+    };
+    for (const Case &c : cases) {
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        DrawThinPolyline(image, QRect(2, 2, 6, 6), c.points, qRgb(255, 0, 0));
+        std::vector<QPoint> lit;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    lit.emplace_back(x, y);
+        std::vector<QPoint> expected = c.lit;
+        const auto byRow = [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); };
+        std::sort(expected.begin(), expected.end(), byRow);
+        EXPECT_EQ(lit, expected) << c.name;
+    }
+}
+
 TEST_F(ChartFixture, FastLineDrawsAtMostTwoPointsPerPixelColumnOtherLinesDrawAll)
 {
     chart.bottomAxis().setMinMax(200, 1112);
@@ -536,6 +571,64 @@ TEST_F(ChartFixture, OverlayIsDrawnOnEveryPaintAndLeavesNoTraceWhenDropped)
     settle();
     EXPECT_EQ(countPixels(chart.toImage(), column, green), 0);
     EXPECT_EQ(countPixels(chart.grab().toImage(), column, green), 0);
+}
+
+TEST_F(ChartFixture, FramesOfNewDataKeepAxesAndLegendOverTheSeries)
+{
+    // A legend over one series, the other through the bottom axis line: after a replot and after
+    // frames of other data and back, the same screen; the legend and the axis line stay over the
+    // series; the series lie where a picture of the chart draws them, give or take their pixels.
+    chart.setLegendVisible(true);
+    chart.setTitle(QStringLiteral("Scans"));
+    std::vector<double> xs, high, low;
+    for (int i = 0; i <= 400; ++i) {
+        xs.push_back(i * 0.25);
+        high.push_back(8 + 2.5 * std::sin(i * 0.9));
+        low.push_back(1 + 1.2 * std::sin(i * 0.37));
+    }
+    ChartSeries &a = chart.addSeries(SeriesKind::FastLine, QStringLiteral("high"));
+    ChartSeries &b = chart.addSeries(SeriesKind::Line, QStringLiteral("low"));
+    a.setColor(Qt::red);
+    b.setColor(Qt::blue);
+    a.setData(xs, high);
+    b.setData(xs, low);
+    chart.repaintNow();
+    const QImage replotted = chart.grab().toImage();
+    const std::vector<double> other(xs.size(), 5.0);
+    a.setData(xs, other);
+    b.setData(xs, other);
+    chart.repaintNow();
+    const QImage between = chart.grab().toImage();
+    a.setData(xs, high);
+    b.setData(xs, low);
+    chart.repaintNow();
+    const QImage screen = chart.grab().toImage();
+    const QImage picture = chart.toImage();
+
+    EXPECT_EQ(screen, replotted);
+    EXPECT_NE(screen, between);
+    const auto series = [](QColor c) { return c == QColor(Qt::red) || c == QColor(Qt::blue); };
+    const QRect legend = chart.legendRect();
+    ASSERT_FALSE(legend.isEmpty());
+    EXPECT_GT(countPixels(picture, legend.adjusted(-30, 0, 0, 30), series), 0) << "a series runs under the legend";
+    EXPECT_EQ(countPixels(screen, legend, series), countPixels(picture, legend, series)) << "the legend's line icons only";
+    // The bottom axis line: the darkest row at the plot area's lower edge in the picture.
+    const QRect plot = chart.plotArea();
+    const auto dark = [](QColor c) { return c.lightness() < 40; };
+    int axisRow = plot.bottom();
+    for (int y = plot.bottom() - 1; y <= plot.bottom() + 2; ++y)
+        if (countPixels(picture, QRect(plot.left(), y, plot.width(), 1), dark) >
+            countPixels(picture, QRect(plot.left(), axisRow, plot.width(), 1), dark))
+            axisRow = y;
+    const QRect axisLine(plot.left() + 1, axisRow, plot.width() - 2, 1);
+    ASSERT_EQ(countPixels(picture, axisLine, dark), axisLine.width());
+    EXPECT_EQ(countPixels(screen, axisLine, dark), axisLine.width());
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        const auto match = [colour](QColor c) { return c == colour; };
+        const int inPicture = countPixels(picture, plot, match);
+        EXPECT_GT(inPicture, 300) << colour.name().toStdString();
+        EXPECT_NEAR(countPixels(screen, plot, match), inPicture, inPicture / 10) << colour.name().toStdString();
+    }
 }
 
 // --- pictures and printing ---------------------------------------------------------------------

@@ -94,6 +94,31 @@ TEST(KitSettingsFile, CodesOutsideTheirTableAreRefused)
               QStringLiteral("Invalid observer in \"c.ini\", line 4: -1 is not between 0 and 1"));
 }
 
+TEST(KitSettingsFile, LeadingIntegersAndReadsPastTheEndThatGiveZero)
+{
+    SettingsReader r = SettingsReader::fromLines(
+        {QStringLiteral(" 3900 micron"), QStringLiteral("-12\tx"), QStringLiteral("$1F"), QStringLiteral("7")},
+        QStringLiteral("d.ini"), PastEnd::ReadsZero);
+    EXPECT_EQ(r.readLeadingInt(), 3900);
+    EXPECT_EQ(r.readLeadingInt(), -12);
+    EXPECT_EQ(r.readLeadingInt(), 31);
+    EXPECT_EQ(r.readText(), QStringLiteral("7"));
+    EXPECT_EQ(r.readLeadingInt(), 0);
+    EXPECT_EQ(r.readInt(), 0);
+    EXPECT_EQ(r.readReal(), 0.0);
+    EXPECT_FALSE(r.readFlag());
+    EXPECT_EQ(r.readText(), QString());
+    EXPECT_EQ(r.lineNumber(), 9);
+
+    for (const char *line : {"", "  ", "3900.5", "12x 4", "99999999999"}) {
+        SettingsReader bad = SettingsReader::fromLines({QString::fromLatin1(line)}, {}, PastEnd::ReadsZero);
+        EXPECT_THROW(bad.readLeadingInt(), platform::EInOutError) << '"' << line << '"';
+    }
+    SettingsReader strict = SettingsReader::fromLines({});
+    EXPECT_THROW(strict.readLeadingInt(), platform::EInOutError);
+    EXPECT_THROW(strict.readText(), platform::EInOutError);
+}
+
 TEST(KitSettingsFile, MissingFileAndFailedCommitThrow)
 {
     testsupport::TempWorkDir dir;

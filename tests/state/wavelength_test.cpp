@@ -43,50 +43,38 @@ protected:
     static void setPixels(int n) { global.DeviceConfigs[1].NrPixels = uint16_t(n); }
 };
 
+// Inside the channel's pixels, outside them, and with a pixel count the row cannot hold.
 TEST_F(WavelengthToPixelTest, InterpolatesInsideAndSignalsOutsideTheChannel)
 {
     struct Case {
         const char *name;
         int ch;
-        double wavelength;
-        float expected;
-    };
-    const Case cases[] = {
-        {"pixel 0 within the tolerance", 1, W()[0] + 0.00005, 0},
-        {"below pixel 0", 1, W()[0] - 0.001, -1},
-        {"exactly pixel 10", 1, W()[10], 10.0f},
-        {"half-way between 10 and 11", 1, (W()[10] + W()[11]) / 2, 10.5f},
-        {"a quarter into the interval at 1000", 1, W()[1000] + (W()[1001] - W()[1000]) / 4, 1000.25f},
-        {"exactly the last pixel", 1, W()[N - 1], N - 1},
-        {"last pixel within the tolerance", 1, W()[N - 1] + 0.00005, N - 1},
-        {"above the last pixel", 1, W()[N - 1] + 0.001, N + 1},
-        {"channel equal to NrOfChannels", 2, W()[10], -1},
-        {"channel beyond the tables", 200, W()[10], -1},
-    };
-    for (const Case &c : cases)
-        EXPECT_FLOAT_EQ(core::WavelengthToPixel(uint8_t(c.ch), c.wavelength), c.expected) << c.name;
-}
-
-TEST_F(WavelengthToPixelTest, PixelCountFromTheDeviceIsKeptWithinTheRow)
-{
-    struct Case {
-        const char *name;
         int nrPixels;
         double wavelength;
         float expected;
     };
     const Case cases[] = {
-        {"no pixels", 0, W()[0], -1},
-        {"no pixels, above", 0, W()[5], -1},
-        {"one pixel, on it", 1, W()[0], 0},
-        {"one pixel, above it", 1, W()[3], 2},
-        {"more pixels than the row, inside", 5000, W()[3000] + (W()[3001] - W()[3000]) / 2, 3000.5f},
-        {"more pixels than the row, last", 5000, W()[core::MaxPixels - 1], core::MaxPixels - 1},
-        {"more pixels than the row, above", 5000, W()[core::MaxPixels - 1] + 1, core::MaxPixels + 1},
+        {"pixel 0 within the tolerance", 1, N, W()[0] + 0.00005, 0},
+        {"below pixel 0", 1, N, W()[0] - 0.001, -1},
+        {"exactly pixel 10", 1, N, W()[10], 10.0f},
+        {"half-way between 10 and 11", 1, N, (W()[10] + W()[11]) / 2, 10.5f},
+        {"a quarter into the interval at 1000", 1, N, W()[1000] + (W()[1001] - W()[1000]) / 4, 1000.25f},
+        {"exactly the last pixel", 1, N, W()[N - 1], N - 1},
+        {"last pixel within the tolerance", 1, N, W()[N - 1] + 0.00005, N - 1},
+        {"above the last pixel", 1, N, W()[N - 1] + 0.001, N + 1},
+        {"channel equal to NrOfChannels", 2, N, W()[10], -1},
+        {"channel beyond the tables", 200, N, W()[10], -1},
+        {"no pixels", 1, 0, W()[0], -1},
+        {"no pixels, above", 1, 0, W()[5], -1},
+        {"one pixel, on it", 1, 1, W()[0], 0},
+        {"one pixel, above it", 1, 1, W()[3], 2},
+        {"more pixels than the row, inside", 1, 5000, W()[3000] + (W()[3001] - W()[3000]) / 2, 3000.5f},
+        {"more pixels than the row, last", 1, 5000, W()[core::MaxPixels - 1], core::MaxPixels - 1},
+        {"more pixels than the row, above", 1, 5000, W()[core::MaxPixels - 1] + 1, core::MaxPixels + 1},
     };
     for (const Case &c : cases) {
         setPixels(c.nrPixels);
-        EXPECT_FLOAT_EQ(core::WavelengthToPixel(1, c.wavelength), c.expected) << c.name;
+        EXPECT_FLOAT_EQ(core::WavelengthToPixel(uint8_t(c.ch), c.wavelength), c.expected) << c.name;
     }
 }
 

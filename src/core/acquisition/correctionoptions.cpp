@@ -153,12 +153,12 @@ void UseNonLinearityCorrection1Click()
 {
     Global &g = global;
     toggle(ui::UseNonLinearityCorrection1);
-    g.NonLinearityCorrectionOn = !g.NonLinearityCorrectionOn;
-    for (int ch = 0; ch < ChannelCount(); ++ch) {
-        uint8_t &enable = g.DeviceConfigs[ch].NonLinEnable;
+    // Every device takes the item's new state: devices that differed must not swap.
+    const bool on = MainUi().checked(ui::UseNonLinearityCorrection1);
+    g.NonLinearityCorrectionOn = on;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
         if (g.NonLinearityValid[ch])
-            enable = enable ? 0 : 1;
-    }
+            g.DeviceConfigs[ch].NonLinEnable = on ? 1 : 0;
 }
 
 void EnableTemperatureCorrection1Click()

@@ -12,8 +12,8 @@ void SubtractSavedDark1Click();
 void btnSubtractDarkClick();
 // "&Check on Saturation": the saturation dialog; OK sets every channel's detection.
 void CheckonOverexposure1Click();
-// "Use Non-Linearity Correction": toggles the correction and the enable byte of every device
-// with a valid polynomial.
+// "Use Non-Linearity Correction": toggles the correction and writes its new state into the
+// enable byte of every device with a valid polynomial.
 void UseNonLinearityCorrection1Click();
 // "E&nable Temperature Correction": toggles the check mark that the scan handler reads.
 void EnableTemperatureCorrection1Click();

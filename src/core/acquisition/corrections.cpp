@@ -1,5 +1,7 @@
 #include "core/acquisition/corrections.h"
 
+#include "platform/vectormath.h"
+#include "platform/vectorstate.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/rounding.h"
@@ -41,6 +43,23 @@ std::vector<double> &SmoothingWeights(int w)
     return weights;
 }
 
+// Smoothed values of windows t .. last into out, four windows at a time while four are left;
+// answers the first window left over. Each lane sums its window in the window's own order.
+PLATFORM_WIDE int SmoothWide(const double *x, const double *weight, int w, double divisor, double *out, int t,
+                             int last)
+{
+    namespace vec = platform::vec;
+    const int taps = 2 * w + 1;
+    for (; t + vec::Lanes - 1 <= last; t += vec::Lanes) {
+        const double *window = x + (t - w);
+        vec::Doubles sum = vec::Splat(0);
+        for (int k = 0; k < taps; ++k)
+            sum = sum + weight[k] * vec::Load(window + k);
+        vec::Store(out + t, sum / divisor);
+    }
+    return t;
+}
+
 // The smoothing of one scan, computed with Real numbers (double, or float for the all-channel
 // pass, whose results all come back rounded to single precision). True when it smoothed.
 template <typename Real>
@@ -78,9 +97,13 @@ bool SmoothChannel(int ch)
         else
             scope[t] = value;
     };
+    int t = first;
+    if constexpr (!single)
+        if (platform::WideVectors())
+            t = SmoothWide(x.data(), weight, w, divisor, scope, t, last);
     // Four windows at a time, each summed in its own order: four chains of additions run side
     // by side, and every sum is the one the window alone gives.
-    int t = first;
+    platform::ClearUpperVectorState();
     for (; t + 3 <= last; t += 4) {
         Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         const Real *window = x.data() + (t - w);
@@ -142,6 +165,7 @@ void CorrectDrift(int ch)
     const double *refReference = g.ReferenceData[ref].data();
     const double *refDark = g.DarkData[ref].data();
 
+    platform::ClearUpperVectorState();
     // Bounded by the channel's pixels: past them the wavelengths need not rise to the range's end.
     for (int i = std::max<int64_t>(kit::Trunc(WavelengthToPixel(uint8_t(ch), low)) + 1, 0);
          i < n && Real(wavelengths[i]) < high; ++i) {
@@ -169,6 +193,7 @@ void SubtractSavedDarkOf(int ch)
     const int n = std::min(ScopePixels(ch), RowPixels(ch, g.DarkData));
     double *scope = g.ScopeData[ch].data();
     const double *dark = g.DarkData[ch].data();
+    platform::ClearUpperVectorState();
     for (int p = 0; p < n; ++p)
         scope[p] -= dark[p];
     g.SavedDarkSubtracted[ch] = true;
@@ -218,6 +243,7 @@ void ApplyNonLinearityCorrection(uint8_t ch)
     const double atHigh = NonLinPolynomial(coefs, highCounts);
     double *scope = g.ScopeData[ch].data();
     const double *dark = g.DarkData[ch].data();
+    platform::ClearUpperVectorState();
     for (int p = start; p <= stop; ++p) {
         const double c = (scope[p] - dark[p]) * f;
         const double h = c < lowCounts ? atLow : c > highCounts ? atHigh : NonLinPolynomial(coefs, c);

@@ -19,15 +19,19 @@ namespace {
 const QString kWaiting = QStringLiteral("Waiting for ext. trigger");
 
 
+void prepareChannel(int ch)
+{
+    if (const int32_t r = platform::QVX_PrepareMeasure(global.DeviceHandles[ch], global.MeasConfigs[ch]))
+        ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+}
+
 // Prepares the channel and asks for `count` scans; a burst leaves them outstanding.
 void arm(int ch, int16_t count, bool burst)
 {
     Global &g = global;
-    const int32_t handle = g.DeviceHandles[ch];
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
-    if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
-        ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+    prepareChannel(ch);
     if (!g.AutoSaveFast)
         SetupMeasurementProgress();
     if (const int32_t r = MeasureScans(ch, count))
@@ -79,6 +83,12 @@ void ExternalTriggerSetting1Click()
         armForTrigger();
         return;
     }
+    // Outside sync mode the start arms the channels with the configuration they were prepared
+    // with last: a channel whose trigger was just switched off would wait for it still.
+    if (!global.SyncMode && !global.SimulationMode)
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (ChannelIsActive(ch))
+                prepareChannel(ch);
     StartStopbuttonClick(false);
     for (int ch = 0; ch < MaxChannels; ++ch)
         MainUi().setPanelText(StatusBarName(ch), TriggerPanel, QString());

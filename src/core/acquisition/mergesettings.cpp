@@ -27,10 +27,10 @@ bool validGroup(int group)
     return group >= 0 && group <= 2;
 }
 
-// A channel line: the group digit, then the rest of the line.
+// A channel line: the group digit, then the serial number field (the rest of the line).
 struct ChannelLine {
     int group = 0;
-    QString text;
+    QString serial;
 };
 
 ChannelLine readChannelLine(kit::SettingsReader &r, const QString &path)
@@ -51,7 +51,7 @@ ChannelLine readChannelLine(kit::SettingsReader &r, const QString &path)
                                         .arg(r.lineNumber())
                                         .arg(line),
                                     platform::IoInvalidNumericInput);
-    out.text = line.mid(end);
+    out.serial = line.mid(end).trimmed();
     return out;
 }
 
@@ -64,9 +64,12 @@ Global::TMergeSettings readFile(const QString &path)
     for (ChannelLine &line : lines)
         line = readChannelLine(r, path);
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        const QString serial = MergeSerial(ch);
-        const auto match = std::find_if(lines.begin(), lines.end(),
-                                        [&](const ChannelLine &l) { return l.text.contains(serial); });
+        // The whole field names the channel: "AB1" is not the line of "AB12", and a channel
+        // without a serial number has no line.
+        const QString serial = MergeSerial(ch).trimmed();
+        const auto match = std::find_if(lines.begin(), lines.end(), [&](const ChannelLine &l) {
+            return !serial.isEmpty() && l.serial == serial;
+        });
         const int group = match == lines.end() ? 0 : match->group;
         s.MergeGroup[static_cast<std::size_t>(ch)] = static_cast<uint8_t>(validGroup(group) ? group : 0);
     }

@@ -20,11 +20,12 @@ constexpr int MergeGroupNameLength = 64;
 QString MergeSerial(int ch);
 
 // Reads merge.ini into MergeSettings: merging on and in scope mode, the group of every channel in
-// use from the first line of the eight that contains its serial number (0 when none does, and for
-// a group digit other than 0, 1 or 2), the group names. A missing file is created ("0", "0 " +
-// serial per channel, "0 none" for the others, "Merge1", "Merge2", "0") and merging is off with
-// the default names; the groups stay as they were. A damaged file throws platform::EInOutError
-// (Report: nothing changed) or is taken as missing (Replace).
+// use from the first line of the eight whose serial number field is its serial number (0 when
+// none is, for a channel without a serial number, and for a group digit other than 0, 1 or 2),
+// the group names. A missing file is created ("0", "0 " + serial per channel, "0 none" for the
+// others, "Merge1", "Merge2", "0") and merging is off with the default names; the groups stay as
+// they were. A damaged file throws platform::EInOutError (Report: nothing changed) or is taken as
+// missing (Replace).
 void ReadMergeSettings(DamagedSettings damaged);
 
 // Writes merge.ini from MergeSettings; an empty group name is written as "Merge1" or "Merge2".

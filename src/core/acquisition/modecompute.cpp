@@ -1,5 +1,6 @@
 #include "core/acquisition/modecompute.h"
 
+#include "platform/vectormath.h"
 #include "platform/vectorstate.h"
 #include "state/formulas.h"
 #include "state/global.h"
@@ -28,11 +29,38 @@ inline double absorbanceOf(double s, double r)
     return std::log(r / s) * kLog10;
 }
 
+// Four pixels at a time from p on, as long as four are left; answers the first pixel left over.
+// Every value is the library logarithm's once rounded to a float, as the files store it: a
+// pixel whose fast logarithm lies too near a tie between two floats takes the library's.
+PLATFORM_WIDE_FMA int AbsorbanceWide(const double *scope, const double *dark, const double *reference, double *out,
+                                 int p, int stop)
+{
+    namespace vec = platform::vec;
+    for (; p + vec::Lanes - 1 <= stop; p += vec::Lanes) {
+        const vec::Doubles d = vec::Load(dark + p);
+        const vec::Doubles s = vec::Load(scope + p) - d;
+        const vec::Doubles r = vec::Load(reference + p) - d;
+        const vec::Doubles ratio = r / s;
+        const vec::Doubles a = vec::Log(ratio) * kLog10;
+        const vec::Mask noReference = r < 1.0;
+        const vec::Mask noSample = s < 0.1;
+        const vec::Mask unsure = ~(noReference | noSample) & ~(vec::NormalPositive(ratio) & ~vec::NearFloatTie(a));
+        vec::Store(out + p, noReference ? vec::Splat(0) : noSample ? vec::Splat(4.0) : a);
+        if (vec::Any(unsure))
+            for (int i = 0; i < vec::Lanes; ++i)
+                if (unsure[i])
+                    out[p + i] = absorbanceOf(s[i], r[i]);
+    }
+    return p;
+}
+
 // Absorbance of pixels start..stop.
 void Absorbance(const double *scope, const double *dark, const double *reference, double *out, int start, int stop)
 {
-    platform::ClearUpperVectorState();  // a library logarithm a pixel
-    for (int p = start; p <= stop; ++p)
+    int p = start;
+    if (platform::WideVectors())
+        p = AbsorbanceWide(scope, dark, reference, out, p, stop);
+    for (; p <= stop; ++p)
         out[p] = absorbanceOf(scope[p] - dark[p], reference[p] - dark[p]);
 }
 
@@ -65,6 +93,7 @@ void ComputeModeSpectrum(uint8_t ch)
     const double *reference = g.ReferenceData[ch].data();
     double *out = g.DisplayData[ch].data();
 
+    platform::ClearUpperVectorState();  // before the per-pixel loops
     switch (g.MeasMode) {
     case ModeScope:
         std::copy(scope + start, scope + stop + 1, out + start);

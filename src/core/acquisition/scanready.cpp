@@ -14,6 +14,7 @@
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
+#include "platform/vectorstate.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -65,7 +66,8 @@ bool stillMeasuring()
 bool libsPacing()
 {
     const Global::TLibsSettings &libs = global.LibsSettings;
-    return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == 0 && !libs.SingleScanOnHWTrigger;
+    return MainUi().checked(ui::KR4107LibsEnable1) && libs.HardwareSetup == Global::SpectrometerTriggersLaser &&
+           !libs.SingleScanOnHWTrigger;
 }
 
 // A counter's text, in the channel's own buffer: written with every scan without allocating.
@@ -239,6 +241,28 @@ void rearm(int ch)
         rearmChannel(ch);
 }
 
+// The channel's next scan may be armed as soon as the scan is read, before its processing, when
+// that processing is the main path's alone: it then waits for no other channel, asks the device
+// nothing, pumps no messages, saves no file (a failed save must not come back with every scan)
+// and cannot change how the channel is armed. Any sync or merge cycle, trigger, autosave,
+// automatic integration time, time series, consumer of the scan, special mode, shutter dark or
+// save on the device's inputs keeps the order read, processed, armed.
+bool armsBeforeProcessing(int ch)
+{
+    const Global &g = global;
+    const bool plainMeasurement = g.Measuring && StartStopShowsStop() && !g.SyncMode && !g.MergeSettings.MergeEnabled &&
+                                  !g.SimulationMode && !g.TimeSeriesRunning && !g.AutoSaveRunning &&
+                                  !g.AAIApplyAutoAdjust && g.AutoConfigDone && g.NormalProcessing[ch] && !g.SaveInProgress;
+    const bool noConsumer = !g.IrrChartVisible && !g.IntCalRunning && !g.AutoAdjustDarkRunning && !g.DetectorTestVisible &&
+                            !g.LabChartVisible;
+    const bool noTrigger = !ExternalTriggerMode(g.MeasConfigs[ch]) && g.ScansOutstanding[ch] == 0;
+    const bool noSave = !g.ShutterDark && !g.ShutterDarkSingle[ch] && !g.DarkSavePending[ch] && !g.SaveSpectrumOnDI[ch] &&
+                        !g.SaveDarkOnDI[ch] && !g.SaveReferenceOnDI[ch] && !g.ExtTrigSaveSpectrum[ch];
+    const WindowModel &ui = MainUi();
+    const bool noSpecialMode = !ui.checked(ui::KR4107LibsEnable1) && !ui.checked(ui::byTrevaloINLINEUVVIS1);
+    return plainMeasurement && noConsumer && noTrigger && noSave && noSpecialMode;
+}
+
 // With merging: the whole configuration once the cycle is complete.
 void dispatchMergedCycle()
 {
@@ -298,6 +322,7 @@ void correctDarkForTemperature(int ch)
     std::vector<double> &scope = g.ScopeData[static_cast<std::size_t>(ch)];
     const std::vector<double> &dark = g.DarkData[static_cast<std::size_t>(ch)];
     const int stop = std::min<int>({m.StopPixel, static_cast<int>(scope.size()) - 1, static_cast<int>(dark.size()) - 1});
+    platform::ClearUpperVectorState();
     for (int p = m.StartPixel; p <= stop; ++p) {
         const auto i = static_cast<std::size_t>(p);
         const auto c = static_cast<float>(f * dark[i] - dark[i]);
@@ -322,8 +347,9 @@ void correctDarkForTemperature(int ch)
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
-// Reads, corrects and hands on the scan; answers whether a scan was read and its maximum.
-bool readAndProcess(int ch, bool wasSaturated, double &maximum)
+// Reads, corrects and hands on the scan; answers whether a scan was read and its maximum, and
+// whether the channel was armed again meanwhile.
+bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
 {
     Global &g = global;
     const MeasConfig &m = g.MeasConfigs[ch];
@@ -346,6 +372,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
             g.ScanTimestamp[ch] = timestamp;
             std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
+        platform::ClearUpperVectorState();  // before the per-pixel loops
         if (read)
             maximum = PeakOf(buffer.data(), count);
 
@@ -355,6 +382,7 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
                 flags.resize(device.NrPixels);
             if (platform::QVX_GetSaturatedPixels(handle, flags.data(), device.NrPixels) != 0)
                 std::fill_n(flags.begin(), count, uint8_t{0});  // no flags: nothing saturated
+            platform::ClearUpperVectorState();
             for (int i = 0; i < count; ++i) {
                 g.SaturatedPixels[ch][m.StartPixel + i] = flags[i];
                 if (flags[i] != 0)
@@ -381,6 +409,10 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum)
         correctDarkForTemperature(ch);
     }
 
+    // The device is done with: its next scan runs while this one is processed.
+    armed = armsBeforeProcessing(ch);
+    if (armed)
+        rearm(ch);
     dispatch(ch);
     return read;
 }
@@ -423,16 +455,18 @@ void onScan(platform::LPARAM handle)
 
     bool read = false;
     double maximum = 0;
+    bool armed = false;
     if (takesPart(ch)) {
         // Let the other channels' scans in first; in sync mode only once the cycle is complete.
         if (!g.SyncMode || !anyOutstanding())
             QCoreApplication::processEvents();
         if (!g.ProgramClosing)
-            read = readAndProcess(ch, wasSaturated, maximum);
+            read = readAndProcess(ch, wasSaturated, maximum, armed);
     }
     if (g.AAIApplyAutoAdjust && read)
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
-    rearm(ch);
+    if (!armed)
+        rearm(ch);
 }
 
 void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
@@ -441,11 +475,15 @@ void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)
     const int ch = g.ProgramClosing ? 0 : channelOfHandle(handle);
     if (ch < 0)
         return;
-    // The rows were sized when the mode started; the device may report more scans than fit.
-    const auto fit = std::min({static_cast<std::size_t>(scans), g.StoreToRamScans.size(), g.StoreToRamTimestamps.size()});
-    for (std::size_t i = 0; i < fit; ++i) {
-        std::vector<double> &row = g.StoreToRamScans[i];
-        if (platform::QVX_GetScopeData(g.DeviceHandles[ch], g.StoreToRamTimestamps[i], row.data(), row.size()) == 0)
+    // The rows were sized when the mode started; the device may report more scans than fit. The
+    // scans read fill the rows from the first on: a failed read leaves no gap.
+    const auto rows = std::min(g.StoreToRamScans.size(), g.StoreToRamTimestamps.size());
+    for (platform::WPARAM i = 0; i < scans; ++i) {
+        const auto next = static_cast<std::size_t>(std::max(g.StoreToRamCount, 0));
+        if (next >= rows)
+            break;
+        std::vector<double> &row = g.StoreToRamScans[next];
+        if (platform::QVX_GetScopeData(g.DeviceHandles[ch], g.StoreToRamTimestamps[next], row.data(), row.size()) == 0)
             ++g.StoreToRamCount;
     }
     platform::PostMessage(g_storeToRamWindow.data(), platform::WM_STORETORAM, 0, 0);

@@ -1,6 +1,7 @@
 #include "core/device/devicechange.h"
 
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/detection.h"
 #include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
 #include "core/device/runstate.h"
@@ -15,7 +16,9 @@
 #include "state/windowmodel.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace core {
 
@@ -29,10 +32,52 @@ void deactivateAll()
     }
 }
 
-void rereadDevicesAndRestart()
+// A device of the list: its serial number and user-friendly name.
+struct ListedDevice {
+    QString serial;
+    QString name;
+};
+
+std::vector<ListedDevice> listedDevices()
 {
+    std::vector<ListedDevice> out;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
+        if (!serial.isEmpty())
+            out.push_back({serial, FixedText(global.DeviceConfigs[ch].FriendlyName)});
+    }
+    return out;
+}
+
+// Names every device of before that the list no longer holds.
+void reportRemoved(const std::vector<ListedDevice> &before)
+{
+    const std::vector<ListedDevice> now = listedDevices();
+    for (const ListedDevice &d : before) {
+        if (std::any_of(now.begin(), now.end(), [&](const ListedDevice &n) { return n.serial == d.serial; }))
+            continue;
+        platform::ShowMessage(
+            QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(d.name, d.serial));
+    }
+}
+
+// The devices are listed and read again. Those that stay keep what the user set (their
+// configuration, measurement settings and settings-file values); their sync roles and merge
+// groups follow them to their new channels.
+void rereadDevicesAndRestart(const std::vector<KeptDevice> &kept)
+{
+    Global &g = global;
     LoadWavelengthCalibrations(nullptr);
-    ResetMeasurementState();
+    if (!g.SimulationMode) {
+        for (int ch = 0; ch < g.NrOfChannels; ++ch)
+            g.SyncRoles[ch] = SyncRoleOf(g.SecureBlocks[ch].SyncRole);
+        MainUi().setVisible(ui::MergeChannelSettings1, g.NrOfChannels > 1);
+        if (g.NrOfChannels < 2)
+            g.MergeSettings.MergeEnabled = false;
+        else
+            CallHook(hooks.ReadMergeSettings);
+    }
+    ResetMeasurementState(kept);
     AllocateSpectrumArrays();
     ConfigureMainWindow(true);
     if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop")) {
@@ -56,13 +101,16 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
         return;
     }
     if (event == platform::DBT_DEVICEARRIVAL) {
+        const std::vector<KeptDevice> kept = KeepDeviceSettings();
         deactivateAll();
         global.ReenumerateDevices = true;
         global.ChannelActive[0] = 1;
-        rereadDevicesAndRestart();
+        rereadDevicesAndRestart(kept);
         global.DeviceListChanged = true;
     } else if (event == platform::DBT_DEVICEREMOVECOMPLETE) {
         global.IgnoreToAllClick = true;
+        const std::vector<KeptDevice> kept = KeepDeviceSettings();
+        const std::vector<ListedDevice> before = listedDevices();
         deactivateAll();
         if (global.NrOfChannels < 2) {
             global.ChannelActive.fill(0);
@@ -75,7 +123,8 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
             ConfigureMainWindow(true);
         } else {
             global.ReenumerateDevices = true;
-            rereadDevicesAndRestart();
+            rereadDevicesAndRestart(kept);
+            reportRemoved(before);
         }
         global.IgnoreToAllClick = false;
         global.DeviceListChanged = true;

@@ -11,6 +11,7 @@
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -236,11 +237,11 @@ void applyDefaultSettings(int ch)
     }
 }
 
-void writeSettingsFile(int ch, const QString &path, double bottomMin, double bottomMax)
+// The 34 lines of the channel's settings file.
+void putSettingsLines(kit::SettingsWriter &w, int ch, double bottomMin, double bottomMax)
 {
     const Global &g = global;
     const WindowModel &model = MainUi();
-    kit::SettingsWriter w(path);
     w.writeInt(g.SplineEnabled[ch]);
     for (int m = 0; m < 4; ++m) {
         w.writeReal(g.YAxisMin[m]);
@@ -272,38 +273,53 @@ void writeSettingsFile(int ch, const QString &path, double bottomMin, double bot
     w.writeInt(g.ScansPerTrigger[ch]);
     w.writeFlag(model.visible(ui::EnableTemperatureCorrection1) && model.checked(ui::EnableTemperatureCorrection1) &&
                 g.DeviceConfigs[ch].DetectorType == DetectorHam92xx);
+}
+
+void writeSettingsFile(int ch, const QString &path, double bottomMin, double bottomMax)
+{
+    kit::SettingsWriter w(path);
+    putSettingsLines(w, ch, bottomMin, bottomMax);
     w.commit();
 }
 
-// The settings file of the channel; a channel without a file of its own, or whose file is
-// missing or unreadable, takes the defaults (and its file is written anew when it has one).
+// Lines 1 to 34; throws platform::EInOutError at a bad line among the first 33.
+void readSettings(int ch, kit::SettingsReader &reader)
+{
+    readSettingsLines(ch, reader);
+    std::optional<int64_t> line34;
+    try {
+        line34 = reader.readInt64();
+    } catch (const platform::EInOutError &) {
+        // A file from before the temperature correction existed.
+    }
+    applyTemperatureLine(ch, line34);
+}
+
+// The settings file of the channel; a channel without a file of its own takes the defaults.
+// A missing file is written anew with them, a damaged one is replaced by them.
 void readDeviceSettings(int ch, const QString &serial)
 {
-    const QString found = serial.isEmpty() ? QString() : kit::FindFile(deviceFile(serial, ".ini"));
-    if (!found.isEmpty()) {
-        try {
-            kit::SettingsReader reader(found);
-            readSettingsLines(ch, reader);
-            std::optional<int64_t> line34;
-            try {
-                line34 = reader.readInt64();
-            } catch (const platform::EInOutError &) {
-                // A file from before the temperature correction existed.
-            }
-            applyTemperatureLine(ch, line34);
-            return;
-        } catch (const platform::EInOutError &) {
-        }
-    }
-    applyDefaultSettings(ch);
-    if (serial.isEmpty())
+    if (serial.isEmpty()) {
+        applyDefaultSettings(ch);
         return;
-    // A file that cannot be written is reported; the channels are set up all the same.
-    try {
-        writeSettingsFile(ch, deviceFile(serial, ".ini"), global.SavedBottomAxisMin, global.SavedBottomAxisMax);
-    } catch (const platform::EInOutError &e) {
-        platform::ShowMessage(e.message());
     }
+    LoadSettingsFile(
+        serial + QStringLiteral(".ini"),
+        [ch](const QString &path) {
+            kit::SettingsReader reader(path);
+            readSettings(ch, reader);
+        },
+        [ch] { applyDefaultSettings(ch); },
+        [ch, &serial] {
+            // A file that cannot be written is reported; the channels are set up all the same.
+            try {
+                writeSettingsFile(ch, deviceFile(serial, ".ini"), global.SavedBottomAxisMin,
+                                  global.SavedBottomAxisMax);
+            } catch (const platform::EInOutError &e) {
+                platform::ShowMessage(e.message());
+            }
+        },
+        DamagedSettings::Replace);
 }
 
 // A configuration read back as the blank default gets the device's last good one from its
@@ -356,6 +372,45 @@ void measConfigFromDevice(int ch)
     m.LaserDelay = s.LaserDelay;
     m.LaserWidth = s.LaserWidth;
     m.LaserWavelength = s.LaserWavelength;
+}
+
+// The measurement settings into the configuration's stand-alone block, as the device keeps them
+// from one run to the next.
+void storeMeasurementSettings(int ch, DeviceConfig &config)
+{
+    const MeasConfig &m = global.MeasConfigs[ch];
+    MeasConfig &s = config.StandAloneMeas;
+    s.StartPixel = m.StartPixel;
+    s.StopPixel = m.StopPixel;
+    s.IntegrationTime = m.IntegrationTime;
+    s.IntegrationDelay = m.IntegrationDelay;
+    s.NrOfAverages = m.NrOfAverages;
+    s.DynamicDark = m.DynamicDark;
+    s.SaturationDetection = m.SaturationDetection;
+    s.TriggerMode = m.TriggerMode;
+    s.TriggerSource = m.TriggerSource;
+    s.TriggerSourceType = m.TriggerSourceType;
+    s.StrobeControl = m.StrobeControl;
+    s.LaserDelay = m.LaserDelay;
+    s.LaserWidth = m.LaserWidth;
+    s.LaserWavelength = m.LaserWavelength;
+    s.SmoothPixels = static_cast<uint16_t>(std::max<int16_t>(global.SmoothingPixels[ch], 0));
+}
+
+// The serial number of the device list entry of the channel, which finds a device again after
+// the list was read anew.
+QString listedSerial(int ch)
+{
+    return FixedText(global.DeviceIdentities[ch].SerialNumber);
+}
+
+const KeptDevice *keptDevice(const std::vector<KeptDevice> &kept, int ch)
+{
+    const QString serial = listedSerial(ch);
+    if (serial.isEmpty() || !global.DeviceConfigRead[ch])
+        return nullptr;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptDevice &k) { return k.serial == serial; });
+    return found == kept.end() ? nullptr : &*found;
 }
 
 bool externallyTriggered(const MeasConfig &m)
@@ -620,22 +675,59 @@ void ReadDeviceBackup(const QByteArray &bytes, DeviceConfig &config, const QStri
     config = c;
 }
 
-void RestoreDeviceSettings()
+std::vector<KeptDevice> KeepDeviceSettings()
+{
+    const Global &g = global;
+    std::vector<KeptDevice> kept;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const QString serial = listedSerial(ch);
+        if (g.ChannelActive[ch] != 1 || !g.DeviceConfigRead[ch] || serial.isEmpty())
+            continue;
+        KeptDevice k{serial, g.DeviceConfigs[ch], {}};
+        storeMeasurementSettings(ch, k.config);
+        kit::SettingsWriter lines{QString()};
+        putSettingsLines(lines, ch, g.SavedBottomAxisMin, g.SavedBottomAxisMax);
+        k.settingsLines = lines.lines();
+        kept.push_back(std::move(k));
+    }
+    return kept;
+}
+
+void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
 {
     Global &g = global;
     g.DeviceListChanged = false;
     std::vector<int> active;
+    std::vector<std::pair<int, const KeptDevice *>> staying;
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         const QString serial = DeviceFileSerial(ch);
-        // Only a configuration really read from the device is compared with the blank default;
-        // the backup then goes back into that device alone.
-        if (!serial.isEmpty() && g.DeviceConfigRead[ch] && IsBlankDefaultConfig(g.DeviceConfigs[ch]))
+        const KeptDevice *k = keptDevice(kept, ch);
+        if (k) {
+            g.DeviceConfigs[ch] = k->config;
+            g.ChannelNames[ch] = FixedText(k->config.FriendlyName);
+        } else if (!serial.isEmpty() && g.DeviceConfigRead[ch] && IsBlankDefaultConfig(g.DeviceConfigs[ch])) {
+            // Only a configuration really read from the device is compared with the blank
+            // default; the backup then goes back into that device alone.
             restoreFromBackup(ch, serial);
+        }
         active.push_back(ch);
         measConfigFromDevice(ch);
-        readDeviceSettings(ch, serial);
+        if (k)
+            staying.emplace_back(ch, k);
+        else
+            readDeviceSettings(ch, serial);
+    }
+    // The devices that stay are read last, so that the settings they share with the others
+    // (cursor, axes, experiment, options) stay as they were.
+    for (const auto &[ch, k] : staying) {
+        try {
+            kit::SettingsReader reader = kit::SettingsReader::fromLines(k->settingsLines);
+            readSettings(ch, reader);
+        } catch (const platform::EInOutError &) {
+            readDeviceSettings(ch, DeviceFileSerial(ch));
+        }
     }
     decideSyncMode(active);
     for (int i = 0; i < MaxChannels; ++i)
@@ -653,23 +745,7 @@ void SaveDeviceSettings()
         if (g.ChannelActive[ch] != 1)
             continue;
         DeviceConfig &config = g.DeviceConfigs[ch];
-        const MeasConfig &m = g.MeasConfigs[ch];
-        MeasConfig &s = config.StandAloneMeas;
-        s.StartPixel = m.StartPixel;
-        s.StopPixel = m.StopPixel;
-        s.IntegrationTime = m.IntegrationTime;
-        s.IntegrationDelay = m.IntegrationDelay;
-        s.NrOfAverages = m.NrOfAverages;
-        s.DynamicDark = m.DynamicDark;
-        s.SaturationDetection = m.SaturationDetection;
-        s.TriggerMode = m.TriggerMode;
-        s.TriggerSource = m.TriggerSource;
-        s.TriggerSourceType = m.TriggerSourceType;
-        s.StrobeControl = m.StrobeControl;
-        s.LaserDelay = m.LaserDelay;
-        s.LaserWidth = m.LaserWidth;
-        s.LaserWavelength = m.LaserWavelength;
-        s.SmoothPixels = static_cast<uint16_t>(std::max<int16_t>(g.SmoothingPixels[ch], 0));
+        storeMeasurementSettings(ch, config);
 
         const QString serial = DeviceFileSerial(ch);
         // The backup and the EEPROM hold the user's calibration: only a configuration read from

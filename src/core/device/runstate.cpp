@@ -22,7 +22,7 @@ bool ShowsDetectorTemperature(int ch)
     return cooledType && c.TecEnable != 0;
 }
 
-void ResetMeasurementState()
+void ResetMeasurementState(const std::vector<KeptDevice> &kept)
 {
     Global &g = global;
     WindowModel &model = MainUi();
@@ -44,7 +44,7 @@ void ResetMeasurementState()
     g.AutoSaveRunning = false;
     g.AutoSaveFast = false;
 
-    RestoreDeviceSettings();
+    RestoreDeviceSettings(kept);
 
     g.Measuring = false;
     g.TimeSeriesRunning = false;

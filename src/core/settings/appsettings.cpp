@@ -211,7 +211,7 @@ void LoadLibsIni()
         s.IntDelayLast.fill(5.0);
         s.TimeBetweenScans = 1000;
         s.PulseWidth = 15.0;
-        s.HardwareSetup = 0;
+        s.HardwareSetup = Global::SpectrometerTriggersLaser;
         if (const std::optional<uint32_t> averages = averagesFromEdit()) {
             s.NrOfAverages = *averages;
             g.MeasConfigs[0].NrOfAverages = *averages;

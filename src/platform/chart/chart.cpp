@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -47,7 +48,170 @@ void SaveImage(const QImage &image, const QString &path, const char *format)
 
 // --- plot widget and after-draw layer -----------------------------------------------------------
 
-PlotWidget::PlotWidget(ChartImpl &impl, QWidget *parent) : QCustomPlot(parent), m_impl(impl) {}
+PlotWidget::PlotWidget(ChartImpl &impl, QWidget *parent) : QCustomPlot(parent), m_impl(impl)
+{
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { m_replotted = m_buffering = true; });
+    connect(this, &QCustomPlot::afterReplot, this, [this] { m_buffering = false; });
+}
+
+bool PlotWidget::buffersAsLaidOut() const
+{
+    if (mPaintBuffers.size() != kBuffers)
+        return false;
+    return std::all_of(mPaintBuffers.begin(), mPaintBuffers.end(), [this](const auto &buffer) {
+        return buffer && !buffer->invalidated() && buffer->size() == viewport().size();
+    });
+}
+
+QImage PlotWidget::newPicture() const
+{
+    const double ratio = bufferDevicePixelRatio();
+    QImage picture(viewport().size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+QRect PlotWidget::seriesArea() const
+{
+    // Where the series layer draws (its clip, one pixel up as the layer sets it).
+    return axisRect()->rect().translated(0, -1);
+}
+
+void PlotWidget::pictureFromBuffers()
+{
+    DrawingScope scope(m_impl);
+    m_replotted = m_buffering = false;
+    m_kept = false;
+    m_opaque = mBackgroundBrush.isOpaque() && mViewport == rect();
+    if (buffersAsLaidOut()) {
+        keepPictures();
+        if (compose())
+            return;
+        m_kept = false;
+    }
+    // Not the buffers or layers this picture is made of: everything drawn afresh.
+    m_picture = newPicture();
+    QCPPainter painter(&m_picture);
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    draw(&painter);
+}
+
+void PlotWidget::keepPictures()
+{
+    // Below the series, and beside their area what lies over them.
+    m_under = newPicture();
+    {
+        QCPPainter painter(&m_under);
+        if (mBackgroundBrush.style() != Qt::NoBrush)
+            painter.fillRect(mViewport, mBackgroundBrush);
+        drawBackground(&painter);
+        mPaintBuffers[0]->draw(&painter);
+        painter.setClipRegion(QRegion(viewport()) - seriesArea());
+        mPaintBuffers[2]->draw(&painter);
+    }
+    m_over = newPicture();
+    {
+        QCPPainter painter(&m_over);
+        mPaintBuffers[2]->draw(&painter);
+    }
+    // Where the over-picture covers the series' area: runs of pixels, row by row.
+    const QRect area = seriesArea() & QRect(QPoint(0, 0), viewport().size());
+    if (m_over.devicePixelRatio() != 1.0) {
+        m_overInArea = area;
+    } else {
+        QList<QRect> runs;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(m_over.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qAlpha(row[x]) == 0)
+                    continue;
+                const int from = x;
+                while (x <= area.right() && qAlpha(row[x]) != 0)
+                    ++x;
+                runs.append(QRect(from, y, x - from, 1));
+            }
+        }
+        m_overInArea = QRegion();
+        m_overInArea.setRects(runs.constData(), static_cast<int>(runs.size()));
+    }
+    m_keptArea = seriesArea();
+    m_keptRanges = axisRanges();
+    m_kept = true;
+}
+
+std::vector<QCPRange> PlotWidget::axisRanges() const
+{
+    std::vector<QCPRange> ranges;
+    for (const QCPAxis *axis : axisRect()->axes())
+        ranges.push_back(axis->range());
+    return ranges;
+}
+
+bool PlotWidget::compose()
+{
+    QCPLayer *seriesLayer = layer(QStringLiteral("main"));
+    QCPLayer *afterDrawLayer = layer(kAfterDrawLayer);
+    // The kept pictures fit the layout and the axes they were drawn with.
+    if (!m_kept || !seriesLayer || !afterDrawLayer || m_under.size() != viewport().size() * bufferDevicePixelRatio() ||
+        seriesArea() != m_keptArea || axisRanges() != m_keptRanges)
+        return false;
+    // Only series on their layer (and layouts, which draw nothing), only the after-draw painting
+    // on its own.
+    std::vector<SeriesPlottable *> series;
+    for (QCPLayerable *child : seriesLayer->children()) {
+        if (auto *s = dynamic_cast<SeriesPlottable *>(child))
+            series.push_back(s);
+        else if (!qobject_cast<QCPLayout *>(child))
+            return false;
+    }
+    std::vector<OverlayLayerable *> afterDraw;
+    for (QCPLayerable *child : afterDrawLayer->children()) {
+        auto *a = dynamic_cast<OverlayLayerable *>(child);
+        if (!a)
+            return false;
+        afterDraw.push_back(a);
+    }
+
+    if (m_picture.size() != m_under.size())
+        m_picture = newPicture();
+    std::memcpy(m_picture.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+    QCPPainter painter(&m_picture);
+    for (SeriesPlottable *s : series)
+        s->drawOnto(&painter);
+    painter.save();
+    painter.setClipRegion(m_overInArea);
+    painter.drawImage(0, 0, m_over);
+    painter.restore();
+    for (OverlayLayerable *a : afterDraw)
+        a->drawOnto(&painter);
+    return true;
+}
+
+bool PlotWidget::drawFrame()
+{
+    if (m_replotted)
+        pictureFromBuffers();
+    else if (!compose())
+        return false;
+    update();
+    return true;
+}
+
+void PlotWidget::paintEvent(QPaintEvent *event)
+{
+    if (m_replotted)
+        pictureFromBuffers();
+    if (m_picture.isNull()) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (m_opaque)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_picture);
+}
 
 void PlotWidget::mousePressEvent(QMouseEvent *event) { m_impl.press(event); }
 void PlotWidget::mouseMoveEvent(QMouseEvent *event) { m_impl.move(event); }
@@ -70,6 +234,8 @@ void OverlayLayerable::applyDefaultAntialiasingHint(QCPPainter *painter) const
 
 void OverlayLayerable::draw(QCPPainter *painter)
 {
+    if (static_cast<PlotWidget *>(mParentPlot)->buffering())
+        return;  // drawn into the picture instead
     DrawingScope scope(m_impl);
     painter->save();
     // An exception must not unwind through the plotting library's paint code.
@@ -91,6 +257,9 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw one, while background, grid, axes and legend keep what they drew.
     plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
     plot->setCurrentLayer(QStringLiteral("main"));
+    // Four buffers, as the picture on screen is put together: below the series, the series, over
+    // them (axes, legend and the library's own overlay, which nothing here uses), after-draw.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     QCPAxisRect *rect = plot->axisRect();
     axes[int(AxisId::Left)].reset(new ChartAxis(q, AxisId::Left, rect->axis(QCPAxis::atLeft)));
@@ -162,10 +331,14 @@ void ChartImpl::frame()
         plot->replot(QCustomPlot::rpImmediateRefresh);
         return;
     }
-    DrawingScope scope(*this);
-    plot->layer(QStringLiteral("main"))->replot();
-    plot->layer(kAfterDrawLayer)->replot();
-    ++replots;
+    {
+        DrawingScope scope(*this);
+        if (plot->drawFrame()) {
+            ++replots;
+            return;
+        }
+    }
+    plot->replot(QCustomPlot::rpImmediateRefresh);
 }
 
 void ChartImpl::prepare()
@@ -270,6 +443,7 @@ void ChartImpl::applyTitle()
         if (!titleElement) {
             layout->insertRow(0);
             titleElement = new QCPTextElement(plot);
+            titleElement->setLayer(QStringLiteral("axes"));  // the series' layer holds only series
             layout->addElement(0, 0, titleElement);
         }
         titleElement->setText(titleLines.join(QLatin1Char('\n')));
@@ -603,7 +777,10 @@ void Chart::repaintOverlay()
         d->plot,
         [impl = d.get()] {
             impl->overlayQueued = false;
-            impl->plot->layer(kAfterDrawLayer)->replot();
+            impl->ensureLayout();  // a picture of another size left its layout
+            DrawingScope scope(*impl);
+            if (!impl->plot->drawFrame())
+                impl->markDirty();
         },
         Qt::QueuedConnection);
 }

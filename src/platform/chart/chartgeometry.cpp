@@ -1,34 +1,133 @@
 #include "platform/chart/chartgeometry.h"
 
+#include "platform/vectorstate.h"
+
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
+
+void MinMaxColumns::start(double column, QPointF p)
+{
+    finish();
+    m_open = true;
+    m_column = column;
+    m_low = m_high = p;
+    m_single = true;
+}
+
+void MinMaxColumns::finish()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_single) {
+        m_out.push_back(m_low);
+    } else if (m_lowFirst) {
+        m_out.push_back(m_low);
+        m_out.push_back(m_high);
+    } else {
+        m_out.push_back(m_high);
+        m_out.push_back(m_low);
+    }
+}
 
 std::vector<QPointF> DecimateMinMax(const std::vector<QPointF> &points)
 {
     std::vector<QPointF> out;
     out.reserve(points.size());
-    std::size_t i = 0;
-    while (i < points.size()) {
-        const double column = std::floor(points[i].x());
-        std::size_t lo = i, hi = i, end = i + 1;
-        while (end < points.size() && std::floor(points[end].x()) == column) {
-            if (points[end].y() < points[lo].y())
-                lo = end;
-            if (points[end].y() > points[hi].y())
-                hi = end;
-            ++end;
-        }
-        if (lo == hi) {
-            out.push_back(points[lo]);
-        } else {
-            out.push_back(points[std::min(lo, hi)]);
-            out.push_back(points[std::max(lo, hi)]);
-        }
-        i = end;
-    }
+    MinMaxColumns columns(out);
+    for (const QPointF &p : points)
+        columns.add(p);
+    columns.finish();
     return out;
+}
+
+namespace {
+
+// Cuts the segment a-b to the box [left, right] x [top, bottom]; false when nothing is left.
+bool ClipSegment(QPointF &a, QPointF &b, double left, double top, double right, double bottom)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - left, right - a.x(), a.y() - top, bottom - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return false;
+    const QPointF from = a;
+    a = from + QPointF(dx, dy) * t0;
+    b = from + QPointF(dx, dy) * t1;
+    return true;
+}
+
+} // namespace
+
+void DrawThinPolyline(QImage &image, const QRect &clip, const std::vector<QPointF> &points, QRgb color)
+{
+    const QRect box = clip & image.rect();
+    if (box.isEmpty() || points.empty())
+        return;
+    ClearUpperVectorState();
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    // The pixel a point lies in; the box's pixels span [left, right + 1).
+    const auto pixelOf = [&](QPointF p) {
+        return QPoint(std::clamp(static_cast<int>(FloorPixel(p.x())), box.left(), box.right()),
+                      std::clamp(static_cast<int>(FloorPixel(p.y())), box.top(), box.bottom()));
+    };
+    const double left = box.left(), top = box.top();
+    const double right = box.right() + 0.999, bottom = box.bottom() + 0.999;
+    if (points.size() == 1) {
+        const QPointF p = points[0];
+        if (p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom) {
+            const QPoint at = pixelOf(p);
+            reinterpret_cast<QRgb *>(bits + at.y() * stride)[at.x()] = color;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        QPointF a = points[i], b = points[i + 1];
+        const auto inside = [&](QPointF p) { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; };
+        if (!(inside(a) && inside(b)) && !ClipSegment(a, b, left, top, right, bottom))
+            continue;
+        // Both ends in the box, so every pixel between them is.
+        const QPoint from = pixelOf(a), to = pixelOf(b);
+        const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+        const qsizetype xStep = to.x() < from.x() ? -1 : 1;
+        const qsizetype yStep = to.y() < from.y() ? -stride / 4 : stride / 4;
+        auto *pixel = reinterpret_cast<QRgb *>(bits + from.y() * stride) + from.x();
+        // Along the longer direction one pixel a step; across it when the error passes half.
+        const int steps = std::max(dx, dy);
+        const int across = std::min(dx, dy);
+        const qsizetype along = dy > dx ? yStep : xStep;
+        const qsizetype aside = dy > dx ? xStep : yStep;
+        int error = steps / 2;
+        *pixel = color;
+        for (int k = 0; k < steps; ++k) {
+            pixel += along;
+            error -= across;
+            if (error < 0) {
+                pixel += aside;
+                error += steps;
+            }
+            *pixel = color;
+        }
+    }
 }
 
 double DistanceToSegment(QPointF p, QPointF a, QPointF b)

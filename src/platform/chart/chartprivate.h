@@ -14,10 +14,35 @@ class QRubberBand;
 
 namespace platform {
 
+// Runs draw clipped as a layer clips its layerables (one pixel up, as the plotting library does).
+template <typename Draw>
+void DrawClippedAsLayer(QCPPainter *painter, const QRect &clip, Draw draw)
+{
+    painter->save();
+    painter->setClipRect(clip.translated(0, -1));
+    draw();
+    painter->restore();
+}
+
+// Pixels further out than this are pulled in: painters misbehave on huge coordinates, and a
+// point this far off changes nothing visible of the lines leading to it.
+constexpr double kFarPixel = 50000;
+double ClampPixel(double v);
+QPen SeriesPen(const QColor &color, PenStyle style, int width);
+
 // Draws a ChartSeries from its own point vectors, so the data is held once.
 class SeriesPlottable : public QCPAbstractPlottable {
 public:
     SeriesPlottable(ChartSeries &series, QCPAxis *keyAxis, QCPAxis *valueAxis);
+    // Draws the series as its layer would.
+    void drawOnto(QCPPainter *painter)
+    {
+        if (realVisibility())
+            DrawClippedAsLayer(painter, clipRect(), [&] {
+                applyDefaultAntialiasingHint(painter);
+                draw(painter);
+            });
+    }
     double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
     QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
@@ -35,6 +60,14 @@ private:
 class OverlayLayerable : public QCPLayerable {
 public:
     OverlayLayerable(QCustomPlot *plot, ChartImpl &impl);
+    void drawOnto(QCPPainter *painter)
+    {
+        if (realVisibility())
+            DrawClippedAsLayer(painter, clipRect(), [&] {
+                applyDefaultAntialiasingHint(painter);
+                draw(painter);
+            });
+    }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter *painter) const override;
@@ -44,13 +77,25 @@ private:
     ChartImpl &m_impl;
 };
 
+// The picture on screen is made here and copied whole at a paint. A replot draws the layers into
+// their buffers, all but the series and the after-draw layer, and keeps from them what stays until
+// the next replot: everything below the series and, beside their area, over them (the
+// under-picture), and what lies over the series inside their area (axes, ticks, legend). Every
+// frame, after a replot or of new data, starts from a copy of the under-picture and draws the
+// series, those few pixels over them, and the after-draw layer.
 class PlotWidget : public QCustomPlot {
 public:
     PlotWidget(ChartImpl &impl, QWidget *parent);
     void layoutNow() { updateLayout(); }
     bool replotQueued() const { return mReplotQueued; }
+    // A replot draws the layer buffers: the series and the after-draw layer leave theirs empty.
+    bool buffering() const { return m_buffering; }
+    // The picture with the series' and after-draw layers drawn anew; false when the kept
+    // pictures are gone (a replot brings them back).
+    bool drawFrame();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -58,7 +103,29 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The layers' buffers: background and grid, the series, axes and legend, the after-draw layer.
+    static constexpr int kBuffers = 4;
+    bool buffersAsLaidOut() const;
+    QImage newPicture() const;
+    // Makes the picture on screen after a replot, and keeps what stays until the next one.
+    void pictureFromBuffers();
+    void keepPictures();
+    // The picture from the kept ones, with the series and after-draw layers drawn anew.
+    bool compose();
+    QRect seriesArea() const;
+    std::vector<QCPRange> axisRanges() const;
+
     ChartImpl &m_impl;
+    bool m_replotted = false;   // the buffers were drawn since the picture was made
+    bool m_buffering = false;
+    bool m_kept = false;        // the under- and over-pictures fit the buffers
+    bool m_opaque = false;      // the picture covers the widget: it is copied, not blended
+    QImage m_picture;
+    QImage m_under;
+    QImage m_over;
+    QRegion m_overInArea;       // where the over-picture covers the series' area
+    QRect m_keptArea;
+    std::vector<QCPRange> m_keptRanges;
 };
 
 struct ChartImpl {

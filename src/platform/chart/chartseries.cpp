@@ -3,6 +3,9 @@
 #include "platform/chart/chartgeometry.h"
 #include "platform/chart/chartprivate.h"
 #include "platform/polyfit.h"
+#include "platform/vectorstate.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +13,6 @@
 #include <stdexcept>
 
 namespace platform {
-
-namespace {
-
-constexpr double kHitTolerance = 3;
-// Pixels further out than this are pulled in: painters misbehave on huge coordinates, and a
-// point this far off changes nothing visible of the lines leading to it.
-constexpr double kFarPixel = 50000;
 
 double ClampPixel(double v) { return std::clamp(v, -kFarPixel, kFarPixel); }
 
@@ -34,6 +30,10 @@ QPen SeriesPen(const QColor &color, PenStyle style, int width)
     }
     return pen;
 }
+
+namespace {
+
+constexpr double kHitTolerance = 3;
 
 void DrawMarker(QPainter &painter, PointerStyle style, QPointF c, double r, const QColor &color)
 {
@@ -80,6 +80,53 @@ double BarHalfWidth(const std::vector<QPointF> &points)
     return std::isfinite(spacing) ? std::max(0.5, 0.35 * spacing) : 10.0;
 }
 
+// Value to pixel along an axis, as the axis converts it; on a linear axis by one multiply-add
+// a point.
+class PixelMap {
+public:
+    explicit PixelMap(const QCPAxis *axis) : m_axis(axis)
+    {
+        m_linear = axis->scaleType() == QCPAxis::stLinear && axis->axisRect() && axis->range().size() != 0;
+        if (!m_linear)
+            return;
+        const QCPRange range = axis->range();
+        const QRect rect = axis->axisRect()->rect();
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double length = horizontal ? rect.width() : -rect.height();
+        m_origin = horizontal ? rect.left() : rect.bottom();
+        m_from = axis->rangeReversed() ? range.upper : range.lower;
+        m_scale = (axis->rangeReversed() ? -length : length) / range.size();
+    }
+    double operator()(double value) const
+    {
+        return m_linear ? m_origin + (value - m_from) * m_scale : m_axis->coordToPixel(value);
+    }
+
+private:
+    const QCPAxis *m_axis;
+    bool m_linear = false;
+    double m_origin = 0, m_from = 0, m_scale = 0;
+};
+
+// The image a thin line may be drawn into directly: the painter paints on an image of 32-bit
+// pixels as they are (no transform, no blending), the pen is solid, opaque, one pixel wide and
+// not smoothed, and the clip is one rectangle. Otherwise the painter draws.
+QImage *ThinLineTarget(QPainter &painter, const QPen &pen)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    const bool pixels = image->format() == QImage::Format_ARGB32_Premultiplied || image->format() == QImage::Format_RGB32;
+    const bool plain = painter.transform().isIdentity() && image->devicePixelRatio() == 1.0 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() == 1.0;
+    const bool thin = pen.style() == Qt::SolidLine && pen.width() <= 1 && pen.color().alpha() == 255 &&
+                      pen.brush().style() == Qt::SolidPattern;
+    const bool clipped = painter.hasClipping() && painter.clipRegion().rectCount() == 1;
+    return pixels && plain && thin && clipped ? image : nullptr;
+}
+
 // Index range worth drawing or testing: the points inside the key axis' range and one beyond
 // each side, so lines run to the edges.
 std::pair<int, int> SpanAround(const std::vector<double> &keys, double lo, double hi)
@@ -113,6 +160,8 @@ QCPRange SeriesPlottable::getValueRange(bool &foundRange, QCP::SignDomain, const
 
 void SeriesPlottable::draw(QCPPainter *painter)
 {
+    if (static_cast<PlotWidget *>(mParentPlot)->buffering())
+        return;  // drawn into the picture instead
     ChartSeries &s = m_series;
     s.m_drawnPoints = 0;
     QCPAxis *xAxis = mKeyAxis.data();
@@ -121,26 +170,38 @@ void SeriesPlottable::draw(QCPPainter *painter)
         return;
     const QCPRange keyRange = (s.kind() == SeriesKind::HorizLine ? yAxis : xAxis)->range();
     const auto [from, to] = SpanAround(s.keys(), keyRange.lower, keyRange.upper);
-    std::vector<QPointF> points;
-    points.reserve(static_cast<std::size_t>(std::max(0, to - from + 1)));
+    const QRect clip = clipRect();
+    // A fast line with more points than columns keeps only each column's extremes, in one pass.
+    const bool decimate = s.kind() == SeriesKind::FastLine && to - from + 1 > clip.width();
+    static std::vector<QPointF> points;  // kept from draw to draw
+    points.clear();
+    MinMaxColumns columns(points);
+    const PixelMap xPixel(xAxis), yPixel(yAxis);
+    ClearUpperVectorState();  // the painting before may leave it in use
     for (int i = from; i <= to; ++i) {
         const double x = s.m_x[i], y = s.m_y[i];
-        if (std::isfinite(x) && std::isfinite(y))
-            points.emplace_back(ClampPixel(xAxis->coordToPixel(x)), ClampPixel(yAxis->coordToPixel(y)));
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const QPointF p(ClampPixel(xPixel(x)), ClampPixel(yPixel(y)));
+        if (decimate)
+            columns.add(p);
+        else
+            points.push_back(p);
     }
+    columns.finish();
     if (points.empty())
         return;
 
-    const QRect clip = clipRect();
     const QPen pen = SeriesPen(s.color(), s.penStyle(), s.penWidth());
     applyDefaultAntialiasingHint(painter);
     switch (s.kind()) {
     case SeriesKind::FastLine:
-        if (static_cast<int>(points.size()) > clip.width())
-            points = DecimateMinMax(points);
-        [[fallthrough]];
     case SeriesKind::Line:
     case SeriesKind::HorizLine:
+        if (QImage *image = ThinLineTarget(*painter, pen)) {
+            DrawThinPolyline(*image, painter->clipBoundingRect().toAlignedRect(), points, pen.color().rgba());
+            break;
+        }
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawPolyline(points.data(), static_cast<int>(points.size()));

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace platform::virt {
 
 namespace {
@@ -71,9 +75,10 @@ public:
     bool due = false;  // the device posts this message
 };
 
-// The scans' own thread on the real clock: it waits for each scan's end, makes its counts and
-// posts them to the measuring window as the scan-ready message. A scan whose window is gone
-// goes to the backend's receiver instead, so that the device still takes it.
+// The scans' own thread on the real clock: it makes each scan's counts while the scan is under
+// way, waits for its end and posts them to the measuring window as the scan-ready message. A
+// scan whose window is gone goes to the backend's receiver instead, so that the device still
+// takes it.
 class VirtualBackend::Pacer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -84,12 +89,20 @@ public:
         std::shared_ptr<const ScanPlan> plan;
         uint64_t seed;
         QObject *window;
+        bool made = false;
+        ScanData scan;
     };
 
     explicit Pacer(QObject *receiver) : m_receiver(receiver)
     {
         m_jobs.reserve(256);  // more than the instruments ever have under way
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+#ifdef __linux__
+            // A scan ends on time to the microsecond, not within the default 50 µs of slack.
+            prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
+            run();
+        });
     }
     ~Pacer()
     {
@@ -134,6 +147,27 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
+            // Counts made ahead, the earliest scan first, so that a scan goes out as it ends.
+            const auto unmade = std::find_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return !job.made; });
+            if (unmade != m_jobs.end() && Clock::now() < m_jobs.front().due) {
+                const auto earliest = std::min_element(unmade, m_jobs.end(), [](const Job &a, const Job &b) {
+                    return !a.made && (b.made || a.due < b.due);
+                });
+                const uint64_t token = earliest->token;
+                const std::shared_ptr<const ScanPlan> plan = earliest->plan;
+                const uint64_t seed = earliest->seed;
+                lock.unlock();
+                ScanData scan;
+                plan->generate(seed, scan);
+                lock.lock();
+                // The heap may have moved meanwhile; the job is still in it (only due jobs leave).
+                for (Job &job : m_jobs)
+                    if (job.token == token) {
+                        job.scan = std::move(scan);
+                        job.made = true;
+                    }
+                continue;
+            }
             const Clock::time_point due = m_jobs.front().due;
             if (Clock::now() < due) {
                 m_wake.wait_until(lock, due);
@@ -144,8 +178,9 @@ private:
             m_jobs.pop_back();
             m_finishing = job.window;
             lock.unlock();
-            ScanData scan;
-            job.plan->generate(job.seed, scan);
+            ScanData scan = std::move(job.scan);
+            if (!job.made)
+                job.plan->generate(job.seed, scan);
             scan.timestamp = GetTickCount10us();
             lock.lock();
             // Posted under the lock: the window cannot go meanwhile.
@@ -437,7 +472,7 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
         inst.due = start + std::chrono::duration_cast<Pacer::Clock::duration>(
                                std::chrono::duration<double, std::milli>(scanTime(inst)));
         watch(inst.window.data());
-        pacer().schedule({inst.due, id, token, inst.plan, seed, inst.window.data()});
+        pacer().schedule({inst.due, id, token, inst.plan, seed, inst.window.data(), false, {}});
     }
     if (!inst.syncMaster)
         return;

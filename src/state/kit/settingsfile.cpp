@@ -5,14 +5,14 @@
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
 namespace kit {
 
-namespace {
-
-[[noreturn]] void throwInvalidNumber(const QString &path, int line, const QString &text)
+void ThrowInvalidNumericInput(const QString &path, int line, const QString &text)
 {
     throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
                                     .arg(path)
@@ -21,19 +21,27 @@ namespace {
                                 platform::IoInvalidNumericInput);
 }
 
-} // namespace
-
-SettingsReader::SettingsReader(const QString &path)
-    : m_path(path), m_lines(ReadTextLines(path))
+SettingsReader::SettingsReader(const QString &path, PastEnd pastEnd)
+    : m_path(path), m_lines(ReadTextLines(path)), m_pastEnd(pastEnd)
 {
 }
 
-SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name)
+SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name, PastEnd pastEnd)
 {
     SettingsReader reader;
     reader.m_path = name;
     reader.m_lines = lines;
+    reader.m_pastEnd = pastEnd;
     return reader;
+}
+
+// True (and the line counted) when the read is past the end and such a read gives 0.
+bool SettingsReader::skipPastEnd()
+{
+    if (m_pastEnd != PastEnd::ReadsZero || m_next < m_lines.size())
+        return false;
+    ++m_next;
+    return true;
 }
 
 QString SettingsReader::takeLine()
@@ -48,10 +56,12 @@ QString SettingsReader::takeLine()
 
 double SettingsReader::readReal()
 {
+    if (skipPastEnd())
+        return 0;
     const QString line = takeLine();
     double value = 0;
     if (!TryReadNumber(line, value))
-        throwInvalidNumber(m_path, m_next, line);
+        ThrowInvalidNumericInput(m_path, m_next, line);
     return value;
 }
 
@@ -59,7 +69,7 @@ int SettingsReader::readInt()
 {
     const int64_t r = readInt64();
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return static_cast<int>(r);
 }
 
@@ -67,7 +77,7 @@ int64_t SettingsReader::readInt64()
 {
     const std::optional<int64_t> r = TryRound(readReal());
     if (!r)
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return *r;
 }
 
@@ -86,12 +96,28 @@ bool SettingsReader::readFlag()
 {
     const double value = readReal();
     if (std::isnan(value))
-        throwInvalidNumber(m_path, m_next, m_lines.at(m_next - 1));
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return value != 0;
+}
+
+int SettingsReader::readLeadingInt()
+{
+    if (skipPastEnd())
+        return 0;
+    static const QRegularExpression blank(QStringLiteral("[ \\t]"));
+    const QString line = takeLine();
+    const QString token = line.trimmed().section(blank, 0, 0);
+    try {
+        return StrToInt(token);
+    } catch (const platform::EConvertError &) {
+        ThrowInvalidNumericInput(m_path, m_next, line);
+    }
 }
 
 QString SettingsReader::readText()
 {
+    if (skipPastEnd())
+        return {};
     return takeLine();
 }
 

@@ -1,24 +1,39 @@
 #pragma once
 // Text settings files: one value per line (integers in decimal, flags "1"/"0", texts as they are,
 // reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A missing line
-// or a line without a number where one is expected throws platform::EInOutError.
+// or a line without a number where one is expected throws platform::EInOutError; a reader made
+// with PastEnd::ReadsZero reads a number past the end as 0 and a text there as empty.
 #include <QString>
 #include <cstdint>
 #include <QStringList>
 
 namespace kit {
 
+// The error of a line of a file that holds no number where one is expected, or a number its field
+// cannot hold: platform::EInOutError naming the file, the line (from 1) and its text.
+[[noreturn]] void ThrowInvalidNumericInput(const QString &path, int line, const QString &text);
+
+// What a read past the last line of a file gives.
+enum class PastEnd {
+    Throws,
+    ReadsZero,  // numbers 0, texts empty: a shorter, older file leaves its later values 0
+};
+
 class SettingsReader {
 public:
     // Throws platform::EInOutError when the file cannot be opened or read.
-    explicit SettingsReader(const QString &path);
+    explicit SettingsReader(const QString &path, PastEnd pastEnd = PastEnd::Throws);
     // Reads from lines already in memory (tests, embedded defaults).
-    static SettingsReader fromLines(const QStringList &lines, const QString &name = {});
+    static SettingsReader fromLines(const QStringList &lines, const QString &name = {},
+                                    PastEnd pastEnd = PastEnd::Throws);
 
     int readInt();          // any number form, rounded half to even
     int64_t readInt64();    // the same for the wider fields
     double readReal();      // any decimal or exponent form
     bool readFlag();        // a number: non-zero is true
+    // The integer that starts the line (decimal, or hexadecimal after '$'), ended by a blank or
+    // a tab; the rest of the line is skipped.
+    int readLeadingInt();
     // An index into a table of highest + 1 entries; any other number throws, naming what it is.
     int readCode(const char *what, int highest);
     QString readText();     // the line as it is
@@ -28,9 +43,11 @@ public:
 private:
     SettingsReader() = default;
     QString takeLine();
+    bool skipPastEnd();
     QString m_path;
     QStringList m_lines;
     int m_next = 0;
+    PastEnd m_pastEnd = PastEnd::Throws;
 };
 
 class SettingsWriter {

@@ -2,6 +2,7 @@
 #include "core/acquisition/TsatdetectF.h"
 #include "core/acquisition/correctionoptions.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/windowconfig.h"
 #include "platform/radiogroup.h"
 #include "state/uinames.h"
 
@@ -203,7 +204,7 @@ TEST_F(CorrectionOptions, SaturationDialogCancelChangesNoChannelAndTheRemovedIte
     EXPECT_EQ(global.MeasConfigs[0].SaturationDetection, 1);
 }
 
-TEST_F(CorrectionOptions, NonLinearitySwitchTogglesOnlyDevicesWithAPolynomialAndTwiceRestoresThem)
+TEST_F(CorrectionOptions, NonLinearitySwitchSetsEveryDeviceWithAPolynomialToTheItemsState)
 {
     // NA and NB carry a polynomial (enabled and not), NC none but an enabled byte.
     for (const char *serial : {"NA", "NB", "NC"})
@@ -219,7 +220,7 @@ TEST_F(CorrectionOptions, NonLinearitySwitchTogglesOnlyDevicesWithAPolynomialAnd
     const struct {
         bool on;
         std::array<uint8_t, 3> bytes;
-    } steps[] = {{false, {0, 1, 1}}, {true, {1, 0, 1}}};
+    } steps[] = {{false, {0, 0, 1}}, {true, {1, 1, 1}}, {false, {0, 0, 1}}};
     for (const auto &step : steps) {
         core::UseNonLinearityCorrection1Click();
         EXPECT_EQ(MainUi().checked(ui::UseNonLinearityCorrection1), step.on);
@@ -227,6 +228,10 @@ TEST_F(CorrectionOptions, NonLinearitySwitchTogglesOnlyDevicesWithAPolynomialAnd
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(global.DeviceConfigs[ch].NonLinEnable, step.bytes[ch]) << ch;
     }
+    // The next window configuration reads the bytes: the correction stays off.
+    core::ConfigureMainWindow(false);
+    EXPECT_FALSE(MainUi().checked(ui::UseNonLinearityCorrection1));
+    EXPECT_FALSE(global.NonLinearityCorrectionOn);
 
     // The temperature switch changes its mark and nothing else.
     MainUi().setVisible(ui::EnableTemperatureCorrection1, true);

@@ -100,6 +100,41 @@ TEST_F(CorrectionsTest, SmoothingLeavesTheEndsAndAWindowThatDoesNotFit)
     EXPECT_TRUE(global.ScanSmoothed[0]);
 }
 
+TEST_F(CorrectionsTest, SmoothingSumsEachWindowInItsOwnOrder)
+{
+    // Values that are no whole counts (after a non-linearity correction), so that another order
+    // of the additions would round differently: every value is the window's sum from its first
+    // pixel to its last, divided once. Windows of several widths and both ends skipped.
+    global.DeviceConfigs[0].NrPixels = core::MaxPixels;
+    std::vector<double> x(core::MaxPixels);
+    uint64_t state = 12345;
+    for (double &v : x) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        v = double(state >> 11) * 0x1p-53 * 60000.0 / 0.97;
+    }
+    for (const int w : {1, 2, 5, 17}) {
+        SCOPED_TRACE(testing::Message() << "w " << w);
+        scope() = x;
+        global.SmoothingPixels[0] = static_cast<int16_t>(w);
+        global.SkipPixelsLeft[0] = 3;
+        global.SkipPixelsRight[0] = 6;
+        global.ScanSmoothed[0] = false;
+        core::SmoothScope(0);
+        const int first = 3 + w;
+        const int last = core::MaxPixels - 6 - w - 1;
+        for (int t = 0; t < core::MaxPixels; ++t) {
+            double expected = x[std::size_t(t)];
+            if (t >= first && t <= last) {
+                double sum = 0;
+                for (int k = -w; k <= w; ++k)
+                    sum += ((k + w) % 2 ? w + 1 : w) * x[std::size_t(t + k)];
+                expected = sum / (2.0 * w * (w + 1));
+            }
+            ASSERT_EQ(scope()[std::size_t(t)], expected) << "pixel " << t;
+        }
+    }
+}
+
 TEST_F(CorrectionsTest, SmoothingRunsOncePerScan)
 {
     for (int p = 0; p < N; ++p)

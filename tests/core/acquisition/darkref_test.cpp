@@ -2,6 +2,9 @@
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/shutterdark.h"
 #include "files/darkreference.h"
+#include "platform/ioerror.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
 
 #include <QFile>
 #include <algorithm>
@@ -62,6 +65,42 @@ TEST_F(DarkCommands, SaveTakesTheScanOfEveryActiveChannelAndNamesThem)
         EXPECT_GT(peak(2, global.*c.data), 1000.0) << "the lit scan became the spectrum";
         EXPECT_TRUE(QFile::exists(files::DarkReferenceFileName(2, c.kind)));
         EXPECT_FALSE(QFile::exists(files::DarkReferenceFileName(0, c.kind)));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DarkCommands, ASaveFailingPartWayKeepsWhatWasSavedAndClaimsNoSuccess)
+{
+    struct Case {
+        const char *name;
+        void (*command)();
+        core::PerChannel<bool> core::Global::*saved;
+        core::ChannelSpectra<double> core::Global::*data;
+        int16_t kind;
+    };
+    const Case cases[] = {
+        {"dark", core::darkbtnClick, &core::Global::DarkSaved, &core::Global::DarkData, files::KindDark},
+        {"reference", core::refbtnClick, &core::Global::ReferenceSaved, &core::Global::ReferenceData,
+         files::KindReference},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startThree();
+        MainUi().setChecked(ui::bySpectrometerchannel1, true);
+        // The disk fails on the last channel's file, which holds an earlier save.
+        const QString failing = files::DarkReferenceFileName(2, c.kind);
+        kit::WriteFileBytes(failing, "earlier");
+        const std::vector<double> before = (global.*c.data)[2];
+        kit::SetWriteFaultHook([&failing](const QString &path, qint64) { return path == failing ? 0 : -1; });
+        EXPECT_THROW(c.command(), platform::EInOutError);
+        kit::SetWriteFaultHook(nullptr);
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+        EXPECT_EQ(global.*c.saved, (core::PerChannel<bool>{false, true, false}));
+        EXPECT_TRUE(QFile::exists(files::DarkReferenceFileName(1, c.kind)));
+        EXPECT_EQ(kit::ReadFileBytes(failing), "earlier");
+        EXPECT_EQ((global.*c.data)[2], before);
+        EXPECT_FALSE(global.DriftDarkSaved || global.DriftReferenceSaved);
         TearDown();
         SetUp();
     }
@@ -233,6 +272,19 @@ TEST_F(ShutterDarkCommand, AllChannelsAreSavedTogetherAtTheScanCompletingTheLast
     EXPECT_EQ(global.DarkSavePending, (core::PerChannel<bool>{}));
     EXPECT_EQ(shutter(0), 1);
     EXPECT_EQ(shutter(1), 1);
+}
+
+TEST_F(ShutterDarkCommand, AnInactiveChannelIsNeitherShutteredNorWaitedFor)
+{
+    startShuttered(2);
+    global.ChannelActive[1] = 0;
+    core::darkbtnClick();
+    EXPECT_EQ(shutter(1), 1);
+    EXPECT_FALSE(global.DarkSavePending[1]);
+    processScan(0);
+    processScan(0);
+    EXPECT_EQ(global.DarkSaved, (core::PerChannel<bool>{true, false}));
+    EXPECT_EQ(shutter(0), 1);
 }
 
 TEST_F(ShutterDarkCommand, AnEarlierSingleChannelRequestDoesNotSplitTheAllChannelRequest)

@@ -297,9 +297,36 @@ TEST_F(ExtTrig, OkWithNoTriggerEnabledStartsAnOrdinaryMeasurement)
     ASSERT_EQ(caption(), "Start");
     runCommand([&] { grid().setCheckBoxState(1, 1, false); });
     EXPECT_EQ(caption(), "Stop");
-    EXPECT_EQ(armingCalls(), (QStringList{measure("XA", 1), measure("XB", 1), measure("XC", 1)}));
+    // The devices take the switched-off trigger before they are armed.
+    EXPECT_EQ(armingCalls(), (QStringList{call("QVX_PrepareMeasure", "XA"), call("QVX_PrepareMeasure", "XB"),
+                                          call("QVX_PrepareMeasure", "XC"), measure("XA", 1), measure("XB", 1),
+                                          measure("XC", 1)}));
     for (int ch = 0; ch < core::MaxChannels; ++ch)
         EXPECT_EQ(panel(ch, 9), "") << ch;
+}
+
+TEST_F(ExtTrig, AChannelWhoseTriggerIsSwitchedOffMeasuresAtOnce)
+{
+    // The trigger switched off after a Stop, or while the channels measure.
+    for (const bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "stopped first" : "while measuring");
+        TearDown();
+        SetUp();
+        form = std::make_unique<core::TfrmExtTrig>();
+        startUpThree();
+        runCommand([] {});
+        ASSERT_EQ(panel(0, 9), "Waiting for ext. trigger");
+        pass(100);
+        ASSERT_EQ(global.ScanCounter[0], 0);
+        if (stopFirst)
+            core::StartStopbuttonClick(false);
+        runCommand([&] { grid().setCheckBoxState(1, 1, false); });
+        pass(100);
+        EXPECT_EQ(caption(), "Stop");
+        EXPECT_EQ(panel(0, 9), "");
+        EXPECT_GT(global.ScanCounter[0], 0) << "XA measures without a trigger";
+        EXPECT_GT(global.ScanCounter[2], 0);
+    }
 }
 
 } // namespace exttrig_test

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <numeric>
 
 namespace mergeprocessing_test {
 
@@ -86,8 +88,8 @@ TEST_F(MergedSpectrum, OverlapsAreJoinedAndEveryWalkStaysOnTheChannelsPixels)
          {}},
         {"nested: the mean of both",
          {{400, 1, 400, 0, 0.1}, {500, 0.5, 100, 1000, -1}},
-         {{1, 0, 275}, {1, 50, 263.75}, {0, 125, 263.75}, {1, 100, 252.5}, {0, 150, 252.5}, {0, 101, 274.55},
-          {0, 99, 49.9}, {0, 151, 55.1}},
+         {{1, 0, 275}, {0, 100, 275}, {1, 50, 263.75}, {0, 125, 263.75}, {1, 100, 252.5}, {0, 150, 252.5},
+          {0, 101, 274.55}, {0, 99, 49.9}, {0, 151, 55.1}},
          {}},
         {"a chain of three",
          {{400, 1, 200, 100, 0}, {550, 1, 250, 200, 0}, {750, 1, 250, 400, 0}},
@@ -107,10 +109,6 @@ TEST_F(MergedSpectrum, OverlapsAreJoinedAndEveryWalkStaysOnTheChannelsPixels)
          {low, {450, 1, 200, 7, 0, false}, high},
          {{2, 0, 55}, {2, 25, 241.25}, {0, 175, 241.25}, {0, 200, 400}},
          {1}},
-        {"ranges touching through a third channel: no overlap can be bracketed",
-         {{400, 1, 200, 1, 0}, {600, 1, 200, 2, 0}, {500, 1, 200, 3, 0}},
-         {},
-         {0, 1, 2}},
         {"a gap", {{400, 1, 200, 1, 0}, {650, 1, 150, 2, 0}}, {}, {0, 1}},
     };
     for (const Case &c : cases) {
@@ -122,6 +120,50 @@ TEST_F(MergedSpectrum, OverlapsAreJoinedAndEveryWalkStaysOnTheChannelsPixels)
             EXPECT_NEAR(global.DisplayData[p.ch][p.pixel], p.value, 1e-3) << "channel " << p.ch << ", pixel " << p.pixel;
         for (const int ch : c.unchanged)
             EXPECT_EQ(global.DisplayData[ch], before[ch]) << "channel " << ch;
+    }
+}
+
+TEST_F(MergedSpectrum, TheSameRangesMergeAlikeWhicheverChannelsHoldThem)
+{
+    // Constant values per range: a crossing overlap runs linearly from the lower range's value
+    // to the upper one's, a range inside another and the other show the mean of the two.
+    struct Case {
+        const char *what;
+        std::vector<Channel> ranges;
+        std::vector<Point> points;  // ch: the range's index
+    };
+    const Case cases[] = {
+        {"400..600 and 600..800 meeting inside 500..700",
+         {{400, 1, 200, 1, 0}, {600, 1, 200, 2, 0}, {500, 1, 200, 3, 0}},
+         {{0, 99, 1}, {0, 150, 2}, {2, 50, 2}, {0, 200, 3}, {1, 0, 3}, {2, 150, 2.5}, {1, 50, 2.5}, {2, 200, 2},
+          {1, 150, 2}}},
+        {"equal starts: 400..550 inside 400..600",
+         {{400, 1, 200, 100, 0}, {400, 0.5, 300, 200, 0}},
+         {{0, 0, 150}, {0, 150, 150}, {0, 151, 100}, {1, 0, 150}, {1, 300, 150}}},
+        {"equal stops: 500..600 inside 400..600",
+         {{400, 1, 200, 100, 0}, {500, 0.5, 200, 200, 0}},
+         {{0, 99, 100}, {0, 100, 150}, {0, 200, 150}, {1, 0, 150}, {1, 200, 150}}},
+        {"equal ranges",
+         {{400, 1, 200, 100, 0}, {400, 1, 200, 200, 0}},
+         {{0, 0, 150}, {0, 200, 150}, {1, 0, 150}, {1, 200, 150}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> holder(c.ranges.size());  // the channel holding each range
+        std::iota(holder.begin(), holder.end(), 0);
+        do {
+            std::vector<Channel> channels(c.ranges.size());
+            for (std::size_t r = 0; r < c.ranges.size(); ++r)
+                channels[static_cast<std::size_t>(holder[r])] = c.ranges[r];
+            QString order;
+            for (const int ch : holder)
+                order += QString::number(ch);
+            SCOPED_TRACE(std::string(c.what) + ", ranges held by channels " + order.toStdString());
+            setUp(channels);
+            core::ComputeMergedSpectrum(1);
+            for (const Point &p : c.points)
+                EXPECT_NEAR(global.DisplayData[holder[static_cast<std::size_t>(p.ch)]][p.pixel], p.value, 1e-9)
+                    << "range " << p.ch << ", pixel " << p.pixel;
+        } while (std::next_permutation(holder.begin(), holder.end()));
     }
 }
 
@@ -277,6 +319,49 @@ TEST_F(MergeRoad, AGroupIsMeasuredLiveAsOneCurve)
     EXPECT_EQ(d0[1199], s0[1199]);
     EXPECT_EQ(d1[848], s1[848]);
     EXPECT_TRUE(dataFiles("*").isEmpty()) << "nothing saved without a trigger";
+}
+
+TEST_F(MergeRoad, AMemberTakenByAConsumerIsNotComputedAndTheCloseStopsTheGroupAtOnce)
+{
+    startGroup();
+    measureOneCycle();
+    struct Case {
+        const char *what;
+        bool closing;  // else the irradiance chart takes channel 1
+        std::vector<int> consumed, refilled;
+    };
+    const Case cases[] = {
+        {"irradiance chart of channel 1", false, {1}, {0, 1}},
+        {"closing while channel 0 is processed", true, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> consumed;
+        std::vector<int> fibreSteps;
+        global.IrrChartVisible = !c.closing;
+        hooks.GetIrrChartChannel = [] { return int16_t(1); };
+        hooks.ProcessIrradianceChartScan = [&](uint8_t ch) { consumed.push_back(ch); };
+        hooks.ProcessFosScan = [&](uint8_t ch) {
+            fibreSteps.push_back(ch);
+            global.ProgramClosing = c.closing;
+        };
+        for (int ch = 0; ch < 2; ++ch)
+            std::fill(global.DisplayData[ch].begin(), global.DisplayData[ch].end(), -1.0);
+        refills.clear();
+        core::ProcessMergeGroupScan(1);
+
+        EXPECT_EQ(fibreSteps, c.closing ? std::vector<int>{0} : (std::vector<int>{0, 1}));
+        EXPECT_EQ(consumed, c.consumed);
+        std::vector<int> refilled;
+        for (const Refill &r : refills)
+            refilled.push_back(r.ch);
+        EXPECT_EQ(refilled, c.refilled);
+        EXPECT_EQ(global.DisplayData[0][100], c.closing ? -1.0 : global.ScopeData[0][100]);
+        EXPECT_EQ(global.DisplayData[1][1500], -1.0) << "channel 1 is not computed";
+        EXPECT_TRUE(global.MergeSettings.MergeEnabled);
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        global.ProgramClosing = false;
+    }
 }
 
 TEST_F(MergeRoad, TheCycleSavesTheGroupInOneFileOnDigitalInput1OrAnExternalTrigger)

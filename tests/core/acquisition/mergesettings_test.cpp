@@ -137,15 +137,16 @@ TEST_F(MergeSettings, AMissingFileIsCreatedAndTheDialogLaidOutForTheChannels)
     QColor text;
     QFont font;
     form->asgMergeGetCellColor(2, core::TfrmMerge::ColIndividual, {}, brush, font, text);
-    EXPECT_EQ(text, core::ColorFromValue(global.ChartSeriesLines[1].Color));
+    EXPECT_EQ(text, QColor(0, 0, 255)) << "Slave1's default line, 16711680";
     form->asgMergeGetCellColor(0, core::TfrmMerge::ColMerge1, {}, brush, font, text);
     EXPECT_EQ(brush.color(), QColor(166, 202, 240));
 }
 
-TEST_F(MergeSettings, TheFirstLineHoldingASerialGivesItsGroupAndAStrayDigitReadsAsNone)
+TEST_F(MergeSettings, ALineBelongsToTheChannelOfItsWholeSerialAndAStrayDigitReadsAsNone)
 {
-    start({"S1", "S12", "S3"});
-    writeIni("1\r\n2 S12\r\n1 S1\r\n7 S3\r\n0 none\r\n0 none\r\n0 none\r\n0 none\r\n0 none\r\n"
+    start({"S1", "S12", "S3", "S4"});
+    core::SetFixedText(global.SecureBlocks[3].SerialNumber, "");  // a channel without a serial number
+    writeIni("1\r\n2 S12\r\n1  S1 \r\n7 S3\r\n2 S4\r\n0 none\r\n0 none\r\n0 none\r\n0 none\r\n"
              "Left arm\r\n\r\n1\r\n");
     open([](core::TfrmMerge &f) {
         EXPECT_TRUE(f.chkMergeEnable->isChecked());
@@ -153,17 +154,24 @@ TEST_F(MergeSettings, TheFirstLineHoldingASerialGivesItsGroupAndAStrayDigitReads
         EXPECT_EQ(f.edtMerge2->text(), "");
         EXPECT_TRUE(f.chkMergeInScopeMode->isChecked());
     }, platform::mrCancel);
-    EXPECT_EQ(rows(), (QStringList{"S1|400.0 to 604.7|--x", "S12|500.0 to 704.7|--x", "S3|600.0 to 804.7|x--"}));
+    // "S1" is not the line of "S12"; the channel without a serial number has no line.
+    EXPECT_EQ(rows(), (QStringList{"S1|400.0 to 604.7|-x-", "S12|500.0 to 704.7|--x", "S3|600.0 to 804.7|x--",
+                                   "|700.0 to 904.7|x--"}));
     const auto &s = global.MergeSettings;
-    EXPECT_EQ(s.MergeGroup, (core::PerChannel<uint8_t>{2, 2, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.MergeGroup, (core::PerChannel<uint8_t>{1, 2, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(s.MergeGroupName, (std::array<QString, 2>{"Left arm", ""}));
 
     // OK writes every row (one box each), the empty name as its default.
-    open([](core::TfrmMerge &) {});
-    EXPECT_EQ(fileBytes(iniPath()), QByteArray("1\r\n2 S1\r\n2 S12\r\n0 S3\r\n0 none\r\n0 none\r\n0 none\r\n0 none\r\n"
+    open([this](core::TfrmMerge &) { click(core::TfrmMerge::ColMerge2, 0); }, platform::mrOk);
+    EXPECT_EQ(fileBytes(iniPath()), QByteArray("1\r\n2 S1\r\n2 S12\r\n0 S3\r\n0 \r\n0 none\r\n0 none\r\n0 none\r\n"
                                                "0 none\r\nLeft arm\r\nMerge2\r\n1\r\n"));
     EXPECT_EQ(s.MergeGroupName[1], "");
     EXPECT_TRUE(messages().isEmpty());
+
+    // Switching merging off reads every group back as written.
+    core::SwitchMergingOff();
+    EXPECT_EQ(fileBytes(iniPath()), QByteArray("0\r\n2 S1\r\n2 S12\r\n0 S3\r\n0 \r\n0 none\r\n0 none\r\n0 none\r\n"
+                                               "0 none\r\nLeft arm\r\nMerge2\r\n1\r\n"));
 }
 
 TEST_F(MergeSettings, GroupBoxesOfARowActAsRadioButtonsAndOkSavesThem)
@@ -224,7 +232,12 @@ TEST_F(MergeSettings, AFailedCheckShowsEachFaultAndChangesNothing)
         {"a chain of three passes", {{200, 500}, {480, 800}, {780, 1100}}, {1, 1, 1}, {}},
         {"a gap", {{200, 500}, {520, 800}}, {1, 1}, {gap(1, "510.0")}},
         {"three channels at one wavelength", {{200, 600}, {300, 700}, {400, 800}}, {2, 2, 2}, {crowded(2, 3, "500.0")}},
-        {"equal starts leave a gap there", {{400, 600}, {400, 800}}, {1, 1}, {gap(1, "400.0")}},
+        {"equal starts", {{400, 600}, {400, 800}}, {1, 1}, {}},
+        {"equal stops", {{400, 800}, {600, 800}}, {2, 2}, {}},
+        {"one range inside another", {{400, 800}, {500, 600}}, {1, 1}, {}},
+        {"equal ranges", {{400, 800}, {400, 800}}, {1, 1}, {}},
+        {"a chain of three sharing its ends", {{200, 500}, {200, 800}, {700, 800}}, {1, 1, 1}, {}},
+        {"ranges that only meet leave a gap where they meet", {{200, 500}, {500, 800}}, {1, 1}, {gap(1, "500.0")}},
         {"both groups checked in full", {{200, 500}, {520, 800}, {200, 600}, {300, 700}, {400, 800}}, {1, 1, 2, 2, 2},
          {gap(1, "510.0"), crowded(2, 3, "500.0")}},
         {"one channel in Merge2, no range check", {{200, 500}, {520, 800}, {900, 1000}}, {1, 1, 2},
@@ -275,17 +288,21 @@ TEST_F(MergeSettings, ADamagedFileStopsTheDialogButNotTheStart)
     const core::HookRegistration acquisition = core::InstallAcquisitionHooks();
     writeIni("1\r\n1 DA\r\nnot a group\r\n");
     global.MergeSettings.MergeEnabled = true;
+    dialogs.answer("merge.ini, kept as merge.ini.damaged: ");
     startAdded();
-    // The detection went on to its end and took the file as missing.
+    // The detection went on to its end and took the file as missing, keeping it aside.
     EXPECT_FALSE(MainUi().visible("Chanbtn"));
     EXPECT_TRUE(MainUi().visible("MergeChannelSettings1"));
     EXPECT_FALSE(global.MergeSettings.MergeEnabled);
     EXPECT_EQ(fileBytes(iniPath()).left(18), QByteArray("0\r\n0 DA\r\n0 DB\r\n0 n"));
+    EXPECT_EQ(fileBytes(iniPath() + ".damaged"), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 
     writeIni("1\r\n1 DA\r\nnot a group\r\n");
+    const std::size_t shown = dialogs.requests().size();
     EXPECT_THROW(core::MergeChannelSettings1Click(), platform::EInOutError);
     EXPECT_EQ(fileBytes(iniPath()), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
-    EXPECT_TRUE(dialogs.requests().empty()) << "the dialog is not shown";
+    EXPECT_EQ(dialogs.requests().size(), shown) << "the dialog is not shown";
 }
 
 } // namespace mergesettings_test

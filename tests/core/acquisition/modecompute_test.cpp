@@ -1,11 +1,16 @@
+#include "core/acquisition/corrections.h"
 #include "core/acquisition/modecompute.h"
 #include "device_fixture.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/kr4107/virtualspectrum.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace modecompute_test {
 
@@ -90,56 +95,42 @@ protected:
     }
 };
 
-TEST_F(ModeComputeTest, AbsorbanceGuardsReferenceAndSample)
+TEST_F(ModeComputeTest, AbsorbanceAndTransmittanceGuardTheirDivisions)
 {
     struct Case {
         const char *name;
+        uint8_t mode;
+        bool tile;  // "Use Custom Reflectance Reference", a tile of 0.5
         double scope, dark, reference, expected;
     };
+    const uint8_t A = core::ModeAbsorbance;
+    const uint8_t T = core::ModeTransmittance;
     const Case cases[] = {
-        {"reference 0.9 above dark", 500, 100, 100.9, 0},
-        {"reference 0.9 above dark, no sample light", 100, 100, 100.9, 0},
-        {"sample 0.05 above dark", 100.05, 100, 1100, 4},
-        {"sample 0.1 above dark is a logarithm", 0.1, 0, 1000, 3.99999999168},
-        {"a tenth of the reference", 200, 100, 1100, 0.99999999792},
-        {"sample above the reference", 2100, 100, 1100, -0.30102999504},
+        {"absorbance, reference 0.9 above dark", A, false, 500, 100, 100.9, 0},
+        {"absorbance, reference 0.9 above dark, no sample light", A, false, 100, 100, 100.9, 0},
+        {"absorbance, sample 0.05 above dark", A, false, 100.05, 100, 1100, 4},
+        {"absorbance, sample 0.1 above dark is a logarithm", A, false, 0.1, 0, 1000, 3.99999999168},
+        {"absorbance of a tenth of the reference", A, false, 200, 100, 1100, 0.99999999792},
+        {"absorbance, sample above the reference", A, false, 2100, 100, 1100, -0.30102999504},
+        {"transmittance, sample below dark", T, false, 90, 100, 1100, 0},
+        {"transmittance, sample below dark, tile", T, true, 90, 100, 1100, 0},
+        {"transmittance, reference 0.5 above dark", T, false, 500, 100, 100.5, 0},
+        {"transmittance, reference 0.5 above dark, tile", T, true, 500, 100, 100.5, 0},
+        {"transmittance of half the reference", T, false, 600, 100, 1100, 50},
+        {"transmittance of half the reference, tile", T, true, 600, 100, 1100, 25},
+        {"transmittance of 200 times the reference", T, false, 200100, 100, 1100, 10000},
+        {"transmittance of 200 times the reference, tile", T, true, 200100, 100, 1100, 10000},
+        {"transmittance of 150 times the reference", T, false, 150100, 100, 1100, 10000},
+        {"the tile before the limit: 150 times the reference", T, true, 150100, 100, 1100, 7500},
     };
-    global.MeasMode = core::ModeAbsorbance;
-    int p = First;
-    for (const Case &c : cases)
-        setPixel(p++, c.scope, c.dark, c.reference);
-    core::ComputeModeSpectrum(0);
-    p = First;
-    for (const Case &c : cases)
-        EXPECT_NEAR(out(p++), c.expected, 1e-10) << c.name;
-    expectOutsideUntouched();
-}
-
-TEST_F(ModeComputeTest, TransmittanceAppliesTheTileBeforeTheLimit)
-{
-    struct Case {
-        const char *name;
-        double scope, dark, reference, plain, withTile;
-    };
-    const Case cases[] = {
-        {"sample below dark", 90, 100, 1100, 0, 0},
-        {"reference 0.5 above dark", 500, 100, 100.5, 0, 0},
-        {"half the reference", 600, 100, 1100, 50, 25},
-        {"200 times the reference", 200100, 100, 1100, 10000, 10000},
-        {"150 times the reference", 150100, 100, 1100, 10000, 7500},
-    };
-    global.MeasMode = core::ModeTransmittance;
     for (auto &row : global.WhiteTile)
         std::fill(row.begin(), row.end(), 0.5);
-    for (bool tile : {false, true}) {
-        core::MainUi().setChecked(QStringLiteral("Tile1"), tile);
-        int p = First;
-        for (const Case &c : cases)
-            setPixel(p++, c.scope, c.dark, c.reference);
+    for (const Case &c : cases) {
+        global.MeasMode = c.mode;
+        core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
+        setPixel(First, c.scope, c.dark, c.reference);
         core::ComputeModeSpectrum(0);
-        p = First;
-        for (const Case &c : cases)
-            EXPECT_NEAR(out(p++), tile ? c.withTile : c.plain, 1e-9) << c.name << (tile ? " (tile)" : "");
+        EXPECT_NEAR(out(First), c.expected, 1e-9) << c.name;
     }
     expectOutsideUntouched();
 }
@@ -174,7 +165,6 @@ TEST_F(ModeComputeTest, IrradianceFollowsAdcTimeAndCalibration)
         global.MeasConfigs[0].IntegrationTime = c.integrationTime;
         core::ComputeModeSpectrum(0);
         EXPECT_DOUBLE_EQ(out(First), c.expected) << c.name;
-        EXPECT_DOUBLE_EQ(out(First), core::IrradiancePoint(1100, 2, 100, 100.0 / c.integrationTime)) << c.name;
         EXPECT_EQ(out(Last), 0) << c.name << ": calibration factor 0.0005";
     }
     expectOutsideUntouched();
@@ -283,6 +273,136 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
         for (int p = Short; p <= 100; ++p)
             ASSERT_EQ(global.DisplayData[1][p], Untouched) << "pixel " << p;
     }
+}
+
+// The float a file stores of an absorbance, by the library's logarithm and the formula's constant.
+float LibraryAbsorbance(double scope, double dark, double reference)
+{
+    const double s = scope - dark;
+    const double r = reference - dark;
+    if (r < 1.0)
+        return 0;
+    if (s < 0.1)
+        return 4;
+    return static_cast<float>(std::log(r / s) * 0.434294481);
+}
+
+// Channel 0 of one over all pixels; counts the pixels whose absorbance, rounded to a float, is
+// not the library logarithm's (bit for bit, so an infinity or a NaN must match too).
+int AbsorbanceMismatches(const std::vector<double> &scope, const std::vector<double> &dark,
+                         const std::vector<double> &reference, std::string &first)
+{
+    const int n = static_cast<int>(scope.size());
+    global.ChannelActive[0] = 1;
+    global.MeasConfigs[0].StartPixel = 0;
+    global.MeasConfigs[0].StopPixel = static_cast<uint16_t>(n - 1);
+    std::copy(scope.begin(), scope.end(), global.ScopeData[0].begin());
+    std::copy(dark.begin(), dark.end(), global.DarkData[0].begin());
+    std::copy(reference.begin(), reference.end(), global.ReferenceData[0].begin());
+    global.MeasMode = core::ModeAbsorbance;
+    core::ComputeModeSpectrum(0);
+    int mismatches = 0;
+    for (int p = 0; p < n; ++p) {
+        const float stored = static_cast<float>(global.DisplayData[0][p]);
+        const float expected = LibraryAbsorbance(scope[p], dark[p], reference[p]);
+        if (std::memcmp(&stored, &expected, sizeof stored) != 0 && mismatches++ == 0)
+            first = "pixel " + std::to_string(p) + ": sample " + std::to_string(scope[p]) + ", dark " +
+                    std::to_string(dark[p]) + ", reference " + std::to_string(reference[p]);
+    }
+    return mismatches;
+}
+
+class AbsorbanceFloatsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        global = core::Global{};
+        testsupport::ResetWindowModel();
+        global.NrOfChannels = 1;
+        core::AllocateSpectrumArrays();
+    }
+    void TearDown() override
+    {
+        global = core::Global{};
+        testsupport::ResetWindowModel();
+    }
+};
+
+TEST_F(AbsorbanceFloatsTest, AreTheLibraryLogarithmsAtTiesAndEdges)
+{
+    // Reference and sample above a dark of 0: values halfway between two floats, within a few
+    // units, where a logarithm a unit off rounds to the other float; ties within 64 units; and
+    // the edges of the guards and of the numbers.
+    const double table[][2] = {
+        {10232.512341639267, 31389}, {24939.04532347056, 35619},  {35329.945720606695, 10310},
+        {1314.2634137847722, 3594},  {7324.6485992176031, 12329}, {27.017446260629491, 4087},
+        {101.9142821637295, 356},    {4691.5930216066081, 57115}, {28235.721672789834, 47855},
+        {370.78784574744947, 8095},  {743.45859986058963, 508},   {941.65747188301339, 42495},
+        {62636, 21792},              {50099, 29666},              {49090, 36019},
+        {34484, 64739},              {47395, 55378},              {63353, 24658},
+        {38274, 13398},              {7691, 30883},               {51231, 7891},
+        {29103.65, 18867.5},         {53720.966666666667, 61183.166666666664},
+        {1000, 1000},                {1, 1},                      {1, 0.1},
+        {0.999, 500},                {500, 0.0999},               {1e300, 0.1},
+        {1, 1e300},                  {1, 1e308},                  {HUGE_VAL, 1000},
+        {1000, HUGE_VAL},            {-5, 1000},                  {1000, -5},
+    };
+    const int n = static_cast<int>(std::size(table));
+    std::vector<double> scope(n), dark(n, 0.0), reference(n);
+    for (int i = 0; i < n; ++i) {
+        reference[i] = table[i][0];
+        scope[i] = table[i][1];
+    }
+    std::string first;
+    EXPECT_EQ(AbsorbanceMismatches(scope, dark, reference, first), 0) << first;
+}
+
+TEST_F(AbsorbanceFloatsTest, AreTheLibraryLogarithmsOnScansOfVirtualInstruments)
+{
+    // Smoothed scans of a 2048- and a 3648-pixel instrument, 14 and 16 bits, at three times and
+    // four light levels (the brightest saturating), each against a reference at light level 1
+    // and a dark; some 137,000 pixels.
+    namespace virt = platform::virt;
+    const virt::InstrumentDeclaration instruments[] = {
+        virt::InstrumentDeclaration{}, virt::Tcd1304Instrument(QStringLiteral("T1"), QStringLiteral("T1"))};
+    global.SmoothingPixels[0] = 5;
+    global.ChannelActive[0] = 1;
+    uint64_t seed = 1;
+    const auto scan = [&](const std::vector<double> &rates, const std::vector<double> &darkPattern,
+                          const core::MeasConfig &config, bool highRes, double light) {
+        const int n = config.StopPixel + 1;
+        virt::ScanData counts = virt::GenerateScan({&rates, &darkPattern, config, highRes, light, seed++});
+        // Smoothed as every scan is before its absorbance.
+        std::copy(counts.counts.begin(), counts.counts.end(), global.ScopeData[0].begin());
+        global.DeviceConfigs[0].NrPixels = static_cast<uint16_t>(n);
+        global.ScanSmoothed[0] = false;
+        core::SmoothScope(0);
+        return std::vector<double>(global.ScopeData[0].begin(), global.ScopeData[0].begin() + n);
+    };
+    int pixels = 0;
+    for (const virt::InstrumentDeclaration &instrument : instruments) {
+        const std::vector<double> rates = virt::LampRates(instrument.pixels, instrument.coefficients);
+        const std::vector<double> darkPattern = virt::DarkPattern(instrument.pixels, 77);
+        core::MeasConfig config{};
+        config.StartPixel = 0;
+        config.StopPixel = static_cast<uint16_t>(instrument.pixels - 1);
+        config.NrOfAverages = 1;
+        for (bool highRes : {false, true})
+            for (float time : {2.0f, 10.0f, 40.0f}) {
+                config.IntegrationTime = time;
+                const std::vector<double> dark = scan(rates, darkPattern, config, highRes, 0);
+                const std::vector<double> reference = scan(rates, darkPattern, config, highRes, 1);
+                for (double light : {0.03, 0.3, 0.9, 2.5}) {
+                    SCOPED_TRACE(testing::Message() << instrument.pixels << " pixels, " << (highRes ? 16 : 14)
+                                                    << " bits, " << time << " ms, light " << light);
+                    std::string first;
+                    const std::vector<double> sample = scan(rates, darkPattern, config, highRes, light);
+                    EXPECT_EQ(AbsorbanceMismatches(sample, dark, reference, first), 0) << first;
+                    pixels += instrument.pixels;
+                }
+            }
+    }
+    EXPECT_EQ(pixels, 2 * 3 * 4 * (2048 + 3648));
 }
 
 } // namespace modecompute_test

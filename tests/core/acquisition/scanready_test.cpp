@@ -4,9 +4,12 @@
 #include "core/device/windowconfig.h"
 #include "platform/kr4107/kr4107.h"
 #include "scanroad_fixture.h"
+#include "state/uinames.h"
 
 #include <QDir>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using core::global;
 using core::hooks;
@@ -82,10 +85,30 @@ TEST_F(ScanReady, SyncCycleRearmsSlavesFirstAndRetriesAFailingMeasure)
 
 // A synchronised run in which a measure call of SA was refused: the cycle without SA completes,
 // and the next ones hold all three channels again.
-class SyncCycleWithARefusedMeasure : public ScanRoadTest {
-protected:
-    void expectTheCyclesGoOn()
-    {
+TEST_F(ScanReady, ASyncCycleWithARefusedMeasureCompletesAndTheNextHoldEveryChannel)
+{
+    struct Case {
+        const char *what;
+        bool startFirst;  // the fault comes after Start, at a re-arm
+        int times;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"at the first arming by Start", false, 1, "error device Bench SA in QVX_Measure, code -5"},
+        // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
+        {"at every try of a re-arm", true, 11, "error device Bench SA in QVX_Measure (next scan), code -5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startUpSynchronised();
+        if (c.startFirst)
+            core::StartStopbuttonClick(false);
+        virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = c.times, .serial = "SA"});
+        dialogs.answer(c.message);
+        if (!c.startFirst)
+            core::StartStopbuttonClick(false);
         pass(300);
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(caption(), "Stop");
@@ -93,25 +116,6 @@ protected:
         EXPECT_GE(global.ScanCounter[2], 4);
         EXPECT_GE(global.ScanCounter[0], 3);
     }
-};
-
-TEST_F(SyncCycleWithARefusedMeasure, AtTheFirstArmingByStart)
-{
-    startUpSynchronised();
-    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 1, .serial = "SA"});
-    dialogs.answer("error device Bench SA in QVX_Measure, code -5");
-    core::StartStopbuttonClick(false);
-    expectTheCyclesGoOn();
-}
-
-TEST_F(SyncCycleWithARefusedMeasure, AtEveryTryOfARearm)
-{
-    startUpSynchronised();
-    core::StartStopbuttonClick(false);
-    // Every try of one re-arm fails (11 measure calls); the device answers again afterwards.
-    virt::InjectFault({.call = "QVX_Measure", .code = -5, .times = 11, .serial = "SA"});
-    dialogs.answer("error device Bench SA in QVX_Measure (next scan), code -5");
-    expectTheCyclesGoOn();
 }
 
 TEST_F(ScanReady, ASlaveWhoseTriggeredRearmFailedDoesNotHoldUpTheNextTrigger)
@@ -302,6 +306,93 @@ TEST_F(ScanReady, StopDuringTheAutoConfigurationStepPreventsTheRearm)
         EXPECT_EQ(caption(), "Start");
         EXPECT_TRUE(armingCalls().isEmpty());
     }
+}
+
+// On the main path alone the next scan is armed as soon as the scan is read; every other road
+// processes the scan first and arms afterwards, as it always did.
+TEST_F(ScanReady, OnlyTheMainPathArmsTheNextScanBeforeTheProcessing)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+    startUp();
+    struct Case {
+        const char *name;
+        std::function<void(bool)> set;
+        bool armedFirst;
+    };
+    const Case cases[] = {
+        {"the main path", [](bool) {}, true},
+        {"merging", [](bool on) { global.MergeSettings.MergeEnabled = on; }, false},
+        {"auto-adjust of the integration time", [](bool on) { global.AAIApplyAutoAdjust = on; }, false},
+        {"a spectrum saved on digital input 1", [](bool on) { global.SaveSpectrumOnDI[0] = on; }, false},
+        {"the TTL shutter dark", [](bool on) { global.ShutterDark = on; }, false},
+        {"the L*a*b* chart", [](bool on) { global.LabChartVisible = on; }, false},
+        {"LIBS", [](bool on) { MainUi().setChecked(ui::KR4107LibsEnable1, on); }, false},
+        {"the fibre switch", [](bool on) { MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, on); }, false},
+        {"an autosave", [](bool on) {
+             global.AutoSaveRunning = on;
+             global.AutoSaveInterval = 1000;
+         }, false},
+    };
+    // The measure calls made when the first scan is processed.
+    int measuresWhenProcessed = -1;
+    const auto processed = [&](uint8_t) {
+        if (measuresWhenProcessed < 0)
+            measuresWhenProcessed = static_cast<int>(calls({"QVX_Measure"}).size());
+    };
+    hooks.ChannelScanProcessing = processed;
+    hooks.ProcessLibsScan = processed;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(true);
+        core::StartStopbuttonClick(false);
+        ASSERT_EQ(caption(), "Stop");
+        virt::ClearCallLog();
+        measuresWhenProcessed = -1;
+        pass(12);  // one scan of 10 ms
+        EXPECT_EQ(measuresWhenProcessed, c.armedFirst ? 1 : 0);
+        EXPECT_EQ(calls({"QVX_Measure"}), QStringList{measure("PA", 1)});
+        core::StartStopbuttonClick(false);
+        c.set(false);
+    }
+}
+
+// A synchronised cycle is processed whole before its next cycle is armed, slaves first.
+TEST_F(ScanReady, ASyncCycleIsProcessedBeforeItsNextCycleIsArmed)
+{
+    startUpSynchronised();
+    std::vector<qsizetype> armedWhenProcessed;  // arming calls logged at each processing
+    hooks.ChannelScanProcessing = [&](uint8_t) { armedWhenProcessed.push_back(armingCalls().size()); };
+    core::StartStopbuttonClick(false);
+    virt::ClearCallLog();
+    pass(12);  // one cycle of 10 ms scans
+    EXPECT_EQ(armedWhenProcessed, (std::vector<qsizetype>{0, 0, 0}));
+    EXPECT_EQ(armingCalls(), oneScanSyncCycle());
+}
+
+// The main path armed early: one scan a measure call, at the pace of the averages, and a Stop
+// ends the scans at once.
+TEST_F(ScanReady, OnTheMainPathEachScanIsArmedAloneAndStopEndsTheScans)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("PB")));
+    startUp();
+    global.MeasConfigs[0].NrOfAverages = 2;  // 20 ms a scan
+    int scans = 0;
+    hooks.ChannelScanProcessing = [&](uint8_t) { ++scans; };
+    core::StartStopbuttonClick(false);
+    virt::ClearCallLog();
+    pass(65);
+    EXPECT_EQ(scans, 3);
+    QStringList each;
+    for (int i = 0; i < scans; ++i)
+        each << call("QVX_PrepareMeasure", "PB") << measure("PB", 1);
+    EXPECT_EQ(armingCalls(), each);
+
+    core::StartStopbuttonClick(false);
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_EQ(armingCalls().last(), call("QVX_StopMeasure", "PB"));
+    pass(60);
+    EXPECT_EQ(scans, 3);
+    EXPECT_EQ(global.ScanCounter[0], 3);
 }
 
 } // namespace scanready_test

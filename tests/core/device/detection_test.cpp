@@ -205,30 +205,37 @@ TEST_F(Detection, SerialPortOfComportIniIsTriedAfterUsb)
     EXPECT_EQ(global.ChannelActive[0], 1);
 }
 
-TEST_F(Detection, OneDeviceRefusingThe16BitAdcPutsAllOn14Bits)
+TEST_F(Detection, EveryDeviceRunsOn14BitsWhenOneRefusesTheAdcOrTheUserChoseIt)
 {
-    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
-    auto old = instrument("B14");
-    old.highResAdc = false;
-    ASSERT_TRUE(virt::AddInstrument(old));
-    core::DetectSpectrometers(nullptr);
-    EXPECT_FALSE(global.HighResAdc);
-    EXPECT_EQ(global.MaxCounts, 16384);
-    EXPECT_FALSE(global.HighResAdcActive[0]);
-    EXPECT_FALSE(virt::HighResAdcOn("A16"));
-    EXPECT_FALSE(core::MainUi().visible("Use16bitADCin14bitmode1"));
-}
-
-TEST_F(Detection, The14BitChoiceSurvivesAReload)
-{
-    ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
-    core::MainUi().setChecked("Use16bitADCin14bitmode1", true);
-    core::DetectSpectrometers(nullptr);
-    EXPECT_FALSE(global.HighResAdc);
-    EXPECT_EQ(global.MaxCounts, 16384);
-    EXPECT_TRUE(core::MainUi().checked("Use16bitADCin14bitmode1"));
-    EXPECT_TRUE(core::MainUi().visible("Use16bitADCin14bitmode1"));
-    EXPECT_FALSE(virt::HighResAdcOn("A16"));
+    struct Case {
+        const char *what;
+        bool refusing;      // a second device without the 16-bit ADC
+        bool chosen;        // "Use 16bit ADC in 14bit mode" checked before
+        bool itemShown;     // the item afterwards, also its check mark
+    };
+    const Case cases[] = {
+        {"one device refuses: the item is hidden", true, false, false},
+        {"the 14-bit choice survives a reload", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A16")));
+        if (c.refusing) {
+            auto old = instrument("B14");
+            old.highResAdc = false;
+            ASSERT_TRUE(virt::AddInstrument(old));
+        }
+        core::MainUi().setChecked("Use16bitADCin14bitmode1", c.chosen);
+        core::DetectSpectrometers(nullptr);
+        EXPECT_FALSE(global.HighResAdc);
+        EXPECT_EQ(global.MaxCounts, 16384);
+        EXPECT_FALSE(global.HighResAdcActive[0]);
+        EXPECT_FALSE(virt::HighResAdcOn("A16"));
+        EXPECT_EQ(core::MainUi().visible("Use16bitADCin14bitmode1"), c.itemShown);
+        EXPECT_EQ(core::MainUi().checked("Use16bitADCin14bitmode1"), c.itemShown);
+    }
 }
 
 TEST_F(Detection, CalibrationFileIsWrittenByteForByteAndReadBack)

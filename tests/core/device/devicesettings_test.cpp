@@ -236,18 +236,33 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
     mid[2] = " 6.70000000000000E+0004";
     mid[17] = "mine";
     mid = mid.mid(0, 20);  // the file ends after line 20
-    for (const QStringList &lines : {bad, mid}) {
+    // Each damaged file is kept beside the new one, a later one under the next number, and named.
+    const struct {
+        QStringList lines;
+        const char *keptAs;
+        QString reason;
+    } cases[] = {
+        {bad, "BAD1.ini.damaged", QStringLiteral("Invalid numeric input in \"%1\", line 25: \"fast\"")},
+        {mid, "BAD1.ini.damaged2", QStringLiteral("Read beyond end of file \"%1\": line 21 is missing")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keptAs);
         virt::Reset();
         dialogs.clear();
         global = core::Global{};
         testsupport::ResetWindowModel();
         detect({instrument("BAD1")});
-        writeLines("BAD1.ini", lines);
+        writeLines("BAD1.ini", c.lines);
+        const QString message = "Settings files that could not be read were reset to their defaults:\nBAD1.ini, kept as " +
+                                QString::fromLatin1(c.keptAs) + ": " + c.reason.arg(dir.file("BAD1.ini"));
+        dialogs.answer(message);
         core::RestoreDeviceSettings();
+        EXPECT_EQ(dialogs.shown(), QStringList{message});
         EXPECT_EQ(global.ExperimentName, "kelmora");
         EXPECT_EQ(global.YAxisMax[0], 66000.0f);
         EXPECT_EQ(global.PwmFrequency[0], 1000u);
         EXPECT_EQ(fileBytes(dir.file("BAD1.ini")), crlf(good)) << "rewritten whole";
+        EXPECT_EQ(fileBytes(dir.file(c.keptAs)), crlf(c.lines));
     }
 }
 

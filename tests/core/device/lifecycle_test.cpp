@@ -1,3 +1,4 @@
+#include "core/acquisition/mergesettings.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/detection.h"
@@ -212,6 +213,87 @@ TEST_F(Lifecycle, ArrivalWhileMeasuringRereadsAndRestarts)
     EXPECT_EQ(global.ScopeData.size(), 2u);
 }
 
+// While measuring, the user set STAYS apart from its EEPROM and settings file; then a device is
+// plugged in after it, or the one before it pulled out, so that STAYS moves to channel 0.
+TEST_F(Lifecycle, TheDevicesThatStayKeepWhatTheUserSetAndTheirRolesAndGroups)
+{
+    struct Case {
+        const char *what;
+        bool removal;
+        QStringList message;
+        core::PerChannel<uint8_t> groups;
+    };
+    const Case cases[] = {
+        {"NEW plugged in", false, {}, {1, 1}},
+        {"GOES pulled out", true, {"Spectrometer \"Bench GOES\" (serial number GOES) disconnected"}, {1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        core::hooks.ReadMergeSettings = [] { core::ReadMergeSettings(core::DamagedSettings::Replace); };
+        // STAYS is the sync master of OTHER (and of GOES); STAYS and OTHER are merged.
+        auto declare = [](const QString &serial, char role) {
+            platform::virt::InstrumentDeclaration s = instrument(serial);
+            s.syncRole = role;
+            EXPECT_TRUE(virt::AddInstrument(s));
+            if (role == '0') {
+                virt::Eeprom(serial)->StandAloneMeas.TriggerMode = core::TriggerHardware;
+                virt::Eeprom(serial)->StandAloneMeas.TriggerSource = core::SourceSync;
+            }
+        };
+        if (c.removal)
+            declare("GOES", '0');
+        declare("STAYS", '1');
+        declare("OTHER", '0');
+        QFile ini(dir.file("merge.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("1\r\n0 GOES\r\n1 STAYS\r\n1 OTHER\r\n0 NEW\r\n0 none\r\n0 none\r\n0 none\r\n0 none\r\n"
+                  "Merge1\r\nMerge2\r\n1\r\n");
+        ini.close();
+        StartUp();
+        const int stays = c.removal ? 1 : 0;
+        ASSERT_TRUE(global.SyncMode);
+        ASSERT_EQ(global.SyncMaster, stays);
+        global.MeasConfigs[stays].IntegrationTime = 20;
+        global.MeasConfigs[stays].NrOfAverages = 3;
+        global.SmoothingPixels[stays] = 4;
+        global.ScansPerTrigger[stays] = 7;
+        core::SetFixedText(global.DeviceConfigs[stays].FriendlyName, "Renamed");
+        global.CursorWavelength = 547.6f;
+        global.ExperimentName = "mine";
+        MainUi().setCaption("StartStopbutton", "Stop");
+        for (const QString &text : c.message)
+            dialogs.answer(text);
+        if (c.removal) {
+            ASSERT_TRUE(virt::Unplug("GOES"));
+        } else {
+            ASSERT_TRUE(virt::AddInstrument(instrument("NEW"), false));
+            ASSERT_TRUE(virt::Plug("NEW"));
+        }
+        clock.settle();
+
+        EXPECT_EQ(dialogs.shown(), c.message);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        ASSERT_EQ(core::FixedText(global.DeviceIdentities[0].SerialNumber), "STAYS");
+        EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+        EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 3u);
+        EXPECT_EQ(MainUi().text("EditIntTime"), "20.00");
+        EXPECT_EQ(global.SmoothingPixels[0], 4);
+        EXPECT_EQ(global.ScansPerTrigger[0], 7);
+        EXPECT_EQ(global.ChannelNames[0], "Renamed");
+        EXPECT_EQ(global.CursorWavelength, 547.6f);
+        EXPECT_EQ(MainUi().text("EditWav"), "547.600");
+        EXPECT_EQ(global.ExperimentName, "mine");
+        EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 10.0f) << "OTHER as its EEPROM has it";
+        EXPECT_TRUE(global.SyncMode);
+        EXPECT_EQ(global.SyncMaster, 0);
+        EXPECT_EQ(global.MergeSettings.MergeGroup[0], c.groups[0]);
+        EXPECT_EQ(global.MergeSettings.MergeGroup[1], c.groups[1]);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "measuring again";
+    }
+}
+
 TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("IDLE1")));
@@ -397,8 +479,10 @@ TEST_F(Lifecycle, ADeviceVanishingMidScanLeavesTheOtherMeasuring)
     clock.advance(100);
     ASSERT_GT(window.scanMessages, 10);
 
+    dialogs.answer("Spectrometer \"Bench GOES\" (serial number GOES) disconnected");
     ASSERT_TRUE(virt::Unplug("GOES"));
     clock.advance(500);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join('\n').toStdString();
     EXPECT_EQ(global.NrOfChannels, 1);
     EXPECT_EQ(core::FixedText(global.DeviceIdentities[0].SerialNumber), "STAYS");

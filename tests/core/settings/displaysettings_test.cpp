@@ -4,6 +4,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/textfile.h"
+#include "scripted_dialogs.h"
 #include "temp_workdir.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ protected:
     void writeBytes(const char *name, const QByteArray &bytes) { kit::WriteFileBytes(dir.file(name), bytes); }
 
     testsupport::TempWorkDir dir;
+    testsupport::ScriptedDialogs dialogs;
 };
 
 TEST_F(DisplaySettings, PrefsIniStartsFromTheChannelsAndIsReadBackAfterwards)
@@ -92,7 +94,14 @@ TEST_F(DisplaySettings, DamagedPrefsIniIsReplacedAndNoRangeIsEverReversed)
         global.MaxWavelength = c.maxWl;
         for (auto &mode : global.AxisRanges)
             mode = {c.previousMin, c.previousMax, 0, 1};
+        if (!c.file.isEmpty())
+            dialogs.answer("prefs.ini, kept as prefs.ini.damaged: ");
         core::LoadPrefsIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        if (!c.file.isEmpty()) {
+            EXPECT_EQ(fileBytes(dir.file("prefs.ini.damaged")), c.file);
+            QFile::remove(dir.file("prefs.ini.damaged"));
+        }
         const std::vector<double> values = prefsValues(dir.file("prefs.ini"));
         ASSERT_EQ(values.size(), 16u) << "the file is rewritten whole";
         for (int m = 0; m < 4; ++m) {
@@ -133,9 +142,13 @@ TEST_F(DisplaySettings, CursorStepsDefaultRoundTripAndRepair)
     EXPECT_EQ(global.CursorStepSmall, 0.125);
     EXPECT_EQ(global.CursorStepLarge, 12.0);
 
-    kit::WriteTextLines(dir.file("CURSTEP.INI"), {"0.25", "wide"});
+    // A damaged file of another case (the earlier one removed first: a write would take its name).
     QFile::remove(dir.file("curstep.ini"));
+    kit::WriteTextLines(dir.file("CURSTEP.INI"), {"0.25", "wide"});
+    dialogs.answer("CURSTEP.INI, kept as CURSTEP.INI.damaged: ");
     core::LoadCurStepIni();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(fileBytes(dir.file("CURSTEP.INI.damaged")), "0.25\r\nwide\r\n");
     EXPECT_EQ(global.CursorStepSmall, 0.5) << "a damaged file is not kept failing at every step";
     EXPECT_EQ(kit::ReadTextLines(kit::FindFile(dir.file("curstep.ini"))),
               (QStringList{" 5.00000000000000E-0001", " 5.00000000000000E+0000"}));
@@ -211,7 +224,11 @@ TEST_F(DisplaySettings, DamagedLinesIniIsReplacedByTheDefaults)
     for (const QStringList &lines : {shortFile, wordy}) {
         global.ChartSeriesLines = {};
         kit::WriteTextLines(dir.file("lines.ini"), lines);
+        const QString keptAs = lines.size() == 30 ? "lines.ini.damaged" : "lines.ini.damaged2";
+        dialogs.answer("lines.ini, kept as " + keptAs + ": ");
         core::LoadLinesIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(kit::ReadTextLines(dir.file(keptAs)), lines);
         EXPECT_EQ(global.ChartSeriesLines[0].Color, 255) << "no half-applied file";
         EXPECT_EQ(global.ChartSeriesLines[19].Width, 2);
         const QStringList rewritten = kit::ReadTextLines(dir.file("lines.ini"));

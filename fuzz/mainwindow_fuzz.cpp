@@ -1,0 +1,163 @@
+// The files of the main window's tools: integral ranges, the equidistant grid, the thin-layer
+// settings, reflectance standards, baseline marks and the density factor.
+#include "harness.h"
+#include "roundtrip.h"
+
+#include "mainwindow/TequiF.h"
+#include "mainwindow/Twst_editor.h"
+#include "mainwindow/baseline.h"
+#include "mainwindow/integrals.h"
+#include "mainwindow/mainwindowlogic.h"
+#include "mainwindow/thinlayer.h"
+#include "state/global.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace fuzz {
+
+namespace {
+
+using core::global;
+
+// The same bits: a NaN read back is the same NaN.
+bool same(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Registration integral({"integral",
+                       [](const QByteArray &input) {
+                           mainwindow::IntegralRangeTable ranges{};
+                           const QString path = PutFile("integral.ini", input);
+                           if (Refused([&] { ranges = mainwindow::ReadIntegralFile(path); }))
+                               return;
+                           SettingsRoundTrip(
+                               "integral", "integral.ini", FileBytes(path),
+                               [&] { ranges = mainwindow::ReadIntegralFile(path); },
+                               [&] { mainwindow::WriteIntegralFile(path, ranges); });
+                       },
+                       [] {
+                           mainwindow::IntegralRangeTable ranges{};
+                           ranges[0] = {true, 8, 400.5, 450.25, 2.5};
+                           ranges[9] = {false, 1, 200, 1100, 1};
+                           const QString path = SettingsFolder() + "integral.ini";
+                           return Seeds{Written("integral.ini", [&] { mainwindow::WriteIntegralFile(path, ranges); })};
+                       }});
+
+// equi.ini and thinf.ini are taken only whole: a refused file changes no value.
+Registration equi({"equi",
+                   [](const QByteArray &input) {
+                       core::Global &g = global;
+                       g.EquiStartWavelength = 200;
+                       g.EquiStopWavelength = 1100;
+                       g.EquiInterval = 1;
+                       PutFile("equi.ini", input);
+                       if (Refused(mainwindow::ReadEquiIni)) {
+                           Check(same(g.EquiStartWavelength, 200) && same(g.EquiStopWavelength, 1100) &&
+                                     same(g.EquiInterval, 1),
+                                 "equi", QStringLiteral("a refused file changed the grid"));
+                           return;
+                       }
+                       const double read[3] = {g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+                       SettingsRoundTrip("equi", "equi.ini", input, mainwindow::ReadEquiIni, mainwindow::WriteEquiIni);
+                       Check(same(g.EquiStartWavelength, read[0]) && same(g.EquiStopWavelength, read[1]) &&
+                                 same(g.EquiInterval, read[2]),
+                             "equi", QStringLiteral("the grid reads back otherwise"));
+                   },
+                   [] {
+                       global.EquiStartWavelength = 350.5;
+                       global.EquiStopWavelength = 900;
+                       global.EquiInterval = 0.25;
+                       return Seeds{Written("equi.ini", mainwindow::WriteEquiIni)};
+                   }});
+
+// The log a thinf.ini names is written with it: the round trip only for a log in the folder.
+Registration thinf({"thinf",
+                    [](const QByteArray &input) {
+                        core::Global &g = global;
+                        g.ThinLayerMinThickness = 95;
+                        g.ThinLayerMaxThickness = 105;
+                        g.ThinLayerLogFile = QStringLiteral("kept.txt");
+                        PutFile("thinf.ini", input);
+                        if (Refused(mainwindow::ReadThinLayerIni)) {
+                            Check(same(g.ThinLayerMinThickness, 95) && same(g.ThinLayerMaxThickness, 105) &&
+                                      g.ThinLayerLogFile == QStringLiteral("kept.txt"),
+                                  "thinf", QStringLiteral("a refused file changed the settings"));
+                            return;
+                        }
+                        const QString log = QDir::cleanPath(QFileInfo(g.ThinLayerLogFile).absoluteFilePath());
+                        if (!log.startsWith(SettingsFolder()) || g.ThinLayerLogFile.contains(u'\0'))
+                            return;
+                        SettingsRoundTrip("thinf", "thinf.ini", input, mainwindow::ReadThinLayerIni,
+                                          mainwindow::WriteThinLayerIni);
+                    },
+                    [] {
+                        global.ThinLayerMinThickness = 95;
+                        global.ThinLayerMaxThickness = 105.5;
+                        global.ThinLayerLogFile = QStringLiteral("data/Quib_100.txt");
+                        return Seeds{Written("thinf.ini", mainwindow::WriteThinLayerIni)};
+                    }});
+
+// ".wst": what a load gives, saved, loads again and saves the same text.
+Registration wst({"wst",
+                  [](const QByteArray &input) {
+                      auto values = std::make_unique<mainwindow::ReflectanceTable>();
+                      const QString path = PutFile("in.wst", input);
+                      if (Refused([&] { mainwindow::LoadReflectanceStandard(path, *values); }))
+                          return;
+                      SettingsRoundTrip(
+                          "wst", "out.wst", Written("out.wst", [&] { mainwindow::SaveReflectanceStandard(SettingsFolder() + "out.wst", *values); }),
+                          [&] { mainwindow::LoadReflectanceStandard(SettingsFolder() + "out.wst", *values); },
+                          [&] { mainwindow::SaveReflectanceStandard(SettingsFolder() + "out.wst", *values); });
+                  },
+                  [] {
+                      mainwindow::ReflectanceTable values;
+                      values.fill(100);
+                      values[1] = 42.5f;
+                      values[470] = 98.125f;
+                      return Seeds{Written("a.wst", [&] { mainwindow::SaveReflectanceStandard(SettingsFolder() + "a.wst", values); })};
+                  }});
+
+// ".bcf": the marks and how they are joined, saved, read back as they were.
+Registration bcf({"bcf",
+                  [](const QByteArray &input) {
+                      mainwindow::BaselineFile file;
+                      const QString path = PutFile("in.bcf", input);
+                      if (Refused([&] { file = mainwindow::ReadBaselineFile(path); }))
+                          return;
+                      const QString out = SettingsFolder() + "out.bcf";
+                      const auto write = [&] { mainwindow::WriteBaselineFile(out, file.connection == 1, file.marks); };
+                      SettingsRoundTrip("bcf", "out.bcf", Written("out.bcf", write),
+                                        [&] { file = mainwindow::ReadBaselineFile(out); }, write);
+                  },
+                  [] {
+                      const std::vector<double> marks{100.5, 200.25, 0, 3648};
+                      const QString path = SettingsFolder() + "a.bcf";
+                      return Seeds{Written("a.bcf", [&] { mainwindow::WriteBaselineFile(path, true, marks); }),
+                                   Written("a.bcf", [&] { mainwindow::WriteBaselineFile(path, false, {}); })};
+                  }});
+
+// "k.ini": the density factor, read when the item is checked.
+Registration density({"density",
+                      [](const QByteArray &input) {
+                          const auto measure = [] {
+                              core::MainUi().setChecked(ui::MeasureDensity1, false);
+                              mainwindow::MeasureDensity();
+                          };
+                          SettingsRoundTrip("density", "k.ini", input, measure, measure);
+                      },
+                      [] {
+                          return Seeds{Written("k.ini", [] {
+                              core::MainUi().setChecked(ui::MeasureDensity1, false);
+                              mainwindow::MeasureDensity();
+                          })};
+                      }});
+
+} // namespace
+
+} // namespace fuzz

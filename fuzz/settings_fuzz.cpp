@@ -1,0 +1,246 @@
+// The settings folder's files the core reads: display settings, device settings and backups,
+// merge groups, the applications' settings, wavelength calibrations and lamp line lists.
+#include "harness.h"
+#include "roundtrip.h"
+
+#include "core/acquisition/mergesettings.h"
+#include "core/device/detection.h"
+#include "core/device/devicesettings.h"
+#include "core/device/wavecalfiles.h"
+#include "core/settings/appsettings.h"
+#include "core/settings/displaysettings.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/settingsfile.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <memory>
+
+namespace fuzz {
+
+namespace {
+
+using core::global;
+
+// Active channels whose settings files are "FZ1.*", "FZ2.*".
+void channels(int16_t count)
+{
+    core::Global &g = global;
+    g.NrOfChannels = count;
+    for (int ch = 0; ch < count; ++ch)
+        g.ChannelActive[ch] = 1;
+    g.DeviceHandles.fill(core::NoDevice);
+    g.SimulationMode = true;
+    core::SetFixedText(g.SecureBlocks[0].SerialNumber, QStringLiteral("FZ1"));
+    core::SetFixedText(g.SecureBlocks[1].SerialNumber, QStringLiteral("FZ2"));
+    core::SetFixedText(g.DeviceIdentities[0].SerialNumber, QStringLiteral("FZ1"));
+    g.MinWavelength = 200;
+    g.MaxWavelength = 900;
+    core::MainUi().setText(ui::EditWav, QStringLiteral("500.000"));
+    core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
+}
+
+// A file the load writes when it is missing.
+Seeds created(const QString &name, const std::function<void()> &load)
+{
+    return {Written(name, load)};
+}
+
+Registration prefs({"prefs",
+                    [](const QByteArray &input) {
+                        channels(2);
+                        SettingsRoundTrip("prefs", "prefs.ini", input, core::LoadPrefsIni, core::SavePrefsIni);
+                    },
+                    [] {
+                        channels(2);
+                        Seeds seeds = created("prefs.ini", core::LoadPrefsIni);
+                        global.AxisRanges[2] = {350.5, 650.25, -5, 120};
+                        seeds.push_back(Written("prefs.ini", core::SavePrefsIni));
+                        return seeds;
+                    }});
+
+Registration curstep({"curstep",
+                      [](const QByteArray &input) {
+                          SettingsRoundTrip("curstep", "curstep.ini", input, core::LoadCurStepIni,
+                                            core::SaveCurStepIni);
+                      },
+                      [] {
+                          Seeds seeds = created("curstep.ini", core::LoadCurStepIni);
+                          global.CursorStepSmall = 0.125;
+                          global.CursorStepLarge = 12;
+                          seeds.push_back(Written("curstep.ini", core::SaveCurStepIni));
+                          return seeds;
+                      }});
+
+Registration lines({"lines",
+                    [](const QByteArray &input) {
+                        SettingsRoundTrip("lines", "lines.ini", input, core::LoadLinesIni, core::SaveLinesIni);
+                    },
+                    [] {
+                        Seeds seeds = created("lines.ini", core::LoadLinesIni);
+                        global.ChartSeriesLines[3].SmallDots = true;
+                        global.ChartSeriesLines[5].Style = 2;
+                        global.ChartSeriesLines[9].Color = static_cast<int32_t>(0x80000005u);
+                        seeds.push_back(Written("lines.ini", core::SaveLinesIni));
+                        return seeds;
+                    }});
+
+// "<serial>.ini": read while the channels are set up, written at close.
+Registration deviceSettings({"devicesettings",
+                             [](const QByteArray &input) {
+                                 channels(1);
+                                 SettingsRoundTrip("devicesettings", "FZ1.ini", input, core::RestoreDeviceSettings,
+                                                   core::SaveDeviceSettings);
+                             },
+                             [] {
+                                 channels(1);
+                                 Seeds seeds = created("FZ1.ini", core::RestoreDeviceSettings);
+                                 global.SplineEnabled[0] = 1;
+                                 global.PwmFrequency[0] = 5000;
+                                 global.ExperimentName = QStringLiteral("run");
+                                 seeds.push_back(Written("FZ1.ini", core::SaveDeviceSettings));
+                                 return seeds;
+                             }});
+
+Registration merge({"merge",
+                    [](const QByteArray &input) {
+                        channels(2);
+                        SettingsRoundTrip(
+                            "merge", "merge.ini", input,
+                            [] { core::ReadMergeSettings(core::DamagedSettings::Report); },
+                            core::WriteMergeSettingsFile);
+                    },
+                    [] {
+                        channels(2);
+                        Seeds seeds = created("merge.ini", [] { core::ReadMergeSettings(core::DamagedSettings::Report); });
+                        global.MergeSettings.MergeEnabled = true;
+                        global.MergeSettings.MergeGroup = {1, 1};
+                        global.MergeSettings.MergeGroupName[0] = QStringLiteral("Pair");
+                        seeds.push_back(Written("merge.ini", core::WriteMergeSettingsFile));
+                        return seeds;
+                    }});
+
+// "<serial>.bak": what a backup restores is what the next backup holds.
+Registration backup({"backup",
+                     [](const QByteArray &input) {
+                         auto config = std::make_unique<core::DeviceConfig>();
+                         if (Refused([&] { core::ReadDeviceBackup(input, *config); }))
+                             return;
+                         const QByteArray saved = core::DeviceBackupBytes(*config);
+                         auto again = std::make_unique<core::DeviceConfig>();
+                         Check(!Refused([&] { core::ReadDeviceBackup(saved, *again); }), "backup",
+                               QStringLiteral("a backup the program wrote is refused"));
+                         Check(core::DeviceBackupBytes(*again) == saved, "backup",
+                               QStringLiteral("a backup reads back otherwise"));
+                     },
+                     [] {
+                         Seeds seeds;
+                         for (const auto &instrument :
+                              {platform::virt::InstrumentDeclaration{},
+                               platform::virt::Tcd1304Instrument(QStringLiteral("FZ5"), QStringLiteral("Wide"))}) {
+                             const auto config = std::make_unique<core::DeviceConfig>(
+                                 platform::virt::MakeDeviceConfig(instrument));
+                             seeds.push_back(core::DeviceBackupBytes(*config));
+                         }
+                         return seeds;
+                     }});
+
+Registration digital({"digital",
+                      [](const QByteArray &input) {
+                          SettingsRoundTrip("digital", "digital.ini", input, core::LoadDigitalIni,
+                                            core::SaveDigitalIni);
+                      },
+                      [] {
+                          global.DigitalOutThresholds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40, 50, 60, 70, 80};
+                          global.DigitalOutInvert[2] = true;
+                          return Seeds{Written("digital.ini", core::SaveDigitalIni)};
+                      }});
+
+Registration analog({"analog",
+                     [](const QByteArray &input) {
+                         SettingsRoundTrip("analog", "analog.ini", input, core::LoadAnalogIni, core::SaveAnalogIni);
+                     },
+                     [] {
+                         global.AnalogOutRanges[8] = 100;
+                         global.AnalogOutSettings = {1, 2, 1};
+                         return Seeds{Written("analog.ini", core::SaveAnalogIni)};
+                     }});
+
+Registration oxygen({"oxygen",
+                     [](const QByteArray &input) {
+                         SettingsRoundTrip("oxygen", "oxygen.ini", input, core::LoadOxygenIni, core::SaveOxygenIni);
+                     },
+                     [] { return created("oxygen.ini", core::LoadOxygenIni); }});
+
+Registration chem({"chem",
+                   [](const QByteArray &input) {
+                       SettingsRoundTrip(
+                           "chem", "chem.ini", input, [] { core::LoadChemModelList(QStringLiteral("chem.ini")); },
+                           [] { core::SaveChemModelList(QStringLiteral("chem.ini")); });
+                   },
+                   [] {
+                       global.ChemModelFiles[0] = QStringLiteral("sugar.cal");
+                       global.ChemModelFiles[3] = QStringLiteral("salt.cal");
+                       return Seeds{Written("chem.ini", [] { core::SaveChemModelList(QStringLiteral("chem.ini")); })};
+                   }});
+
+Registration libs({"libs",
+                   [](const QByteArray &input) {
+                       channels(2);
+                       SettingsRoundTrip("libs", "libs.ini", input, core::LoadLibsIni, core::SaveLibsIni);
+                   },
+                   [] {
+                       channels(2);
+                       return created("libs.ini", core::LoadLibsIni);
+                   }});
+
+// Lamp line lists: nothing in the program writes them.
+Registration lampLines({"lamplines",
+                        [](const QByteArray &input) {
+                            int16_t count = -1;
+                            auto lines = std::make_unique<core::LampLineList>();
+                            const QString path = PutFile("lamps.txt", input);
+                            if (Refused([&] { core::ReadLampLines(path, count, *lines); }))
+                                return;
+                            Check(count >= 0 && count <= core::MaxLampLines, "lamplines",
+                                  QStringLiteral("%1 lines taken").arg(count));
+                        },
+                        [] {
+                            return Seeds{"253.652 100 1\r\n435.833;80;0\r\n546,074 60\r\n\r\n696.543\r\n"};
+                        }});
+
+// "<serial>.cfg": the wavelength polynomial after four values of a fixed head.
+Registration wavelengthCalibration({"wavecal",
+                                    [](const QByteArray &input) {
+                                        channels(1);
+                                        global.DeviceHandles[0] = 1;  // written back only for a device
+                                        SettingsRoundTrip(
+                                            "wavecal", "FZ1.cfg", input,
+                                            [] { core::LoadWavelengthCalibrations(nullptr); },
+                                            [] { core::SaveWavelengthCalibration(0); });
+                                    },
+                                    [] {
+                                        channels(1);
+                                        global.DeviceHandles[0] = 1;
+                                        global.WavelengthCoefs[0] = {195, 0.45, -1e-5, 2e-9, 0};
+                                        return Seeds{Written("FZ1.cfg", [] { core::SaveWavelengthCalibration(0); })};
+                                    }});
+
+// "simulation.cfg": eight channels' polynomials, each after four values; nothing writes it.
+Registration simulation({"simulation",
+                         [](const QByteArray &input) {
+                             core::ReadSimulationCoefficients(PutFile("simulation.cfg", input));
+                         },
+                         [] {
+                             kit::BinaryWriter w;
+                             for (int ch = 0; ch < core::MaxChannels; ++ch)
+                                 for (double v : {0.5, 0.0, 0.3, 0.0, 195.0 + ch, 0.45, -1e-5, 0.0, 0.0})
+                                     w.writeDouble(v);
+                             return Seeds{w.bytes()};
+                         }});
+
+} // namespace
+
+} // namespace fuzz

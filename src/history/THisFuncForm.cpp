@@ -1,0 +1,797 @@
+#include "history/THisFuncForm.h"
+
+#include "history/expressioncompiler.h"
+#include "history/historydefinitions.h"
+#include "history/scriptfunctions.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace history {
+
+THisFuncForm *HisFuncForm = nullptr;
+
+namespace {
+
+// The function types as the group's items; item 5 ("Oxygen" or "Chem") is there only while one
+// of the two applications is on.
+enum FunctionItem { ItemNone, ItemIntegral, ItemUserDefined, ItemViewSpectrum, ItemPeak, ItemOxygenOrChem };
+constexpr uint8_t kScriptType = 6;
+constexpr int kMaxPeaks = 100;
+constexpr int kFormHeight = 627;
+
+template <typename W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLineEdit *edit(const QString &name)
+{
+    return named(new QLineEdit, name);
+}
+
+// A channel box the user may also type into, as the original's drop-down boxes.
+QComboBox *channelBox(const QString &name)
+{
+    auto *box = named(new QComboBox, name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// The entry the box's text names (ignoring case), -1 for a text that names none.
+int channelIndex(const QComboBox *box)
+{
+    const int current = box->currentIndex();
+    if (current >= 0 && box->itemText(current) == box->currentText())
+        return current;
+    return box->findText(box->currentText(), Qt::MatchFixedString);
+}
+
+void selectChannel(QComboBox *box, int channel)
+{
+    box->setCurrentIndex(channel < box->count() ? channel : -1);
+    if (channel >= box->count())
+        box->setEditText(QString());
+}
+
+// "<name> already exists. Overwrite?" answered Yes, or no such file.
+bool mayWrite(const QString &path, QWidget *owner)
+{
+    return !kit::FileExists(path) ||
+           platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
+                                platform::mbYes | platform::mbNo, owner) == platform::mrYes;
+}
+
+// The name with ".hcf" unless its extension is ".HCF" in any case.
+QString withHcfExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("hcf"), Qt::CaseInsensitive) == 0 ? path
+                                                                                           : path + QStringLiteral(".hcf");
+}
+
+bool applicationForType5()
+{
+    return core::MainUi().checked(ui::OxygenEnabled1) || core::MainUi().checked(ui::ChemEnabled1);
+}
+
+} // namespace
+
+THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("HisFuncForm"));
+    setWindowTitle(QStringLiteral("History Channel Function Entry"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    TabControl1 = named(new platform::TabControl, "TabControl1");
+    for (int f = 1; f <= core::Global::HistoryFunctionCount; ++f)
+        TabControl1->addTab(QStringLiteral("F%1").arg(f));
+
+    RadioGroupFType = named(new platform::RadioGroup(QStringLiteral("Function Type")), "RadioGroupFType");
+    for (const char *item : {"None", "Integral", "User Defined", "View Spectrum", "Peak"})
+        RadioGroupFType->addItem(QLatin1String(item));
+    RadioGroupFType->setColumns(5);
+    RadioGroupMmode = named(new platform::RadioGroup(QStringLiteral("Measure Mode")), "RadioGroupMmode");
+    for (const char *item : {"Scope", "Absorbance", "Transmittance", "Irradiance"})
+        RadioGroupMmode->addItem(QLatin1String(item));
+    RadioGroupMmode->setColumns(4);
+
+    buildDefinitionPages();
+    buildDisplayGroup();
+
+    auto *area = new QVBoxLayout(TabControl1->area());
+    area->addWidget(RadioGroupFType);
+    area->addWidget(RadioGroupMmode);
+    area->addWidget(GroupBoxFDef);
+    area->addWidget(GroupBoxDisplay);
+    area->addStretch(1);
+
+    Nodisplay = named(new QCheckBox(QStringLiteral("Display No Graphics To Speed Up Data Processing")), "Nodisplay");
+    buildSaveGroup();
+
+    okbtn = named(new QPushButton(QStringLiteral("OK")), "okbtn");
+    okbtn->setDefault(true);
+    cancelbtn = named(new QPushButton(QStringLiteral("Cancel")), "cancelbtn");
+    HCFSaveSetbtn = named(new QPushButton(QStringLiteral("Save HCF...")), "HCFSaveSetbtn");
+    HCFSaveSetbtn->setToolTip(QStringLiteral("Save Function Definition"));
+    HCFLoadSetbtn = named(new QPushButton(QStringLiteral("Load HCF...")), "HCFLoadSetbtn");
+    HCFLoadSetbtn->setToolTip(QStringLiteral("Load Function Definition"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(HCFSaveSetbtn);
+    buttons->addWidget(HCFLoadSetbtn);
+    buttons->addStretch(1);
+    buttons->addWidget(okbtn);
+    buttons->addWidget(cancelbtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TabControl1, 1);
+    layout->addWidget(Nodisplay);
+    layout->addWidget(GroupBoxSave);
+    layout->addLayout(buttons);
+
+    bindHandlers();
+    // The size with every group shown, so that the form keeps it whatever a type hides.
+    resize(sizeHint().width(), std::max(kFormHeight, sizeHint().height()));
+    // An OK that did not come through leaving the tabs (the Enter key, a script) checks the tab
+    // all the same.
+    platform::SetOkCheck(this, [this] {
+        bool passed = false;
+        platform::RunHandler([&] { passed = ViewOnly || ValidateHistoryFunctionTab(); });
+        return passed;
+    });
+    if (!HisFuncForm)
+        HisFuncForm = this;
+}
+
+THisFuncForm::~THisFuncForm()
+{
+    if (HisFuncForm == this)
+        HisFuncForm = nullptr;
+}
+
+void THisFuncForm::buildDefinitionPages()
+{
+    GroupBoxFDef = named(new QGroupBox(QStringLiteral("Function Definition")), "GroupBoxFDef");
+    FunctionPages = named(new QStackedWidget, "FunctionPages");
+    auto *groupLayout = new QVBoxLayout(GroupBoxFDef);
+    groupLayout->addWidget(FunctionPages);
+
+    const auto page = [this](const char *name) {
+        auto *p = named(new QWidget, name);
+        FunctionPages->addWidget(p);
+        return p;
+    };
+    // A page of a type over a wavelength range of one channel (n: 1 integral, 2 view spectrum,
+    // 3 peak), with the type's own row below; its controls named with n.
+    const auto rangePage = [&page](const char *name, int n, QComboBox *&channel, QLineEdit *&from, QLineEdit *&to,
+                                   const QString &label, QWidget *last) {
+        QWidget *p = page(name);
+        channel = channelBox(QStringLiteral("ComboBoxChannel%1").arg(n));
+        from = edit(QStringLiteral("EditFrom%1").arg(n));
+        to = edit(QStringLiteral("EditTo%1").arg(n));
+        auto *grid = new QGridLayout(p);
+        grid->addWidget(new QLabel(QStringLiteral("Spectrometer Channel:")), 0, 0);
+        grid->addWidget(channel, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Wavelength range [nm]:")), 1, 0);
+        auto *range = new QHBoxLayout;
+        range->addWidget(new QLabel(QStringLiteral("From")));
+        range->addWidget(from);
+        range->addWidget(new QLabel(QStringLiteral("To")));
+        range->addWidget(to);
+        grid->addLayout(range, 1, 1);
+        if (!label.isEmpty())
+            grid->addWidget(new QLabel(label), 2, 0);
+        grid->addWidget(last, 2, label.isEmpty() ? 0 : 1, 1, label.isEmpty() ? 2 : 1);
+        grid->setRowStretch(3, 1);
+        return p;
+    };
+
+    EditMF = edit("EditMF");
+    IntegralPage = rangePage("IntegralPage", 1, ComboBoxChannel1, EditFrom1, EditTo1, QStringLiteral("Multiply with:"), EditMF);
+
+    UserDefinedPage = page("UserDefinedPage");
+    GroupBoxUDType = named(new QGroupBox(QStringLiteral("Select UD Function Type")), "GroupBoxUDType");
+    InputFRadioButton = named(new QRadioButton(QStringLiteral("Input Function")), "InputFRadioButton");
+    ScriptRadioButton = named(new QRadioButton(QStringLiteral("Script")), "ScriptRadioButton");
+    auto *udType = new QHBoxLayout(GroupBoxUDType);
+    udType->addWidget(InputFRadioButton);
+    udType->addWidget(ScriptRadioButton);
+    EditScriptButton = named(new QPushButton(QStringLiteral("Edit Script")), "EditScriptButton");
+    btnLegend = named(new QPushButton(QStringLiteral("Legend")), "btnLegend");
+    btnLegend->hide();
+    LabelUD = named(new QLabel(QStringLiteral("Example: log10(m(456)+m(765)/s1(321))+0.234*s2(345)")), "LabelUD");
+    Edituserdefined = edit("Edituserdefined");
+    auto *udButtons = new QVBoxLayout;
+    udButtons->addWidget(EditScriptButton);
+    udButtons->addWidget(btnLegend);
+    udButtons->addStretch(1);
+    auto *udTop = new QHBoxLayout;
+    udTop->addWidget(GroupBoxUDType, 1);
+    udTop->addLayout(udButtons);
+    auto *userDefined = new QVBoxLayout(UserDefinedPage);
+    userDefined->addLayout(udTop);
+    userDefined->addWidget(LabelUD);
+    userDefined->addWidget(Edituserdefined);
+    userDefined->addStretch(1);
+
+    EditNrPeak = edit("EditNrPeak");
+    ViewSpectrumPage = rangePage("ViewSpectrumPage", 2, ComboBoxChannel2, EditFrom2, EditTo2,
+                                 QStringLiteral("Nr of peaks to display:"), EditNrPeak);
+
+    peakdef = named(new platform::RadioGroup(QStringLiteral("Peak Output")), "peakdef");
+    peakdef->addItem(QStringLiteral("Wavelength"));
+    peakdef->addItem(QStringLiteral("Intensity"));
+    peakdef->setColumns(2);
+    PeakPage = rangePage("PeakPage", 3, ComboBoxChannel3, EditFrom3, EditTo3, {}, peakdef);
+
+    OxygenPage = page("OxygenPage");
+    ComboBoxChannel4 = channelBox("ComboBoxChannel4");
+    auto *oxygen = new QGridLayout(OxygenPage);
+    oxygen->addWidget(new QLabel(QStringLiteral("Spectrometer Channel:")), 0, 0);
+    oxygen->addWidget(ComboBoxChannel4, 0, 1);
+    oxygen->setColumnStretch(1, 1);
+    oxygen->setRowStretch(1, 1);
+}
+
+void THisFuncForm::buildDisplayGroup()
+{
+    GroupBoxDisplay = named(new QGroupBox(QStringLiteral("Function Display Settings")), "GroupBoxDisplay");
+    RadioX = named(new platform::RadioGroup(QStringLiteral("X-axis [time]")), "RadioX");
+    RadioY = named(new platform::RadioGroup(QStringLiteral("Y-axis [Function Value]")), "RadioY");
+    for (platform::RadioGroup *axis : {RadioX, RadioY}) {
+        axis->addItem(QStringLiteral("Auto"));
+        axis->addItem(QStringLiteral("Fixed"));
+        axis->setColumns(2);
+    }
+    LabelDisplayLast = named(new QLabel(QStringLiteral("Display Last")), "LabelDisplayLast");
+    EditDisplayTime = edit("EditDisplayTime");
+    RadioSeconds = named(new QRadioButton(QStringLiteral("Seconds")), "RadioSeconds");
+    RadioMinutes = named(new QRadioButton(QStringLiteral("Minutes")), "RadioMinutes");
+    RadioHours = named(new QRadioButton(QStringLiteral("Hours")), "RadioHours");
+    auto *units = new QButtonGroup(GroupBoxDisplay);
+    for (QRadioButton *b : {RadioSeconds, RadioMinutes, RadioHours})
+        units->addButton(b);
+    LabelYMin = named(new QLabel(QStringLiteral("YMin")), "LabelYMin");
+    Editymin = edit("Editymin");
+    LabelYMax = named(new QLabel(QStringLiteral("YMax")), "LabelYMax");
+    Editymax = edit("Editymax");
+
+    // The time axis and its span at the left, the value axis and its limits at the right.
+    auto *span = new QHBoxLayout;
+    span->addWidget(LabelDisplayLast);
+    span->addWidget(EditDisplayTime);
+    for (QRadioButton *b : {RadioSeconds, RadioMinutes, RadioHours})
+        span->addWidget(b);
+    span->addStretch(1);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(LabelYMin);
+    limits->addWidget(Editymin);
+    limits->addWidget(LabelYMax);
+    limits->addWidget(Editymax);
+    limits->addStretch(1);
+    auto *grid = new QGridLayout(GroupBoxDisplay);
+    grid->addWidget(RadioX, 0, 0);
+    grid->addLayout(span, 1, 0);
+    grid->addWidget(RadioY, 0, 1);
+    grid->addLayout(limits, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    const int editWidth = EditDisplayTime->fontMetrics().horizontalAdvance(QStringLiteral("000000000"));
+    for (QLineEdit *e : {EditDisplayTime, Editymin, Editymax})
+        e->setMaximumWidth(editWidth);
+}
+
+void THisFuncForm::buildSaveGroup()
+{
+    GroupBoxSave = named(new QGroupBox(QStringLiteral("Save Function Output")), "GroupBoxSave");
+    RadioSaveNo = named(new QRadioButton(QStringLiteral("Do not save Function Output")), "RadioSaveNo");
+    RadioSaveYes = named(new QRadioButton(QStringLiteral("Save Function Output")), "RadioSaveYes");
+    RadioSaveNo->setChecked(true);
+    LabelSaveEvery = named(new QLabel(QStringLiteral("Save every")), "LabelSaveEvery");
+    Editevery = edit("Editevery");
+    LabelEverySeconds = named(new QLabel(QStringLiteral("Seconds")), "LabelEverySeconds");
+    LabelToFile = named(new QLabel(QStringLiteral("To File: ")), "LabelToFile");
+    SaveHCFBtn = named(new QPushButton(QStringLiteral("Change Output File...")), "SaveHCFBtn");
+    CreateBackup = named(new QCheckBox(QStringLiteral("Create Backup File")), "CreateBackup");
+
+    auto *grid = new QGridLayout(GroupBoxSave);
+    grid->addWidget(RadioSaveNo, 0, 0, 1, 2);
+    grid->addWidget(RadioSaveYes, 1, 0, 1, 2);
+    grid->addWidget(LabelSaveEvery, 0, 2);
+    grid->addWidget(Editevery, 0, 3);
+    grid->addWidget(LabelEverySeconds, 0, 4);
+    grid->addWidget(CreateBackup, 0, 5);
+    grid->addWidget(LabelToFile, 1, 2, 1, 3);
+    grid->addWidget(SaveHCFBtn, 1, 5);
+    grid->setColumnStretch(4, 1);
+    updateSaveControls();
+}
+
+void THisFuncForm::bindHandlers()
+{
+    TabControl1->OnChanging = [this](int, int, bool &allowChange) { TabControl1Changing(allowChange); };
+    TabControl1->OnChange = [this] { TabControl1Change(); };
+    TabControl1->OnExit = [this](bool &allowExit) { TabControl1Exit(allowExit); };
+    const auto handler = [](auto fn) {
+        return [fn] { platform::RunHandler(fn); };
+    };
+    connect(RadioGroupFType, &platform::RadioGroup::clicked, this, handler([this] { RadioGroupFTypeClick(); }));
+    connect(RadioX, &platform::RadioGroup::clicked, this, handler([this] { RadioXClick(); }));
+    connect(RadioY, &platform::RadioGroup::clicked, this, handler([this] { RadioYClick(); }));
+    connect(RadioSaveNo, &QRadioButton::clicked, this, handler([this] { RadioSaveNoClick(); }));
+    connect(RadioSaveYes, &QRadioButton::clicked, this, handler([this] { RadioSaveYesClick(); }));
+    connect(Editevery, &QLineEdit::textChanged, this, handler([this] { EditeveryChange(); }));
+    connect(SaveHCFBtn, &QPushButton::clicked, this, handler([this] { SaveHCFBtnClick(); }));
+    connect(HCFSaveSetbtn, &QPushButton::clicked, this, handler([this] { HCFSaveSetbtnClick(); }));
+    connect(HCFLoadSetbtn, &QPushButton::clicked, this, handler([this] { HCFLoadSetbtnClick(); }));
+    connect(InputFRadioButton, &QRadioButton::clicked, this, handler([this] { InputFRadioButtonClick(); }));
+    connect(ScriptRadioButton, &QRadioButton::clicked, this, handler([this] { ScriptRadioButtonClick(); }));
+    connect(Nodisplay, &QCheckBox::clicked, this, handler([this] { NodisplayClick(); }));
+    connect(CreateBackup, &QCheckBox::toggled, this, [](bool on) { core::global.HistoryCreateBackup = on; });
+    connect(okbtn, &QPushButton::clicked, this, handler([this] { okbtnClick(); }));
+    connect(cancelbtn, &QPushButton::clicked, this, handler([this] { cancelbtnClick(); }));
+    connect(btnLegend, &QPushButton::clicked, this, handler([this] { btnLegendClick(); }));
+    connect(EditScriptButton, &QPushButton::clicked, this, handler([this] { EditScriptButtonClick(); }));
+}
+
+// --- opening ------------------------------------------------------------------------------------
+
+void THisFuncForm::ShowHistoryFunctionEntry()
+{
+    LoadHistorySettings();
+    // Editable first, so that the tab shown enables only what its type uses.
+    SetFunctionEntryEditable();
+    ShowFunctionTab();
+    RadioGroupFTypeClick();
+    if (platform::ShowModal(this, QStringLiteral("History Channel Function Entry")) == platform::mrOk)
+        SaveHistorySettings();
+}
+
+void THisFuncForm::ShowFunctionEntryReadOnly()
+{
+    LoadHistorySettings();
+    SetFunctionEntryReadOnly();
+    ShowFunctionTab();
+    RadioGroupFTypeClick();
+    show();
+    raise();
+}
+
+QList<QWidget *> THisFuncForm::editingControls() const
+{
+    return {RadioGroupFType, RadioGroupMmode, ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3,
+            ComboBoxChannel4, EditFrom1, EditFrom2, EditFrom3, EditTo1, EditTo2, EditTo3, EditMF,
+            Edituserdefined, GroupBoxUDType, EditScriptButton, GroupBoxDisplay, peakdef, EditNrPeak,
+            GroupBoxSave, HCFSaveSetbtn, HCFLoadSetbtn, Nodisplay, CreateBackup};
+}
+
+void THisFuncForm::SetFunctionEntryReadOnly()
+{
+    for (QWidget *w : editingControls())
+        w->setEnabled(false);
+    ViewOnly = true;
+}
+
+void THisFuncForm::SetFunctionEntryEditable()
+{
+    for (QWidget *w : editingControls())
+        w->setEnabled(true);
+    ViewOnly = false;
+}
+
+// --- one tab ------------------------------------------------------------------------------------
+
+void THisFuncForm::ShowFunctionTab()
+{
+    const core::Global &g = core::global;
+    const core::Global::HCFrecord &r = g.HcfFunctions[std::size_t(std::max(TabControl1->tabIndex(), 0))];
+
+    LabelUD->setText(QStringLiteral("Example: log10(m(456)+m(765)/s1(321))+0.234*s2(345)"));
+    for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4}) {
+        box->clear();
+        for (int ch = 0; ch < core::ChannelCount(); ++ch)
+            box->addItem(g.ChannelNames[std::size_t(ch)]);
+    }
+
+    switch (r.FunctionType) {
+    case 2:
+        RadioGroupFType->setItemIndex(ItemUserDefined);
+        InputFRadioButton->setChecked(true);
+        InputFRadioButtonClick();
+        break;
+    case 5:
+        RadioGroupFType->setItemIndex(applicationForType5() ? ItemOxygenOrChem : ItemNone);
+        break;
+    case kScriptType:
+        RadioGroupFType->setItemIndex(ItemUserDefined);
+        ScriptRadioButton->setChecked(true);
+        LabelUD->setEnabled(false);
+        Edituserdefined->setEnabled(false);
+        Edituserdefined->setText(QStringLiteral("Script"));
+        break;
+    default:
+        RadioGroupFType->setItemIndex(r.FunctionType);
+        break;
+    }
+    RadioGroupFTypeClick();
+
+    RadioGroupMmode->setItemIndex(r.MeasureMode);
+    for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4})
+        selectChannel(box, r.Channel);
+
+    for (QLineEdit *from : {EditFrom1, EditFrom2, EditFrom3})
+        from->setText(kit::FormatValue(r.FromWavelength));
+    for (QLineEdit *to : {EditTo1, EditTo2, EditTo3})
+        to->setText(kit::FormatValue(r.ToWavelength));
+    EditMF->setText(kit::FormatValue(r.MultiplyFactor));
+    peakdef->setItemIndex(r.PeakOutput);
+    EditNrPeak->setText(QString::number(r.NrOfPeaks));
+
+    RadioX->setItemIndex(r.XAxisFixed);
+    updateDisplayLast();
+    RadioY->setItemIndex(r.YAxisFixed);
+    RadioYClick();
+
+    EditDisplayTime->setText(QString::number(r.DisplayTime));
+    RadioSeconds->setChecked(r.DisplayTimeUnit == 0);
+    RadioMinutes->setChecked(r.DisplayTimeUnit == 1);
+    RadioHours->setChecked(r.DisplayTimeUnit == 2);
+    Editymin->setText(kit::FormatValue(r.YMin));
+    Editymax->setText(kit::FormatValue(r.YMax));
+
+    (g.HistorySave == 1 ? RadioSaveYes : RadioSaveNo)->setChecked(true);
+    Editevery->setText(QString::number(g.HistorySaveEvery));
+    updateSaveControls();
+    // The two check boxes hold the options themselves.
+    Nodisplay->setChecked(g.HistoryNoDisplay);
+    CreateBackup->setChecked(g.HistoryCreateBackup);
+    updateDisplayGroup();
+}
+
+bool THisFuncForm::ValidateHistoryFunctionTab()
+{
+    core::Global &g = core::global;
+    const int tab = std::max(TabControl1->tabIndex(), 0);
+    core::Global::HCFrecord &r = g.HcfFunctions[std::size_t(tab)];
+    const auto error = [this](const QString &text) {
+        platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK, this);
+        return false;
+    };
+
+    const int item = std::max(RadioGroupFType->itemIndex(), 0);
+    r.FunctionType = uint8_t(item == ItemUserDefined && ScriptRadioButton->isChecked() ? kScriptType : item);
+    r.MeasureMode = uint8_t(std::max(RadioGroupMmode->itemIndex(), 0));
+    r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
+
+    const int peaks = kit::StrToInt(EditNrPeak->text());
+    r.NrOfPeaks = int16_t(std::clamp(peaks, -32768, 32767));
+    if (peaks > kMaxPeaks)
+        return error(QStringLiteral("Maximum nr of peaks to display is 100"));
+
+    QComboBox *channel = nullptr;
+    QLineEdit *from = nullptr;
+    QLineEdit *to = nullptr;
+    switch (r.FunctionType) {
+    case 1:
+        channel = ComboBoxChannel1, from = EditFrom1, to = EditTo1;
+        break;
+    case 3:
+        channel = ComboBoxChannel2, from = EditFrom2, to = EditTo2;
+        break;
+    case 4:
+        channel = ComboBoxChannel3, from = EditFrom3, to = EditTo3;
+        break;
+    case 5:
+        channel = ComboBoxChannel4;
+        break;
+    default:
+        break;
+    }
+    if (channel) {
+        // A typed name that matches no channel is no channel either.
+        const int index = channelIndex(channel);
+        if (index < 0 || index >= g.NrOfChannels)
+            return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
+                                        "existing spectrometer channel (e.g. ") +
+                         g.ChannelNames[0] + u')');
+        r.Channel = uint8_t(index);
+    }
+    if (from) {
+        if (!kit::ParseFloat(from->text(), r.FromWavelength) || !kit::ParseFloat(to->text(), r.ToWavelength))
+            return false;
+        if (r.FunctionType == 1 && !kit::ParseFloat(EditMF->text(), r.MultiplyFactor))
+            return false;
+    }
+
+    if (item == ItemUserDefined && InputFRadioButton->isChecked()) {
+        QString text = Edituserdefined->text().toLower();
+        if (text.isEmpty())
+            return error(QStringLiteral("Empty function definition string not allowed"));
+        kit::NormalizeExpressionText(text);
+        Edituserdefined->setText(text);
+        bool ok = true;
+        CompileHistoryExpression(text, tab + 1, ok);
+        if (!ok)
+            return error(QStringLiteral("Error in function definition string"));
+    }
+    r.Expression = Edituserdefined->text();
+
+    r.XAxisFixed = uint8_t(std::max(RadioX->itemIndex(), 0));
+    r.YAxisFixed = uint8_t(std::max(RadioY->itemIndex(), 0));
+    r.DisplayTime = kit::StrToInt(EditDisplayTime->text());
+    r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
+    return kit::ParseFloat(Editymin->text(), r.YMin) && kit::ParseFloat(Editymax->text(), r.YMax);
+}
+
+// --- handlers -----------------------------------------------------------------------------------
+
+void THisFuncForm::TabControl1Changing(bool &allowChange)
+{
+    allowChange = ValidateHistoryFunctionTab();
+}
+
+void THisFuncForm::TabControl1Change()
+{
+    ShowFunctionTab();
+}
+
+void THisFuncForm::TabControl1Exit(bool &allowExit)
+{
+    allowExit = ValidateHistoryFunctionTab();
+}
+
+void THisFuncForm::setXAxisShown(bool shown)
+{
+    RadioX->setVisible(shown);
+    updateDisplayLast();
+}
+
+void THisFuncForm::updateDisplayLast()
+{
+    const bool shown = !RadioX->isHidden() && RadioX->itemIndex() == 1;
+    for (QWidget *w : std::initializer_list<QWidget *>{LabelDisplayLast, EditDisplayTime, RadioSeconds, RadioMinutes, RadioHours})
+        w->setVisible(shown);
+}
+
+void THisFuncForm::updateDisplayGroup()
+{
+    GroupBoxDisplay->setVisible(!Nodisplay->isChecked() && RadioGroupFType->itemIndex() > ItemNone);
+}
+
+void THisFuncForm::RadioGroupFTypeClick()
+{
+    const int item = RadioGroupFType->itemIndex();
+    GroupBoxFDef->setVisible(item > ItemNone);
+    RadioGroupMmode->setVisible(item > ItemNone && item < ItemOxygenOrChem);
+    updateDisplayGroup();
+    GroupBoxSave->setVisible(true);
+    switch (item) {
+    case ItemIntegral:
+        FunctionPages->setCurrentWidget(IntegralPage);
+        setXAxisShown(true);
+        break;
+    case ItemUserDefined: {
+        FunctionPages->setCurrentWidget(UserDefinedPage);
+        const int tab = std::max(TabControl1->tabIndex(), 0);
+        if (core::global.HcfFunctions[std::size_t(tab)].FunctionType == kScriptType) {
+            ScriptRadioButton->setChecked(true);
+            ScriptRadioButtonClick();
+        } else {
+            InputFRadioButton->setChecked(true);
+            InputFRadioButtonClick();
+        }
+        setXAxisShown(true);
+        break;
+    }
+    case ItemViewSpectrum:
+        FunctionPages->setCurrentWidget(ViewSpectrumPage);
+        setXAxisShown(false);
+        break;
+    case ItemPeak:
+        FunctionPages->setCurrentWidget(PeakPage);
+        setXAxisShown(true);
+        break;
+    case ItemOxygenOrChem:
+        FunctionPages->setCurrentWidget(OxygenPage);
+        break;
+    default:
+        break;
+    }
+}
+
+void THisFuncForm::RadioXClick()
+{
+    updateDisplayLast();
+}
+
+void THisFuncForm::RadioYClick()
+{
+    const bool fixed = RadioY->itemIndex() == 1;
+    for (QWidget *w : std::initializer_list<QWidget *>{LabelYMin, Editymin, LabelYMax, Editymax})
+        w->setVisible(fixed);
+}
+
+void THisFuncForm::updateSaveControls()
+{
+    const bool save = RadioSaveYes->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{LabelSaveEvery, Editevery, LabelEverySeconds, LabelToFile, SaveHCFBtn,
+                                                      CreateBackup})
+        w->setVisible(save);
+    LabelToFile->setText(QStringLiteral("To File: ") + core::global.HistoryOutputFile);
+}
+
+void THisFuncForm::RadioSaveNoClick()
+{
+    updateSaveControls();
+    core::global.HistorySave = 0;
+}
+
+void THisFuncForm::RadioSaveYesClick()
+{
+    updateSaveControls();
+    core::global.HistorySave = 1;
+}
+
+void THisFuncForm::EditeveryChange()
+{
+    const QString text = Editevery->text();
+    for (const QChar decimal : {u',', u'.'}) {
+        const qsizetype at = text.indexOf(decimal);
+        if (at < 0)
+            continue;
+        platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + text +
+                                 QStringLiteral(" has been changed to ") + text.left(at),
+                             platform::MsgDlgType::Warning, platform::mbOK, this);
+        // Setting the shorter text runs this handler again for it.
+        Editevery->setText(text.left(at));
+        return;
+    }
+    core::global.HistorySaveEvery = kit::StrToInt(text);
+}
+
+void THisFuncForm::SaveHCFBtnClick()
+{
+    core::Global &g = core::global;
+    const QFileInfo current(g.HistoryOutputFile);
+    QString dir = kit::FolderOf(g.HistoryOutputFile);
+    if (!kit::DirectoryExists(dir)) {
+        platform::MessageDlg(QStringLiteral("Directory to which files were saved before does no longer exist. "
+                                            "Default Pathname has been changed to: ") +
+                                 g.DataDir,
+                             platform::MsgDlgType::Information, platform::mbOK, this);
+        dir = g.DataDir;
+    }
+    platform::FileDialogOptions options;
+    options.caption = QStringLiteral("Enter History Channel Function Output Filename");
+    options.dir = dir;
+    options.fileName = current.fileName();
+    options.filter = QStringLiteral("History Channel Output File|*.dat");
+    options.requiredExt = QStringLiteral("dat");
+    const QString name = platform::SaveFileDialog(options);
+    if (!name.isEmpty() && mayWrite(name, this))
+        g.HistoryOutputFile = name;
+    LabelToFile->setText(QStringLiteral("To File: ") + g.HistoryOutputFile);
+}
+
+void THisFuncForm::HCFSaveSetbtnClick()
+{
+    platform::FileDialogOptions options;
+    options.caption = QStringLiteral("Enter History Channel Function Definition Filename");
+    options.dir = core::global.DataDir;
+    options.fileName = QStringLiteral("New.hcf");
+    options.filter = QStringLiteral("Function Definition Files|*.HCF");
+    options.requiredExt = QStringLiteral("hcf");
+    const QString name = platform::SaveFileDialog(options);
+    if (!name.isEmpty() && mayWrite(name, this))
+        SaveHcfFile(name);
+}
+
+void THisFuncForm::HCFLoadSetbtnClick()
+{
+    platform::FileDialogOptions options;
+    options.caption = QStringLiteral("Load History Channel Function Definition Filename");
+    options.dir = core::global.DataDir;
+    options.filter = QStringLiteral("Function Definition Files|*.HCF");
+    options.anyName = true;
+    const QStringList chosen = platform::OpenFilesDialog(options);
+    if (chosen.isEmpty())
+        return;
+    const QString name = withHcfExtension(chosen.first());
+    if (!kit::FileExists(name)) {
+        platform::MessageDlg(name + QStringLiteral(" does not exist. Please select ") +
+                                 QStringLiteral("a file from the list to Load a Function Definition File"),
+                             platform::MsgDlgType::Warning, platform::mbOK, this);
+        return;
+    }
+    LoadHcfFile(name);
+    ShowFunctionTab();
+}
+
+void THisFuncForm::showLegendButton()
+{
+    if (core::global.NrOfChannels > 1)
+        btnLegend->show();
+}
+
+void THisFuncForm::InputFRadioButtonClick()
+{
+    showLegendButton();
+    if (!ViewOnly) {
+        LabelUD->setEnabled(true);
+        Edituserdefined->setEnabled(true);
+    }
+    Edituserdefined->setText(core::global.HcfFunctions[std::size_t(std::max(TabControl1->tabIndex(), 0))].Expression);
+    EditScriptButton->setEnabled(false);
+}
+
+void THisFuncForm::ScriptRadioButtonClick()
+{
+    LabelUD->setEnabled(false);
+    Edituserdefined->setEnabled(false);
+    Edituserdefined->setText(QStringLiteral("Script"));
+    if (!ViewOnly)
+        EditScriptButton->setEnabled(true);
+}
+
+void THisFuncForm::NodisplayClick()
+{
+    core::global.HistoryNoDisplay = Nodisplay->isChecked();
+    updateDisplayGroup();
+}
+
+void THisFuncForm::okbtnClick()
+{
+    if (!RadioGroupFType->isEnabled())
+        hide();
+    else
+        platform::OkClick(this);
+}
+
+void THisFuncForm::cancelbtnClick()
+{
+    if (!RadioGroupFType->isEnabled())
+        hide();
+    else
+        done(platform::mrCancel);
+}
+
+void THisFuncForm::btnLegendClick()
+{
+    const core::Global &g = core::global;
+    QStringList lines{QStringLiteral("m  = ") + g.ChannelNames[0]};
+    for (int ch = 1; ch < core::ChannelCount(); ++ch)
+        lines << QStringLiteral("s%1 = ").arg(ch) + g.ChannelNames[std::size_t(ch)];
+    platform::ShowMessage(lines.join(u'\r'));
+}
+
+void THisFuncForm::EditScriptButtonClick()
+{
+    EditScriptFile(TabControl1->tabIndex() + 1);
+}
+
+} // namespace history

@@ -1,0 +1,147 @@
+#pragma once
+// The "History Channel Function Entry" form: the definitions of F1 .. F8 (one tab each), the
+// output settings, and ".hcf" files. Edits go into HcfFunctions when the tab is checked (a tab
+// change, leaving the tabs, OK); "hcf.ini" is written on OK. It stays on top and lives for the
+// run; the time-series window shows it read-only and modeless.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace platform {
+class RadioGroup;
+class TabControl;
+}
+
+namespace history {
+
+class THisFuncForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit THisFuncForm(QWidget *parent = nullptr);
+    ~THisFuncForm() override;
+
+    // Editing use, modal: "hcf.ini" loaded first, written again when closed with OK.
+    void ShowHistoryFunctionEntry();
+    // Read-only use while a time series runs: shown modeless; the tabs still switch, OK and
+    // Cancel only hide the form.
+    void ShowFunctionEntryReadOnly();
+
+    void ShowFunctionTab();
+    bool ValidateHistoryFunctionTab();
+    void SetFunctionEntryReadOnly();
+    void SetFunctionEntryEditable();
+
+    // Event handlers.
+    void TabControl1Changing(bool &allowChange);
+    void TabControl1Change();
+    void TabControl1Exit(bool &allowExit);
+    void RadioGroupFTypeClick();
+    void RadioXClick();
+    void RadioYClick();
+    void RadioSaveNoClick();
+    void RadioSaveYesClick();
+    void EditeveryChange();
+    void SaveHCFBtnClick();
+    void HCFSaveSetbtnClick();
+    void HCFLoadSetbtnClick();
+    void InputFRadioButtonClick();
+    void ScriptRadioButtonClick();
+    void NodisplayClick();
+    void okbtnClick();
+    void cancelbtnClick();
+    void btnLegendClick();
+    void EditScriptButtonClick();
+
+    platform::TabControl *TabControl1 = nullptr;
+    platform::RadioGroup *RadioGroupFType = nullptr;
+    platform::RadioGroup *RadioGroupMmode = nullptr;
+    QGroupBox *GroupBoxFDef = nullptr;
+    QStackedWidget *FunctionPages = nullptr;  // one page per type, no tabs shown
+    QWidget *IntegralPage = nullptr;
+    QWidget *UserDefinedPage = nullptr;
+    QWidget *ViewSpectrumPage = nullptr;
+    QWidget *PeakPage = nullptr;
+    QWidget *OxygenPage = nullptr;
+
+    QComboBox *ComboBoxChannel1 = nullptr;
+    QLineEdit *EditFrom1 = nullptr;
+    QLineEdit *EditTo1 = nullptr;
+    QLineEdit *EditMF = nullptr;
+
+    QGroupBox *GroupBoxUDType = nullptr;
+    QRadioButton *InputFRadioButton = nullptr;
+    QRadioButton *ScriptRadioButton = nullptr;
+    QPushButton *EditScriptButton = nullptr;
+    QPushButton *btnLegend = nullptr;
+    QLabel *LabelUD = nullptr;
+    QLineEdit *Edituserdefined = nullptr;
+
+    QComboBox *ComboBoxChannel2 = nullptr;
+    QLineEdit *EditFrom2 = nullptr;
+    QLineEdit *EditTo2 = nullptr;
+    QLineEdit *EditNrPeak = nullptr;
+
+    QComboBox *ComboBoxChannel3 = nullptr;
+    QLineEdit *EditFrom3 = nullptr;
+    QLineEdit *EditTo3 = nullptr;
+    platform::RadioGroup *peakdef = nullptr;
+
+    QComboBox *ComboBoxChannel4 = nullptr;
+
+    QGroupBox *GroupBoxDisplay = nullptr;
+    platform::RadioGroup *RadioX = nullptr;
+    platform::RadioGroup *RadioY = nullptr;
+    QLabel *LabelDisplayLast = nullptr;
+    QLineEdit *EditDisplayTime = nullptr;
+    QRadioButton *RadioSeconds = nullptr;
+    QRadioButton *RadioMinutes = nullptr;
+    QRadioButton *RadioHours = nullptr;
+    QLabel *LabelYMin = nullptr;
+    QLineEdit *Editymin = nullptr;
+    QLabel *LabelYMax = nullptr;
+    QLineEdit *Editymax = nullptr;
+
+    QCheckBox *Nodisplay = nullptr;
+
+    QGroupBox *GroupBoxSave = nullptr;
+    QRadioButton *RadioSaveNo = nullptr;
+    QRadioButton *RadioSaveYes = nullptr;
+    QLabel *LabelSaveEvery = nullptr;
+    QLineEdit *Editevery = nullptr;
+    QLabel *LabelEverySeconds = nullptr;
+    QLabel *LabelToFile = nullptr;
+    QPushButton *SaveHCFBtn = nullptr;
+    QCheckBox *CreateBackup = nullptr;
+
+    QPushButton *okbtn = nullptr;
+    QPushButton *cancelbtn = nullptr;
+    QPushButton *HCFSaveSetbtn = nullptr;
+    QPushButton *HCFLoadSetbtn = nullptr;
+
+private:
+    void buildDefinitionPages();
+    void buildDisplayGroup();
+    void buildSaveGroup();
+    void bindHandlers();
+    // The X-axis group with "Display Last", its edit and units shown or hidden; those four
+    // follow a fixed X axis while the group is shown.
+    void setXAxisShown(bool shown);
+    void updateDisplayLast();
+    void updateDisplayGroup();
+    void updateSaveControls();
+    void showLegendButton();
+    QList<QWidget *> editingControls() const;
+
+    bool ViewOnly = false;
+};
+
+extern THisFuncForm *HisFuncForm;
+
+} // namespace history

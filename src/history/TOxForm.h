@@ -1,0 +1,69 @@
+#pragma once
+// The form "Oxygen Settings": a channel's standards, unit and Stern-Volmer constants, the two
+// standards measured and the constants calculated from them, and the LED control group.
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace platform {
+class RadioGroup;
+}
+
+namespace history {
+
+class TOxForm : public QDialog {
+public:
+    explicit TOxForm(QWidget *parent = nullptr);
+    ~TOxForm() override;
+
+    QComboBox *ComboBox1;   // "Select Channel"
+    QPushButton *Button2;   // "Low Oxygen"
+    QPushButton *Button3;   // "High Oxygen"
+    QPushButton *Button4;   // "Calculate "
+    QLineEdit *Edit1;       // "Low Oxygen Standard:"
+    QLineEdit *Edit2;       // "High Oxygen Standard:"
+    QLineEdit *Edit3;       // "K Value:"
+    QLineEdit *Edit4;       // "Io Value:"
+    QLineEdit *Edit5;       // "Oxygen Unit:"
+    QPushButton *Button5;   // "Save Channel"
+    QPushButton *Button6;   // "Close Form"
+    platform::RadioGroup *RadioGroup1;  // "LED Control"
+    QLineEdit *edtOxSeconds;
+    QSpinBox *edtWait;
+
+    int channel() const;
+    void FormShow();
+    void ComboBox1Select();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void RadioGroup1Click();
+
+    // The LED-on-during-measurement cycle started: its start, the elapsed time shown and its state.
+    void ResetOxygenLedTimer();
+    QDateTime ledCycleStart;
+    QString ledCycleElapsed;
+    int ledCycleState = 0;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fillEdits();
+    void showConstants();
+    QLabel *m_secondsLabels[2];
+    QLabel *m_waitLabels[2];
+};
+
+extern TOxForm *OxForm;
+
+} // namespace history

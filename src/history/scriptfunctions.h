@@ -1,0 +1,38 @@
+#pragma once
+// Script functions (function type 6): a VBScript function "F<n>(value)" in "F<n>_script.txt" of
+// the settings folder, edited in the script editor and run by the script control of Scripting.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace platform {
+class ScriptControl;
+}
+
+namespace history {
+
+// "F3_script.txt" for n = 3, in the settings folder.
+QString ScriptFilePath(int n);
+// The three lines a new script file holds: "Function F3(value)", a tab and "F3=0", "End Function".
+QStringList ScriptTemplate(int n);
+
+// "Edit Script" for function n: the file (written with the template when missing, before the
+// editor opens) in the editor; on OK the edited lines replace the file and go into the script
+// control. File errors throw platform::EInOutError.
+void EditScriptFile(int n);
+
+// A function value as a script line takes it: 10 significant digits, fixed from 0.0001 to below
+// 1E10, '.' whatever the system separator; a negative value in parentheses, so that it binds as
+// the function name it stands for ("F1^2" with F1 = -1.5 is "(-1.5)^2").
+QString ScriptValueText(double value);
+
+// Before a run of script function n: every line of the control's code that names another value
+// function (F1 .. F8 other than n, in any case, whose type is not 0, 3 or 6) has every such
+// name replaced by that function's value for the current scan (functionValue(e), asked once per
+// function); referenced[e] is set for each function named. referenced[0] stays false.
+void SubstituteScriptFunctionValues(platform::ScriptControl &control, int n, std::array<bool, 9> &referenced,
+                                    const std::function<double(int e)> &functionValue);
+
+} // namespace history

@@ -1,0 +1,118 @@
+#include "irradiance/TFiberDialog.h"
+
+#include "irradiance/irrad50.h"
+#include "platform/dialogbuttons.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "state/kit/numtext.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace irradiance {
+
+TFiberDialog *FiberDialog = nullptr;
+
+using core::global;
+
+TFiberDialog::TFiberDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FiberDialog"));
+    setWindowTitle(QStringLiteral("Fiber Diameter"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *instructions = new QLabel(QStringLiteral("If using a bare fiber, enter the Fiber Diameter. \n"
+                                                   "If using a fiber with a cosine corrector,\n"
+                                                   "enter 3900 micron.\n"
+                                                   "Use in the experiments the same\n"
+                                                   "Fiberoptic setup as for the calibration"),
+                                    this);
+    auto *rows = new QGridLayout;
+    const char *names[core::MaxChannels] = {"Mdiam", "s1diam", "S2diam", "s3diam",
+                                            "s4diam", "s5diam", "s6diam", "s7diam"};
+    QLineEdit **edits[core::MaxChannels] = {&Mdiam, &s1diam, &S2diam, &s3diam, &s4diam, &s5diam, &s6diam, &s7diam};
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        const auto i = static_cast<std::size_t>(ch);
+        NameLabels[i] = new QLabel(this);
+        *edits[ch] = new QLineEdit(this);
+        (*edits[ch])->setObjectName(QString::fromLatin1(names[ch]));
+        UnitLabels[i] = new QLabel(QStringLiteral("\u00B5m"), this);
+        rows->addWidget(NameLabels[i], ch, 0);
+        rows->addWidget(*edits[ch], ch, 1);
+        rows->addWidget(UnitLabels[i], ch, 2);
+    }
+    okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
+    okbtn->setObjectName(QStringLiteral("okbtn"));
+    okbtn->setDefault(true);
+    Cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
+    Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));
+    platform::SetOkCheck(this, [this] { return CheckDiameters(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(instructions);
+    layout->addLayout(rows);
+    layout->addLayout(platform::ButtonRow({okbtn, Cancelbtn}));
+
+    if (!FiberDialog)
+        FiberDialog = this;
+}
+
+TFiberDialog::~TFiberDialog()
+{
+    if (FiberDialog == this)
+        FiberDialog = nullptr;
+}
+
+core::PerChannel<QLineEdit *> TFiberDialog::diameterEdits() const
+{
+    return {Mdiam, s1diam, S2diam, s3diam, s4diam, s5diam, s6diam, s7diam};
+}
+
+bool TFiberDialog::CheckDiameters()
+{
+    for (QLineEdit *edit : diameterEdits()) {
+        try {
+            kit::StrToInt(edit->text());
+        } catch (const platform::EConvertError &) {
+            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+        }
+    }
+    return true;
+}
+
+void RunFiberDialog()
+{
+    TFiberDialog *dialog = FiberDialog;
+    if (!dialog)
+        return;
+    const core::PerChannel<QLineEdit *> edits = dialog->diameterEdits();
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        dialog->NameLabels[static_cast<std::size_t>(ch)]->setText(global.ChannelNames[static_cast<std::size_t>(ch)]);
+    LoadIrrad50Ini();
+    // The master's row is always open; the others for the channels in use.
+    for (int ch = 1; ch < core::MaxChannels; ++ch) {
+        const auto i = static_cast<std::size_t>(ch);
+        const bool inUse = ch < global.NrOfChannels;
+        for (QWidget *w : {static_cast<QWidget *>(edits[i]), static_cast<QWidget *>(dialog->NameLabels[i]),
+                           static_cast<QWidget *>(dialog->UnitLabels[i])})
+            w->setEnabled(inUse);
+    }
+    const core::PerChannel<int32_t> before = global.FiberDiameter;
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        edits[static_cast<std::size_t>(ch)]->setText(QString::number(before[static_cast<std::size_t>(ch)]));
+    if (platform::ShowModal(dialog) != platform::mrOk)
+        return;
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        global.FiberDiameter[static_cast<std::size_t>(ch)] = kit::StrToInt(edits[static_cast<std::size_t>(ch)]->text());
+    SaveIrrad50Ini();
+    if (global.FiberDiameter != before)
+        platform::MessageDlg(QStringLiteral("Fiber optics have been changed. Make sure a new Intensity Calibration is "
+                                            "performed before doing Absolute Irradiance Measurements in your Experimental "
+                                            "setup"),
+                             platform::MsgDlgType::Information, platform::mbOK);
+}
+
+} // namespace irradiance

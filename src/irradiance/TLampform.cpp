@@ -1,0 +1,196 @@
+#include "irradiance/TLampform.h"
+
+#include "irradiance/TirrSettingsForm.h"
+#include "platform/chart/chart.h"
+#include "platform/dialogs.h"
+#include "platform/grid.h"
+#include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cfloat>
+#include <cmath>
+
+namespace irradiance {
+
+TLampform *Lampform = nullptr;
+
+using core::global;
+
+namespace {
+
+constexpr int kLastLampRow = LampTableRows - 1;
+const QString kLampSeparator = QStringLiteral("     ");
+
+// A cell's number as the system reads it, in single precision; false when it holds none.
+bool lampCellNumber(const platform::Grid &table, int col, int row, float &number)
+{
+    double value = 0;
+    try {
+        value = kit::StrToFloat(table.cell(col, row));
+    } catch (const platform::EConvertError &) {
+        return false;
+    }
+    // Beyond single precision the number is infinite, as the conversion to a single makes it.
+    number = std::abs(value) <= FLT_MAX ? static_cast<float>(value) : value < 0 ? -INFINITY : INFINITY;
+    return true;
+}
+
+} // namespace
+
+TLampform::TLampform(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Lampform"));
+    setWindowTitle(QStringLiteral("View/Edit Lamp Calibration Data"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    StringGrid1 = new platform::Grid(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setColCount(2);
+    StringGrid1->setRowCount(LampTableRows);
+    StringGrid1->setFixedRows(1);
+    StringGrid1->setFixedCols(0);
+    StringGrid1->setEditable(true);
+    StringGrid1->setLaidOutWidths({100, 130});
+    // 2499 rows always scroll; the viewer's width counts the bar.
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SaveasBtn = new QPushButton(QStringLiteral("Save As..."), this);
+    SaveasBtn->setObjectName(QStringLiteral("SaveasBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    connect(SaveasBtn, &QPushButton::clicked, this, &TLampform::SaveasBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TLampform::CloseBtnClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SaveasBtn);
+    buttons->addWidget(CloseBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Calibration Filename:"), this));
+    layout->addWidget(Edit1);
+    layout->addWidget(StringGrid1, 1);
+    layout->addLayout(buttons);
+
+    if (!Lampform)
+        Lampform = this;
+}
+
+TLampform::~TLampform()
+{
+    if (Lampform == this)
+        Lampform = nullptr;
+}
+
+void TLampform::SaveasBtnClick()
+{
+    platform::FileDialogOptions options;
+    options.caption = QStringLiteral("Save File As....");
+    options.filter = QStringLiteral("Lamp Files|*.lmp");
+    options.fileName = global.LampFile;
+    options.defaultExt = QStringLiteral("lmp");
+    const QString path = platform::SaveFileDialog(options);
+    if (!path.isEmpty() &&
+        (!kit::FileExists(path) ||
+         platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
+                              platform::mbYes | platform::mbNo) == platform::mrYes))
+        kit::WriteTextLines(path, LampFileLines(*StringGrid1));
+    CloseBtnClick();
+}
+
+void TLampform::CloseBtnClick()
+{
+    hide();
+    if (irrSettingsForm)
+        irrSettingsForm->ChartCounts->hide();
+}
+
+QStringList LampFileLines(const platform::Grid &table)
+{
+    QStringList lines;
+    for (int row = 1; row < LampTableRows && !table.cell(0, row).isEmpty(); ++row)
+        lines << table.cell(0, row) + kLampSeparator + table.cell(1, row);
+    return lines;
+}
+
+void LoadLampFile()
+{
+    if (!Lampform)
+        return;
+    platform::Grid &table = *Lampform->StringGrid1;
+    const QString path = global.LampFile.isEmpty() ? QString() : kit::FindFile(global.LampFile);
+    if (path.isEmpty()) {
+        platform::MessageDlg(QStringLiteral("Lamp Calibration File ") + global.LampFile + QStringLiteral(" not found"),
+                             platform::MsgDlgType::Warning, platform::mbOK);
+        return;
+    }
+    int row = 1;
+    for (const QString &line : kit::ReadTextLines(path)) {
+        if (line.isEmpty())
+            continue;
+        if (row > kLastLampRow)
+            break;  // the table is full: the later points are dropped
+        float point[2];
+        bool missing = false;
+        kit::ParseFloatList(2, line, point, missing);
+        table.setCell(0, row, kit::FloatToStrF(point[0], kit::FloatFormat::Fixed, 8, 2));
+        table.setCell(1, row, kit::FloatToStrF(point[1], kit::FloatFormat::Fixed, 15, 5));
+        ++row;
+    }
+    // Rows of a longer table read before go.
+    for (; row <= kLastLampRow; ++row)
+        for (int col = 0; col < 2; ++col)
+            if (!table.cell(col, row).isEmpty())
+                table.setCell(col, row, QString());
+    // The viewer widens to its columns.
+    table.setMinimumWidth(table.fitColumns());
+}
+
+void LampValueAt(double &value, int16_t &row, float wavelength)
+{
+    value = 0;
+    if (!Lampform)
+        return;
+    const platform::Grid &table = *Lampform->StringGrid1;
+    int r = row;
+    float upperWavelength = 0;
+    if (!lampCellNumber(table, 0, r, upperWavelength) || wavelength < upperWavelength)
+        return;
+    // Forward from the hint to the first row past the wavelength; the last row extrapolates.
+    while (upperWavelength <= wavelength && r < kLastLampRow) {
+        if (table.cell(0, r + 1).isEmpty())
+            return;  // at or past the last point
+        ++r;
+        if (!lampCellNumber(table, 0, r, upperWavelength))
+            return;
+    }
+    row = static_cast<int16_t>(r - 1);
+    float lowerWavelength = 0;
+    if (!lampCellNumber(table, 0, r - 1, lowerWavelength))
+        return;
+    float lower = 0;
+    float upper = 0;
+    if (!lampCellNumber(table, 1, r - 1, lower) || !lampCellNumber(table, 1, r, upper)) {
+        value = -10;
+        return;
+    }
+    // Two rows of one wavelength span no interval: no value.
+    if (upperWavelength == lowerWavelength)
+        return;
+    const long double v = static_cast<long double>(lower) +
+                          (static_cast<long double>(wavelength) - lowerWavelength) * (upper - static_cast<long double>(lower)) /
+                              (static_cast<long double>(upperWavelength) - lowerWavelength);
+    value = std::isfinite(v) ? static_cast<double>(v) : 0;
+}
+
+} // namespace irradiance

@@ -1,0 +1,121 @@
+#include "irradiance/irradianceapplication.h"
+
+#include "irradiance/TFiberDialog.h"
+#include "irradiance/TLampform.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irrad50.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainblock.h"
+#include "platform/grid.h"
+#include "state/global.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace irradiance {
+
+core::HookRegistration InstallIrradianceHooks()
+{
+    core::HookRegistration r;
+    r.install(&core::Hooks::GetIrrChartChannel, []() -> int16_t {
+        return irrSettingsForm ? irrSettingsForm->GetIrrChartChannel() : core::global.NrOfChannels;
+    });
+    return r;
+}
+
+void IrradianceApplicationEntry::ShowSettingsPage(const QString &page)
+{
+    if (irrSettingsForm)
+        irrSettingsForm->ShowPage(page);
+}
+
+void IrradianceApplicationEntry::HideTimeSettingsButtons()
+{
+    if (!irrSettingsForm)
+        return;
+    irrSettingsForm->btnSaveIrrTimeSettings->setVisible(false);
+    irrSettingsForm->btnLoadIrrTimeSettings->setVisible(false);
+}
+
+mainwindow::FormOutcome IrradianceApplicationEntry::RunSettings()
+{
+    return irrSettingsForm ? irrSettingsForm->RunSettings() : mainwindow::FormOutcome{};
+}
+
+void IrradianceApplicationEntry::SaveIrrChartSettings()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->SaveIrrChartSettings();
+}
+
+void IrradianceApplicationEntry::LoadIrrad50Ini()
+{
+    irradiance::LoadIrrad50Ini();
+}
+
+void IrradianceApplicationEntry::SaveIrrad50Ini()
+{
+    irradiance::SaveIrrad50Ini();
+}
+
+void IrradianceApplicationEntry::LoadLampFile()
+{
+    irradiance::LoadLampFile();
+}
+
+void IrradianceApplicationEntry::RunFiberDialog()
+{
+    irradiance::RunFiberDialog();
+}
+
+void IrradianceApplicationEntry::SetLampFileText(const QString &text)
+{
+    if (Lampform)
+        Lampform->Edit1->setText(text);
+}
+
+void IrradianceApplicationEntry::SetLampGridHeading(int column, const QString &heading)
+{
+    if (Lampform)
+        Lampform->StringGrid1->setCell(column, 0, heading);
+}
+
+void IrradianceApplicationEntry::SetLampGridCurrentCell(int column, int row)
+{
+    if (Lampform)
+        Lampform->StringGrid1->setCurrentCell(row, column);
+}
+
+void IrradianceApplicationEntry::ShowLampForm()
+{
+    if (!Lampform)
+        return;
+    Lampform->show();
+    Lampform->raise();
+}
+
+namespace {
+
+core::HookRegistration startIrradiance()
+{
+    static IrradianceApplicationEntry entry;
+    if (mainwindow::Form1)
+        mainwindow::Form1->entries().irradiance = &entry;
+    return InstallIrradianceHooks();
+}
+
+} // namespace
+
+void RegisterIrradiance()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    mainwindow::RegisterForm(QStringLiteral("TLampform"), mainwindow::FactoryOf<TLampform>());
+    mainwindow::RegisterForm(QStringLiteral("TFiberDialog"), mainwindow::FactoryOf<TFiberDialog>());
+    mainwindow::RegisterForm(QStringLiteral("TirrSettingsForm"), mainwindow::FactoryOf<TirrSettingsForm>());
+    mainwindow::RegisterApplicationStart(startIrradiance);
+}
+
+} // namespace irradiance

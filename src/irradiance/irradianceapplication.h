@@ -1,0 +1,49 @@
+#pragma once
+// The irradiance application as a part of the program: what the scan road asks of it (hooks),
+// its entry with the main window's commands, and its forms in the main block.
+#include "mainwindow/applicationentries.h"
+#include "state/hooks.h"
+
+namespace irradiance {
+
+// The scan road's question which channel the irradiance chart measures.
+core::HookRegistration InstallIrradianceHooks();
+
+// The main window's commands into the irradiance application. The settings form's frame and
+// chart page, the lamp table and the fibre diameters are built; the calibration, automatic
+// integration time, time series, chart window and output selection do nothing yet (no channel
+// label shows, nothing is stored, no output selection is open).
+class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
+public:
+    void EnableIrrTimeControls() override {}
+    void PrepareIrradianceSettings() override {}
+    void ShowSettingsPage(const QString &page) override;
+    void HideTimeSettingsButtons() override;
+    bool ChannelLabelVisible(int) override { return false; }
+    mainwindow::FormOutcome RunSettings() override;
+    void SaveAutoAdjustSettings() override {}
+    void SaveIrrChartSettings() override;
+    void StartIrradianceChart() override {}
+    bool StoreIrrTimeFunction() override { return false; }
+    void SaveIrrTimeSettings() override {}
+
+    void ShowIrrTimeForm() override {}
+    void LoadIrrad50Ini() override;
+    void SaveIrrad50Ini() override;
+    void LoadLampFile() override;
+    void RunFiberDialog() override;
+    void StartIntCal() override {}  // the command does nothing
+    bool OutputSelectionVisible() override { return false; }
+    void ShowIrrOutputSelection() override {}
+    void SetLampFileText(const QString &text) override;
+    void SetLampGridHeading(int column, const QString &heading) override;
+    void SetLampGridCurrentCell(int column, int row) override;
+    void ShowLampForm() override;
+};
+
+// Hands the forms of the irradiance application to the main block, with a start that installs
+// the hooks and registers the entry with the main window. Once is enough; later calls change
+// nothing.
+void RegisterIrradiance();
+
+} // namespace irradiance

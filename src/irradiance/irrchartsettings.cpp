@@ -1,0 +1,71 @@
+#include "irradiance/irrchartsettings.h"
+
+#include "platform/ioerror.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+
+namespace irradiance {
+
+namespace {
+
+// Lines an older file may lack: "Save Irradiance Chart To JPG" and "CRI".
+constexpr int kFirstOptionalLine = 41;
+
+} // namespace
+
+const std::array<int, IrrChartSettingsLines + 1> IrrChartDefaults{
+    0,                                   // (no line 0)
+    0, 0, 0, 0, 0, 0, 0, 1, 1, 1,        // 1-10: channel, detector, source, groups, graphics
+    0, 0, 1, 1, 0, 0, 0, 0, 0, 0,        // 11-20: results file, spectrum, x y z X Y Z u v
+    0, 0, 0, 0, 0, 1, 0, 1, 0, 0,        // 21-30: colour temp., DW, CDW, purity, observer, radiometry, lux ...
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1,        // 31-40: lumen 2 and 3, peak parameters, FWHM
+    0, 0};                               // 41-42: JPG, CRI
+
+void ReadIrrChartSettings(const QString &path, const std::function<void(int line, int number, const QString &text)> &take)
+{
+    kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    for (int line = 1; line <= IrrChartSettingsLines; ++line) {
+        if (line == IrrChartResultsFileLine) {
+            const QString text = in.readText();
+            if (take)
+                take(line, 0, text);
+            continue;
+        }
+        int number = 0;
+        try {
+            number = in.readLeadingInt();
+        } catch (const platform::EInOutError &) {
+            if (line < kFirstOptionalLine)
+                throw;
+        }
+        if (take)
+            take(line, number, {});
+    }
+}
+
+void WriteIrrChartSettings(const QString &path, const std::array<int, IrrChartSettingsLines + 1> &numbers,
+                           const QString &resultsFile)
+{
+    kit::SettingsWriter out(path);
+    for (int line = 1; line <= IrrChartSettingsLines; ++line) {
+        if (line == IrrChartResultsFileLine)
+            out.writeText(resultsFile);
+        else
+            out.writeInt(numbers[static_cast<std::size_t>(line)]);
+    }
+    out.commit();
+}
+
+QString DefaultIrrResultsFile()
+{
+    return kit::JoinPath(core::global.DataDir, QStringLiteral("irrchart.txt"));
+}
+
+void WriteResultsHeader(const QString &fileName)
+{
+    kit::WriteTextLines(fileName, {QStringLiteral("IRRADIANCE MEASUREMENT RESULTS"), QString()});
+}
+
+} // namespace irradiance

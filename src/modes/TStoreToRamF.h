@@ -1,0 +1,112 @@
+#pragma once
+// The window "Store To Ram Application": records a fast series of scans of one channel in the
+// device's own memory, receives it as one block (message 0x402 once the scan-ready handler has
+// read it) and shows it in three linked charts: a surface of counts over wavelength and time,
+// the spectrum of one scan and the time trace of one pixel. The view is a SeriesView over the
+// block; this form binds its widgets to it.
+#include "modes/seriesview.h"
+#include "modes/storetoram.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QScrollBar;
+
+namespace platform {
+class Chart;
+class ChartSeries;
+class SurfaceChart;
+class SurfaceSeries;
+} // namespace platform
+
+namespace modes {
+
+class TStoreToRamF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TStoreToRamF(QWidget *parent = nullptr);
+    ~TStoreToRamF() override;
+
+    QComboBox *ChanSelectBox;
+    QLineEdit *EdtIntTime;
+    QLineEdit *NrofRamscans;
+    QPushButton *StartButton1;
+    QPushButton *StopButton1;
+    platform::SurfaceChart *Chart_3D;
+    platform::SurfaceSeries *Series1;
+    QCheckBox *InvertDepthBox;
+    QCheckBox *InvertXBox;
+    QCheckBox *SwapBox;
+    QCheckBox *FullYBox;
+    QLineEdit *EdtLowWav;
+    QLineEdit *EdtUpWav;
+    QLineEdit *EdtLowTime;
+    QLineEdit *EdtUpTime;
+    QLineEdit *EdtLowCount;
+    QLineEdit *EdtUpCount;
+    QPushButton *ZoomBtn;
+    QPushButton *UnzoomBtn;
+    platform::Chart *Chart_2D1;
+    platform::ChartSeries *FastLineSeries1;
+    QScrollBar *ScrollBar1;
+    QLineEdit *EdtMeasNum;
+    QLineEdit *EdtDeltaTime;
+    QCheckBox *In3D1;
+    platform::Chart *Chart_2D2;
+    platform::ChartSeries *FastLineSeries2;
+    QScrollBar *ScrollBar2;
+    QLineEdit *edtpixel;
+    QLineEdit *edtwavelength;
+    QCheckBox *In3D2;
+
+    int32_t RamChannel = 0;
+    double DefaultMaxCount = 17000;
+    bool ScansLoaded() const { return m_view.loaded(); }
+    const SeriesView &view() const { return m_view; }
+
+    void FormShow();
+    void FormClose();
+    void ChanSelectBoxChange();
+    void StartButton1Click();
+    void StopButton1Click();
+    // Message 0x402: the block has been read into the shared rows.
+    void OnStoreToRam();
+    void ScrollBar1Scroll(ScrollCode code, int trackPosition);
+    void ScrollBar2Scroll(ScrollCode code, int trackPosition);
+    void Chart_2D1Zoom();
+    void Chart_2D1UndoZoom();
+    void Chart_2D2Zoom();
+    void Chart_2D2UndoZoom();
+    void ZoomBtnClick();
+    void UnzoomBtnClick();
+    void SwapBoxClick();
+    void FullYBoxClick();
+    void InvertDepthBoxClick();
+    void InvertXBoxClick();
+    void In3D1Click();
+    void Chart_3DAfterDraw(QPainter *painter);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    // The 2D charts' axes as the user left them, into the view.
+    void takeChartAxes();
+    // What the view changed, into the widgets.
+    void apply();
+
+    StoreToRamSource m_source;
+    SeriesView m_view{m_source};
+};
+
+extern TStoreToRamF *StoreToRamF;
+
+} // namespace modes

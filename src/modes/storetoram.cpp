@@ -1,0 +1,120 @@
+#include "modes/storetoram.h"
+
+#include "platform/ioerror.h"
+#include "platform/memory.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace modes {
+
+using core::global;
+
+std::optional<int> FirmwareVersionOf(const platform::VersionText &firmware)
+{
+    const QString text = QString::fromLatin1(firmware, static_cast<qsizetype>(strnlen(firmware, sizeof firmware)));
+    try {
+        return kit::StrToInt(text.mid(4, 3));
+    } catch (const platform::EConvertError &) {
+        return std::nullopt;
+    }
+}
+
+bool AllocateStoreToRamBuffers(int scans, int width)
+{
+    core::Global &g = global;
+    g.StoreToRamCount = 0;
+    core::ChannelSpectra<double>().swap(g.StoreToRamScans);
+    std::vector<uint32_t>().swap(g.StoreToRamTimestamps);
+    scans = std::max(scans, 0);
+    width = std::max(width, 0);
+    // Each row is an allocation of its own, with its bookkeeping.
+    const uint64_t bytes = uint64_t(scans) * (uint64_t(width) * sizeof(double) + sizeof(std::vector<double>) +
+                                              sizeof(uint32_t) + 16);
+    if (!platform::FitsInMemory(bytes))
+        return false;
+    try {
+        g.StoreToRamScans.assign(static_cast<std::size_t>(scans), std::vector<double>(static_cast<std::size_t>(width)));
+        g.StoreToRamTimestamps.assign(static_cast<std::size_t>(scans), 0);
+    } catch (const std::bad_alloc &) {
+        core::ChannelSpectra<double>().swap(g.StoreToRamScans);
+        std::vector<uint32_t>().swap(g.StoreToRamTimestamps);
+        return false;
+    }
+    return true;
+}
+
+double StoreToRamTime(int scan)
+{
+    const std::vector<uint32_t> &stamps = global.StoreToRamTimestamps;
+    if (scan < 0 || static_cast<std::size_t>(scan) >= stamps.size())
+        return 0;
+    const uint32_t ticks = stamps[static_cast<std::size_t>(scan)] - global.StoreToRamStartTime;
+    return ticks / 100.0;
+}
+
+void StoreToRamSource::setRun(int channel, int startPixel)
+{
+    m_channel = std::clamp(channel, 0, core::MaxChannels - 1);
+    m_startPixel = startPixel;
+}
+
+int StoreToRamSource::count() const
+{
+    const core::Global &g = global;
+    const auto rows = std::min(g.StoreToRamScans.size(), g.StoreToRamTimestamps.size());
+    return static_cast<int>(std::clamp<int64_t>(g.StoreToRamCount, 0, static_cast<int64_t>(rows)));
+}
+
+double StoreToRamSource::value(int scan, int pixel) const
+{
+    const core::ChannelSpectra<double> &rows = global.StoreToRamScans;
+    if (scan < 0 || static_cast<std::size_t>(scan) >= rows.size())
+        return 0;
+    const std::vector<double> &row = rows[static_cast<std::size_t>(scan)];
+    const int i = pixel - m_startPixel;
+    return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)] : 0.0;
+}
+
+std::span<const double> StoreToRamSource::wavelengths() const
+{
+    const core::ChannelSpectra<double> &table = global.WavelengthData;
+    if (static_cast<std::size_t>(m_channel) >= table.size())
+        return {};
+    return table[static_cast<std::size_t>(m_channel)];
+}
+
+int StoreToRamSource::lastTablePixel() const
+{
+    return global.DeviceConfigs[static_cast<std::size_t>(m_channel)].NrPixels - 1;
+}
+
+int64_t StoreToRamSource::scanAt(double time) const
+{
+    if (count() < 2)
+        return 0;
+    const uint32_t interval = global.StoreToRamTimestamps[1] - global.StoreToRamStartTime;
+    if (interval == 0)
+        return 0;
+    return kit::Round(time * 100 / interval);
+}
+
+std::optional<int64_t> StoreToRamSource::typedScan(const QString &text) const
+{
+    const std::optional<double> time = ReadTypedNumber(text);
+    if (!time)
+        return std::nullopt;
+    return scanAt(*time);
+}
+
+QString StoreToRamSource::rangeText(int scan) const
+{
+    return kit::Format(QStringLiteral("%7.2f"), {StoreToRamTime(scan)});
+}
+
+} // namespace modes

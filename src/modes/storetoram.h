@@ -1,0 +1,53 @@
+#pragma once
+// Store to RAM: the block of scans a device recorded in its own memory, kept in the shared rows
+// (StoreToRamScans, StoreToRamTimestamps, StoreToRamCount) that the scan-ready handler fills,
+// and seen as a series over time for the store-to-RAM window's view.
+#include "modes/seriesview.h"
+#include "platform/kr4107/kr4107.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace modes {
+
+constexpr int MaxStoreToRamScans = 65504;
+// Scans the firmware keeps in its memory from this version on.
+constexpr int StoreToRamFirmware = 20;
+
+// The version number in the firmware text: its characters 5 to 7 ("001.020.000.000" gives 20);
+// nothing when they are no integer.
+std::optional<int> FirmwareVersionOf(const platform::VersionText &firmware);
+
+// Rows for scans of width pixels each, the previous ones freed first; the count back to 0. False
+// (and no rows) when they do not fit in memory.
+bool AllocateStoreToRamBuffers(int scans, int width);
+
+// Time of scan s in ms since the block's first scan. Time stamps are 10 us ticks of a 32-bit
+// counter: the difference is taken in 32 bits, so a wrap of the counter keeps times right.
+double StoreToRamTime(int scan);
+
+// The block as a series: values of the run's pixels, times in ms since the first scan.
+class StoreToRamSource : public SeriesSource {
+public:
+    // The run's channel (its wavelengths) and first pixel (the rows' offset).
+    void setRun(int channel, int startPixel);
+
+    int count() const override;
+    double value(int scan, int pixel) const override;
+    std::span<const double> wavelengths() const override;
+    int lastTablePixel() const override;
+    double coordinate(int scan) const override { return StoreToRamTime(scan); }
+    // The interval between the first two scans serves for the whole block; with fewer than two
+    // scans, or none between them, every time is scan 0.
+    int64_t scanAt(double time) const override;
+    std::optional<int64_t> typedScan(const QString &text) const override;
+    QString rangeText(int scan) const override;
+    QString scanText(int scan) const override { return rangeText(scan); }
+    QString coordinateTitle() const override { return QStringLiteral("Time [ms]"); }
+
+private:
+    int m_channel = 0;
+    int m_startPixel = 0;
+};
+
+} // namespace modes

@@ -1,0 +1,57 @@
+#include "core/device/TfrmSelectPort.h"
+#include "device_fixture.h"
+#include "irradiance/TFiberDialog.h"
+#include "irradiance/TLampform.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainblock.h"
+#include "platform/winmsg.h"
+
+#include <QTimer>
+
+namespace irradianceapplication_test {
+
+using core::hooks;
+
+class IrradianceApplication : public testsupport::DeviceFixture {};
+
+TEST_F(IrradianceApplication, ItsFormsTakeTheirPlacesInTheFormList)
+{
+    irradiance::RegisterIrradiance();
+    irradiance::RegisterIrradiance();  // once is enough
+    QStringList names;
+    for (const mainwindow::FormEntry &form : mainwindow::FormList())
+        names << form.className;
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    const QStringList order{"TExttrigF", "TLampform",        "TFiberDialog",           "TLADForm",
+                            "TsatlogF",  "TirrSettingsForm", "TSelectSpectrometerForm"};
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
+}
+
+TEST_F(IrradianceApplication, TheProgramRunsWithItsEntryAndHookUntilTheFormsAreFreed)
+{
+    irradiance::RegisterIrradiance();
+    dialogs.then("frmSelectPort", [](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(2); });
+    // Once the message loop runs (or after two seconds) the main window is closed.
+    bool started = false;
+    int ticks = 0;
+    QTimer poster;
+    QObject::connect(&poster, &QTimer::timeout, [&] {
+        if (!mainwindow::Form1 || !mainwindow::Form1->isVisible() || (!hooks.GetIrrChartChannel && ++ticks < 400))
+            return;
+        started = hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == core::global.NrOfChannels &&
+                  irradiance::irrSettingsForm && irradiance::Lampform && irradiance::FiberDialog &&
+                  dynamic_cast<irradiance::IrradianceApplicationEntry *>(mainwindow::Form1->entries().irradiance);
+        poster.stop();
+        platform::PostMessage(mainwindow::Form1, platform::WM_CLOSE, 0, 0);
+    });
+    poster.start(5);
+    EXPECT_EQ(mainwindow::RunProgram(), 0);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(hooks.GetIrrChartChannel) << "gone with the forms";
+    EXPECT_EQ(irradiance::irrSettingsForm, nullptr);
+}
+
+} // namespace irradianceapplication_test

@@ -1,0 +1,187 @@
+#include "irradiance_fixture.h"
+#include "irradiance/irrchartsettings.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+
+namespace irrchartsettings_test {
+
+using core::global;
+
+// Lines of "irrchart.ini" joined as the file holds them.
+QByteArray fileOf(const QStringList &lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+class IrrChartSettings : public irradiancetest::IrradianceFixture {
+protected:
+    void SetUp() override
+    {
+        IrradianceFixture::SetUp();
+        global.IntensityCalibrated[1] = true;
+        global.IntensityCalibrated[2] = true;
+        settings.UnlockTabs();
+    }
+
+    // The chart page brought to the front, as the user does.
+    void showChartPage()
+    {
+        settings.PageControl1->setTabIndex(0);
+        settings.PageControl1->selectTab(1);
+    }
+
+    QString path() const { return dir.file("irrchart.ini"); }
+    QString data() const { return global.DataDir; }
+
+    // A new file by the table: channel 1 (the first calibrated one), the data folder's results file.
+    QStringList defaults() const
+    {
+        QStringList lines{"1", "0", "0", "0", "0", "0", "0", "1", "1", "1", data() + "irrchart.txt", "0", "1", "1"};
+        for (int line = 15; line <= 25; ++line)
+            lines << "0";
+        lines << "1" << "0" << "1" << "0" << "0" << "0" << "1";
+        for (int line = 33; line <= 40; ++line)
+            lines << "1";
+        lines << "0" << "0";
+        return lines;
+    }
+};
+
+TEST_F(IrrChartSettings, ANewFileHoldsTheDefaultsAndTheResultsFileItsHeader)
+{
+    showChartPage();
+    EXPECT_EQ(bytes(path()), fileOf(defaults()));
+    EXPECT_EQ(bytes(data() + "irrchart.txt"), QByteArray("IRRADIANCE MEASUREMENT RESULTS\r\n\r\n"));
+    EXPECT_EQ(global.IrrResultsFile, data() + "irrchart.txt");
+    EXPECT_EQ(settings.edtFilename->text(), QStringLiteral("irrchart.txt"));
+    EXPECT_EQ(settings.cbIrrchartChannel->currentText(), QStringLiteral("Slave1"));
+    // The chromaticity diagram's box checks the colour values on the page, not in the file.
+    EXPECT_TRUE(settings.chkColor->isChecked());
+    EXPECT_FALSE(settings.grbColor->isHidden());
+    EXPECT_TRUE(settings.chkDisplayChrom->isChecked());
+    EXPECT_TRUE(settings.chkLumen3->isChecked());
+    EXPECT_FALSE(settings.chkCRI->isChecked());
+    EXPECT_EQ(settings.chkLux->text(), QString::fromUtf8("Illuminance [Lux] = [Lumens/m²]"));
+}
+
+TEST_F(IrrChartSettings, EveryLineComesBackAsItWasRead)
+{
+    write(data() + "mine.txt", "earlier results\r\n");
+    // Every value the other way round from the defaults (the diagram unchecked, so that
+    // "Colorimetry" stays as read); channel 2.
+    QStringList lines = defaults();
+    for (int i = 0; i < lines.size(); ++i)
+        if (i + 1 != 11)
+            lines[i] = lines[i] == "0" ? "1" : "0";
+    lines[0] = "2";
+    lines[10] = data() + "mine.txt";
+    write(path(), fileOf(lines));
+    showChartPage();
+    EXPECT_EQ(settings.cbIrrchartChannel->currentText(), QStringLiteral("Slave2"));
+    EXPECT_EQ(settings.edtFilename->text(), QStringLiteral("mine.txt"));
+    EXPECT_EQ(settings.rgDetectorType->itemIndex(), 1);
+    EXPECT_EQ(settings.rgobserver->itemIndex(), 1);
+    QFile::remove(path());
+    settings.SaveIrrChartSettings();
+    EXPECT_EQ(bytes(path()), fileOf(lines));
+    EXPECT_EQ(bytes(data() + "mine.txt"), QByteArray("earlier results\r\n"));
+
+    // Flags are bytes; the second "Centroid" line wins; a channel the list lacks takes its first.
+    QStringList odd = lines;
+    odd[0] = "7";
+    odd[11] = "256";  // "Save Irradiance Spectrum": 0 as a byte
+    odd[12] = "2";    // x
+    odd[34] = "0";    // "Centroid [nm]" ...
+    odd[38] = "1";    // ... and again
+    write(path(), fileOf(odd));
+    showChartPage();
+    EXPECT_FALSE(settings.chkSaveIrrSpectrum->isChecked());
+    EXPECT_TRUE(settings.chkSmallx->isChecked());
+    EXPECT_TRUE(settings.chkCentroidnm->isChecked());
+    EXPECT_EQ(settings.cbIrrchartChannel->currentText(), QStringLiteral("Slave1"));
+    EXPECT_EQ(settings.GetIrrChartChannel(), 1);
+}
+
+TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
+{
+    // A 40-line file, and one whose line 41 is no number: their last boxes read unchecked.
+    struct Case {
+        const char *name;
+        QStringList tail;  // lines 41 on
+        bool jpg, cri;
+    };
+    const Case cases[] = {
+        {"40 lines", {}, false, false},
+        {"line 41 no number", {"x", "1"}, false, true},
+        {"42 lines", {"1", "1"}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.chkSaveToJPG->setChecked(!c.jpg);
+        settings.chkCRI->setChecked(!c.cri);
+        write(path(), fileOf(defaults().mid(0, 40) + c.tail));
+        showChartPage();
+        EXPECT_EQ(dialogs.shown(), QStringList());
+        EXPECT_EQ(settings.chkSaveToJPG->isChecked(), c.jpg);
+        EXPECT_EQ(settings.chkCRI->isChecked(), c.cri);
+        EXPECT_TRUE(settings.chkFWHM->isChecked());
+    }
+
+    // A line that is no number before them: the standard error box; the lines before it are
+    // on the page, the later ones not.
+    QStringList damaged = defaults();
+    damaged[1] = "1";      // detector: Orbicel
+    damaged[4] = "abc";    // "Radiometry"
+    damaged[5] = "1";      // "Photometry"
+    write(path(), fileOf(damaged));
+    settings.rgDetectorType->setItemIndex(0);
+    settings.chkPhoto->setChecked(false);
+    dialogs.answer(QStringLiteral("line 5: \"abc\""));
+    showChartPage();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_TRUE(dialogs.requests()[0].type == platform::MsgDlgType::Error);
+    EXPECT_EQ(settings.rgDetectorType->itemIndex(), 1);
+    EXPECT_FALSE(settings.rgOrbicel->isHidden());
+    EXPECT_FALSE(settings.chkPhoto->isChecked());
+    EXPECT_EQ(bytes(path()), fileOf(damaged)) << "the file stays as it is";
+}
+
+TEST_F(IrrChartSettings, AResultsFileThatIsGoneGivesWayToTheDefault)
+{
+    QStringList lines = defaults();
+    lines[10] = data() + "gone.txt";
+    write(path(), fileOf(lines));
+    showChartPage();
+    EXPECT_EQ(dialogs.shown(), QStringList());
+    EXPECT_EQ(global.IrrResultsFile, data() + "irrchart.txt");
+    EXPECT_EQ(settings.edtFilename->text(), QStringLiteral("irrchart.txt"));
+    EXPECT_FALSE(QFile::exists(data() + "gone.txt"));
+    EXPECT_EQ(bytes(data() + "irrchart.txt"), QByteArray("IRRADIANCE MEASUREMENT RESULTS\r\n\r\n"));
+
+    // An existing default keeps its results.
+    write(data() + "irrchart.txt", "old\r\n");
+    showChartPage();
+    EXPECT_EQ(bytes(data() + "irrchart.txt"), QByteArray("old\r\n"));
+}
+
+TEST_F(IrrChartSettings, WithoutCalibratedChannelsTheChoiceNamesNone)
+{
+    global.IntensityCalibrated = {};
+    showChartPage();
+    EXPECT_EQ(settings.cbIrrchartChannel->count(), 0);
+    EXPECT_EQ(settings.GetIrrChartChannel(), 3);
+    EXPECT_EQ(bytes(path()).left(3), QByteArray("3\r\n"));
+    const core::HookRegistration registration = irradiance::InstallIrradianceHooks();
+    EXPECT_EQ(core::hooks.GetIrrChartChannel(), 3);
+    global.IntensityCalibrated[2] = true;
+    showChartPage();
+    EXPECT_EQ(core::hooks.GetIrrChartChannel(), 2);
+}
+
+} // namespace irrchartsettings_test

@@ -1,0 +1,369 @@
+#include "core/acquisition/startstop.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainblock.h"
+#include "modes/TStoreToRamF.h"
+#include "modes/modesapplication.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartsurface.h"
+#include "platform/memory.h"
+#include "scanroad_fixture.h"
+#include "state/kit/numtext.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace storetoram_test {
+
+using core::global;
+using core::hooks;
+using core::MainUi;
+using modes::TStoreToRamF;
+
+namespace virt = platform::virt;
+
+const QString kFirmware = "The Store To Ram application needs firmware version 20 or later!\r"
+                          "You can verify your firmware version in the aboutbox.\r"
+                          "Please update your firmware. You can download a utility from our\r"
+                          "website to perform the update. Please note that you need a PC with\r"
+                          "a serial port and the correct cable to do this.";
+
+// Two instruments, RA on channel 0 and RB on channel 1, and the window shown.
+class StoreToRam : public scanroad::ScanRoadTest {
+protected:
+    void SetUp() override
+    {
+        ScanRoadTest::SetUp();
+        begin();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::SetAvailableMemory(std::nullopt);
+        ScanRoadTest::TearDown();
+    }
+    void begin(const QString &firmware = "001.020.000.000")
+    {
+        form.reset();
+        reset();
+        mainwindow::InitMainUi();
+        virt::InstrumentDeclaration a = instrument("RA");
+        a.firmwareVersion = firmware;
+        ASSERT_TRUE(virt::AddInstrument(a));
+        ASSERT_TRUE(virt::AddInstrument(instrument("RB")));
+        startUp();
+        ASSERT_EQ(global.ChannelActive[0], 1);
+        ASSERT_EQ(global.ChannelActive[1], 1);
+        form = std::make_unique<TStoreToRamF>();
+        form->show();
+        dialogs.clear();
+    }
+    // Start with these texts; every dialog it shows is expected in turn.
+    void start(const QString &scans, const QString &intTime = "5", const QStringList &expected = {})
+    {
+        form->NrofRamscans->setText(scans);
+        form->EdtIntTime->setText(intTime);
+        for (const QString &text : expected)
+            dialogs.answer(text);
+        dialogs.clear();
+        virt::ClearCallLog();
+        form->StartButton1->click();
+        EXPECT_EQ(dialogs.shown(), expected);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+    static QStringList ramCalls()
+    {
+        return calls({"QVX_GetVersionInfo", "QVX_PrepareMeasure", "QVX_Measure", "QVX_StopMeasure"});
+    }
+    static QStringList armed(const QString &serial)
+    {
+        return {call("QVX_GetVersionInfo", serial), call("QVX_PrepareMeasure", serial), measure(serial, 1)};
+    }
+    bool mainStartEnabled() const { return MainUi().enabled("StartStopbutton"); }
+
+    std::unique_ptr<TStoreToRamF> form;
+};
+
+TEST_F(StoreToRam, StartRefusesOrArmsTheChannelsDevice)
+{
+    const QString version = call("QVX_GetVersionInfo", "RA");
+    struct Case {
+        const char *what;
+        QString firmware;
+        std::function<void()> before;
+        QString scans;
+        QStringList shown;
+        bool asked, armed;  // the version asked, the device armed
+    };
+    const Case cases[] = {
+        {"an inactive channel", "001.020.000.000",
+         [this] {
+             global.ChannelActive[1] = 0;
+             form->ChanSelectBox->setCurrentIndex(1);
+         },
+         "30", {}, false, false},
+        {"the version call fails", "001.020.000.000",
+         [] { virt::InjectFault({"QVX_GetVersionInfo"}); }, "30", {"Error in QVX_GetVersionInfo", kFirmware}, true,
+         false},
+        {"firmware 19", "001.019.000.000", {}, "30", {kFirmware}, true, false},
+        {"firmware unreadable", "001.0a0.000.000", {}, "30", {kFirmware}, true, false},
+        {"firmware 20", "001.020.000.000", {}, "30", {}, true, true},
+        {"no scans requested", "001.020.000.000", {}, "0", {"The minimum number of scans is 1 !"}, true, false},
+        {"a negative count", "001.020.000.000", {}, "  -5", {"The minimum number of scans is 1 !"}, true, false},
+        {"a count that is no integer", "001.020.000.000", {}, "3x", {"'3x' is not a valid integer value"}, true,
+         false},
+        {"buffers beyond the memory", "001.020.000.000", [] { platform::SetAvailableMemory(1000); }, "30",
+         {"Not enough memory!"}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        begin(c.firmware);
+        platform::SetAvailableMemory(std::nullopt);
+        if (c.before)
+            c.before();
+        start(c.scans, "5", c.shown);
+        EXPECT_EQ(ramCalls(), c.armed ? armed("RA") : c.asked ? QStringList{version} : QStringList());
+        EXPECT_EQ(form->StartButton1->isEnabled(), !c.armed);
+        EXPECT_EQ(mainStartEnabled(), !c.armed);
+        EXPECT_EQ(global.MeasConfigs[0].StoreToRam, c.armed ? 30 : 0);
+        EXPECT_EQ(global.StoreToRamCount, 0);
+    }
+}
+
+TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
+{
+    // The integration time typed with a comma; averages become 1.
+    global.MeasConfigs[0].NrOfAverages = 4;
+    start("    30", "2,5");
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    EXPECT_EQ(m.IntegrationTime, 2.5f);
+    EXPECT_EQ(m.NrOfAverages, 1u);
+    EXPECT_EQ(m.StoreToRam, 30);
+    const core::MeasConfig *prepared = virt::PreparedConfig("RA");
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->IntegrationTime, 2.5f);
+    EXPECT_EQ(prepared->NrOfAverages, 1u);
+    EXPECT_EQ(prepared->StoreToRam, 30);
+    EXPECT_EQ(global.StoreToRamScans.size(), 30u);
+    EXPECT_EQ(global.StoreToRamScans[29].size(), 2048u) << "StartPixel..StopPixel";
+
+    // A time that does not convert keeps the channel's; more than the device keeps is cut.
+    begin();
+    global.MeasConfigs[0].IntegrationTime = 7;
+    global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
+    start("70000", "abc", {"The maximum number of scans is 65504 !"});
+    EXPECT_EQ(form->NrofRamscans->text(), "  65504");
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.0f);
+    EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 65504);
+    EXPECT_EQ(global.StoreToRamScans.size(), 65504u);
+    EXPECT_EQ(global.StoreToRamScans[0].size(), 10u);
+}
+
+TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
+{
+    int seriesStopped = 0;
+    core::HookRegistration series;
+    series.install(&core::Hooks::StopTimeSeries, [&] {
+        ++seriesStopped;
+        global.TimeSeriesRunning = false;
+    });
+
+    core::StartStopbuttonClick(true);
+    pass(20);
+    ASSERT_EQ(caption(), "Stop");
+    start("30");
+    EXPECT_EQ(ramCalls(), QStringList({call("QVX_GetVersionInfo", "RA"), call("QVX_StopMeasure", "RA"),
+                                       call("QVX_StopMeasure", "RB"), call("QVX_PrepareMeasure", "RA"),
+                                       measure("RA", 1)}));
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_EQ(seriesStopped, 0) << "no series ran";
+
+    // A time series shows "Start": the series is ended, no other channel armed.
+    form->StopButton1->click();
+    global.TimeSeriesRunning = true;
+    start("30");
+    EXPECT_EQ(seriesStopped, 1);
+    EXPECT_EQ(ramCalls(), armed("RA"));
+    EXPECT_EQ(caption(), "Start");
+    EXPECT_FALSE(mainStartEnabled());
+}
+
+TEST_F(StoreToRam, DriverErrorsOfTheStartAreToldAndTheStartGoesOn)
+{
+    struct Case {
+        virt::Fault fault;
+        QString shown;
+    };
+    const Case cases[] = {
+        {{"QVX_PrepareMeasure"}, "Error in QVX_PrepareMeasData, code -13"},
+        {{"QVX_Measure", platform::QVX_ERR_INVALID_PARAMETER}, "Meas.Status: invalid parameter"},
+        {{"QVX_Measure"}, "Meas.Status: start failed, code: -13"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        begin();
+        virt::InjectFault(c.fault);
+        start("30", "5", {c.shown});
+        EXPECT_EQ(ramCalls(), armed("RA"));
+        EXPECT_FALSE(form->StartButton1->isEnabled()) << "until a block arrives or Stop";
+    }
+}
+
+TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
+{
+    start("30", "5");
+    pass(200);
+    EXPECT_EQ(form->NrofRamscans->text(), "     30");
+    EXPECT_TRUE(form->StartButton1->isEnabled());
+    EXPECT_FALSE(mainStartEnabled()) << "until the window closes";
+
+    EXPECT_TRUE(form->ScrollBar1->isVisible());
+    EXPECT_EQ(form->ScrollBar1->minimum(), 0);
+    EXPECT_EQ(form->ScrollBar1->maximum(), 29);
+    EXPECT_EQ(form->ScrollBar1->pageStep(), 10);
+    EXPECT_EQ(form->ScrollBar2->minimum(), 0);
+    EXPECT_EQ(form->ScrollBar2->maximum(), 2047);
+
+    // Scan 0 over all pixels; the trace of pixel 0 over the 30 scans, 5 ms apart.
+    EXPECT_EQ(form->FastLineSeries1->yValues(), global.StoreToRamScans[0]);
+    const std::vector<double> &w = global.WavelengthData[0];
+    EXPECT_EQ(form->FastLineSeries1->xValues(), std::vector<double>(w.begin(), w.begin() + 2048));
+    ASSERT_EQ(form->FastLineSeries2->count(), 30);
+    EXPECT_EQ(form->FastLineSeries2->x(1), 5);
+    EXPECT_EQ(form->FastLineSeries2->x(29), 145);
+    EXPECT_EQ(form->FastLineSeries2->y(29), global.StoreToRamScans[29][0]);
+    EXPECT_EQ(form->Chart_2D2->bottomAxis().title(), "Time [ms] (1/1)");
+    EXPECT_EQ(form->Chart_2D2->bottomAxis().maximum(), 145);
+    EXPECT_EQ(form->Chart_2D1->leftAxis().maximum(), 66000) << "the 16-bit ADC";
+    EXPECT_EQ(form->EdtMeasNum->text(), "  1");
+    EXPECT_EQ(form->EdtDeltaTime->text(), "   0.00");
+    EXPECT_EQ(form->edtpixel->text(), "  1");
+
+    // Every 21st pixel of every scan.
+    EXPECT_EQ(form->Series1->count(), 98 * 30);
+    EXPECT_EQ(form->Chart_3D->bottomAxis().title(), "Wavelength [nm] (1/21)");
+    EXPECT_EQ(form->Chart_3D->depthAxis().title(), "Time [ms] (1/1)");
+    EXPECT_EQ(form->Chart_3D->depthAxis().maximum(), 145);
+    EXPECT_EQ(form->EdtLowWav->text(), kit::Format("%7.1f", {global.WavelengthData[0][0]}));
+    EXPECT_EQ(form->EdtUpTime->text(), " 145.00");
+    EXPECT_EQ(form->EdtUpCount->text(), "  66000");
+
+    // The edits drive the surface.
+    form->EdtUpTime->setText("50");
+    form->ZoomBtn->click();
+    EXPECT_EQ(form->Series1->count(), 98 * 11);
+    EXPECT_EQ(form->EdtUpTime->text(), "  50.00");
+
+    // A Start whose rows do not fit: the block is gone, the charts empty, Start usable again.
+    platform::SetAvailableMemory(1000);
+    start("30", "5", {"Not enough memory!"});
+    EXPECT_EQ(form->Series1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries2->count(), 0);
+    EXPECT_FALSE(form->ScrollBar1->isVisible());
+    EXPECT_TRUE(form->StartButton1->isEnabled());
+    form->UnzoomBtn->click();
+    form->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0);
+    EXPECT_EQ(form->Series1->count(), 0);
+}
+
+TEST_F(StoreToRam, AFailedReadLeavesNoGapInTheBlock)
+{
+    virt::InjectFault({.call = "QVX_GetScopeData", .skip = 2});
+    start("30", "5");
+    pass(200);
+    EXPECT_EQ(form->NrofRamscans->text(), "     29");
+    ASSERT_EQ(form->FastLineSeries2->count(), 29);
+    for (int s = 0; s < 29; ++s) {
+        EXPECT_EQ(form->FastLineSeries2->x(s), 5 * s) << "scan " << s;
+        EXPECT_GT(form->FastLineSeries2->y(s), 0) << "scan " << s;
+    }
+}
+
+TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
+{
+    start("30", "7,5");
+    form->StopButton1->click();
+    EXPECT_EQ(ramCalls().mid(3), QStringList({call("QVX_StopMeasure", "RA"), call("QVX_PrepareMeasure", "RA")}));
+    EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 0);
+    EXPECT_EQ(virt::PreparedConfig("RA")->IntegrationTime, 7.5f) << "integration time and averages stay";
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 1u);
+    EXPECT_TRUE(form->StartButton1->isEnabled());
+    EXPECT_FALSE(mainStartEnabled());
+
+    virt::InjectFault({"QVX_StopMeasure"});
+    virt::InjectFault({"QVX_PrepareMeasure"});
+    dialogs.answer("error in QVX_StopMeasure, code -13").answer("error in PrepareMeasure, code -13");
+    form->StopButton1->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // Closing prepares every active channel for normal scans.
+    global.MeasConfigs[1].StoreToRam = 5;
+    virt::ClearCallLog();
+    virt::InjectFault({.call = "QVX_PrepareMeasure", .serial = "RB"});
+    dialogs.answer("error in PrepareMeasure, code -13");
+    form->close();
+    EXPECT_EQ(ramCalls(), QStringList({call("QVX_PrepareMeasure", "RA"), call("QVX_PrepareMeasure", "RB")}));
+    EXPECT_EQ(global.MeasConfigs[1].StoreToRam, 0);
+    EXPECT_TRUE(mainStartEnabled());
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.5f);
+}
+
+// The whole program: the menu item opens the window, a block is browsed, closing gives the main
+// Start/Stop back.
+class StoreToRamProgram : public testsupport::DeviceFixture {
+protected:
+    void TearDown() override
+    {
+        mainwindow::FreeForms();
+        DeviceFixture::TearDown();
+    }
+    static void pass(int ms)
+    {
+        const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
+        while (static_cast<int32_t>(platform::GetTickCount() - deadline) < 0)
+            platform::Delay(0);
+    }
+};
+
+TEST_F(StoreToRamProgram, ThroughTheMenuItem)
+{
+    modes::RegisterModes();
+    ASSERT_TRUE(virt::AddInstrument(instrument("RP")));
+    mainwindow::CreateForms();
+    ASSERT_NE(mainwindow::Form1, nullptr);
+    ASSERT_NE(modes::StoreToRamF, nullptr);
+    QAction *item = nullptr;
+    for (QAction *a : mainwindow::Form1->findChildren<QAction *>())
+        if (a->text() == "Store To &Ram")
+            item = a;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    item->trigger();
+    TStoreToRamF &ram = *modes::StoreToRamF;
+    ASSERT_TRUE(ram.isVisible());
+    EXPECT_EQ(ram.NrofRamscans->text(), "    100");
+    EXPECT_EQ(ram.ChanSelectBox->currentText(), global.ChannelNames[0]);
+
+    ram.NrofRamscans->setText("40");
+    ram.EdtIntTime->setText("5");
+    ram.StartButton1->click();
+    pass(250);
+    EXPECT_EQ(ram.NrofRamscans->text(), "     40");
+    EXPECT_FALSE(MainUi().enabled("StartStopbutton"));
+    ram.ScrollBar1->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(ram.EdtMeasNum->text(), " 40");
+    EXPECT_EQ(ram.EdtDeltaTime->text(), " 195.00");
+    ram.ScrollBar2->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ram.edtpixel->text(), "  2");
+    ram.close();
+    EXPECT_TRUE(MainUi().enabled("StartStopbutton"));
+    EXPECT_EQ(virt::PreparedConfig("RP")->StoreToRam, 0);
+}
+
+} // namespace storetoram_test

@@ -1,0 +1,145 @@
+#include "platform/ioerror.h"
+#include "scripted_dialogs.h"
+#include "state/global.h"
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
+#include "temp_workdir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace settingsfiles_test {
+
+using core::DamagedSettings;
+using core::global;
+
+const QString kReset = QStringLiteral("Settings files that could not be read were reset to their defaults:");
+
+// A settings file of one number whose default is 7.
+class SettingsFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        global = core::Global{};
+        global.ProgramDir = dir.path() + '/';
+    }
+    void TearDown() override { global = core::Global{}; }
+
+    void load(const QString &name, DamagedSettings damaged)
+    {
+        core::LoadSettingsFile(
+            name, [this](const QString &path) { value = kit::SettingsReader(path).readReal(); },
+            [this] { value = 7; },
+            [this, name] {
+                kit::SettingsWriter w(core::SettingsPath(name));
+                w.writeReal(value);
+                w.commit();
+            },
+            damaged);
+    }
+    QByteArray bytes(const QString &name) const { return kit::ReadFileBytes(dir.file(name)); }
+    void put(const QString &name, const QByteArray &bytes) const { kit::WriteFileBytes(dir.file(name), bytes); }
+    QString unreadable(const QString &name, const QString &text) const
+    {
+        return QStringLiteral("Invalid numeric input in \"%1\", line 1: \"%2\"").arg(dir.file(name), text);
+    }
+
+    testsupport::TempWorkDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    double value = 0;
+};
+
+TEST_F(SettingsFiles, ADamagedFileIsKeptBesideItsDefaultsAndNoEarlierOneIsOverwritten)
+{
+    const QByteArray defaults = " 7.00000000000000E+0000\r\n";
+    load("a.ini", DamagedSettings::Replace);
+    EXPECT_EQ(bytes("a.ini"), defaults);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "a missing file is created without a word";
+
+    // Each later damage gets the next number; a name taken in another case counts as taken.
+    put("A.INI.DAMAGED3", "someone's");
+    const struct {
+        QByteArray file;
+        const char *keptAs;
+    } damages[] = {{"one\r\n", "a.ini.damaged"}, {"two\r\n", "a.ini.damaged2"}, {"", "a.ini.damaged4"}};
+    for (const auto &d : damages) {
+        SCOPED_TRACE(d.keptAs);
+        put("a.ini", d.file);
+        const QString reason = d.file.isEmpty()
+                                   ? QStringLiteral("Read beyond end of file \"%1\": line 1 is missing").arg(dir.file("a.ini"))
+                                   : unreadable("a.ini", QString::fromLatin1(d.file.trimmed()));
+        dialogs.answer(kReset + "\na.ini, kept as " + d.keptAs + ": " + reason);
+        value = 0;
+        load("a.ini", DamagedSettings::Replace);
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(bytes("a.ini"), defaults);
+        EXPECT_EQ(bytes(d.keptAs), d.file);
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(bytes("a.ini.damaged"), "one\r\n");
+    EXPECT_EQ(bytes("A.INI.DAMAGED3"), "someone's");
+
+    // Report: the error goes to the caller and the file stays as it is.
+    put("b.ini", "three\r\n");
+    try {
+        load("b.ini", DamagedSettings::Report);
+        ADD_FAILURE() << "read";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), unreadable("b.ini", "three"));
+    }
+    EXPECT_EQ(bytes("b.ini"), "three\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList({"b.ini.*"}, QDir::Files), QStringList{});
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeMovedAsideIsLeftAsItIsAndToldOfOnce)
+{
+    // A folder nobody can write to, whoever runs the tests.
+    global.ProgramDir = "/proc/";
+    const QByteArray before = kit::ReadFileBytes("/proc/version");
+    dialogs.answer(kReset);
+    for (int load = 0; load < 2; ++load) {
+        value = 0;
+        core::LoadSettingsFile(
+            "VERSION", [](const QString &path) { throw platform::EInOutError("damaged " + path); },
+            [this] { value = 7; }, [] { ADD_FAILURE() << "written over"; }, DamagedSettings::Replace);
+        EXPECT_EQ(value, 7);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].startsWith(
+        kReset + "\nversion, left as it is: damaged /proc/version (Cannot rename \"/proc/version\" to "
+                 "\"/proc/version.damaged\": "))
+        << dialogs.shown()[0].toStdString();
+    EXPECT_EQ(kit::ReadFileBytes("/proc/version"), before);
+}
+
+TEST_F(SettingsFiles, DuringAStartTheResetsAreNamedInOneMessageAtItsEnd)
+{
+    put("a.ini", "x\r\n");
+    put("B.ini", "y\r\n");
+    const QString message = kReset + "\na.ini, kept as a.ini.damaged: " + unreadable("a.ini", "x") +
+                            "\nB.ini, kept as B.ini.damaged: " + unreadable("B.ini", "y");
+    core::GatherSettingsResets([&] {
+        load("a.ini", DamagedSettings::Replace);
+        // Nested work gathers into the same message.
+        core::GatherSettingsResets([&] { load("b.ini", DamagedSettings::Replace); });
+        load("a.ini", DamagedSettings::Replace);  // read back: nothing more to say
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        dialogs.answer(message);
+    });
+    EXPECT_EQ(dialogs.shown(), QStringList{message});
+    EXPECT_EQ(dialogs.requests().back().type, platform::MsgDlgType::Warning);
+
+    // Work that throws still names what it reset.
+    put("a.ini", "z\r\n");
+    dialogs.answer(kReset + "\na.ini, kept as a.ini.damaged2: " + unreadable("a.ini", "z"));
+    EXPECT_THROW(core::GatherSettingsResets([&] {
+                     load("a.ini", DamagedSettings::Replace);
+                     throw platform::EInOutError("stop");
+                 }),
+                 platform::EInOutError);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+} // namespace settingsfiles_test
