@@ -1,3 +1,4 @@
+#include "colour/colourapplication.h"
 #include "history/historyapplication.h"
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/mainblock.h"
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     modes::RegisterModes();
     history::RegisterHistory();
     irradiance::RegisterIrradiance();
+    colour::RegisterColour();
     return mainwindow::RunProgram();
 }

@@ -107,6 +107,13 @@ public:
     virtual bool StoreColorTimeFunction() = 0;
     virtual void SaveColorTimeSettings() = 0;
     virtual void LoadColorTimeSettings() = 0;
+    // What the colour time series shows of the form: the selected function, its controls
+    // disabled while a run measures, the page updated for the chosen parameter, and the form
+    // itself (the display's Info: modeless, on top, on page "Time Series").
+    virtual void ShowColorTimeFunction() = 0;
+    virtual void DisableColorTimeControls() = 0;
+    virtual void CooparamboxClick() = 0;
+    virtual void ShowColorTimeInfo() = 0;
 };
 
 // The LIBS settings form's controls as the main window fills and reads them. Texts of the edits,

@@ -107,6 +107,8 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("Tdriftform"), creator(driftform)},
         {QStringLiteral("TExttrigF"), creator(core::ExttrigF)},
         registered("THisFuncForm"),
+        registered("Tcooform"),
+        registered("TlabchartF"),
         registered("TLampform"),
         registered("TFiberDialog"),
         {QStringLiteral("TLADForm"), creator(LADForm)},

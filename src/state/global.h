@@ -492,9 +492,51 @@ struct Global {
     std::array<uint8_t, HistoryFunctionCount> PeakHistoryCount{};
     std::array<std::array<float, PeakHistorySlots>, HistoryFunctionCount> PeakHistoryWavelength{};
     std::array<std::array<float, PeakHistorySlots>, HistoryFunctionCount> PeakHistoryIntensity{};
+
+    // --- colour measurement ---
+    // The channels active before the L*a*b* chart switched every channel but its own off; the
+    // chart's results file.
+    PerChannel<int16_t> ChannelActiveBackup{};
+    QString LabResultsFile;
+    // The reference product colour table in use.
+    QString ProductTableFile;
+    // One colour time function (F1..F8): its channel, illuminant (0..6 = A, B, C, D50, D55, D65,
+    // D75), parameter (index into ColorParameterNames), axis modes (0 Auto, 1 Fixed), the time
+    // shown in its unit (0 seconds, 1 minutes, 2 hours), the fixed y range, the reference
+    // product and colour, and the observer (0 the 2-degree, 1 the 10-degree one).
+    struct COOTIMErecord {
+        uint8_t Channel = 0;
+        uint8_t Illuminant = 5;
+        uint8_t Parameter = 12;
+        uint8_t XAxisMode = 0;
+        uint8_t YAxisMode = 0;
+        int32_t DisplayTime = 1;
+        uint8_t TimeUnit = 1;
+        double YMin = -100;
+        double YMax = 100;
+        QString ProductID = QStringLiteral("Yellow");
+        double LRef = 100;
+        double aRef = 0;
+        double bRef = 100;
+        uint8_t Observer = 0;
+    };
+    std::array<COOTIMErecord, 8> CooTimeFunctions{};
+    // Output of the colour time series: saved or not, every so many seconds, into this file; and
+    // the states of the Color of Object form's check boxes cooNodisplay ("Display No Graphics
+    // ...") and cooCreateBackup ("Create Backup File"), which bind to the last two.
+    bool CooTimeSave = false;
+    int32_t CooTimeSaveEvery = 0;
+    QString CooTimeOutputFile;
+    bool CooTimeNoDisplay = false;
+    bool CooTimeCreateBackup = false;
 };
 
 extern Global global;
+
+// The texts of a colour time function's indices, as the Color of Object form shows them.
+inline constexpr std::array<const char *, 13> ColorParameterNames{"L", "a", "b", "dE", "dL", "da", "db",
+                                                                   "X", "Y", "Z", "h", "C", "None"};
+inline constexpr std::array<const char *, 2> ObserverNames{"2  degrees", "10 degrees"};
 
 // Channels in use, 0..8 whatever NrOfChannels holds.
 inline int ChannelCount()

@@ -63,30 +63,61 @@ double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pix
     return c[0] + c[1] * p + c[2] * p * p + c[3] * p * p * p + c[4] * p * p * p * p;
 }
 
-float WavelengthToPixel(uint8_t ch, double w)
+namespace {
+
+// The channel's wavelengths and how many of them count; none for a channel not in use.
+std::span<const double> channelWavelengths(uint8_t ch)
 {
     if (ch >= global.NrOfChannels || ch >= MaxChannels || ch >= global.WavelengthData.size())
-        return -1;
+        return {};
     const std::vector<double> &W = global.WavelengthData[ch];
     // The configured count comes from the device: never trust it beyond the row.
     const int n = std::min<int>(global.DeviceConfigs[ch].NrPixels, static_cast<int>(W.size()));
-    if (n == 0)
-        return -1;
+    return {W.data(), static_cast<std::size_t>(std::max(n, 0))};
+}
 
-    if (w < W[0] - 0.0001)
+// WavelengthToPixel on W; the interval holding w is searched from pixel `from` on, and `from`
+// becomes the one found.
+float pixelOfWavelength(std::span<const double> W, double w, std::size_t &from)
+{
+    const std::size_t n = W.size();
+    if (n == 0 || w < W[0] - 0.0001)
         return -1;
     if (std::fabs(w - W[0]) <= 0.0001)
         return 0;
     if (w > W[n - 1] + 0.0001)
         return static_cast<float>(n + 1);
-
-    for (int i = 0; i + 1 < n; ++i) {
+    for (std::size_t i = from; i + 1 < n; ++i) {
         if (W[i] <= w && w <= W[i + 1]) {
+            from = i;
             const double d = W[i + 1] - W[i];
-            return static_cast<float>(std::fabs(d) > 0.0001 ? i + (w - W[i]) / d : i);
+            return static_cast<float>(std::fabs(d) > 0.0001 ? static_cast<double>(i) + (w - W[i]) / d
+                                                             : static_cast<double>(i));
         }
     }
     return static_cast<float>(n - 1);
+}
+
+} // namespace
+
+float WavelengthToPixel(uint8_t ch, double w)
+{
+    std::size_t from = 0;
+    return pixelOfWavelength(channelWavelengths(ch), w, from);
+}
+
+void WavelengthsToPixels(uint8_t ch, double first, double step, std::span<float> pixels)
+{
+    const std::span<const double> W = channelWavelengths(ch);
+    // Over ascending wavelengths the interval of the next (higher) wavelength is not before the
+    // last one's: the walk goes on from there.
+    const bool ascending = std::is_sorted(W.begin(), W.end());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+        if (!ascending)
+            from = 0;
+        pixels[k] = pixelOfWavelength(W, first + step * static_cast<double>(k), from);
+    }
 }
 
 float WavelengthToPixelInTable(std::span<const float> t, int16_t first, int16_t last, float w)

@@ -22,6 +22,9 @@ double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pix
 // -1: no such channel, a channel without pixels, or below pixel 0 by more than 0.0001 nm;
 // n + 1: above the last pixel by more than 0.0001 nm.
 float WavelengthToPixel(uint8_t ch, double wavelength);
+// WavelengthToPixel for first, first + step, ... (step > 0), one wavelength per element of
+// pixels, in one walk over the channel's wavelengths.
+void WavelengthsToPixels(uint8_t ch, double first, double step, std::span<float> pixels);
 
 // Fractional index of a wavelength in table[first .. last] (ascending), by linear interpolation.
 // -1: below table[first] by more than 0.001 nm (also for a range holding no element of the

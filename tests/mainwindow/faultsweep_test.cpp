@@ -4,6 +4,9 @@
 // configuration it did not read, and must keep measuring on the instrument that is left.
 //
 // The suite runs an even sample of the call positions; QUINTELLE_FULL_SWEEP=1 runs them all.
+#include "colour/TlabchartF.h"
+#include "colour/colourapplication.h"
+#include "colour/coosettings.h"
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
@@ -170,6 +173,7 @@ public:
 private:
     bool pass(int ms);
     void step(const char *handler);
+    void colourChart();
     void step(const std::function<void()> &command);
     void play();
     void storeToRam();
@@ -214,6 +218,20 @@ void Session::step(const char *handler)
         platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
 }
 
+// The L*a*b* chart on the first channel: its start, a dark saved from its scan, Exit (its
+// buttons only while it is shown).
+void Session::colourChart()
+{
+    step("chartbtnClick");
+    pass(40);
+    for (auto click : {&colour::TlabchartF::ToolButton4Click, &colour::TlabchartF::ExitbtnClick}) {
+        ++m_step;
+        if (colour::labchartF && colour::labchartF->isVisible())
+            platform::RunHandler([click] { (colour::labchartF->*click)(); });
+        pass(20);
+    }
+}
+
 // A command of another window, through the handler boundary.
 void Session::step(const std::function<void()> &command)
 {
@@ -255,6 +273,7 @@ void Session::play()
     history::RegisterHistory();
     irradiance::RegisterIrradiance();
     modes::RegisterModes();
+    colour::RegisterColour();
     mainwindow::CreateForms();
     if (Form1) {
         core::MainUi().setText(ui::EditIntTime, "5");
@@ -289,6 +308,7 @@ void Session::play()
         g.AutoSaveTicks[0] = platform::GetTickCount();
         g.AutoSaveRunning = true;
         pass(60);
+        colourChart();
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
             step("StartStopbuttonClick");
         pass(20);
@@ -401,6 +421,10 @@ void Session::check(Outcome &out) const
                     throw std::runtime_error("not version 70");
                 const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
                 files::ReadChannelBlock(in, measurement, 7, path);
+            } else if (name == "colchrt.ini") {
+                colour::ReadColorChartSettings(path);
+            } else if (name == "cootime.ini") {
+                colour::ReadColorTimeSettings(path);
             } else if (name == "irrchart.ini") {
                 irradiance::ReadIrrChartSettings(path, {});
             } else if (name == "irrad50.ini") {

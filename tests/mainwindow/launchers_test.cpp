@@ -147,6 +147,10 @@ struct RecordingColour : mainwindow::ColourEntry {
     }
     void SaveColorTimeSettings() override { log << "colour.SaveColorTimeSettings"; }
     void LoadColorTimeSettings() override { log << "colour.LoadColorTimeSettings"; }
+    void ShowColorTimeFunction() override {}
+    void DisableColorTimeControls() override {}
+    void CooparamboxClick() override {}
+    void ShowColorTimeInfo() override {}
 };
 
 struct RecordingModes : mainwindow::ModesEntry {

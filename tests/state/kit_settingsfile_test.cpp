@@ -82,6 +82,18 @@ TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
     }
 }
 
+TEST(KitSettingsFile, CodesOutsideTheirTableAreRefused)
+{
+    SettingsReader r = SettingsReader::fromLines(
+        {QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("-1")}, QStringLiteral("c.ini"));
+    EXPECT_EQ(r.readCode("illuminant", 6), 0);
+    EXPECT_EQ(r.readCode("illuminant", 6), 6);
+    EXPECT_EQ(ioErrorOf([&] { r.readCode("illuminant", 6); }),
+              QStringLiteral("Invalid illuminant in \"c.ini\", line 3: 7 is not between 0 and 6"));
+    EXPECT_EQ(ioErrorOf([&] { r.readCode("observer", 1); }),
+              QStringLiteral("Invalid observer in \"c.ini\", line 4: -1 is not between 0 and 1"));
+}
+
 TEST(KitSettingsFile, LeadingIntegersAndReadsPastTheEndThatGiveZero)
 {
     SettingsReader r = SettingsReader::fromLines(

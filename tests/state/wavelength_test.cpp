@@ -78,6 +78,34 @@ TEST_F(WavelengthToPixelTest, InterpolatesInsideAndSignalsOutsideTheChannel)
     }
 }
 
+// The walk answers what WavelengthToPixel answers for each wavelength: on the rising scale, and
+// on a scale that folds back, where the first interval holding a wavelength counts.
+TEST_F(WavelengthToPixelTest, ManyWavelengthsInOneWalk)
+{
+    const auto walkMatchesEachPoint = [](const char *scale, double first, double step, int count) {
+        std::vector<float> walked(static_cast<std::size_t>(count));
+        core::WavelengthsToPixels(1, first, step, walked);
+        for (int k = 0; k < count; ++k)
+            EXPECT_FLOAT_EQ(walked[k], core::WavelengthToPixel(1, first + step * k)) << scale << " at " << k;
+    };
+    walkMatchesEachPoint("rising", 190, 5, 181);
+    std::vector<float> two(2);
+    core::WavelengthsToPixels(1, W()[10], W()[1000] - W()[10], two);
+    EXPECT_FLOAT_EQ(two[0], 10.0f);
+    EXPECT_FLOAT_EQ(two[1], 1000.0f);
+
+    // Pixels 600 .. 699 step back over the wavelengths of 400 .. 499.
+    for (int p = 600; p < 700; ++p)
+        W()[p] = W()[p - 200];
+    walkMatchesEachPoint("folded", 300, 1.5, 300);
+    core::WavelengthsToPixels(1, W()[450], 1, two);
+    EXPECT_FLOAT_EQ(two[0], 450.0f) << "the first interval holding it, not the fold's";
+
+    std::vector<float> none(3, 7.0f);
+    core::WavelengthsToPixels(2, 400, 5, none);
+    EXPECT_EQ(none, std::vector<float>(3, -1.0f)) << "no such channel";
+}
+
 TEST(WavelengthToPixelInTable, SearchesOnlyBetweenFirstAndLast)
 {
     std::vector<float> table(core::MaxPixels);

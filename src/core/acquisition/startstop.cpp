@@ -259,12 +259,16 @@ void StartStopbuttonClick(bool fromButton)
     }
 }
 
-void HandOverToTimeSeries(uint8_t mode)
+void StopActiveChannels()
 {
-    Global &g = global;
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
-            platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+            platform::QVX_StopMeasure(global.DeviceHandles[ch]);
+}
+
+void HandOverToTimeSeries(uint8_t mode)
+{
+    StopActiveChannels();
     ShowStartCaption();
     CallHook(hooks.StartTimeSeries, mode);
 }

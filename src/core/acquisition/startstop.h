@@ -21,6 +21,8 @@ void StartStopbuttonClick(bool fromButton);
 // reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
+// QVX_StopMeasure on every active channel.
+void StopActiveChannels();
 // Stops every active channel, shows "Start" in green and starts the time series of that mode
 // (0 history, 1 colour, 2 irradiance functions).
 void HandOverToTimeSeries(uint8_t mode);

@@ -34,6 +34,8 @@ public:
     // The integer that starts the line (decimal, or hexadecimal after '$'), ended by a blank or
     // a tab; the rest of the line is skipped.
     int readLeadingInt();
+    // An index into a table of highest + 1 entries; any other number throws, naming what it is.
+    int readCode(const char *what, int highest);
     QString readText();     // the line as it is
     bool atEnd() const { return m_next >= m_lines.size(); }
     int lineNumber() const { return m_next; }

@@ -1,0 +1,189 @@
+#pragma once
+// The Color of Object Settings form: every setting of the colour measurement. Page "LABChart"
+// sets up the live L*a*b* chart (its controls are read by the chart on every scan), page "Time
+// Series" the eight colour time functions F1 .. F8 and their output.
+#include "colour/coosettings.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class PageControl;
+class RadioGroup;
+class TabControl;
+} // namespace platform
+
+namespace colour {
+
+class Tcooform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tcooform(QWidget *parent = nullptr);
+    ~Tcooform() override;
+
+    static constexpr int ChartPage = 0;
+    static constexpr int TimePage = 1;
+
+    // Page "LABChart".
+    platform::PageControl *PageControl1;
+    QWidget *TabSheetChart;
+    QWidget *TabSheetTime;
+    QComboBox *ComboBoxchannel;
+    platform::RadioGroup *Illuminant;
+    platform::RadioGroup *rgobserverchart;
+    QLineEdit *EditPID;
+    QLineEdit *EditLREF;
+    QLineEdit *Editaref;
+    QLineEdit *Editbref;
+    QLabel *refpanel;
+    QCheckBox *DisplayChart;
+    QCheckBox *DisplayREF;
+    QCheckBox *DisplayMeas;
+    // "Display following Color Parameters", in the order of ColorParameterBox.
+    std::array<QCheckBox *, ColorParameterBoxCount> ParameterBoxes{};
+    QLabel *Filenamelabel;
+    QPushButton *ChangeOutputBtn;
+    QPushButton *OpenDBBTN;
+    QPushButton *selectrefbtn;
+    QPushButton *Addrefbtn;
+    QLineEdit *Edit1;
+    QCheckBox *CheckBoxAddRef;
+    QPushButton *StartChartbtn;
+    QGroupBox *gbYoffset;
+    QGroupBox *gbDorvikColor;
+
+    // Page "Time Series".
+    platform::TabControl *TabControl1;
+    QComboBox *cooComboBox1;
+    platform::RadioGroup *cooRadioGroup1;
+    platform::RadioGroup *rgObserverTime;
+    platform::RadioGroup *Cooparambox;
+    QGroupBox *coodisplaygroup;
+    platform::RadioGroup *cooRadioX;
+    platform::RadioGroup *cooRadioY;
+    QLabel *lblDisplayLast;
+    QLineEdit *cooEditDisplayTime;
+    QRadioButton *cooradioSeconds;
+    QRadioButton *cooradioMinutes;
+    QRadioButton *cooradioHours;
+    QLabel *lblYMin;
+    QLabel *lblYMax;
+    QLineEdit *cooEditymin;
+    QLineEdit *cooEditymax;
+    QGroupBox *GroupBox1;
+    QPushButton *cooDBbtn;
+    QPushButton *cooSelectbtn;
+    QPushButton *cooAddBtn;
+    QLineEdit *cooEditDB;
+    QGroupBox *GroupBox2;
+    QLineEdit *cooProductID;
+    QLineEdit *cooLRef;
+    QLineEdit *cooAref;
+    QLineEdit *coobREF;
+    QLabel *coorefpanel;
+    QCheckBox *cooNodisplay;
+    QGroupBox *cooGroupBoxSave;
+    QRadioButton *cooRadioSaveNo;
+    QRadioButton *cooRadioSaveYes;
+    QLabel *lblSaveEvery;
+    QLineEdit *cooEditevery;
+    QLabel *lblSeconds;
+    QLabel *cooLabelToFile;
+    QPushButton *cooSaveHCFBtn;
+    QCheckBox *cooCreateBackup;
+
+    QPushButton *okbtn;
+    QPushButton *Cancelbtn;
+    QPushButton *SaveCOOBtn;
+    QPushButton *LoadCOOBtn;
+
+    // colchrt.ini to the controls of page "LABChart" and LabResultsFile; a missing file is
+    // written with the defaults. A damaged one throws and changes nothing.
+    void LoadColorChartSettings();
+    void SaveColorChartSettings();
+    // cootime.ini into CooTimeFunctions and the output settings, then the reference of the
+    // selected function to its edits; a missing file is written with the defaults.
+    void LoadColorTimeSettings();
+    void SaveColorTimeSettings();
+
+    // The selected tab's function to the controls, and back (false, with its message, for the
+    // first value that is refused; the later fields keep their values).
+    void ShowColorTimeFunction();
+    bool StoreColorTimeFunction();
+    void ReloadColorTimePage();
+    void DisableColorTimeControls();
+    void EnableColorTimeControls();
+
+    void CooparamboxClick();
+    void cooNodisplayClick();
+    void cooRadioXClick();
+    void cooRadioYClick();
+    void cooRadioSaveNoClick();
+    void cooRadioSaveYesClick();
+    void cooEditeveryChange();
+    void EditLREFExit();
+    void cooLRefExit();
+
+    void ChangeOutputBtnClick();
+    void cooSaveHCFBtnClick();
+    void SaveCOOBtnClick();
+    void LoadCOOBtnClick();
+    void okbtnClick();
+    void CancelbtnClick();
+
+    // "Start LABChart Measurements": the checks of the chosen channel, then the chart.
+    void StartChartbtnClick();
+
+    // What the chart reads of the form.
+    int ColourChannel() const;
+    int IlluminantIndex() const;
+    int ObserverIndex() const;
+    bool ParameterShown(ColorParameterBox box) const;
+    // The reference L*, a*, b* of the chart's edits. An edit is parsed when its text has changed
+    // since it was parsed last, so a text that is no number is told once; the value before it
+    // stays in use.
+    void ChartReference(double &L, double &a, double &b);
+
+    // The form shown during a colour time series by the time-series display's Info: modeless,
+    // on top, on page "Time Series", its time-series controls disabled.
+    void ShowAsInformation();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Escape is Cancel.
+    void reject() override { CancelbtnClick(); }
+
+private:
+    void buildChartPage();
+    void buildTimePage();
+    void fillChannelBoxes();
+    void takeChartSettings(const ColorChartSettings &s);
+    ColorChartSettings chartSettings() const;
+    void showOutputSettings();
+    void setColorTimeControlsEnabled(bool enabled);
+    void closeWith(int result);
+    void pageChanging(bool &allow);
+    void pageChanged();
+    void loadColorTimeFile(const QString &path);
+    void colourReferencePanel(QLabel *panel, QLineEdit *L, QLineEdit *a, QLineEdit *b);
+
+    std::array<QString, 3> m_parsedReference;
+    std::array<double, 3> m_reference{100, 0, 100};
+    bool m_referenceParsed = false;
+};
+
+extern Tcooform *cooform;
+
+// The component names of the pages, as FormOutcome reports them.
+inline constexpr const char *ChartPageName = "TabSheetChart";
+inline constexpr const char *TimePageName = "TabSheetTime";
+
+} // namespace colour

@@ -1,0 +1,328 @@
+#include "colour_fixture.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace cooform_test {
+
+using colour::Tcooform;
+using colourtest::ColourFixture;
+using core::global;
+
+const QString kHeader = QStringLiteral(
+    "Date            Time            Comments                                L         a         b         h         "
+    "c         X         Y         Z         ReferenceColorProductID                 LRef      aRef      bRef      dL  "
+    "      da        db        dE        Channel   Illumin.  Observer");
+
+QString lines(const QStringList &l)
+{
+    return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// One function of cootime.ini: 13 lines.
+QStringList function(const QStringList &codes, const QString &yMin, const QString &yMax, const QString &product,
+                     const QStringList &reference)
+{
+    return codes + QStringList{yMin, yMax, product} + reference;
+}
+
+const QString kHundred = QStringLiteral(" 1.00000000000000E+0002");
+const QString kZero = QStringLiteral(" 0.00000000000000E+0000");
+
+class ColourSettings : public ColourFixture {
+protected:
+    void SetUp() override
+    {
+        ColourFixture::SetUp();
+        twoChannels();
+    }
+    QString defaultChart() const
+    {
+        QStringList l{"0", "5", "1", "1", "1"};
+        for (int i = 0; i < 12; ++i)
+            l << "1";
+        l << "0" << "Yellow" << "100.00" << "0.00" << "100.00" << data("labhcxyz.txt") << "0";
+        return lines(l);
+    }
+    QString defaultTime() const
+    {
+        QStringList l;
+        for (int i = 0; i < 8; ++i)
+            l << function({"0", "5", "12", "0", "0", "1", "1"}, QStringLiteral("-1.00000000000000E+0002"), kHundred,
+                          "Yellow", {kHundred, kZero, kHundred});
+        l << "0" << "0" << data("CooTime.dat") << "0" << "1";
+        for (int i = 0; i < 8; ++i)
+            l << "0";
+        return lines(l);
+    }
+    // Every value away from its default; the output file in the data folder.
+    QString distinctTime() const
+    {
+        QStringList l;
+        for (int i = 0; i < 8; ++i)
+            l << function({QString::number(i % 2), QString::number(i % 7), QString::number(i), "1", QString::number(i % 2),
+                           QString::number(10 + i), QString::number(i % 3)},
+                          QStringLiteral("-2.50000000000000E+0001"), QStringLiteral(" 1.25000000000000E-0003"),
+                          QStringLiteral("Red %1").arg(i),
+                          {QStringLiteral(" 5.55000000000000E+0001"), QStringLiteral("-3.00000000000000E+0000"),
+                           QStringLiteral(" 1.22500000000000E+0001")});
+        l << "1" << "30" << data("run.dat") << "1" << "0";
+        for (int i = 0; i < 8; ++i)
+            l << QString::number(i % 2);
+        return lines(l);
+    }
+    static QString distinctChart(const QString &results)
+    {
+        return lines({"1", "3", "0", "1", "0", "1", "0", "1", "1", "0", "1", "1", "0", "1", "1", "0", "1", "1",
+                      "Blue 7", "55.50", "-3", "12,25", results, "1"});
+    }
+};
+
+TEST_F(ColourSettings, FirstUseWritesTheDefaultsAndKeepsAResultsFileThatExists)
+{
+    writeText(data("labhcxyz.txt"), QStringLiteral("measured before\r\n"));
+    makeForms();
+    EXPECT_EQ(fileText(settings("colchrt.ini")), defaultChart());
+    EXPECT_EQ(fileText(settings("cootime.ini")), defaultTime());
+    EXPECT_EQ(fileText(data("labhcxyz.txt")), QStringLiteral("measured before\r\n"));
+    EXPECT_EQ(global.LabResultsFile, data("labhcxyz.txt"));
+    EXPECT_EQ(form->Filenamelabel->text(), data("labhcxyz.txt"));
+    EXPECT_EQ(form->Illuminant->itemIndex(), 5);
+    EXPECT_EQ(form->EditLREF->text(), "100.00");
+    EXPECT_TRUE(form->cooCreateBackup->isChecked());
+    // Every function shows channel 0, D65, "None" and the reference Yellow 100, 0, 100.
+    form->PageControl1->selectTab(Tcooform::TimePage);
+    for (int tab : {0, 7}) {
+        ASSERT_TRUE(form->TabControl1->selectTab(tab));
+        EXPECT_EQ(form->cooComboBox1->currentText(), "Master");
+        EXPECT_EQ(form->cooRadioGroup1->itemIndex(), 5);
+        EXPECT_EQ(form->Cooparambox->itemIndex(), 12);
+        EXPECT_EQ(form->cooProductID->text(), "Yellow");
+        EXPECT_EQ(QStringList({form->cooLRef->text(), form->cooAref->text(), form->coobREF->text()}).join(' '),
+                  "100.00 0.00 100.00");
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join('|').toStdString();
+}
+
+TEST_F(ColourSettings, AMissingResultsFileIsMadeWithItsHeader)
+{
+    makeForms();
+    EXPECT_EQ(fileText(data("labhcxyz.txt")), kHeader + QStringLiteral("\r\n\r\n"));
+}
+
+TEST_F(ColourSettings, FilesRoundTripByteForByte)
+{
+    const QString chart = distinctChart(data("colours.txt"));
+    writeText(settings("colchrt.ini"), chart);
+    writeText(settings("cootime.ini"), distinctTime());
+    makeForms();
+    EXPECT_EQ(form->ComboBoxchannel->currentIndex(), 1);
+    EXPECT_EQ(form->Illuminant->itemIndex(), 3);
+    EXPECT_EQ(form->rgobserverchart->itemIndex(), 1);
+    EXPECT_FALSE(form->DisplayChart->isChecked());
+    EXPECT_EQ(form->Editbref->text(), "12,25");
+    EXPECT_EQ(global.LabResultsFile, data("colours.txt"));
+    EXPECT_EQ(global.CooTimeFunctions[7].Parameter, 7);
+    EXPECT_EQ(global.CooTimeFunctions[7].Observer, 1);
+    EXPECT_EQ(global.CooTimeFunctions[2].TimeUnit, 2);
+    EXPECT_EQ(global.CooTimeSaveEvery, 30);
+
+    QFile::remove(settings("colchrt.ini"));
+    QFile::remove(settings("cootime.ini"));
+    form->SaveColorChartSettings();
+    form->SaveColorTimeSettings();
+    EXPECT_EQ(fileText(settings("colchrt.ini")), chart);
+    EXPECT_EQ(fileText(settings("cootime.ini")), distinctTime());
+
+    // A ".coo" file holds the same; loading it takes every value back.
+    dialogs.answerFiles("Enter Color Of Object settings Filename", {data("mine")});
+    form->SaveCOOBtnClick();
+    EXPECT_EQ(fileText(data("mine.coo")), distinctTime());
+    global.CooTimeFunctions = {};
+    global.CooTimeSaveEvery = 0;
+    dialogs.answerFiles("Load Color Of Object settings Filename", {data("mine")});
+    form->LoadCOOBtnClick();
+    EXPECT_EQ(global.CooTimeSaveEvery, 30);
+    EXPECT_EQ(global.CooTimeFunctions[5].ProductID, "Red 5");
+    EXPECT_EQ(form->cooProductID->text(), "Red 0");
+
+    // Without the optional last lines the observers are 0.
+    writeText(settings("colchrt.ini"), chart.left(chart.lastIndexOf(QStringLiteral("1\r\n"))));
+    form->LoadColorChartSettings();
+    EXPECT_EQ(form->rgobserverchart->itemIndex(), 0);
+}
+
+TEST_F(ColourSettings, AnOutputFileWhoseFolderVanishedMovesToTheDataFolder)
+{
+    QString time = distinctTime();
+    time.replace(data("run.dat"), dir.path() + QStringLiteral("/gone/run.dat"));
+    writeText(settings("cootime.ini"), time);
+    dialogs.answer("does no longer exist");
+    makeForms();
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("Directory to which output files were saved before (= ") +
+                                           dir.path() + QStringLiteral("/gone/) does no longer exist. Default Pathname "
+                                                                       "has been changed to: ") +
+                                           global.DataDir});
+    EXPECT_EQ(global.CooTimeOutputFile, data("run.dat"));
+    EXPECT_EQ(form->cooLabelToFile->text(), QStringLiteral("To File: ") + data("run.dat"));
+}
+
+TEST_F(ColourSettings, ADamagedFileIsToldAndLeftAsItIsAndTheFormIsMade)
+{
+    struct Case {
+        const char *file;
+        int line;  // 0-based
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"colchrt.ini", 1, "7", "Invalid illuminant in \"%1\", line 2: 7 is not between 0 and 6"},
+        {"colchrt.ini", 0, "8", "Invalid channel in \"%1\", line 1: 8 is not between 0 and 7"},
+        {"colchrt.ini", 23, "2", "Invalid observer in \"%1\", line 24: 2 is not between 0 and 1"},
+        {"cootime.ini", 2, "13", "Invalid parameter in \"%1\", line 3: 13 is not between 0 and 12"},
+        {"cootime.ini", 6, "3", "Invalid time unit in \"%1\", line 7: 3 is not between 0 and 2"},
+        {"cootime.ini", 3, "2", "Invalid x axis mode in \"%1\", line 4: 2 is not between 0 and 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList l = (QString::fromLatin1(c.file) == "colchrt.ini" ? distinctChart(data("colours.txt"))
+                                                                       : distinctTime())
+                            .split(QStringLiteral("\r\n"));
+        l[c.line] = QString::fromLatin1(c.text);
+        const QString damaged = l.join(QStringLiteral("\r\n"));
+        writeText(settings(c.file), damaged);
+        dialogs.clear();
+        dialogs.answer("Invalid");
+        makeForms();
+        ASSERT_TRUE(colour::cooform);
+        EXPECT_EQ(fileText(settings(c.file)), damaged);
+        EXPECT_TRUE(dialogs.shown().contains(QString::fromLatin1(c.message).arg(settings(c.file))))
+            << dialogs.shown().join('|').toStdString();
+        QFile::remove(settings(c.file));
+    }
+}
+
+TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
+{
+    makeForms();
+    form->PageControl1->selectTab(Tcooform::TimePage);
+    form->cooEditymin->setText("1O");
+    form->cooEditymax->setText("50");
+    form->cooLRef->setText("10");
+    EXPECT_FALSE(form->TabControl1->selectTab(1));
+    EXPECT_EQ(form->TabControl1->tabIndex(), 0);
+    EXPECT_EQ(dialogs.shown().last(), "1O is not a valid value.");
+    EXPECT_EQ(global.CooTimeFunctions[0].YMax, 100);
+    EXPECT_EQ(global.CooTimeFunctions[0].LRef, 100);
+
+    form->cooEditymin->setText("-5");
+    form->cooEditDisplayTime->setText("2.5");
+    dialogs.answer("is not a valid integer value");
+    EXPECT_FALSE(form->TabControl1->selectTab(1)) << "a display time that is no integer";
+    EXPECT_EQ(dialogs.shown().last(), "'2.5' is not a valid integer value");
+
+    form->cooEditDisplayTime->setText("3");
+    EXPECT_TRUE(form->TabControl1->selectTab(1));
+    const core::Global::COOTIMErecord &f = global.CooTimeFunctions[0];
+    EXPECT_EQ(f.YMin, -5);
+    EXPECT_EQ(f.YMax, 50);
+    EXPECT_EQ(f.LRef, 10);
+    EXPECT_EQ(f.DisplayTime, 3);
+}
+
+TEST_F(ColourSettings, ControlsShowAsTheirChoicesAsk)
+{
+    makeForms();
+    form->PageControl1->selectTab(Tcooform::TimePage);
+    struct Case {
+        int parameter;
+        bool noDisplay;
+        bool reference;
+        bool axes;
+    };
+    for (const Case c : {Case{0, false, false, true}, Case{3, false, true, true}, Case{6, true, true, false},
+                         Case{7, false, false, true}, Case{12, false, false, false}}) {
+        SCOPED_TRACE(c.parameter);
+        form->cooNodisplay->setChecked(c.noDisplay);
+        form->Cooparambox->button(c.parameter)->click();
+        EXPECT_EQ(!form->GroupBox1->isHidden(), c.reference);
+        EXPECT_EQ(!form->GroupBox2->isHidden(), c.reference);
+        EXPECT_EQ(!form->coorefpanel->isHidden(), c.reference);
+        EXPECT_EQ(!form->coodisplaygroup->isHidden(), c.axes);
+    }
+    form->cooRadioX->button(1)->click();
+    form->cooRadioY->button(0)->click();
+    EXPECT_FALSE(form->cooEditDisplayTime->isHidden());
+    EXPECT_FALSE(form->cooradioHours->isHidden());
+    EXPECT_TRUE(form->cooEditymin->isHidden());
+    EXPECT_TRUE(form->lblYMax->isHidden());
+
+    form->cooRadioSaveYes->click();
+    EXPECT_TRUE(global.CooTimeSave);
+    EXPECT_FALSE(form->cooSaveHCFBtn->isHidden());
+    form->cooRadioSaveNo->click();
+    EXPECT_FALSE(global.CooTimeSave);
+    for (QWidget *w : std::initializer_list<QWidget *>{form->lblSaveEvery, form->cooLabelToFile, form->lblSeconds,
+                                                        form->cooEditevery, form->cooSaveHCFBtn, form->cooCreateBackup})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+}
+
+TEST_F(ColourSettings, SaveEveryTakesNoDecimals)
+{
+    makeForms();
+    form->cooEditevery->clear();
+    dialogs.answer("No decimals allowed");
+    QTest::keyClicks(form->cooEditevery, "12.5");
+    EXPECT_EQ(dialogs.shown(),
+              QStringList{"No decimals allowed in field Save Every N seconds. 12. has been changed to 12"});
+    EXPECT_EQ(form->cooEditevery->text(), "125");
+    EXPECT_EQ(global.CooTimeSaveEvery, 125);
+}
+
+TEST_F(ColourSettings, PagesChangeOnlyWhileNoTimeSeriesRunsAndSaveTheirSettings)
+{
+    makeForms();
+    form->EditPID->setText("Green");
+    ASSERT_TRUE(form->PageControl1->selectTab(Tcooform::TimePage));
+    EXPECT_TRUE(fileText(settings("colchrt.ini")).contains("\r\nGreen\r\n"));
+    EXPECT_FALSE(form->SaveCOOBtn->isHidden());
+    form->cooRadioSaveYes->click();
+    ASSERT_TRUE(form->PageControl1->selectTab(Tcooform::ChartPage));
+    EXPECT_TRUE(form->SaveCOOBtn->isHidden());
+    EXPECT_EQ(fileText(settings("cootime.ini")).split(QStringLiteral("\r\n")).value(8 * 13), "1") << "CooTimeSave";
+
+    form->DisableColorTimeControls();
+    EXPECT_FALSE(form->PageControl1->selectTab(Tcooform::TimePage));
+    form->EnableColorTimeControls();
+    EXPECT_TRUE(form->PageControl1->selectTab(Tcooform::TimePage));
+}
+
+TEST_F(ColourSettings, AChosenResultsFileIsAppendedToOrMadeWithItsHeader)
+{
+    writeText(data("old.txt"), QStringLiteral("kept\r\n"));
+    makeForms();
+    dialogs.clear();
+    dialogs.answerFiles("Enter or select Color of Object Filename", {data("old.txt")});
+    dialogs.answer("appended");
+    dialogs.answerFiles("Enter or select Color of Object Filename", {data("new")});
+    dialogs.answer("new file");
+    form->ChangeOutputBtnClick();
+    form->ChangeOutputBtnClick();
+    EXPECT_EQ(dialogs.shown().filter("Color parameters"),
+              QStringList({QStringLiteral("Color parameters will be appended (saved) to ") + data("old.txt"),
+                           QStringLiteral("Color parameters will be saved to new file: ") + data("new.txt")}));
+    EXPECT_EQ(fileText(data("old.txt")), QStringLiteral("kept\r\n"));
+    EXPECT_EQ(fileText(data("new.txt")), kHeader + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(global.LabResultsFile, data("new.txt"));
+    EXPECT_EQ(form->Filenamelabel->text(), data("new.txt"));
+}
+
+} // namespace cooform_test

@@ -1,0 +1,323 @@
+#include "colour_fixture.h"
+#include "mainwindow/launchers.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+#include "settle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace labchart_test {
+
+using colour::LabPlane;
+using colourtest::ColourFixture;
+using core::global;
+namespace virt = platform::virt;
+
+// Counts per millisecond of the white light: 8000 counts in the 10 ms of a scan.
+constexpr double kWhite = 800;
+
+class LabChart : public ColourFixture {
+protected:
+    // Two instruments, 195 .. 1074 nm; channel B's dark and white reference taken under no light
+    // and under the white light.
+    void startTwo(virt::InstrumentDeclaration a = instrument("A"))
+    {
+        ASSERT_TRUE(virt::AddInstrument(a));
+        ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+        startUp();
+        for (int ch = 0; ch < 2; ++ch) {
+            const QString serial = ch == 0 ? a.serial : QStringLiteral("B");
+            global.DarkData[ch] = scanUnder(ch, serial, [](double) { return 0.0; });
+            global.ReferenceData[ch] = scanUnder(ch, serial, [](double) { return kWhite; });
+            global.DarkSaved[ch] = global.ReferenceSaved[ch] = true;
+        }
+        virt::ClearCallLog();
+        makeForms();
+        dialogs.clear();
+    }
+    // One scan of the channel under the light, outside the scan road.
+    std::vector<double> scanUnder(int ch, const QString &serial, const virt::LightSpectrum &light)
+    {
+        virt::SetLight(serial, light);
+        const int32_t h = global.DeviceHandles[ch];
+        EXPECT_EQ(platform::QVX_PrepareMeasure(h, global.MeasConfigs[ch]), platform::QVX_OK);
+        EXPECT_EQ(platform::QVX_Measure(h, nullptr, 1), platform::QVX_OK);
+        clock.advance(11);
+        std::vector<double> counts(core::MaxPixels);
+        uint32_t timestamp = 0;
+        EXPECT_EQ(platform::QVX_GetScopeData(h, timestamp, counts.data(), core::MaxPixels), platform::QVX_OK);
+        return counts;
+    }
+    // The sample in front of channel B transmits this part of the white light.
+    static void sample(const std::function<double(double nm)> &transmittance)
+    {
+        virt::SetLight(QStringLiteral("B"), [transmittance](double nm) { return kWhite * transmittance(nm); });
+    }
+    void startOnB()
+    {
+        form->ComboBoxchannel->setCurrentIndex(1);
+        form->StartChartbtnClick();
+    }
+    // Scans until every frame is shown.
+    void scans(int count)
+    {
+        pass(12 * count);
+        testsupport::SettleFrames();
+    }
+    static QRgb pixel(int x, int y) { return colour::labchartF->plane().image().pixel(x, y); }
+    static double valueOf(const QLabel *label) { return label->text().section(' ', -1).toDouble(); }
+    static QColor textColour(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(LabChart, StartChecksTheChannelItsDarkAndReferenceAndItsRange)
+{
+    virt::InstrumentDeclaration narrow = instrument("N");
+    narrow.coefficients = {400.0, 0.45, -1.0e-5, 0.0, 0.0};  // 400 .. 1279 nm
+    startTwo(narrow);
+
+    global.NrOfChannels = 1;
+    dialogs.answer("not available");
+    startOnB();
+    global.NrOfChannels = 2;
+    global.ReferenceSaved[1] = false;
+    dialogs.answer("No white reference");
+    startOnB();
+    EXPECT_EQ(dialogs.shown(), QStringList({"Selected spectrometer channel not available, please select\rexisting "
+                                            "spectrometer channel (e.g. Bench N)",
+                                            "No white reference and/or dark data available for Bench B Channel"}));
+    EXPECT_FALSE(chart->isVisible());
+
+    // A channel short of 380 nm starts after the warning.
+    dialogs.clear();
+    dialogs.answer("Warning");
+    form->ComboBoxchannel->setCurrentIndex(0);
+    form->StartChartbtnClick();
+    EXPECT_EQ(dialogs.shown(),
+              QStringList{"Warning: For color measurements, spectral data between 380 and 780 nm is required. The "
+                          "Bench N channel does not include this complete range. It will be assumed that the spectral "
+                          "transmittance in the region that cannot be measured will be zero"});
+    EXPECT_TRUE(chart->isVisible());
+    chart->ExitbtnClick();
+
+    // One that covers the range but stops below 780 nm measures to its last pixel, silently.
+    dialogs.clear();
+    global.ReferenceSaved[1] = true;
+    global.MeasConfigs[1].StopPixel = 500;  // 417.5 nm
+    startOnB();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(global.MeasConfigs[1].StopPixel, 2047);
+    EXPECT_EQ(global.RunChannel, 1);
+}
+
+TEST_F(LabChart, MeasuresTheColourChannelAloneAndExitRestoresTheChannels)
+{
+    startTwo();
+    global.ChannelActive = {1, 0};
+    sample([](double) { return 0.5; });
+    startOnB();
+    EXPECT_EQ(armingCalls().filter("QVX_Measure"), QStringList{measure("B", 1)});
+    EXPECT_EQ(global.ChannelActive[0], 0);
+    EXPECT_TRUE(global.Measuring);
+    scans(5);
+    const QStringList armed = calls({"QVX_PrepareMeasure", "QVX_Measure"});
+    EXPECT_GE(armed.size(), 8);
+    for (const QString &c : armed)
+        EXPECT_TRUE(c.startsWith(call("QVX_PrepareMeasure", "B")) || c == measure("B", 1)) << c.toStdString();
+
+    // A flat 50 % is neutral grey: L* = 116 x 0.5^(1/3) - 16 = 76.07.
+    EXPECT_NEAR(valueOf(chart->LSample), 76.07, 0.3);
+    EXPECT_NEAR(valueOf(chart->aSample), 0, 0.3);
+    EXPECT_NEAR(valueOf(chart->bSample), 0, 0.3);
+    EXPECT_NEAR(valueOf(chart->Ysample), 50, 0.5);
+    const QRegularExpression two(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    for (const QLabel *label : {chart->LSample, chart->aSample, chart->bSample, chart->CSample, chart->Hsample,
+                                chart->Xsample, chart->Ysample, chart->Zsample, chart->dL, chart->da, chart->db})
+        EXPECT_TRUE(two.match(label->text().section(" = ", 1)).hasMatch()) << label->text().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^dE = \\d+\\.\\d\\d\\d$")).match(chart->dE->text()).hasMatch());
+    EXPECT_TRUE(chart->LSample->text().startsWith("L = "));
+    EXPECT_NEAR(valueOf(chart->dL), valueOf(chart->LSample) - 100, 0.011);
+    EXPECT_EQ(chart->LRef->text(), "LRef = 100.00");
+    EXPECT_EQ(chart->bRef->text(), "bRef = 100.00");
+    EXPECT_EQ(chart->PIDLabel->text(), "PID  = Yellow");
+    EXPECT_EQ(chart->Channel->text(), "Channel: Bench B");
+    EXPECT_EQ(chart->Illuminant->text(), "Illuminant: D65");
+    EXPECT_EQ(chart->observer->text(), "Observer: 2  degrees");
+    EXPECT_EQ(textColour(chart->MeasPanel), QColor(Qt::black));
+
+    // Unticked values are not shown.
+    form->ParameterBoxes[colour::BoxX]->setChecked(false);
+    scans(1);
+    EXPECT_EQ(chart->Xsample->text(), "");
+
+    // Started again while it runs, Exit still gives back the channels active before.
+    startOnB();
+    chart->ExitbtnClick();
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(global.ChannelActive[1], 0);
+    EXPECT_EQ(global.RunChannel, 0);
+    EXPECT_TRUE(QFile::exists(settings("colchrt.ini")));
+}
+
+TEST_F(LabChart, InSyncModeASlaveIsArmedAloneAndTheMasterIsMissed)
+{
+    startUpSynchronised();
+    global.DarkSaved[0] = global.ReferenceSaved[0] = true;
+    makeForms();
+    virt::ClearCallLog();
+    dialogs.answer("Master channel");
+    form->StartChartbtnClick();
+    EXPECT_EQ(calls({"QVX_PrepareMeasure", "QVX_Measure"}), QStringList({call("QVX_PrepareMeasure", "SA"), measure("SA", 1)}));
+    EXPECT_EQ(dialogs.shown(), QStringList{"Master channel (" + global.ChannelNames[1] + " not enabled"});
+}
+
+TEST_F(LabChart, ThePlaneKeepsTheAxesAndTheLatestDotOnly)
+{
+    startTwo();
+    sample([](double) { return 0.5; });
+    startOnB();
+    scans(2);
+    // The grey dot sits on the crossing of the axes.
+    EXPECT_EQ(pixel(99, 99), qRgb(0, 0, 0));
+    EXPECT_EQ(pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(100, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(pixel(0, 100), qRgb(0, 0, 0));
+
+    // Red: most light above 600 nm, a* and b* both well above 0.
+    sample([](double nm) { return nm > 600 ? 0.8 : 0.05; });
+    scans(2);
+    const double a = valueOf(chart->aSample);
+    const double b = valueOf(chart->bSample);
+    ASSERT_GT(a, 20);
+    ASSERT_GT(b, 5);
+    const int x = 100 + qRound(a);
+    const int y = 100 - qRound(b);
+    EXPECT_EQ(pixel(x, y), qRgb(0, 0, 0));
+    EXPECT_EQ(pixel(x + 1, y + 1), qRgb(0, 0, 0));
+    // The grey dot was erased, the crossing of the axes with it.
+    EXPECT_EQ(pixel(99, 99), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(100, 50), qRgb(0, 0, 0));
+    // A dark sample writes its panel text in white.
+    EXPECT_EQ(textColour(chart->MeasPanel), QColor(Qt::white));
+}
+
+TEST_F(LabChart, TheReferencePanelTextTurnsAtFifty)
+{
+    startTwo();
+    for (const auto &[text, colour] : {std::pair{"50.00", Qt::black}, std::pair{"49.99", Qt::white}}) {
+        form->EditLREF->setText(QLatin1String(text));
+        startOnB();
+        EXPECT_EQ(textColour(chart->Refpanel), QColor(colour)) << text;
+    }
+}
+
+TEST_F(LabChart, AReferenceThatIsNoNumberIsToldOnceAndTheLastOneStaysInUse)
+{
+    startTwo();
+    sample([](double) { return 0.5; });
+    startOnB();
+    scans(1);
+    form->EditLREF->setText("abc");
+    scans(6);
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(chart->LRef->text(), "LRef = 100.00");
+    form->EditLREF->setText("80");
+    scans(1);
+    EXPECT_EQ(chart->LRef->text(), "LRef = 80.00");
+}
+
+TEST_F(LabChart, CloseIsRefusedWhileMeasuringOrATimeSeriesRuns)
+{
+    startTwo();
+    startOnB();
+    dialogs.answer("Please close the form by\rselecting Exit!");
+    platform::PostMessage(chart.get(), platform::WM_CLOSE, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chart->isVisible());
+    chart->ExitbtnClick();
+
+    chart->show();
+    global.ColorTimeSeriesActive = true;
+    dialogs.answer("Please close the form by\rselecting Exit!");
+    platform::PostMessage(chart.get(), platform::WM_CLOSE, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chart->isVisible());
+    global.ColorTimeSeriesActive = false;
+    platform::PostMessage(chart.get(), platform::WM_CLOSE, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_FALSE(global.LabChartVisible);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(LabChart, SaveAsReferenceColourFillsTheFormsReference)
+{
+    startTwo();
+    sample([](double) { return 0.5; });
+    startOnB();
+    scans(2);
+    dialogs.answer("Enter ProductID for new reference color:", platform::mrOk, "Grey 50");
+    chart->ToolButton7Click();
+    EXPECT_NEAR(form->EditLREF->text().toDouble(), 76.07, 0.3);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?0\\.\\d\\d$")).match(form->Editaref->text()).hasMatch());
+    EXPECT_EQ(form->EditPID->text(), "Grey 50");
+    EXPECT_EQ(chart->PIDLabel->text(), "PID  = Grey 50");
+    const QColor grey = form->refpanel->palette().color(QPalette::Window);
+    EXPECT_NEAR(grey.red(), grey.green(), 3);
+    EXPECT_NEAR(grey.blue(), grey.green(), 3);
+    EXPECT_GT(grey.red(), 150);
+    EXPECT_EQ(textColour(chart->Refpanel), QColor(Qt::black));
+    const QString saved = fileText(settings("colchrt.ini"));
+    EXPECT_TRUE(saved.contains("\r\nGrey 50\r\n" + form->EditLREF->text() + "\r\n")) << saved.toStdString();
+}
+
+TEST_F(LabChart, EachLauncherReachesTheForm)
+{
+    startTwo();
+    mainwindow::ApplicationEntries entries;
+    colour::ColourObjectEntry entry;
+    entries.colour = &entry;
+    sample([](double) { return 0.5; });
+
+    // "Color &Measurement": the form, OK on page LABChart: the chart on the chosen channel.
+    dialogs.then("cooform", [this](const platform::DialogRequest &) { form->ComboBoxchannel->setCurrentIndex(1); });
+    mainwindow::ColorAppli1Click(entries);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(global.LabChartChannel, 1);
+    scans(2);
+    EXPECT_NEAR(valueOf(chart->LSample), 76.07, 0.3);
+    chart->ExitbtnClick();
+    EXPECT_TRUE(fileText(settings("colchrt.ini")).startsWith("1\r\n"));
+
+    // "Color Charts": the chart at once.
+    mainwindow::chartbtnClick(entries);
+    EXPECT_TRUE(chart->isVisible());
+    chart->ExitbtnClick();
+
+    // "Color Measurement" on page Time Series: the function shown is stored and saved.
+    dialogs.then("cooform", [this](const platform::DialogRequest &) {
+        form->PageControl1->selectTab(colour::Tcooform::TimePage);
+        form->Cooparambox->setItemIndex(3);
+    });
+    mainwindow::ColorAppli1Click(entries);
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(global.CooTimeFunctions[0].Parameter, 3);
+    EXPECT_EQ(fileText(settings("cootime.ini")).section("\r\n", 2, 2), "3");
+
+    // "Color versus Time": cootime.ini read again.
+    QString time = fileText(settings("cootime.ini"));
+    time.replace(0, 1, QStringLiteral("1"));
+    writeText(settings("cootime.ini"), time);
+    mainwindow::colorhistbtnClick(entries);
+    EXPECT_EQ(global.CooTimeFunctions[0].Channel, 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+} // namespace labchart_test
