@@ -17,6 +17,18 @@ inline benchmark::Counter AllocationsPerIteration(long before)
     return benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
 }
 
+// Times call after one untimed call (what grows once, grows there) and counts the allocations
+// of the timed calls.
+template <typename Call>
+void TimeCountingAllocations(benchmark::State &state, Call call)
+{
+    call();
+    const long before = g_allocations;
+    for (auto _ : state)
+        call();
+    state.counters["allocs/iter"] = AllocationsPerIteration(before);
+}
+
 } // namespace bench
 
 void *operator new(std::size_t size)

@@ -70,11 +70,7 @@ template <typename Body>
 void Timed(benchmark::State &state, Body body)
 {
     SetUpScene();
-    body();  // the peak search's rows grow once
-    const long before = bench::g_allocations;
-    for (auto _ : state)
-        body();
-    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
+    bench::TimeCountingAllocations(state, body);  // the peak search's rows grow in the first call
 }
 
 void BM_Expression(benchmark::State &state)

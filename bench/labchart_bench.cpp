@@ -44,11 +44,7 @@ template <typename Body>
 void Timed(benchmark::State &state, Body body)
 {
     SetUpScene();
-    body();
-    const long before = bench::g_allocations;
-    for (auto _ : state)
-        body();
-    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
+    bench::TimeCountingAllocations(state, body);
 }
 
 void BM_ColourAndPlane(benchmark::State &state)

@@ -46,11 +46,8 @@ template <class Call>
 void measure(benchmark::State &state, Call call)
 {
     const Spectrum &s = spectrum();
-    call(s.wl.data(), s.e.data());  // tables and loci made before the timing
-    const long before = bench::g_allocations;
-    for (auto _ : state)
-        call(s.wl.data(), s.e.data());
-    state.counters["allocs/iter"] = bench::AllocationsPerIteration(before);
+    // tables and loci are made in the untimed first call
+    bench::TimeCountingAllocations(state, [&] { call(s.wl.data(), s.e.data()); });
 }
 
 void BM_PlainPass(benchmark::State &state)
