@@ -4,6 +4,7 @@
 #include "mainwindow/mainblock.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
+#include "service/serviceapplication.h"
 #include "state/kit/formatsettings.h"
 
 int main(int argc, char **argv)
@@ -15,5 +16,6 @@ int main(int argc, char **argv)
     history::RegisterHistory();
     irradiance::RegisterIrradiance();
     colour::RegisterColour();
+    service::RegisterService();
     return mainwindow::RunProgram();
 }

@@ -29,6 +29,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
@@ -274,6 +275,7 @@ void Session::play()
     irradiance::RegisterIrradiance();
     modes::RegisterModes();
     colour::RegisterColour();
+    service::RegisterService();
     mainwindow::CreateForms();
     if (Form1) {
         core::MainUi().setText(ui::EditIntTime, "5");
@@ -284,9 +286,10 @@ void Session::play()
         // Oxygen settings closed ("oxygen.ini"), a chemometry line fitted and saved (".cal"),
         // the concentrations logged.
         const auto inForm = [this](QWidget *form, const std::function<void()> &handler) {
-            ++m_step;
             if (form)
-                platform::RunHandler(handler);
+                step(handler);
+            else
+                ++m_step;
         };
         step("OxSettingsClick");
         inForm(history::OxForm, [] { history::OxForm->Button6Click(); });
