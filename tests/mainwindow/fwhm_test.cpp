@@ -402,8 +402,11 @@ TEST_F(FwhmWindow, TheWindowIsCreatedAfterTheAutosaveWindowAndBeforeTheReflectan
         names << f.className;
     const auto at = names.indexOf("TFWHMForm");
     EXPECT_EQ(at, names.indexOf("TAutoSaveForm") + 1);
-    // Only the script holder of the history functions comes between.
-    EXPECT_EQ(at, names.indexOf("Twst_editor") - (names.contains("TScripting") ? 2 : 1));
+    // Only forms of the history application, when it is registered, come between.
+    const auto editor = names.indexOf("Twst_editor");
+    ASSERT_LT(at, editor);
+    for (auto i = at + 1; i < editor; ++i)
+        EXPECT_TRUE(QStringList({"TOxForm", "Toxdisp", "TScripting"}).contains(names[i])) << names[i].toStdString();
 }
 
 } // namespace fwhm_test
