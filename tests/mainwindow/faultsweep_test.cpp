@@ -496,11 +496,21 @@ bool belongsToADevice(const QString &call)
     return !driverCalls.contains(call.section('(', 0, 0));
 }
 
-// An even sample of count positions of n, all of them when the full sweep is asked for.
+// Under the sanitizers a session runs some four times slower: that build sweeps a third of the
+// sample, the plain build all of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kSampleShare = 3;
+#else
+constexpr uint64_t kSampleShare = 1;
+#endif
+
+// An even sample of count positions of n (of count / kSampleShare), all of them when the full
+// sweep is asked for.
 std::vector<uint64_t> positions(uint64_t n, uint64_t count)
 {
     std::vector<uint64_t> out;
     const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
+    count = std::max<uint64_t>(count / kSampleShare, 1);
     const uint64_t step = full || n <= count ? 1 : (n + count - 1) / count;
     for (uint64_t p = 0; p < n; p += step)
         out.push_back(p);
@@ -609,11 +619,14 @@ TEST_P(FaultSweep, ADeviceVanishesAtACall)
 // The disk refuses a save's folder from that save on, or fails half-way through it.
 TEST_P(FaultSweep, TheDiskFailsAtASave)
 {
-    std::vector<DiskFault> cases;
+    std::vector<DiskFault> all;
     for (int save = 0; save < static_cast<int>(Recorded().clean.saves.size()); ++save) {
-        cases.push_back({save, true, 0});
-        cases.push_back({save, false, 10});
+        all.push_back({save, true, 0});
+        all.push_back({save, false, 10});
     }
+    std::vector<DiskFault> cases;
+    for (const uint64_t p : positions(all.size(), all.size()))
+        cases.push_back(all[p]);
     const Outcome &clean = Recorded().clean;
     for (const DiskFault &f : shard(cases)) {
         const Outcome out = RunWith(std::nullopt, f);
