@@ -109,6 +109,7 @@ std::vector<FormEntry> FormList()
         registered("THisFuncForm"),
         registered("Tcooform"),
         registered("TlabchartF"),
+        registered("TKalform"),
         registered("TLampform"),
         registered("TFiberDialog"),
         {QStringLiteral("TLADForm"), creator(LADForm)},

@@ -232,4 +232,34 @@ void splinepeaks(int count, const PeakSpectrum &s, PeakTable &peaks) noexcept
                      [](const PeakRecord &a, const PeakRecord &b) { return a.intensity > b.intensity; });
 }
 
+void findwavelengths(int count, PeakTable &peaks, const std::array<long double, 5> &c, const LiteratureLines &lines,
+                     float tolerance, int lastIndex) noexcept
+{
+    const int limit = std::clamp(count, 0, PeakTableSize);
+    const int last = std::clamp(lastIndex, -1, LiteratureLineCount - 1);
+    for (int k = 0; k < limit; ++k) {
+        PeakRecord &r = peaks[static_cast<std::size_t>(k)];
+        if (!(r.valid > 1))
+            break;
+        const long double p = r.position;
+        const long double nm = c[0] + p * (c[1] + p * (c[2] + p * (c[3] + p * c[4])));
+        r.wavelength = static_cast<float>(nm);
+        float match = 0;
+        float nearest = tolerance;
+        bool found = false;
+        for (int i = 0; i <= last; ++i) {
+            const float line = lines[static_cast<std::size_t>(i)];
+            if (line == -1.0f)
+                continue;
+            const float d = std::abs(line - r.wavelength);
+            if (d <= tolerance && (!found || d < nearest)) {
+                found = true;
+                nearest = d;
+                match = line;
+            }
+        }
+        r.matchedWavelength = match;
+    }
+}
+
 } // namespace platform

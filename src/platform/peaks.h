@@ -14,8 +14,11 @@ struct PeakRecord {
     float position = 0;    // centre, pixels
     float pixel = 0;       // the pixel of the highest reading
     float halfLevel = 0;   // the level of left and right, counts
-    float wavelength = 0;  // the centre's wavelength, filled in by the caller
-    float widthPixels = 0; // right - left; 0 when an edge is missing
+    float wavelength = 0;  // the centre's wavelength, filled in by the caller or by findwavelengths
+    union {
+        float widthPixels = 0;    // right - left; 0 when an edge is missing
+        float matchedWavelength;  // after findwavelengths: the literature line, nm; 0 for none
+    };
     float threshold = 0;   // the rise and fall that made it a peak, counts
     float intensity = 0;   // height, counts
     float left = 0;        // where it rises through half its height, pixels; 0 when not found
@@ -24,6 +27,7 @@ struct PeakRecord {
 static_assert(sizeof(PeakRecord) == 40);
 static_assert(offsetof(PeakRecord, position) == 4);
 static_assert(offsetof(PeakRecord, wavelength) == 16);
+static_assert(offsetof(PeakRecord, matchedWavelength) == 20);
 static_assert(offsetof(PeakRecord, intensity) == 28);
 static_assert(offsetof(PeakRecord, left) == 32);
 static_assert(offsetof(PeakRecord, right) == 36);
@@ -48,5 +52,16 @@ void findpeaks(int count, int fullScale, const PeakSpectrum &spectrum, PeakTable
 // height lies above the highest reading neither side is crossed, and the peak has no width. The
 // found records are sorted again, strongest first.
 void splinepeaks(int count, const PeakSpectrum &spectrum, PeakTable &peaks) noexcept;
+
+// The literature lines findwavelengths matches against: -1 marks an unused entry.
+constexpr int LiteratureLineCount = 99;
+using LiteratureLines = std::array<float, LiteratureLineCount>;
+
+// For each of the first count found records: wavelength := the polynomial c0 + c1 p + ... + c4 p^4
+// at the refined position p, and matchedWavelength := the nearest line among entries
+// 0 .. lastIndex (at most LiteratureLineCount - 1) that is not -1 and lies within tolerance nm
+// of it (the earlier entry on a tie), else 0. Records that hold no found peak are left alone.
+void findwavelengths(int count, PeakTable &peaks, const std::array<long double, 5> &coefficients,
+                     const LiteratureLines &lines, float tolerance, int lastIndex) noexcept;
 
 } // namespace platform

@@ -13,6 +13,7 @@ void calculateregression(int n, int m, std::span<const long double> x, std::span
                          long double &sumOfSquares, uint8_t &error)
 {
     error = 1;
+    standardDeviation = FailedFitDeviation;
     if (n < 1 || m < 1)
         return;
     const auto points = static_cast<std::size_t>(n);
@@ -31,8 +32,8 @@ void calculateregression(int n, int m, std::span<const long double> x, std::span
         residuals[i] = y[i] - fitted[i];
         squares += residuals[i] * residuals[i];
     }
-    for (std::size_t j = 0; j < count; ++j)
-        coefficients[j] = fit.coefficients[j];
+    for (std::size_t j = 0; j < coefficients.size(); ++j)
+        coefficients[j] = j < count ? fit.coefficients[j] : 0.0L;
     standardDeviation = fit.standardDeviation;
     sumOfSquares = squares;
     error = 0;

@@ -3,6 +3,7 @@
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/dialogs.h"
+#include "service/TKalform.h"
 
 namespace service {
 
@@ -29,6 +30,7 @@ void RegisterService()
     if (registered)
         return;
     registered = true;
+    mainwindow::RegisterForm(QStringLiteral("TKalform"), mainwindow::FactoryOf<TKalform>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -8,9 +8,10 @@ namespace service {
 // The main window's commands into the service tools.
 class ServiceApplicationEntry : public mainwindow::ServiceEntry {
 public:
-    void SetCalibrationCaption(const QString &) override {}
-    void ShowCalibration() override {}
-    void RunPeakSearch() override {}
+    // The wavelength calibration grid (TKalform.cpp).
+    void SetCalibrationCaption(const QString &caption) override;
+    void ShowCalibration() override;
+    void RunPeakSearch() override;
     int RunDetectorTest() override;
     void ShowStraylightTest() override {}
     void ShowTvdInfo() override {}

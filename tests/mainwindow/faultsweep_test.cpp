@@ -29,6 +29,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "service/TKalform.h"
 #include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -332,6 +333,9 @@ void Session::play()
             step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
+        // A new wavelength calibration of the first channel from its last scan, stored with OK.
+        step("Calibration1Click");
+        inForm(service::Kalform, [] { service::Kalform->Button1Click(); });
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -440,6 +444,20 @@ void Session::check(Outcome &out) const
                     out.problems << name + QStringLiteral(" holds a configuration its device did not give");
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "CFG") {
+                // The coefficients a channel measures with are the ones its file keeps.
+                kit::BinaryReader in(path);
+                std::array<double, 9> values{};
+                for (double &v : values)
+                    v = in.readDouble();
+                for (int ch = 0; ch < std::clamp<int>(core::global.NrOfChannels, 0, core::MaxChannels); ++ch)
+                    if (platform::FixedText(core::global.DeviceIdentities[ch].SerialNumber) ==
+                            QFileInfo(path).completeBaseName() &&
+                        !std::equal(values.begin() + 4, values.end(), core::global.WavelengthCoefs[ch].begin()))
+                        out.problems << name + QStringLiteral(" holds other coefficients than its channel uses");
+            } else if (ext == "RTF") {
+                if (!contentOf(path).endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
@@ -557,10 +575,12 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GE(clean.saves.size(), 15u);
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
         << "written on the function entry's OK";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
+        << "the wavelength calibration stored with OK, its certificate written";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
-    // line's question, and the modal forms it goes through (irradiance settings and fibre
-    // diameters, seven texts, and the function entry).
-    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
+    // line's question, the wavelength calibration's question, and the modal forms it goes
+    // through (irradiance settings and fibre diameters, seven texts, and the function entry).
+    EXPECT_LE(clean.shown.size(), 14) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

@@ -1,6 +1,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/kr4107/virtualspectrum.h"
 #include "platform/peaks.h"
+#include "platform/regression.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,95 @@ TEST(PeakLibrary, FindsTheLampLinesOfAVirtualInstrument)
         const auto found = std::find_if(table.begin(), table.begin() + 20,
                                         [pixel](const PeakRecord &r) { return std::abs(r.position - pixel) < 0.2; });
         EXPECT_NE(found, table.begin() + 20);
+    }
+}
+
+// Wavelength matching and the regression together recover a polynomial from lamp lines: lines
+// drawn at the pixels a known polynomial gives them, matched through a polynomial 1.2 nm off,
+// fitted again. Tolerance 0.02 nm over the detector: a centre found within a few hundredths of
+// a pixel.
+TEST(PeakLibrary, MatchedLinesAndTheRegressionRecoverAKnownPolynomial)
+{
+    const std::array<double, 3> truth{190.0, 0.25, -4.0e-6};
+    const auto wavelengthAt = [&](double p) { return truth[0] + p * (truth[1] + p * truth[2]); };
+    const double lines[] = {253.65, 296.73, 365.01, 435.84, 546.08, 696.54, 763.51, 842.46};
+    // The pixel of each line, by Newton's method on the polynomial.
+    std::vector<Gaussian> gaussians;
+    for (double nm : lines) {
+        double p = (nm - truth[0]) / truth[1];
+        for (int i = 0; i < 20; ++i)
+            p -= (wavelengthAt(p) - nm) / (truth[1] + 2 * truth[2] * p);
+        gaussians.push_back({p, 1.6, 20000});
+    }
+    PeakSpectrum s{};
+    for (int p = 0; p < platform::PeakSpectrumLength; ++p) {
+        double v = 100;
+        for (const Gaussian &g : gaussians)
+            v += g.height * std::exp(-0.5 * std::pow((p - g.centre) / g.sigma, 2));
+        s[static_cast<std::size_t>(p)] = static_cast<float>(v);
+    }
+    platform::LiteratureLines literature;
+    literature.fill(-1);
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        literature[i] = static_cast<float>(lines[i]);
+    literature[20] = 579.07f;  // a line the lamp lacks matches nothing
+
+    PeakTable table = peaksOf(s, 20);
+    ASSERT_EQ(validCount(table), 8);
+    platform::findwavelengths(20, table, {truth[0] + 1.2L, truth[1], truth[2], 0, 0}, literature, 5.0f, 98);
+    std::vector<long double> x, y;
+    for (int k = 0; k < 8; ++k) {
+        const PeakRecord &r = table[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(r.wavelength, wavelengthAt(r.position) + 1.2, 1e-3);
+        EXPECT_NE(r.matchedWavelength, 0) << r.wavelength;
+        EXPECT_NEAR(r.matchedWavelength, r.wavelength - 1.2, 0.02);
+        x.push_back(r.position);
+        y.push_back(r.matchedWavelength);
+    }
+    EXPECT_EQ(table[8].wavelength, 0) << "records without a peak are left alone";
+
+    std::array<long double, 5> coefs;
+    coefs.fill(-7);
+    std::vector<long double> fitted(60), residuals(60);
+    long double deviation = 0, squares = 0;
+    uint8_t error = 1;
+    platform::calculateregression(8, 3, x, y, coefs, fitted, residuals, deviation, squares, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(coefs[3], 0);
+    EXPECT_EQ(coefs[4], 0);
+    for (double p : {0.0, 1000.0, 2000.0, 3000.0, 3647.0})
+        EXPECT_NEAR(double(coefs[0] + p * (coefs[1] + p * coefs[2])), wavelengthAt(p), 0.02) << p;
+}
+
+TEST(PeakLibrary, FindWavelengthsTakesTheNearestUsedLineWithinTheTolerance)
+{
+    struct Case {
+        const char *what;
+        float present;
+        std::vector<float> lines;  // entries 0, 1, ...
+        float tolerance;
+        int lastIndex;
+        float matched;
+    };
+    const Case cases[] = {
+        {"nearest of two", 500, {497, 501.5f, 503}, 5, 98, 501.5f},
+        {"exactly at the tolerance", 500, {505}, 5, 98, 505},
+        {"just beyond it", 500, {505.01f}, 5, 98, 0},
+        {"unused entries are no lines", 500, {-1, 502}, 5, 98, 502},
+        {"a tie keeps the earlier entry", 500, {502, 498}, 5, 98, 502},
+        {"entries past the last index are not looked at", 500, {510, 501}, 5, 0, 0},
+    };
+    for (const Case &c : cases) {
+        PeakTable table{};
+        table[0].valid = 2;
+        table[0].position = 10;
+        platform::LiteratureLines literature;
+        literature.fill(-1);
+        std::copy(c.lines.begin(), c.lines.end(), literature.begin());
+        platform::findwavelengths(1, table, {c.present - 10 * 0.5L, 0.5L, 0, 0, 0}, literature, c.tolerance,
+                                  c.lastIndex);
+        EXPECT_EQ(table[0].wavelength, c.present) << c.what;
+        EXPECT_EQ(table[0].matchedWavelength, c.matched) << c.what;
     }
 }
 

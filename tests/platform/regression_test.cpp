@@ -72,7 +72,7 @@ TEST(CalculateRegression, RecoversExactPolynomialsForBothCallers)
             EXPECT_NEAR(double(out.coefficients[j] * scale), double(c.coefficients[j] * scale), 1e-9 * double(largest));
         }
         for (int j = m; j < 6; ++j)
-            EXPECT_EQ(out.coefficients[j], -7) << "past the m coefficients nothing is written";
+            EXPECT_EQ(out.coefficients[j], 0) << "past the m coefficients the slots are cleared";
         for (int i = 0; i < c.n; ++i) {
             EXPECT_NEAR(double(out.fitted[i]), double(y[i]), 1e-9 * double(largest));
             EXPECT_NEAR(double(out.residuals[i]), 0, 1e-9 * double(largest));
@@ -97,7 +97,7 @@ TEST(CalculateRegression, GivesTheStandardDeviationOverTheDegreesOfFreedomLeft)
     EXPECT_NEAR(double(out.deviation), std::sqrt(0.1), 1e-12);
 }
 
-TEST(CalculateRegression, SetsTheErrorByteAndLeavesTheOutputsWhenNoPolynomialFits)
+TEST(CalculateRegression, SetsTheErrorByteAndLeavesTheOutputsButAnswersAHugeDeviationWhenNoPolynomialFits)
 {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     struct Case {
@@ -121,7 +121,7 @@ TEST(CalculateRegression, SetsTheErrorByteAndLeavesTheOutputsWhenNoPolynomialFit
         EXPECT_EQ(out.error, 1);
         EXPECT_EQ(out.coefficients[0], -7);
         EXPECT_EQ(out.fitted[0], -7);
-        EXPECT_EQ(out.deviation, -7);
+        EXPECT_GE(out.deviation, 999999) << "a failed trial fit is never the better one";
     }
     // Outputs too short for the coefficients asked for.
     std::array<long double, 2> two{};
@@ -131,6 +131,18 @@ TEST(CalculateRegression, SetsTheErrorByteAndLeavesTheOutputsWhenNoPolynomialFit
     calculateregression(3, 3, std::vector<long double>{0, 1, 2}, std::vector<long double>{0, 1, 4}, two, fitted,
                         residuals, deviation, squares, error);
     EXPECT_EQ(error, 1);
+}
+
+TEST(CalculateRegression, FitsAsManyPointsAsCoefficientsWithoutDividingByZero)
+{
+    // The parabola through (0, 1), (1, 2), (2, 5): 1 + 0 x + 1 x^2, no degree of freedom left.
+    Outputs out;
+    regress(3, 3, {0, 1, 2}, {1, 2, 5}, out);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_NEAR(double(out.coefficients[0]), 1, 1e-12);
+    EXPECT_NEAR(double(out.coefficients[1]), 0, 1e-12);
+    EXPECT_NEAR(double(out.coefficients[2]), 1, 1e-12);
+    EXPECT_EQ(out.deviation, 0);
 }
 
 } // namespace regression_test
