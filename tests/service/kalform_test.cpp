@@ -141,9 +141,11 @@ TEST_F(Kalform, ANewCalibrationMatchesTheLampLinesAndStoresTheFittedPolynomial)
     EXPECT_EQ(fileBytes(cfgPath()), cfgBytes(after));
     EXPECT_NEAR(global.WavelengthData[0][1000], core::PixelToWavelength(0, global.WavelengthCoefs, 1000), 1e-9)
         << "the main window reconfigured";
-    for (int row = 0; row < 20; ++row)
-        if (!cell(ColStandard, row).isEmpty())
+    for (int row = 0; row < 20; ++row) {
+        if (!cell(ColStandard, row).isEmpty()) {
             EXPECT_NEAR(cell(ColDelta, row).toDouble(), 0, 0.06) << "present refreshed, row " << row;
+        }
+    }
     EXPECT_EQ(global.SerialText, "KAL1");
     const QByteArray certificate = fileBytes(certificatePath());
     EXPECT_TRUE(certificate.contains(R"(\par        Serial Number     : KAL1 )" + global.ChannelNames[0].toLatin1() + "\r\n"));
@@ -283,8 +285,9 @@ TEST_F(Kalform, PeakCountsAndInactiveChannelsAreHandledAsTyped)
             dialogs.answer(c.message);
         newCalibration(c.typed);
         EXPECT_EQ(dialogs.shown().size(), c.message.isEmpty() ? 0 : 1) << c.typed.toStdString();
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_NE(cell(ColPresent, c.rows - 1), "") << c.typed.toStdString();
+        }
         EXPECT_EQ(cell(ColPresent, c.rows), "") << c.typed.toStdString();
     }
     dialogs.answer("Nr of peaks reduced to 60");
