@@ -1,5 +1,6 @@
 #include "colour/TColorExistsF.h"
 
+#include "colour/formparts.h"
 #include "platform/dialogs.h"
 
 #include <QGridLayout>
@@ -17,21 +18,9 @@ namespace {
 
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = named(new QLineEdit(parent), name);
     e->setReadOnly(true);
     return e;
-}
-
-QLabel *colourPanel(QWidget *parent, const char *name)
-{
-    auto *p = new QLabel(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setAutoFillBackground(true);
-    p->setFrameShape(QFrame::Panel);
-    p->setFrameShadow(QFrame::Sunken);
-    p->setMinimumSize(80, 50);
-    return p;
 }
 
 // A panel with its three edits "LREF=", "aREF=", "bREF=".
@@ -64,10 +53,8 @@ TColorExistsF::TColorExistsF(QWidget *parent) : QDialog(parent)
     EditLnew = readOnlyEdit(this, "EditLnew");
     Editanew = readOnlyEdit(this, "Editanew");
     Editbnew = readOnlyEdit(this, "Editbnew");
-    Yesbtn = new QPushButton(QStringLiteral("&Yes"), this);
-    Yesbtn->setObjectName(QStringLiteral("Yesbtn"));
-    Nobtn = new QPushButton(QStringLiteral("&No"), this);
-    Nobtn->setObjectName(QStringLiteral("Nobtn"));
+    Yesbtn = named(new QPushButton(QStringLiteral("&Yes"), this), "Yesbtn");
+    Nobtn = named(new QPushButton(QStringLiteral("&No"), this), "Nobtn");
     Yesbtn->setDefault(true);
 
     auto *name = new QHBoxLayout;

@@ -58,16 +58,6 @@ QPushButton *button(const QString &caption, QWidget *parent, const char *name)
     return named(new QPushButton(caption, parent), name);
 }
 
-QLabel *panel(QWidget *parent, const char *name)
-{
-    QLabel *p = named(new QLabel(parent), name);
-    p->setAutoFillBackground(true);
-    p->setFrameShape(QFrame::Panel);
-    p->setFrameShadow(QFrame::Sunken);
-    p->setMinimumSize(60, 40);
-    return p;
-}
-
 platform::RadioGroup *radioGroup(const QString &caption, std::initializer_list<const char *> items, QWidget *parent,
                                  const char *name)
 {
@@ -196,7 +186,7 @@ void Tcooform::buildChartPage()
     EditLREF = edit(reference, "EditLREF");
     Editaref = edit(reference, "Editaref");
     Editbref = edit(reference, "Editbref");
-    refpanel = panel(reference, "refpanel");
+    refpanel = colourPanel(reference, "refpanel");
     OpenDBBTN = button(QStringLiteral("Open Color Reference Table"), reference, "OpenDBBTN");
     selectrefbtn = button(QStringLiteral("&Select"), reference, "selectrefbtn");
     Addrefbtn = button(QStringLiteral("&Add"), reference, "Addrefbtn");
@@ -337,7 +327,7 @@ void Tcooform::buildTimePage()
     cooLRef = edit(GroupBox2, "cooLRef");
     cooAref = edit(GroupBox2, "cooAref");
     coobREF = edit(GroupBox2, "coobREF");
-    coorefpanel = panel(area, "coorefpanel");
+    coorefpanel = colourPanel(area, "coorefpanel");
     auto *ref = new QGridLayout(GroupBox2);
     ref->addWidget(new QLabel(QStringLiteral("ProductID"), GroupBox2), 0, 0);
     ref->addWidget(cooProductID, 0, 1);
