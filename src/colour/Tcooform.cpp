@@ -1,8 +1,12 @@
 #include "colour/Tcooform.h"
 
+#include "colour/TColorExistsF.h"
+#include "colour/Tcooreftableform.h"
 #include "colour/TlabchartF.h"
+#include "colour/formparts.h"
 #include "colour/labchart.h"
 #include "colour/labresults.h"
+#include "colour/producttable.h"
 #include "core/settings/displaysettings.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -13,10 +17,13 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +34,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace colour {
 
@@ -40,13 +48,6 @@ const QString kColChrtIni = QStringLiteral("colchrt.ini");
 const QString kCooTimeIni = QStringLiteral("cootime.ini");
 constexpr int kParameterNone = 12;
 
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLineEdit *edit(QWidget *parent, const char *name)
 {
     return named(new QLineEdit(parent), name);
@@ -55,16 +56,6 @@ QLineEdit *edit(QWidget *parent, const char *name)
 QPushButton *button(const QString &caption, QWidget *parent, const char *name)
 {
     return named(new QPushButton(caption, parent), name);
-}
-
-QLabel *panel(QWidget *parent, const char *name)
-{
-    QLabel *p = named(new QLabel(parent), name);
-    p->setAutoFillBackground(true);
-    p->setFrameShape(QFrame::Panel);
-    p->setFrameShadow(QFrame::Sunken);
-    p->setMinimumSize(60, 40);
-    return p;
 }
 
 platform::RadioGroup *radioGroup(const QString &caption, std::initializer_list<const char *> items, QWidget *parent,
@@ -170,6 +161,7 @@ Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
     // A damaged file is reported and left as it is; the form is made all the same.
     fillChannelBoxes();
     platform::RunHandler([this] { LoadColorChartSettings(); });
+    loadTableSetting();
     platform::RunHandler([this] { LoadColorTimeSettings(); });
     TabControl1->setTabIndex(0);
     ShowColorTimeFunction();
@@ -194,8 +186,8 @@ void Tcooform::buildChartPage()
     EditLREF = edit(reference, "EditLREF");
     Editaref = edit(reference, "Editaref");
     Editbref = edit(reference, "Editbref");
-    refpanel = panel(reference, "refpanel");
-    OpenDBBTN = button(QStringLiteral("Open DB"), reference, "OpenDBBTN");
+    refpanel = colourPanel(reference, "refpanel");
+    OpenDBBTN = button(QStringLiteral("Open Color Reference Table"), reference, "OpenDBBTN");
     selectrefbtn = button(QStringLiteral("&Select"), reference, "selectrefbtn");
     Addrefbtn = button(QStringLiteral("&Add"), reference, "Addrefbtn");
     Edit1 = edit(reference, "Edit1");
@@ -271,6 +263,9 @@ void Tcooform::buildChartPage()
     for (QLineEdit *e : {EditLREF, Editaref, Editbref})
         connect(e, &QLineEdit::editingFinished, this, &Tcooform::EditLREFExit);
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &Tcooform::ChangeOutputBtnClick);
+    connect(OpenDBBTN, &QPushButton::clicked, this, &Tcooform::OpenDBBTNClick);
+    connect(selectrefbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
+    connect(Addrefbtn, &QPushButton::clicked, this, &Tcooform::AddrefbtnClick);
     connect(StartChartbtn, &QPushButton::clicked, this, &Tcooform::StartChartbtnClick);
 }
 
@@ -316,7 +311,7 @@ void Tcooform::buildTimePage()
     axes->addWidget(cooEditymax, 2, 4);
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Reference Color"), area), "GroupBox1");
-    cooDBbtn = button(QStringLiteral("Open DB"), GroupBox1, "cooDBbtn");
+    cooDBbtn = button(QStringLiteral("Open Color Reference Table"), GroupBox1, "cooDBbtn");
     cooSelectbtn = button(QStringLiteral("&Select"), GroupBox1, "cooSelectbtn");
     cooAddBtn = button(QStringLiteral("&Add"), GroupBox1, "cooAddBtn");
     cooEditDB = edit(GroupBox1, "cooEditDB");
@@ -332,7 +327,7 @@ void Tcooform::buildTimePage()
     cooLRef = edit(GroupBox2, "cooLRef");
     cooAref = edit(GroupBox2, "cooAref");
     coobREF = edit(GroupBox2, "coobREF");
-    coorefpanel = panel(area, "coorefpanel");
+    coorefpanel = colourPanel(area, "coorefpanel");
     auto *ref = new QGridLayout(GroupBox2);
     ref->addWidget(new QLabel(QStringLiteral("ProductID"), GroupBox2), 0, 0);
     ref->addWidget(cooProductID, 0, 1);
@@ -399,6 +394,9 @@ void Tcooform::buildTimePage()
     connect(cooRadioSaveYes, &QRadioButton::clicked, this, &Tcooform::cooRadioSaveYesClick);
     connect(cooEditevery, &QLineEdit::textEdited, this, &Tcooform::cooEditeveryChange);
     connect(cooSaveHCFBtn, &QPushButton::clicked, this, &Tcooform::cooSaveHCFBtnClick);
+    connect(cooDBbtn, &QPushButton::clicked, this, &Tcooform::OpenDBBTNClick);
+    connect(cooSelectbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
+    connect(cooAddBtn, &QPushButton::clicked, this, &Tcooform::AddrefbtnClick);
     for (QLineEdit *e : {cooLRef, cooAref, coobREF})
         connect(e, &QLineEdit::editingFinished, this, &Tcooform::cooLRefExit);
 }
@@ -418,7 +416,7 @@ void Tcooform::showEvent(QShowEvent *event)
 {
     fillChannelBoxes();
     platform::RunHandler([this] { LoadColorChartSettings(); });
-    Edit1->setText(QStringLiteral("File: ") + global.ProductTableFile);
+    loadTableSetting();
     resize(width(), 575);
     QDialog::showEvent(event);
 }
@@ -851,6 +849,181 @@ void Tcooform::LoadCOOBtnClick()
     loadColorTimeFile(found);
     ShowColorTimeFunction();
     CooparamboxClick();
+}
+
+// --- the product table ---------------------------------------------------------------------------
+
+void Tcooform::loadTableSetting()
+{
+    platform::RunHandler([] { LoadColorTableSetting(); });
+    Edit1->setText(QStringLiteral("File: ") + global.ProductTableFile);
+    cooEditDB->setText(QStringLiteral("File: ") + global.ProductTableFile);
+}
+
+namespace {
+
+// The name with its extension changed to ".pct" (added when it has none).
+QString withPctExtension(const QString &name)
+{
+    const QFileInfo info(name);
+    const QString suffix = info.suffix();
+    if (suffix.compare(QLatin1String("pct"), Qt::CaseInsensitive) == 0)
+        return name;
+    const QString base = suffix.isEmpty() && !info.fileName().endsWith(u'.') ? name
+                                                                              : name.left(name.size() - suffix.size() - 1);
+    return base + QStringLiteral(".pct");
+}
+
+} // namespace
+
+void Tcooform::OpenDBBTNClick()
+{
+    core::Global &g = global;
+    const QString old = g.ProductTableFile;
+    LoadColorTableSetting();
+    platform::FileDialogOptions options;
+    options.filter = QStringLiteral("Reference Color Table|*.pct");
+    options.dir = kit::FolderOf(g.ProductTableFile);
+    options.fileName = QFileInfo(g.ProductTableFile).fileName();
+    options.anyName = true;
+    for (;;) {
+        const QStringList chosen = platform::OpenFilesDialog(options);
+        if (chosen.isEmpty())
+            break;
+        const QString found = kit::FindFile(chosen.front());
+        if (!found.isEmpty()) {
+            g.ProductTableFile = found;
+            if (cooreftableform)
+                cooreftableform->LoadProductColorTable();
+            break;
+        }
+        const QString pct = withPctExtension(chosen.front());
+        if (kit::FileExists(pct)) {
+            platform::MessageDlg(QStringLiteral("Filename needs extension *.pct. ") + pct +
+                                     QStringLiteral(" already exists. ") +
+                                     QStringLiteral("Please select another filename."),
+                                 platform::MsgDlgType::Information, platform::mbOK);
+            continue;
+        }
+        if (pct != chosen.front())
+            platform::MessageDlg(QStringLiteral("File extension has been changed to pct"),
+                                 platform::MsgDlgType::Information, platform::mbOK);
+        kit::WriteFileBytes(pct, {});
+        g.ProductTableFile = pct;
+        break;
+    }
+    if (g.ProductTableFile != old) {
+        const QString coofunc = kit::FindFile(core::SettingsPath(QStringLiteral("coofunc.ini")));
+        if (!coofunc.isEmpty())
+            QFile::remove(coofunc);
+        Edit1->setText(QStringLiteral("File: ") + g.ProductTableFile);
+        cooEditDB->setText(QStringLiteral("File: ") + g.ProductTableFile);
+    }
+    SaveColorTableSetting();
+}
+
+void Tcooform::selectrefbtnClick()
+{
+    Tcooreftableform *table = cooreftableform;
+    if (!table)
+        return;
+    const bool chart = PageControl1->tabIndex() != TimePage;
+    if (chart)
+        SaveColorChartSettings();
+    else
+        SaveColorTimeSettings();
+    table->LoadProductColorTable();
+    table->NumberRowsAndSizeColumns();
+    const bool cancelled = platform::ShowModal(table) == platform::mrCancel;
+    if (chart) {
+        if (cancelled)
+            LoadColorChartSettings();
+        else
+            SaveColorChartSettings();
+    } else if (cancelled) {
+        LoadColorTimeSettings();
+    } else if (StoreColorTimeFunction()) {
+        SaveColorTimeSettings();
+    }
+}
+
+AddStatus Tcooform::addReference(const QString &productId, const std::array<QLineEdit *, 3> &edits,
+                                 const cie::Triple *shownColour, const QString &emptyMessage)
+{
+    if (productId.isEmpty()) {
+        platform::MessageDlg(emptyMessage, platform::MsgDlgType::Warning, platform::mbOK);
+        return AddStatus::EmptyProductId;
+    }
+    cie::Triple typed{};
+    for (int i = 0; i < 3; ++i)
+        if (!kit::ParseFloat(edits[i]->text(), typed[i]))
+            return AddStatus::InvalidColour;
+    const QString path = global.ProductTableFile;
+    const QString found = kit::FindFile(path);
+    const auto warn = [&](const QString &before, const QString &after) {
+        platform::MessageDlg(before + QStringLiteral("Product Color Table file ") + path + after,
+                             platform::MsgDlgType::Warning, platform::mbOK);
+    };
+    if (found.isEmpty()) {
+        warn({}, QStringLiteral(" not found"));
+        return AddStatus::TableMissing;
+    }
+    const TableBytes table(kit::ReadFileBytes(found));
+    const AddWalk walk = WalkForAdd(table, productId);
+    const QString line = AddLayoutLine(edits[0]->text(), edits[1]->text(), edits[2]->text(), productId);
+    switch (walk.kind) {
+    case AddWalk::MissingMarker:
+        warn(QStringLiteral("Missing reference character (X) to identify ProductID in line %1 of ").arg(walk.index + 1),
+             {});
+        return AddStatus::MissingMarker;
+    case AddWalk::FaultyLine:
+        warn(QStringLiteral("Error in line %1 of ").arg(walk.index + 1), {});
+        return AddStatus::FaultyLine;
+    case AddWalk::Match: {
+        std::unique_ptr<TColorExistsF> own;
+        TColorExistsF *dialog = ColorExistsF;
+        if (!dialog) {
+            own = std::make_unique<TColorExistsF>(this);
+            dialog = own.get();
+        }
+        const cie::Triple stored{walk.stored[0], walk.stored[1], walk.stored[2]};
+        dialog->Edit1->setText(productId);
+        setPanelColour(dialog->PanelInDB, cie::LabToColor(stored));
+        dialog->EditLdb->setText(kit::FixedText(stored[0], 2));
+        dialog->Editadb->setText(kit::FixedText(stored[1], 2));
+        dialog->Editbdb->setText(kit::FixedText(stored[2], 2));
+        setPanelColour(dialog->PanelToAdd, cie::LabToColor(shownColour ? *shownColour : typed));
+        dialog->EditLnew->setText(edits[0]->text());
+        dialog->Editanew->setText(edits[1]->text());
+        dialog->Editbnew->setText(edits[2]->text());
+        if (platform::ShowModal(dialog, productId) != platform::mrYes)
+            return AddStatus::Declined;
+        // The new table is complete beside the old one before it takes its name.
+        kit::WriteFileBytes(found, table.replaced(walk.index, line));
+        return AddStatus::Added;
+    }
+    case AddWalk::Append:
+        break;
+    }
+    kit::WriteFileBytes(found, table.appended(line));
+    platform::MessageDlg(QStringLiteral("ProductID: ") + productId +
+                             QStringLiteral(" has been added to Product Color Table: ") + path,
+                         platform::MsgDlgType::Information, platform::mbOK);
+    return AddStatus::Added;
+}
+
+void Tcooform::AddrefbtnClick()
+{
+    const bool chart = PageControl1->tabIndex() != TimePage;
+    addReference((chart ? EditPID : cooProductID)->text(),
+                 chart ? std::array{EditLREF, Editaref, Editbref} : std::array{cooLRef, cooAref, coobREF}, nullptr,
+                 QStringLiteral("Product cannot be added to table, missing ProductID"));
+}
+
+AddStatus Tcooform::AddReferenceToTable(const cie::Triple &lab, const QString &productId)
+{
+    return addReference(productId, {EditLREF, Editaref, Editbref}, &lab,
+                        QStringLiteral("Product cannot be added to table, please enter ProductID"));
 }
 
 // --- the chart -----------------------------------------------------------------------------------

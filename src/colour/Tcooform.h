@@ -3,6 +3,7 @@
 // sets up the live L*a*b* chart (its controls are read by the chart on every scan), page "Time
 // Series" the eight colour time functions F1 .. F8 and their output.
 #include "colour/coosettings.h"
+#include "state/cie/labtorgb.h"
 
 #include <QDialog>
 #include <array>
@@ -22,6 +23,17 @@ class TabControl;
 } // namespace platform
 
 namespace colour {
+
+// How an add of a reference colour to the product table ended.
+enum class AddStatus : uint8_t {
+    Added = 0,           // appended, or replaced after Yes
+    MissingMarker = 1,   // a line without "X"
+    FaultyLine = 2,      // a line whose numbers could not be read
+    TableMissing = 3,
+    EmptyProductId = 4,
+    Declined = 5,        // No to the replacement
+    InvalidColour = 6,   // a reference edit that is no number (told by ParseFloat)
+};
 
 class Tcooform : public QDialog {
     Q_OBJECT
@@ -139,6 +151,14 @@ public:
     void okbtnClick();
     void CancelbtnClick();
 
+    // The product table: "Open Color Reference Table", "&Select" and "&Add" of both pages.
+    void OpenDBBTNClick();
+    void selectrefbtnClick();
+    void AddrefbtnClick();
+    // The L*a*b* chart's "Save as Reference Color": the texts of the chart page's reference edits
+    // go into the table under productId; the colour to add is shown from lab.
+    AddStatus AddReferenceToTable(const cie::Triple &lab, const QString &productId);
+
     // "Start LABChart Measurements": the checks of the chosen channel, then the chart.
     void StartChartbtnClick();
 
@@ -174,6 +194,9 @@ private:
     void pageChanged();
     void loadColorTimeFile(const QString &path);
     void colourReferencePanel(QLabel *panel, QLineEdit *L, QLineEdit *a, QLineEdit *b);
+    void loadTableSetting();
+    AddStatus addReference(const QString &productId, const std::array<QLineEdit *, 3> &edits,
+                           const cie::Triple *shownColour, const QString &emptyMessage);
 
     std::array<QString, 3> m_parsedReference;
     std::array<double, 3> m_reference{100, 0, 100};

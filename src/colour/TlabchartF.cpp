@@ -372,11 +372,19 @@ void TlabchartF::ToolButton7Click()
     form.Editbref->setText(kit::FixedText(c.b, 2));
     form.EditLREFExit();
     showReferenceTextColour(c.L);
-    // Storing the name in the product table comes with the table; the name is taken as typed.
+    // With "Add New Reference Colors to DB when measuring" the name is asked again until the
+    // colour is in the table, or the add ends for a reason another name would not change.
     QString productId = form.EditPID->text();
-    if (platform::InputQuery(QStringLiteral("ProductID"), QStringLiteral("Enter ProductID for new reference color:"),
-                             productId))
+    while (platform::InputQuery(QStringLiteral("ProductID"), QStringLiteral("Enter ProductID for new reference color:"),
+                                productId)) {
+        if (form.CheckBoxAddRef->isChecked()) {
+            const AddStatus status = form.AddReferenceToTable({c.L, c.a, c.b}, productId);
+            if (status == AddStatus::EmptyProductId || status == AddStatus::Declined)
+                continue;
+        }
         form.EditPID->setText(productId);
+        break;
+    }
     PIDLabel->setText(QStringLiteral("PID  = ") + form.EditPID->text());
     form.SaveColorChartSettings();
     if (Paintab->isVisibleTo(this))

@@ -1,6 +1,10 @@
 #include "colour/colourapplication.h"
 
+#include "colour/TColorExistsF.h"
 #include "colour/Tcooform.h"
+#include "colour/Tcooreftableform.h"
+#include "colour/Tfinddlg.h"
+#include "colour/Tfindhlp.h"
 #include "colour/TlabchartF.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
@@ -119,6 +123,10 @@ void RegisterColour()
     registered = true;
     mainwindow::RegisterForm(QStringLiteral("Tcooform"), colourForm<Tcooform>());
     mainwindow::RegisterForm(QStringLiteral("TlabchartF"), colourForm<TlabchartF>());
+    mainwindow::RegisterForm(QStringLiteral("Tcooreftableform"), colourForm<Tcooreftableform>());
+    mainwindow::RegisterForm(QStringLiteral("TColorExistsF"), colourForm<TColorExistsF>());
+    mainwindow::RegisterForm(QStringLiteral("Tfinddlg"), colourForm<Tfinddlg>());
+    mainwindow::RegisterForm(QStringLiteral("Tfindhlp"), colourForm<Tfindhlp>());
     mainwindow::RegisterApplicationStart(startColour);
 }
 

@@ -26,8 +26,8 @@ public:
     void ShowColorTimeInfo() override;
 };
 
-// Registers the forms Tcooform and TlabchartF and a start that installs the hooks and hands the
-// entry to the main window. Once is enough; later calls change nothing.
+// Registers the colour forms (settings, chart, product table and its dialogs) and a start that
+// installs the hooks and hands the entry to the main window. Once is enough; later calls change nothing.
 void RegisterColour();
 
 } // namespace colour

@@ -1,3 +1,5 @@
+#include "colour/TColorExistsF.h"
+#include "colour/producttable.h"
 #include "colour_fixture.h"
 #include "mainwindow/launchers.h"
 #include "platform/kr4107/kr4107.h"
@@ -276,6 +278,52 @@ TEST_F(LabChart, SaveAsReferenceColourFillsTheFormsReference)
     EXPECT_EQ(textColour(chart->Refpanel), QColor(Qt::black));
     const QString saved = fileText(settings("colchrt.ini"));
     EXPECT_TRUE(saved.contains("\r\nGrey 50\r\n" + form->EditLREF->text() + "\r\n")) << saved.toStdString();
+}
+
+// With "Add New Reference Colors to DB when measuring" the name is asked again after an empty one
+// and after a replacement declined; the colour to add is the measured one.
+TEST_F(LabChart, SaveAsReferenceColourAddsItToTheTable)
+{
+    startTwo();
+    sample([](double) { return 0.5; });
+    startOnB();
+    scans(2);
+    form->CheckBoxAddRef->setChecked(true);
+    const QString table = settings("empty.pct");
+    const QString stored = colour::AddLayoutLine("10.00", "0.00", "0.00", "Grey 50");
+    writeText(table, stored + "\r\n");
+    const QString ask = QStringLiteral("Enter ProductID for new reference color:");
+    dialogs.answer(ask, platform::mrOk, QString());
+    dialogs.answer("Product cannot be added to table, please enter ProductID");
+    dialogs.answer(ask, platform::mrOk, "Grey 50");
+    dialogs.then(QStringLiteral("ColorExistsF"), [this](const platform::DialogRequest &r) {
+        auto *exists = qobject_cast<colour::TColorExistsF *>(r.form);
+        ASSERT_NE(exists, nullptr);
+        EXPECT_EQ(exists->EditLnew->text(), form->EditLREF->text());
+        const QColor adding = exists->PanelToAdd->palette().color(QPalette::Window);
+        const QColor reference = form->refpanel->palette().color(QPalette::Window);
+        EXPECT_NEAR(adding.green(), reference.green(), 2);
+        EXPECT_GT(adding.green(), 150);
+        exists->Nobtn->click();
+    }, platform::mrNo);
+    dialogs.answer("Enter another name for the ProductID");
+    dialogs.answer(ask, platform::mrOk, "Grey 51");
+    dialogs.answer("ProductID: Grey 51 has been added to Product Color Table: " + table);
+    chart->ToolButton7Click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(form->EditPID->text(), "Grey 51");
+    EXPECT_EQ(fileText(table), stored + "\r\n" +
+                                   colour::AddLayoutLine(form->EditLREF->text(), form->Editaref->text(),
+                                                         form->Editbref->text(), "Grey 51") +
+                                   "\r\n");
+
+    // Without the check box the name is taken as it is and the table is left alone.
+    form->CheckBoxAddRef->setChecked(false);
+    dialogs.answer(ask, platform::mrOk, "Grey 50");
+    const QString before = fileText(table);
+    chart->ToolButton7Click();
+    EXPECT_EQ(form->EditPID->text(), "Grey 50");
+    EXPECT_EQ(fileText(table), before);
 }
 
 TEST_F(LabChart, EachLauncherReachesTheForm)

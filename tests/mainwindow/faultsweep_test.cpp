@@ -4,9 +4,12 @@
 // configuration it did not read, and must keep measuring on the instrument that is left.
 //
 // The suite runs an even sample of the call positions; QUINTELLE_FULL_SWEEP=1 runs them all.
+#include "colour/Tcooform.h"
+#include "colour/Tcooreftableform.h"
 #include "colour/TlabchartF.h"
 #include "colour/colourapplication.h"
 #include "colour/coosettings.h"
+#include "colour/producttable.h"
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
@@ -103,6 +106,13 @@ private:
             irr->PageControl1->selectTab(0);
             return platform::mrOk;
         }
+        // The product table: Yes to replacing a ProductID; the table window closed with OK.
+        if (auto *table = qobject_cast<colour::Tcooreftableform *>(r.form)) {
+            table->okbtn->click();
+            return platform::mrOk;
+        }
+        if (r.caption == QLatin1String("ColorExistsF"))
+            return platform::mrYes;
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.
         return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
                        r.caption == QLatin1String("HisFuncForm")
@@ -336,6 +346,17 @@ void Session::play()
         // A new wavelength calibration of the first channel from its last scan, stored with OK.
         step("Calibration1Click");
         inForm(service::Kalform, [] { service::Kalform->Button1Click(); });
+        // The product table: a reference added (appended at the first start, replaced from the
+        // second on), then the table window's OK.
+        if (colour::Tcooform *coo = colour::cooform) {
+            coo->PageControl1->setTabIndex(colour::Tcooform::ChartPage);
+            coo->EditPID->setText("Sweep");
+            coo->EditLREF->setText("50.00");
+            coo->Editaref->setText("10.00");
+            coo->Editbref->setText("-5.00");
+            step([coo] { coo->AddrefbtnClick(); });
+            step([coo] { coo->selectrefbtnClick(); });
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -461,6 +482,10 @@ void Session::check(Outcome &out) const
                     out.problems << name + QStringLiteral(" is not whole");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
+            } else if (ext == "PCT") {
+                for (const QString &line : kit::ReadTextLines(path))
+                    if (line.size() >= colour::ShortestProductLine && colour::ReadProductLine(line).faulty)
+                        out.problems << name + QStringLiteral(" holds a damaged product line");
             } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
                 const qsizetype lines = name == "oxygen.ini" ? 48 : name == "chem.ini" ? 8 : 2;
                 if (kit::ReadTextLines(path).size() != lines)
@@ -577,10 +602,14 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "written on the function entry's OK";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
+        << "a ProductID replaced, then the table window's OK";
+    EXPECT_TRUE(clean.shown.contains(QStringLiteral("Sweep"))) << "the replacement is asked";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, the wavelength calibration's question, and the modal forms it goes
-    // through (irradiance settings and fibre diameters, seven texts, and the function entry).
-    EXPECT_LE(clean.shown.size(), 14) << clean.shown.join('\n').toStdString();
+    // through (irradiance settings and fibre diameters, seven texts, the function entry, the
+    // product table and its replacement question).
+    EXPECT_LE(clean.shown.size(), 16) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
