@@ -590,8 +590,8 @@ void TDetectorTestF::btnSaveClick()
 
     const QString folder = batchFolder(true);
     const QString log = kit::JoinPath(folder, batch + QStringLiteral(".txt"));
-    if (!kit::FileExists(log))
-        kit::AppendTextLines(log, {DetectorLogHeader(), QString()});
+    // Rewritten whole, so that a failing disk leaves the log as it was.
+    QStringList lines = kit::FileExists(log) ? kit::ReadTextLines(log) : QStringList{DetectorLogHeader(), QString()};
     DetectorLogEntry entry;
     const QDateTime now = kit::Now();
     entry.date = kit::DateToStr(now.date());
@@ -608,7 +608,8 @@ void TDetectorTestF::btnSaveClick()
     entry.detector = DetectorLogName(testedDetectorType(), testedWithCooler());
     entry.boardTemperature = board;
     entry.detectorTemperature = detector;
-    kit::AppendTextLines(log, {DetectorLogLine(entry)});
+    lines << DetectorLogLine(entry);
+    kit::WriteTextLines(log, lines);
 
     kit::WriteFileBytes(kit::JoinPath(folder, picture), platform::EncodeJpeg(image, 90));
     btnNext->setEnabled(true);

@@ -305,6 +305,12 @@ void Session::productionForms()
     pass(20);
     step("DetectorTest1Click");
     pass(20);
+    // The integration time and averages of before, as the user sets them back.
+    core::MainUi().setText(ui::EditIntTime, "8");
+    step("EditIntTimeExit");
+    core::MainUi().setText(ui::editAverage, "2");
+    step("editAverageExit");
+    pass(20);
 }
 
 // The recorded session: the user's commands, with time passing between them.
@@ -601,8 +607,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "written on the function entry's OK";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, and the modal forms it goes through (irradiance settings and fibre
-    // diameters, seven texts, and the function entry).
-    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
+    // diameters, seven texts, and the function entry); the production forms' seven: the stray-light
+    // report's file dialog and its question to replace the seed run's report, the detector test
+    // window with its gain warning, and the dynamic dark correction that the detector test's
+    // item switches off (its question and reminder) and on again (a reminder).
+    EXPECT_LE(clean.shown.size(), 20) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
