@@ -139,6 +139,8 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TLaserWavF"), creator(LaserWavF)},
         {QStringLiteral("TFunctionKeyMethodF"), creator(FunctionKeyMethodF)},
         {QStringLiteral("TBaselineCorrectionF"), creator(BaselineCorrectionF)},
+        registered("TDetectorTestF"),
+        registered("TDetectorDefaultsF"),
         {QStringLiteral("TfrmSetDCP"), creator(core::frmSetDCP)},
         {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
         {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},
@@ -150,6 +152,7 @@ std::vector<FormEntry> FormList()
              creator(core::frmExtTrig)();
          }},
         registered("TfrmLIBSProgress"),
+        registered("TStrayLightTestForm"),
         registered("TStoreToRamF"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},

@@ -13,7 +13,7 @@ public:
     void ShowCalibration() override;
     void RunPeakSearch() override;
     int RunDetectorTest() override;
-    void ShowStraylightTest() override {}
+    void ShowStraylightTest() override;
     void ShowTvdInfo() override {}
     // Leaves the widths as given: the answer for an unknown bench.
     int16_t GetExpectedFWHM(double &, double &) override { return 0; }

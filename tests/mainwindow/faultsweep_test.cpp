@@ -32,7 +32,10 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
+#include "service/TStrayLightTestForm.h"
+#include "service/detectorcriteria.h"
 #include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -44,6 +47,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -86,6 +90,9 @@ public:
             // A new calibration line is saved into the settings folder.
             if (r.filter.startsWith(QLatin1String("Calibration files")))
                 return {platform::mrOk, QStringLiteral("line"), {}};
+            // The stray-light report goes into the data folder.
+            if (r.filter.startsWith(QLatin1String("Rich Text Format files")))
+                return {platform::mrOk, core::global.DataDir + QStringLiteral("stray"), {}};
             return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
@@ -113,6 +120,12 @@ private:
         }
         if (r.caption == QLatin1String("ColorExistsF"))
             return platform::mrYes;
+        // The detector test: the noise test set up, the detector logged, OK.
+        if (auto *detector = qobject_cast<service::TDetectorTestF *>(r.form)) {
+            platform::RunHandler([detector] { detector->btnTestNoiseClick(); });
+            platform::RunHandler([detector] { detector->btnSaveClick(); });
+            return platform::mrOk;
+        }
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.
         return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
                        r.caption == QLatin1String("HisFuncForm")
@@ -189,6 +202,7 @@ private:
     void step(const std::function<void()> &command);
     void play();
     void storeToRam();
+    void productionForms();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -279,6 +293,37 @@ void Session::storeToRam()
     pass(20);
 }
 
+// The production forms on the first channel: a stray-light measurement kept and reported, then
+// the detector test with one detector logged, on a production share inside the session's folder.
+void Session::productionForms()
+{
+    QDir(m_work).mkpath(QStringLiteral("share"));
+    QFile setting(m_work + QStringLiteral("/production.ini"));
+    if (setting.open(QIODevice::WriteOnly))
+        setting.write((m_work + QStringLiteral("/share\r\n")).toLocal8Bit());
+    setting.close();
+    step("StraylightTest1Click");
+    service::TStrayLightTestForm *stray = service::StrayLightTestForm;
+    if (!stray || !stray->isVisible()) {
+        m_out->problems << QStringLiteral("the stray-light test did not open");
+        return;
+    }
+    core::MainUi().setChecked(ui::SubtractSavedDark1, true);
+    core::global.MeasConfigs[0].NrOfAverages = 100;
+    step([stray] { stray->MeasButtonClick(); });
+    step([stray] { stray->ReportBtnClick(); });
+    step([stray] { stray->CloseBtnClick(); });
+    pass(20);
+    step("DetectorTest1Click");
+    pass(20);
+    // The integration time and averages of before, as the user sets them back.
+    core::MainUi().setText(ui::EditIntTime, "8");
+    step("EditIntTimeExit");
+    core::MainUi().setText(ui::editAverage, "2");
+    step("editAverageExit");
+    pass(20);
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
@@ -357,6 +402,8 @@ void Session::play()
             step([coo] { coo->AddrefbtnClick(); });
             step([coo] { coo->selectrefbtnClick(); });
         }
+        // The production forms last: the detector test leaves channel 0's shutter closed.
+        productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -499,6 +546,17 @@ void Session::check(Outcome &out) const
                 if (lines.size() < 2 || lines[0] != history::ChemLogHeading() ||
                     std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 119; }))
                     out.problems << name + QStringLiteral(" holds a broken record");
+            } else if (name == QLatin1String(service::CriteriaFileName)) {
+                service::ReadCriteriaFile(path);
+            } else if (ext == "TXT" && path.contains(QStringLiteral("/share/detector/"))) {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 2 || lines[0] != service::DetectorLogHeader() ||
+                    std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 253; }))
+                    out.problems << name + QStringLiteral(" holds a broken line");
+            } else if (ext == "RTF") {
+                const QByteArray rtf = contentOf(path);
+                if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
+                    out.problems << name + QStringLiteral(" is not whole");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -608,8 +666,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, the wavelength calibration's question, and the modal forms it goes
     // through (irradiance settings and fibre diameters, seven texts, the function entry, the
-    // product table and its replacement question).
-    EXPECT_LE(clean.shown.size(), 16) << clean.shown.join('\n').toStdString();
+    // product table and its replacement question); the production forms' seven: the stray-light
+    // report's file dialog and its question to replace the seed run's report, the detector test
+    // window with its gain warning, and the dynamic dark correction that the detector test's
+    // item switches off (its question and reminder) and on again (a reminder).
+    EXPECT_LE(clean.shown.size(), 23) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

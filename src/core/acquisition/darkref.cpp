@@ -56,6 +56,8 @@ bool driftCorrectionOn()
     return MainUi().checked(ui::bySpectrometerchannel1);
 }
 
+} // namespace
+
 // The shutters of the active channels close; the scan processing saves their darks together
 // from the second scan on. Each channel is marked as part of this all-channel request, whatever
 // an earlier single-channel request left.
@@ -72,7 +74,10 @@ void requestShutterDark()
     }
 }
 
-} // namespace
+QString saveActiveDarks()
+{
+    return saveActiveChannels(&files::SaveDark, global.DarkSaved);
+}
 
 void refbtnClick()
 {
@@ -95,7 +100,7 @@ void darkbtnClick()
         requestShutterDark();
         return;
     }
-    const QString list = saveActiveChannels(&files::SaveDark, global.DarkSaved);
+    const QString list = saveActiveDarks();
     inform(QStringLiteral("Dark data has been saved for: ") + list);
     if (driftCorrectionOn()) {
         global.DriftDarkSaved = true;

@@ -227,7 +227,7 @@ void SeriesPlottable::draw(QCPPainter *painter)
         area[area.size() - 2] = QPointF(points.back().x(), base);
         area[area.size() - 1] = QPointF(points.front().x(), base);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(s.color());
+        painter->setBrush(s.areaFill());
         painter->drawPolygon(area);
         QPen outline = pen;
         outline.setColor(s.color().darker(150));
@@ -468,6 +468,25 @@ void ChartSeries::setColor(const QColor &color)
 {
     m_color = color;
     lookChanged();
+}
+
+void ChartSeries::setAreaColor(const QColor &color)
+{
+    m_areaColor = color;
+    lookChanged();
+}
+
+void ChartSeries::setTransparency(int percent)
+{
+    m_transparency = std::clamp(percent, 0, 100);
+    lookChanged();
+}
+
+QColor ChartSeries::areaFill() const
+{
+    QColor fill = m_areaColor.isValid() ? m_areaColor : m_color;
+    fill.setAlpha(fill.alpha() * (100 - m_transparency) / 100);
+    return fill;
 }
 
 void ChartSeries::setTitle(const QString &title)

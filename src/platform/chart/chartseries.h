@@ -83,6 +83,15 @@ public:
     int pointerSize() const { return m_pointerSize; } // half the marker's width in pixels
     void setPointerSize(int halfWidth);
 
+    // Area series: the fill's colour (an invalid colour: the series' own) and how transparent the
+    // fill is, in percent (0 opaque .. 100 invisible); the outline keeps the series' colour.
+    QColor areaColor() const { return m_areaColor; }
+    void setAreaColor(const QColor &color);
+    int transparency() const { return m_transparency; }
+    void setTransparency(int percent);
+    // The colour the area is filled with.
+    QColor areaFill() const;
+
     // Curve fitting: the series shows the least-squares polynomial of that degree through the
     // source's points, at the source's x values (none when the points cannot fix the degree). It
     // is worked out before a paint, only while this series is visible and when the source or the
@@ -121,6 +130,8 @@ private:
     PointerStyle m_pointerStyle = PointerStyle::Rectangle;
     int m_pointerSize = 4;
     int m_drawnPoints = 0;
+    QColor m_areaColor;
+    int m_transparency = 0;
     unsigned m_revision = 0; // counts the changes of the points
     const ChartSeries *m_fitSource = nullptr;
     int m_fitDegree = 0;
