@@ -135,13 +135,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     TabIrrTimeSeries = pages[2];
     TabAutoAdjust = pages[3];
 
-    ChartCounts = new platform::Chart(TabIrrCalibration);
-    ChartCounts->setObjectName(QStringLiteral("ChartCounts"));
-    ChartCounts->bottomAxis().setTitle(QStringLiteral("Wavelength [nm]"));
-    ChartCounts->setVisible(false);
-    auto *calibration = new QVBoxLayout(TabIrrCalibration);
-    calibration->addWidget(ChartCounts, 1);
-    calibration->addStretch();
+    makeCalibrationPage();
 
     irrTimeNoDisplay = checkBox(QStringLiteral("irrTimeNoDisplay"),
                                 QStringLiteral("Display No Graphics To Speed Up Data Processing"), TabIrrTimeSeries);
@@ -361,6 +355,7 @@ void TirrSettingsForm::ShowPage(const QString &name)
 mainwindow::FormOutcome TirrSettingsForm::RunSettings()
 {
     const int result = platform::ShowModal(this);
+    FormClose();
     return {result, PageControl1->page(PageControl1->tabIndex())->objectName()};
 }
 

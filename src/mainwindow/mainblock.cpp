@@ -111,6 +111,7 @@ std::vector<FormEntry> FormList()
         registered("TlabchartF"),
         registered("TLampform"),
         registered("TFiberDialog"),
+        registered("TIntCalForm"),
         {QStringLiteral("TLADForm"), creator(LADForm)},
         {QStringLiteral("Txlautofrm"), creator(xlautofrm)},
         {QStringLiteral("TAutoSaveForm"), creator(AutoSaveForm)},

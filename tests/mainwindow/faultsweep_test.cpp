@@ -16,6 +16,7 @@
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
@@ -32,6 +33,8 @@
 #include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -82,6 +85,9 @@ public:
             // A new calibration line is saved into the settings folder.
             if (r.filter.startsWith(QLatin1String("Calibration files")))
                 return {platform::mrOk, QStringLiteral("line"), {}};
+            // An intensity calibration under the name offered, in the data folder.
+            if (r.filter.startsWith(QLatin1String("Fiber Calibration File")) && !r.fileName.isEmpty())
+                return {platform::mrOk, kit::JoinPath(r.value, r.fileName), {}};
             return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
@@ -178,6 +184,7 @@ private:
     void step(const std::function<void()> &command);
     void play();
     void storeToRam();
+    void intensityCalibration();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -268,6 +275,33 @@ void Session::storeToRam()
     pass(20);
 }
 
+// An intensity calibration of the first channel on a flat lamp: reference and dark taken, the
+// calibration saved to a file and into the device, the save dialog closed.
+void Session::intensityCalibration()
+{
+    using irradiance::irrSettingsForm;
+    using irradiance::IntCalForm;
+    if (!irrSettingsForm || !IntCalForm) {
+        m_step += 7;
+        return;
+    }
+    QFile lampFile(m_work + QStringLiteral("/flat.lmp"));
+    if (lampFile.open(QIODevice::WriteOnly))
+        lampFile.write("100 10\r\n2000 10\r\n");
+    lampFile.close();
+    core::global.LampFile = lampFile.fileName();
+    irrSettingsForm->edtDiameter->setText(QStringLiteral("600"));
+    step([] { irrSettingsForm->btnStartCalibrationClick(); });
+    pass(40);
+    step([] { irrSettingsForm->btnrefcalClick(); });
+    step([] { irrSettingsForm->btndarkcalClick(); });
+    step([] { irrSettingsForm->btnSaveCalibrationClick(); });
+    step([] { IntCalForm->SaveAsClick(); });
+    step([] { IntCalForm->btnSaveToEEPROMClick(); });
+    step([] { IntCalForm->btnCloseClick(); });
+    pass(20);
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
@@ -328,6 +362,8 @@ void Session::play()
         step("AutoscaleYaxis1Click");
         step("FunctionEntry1Click");  // writes "hcf.ini"
         storeToRam();
+        // An intensity calibration, saved to a file and into the EEPROM.
+        intensityCalibration();
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
             step("StartStopbuttonClick");
         m_stretchBegun = true;
@@ -441,6 +477,21 @@ void Session::check(Outcome &out) const
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "FBR" || ext == "DFR") {
+                // Four heading lines, a factor per pixel of the calibration row, the smoothing.
+                const QStringList lines = kit::ReadTextLines(path);
+                const int pixels = name.startsWith("SWB") ? 3648 : 2048;
+                if (lines.size() != 4 + pixels + 1)
+                    out.problems << name + QStringLiteral(" is not whole");
+                for (int p = 0; p < pixels && 4 + p < lines.size(); ++p) {
+                    float factor = 0;
+                    bool missing = false;
+                    kit::ParseFloatList(1, lines[4 + p], &factor, missing);
+                    if (missing) {
+                        out.problems << name + QStringLiteral(" lacks a factor");
+                        break;
+                    }
+                }
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
             } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
