@@ -1,5 +1,7 @@
 #include "irradiance/TirrSettingsForm.h"
 
+#include "irradiance/TIntCalForm.h"
+#include "irradiance/TLampform.h"
 #include "irradiance/irrchartsettings.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -184,6 +186,10 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
 
 TirrSettingsForm::~TirrSettingsForm()
 {
+    // The windows shown beside the calibration page belong to the main block, not to this form.
+    for (QWidget *window : {static_cast<QWidget *>(IntCalForm), static_cast<QWidget *>(Lampform)})
+        if (window && window->parentWidget() == this)
+            window->setParent(nullptr, Qt::Dialog);
     if (irrSettingsForm == this)
         irrSettingsForm = nullptr;
 }

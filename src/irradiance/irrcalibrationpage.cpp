@@ -25,6 +25,7 @@
 #include "state/windowmodel.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -98,6 +99,16 @@ bool lampCell(const platform::Grid &grid, int col, int row, double &value)
     } catch (const platform::EConvertError &) {
         return false;
     }
+}
+
+// A window shown beside the settings form while that form is modal takes input only as the
+// form's own window; the form gives it back before it goes (~TirrSettingsForm).
+void showBeside(QDialog *window, QWidget *form)
+{
+    if (window->parentWidget() != form)
+        window->setParent(form, Qt::Dialog);
+    window->show();
+    window->raise();
 }
 
 void prepareLampViewer()
@@ -209,10 +220,11 @@ void TirrSettingsForm::makeCalibrationPage()
     ChartCounts->leftAxis().setTitle(QStringLiteral("A/D Counts"));
     ChartCounts->leftAxis().setMinMax(-200, 17000);
     ChartCounts->setVisible(false);
+    ChartCounts->setLegendVisible(false);
     Series5 = &ChartCounts->addSeries(platform::SeriesKind::Line, QStringLiteral("Counts"));
     Series5->setColor(Qt::red);
     Series1 = &ChartCounts->addSeries(platform::SeriesKind::Line, QStringLiteral("Reference"));
-    Series1->setColor(Qt::white);
+    Series1->setColor(Qt::darkGray);
     Series2 = &ChartCounts->addSeries(platform::SeriesKind::Line, QStringLiteral("Dark"));
     Series2->setColor(QColor(0x40, 0x00, 0x40));
     Series3 = &ChartCounts->addSeries(platform::SeriesKind::Line, QStringLiteral("Transfer Function"));
@@ -525,10 +537,8 @@ void TirrSettingsForm::btnViewLampDataClick()
     LoadIrrad50Ini();
     edtLampFile->setText(global.LampFile);
     prepareLampViewer();
-    if (Lampform) {
-        Lampform->show();
-        Lampform->raise();
-    }
+    if (Lampform)
+        showBeside(Lampform, this);
 
     for (platform::ChartSeries *series : {Series5, Series1, Series2, Series3})
         series->clear();
@@ -767,8 +777,7 @@ void TirrSettingsForm::btnSaveCalibrationClick()
     IntCalForm->Edit4->setText(QFileInfo(g.LampFile).fileName().toLower());
     IntCalForm->Edit5->setText(QString::number(g.SmoothingPixels[ch]));
     IntCalForm->btnSaveToEEPROM->setVisible(true);
-    IntCalForm->show();
-    IntCalForm->raise();
+    showBeside(IntCalForm, this);
 }
 
 // --- calibrations from files and devices ------------------------------------------------------------

@@ -600,8 +600,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "written on the function entry's OK";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, and the modal forms it goes through (irradiance settings and fibre
-    // diameters, seven texts, and the function entry).
-    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
+    // diameters, seven texts, and the function entry); the intensity calibration's reference and
+    // dark reports, its file dialog with the question to replace the file of the recording
+    // before, and the report of the EEPROM store.
+    EXPECT_LE(clean.shown.size(), 18) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
