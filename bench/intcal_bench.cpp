@@ -1,7 +1,8 @@
 // The factors of an intensity calibration over 3648 pixels from a lamp table of 2499 rows in the
 // lamp viewer's grid, beside a plain pass over the same pixels in the same run (the net counts
 // summed). The lamp's row hint only moves forward, so the calibration stays linear in pixels plus
-// rows. Printed at the end: the time as a multiple of the plain pass.
+// rows (over half the pixels it takes about half the time). Printed at the end: the time as a
+// multiple of the plain pass.
 #include "allocationcount.h"
 #include "benchapplication.h"
 #include "irradiance/TLampform.h"
@@ -47,12 +48,14 @@ void prepare()
     }
 }
 
+// Over the first n pixels: half the pixels take about half the time when the walk is linear.
 void BM_ComputeCalibrationFactors(benchmark::State &state)
 {
     prepare();
-    bench::TimeCountingAllocations(state, [] { irradiance::ComputeCalibrationFactors(0, 0, kPixels - 1); });
+    const auto pixels = static_cast<int>(state.range(0));
+    bench::TimeCountingAllocations(state, [pixels] { irradiance::ComputeCalibrationFactors(0, 0, pixels - 1); });
 }
-BENCHMARK(BM_ComputeCalibrationFactors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeCalibrationFactors)->Arg(kPixels / 2)->Arg(kPixels)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPass(benchmark::State &state)
 {
