@@ -221,7 +221,7 @@ TEST_F(CalibrationPage, EditsClearTheReferenceAndDarkAndKeepTheirLimits)
 
     struct Case {
         const char *name;
-        QLineEdit *TirrSettingsFormEdit;
+        QLineEdit *edit;
         void (irradiance::TirrSettingsForm::*change)();
         const char *text;
         float time;
@@ -245,7 +245,7 @@ TEST_F(CalibrationPage, EditsClearTheReferenceAndDarkAndKeepTheirLimits)
         global.ReferenceSaved[0] = global.DarkSaved[0] = true;
         settings.Series1->add(500, 1);
         settings.Series2->add(500, 1);
-        c.TirrSettingsFormEdit->setText(QString::fromLatin1(c.text));
+        c.edit->setText(QString::fromLatin1(c.text));
         (settings.*c.change)();
         EXPECT_FLOAT_EQ(m.IntegrationTime, c.time) << c.name;
         EXPECT_EQ(m.NrOfAverages, c.averages) << c.name;
