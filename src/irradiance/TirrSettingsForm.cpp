@@ -1,5 +1,7 @@
 #include "irradiance/TirrSettingsForm.h"
 
+#include "irradiance/TIntCalForm.h"
+#include "irradiance/TLampform.h"
 #include "irradiance/irrchartsettings.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -135,13 +137,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     TabIrrTimeSeries = pages[2];
     TabAutoAdjust = pages[3];
 
-    ChartCounts = new platform::Chart(TabIrrCalibration);
-    ChartCounts->setObjectName(QStringLiteral("ChartCounts"));
-    ChartCounts->bottomAxis().setTitle(QStringLiteral("Wavelength [nm]"));
-    ChartCounts->setVisible(false);
-    auto *calibration = new QVBoxLayout(TabIrrCalibration);
-    calibration->addWidget(ChartCounts, 1);
-    calibration->addStretch();
+    makeCalibrationPage();
 
     irrTimeNoDisplay = checkBox(QStringLiteral("irrTimeNoDisplay"),
                                 QStringLiteral("Display No Graphics To Speed Up Data Processing"), TabIrrTimeSeries);
@@ -190,6 +186,10 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
 
 TirrSettingsForm::~TirrSettingsForm()
 {
+    // The windows shown beside the calibration page belong to the main block, not to this form.
+    for (QWidget *window : {static_cast<QWidget *>(IntCalForm), static_cast<QWidget *>(Lampform)})
+        if (window && window->parentWidget() == this)
+            window->setParent(nullptr, Qt::Dialog);
     if (irrSettingsForm == this)
         irrSettingsForm = nullptr;
 }
@@ -361,6 +361,7 @@ void TirrSettingsForm::ShowPage(const QString &name)
 mainwindow::FormOutcome TirrSettingsForm::RunSettings()
 {
     const int result = platform::ShowModal(this);
+    FormClose();
     return {result, PageControl1->page(PageControl1->tabIndex())->objectName()};
 }
 

@@ -9,9 +9,11 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +21,7 @@ class QPushButton;
 
 namespace platform {
 class Chart;
+class ChartSeries;
 class PageControl;
 class RadioGroup;
 } // namespace platform
@@ -41,8 +44,37 @@ public:
     QPushButton *btnSaveIrrTimeSettings;  // "Save ICF...", on the time-series page only
     QPushButton *btnLoadIrrTimeSettings;  // "Load ICF..."
 
-    // Calibration page: the lamp data, shown beside the lamp viewer.
+    // Calibration page: loading calibrations and the labels of the channels that hold one.
+    QPushButton *btnLoadCalibration;  // "&Load from File"
+    QPushButton *btnReadFromEeprom;   // "Load from &Eeprom"
+    std::array<QLabel *, 8> ChannelLabels{};  // M_Label, S1_Label .. S7_Label
+    std::array<QMenu *, 8> ChannelPopups{};   // PopupMenu_M .. PopupMenu_S7, one item each
+    // The calibration procedure.
+    QPushButton *Button1;     // "&Perform Intensity Calibration"
+    QGroupBox *GroupBox2;     // "Perform Intensity Calibration", hidden until Button1
+    QComboBox *ComboBox1;     // the channel to calibrate
+    QLineEdit *edtLampFile;
+    QPushButton *btnSelectLamp;
+    QPushButton *btnViewLampData;
+    QLineEdit *edtDiameter;   // µm
+    QPushButton *btnStartCalibration;
+    QPushButton *btnSaveCalibration;
+    QWidget *Panel2;          // hidden until a calibration starts
+    QPushButton *btnrefcal;
+    QPushButton *btndarkcal;
+    QLineEdit *edtInttime;    // window model "irrSettingsForm.edtInttime"
+    QLineEdit *edtAverage;    // "irrSettingsForm.edtAverage"
+    QPushButton *btnACcal;    // toggle, "irrSettingsForm.btnACcal"
+    QLineEdit *edtSmoothing;
+    // The counts, reference, dark and transfer function (or lamp data) of the calibration.
     platform::Chart *ChartCounts;
+    platform::ChartSeries *Series5;  // live counts
+    platform::ChartSeries *Series1;  // reference
+    platform::ChartSeries *Series2;  // dark
+    platform::ChartSeries *Series3;  // transfer function or lamp data
+    QLabel *lblSaturated;
+    QLabel *lblView;          // "View channel:", shown with ComboBox2 for two calibrations or more
+    QComboBox *ComboBox2;
     // Time-series page: "Display No Graphics To Speed Up Data Processing", disabled while an
     // irradiance time series runs; no page can be chosen then.
     QCheckBox *irrTimeNoDisplay;
@@ -116,6 +148,56 @@ public:
     void LoadIrrChartSettings();
     void SaveIrrChartSettings();
 
+    // --- the calibration page (irrcalibrationpage.cpp) ---
+    // Where a channel's calibration came from, as its label shows it.
+    struct CalibrationLabel {
+        bool shown = false;         // stays shown for the rest of the run
+        QString hint;               // "Loaded from EEprom", "Loaded from File: <name>", ...
+        bool popupEnabled = false;  // the right click offers the store into the EEPROM
+        QString popupItem;          // "Save <name> to EEprom for channel: <channel>"
+    };
+    const CalibrationLabel &calibrationLabel(int ch) const;
+    void setLabelHint(int ch, const QString &hint);
+    // Shows the channel's label (captions of all eight: the channel names).
+    void showChannelLabel(int ch);
+    // The store from the label's pop-up menu, enabled with the item's caption, or disabled.
+    void enableLabelPopup(int ch, const QString &fileName);
+    void disableLabelPopup(int ch);
+
+    // Readies the page each time the application is opened; takes every device's stored
+    // calibration into memory the first time.
+    void PrepareIrradianceSettings();
+    // The transfer function 1/factor of the channel on ChartCounts; ranges: the axes' ranges,
+    // format: the left axis labels' format (exponents for a maximum at or below 0.001 or from 1e6).
+    void PlotTransferFunction(int ch, bool ranges, bool format);
+    // The channel chosen in ComboBox1 (the calibration's channel).
+    int calibrationChannel() const;
+    // ComboBox2 anew: every channel whose label is shown; the view choice shown for two or more.
+    void listShownCalibrations();
+    void Button1Click();
+    void btnSelectLampClick();
+    void btnViewLampDataClick();
+    void btnStartCalibrationClick();
+    void btnSaveCalibrationClick();
+    void btnrefcalClick();
+    void btndarkcalClick();
+    void btnACcalClick();
+    void edtInttimeChange();
+    void edtAverageChange();
+    void edtSmoothingChange();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void btnLoadCalibrationClick();
+    void btnReadFromEepromClick();
+    void SaveCalibrationToEEprom(int ch);
+    // The scan road's hand-offs while a calibration measures.
+    void UpdateCalibrationCounts();
+    void RefillCalibrationDark();
+    // The irradiance mode command took the device's calibration of the channel.
+    void CalibrationLoadedFromEEprom(int ch);
+    // The form closes: the calibration and the auto-adjust dark stop measuring.
+    void FormClose();
+
     void PageControl1Changing(int current, int target, bool &allowChange);
     void PageControl1Change();
     void okBtnClick();
@@ -131,6 +213,12 @@ public:
 
 private:
     QWidget *makeChartPage();
+    void makeCalibrationPage();
+    void applyCalibrationLabel(int ch);
+    void fillCalibrationEdits(int ch);
+    void plotSpectrum(platform::ChartSeries &series, int ch, const std::vector<double> &values);
+    void countsAxes(int ch);
+    void bindCalibrationEdits();
     void showTabLock();
     void applyChartVisibility();
     // One line of "irrchart.ini" onto the page, as a user's change would.
@@ -143,6 +231,10 @@ private:
     // page (empty: not locked).
     std::array<int32_t, 3> m_lockedTabIndex{1, 2, 3};
     std::array<QString, 4> m_lockedTabName;
+
+    std::array<CalibrationLabel, 8> m_calibrationLabels{};
+    bool m_fillingEdits = false;
+    std::vector<double> m_countsX, m_countsY;
 };
 
 extern TirrSettingsForm *irrSettingsForm;

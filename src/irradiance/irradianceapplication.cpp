@@ -1,6 +1,7 @@
 #include "irradiance/irradianceapplication.h"
 
 #include "irradiance/TFiberDialog.h"
+#include "irradiance/TIntCalForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
@@ -20,7 +21,30 @@ core::HookRegistration InstallIrradianceHooks()
     r.install(&core::Hooks::GetIrrChartChannel, []() -> int16_t {
         return irrSettingsForm ? irrSettingsForm->GetIrrChartChannel() : core::global.NrOfChannels;
     });
+    r.install(&core::Hooks::UpdateCalibrationCounts, [] {
+        if (irrSettingsForm)
+            irrSettingsForm->UpdateCalibrationCounts();
+    });
+    r.install(&core::Hooks::RefillIrrCalibrationDark, [] {
+        if (irrSettingsForm)
+            irrSettingsForm->RefillCalibrationDark();
+    });
+    r.install(&core::Hooks::IrrCalLoadedFromEEprom, [](int channel) {
+        if (irrSettingsForm)
+            irrSettingsForm->CalibrationLoadedFromEEprom(channel);
+    });
     return r;
+}
+
+void IrradianceApplicationEntry::PrepareIrradianceSettings()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->PrepareIrradianceSettings();
+}
+
+bool IrradianceApplicationEntry::ChannelLabelVisible(int channel)
+{
+    return irrSettingsForm && irrSettingsForm->calibrationLabel(channel).shown;
 }
 
 void IrradianceApplicationEntry::ShowSettingsPage(const QString &page)
@@ -114,6 +138,7 @@ void RegisterIrradiance()
     registered = true;
     mainwindow::RegisterForm(QStringLiteral("TLampform"), mainwindow::FactoryOf<TLampform>());
     mainwindow::RegisterForm(QStringLiteral("TFiberDialog"), mainwindow::FactoryOf<TFiberDialog>());
+    mainwindow::RegisterForm(QStringLiteral("TIntCalForm"), mainwindow::FactoryOf<TIntCalForm>());
     mainwindow::RegisterForm(QStringLiteral("TirrSettingsForm"), mainwindow::FactoryOf<TirrSettingsForm>());
     mainwindow::RegisterApplicationStart(startIrradiance);
 }

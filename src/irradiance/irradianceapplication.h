@@ -6,20 +6,22 @@
 
 namespace irradiance {
 
-// The scan road's question which channel the irradiance chart measures.
+// The scan road's question which channel the irradiance chart measures, and its hand-offs to the
+// intensity calibration: the live counts, the dark taken by the shutter, the calibration the
+// irradiance mode took from a device.
 core::HookRegistration InstallIrradianceHooks();
 
-// The main window's commands into the irradiance application. The settings form's frame and
-// chart page, the lamp table and the fibre diameters are built; the calibration, automatic
-// integration time, time series, chart window and output selection do nothing yet (no channel
-// label shows, nothing is stored, no output selection is open).
+// The main window's commands into the irradiance application. The settings form's frame,
+// calibration and chart pages, the lamp table and the fibre diameters are built; the automatic
+// integration time, time series, chart window and output selection do nothing yet (nothing is
+// stored, no output selection is open).
 class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
 public:
     void EnableIrrTimeControls() override {}
-    void PrepareIrradianceSettings() override {}
+    void PrepareIrradianceSettings() override;
     void ShowSettingsPage(const QString &page) override;
     void HideTimeSettingsButtons() override;
-    bool ChannelLabelVisible(int) override { return false; }
+    bool ChannelLabelVisible(int channel) override;
     mainwindow::FormOutcome RunSettings() override;
     void SaveAutoAdjustSettings() override {}
     void SaveIrrChartSettings() override;

@@ -112,6 +112,7 @@ std::vector<FormEntry> FormList()
         registered("TKalform"),
         registered("TLampform"),
         registered("TFiberDialog"),
+        registered("TIntCalForm"),
         registered("Tcooreftableform"),
         registered("TColorExistsF"),
         registered("Tfinddlg"),

@@ -137,8 +137,10 @@
     X(AutoSaveForm_Label2, "AutoSaveForm.Label2") \
     X(Chart1_BottomAxis_Grid, "Chart1.BottomAxis.Grid") \
     X(Chart1_LeftAxis_Grid, "Chart1.LeftAxis.Grid") \
+    X(irrchartF_btnACcal, "irrchartF.btnACcal") \
     X(irrchartF_edtAverage, "irrchartF.edtAverage") \
     X(irrchartF_edtInttime, "irrchartF.edtInttime") \
+    X(irrSettingsForm_btnACcal, "irrSettingsForm.btnACcal") \
     X(irrSettingsForm_edtAverage, "irrSettingsForm.edtAverage") \
     X(irrSettingsForm_edtInttime, "irrSettingsForm.edtInttime") \
     X(LADForm_rdgChannel, "LADForm.rdgChannel")

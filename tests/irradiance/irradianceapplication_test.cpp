@@ -1,6 +1,7 @@
 #include "core/device/TfrmSelectPort.h"
 #include "device_fixture.h"
 #include "irradiance/TFiberDialog.h"
+#include "irradiance/TIntCalForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
@@ -24,8 +25,8 @@ TEST_F(IrradianceApplication, ItsFormsTakeTheirPlacesInTheFormList)
     for (const mainwindow::FormEntry &form : mainwindow::FormList())
         names << form.className;
     EXPECT_EQ(names.removeDuplicates(), 0);
-    const QStringList order{"TExttrigF", "TLampform",        "TFiberDialog",           "TLADForm",
-                            "TsatlogF",  "TirrSettingsForm", "TSelectSpectrometerForm"};
+    const QStringList order{"TExttrigF", "TLampform",        "TFiberDialog",           "TIntCalForm",
+                            "TLADForm",  "TsatlogF",         "TirrSettingsForm",       "TSelectSpectrometerForm"};
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
 }
@@ -43,6 +44,7 @@ TEST_F(IrradianceApplication, TheProgramRunsWithItsEntryAndHookUntilTheFormsAreF
             return;
         started = hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == core::global.NrOfChannels &&
                   irradiance::irrSettingsForm && irradiance::Lampform && irradiance::FiberDialog &&
+                  irradiance::IntCalForm &&
                   dynamic_cast<irradiance::IrradianceApplicationEntry *>(mainwindow::Form1->entries().irradiance);
         poster.stop();
         platform::PostMessage(mainwindow::Form1, platform::WM_CLOSE, 0, 0);

@@ -19,6 +19,7 @@
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
@@ -39,6 +40,8 @@
 #include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -93,6 +96,9 @@ public:
             // The stray-light report goes into the data folder.
             if (r.filter.startsWith(QLatin1String("Rich Text Format files")))
                 return {platform::mrOk, core::global.DataDir + QStringLiteral("stray"), {}};
+            // An intensity calibration under the name offered, in the data folder.
+            if (r.filter.startsWith(QLatin1String("Fiber Calibration File")) && !r.fileName.isEmpty())
+                return {platform::mrOk, kit::JoinPath(r.value, r.fileName), {}};
             return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
@@ -203,6 +209,7 @@ private:
     void play();
     void storeToRam();
     void productionForms();
+    void intensityCalibration();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -324,6 +331,33 @@ void Session::productionForms()
     pass(20);
 }
 
+// An intensity calibration of the first channel on a flat lamp: reference and dark taken, the
+// calibration saved to a file and into the device, the save dialog closed.
+void Session::intensityCalibration()
+{
+    using irradiance::irrSettingsForm;
+    using irradiance::IntCalForm;
+    if (!irrSettingsForm || !IntCalForm) {
+        m_step += 7;
+        return;
+    }
+    QFile lampFile(m_work + QStringLiteral("/flat.lmp"));
+    if (lampFile.open(QIODevice::WriteOnly))
+        lampFile.write("100 10\r\n2000 10\r\n");
+    lampFile.close();
+    core::global.LampFile = lampFile.fileName();
+    irrSettingsForm->edtDiameter->setText(QStringLiteral("600"));
+    step([] { irrSettingsForm->btnStartCalibrationClick(); });
+    pass(40);
+    step([] { irrSettingsForm->btnrefcalClick(); });
+    step([] { irrSettingsForm->btndarkcalClick(); });
+    step([] { irrSettingsForm->btnSaveCalibrationClick(); });
+    step([] { IntCalForm->SaveAsClick(); });
+    step([] { IntCalForm->btnSaveToEEPROMClick(); });
+    step([] { IntCalForm->btnCloseClick(); });
+    pass(20);
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
@@ -384,6 +418,8 @@ void Session::play()
         step("AutoscaleYaxis1Click");
         step("FunctionEntry1Click");  // writes "hcf.ini"
         storeToRam();
+        // An intensity calibration, saved to a file and into the EEPROM.
+        intensityCalibration();
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
             step("StartStopbuttonClick");
         m_stretchBegun = true;
@@ -527,6 +563,21 @@ void Session::check(Outcome &out) const
             } else if (ext == "RTF") {
                 if (!contentOf(path).endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "FBR" || ext == "DFR") {
+                // Four heading lines, a factor per pixel of the calibration row, the smoothing.
+                const QStringList lines = kit::ReadTextLines(path);
+                const int pixels = name.startsWith("SWB") ? 3648 : 2048;
+                if (lines.size() != 4 + pixels + 1)
+                    out.problems << name + QStringLiteral(" is not whole");
+                for (int p = 0; p < pixels && 4 + p < lines.size(); ++p) {
+                    float factor = 0;
+                    bool missing = false;
+                    kit::ParseFloatList(1, lines[4 + p], &factor, missing);
+                    if (missing) {
+                        out.problems << name + QStringLiteral(" lacks a factor");
+                        break;
+                    }
+                }
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
             } else if (ext == "PCT") {
@@ -669,8 +720,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // product table and its replacement question); the production forms' seven: the stray-light
     // report's file dialog and its question to replace the seed run's report, the detector test
     // window with its gain warning, and the dynamic dark correction that the detector test's
-    // item switches off (its question and reminder) and on again (a reminder).
-    EXPECT_LE(clean.shown.size(), 23) << clean.shown.join('\n').toStdString();
+    // item switches off (its question and reminder) and on again (a reminder); the intensity
+    // calibration's reference and dark reports, its file dialog with the question to replace the
+    // file of the recording before, and the report of the EEPROM store.
+    EXPECT_LE(clean.shown.size(), 28) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

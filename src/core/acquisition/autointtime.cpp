@@ -150,11 +150,10 @@ void ShowResult(uint8_t ch, Variant variant)
     const QString averages = QString::number(m.NrOfAverages);
     WindowModel &model = MainUi();
     if (variant != Variant::Main) {
-        const QString form = variant == Variant::IntensityCalibration ? QStringLiteral("irrSettingsForm.")
-                                                                       : QStringLiteral("irrchartF.");
-        model.setText(form + QStringLiteral("edtInttime"), time);
-        model.setText(form + QStringLiteral("edtAverage"), averages);
-        model.setChecked(form + QStringLiteral("btnACcal"), false);
+        const bool calibration = variant == Variant::IntensityCalibration;
+        model.setText(calibration ? ui::irrSettingsForm_edtInttime : ui::irrchartF_edtInttime, time);
+        model.setText(calibration ? ui::irrSettingsForm_edtAverage : ui::irrchartF_edtAverage, averages);
+        model.setChecked(calibration ? ui::irrSettingsForm_btnACcal : ui::irrchartF_btnACcal, false);
     }
     model.setText(ui::EditIntTime, time);
     model.setText(ui::editAverage, averages);

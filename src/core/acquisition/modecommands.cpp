@@ -95,21 +95,51 @@ void switchToRatioMode(uint8_t mode, const QString &button, const QString &modeN
     switchTo(mode, button, title, SavedGraphs::KeepForThinLayer);
 }
 
-// The intensity calibration stored in the device becomes the channel's calibration in use.
+// The intensity calibration stored in the device becomes the channel's calibration in use; a
+// channel without one is told that its irradiance is zero.
 void takeCalibrationFromDevice(int ch)
 {
     Global &g = global;
-    const DeviceConfig &c = g.DeviceConfigs[ch];
-    // Compared in the record's single precision: 0.001 itself means no calibration.
-    const float intTime = c.IrrCalIntTime;
-    if (intTime <= 0.001f || c.CalFiberDiameter <= 1) {
+    if (!TakeIntensityCalibrationFromDevice(ch)) {
         platform::MessageDlg(QStringLiteral("No Intensity Calibration performed or loaded for spectrometerchannel ") +
                                  QString::number(ch) + QStringLiteral(". Data will be set to zero ") +
                                  QStringLiteral("for this channel"),
                              platform::MsgDlgType::Warning, platform::mbOK);
         return;
     }
-    g.IntCalIntegrationTime[ch] = intTime;
+    CallHook(hooks.IrrCalLoadedFromEEprom, ch);
+    if (!g.DarkSaved[ch])
+        platform::MessageDlg(QStringLiteral("Dark data has not been saved for ") + g.ChannelNames[ch] +
+                                 QStringLiteral(". Block the light input, then Save Dark ") +
+                                 QStringLiteral("by clicking the black button"),
+                             platform::MsgDlgType::Information, platform::mbOK);
+}
+
+} // namespace
+
+bool DeviceHoldsIntensityCalibration(int ch)
+{
+    if (ch < 0 || ch >= MaxChannels)
+        return false;
+    const DeviceConfig &c = global.DeviceConfigs[ch];
+    // Compared in the record's single precision: 0.001 itself means no calibration.
+    const float intTime = c.IrrCalIntTime;
+    return intTime > 0.001f && c.CalFiberDiameter > 1;
+}
+
+void ShowSmoothingPanels()
+{
+    for (int bar = 0; bar < MaxChannels; ++bar)
+        MainUi().setPanelText(StatusBarName(bar), 3, QStringLiteral("Smoothing: %1").arg(global.SmoothingPixels[bar]));
+}
+
+bool TakeIntensityCalibrationFromDevice(int ch)
+{
+    if (!DeviceHoldsIntensityCalibration(ch))
+        return false;
+    Global &g = global;
+    const DeviceConfig &c = g.DeviceConfigs[ch];
+    g.IntCalIntegrationTime[ch] = c.IrrCalIntTime;
     g.FiberDiameter[ch] = static_cast<int32_t>(c.CalFiberDiameter);
     std::vector<float> &calibration = g.IntensityCalibration[ch];
     const int pixels = std::min<int>({c.NrPixels, MaxPixels, static_cast<int>(calibration.size()),
@@ -120,17 +150,9 @@ void takeCalibrationFromDevice(int ch)
     g.IrrCalSmoothingPixels[ch] = smoothing;
     g.SmoothingPixels[ch] = smoothing;
     g.IntensityCalibrated[ch] = true;
-    for (int bar = 0; bar < MaxChannels; ++bar)
-        MainUi().setPanelText(StatusBarName(bar), 3, QStringLiteral("Smoothing: %1").arg(g.SmoothingPixels[bar]));
-    CallHook(hooks.IrrCalLoadedFromEEprom, ch);
-    if (!g.DarkSaved[ch])
-        platform::MessageDlg(QStringLiteral("Dark data has not been saved for ") + g.ChannelNames[ch] +
-                                 QStringLiteral(". Block the light input, then Save Dark ") +
-                                 QStringLiteral("by clicking the black button"),
-                             platform::MsgDlgType::Information, platform::mbOK);
+    ShowSmoothingPanels();
+    return true;
 }
-
-} // namespace
 
 QString LeftAxisTitle(uint8_t mode)
 {

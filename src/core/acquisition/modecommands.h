@@ -25,6 +25,16 @@ void AbsorbanceMode1Click();
 void TransmittanceMode1Click();  // Transbutton's or btnReflec's command, whichever is shown
 void IrradianceMode1Click();
 
+// The device's configuration holds an intensity calibration: an integration time above 0.001 ms
+// and a diameter of 2 µm or more.
+bool DeviceHoldsIntensityCalibration(int ch);
+// Takes the calibration the channel's device holds into memory (factors of its pixels, at most
+// MaxPixels; integration time, diameter, smoothing), marks the channel calibrated and shows the
+// smoothing panels; false, changing nothing, when the device holds none.
+bool TakeIntensityCalibrationFromDevice(int ch);
+// Panel 3 of the eight status bars: "Smoothing: " and the channel's smoothing pixels.
+void ShowSmoothingPanels();
+
 // Setup, Options, "&View Reflectance instead of Transmittance".
 void DisplayReflectanceMode1Click();
 

@@ -93,6 +93,15 @@ void ChartAxis::setTitle(const QString &title)
     m_chart.d->markDirty();
 }
 
+void ChartAxis::setLabelFormat(const QString &format)
+{
+    m_labelFormat = format;
+    const bool exponent = format.contains(QLatin1String("E+0"));
+    m_axis->setNumberFormat(exponent ? QStringLiteral("eb") : QStringLiteral("gb"));
+    m_axis->setNumberPrecision(exponent ? 1 : 6);
+    m_chart.d->markDirty();
+}
+
 int ChartAxis::titleFontSize() const { return m_axis->labelFont().pointSize(); }
 
 void ChartAxis::setTitleFontSize(int points)

@@ -43,6 +43,10 @@ public:
     void setGridVisible(bool visible);
     // Colour of the tick labels, the title and the ticks.
     void setForegroundColor(const QColor &color);
+    // Number format of the tick labels: "#,##0.###" plain (the default), or a format holding
+    // "E+0" for exponent labels with one decimal ("1.5x10^-4").
+    QString labelFormat() const { return m_labelFormat; }
+    void setLabelFormat(const QString &format);
 
     // Chart pixel of a value (x for a horizontal axis, y for a vertical one), and back. Values
     // off a logarithmic scale (<= 0) land far outside the plot area.
@@ -58,6 +62,7 @@ private:
     void pushRange();
 
     Chart &m_chart;
+    QString m_labelFormat = QStringLiteral("#,##0.###");
     AxisId m_id;
     QCPAxis *m_axis;
     double m_min = 0, m_max = 10;

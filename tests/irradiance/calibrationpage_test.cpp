@@ -1,0 +1,333 @@
+#include "intcal_fixture.h"
+
+#include "core/acquisition/startstop.h"
+#include "core/device/detectorlimits.h"
+#include "irradiance/intcal.h"
+#include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace calibrationpage_test {
+
+using core::global;
+using core::MainUi;
+namespace virt = platform::virt;
+
+class CalibrationPage : public irradiancetest::IntCalFixture {
+protected:
+    QString panel(int ch, int index) const { return MainUi().panelText(core::StatusBarName(ch), index); }
+    bool tabChoosable(int tab)
+    {
+        bool allow = false;
+        settings.PageControl1Changing(0, tab, allow);
+        return allow;
+    }
+    // A lamp file of four points in the test's folder.
+    QString writeLamp()
+    {
+        const QString path = dir.file(QStringLiteral("Halogen.LMP"));
+        write(path, "400 10\r\n500 20\r\n600 40\r\n700 30\r\n");
+        return path;
+    }
+};
+
+// Virtual instruments on both sides of the thresholds: only a device with an integration time
+// above 0.001 ms and a diameter of 2 µm or more counts as calibrated.
+TEST_F(CalibrationPage, PrepareTakesTheStoredCalibrationsOnceAndShowsThem)
+{
+    startWith({instrument("VA"), instrument("VB"), instrument("VC"), instrument("VD")}, [] {
+        storeCalibration("VA", 100.0f, 400, 4.0f, 3);
+        storeCalibration("VB", 0.001f, 400, 4.0f);
+        storeCalibration("VC", 50.0f, 2, 2000.0f, 5);
+        storeCalibration("VD", 100.0f, 1, 4.0f);
+    });
+    ASSERT_EQ(global.NrOfChannels, 4);
+    core::StartStopbuttonClick(false);
+    ASSERT_TRUE(core::StartStopShowsStop());
+    virt::ClearCallLog();
+    EXPECT_FALSE(tabChoosable(1));
+
+    entry.PrepareIrradianceSettings();
+
+    EXPECT_FALSE(core::StartStopShowsStop());
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(calls(QStringLiteral("QVX_StopMeasure")).size(), 4);
+    EXPECT_EQ(global.IntensityCalibrated, (core::PerChannel<bool>{true, false, true, false}));
+    EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[0], 100.0f);
+    EXPECT_EQ(global.FiberDiameter[2], 2);
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[2][0], 2000.0f);
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[2][2047], 2000.0f);
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[2][2048], 0.0f) << "past the device's pixels";
+    EXPECT_EQ(global.SmoothingPixels[0], 3);
+    EXPECT_EQ(global.IrrCalSmoothingPixels[2], 5);
+    for (int ch = 0; ch < 4; ++ch) {
+        const bool calibrated = ch == 0 || ch == 2;
+        EXPECT_EQ(entry.ChannelLabelVisible(ch), calibrated) << ch;
+        EXPECT_EQ(settings.calibrationLabel(ch).hint, calibrated ? "Loaded from EEprom" : "") << ch;
+        EXPECT_FALSE(settings.calibrationLabel(ch).popupEnabled) << ch;
+        EXPECT_EQ(settings.ChannelLabels[ch]->text(), global.ChannelNames[ch]);
+    }
+    EXPECT_EQ(panel(0, 3), "Smoothing: 3");
+    EXPECT_EQ(panel(2, 3), "Smoothing: 5");
+    EXPECT_TRUE(tabChoosable(1));
+    EXPECT_TRUE(tabChoosable(3));
+
+    // Two calibrations: the view choice lists both, the last drawn chosen.
+    ASSERT_EQ(settings.ComboBox2->count(), 2);
+    EXPECT_EQ(settings.ComboBox2->itemText(0), global.ChannelNames[0]);
+    EXPECT_EQ(settings.ComboBox2->currentText(), global.ChannelNames[2]);
+    EXPECT_TRUE(settings.ComboBox2->isVisibleTo(&settings));
+    EXPECT_TRUE(settings.lblView->isVisibleTo(&settings));
+
+    // Its transfer function: 1/2000 at every measured pixel, exponent labels below 0.001.
+    platform::Chart &chart = *settings.ChartCounts;
+    const core::MeasConfig &m = global.MeasConfigs[2];
+    ASSERT_EQ(settings.Series3->count(), m.StopPixel - m.StartPixel + 1);
+    EXPECT_DOUBLE_EQ(settings.Series3->x(0), global.WavelengthData[2][m.StartPixel]);
+    EXPECT_DOUBLE_EQ(settings.Series3->y(0), 1.0 / 2000.0f);
+    EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 1.05 / 2000.0f);
+    EXPECT_EQ(chart.leftAxis().labelFormat(), "#.0 \"x10\" E+0");
+    EXPECT_EQ(chart.leftAxis().title(), global.ChannelNames[2] + " Transfer Function [(\u00B5W/cm\u00B2)/counts]");
+    EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), global.WavelengthData[2][m.StartPixel]);
+    EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), global.WavelengthData[2][m.StopPixel]);
+    EXPECT_TRUE(chart.isVisibleTo(&settings));
+
+    // The other one, chosen: plain labels for 0.25.
+    settings.ComboBox2->setCurrentIndex(0);
+    settings.ComboBox2Change();
+    EXPECT_DOUBLE_EQ(settings.Series3->y(0), 0.25);
+    EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 1.05 * 0.25);
+    EXPECT_EQ(chart.leftAxis().labelFormat(), "#,##0.###");
+
+    // Prepared again in the same run, the labels stay and nothing is taken anew.
+    global.IntensityCalibration[0][0] = 7.0f;
+    entry.PrepareIrradianceSettings();
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[0][0], 7.0f);
+    EXPECT_TRUE(entry.ChannelLabelVisible(0));
+    EXPECT_TRUE(chart.isVisibleTo(&settings));
+}
+
+TEST_F(CalibrationPage, TheProcedurePlotsTheLampAndTheLiveCountsAndTakesAReferenceAndADark)
+{
+    startWith({instrument("VA"), instrument("VB")});
+    writeLamp();
+    entry.PrepareIrradianceSettings();
+    settings.Button1Click();
+    EXPECT_TRUE(settings.GroupBox2->isVisibleTo(&settings));
+
+    dialogs.answerFiles("Select Lamp Calibration File", {dir.file("Halogen.LMP")});
+    settings.btnSelectLampClick();
+    EXPECT_EQ(global.LampFile, dir.file("Halogen.LMP"));
+    EXPECT_EQ(settings.edtLampFile->text(), dir.file("Halogen.LMP"));
+    EXPECT_EQ(lamp.StringGrid1->cell(1, 2), "20.00000");
+
+    settings.btnViewLampDataClick();
+    ASSERT_EQ(settings.Series3->count(), 4);
+    EXPECT_DOUBLE_EQ(settings.Series3->y(2), 40);
+    EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), 42);
+    EXPECT_EQ(settings.ChartCounts->leftAxis().title(), "Intensity [\u00B5W/cm\u00B2]");
+
+    // The second channel, with the saved dark subtracted by the main window.
+    settings.ComboBox1->setCurrentIndex(1);
+    settings.ComboBox1Change();
+    EXPECT_EQ(global.IntCalChannel, 1);
+    EXPECT_EQ(settings.ChartCounts->leftAxis().title(), "A/D Counts " + global.ChannelNames[1]);
+    EXPECT_EQ(settings.Series3->count(), 0) << "the title is no longer the lamp's";
+    settings.btnStartCalibrationClick();
+    EXPECT_TRUE(global.IntCalRunning);
+    EXPECT_TRUE(settings.Panel2->isVisibleTo(&settings));
+    EXPECT_TRUE(core::StartStopShowsStop());
+    const core::MeasConfig &m = global.MeasConfigs[1];
+    EXPECT_EQ(settings.edtInttime->text(), kit::FixedText(m.IntegrationTime, 2));
+    EXPECT_EQ(settings.edtAverage->text(), QString::number(m.NrOfAverages));
+    EXPECT_EQ(settings.Series3->count(), 0);
+    EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), global.HighResAdc ? 70000 : 17000);
+
+    pass(100);
+    const int pixels = m.StopPixel - m.StartPixel + 1;
+    ASSERT_EQ(settings.Series5->count(), pixels);
+    EXPECT_DOUBLE_EQ(settings.Series5->y(500), global.ScopeData[1][m.StartPixel + 500]);
+
+    dialogs.answer("Reference data has been saved for: " + global.ChannelNames[1]);
+    settings.btnrefcalClick();
+    EXPECT_TRUE(global.ReferenceSaved[1]);
+    EXPECT_EQ(settings.Series1->count(), pixels);
+    EXPECT_TRUE(kit::FileExists(global.DataDir + "VB.REF"));
+
+    dialogs.answer("Dark data has been saved for: " + global.ChannelNames[1]);
+    settings.btndarkcalClick();
+    EXPECT_TRUE(global.DarkSaved[1]);
+    const double dark = global.DarkData[1][m.StartPixel + 500];
+    EXPECT_DOUBLE_EQ(settings.Series2->y(500), dark);
+
+    // With the saved dark subtracted, the plot adds it back: the raw counts are shown.
+    MainUi().setChecked(ui::SubtractSavedDark1, true);
+    pass(100);
+    EXPECT_TRUE(global.SavedDarkSubtracted[1]);
+    EXPECT_DOUBLE_EQ(settings.Series5->y(500), global.ScopeData[1][m.StartPixel + 500] + dark);
+
+    // On another page the plot rests.
+    settings.Series5->clear();
+    settings.ShowPage(QStringLiteral("TabIrrChart"));
+    pass(100);
+    EXPECT_EQ(settings.Series5->count(), 0);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(CalibrationPage, ADarkByTheShutterIsTakenTwoScansLaterAndRedrawn)
+{
+    auto shuttered = instrument("VA");
+    shuttered.shutterOnOutput3 = true;
+    startWith({shuttered});
+    global.ShutterDark = true;
+    entry.PrepareIrradianceSettings();
+    settings.btnStartCalibrationClick();
+    pass(60);
+    settings.btndarkcalClick();
+    EXPECT_EQ(virt::DigitalOutput("VA", 3), 0) << "shutter closed";
+    EXPECT_FALSE(global.DarkSaved[0]);
+    EXPECT_EQ(settings.Series2->count(), 0);
+    // The dark is taken from the second scan after the shutter closed.
+    for (int i = 0; i < 20 && !global.DarkSaved[0]; ++i)
+        pass(15);
+    ASSERT_TRUE(global.DarkSaved[0]);
+    EXPECT_EQ(virt::DigitalOutput("VA", 3), 1) << "open again";
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    ASSERT_EQ(settings.Series2->count(), m.StopPixel - m.StartPixel + 1);
+    EXPECT_DOUBLE_EQ(settings.Series2->y(10), global.DarkData[0][m.StartPixel + 10]);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(CalibrationPage, EditsClearTheReferenceAndDarkAndKeepTheirLimits)
+{
+    startWith({instrument("VA")});
+    entry.PrepareIrradianceSettings();
+    settings.btnStartCalibrationClick();
+    const float minimum = core::MinIntegrationTime(0);
+    const float maximum = core::MaxIntegrationTime(0);
+    core::MeasConfig &m = global.MeasConfigs[0];
+    m.NrOfAverages = 1;
+    global.SmoothingPixels[0] = 0;
+    dialogs.acceptMessages(true);
+
+    struct Case {
+        const char *name;
+        QLineEdit *edit;
+        void (irradiance::TirrSettingsForm::*change)();
+        const char *text;
+        float time;
+        uint32_t averages;
+        int16_t smoothing;
+    };
+    using F = irradiance::TirrSettingsForm;
+    const Case cases[] = {
+        {"a time", settings.edtInttime, &F::edtInttimeChange, " 25,5 ", 25.5f, 1, 0},
+        {"a time below the minimum", settings.edtInttime, &F::edtInttimeChange, "0.0001", minimum, 1, 0},
+        {"a time above the maximum", settings.edtInttime, &F::edtInttimeChange, "9999999", maximum, 1, 0},
+        {"no number keeps the time", settings.edtInttime, &F::edtInttimeChange, "abc", maximum, 1, 0},
+        {"averages", settings.edtAverage, &F::edtAverageChange, "7", maximum, 7, 0},
+        {"no averages become one", settings.edtAverage, &F::edtAverageChange, "-3", maximum, 1, 0},
+        {"no integer keeps the averages", settings.edtAverage, &F::edtAverageChange, "2.5", maximum, 1, 0},
+        {"smoothing", settings.edtSmoothing, &F::edtSmoothingChange, "12", maximum, 1, 12},
+        {"smoothing above 100", settings.edtSmoothing, &F::edtSmoothingChange, "150", maximum, 1, 100},
+        {"no integer keeps the smoothing", settings.edtSmoothing, &F::edtSmoothingChange, "x", maximum, 1, 100},
+    };
+    for (const Case &c : cases) {
+        global.ReferenceSaved[0] = global.DarkSaved[0] = true;
+        settings.Series1->add(500, 1);
+        settings.Series2->add(500, 1);
+        c.edit->setText(QString::fromLatin1(c.text));
+        (settings.*c.change)();
+        EXPECT_FLOAT_EQ(m.IntegrationTime, c.time) << c.name;
+        EXPECT_EQ(m.NrOfAverages, c.averages) << c.name;
+        EXPECT_EQ(global.SmoothingPixels[0], c.smoothing) << c.name;
+        EXPECT_FALSE(global.ReferenceSaved[0] || global.DarkSaved[0]) << c.name;
+        EXPECT_EQ(settings.Series1->count() + settings.Series2->count(), 0) << c.name;
+    }
+    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value."));
+
+    // The automatic integration time writes the edits through the window model: they act as typed.
+    global.ReferenceSaved[0] = true;
+    MainUi().setText(ui::irrSettingsForm_edtInttime, QStringLiteral("40.00"));
+    EXPECT_EQ(settings.edtInttime->text(), "40.00");
+    EXPECT_FLOAT_EQ(m.IntegrationTime, 40.0f);
+    EXPECT_FALSE(global.ReferenceSaved[0]);
+    MainUi().setChecked(ui::irrSettingsForm_btnACcal, true);
+    EXPECT_TRUE(settings.btnACcal->isChecked());
+}
+
+TEST_F(CalibrationPage, SaveCalibrationTellsWhatIsMissingThenComputesAndFillsTheDialog)
+{
+    startWith({instrument("VA")});
+    setLamp({{"100", "10"}, {"1200", "10"}});
+    entry.PrepareIrradianceSettings();
+    settings.btnStartCalibrationClick();
+    pass(60);
+    const QString noData = "To perform an intensity calibration, Quintelle needs \rthe reference and dark data. \r"
+                           "Save reference and dark data (as described in the manual), \r"
+                           "then save the intensity calibration";
+    dialogs.answer(noData);
+    settings.btnSaveCalibrationClick();
+    EXPECT_EQ(MainUi().text(ui::EditIntTime), settings.edtInttime->text());
+
+    global.ReferenceSaved[0] = global.DarkSaved[0] = true;
+    global.LampFile = dir.file("gone.lmp");
+    dialogs.answer("Lamp Calibration File " + global.LampFile +
+                   " not found\rClick the Select button to Browse to the right location and\r"
+                   "filename of the Lamp Calibration File. ");
+    settings.btnSaveCalibrationClick();
+    EXPECT_TRUE(global.IntCalRunning);
+    EXPECT_FALSE(intcal.isVisible());
+
+    // A flat lamp of 10 and 1000 net counts: factor 100 everywhere (25 with the 16-bit ADC).
+    global.LampFile = writeLamp();
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    std::fill(global.ReferenceData[0].begin(), global.ReferenceData[0].end(), 1100.0);
+    std::fill(global.DarkData[0].begin(), global.DarkData[0].end(), 100.0);
+    global.SmoothingPixels[0] = 4;
+    struct Case {
+        const char *diameter;
+        int item;
+    };
+    for (const Case c : {Case{"3000", 0}, Case{"3001", 1}}) {
+        settings.edtDiameter->setText(QString::fromLatin1(c.diameter));
+        settings.btnSaveCalibrationClick();
+        EXPECT_EQ(intcal.RadioGroup1->itemIndex(), c.item) << c.diameter;
+    }
+    EXPECT_FALSE(global.IntCalRunning);
+    EXPECT_TRUE(core::StartStopShowsStop()) << "the measurement goes on";
+    EXPECT_EQ(global.FiberDiameter[0], 3001);
+    EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[0], m.IntegrationTime);
+    const float expected = global.HighResAdc ? 25.0f : 100.0f;
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[0][m.StartPixel], expected);
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[0][m.StopPixel], expected);
+    EXPECT_FALSE(settings.Panel2->isVisibleTo(&settings));
+    EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), 1.05 / expected);
+    EXPECT_EQ(intcal.Edit1->text(), global.ChannelNames[0]);
+    EXPECT_EQ(intcal.Edit2->text(), kit::FixedText(m.IntegrationTime, 2));
+    EXPECT_EQ(intcal.Edit3->text(), "3001");
+    EXPECT_EQ(intcal.Edit4->text(), "halogen.lmp");
+    EXPECT_EQ(intcal.Edit5->text(), "4");
+    EXPECT_TRUE(intcal.isVisible());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // Closed without saving, the channel stays calibrated and its label shows.
+    global.IntensityCalibrated[0] = false;
+    intcal.btnCloseClick();
+    EXPECT_FALSE(intcal.isVisible());
+    EXPECT_TRUE(global.IntensityCalibrated[0]);
+    EXPECT_TRUE(entry.ChannelLabelVisible(0));
+    EXPECT_TRUE(tabChoosable(2));
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[0][m.StartPixel], expected);
+}
+
+} // namespace calibrationpage_test
