@@ -120,7 +120,7 @@ TProcsetform::TProcsetform(QWidget *parent) : QDialog(parent)
 
     AdvStringGrid1 = procGrid(this, 3, false);
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setGeometry(56, kProcGridTop, 190, kProcRows * kProcRowHeight + 4);
+    AdvStringGrid1->setGeometry(56, kProcGridTop, 164, kProcRows * kProcRowHeight + 4);
     AdvStringGrid1->setColumnWidth(0, 70);
     AdvStringGrid1->setColumnWidth(1, 70);
     AdvStringGrid1->setColumnWidth(2, 20);
@@ -194,7 +194,7 @@ TProcsetform2::TProcsetform2(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Procsetform2"));
     setWindowTitle(QStringLiteral("Analog Output Settings"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(330, kProcGridTop + kProcRows * kProcRowHeight + 120);
+    setFixedSize(330, kProcGridTop + kProcRows * kProcRowHeight + 56);
 
     procRowLabels(this);
     procLabel(QStringLiteral("Function Range"), this, 64, 4, 120);
@@ -206,7 +206,7 @@ TProcsetform2::TProcsetform2(QWidget *parent) : QDialog(parent)
 
     StringGrid1 = procGrid(this, 2, true);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(56, kProcGridTop, 150, kProcRows * kProcRowHeight + 4);
+    StringGrid1->setGeometry(56, kProcGridTop, 144, kProcRows * kProcRowHeight + 4);
     StringGrid1->setColumnWidth(0, 70);
     StringGrid1->setColumnWidth(1, 70);
 
@@ -228,10 +228,10 @@ TProcsetform2::TProcsetform2(QWidget *parent) : QDialog(parent)
     radiorange->addItem(QStringLiteral("Voltage +0 to +10 VDC"));
     radiorange->addItem(QStringLiteral("Voltage -5 to +5 VDC"));
     radiorange->setItemIndex(0);
-    radiorange->setGeometry(56, kProcGridTop + kProcRows * kProcRowHeight + 8, 200, 60);
+    radiorange->setGeometry(56, 4, 200, 60);  // never shown
     radiorange->hide();
 
-    const int buttonsTop = kProcGridTop + kProcRows * kProcRowHeight + 76;
+    const int buttonsTop = kProcGridTop + kProcRows * kProcRowHeight + 16;
     OKBtn = procButton(QStringLiteral("OK"), "OKBtn", this, {56, buttonsTop, 80, 26});
     CancelBtn = procButton(QStringLiteral("Cancel"), "CancelBtn", this, {150, buttonsTop, 80, 26});
     OKBtn->setDefault(true);

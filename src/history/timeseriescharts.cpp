@@ -85,9 +85,10 @@ void drawSaturatedStretches(QPainter &painter, const platform::Chart &chart, int
     painter.save();
     painter.setPen(QPen(Qt::black, 2, Qt::SolidLine));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    core::PixelWalk walk;
     for (std::size_t i = 0; i + 1 < count; ++i) {
         // A point off the channel's row (its curve's ends) has no pixel to look at.
-        const float pixel = core::WavelengthToPixel(static_cast<uint8_t>(ch), curve.x[i]);
+        const float pixel = core::WavelengthToPixel(static_cast<uint8_t>(ch), curve.x[i], walk);
         if (!(pixel >= 0))
             continue;
         const auto p = static_cast<std::size_t>(pixel);
