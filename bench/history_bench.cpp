@@ -4,22 +4,27 @@
 // row once. Also what the oxygen and concentration windows compute per channel and scan: the
 // oxygen level over its 50 nm band and the concentration over a 50 nm and a 20 nm band, beside
 // plain passes over the same pixels. The counter allocs/iter counts heap allocations inside the
-// timed loop.
+// timed loop. And a repaint of one time-series chart showing a 1824-point view spectrum with 100
+// peak markers and saturated stretches, beside the same repaint without marks.
 #include "allocationcount.h"
 #include "benchapplication.h"
 #include "history/expressioncompiler.h"
 #include "history/expressionevaluator.h"
 #include "history/chemometry.h"
+#include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
 #include "history/oxygen.h"
 #include "mainwindow/mainmenu.h"
+#include "platform/chart/chart.h"
 #include "ratioreporter.h"
 #include "state/global.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -157,11 +162,72 @@ void BM_PlainPass(benchmark::State &state)
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
 
+// The time-series window with F1 viewing channel 0 between 400 and 856 nm (1824 points) in chart
+// 1: its curve in the chart and kept for the marks, pixels 1000 .. 1400 saturated, 100 peaks.
+// Without marks: no peaks, saturation not shown.
+std::unique_ptr<history::THisdrawForm> ViewSpectrumWindow(bool marks)
+{
+    SetUpScene();
+    core::Global &g = core::global;
+    auto form = std::make_unique<history::THisdrawForm>();
+    core::Global::HCFrecord &view = g.HcfFunctions[0];
+    view = {};
+    view.FunctionType = 3;
+    view.FromWavelength = 400;
+    view.ToWavelength = 856;
+    g.TimeSeriesColumn = {1, 0, 0, 0, 0, 0, 0, 0};
+    g.ActiveFunctionCount = 1;
+    constexpr int points = 1824;
+    for (int i = 0; i < points; ++i) {
+        form->ViewSpectrumWavelengths[0][i] = 400 + 0.25 * i;
+        form->ViewSpectrumValues[0][i] = g.ScopeData[0][800 + i];
+    }
+    form->ViewSpectrumPointCount[0] = points;
+    form->Series[0]->setData(std::span<const double>(form->ViewSpectrumWavelengths[0]).first(points),
+                             std::span<const double>(form->ViewSpectrumValues[0]).first(points));
+    std::fill(g.SaturatedPixels[0].begin() + 1000, g.SaturatedPixels[0].begin() + 1400, 1u);
+    g.SatShowInGraph = marks;
+    g.PeakHistoryCount[0] = marks ? 100 : 0;
+    for (int i = 0; i < 100; ++i) {
+        g.PeakHistoryWavelength[0][i] = float(410 + 4.4 * i);
+        g.PeakHistoryIntensity[0][i] = float(3000 + 50 * i);
+    }
+    platform::Chart &chart = *form->Charts[0];
+    chart.setGeometry(0, 0, 1000, 300);
+    chart.show();
+    chart.bottomAxis().setMinMax(400, 856);
+    chart.leftAxis().setMinMax(0, 16000);
+    return form;
+}
+
+// The argument: 1 with the marks, 0 without.
+void BM_ViewSpectrumRepaint(benchmark::State &state)
+{
+    const std::unique_ptr<history::THisdrawForm> form = ViewSpectrumWindow(state.range(0) == 1);
+    platform::Chart &chart = *form->Charts[0];
+    bench::TimeCountingAllocations(state, [&chart] { chart.repaintNow(); });
+}
+BENCHMARK(BM_ViewSpectrumRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::RunWithRatios(argc, argv, "BM_PlainPass",
-                                "CPU time as a multiple of a plain pass summing the " + std::to_string(kPixels) +
-                                    " pixels of the row:");
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &times = reporter.times;
+    const auto plain = times.find("BM_PlainPass");
+    if (plain != times.end() && plain->second > 0) {
+        std::printf("\nCPU time as a multiple of a plain pass summing the %d pixels of the row:\n", kPixels);
+        for (const auto &[name, time] : times)
+            if (name != plain->first && name.rfind("BM_ViewSpectrumRepaint", 0) != 0)
+                std::printf("  %-50s %8.2f x\n", name.c_str(), time / plain->second);
+    }
+    const auto bare = times.find("BM_ViewSpectrumRepaint/0");
+    const auto marked = times.find("BM_ViewSpectrumRepaint/1");
+    if (bare != times.end() && marked != times.end() && bare->second > 0)
+        std::printf("\nA repaint with 100 peak markers and saturated stretches as a multiple of one without: %.2f x\n",
+                    marked->second / bare->second);
+    return 0;
 }

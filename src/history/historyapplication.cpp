@@ -2,10 +2,13 @@
 
 #include "history/TChemdisp.h"
 #include "history/THisFuncForm.h"
+#include "history/THisdrawForm.h"
+#include "history/TProcsetform.h"
 #include "history/TOxForm.h"
 #include "history/TScripting.h"
 #include "history/Tcalibrationform.h"
 #include "history/Toxdisp.h"
+#include "history/processoutputs.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/radiogroup.h"
@@ -18,6 +21,7 @@ core::HookRegistration InstallHistoryHooks()
     core::HookRegistration r;
     r.install(&Hooks::StartTimeSeries, [](uint8_t) {});
     r.install(&Hooks::ProcessTimeSeriesScan, [](uint8_t) {});
+    r.install(&Hooks::ResetExcelSheetCount, ResetExcelScanCount);
     r.install(&Hooks::UpdateOxygenDisplay, [] {
         if (oxdisp)
             oxdisp->UpdateOxygenDisplayAtNextFrame();
@@ -109,6 +113,34 @@ void HistoryChannelsEntry::ShowChemometrySettings()
     }
 }
 
+uint8_t HistoryChannelsEntry::GetDAQType()
+{
+    return history::GetDAQType();
+}
+
+void HistoryChannelsEntry::ResetProcessOutputs()
+{
+    history::ResetProcessOutputs();
+}
+
+void HistoryChannelsEntry::ShowDigitalOutputSettings()
+{
+    if (Procsetform) {
+        Procsetform->FormShow();
+        Procsetform->show();
+        Procsetform->raise();
+    }
+}
+
+void HistoryChannelsEntry::ShowAnalogOutputSettings()
+{
+    if (Procsetform2) {
+        Procsetform2->FormShow();
+        Procsetform2->show();
+        Procsetform2->raise();
+    }
+}
+
 namespace {
 
 core::HookRegistration startHistory()
@@ -128,6 +160,9 @@ void RegisterHistory()
         return;
     registered = true;
     mainwindow::RegisterForm(QStringLiteral("THisFuncForm"), mainwindow::FactoryOf<THisFuncForm>());
+    mainwindow::RegisterForm(QStringLiteral("THisdrawForm"), mainwindow::FactoryOf<THisdrawForm>());
+    mainwindow::RegisterForm(QStringLiteral("TProcsetform"), mainwindow::FactoryOf<TProcsetform>());
+    mainwindow::RegisterForm(QStringLiteral("TProcsetform2"), mainwindow::FactoryOf<TProcsetform2>());
     mainwindow::RegisterForm(QStringLiteral("TScripting"), mainwindow::FactoryOf<TScripting>());
     mainwindow::RegisterForm(QStringLiteral("TOxForm"), mainwindow::FactoryOf<TOxForm>());
     mainwindow::RegisterForm(QStringLiteral("Toxdisp"), mainwindow::FactoryOf<Toxdisp>());

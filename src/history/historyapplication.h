@@ -6,8 +6,8 @@
 
 namespace history {
 
-// The time-series engine's calls from the core: a run neither starts nor takes a scan until the
-// engine is built.
+// The time-series engine's calls from the core, and the spreadsheet log's scan count reset after
+// "&Start Measuring".
 core::HookRegistration InstallHistoryHooks();
 
 // The main window's commands into the history functions, process outputs, oxygen and
@@ -36,13 +36,14 @@ public:
     void ShowChemometrySettings() override;
 
     // The process outputs are the spectrometers' own.
-    uint8_t GetDAQType() override { return 2; }
-    void ResetProcessOutputs() override {}
-    void ShowDigitalOutputSettings() override {}
-    void ShowAnalogOutputSettings() override {}
+    uint8_t GetDAQType() override;
+    void ResetProcessOutputs() override;
+    void ShowDigitalOutputSettings() override;
+    void ShowAnalogOutputSettings() override;
 };
 
-// Hands the main block the forms (the function entry form, the script holder) and a start that
+// Hands the main block the forms (the function entry form, the time-series window, the script
+// holder, the process-output dialogs, the oxygen and chemometry forms) and a start that
 // installs the hooks and registers the entry with the main window. Once is enough; later calls
 // change nothing.
 void RegisterHistory();

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 #include <optional>
 
@@ -274,7 +275,17 @@ public:
             if (!r.printer)
                 return {mrCancel, {}, {}};
             QPrintDialog dialog(r.printer);
-            return {dialog.exec() == QDialog::Accepted ? mrOk : mrCancel, {}, {}};
+            if (r.maxPage > 0) {
+                dialog.setMinMax(r.minPage, r.maxPage);
+                dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+                r.printer->setPrintRange(QPrinter::AllPages);
+            }
+            DialogAnswer answer{dialog.exec() == QDialog::Accepted ? mrOk : mrCancel, {}, {}};
+            if (r.maxPage > 0 && r.printer->printRange() == QPrinter::PageRange) {
+                answer.fromPage = r.printer->fromPage();
+                answer.toPage = r.printer->toPage();
+            }
+            return answer;
         }
         case DialogKind::Timed:
             break;
@@ -494,6 +505,28 @@ bool PrintDialog(QPrinter *printer)
     r.text = r.caption;
     r.printer = printer;
     return current().respond(r).result == mrOk;
+}
+
+bool PrintDialog(QPrinter *printer, PrintPages &pages)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Print;
+    r.caption = QStringLiteral("Print");
+    r.text = r.caption;
+    r.printer = printer;
+    r.minPage = pages.minPage;
+    r.maxPage = pages.maxPage;
+    const DialogAnswer answer = current().respond(r);
+    if (answer.result != mrOk)
+        return false;
+    if (answer.fromPage <= 0 && answer.toPage <= 0) {
+        pages.from = pages.minPage;
+        pages.to = pages.maxPage;
+    } else {
+        pages.from = std::max(answer.fromPage, pages.minPage);
+        pages.to = std::min(answer.toPage, pages.maxPage);
+    }
+    return true;
 }
 
 int ShowModal(QDialog *form, const QString &summary)

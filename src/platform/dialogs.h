@@ -64,6 +64,8 @@ struct DialogRequest {
     // one it comes in front of the active window and of every window that stays on top.
     QWidget *owner = nullptr;
     QPrinter *printer = nullptr; // the print dialog's printer (none when printing to a file or picture)
+    int minPage = 0;             // the print dialog's pages minPage .. maxPage (0: no page choice)
+    int maxPage = 0;
     bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
     // File dialogs: initial file name, 1-based filter index, extension added to a name without
     // one, several files at once, and what a change of the selection reports while it is open.
@@ -79,6 +81,8 @@ struct DialogAnswer {
     int result = mrOk;  // modal result; for input and file dialogs mrOk or mrCancel
     QString value;      // typed text or chosen path
     QStringList values; // the chosen paths of a multi-select dialog (value: the first)
+    int fromPage = 0;   // print dialog with pages: the range chosen; 0: all pages
+    int toPage = 0;
 };
 
 class DialogResponder {
@@ -131,6 +135,15 @@ QStringList FileDialogNameFilters(const QString &filter);
 QString SelectDirectory(const QString &caption, const QString &dir);
 // The print dialog, caption "Print": the user picks and sets up the printer. False when cancelled.
 bool PrintDialog(QPrinter *printer);
+// The print dialog offering the pages minPage .. maxPage: false when cancelled, else the pages to
+// print in from .. to (all of them when the user chose all; a chosen range is kept inside them).
+struct PrintPages {
+    int minPage = 1;
+    int maxPage = 1;
+    int from = 1;
+    int to = 1;
+};
+bool PrintDialog(QPrinter *printer, PrintPages &pages);
 // Shows a form modally; summary tells the responder what the form shows. An OK that the form's
 // check refuses (SetOkCheck) leaves it open, on screen and scripted alike.
 int ShowModal(QDialog *form, const QString &summary = {});

@@ -327,6 +327,17 @@ struct Global {
     PerChannel<bool> MeasurementPending{};
     PerChannel<int32_t> ScanCounter{};
     PerChannel<int16_t> TimeSeriesChannels{};
+    // The functions of a time series: [channel][function] the function is computed from that
+    // channel's scans; per function its chart and output column 1 .. ActiveFunctionCount (0: not
+    // used); per channel the time of day (ms since midnight) of the last row written and of the
+    // last spreadsheet row; the time of day (fraction of a day) and the date (days) of the start.
+    std::array<std::array<bool, 8>, MaxChannels> FunctionUsesChannel{};
+    std::array<uint8_t, 8> TimeSeriesColumn{};
+    uint8_t ActiveFunctionCount = 0;
+    PerChannel<uint32_t> LastSaveTime{};
+    PerChannel<uint32_t> LastSpreadsheetLogTime{};
+    double TimeSeriesStartTime = 0;
+    double TimeSeriesStartDate = 0;
     ChannelSpectra<double> StoreToRamScans;
     std::vector<uint32_t> StoreToRamTimestamps;
     int32_t StoreToRamCount = 0;

@@ -8,6 +8,7 @@
 // The main window's own elements: menu items, tool bar and data panel controls.
 #define QUINTELLE_WINDOW_ELEMENTS(X) \
     X(Absbutton) \
+    X(AnalogOutputSettings1) \
     X(appendbtn) \
     X(AbsoluteIrradianceMeasurement1) \
     X(ACButton) \

@@ -106,6 +106,16 @@ float WavelengthToPixel(uint8_t ch, double w)
     return pixelOfWavelength(channelWavelengths(ch), w, from);
 }
 
+float WavelengthToPixel(uint8_t ch, double w, PixelWalk &walk)
+{
+    const std::span<const double> W = channelWavelengths(ch);
+    if (walk.ascending < 0)
+        walk.ascending = std::is_sorted(W.begin(), W.end()) ? 1 : 0;
+    if (walk.ascending == 0 || walk.from >= W.size() || w < W[walk.from])
+        walk.from = 0;
+    return pixelOfWavelength(W, w, walk.from);
+}
+
 void WavelengthsToPixels(uint8_t ch, double first, double step, std::span<float> pixels)
 {
     const std::span<const double> W = channelWavelengths(ch);

@@ -4,6 +4,7 @@
 // Spline point numbers run from 1, as in the classic formulation: point i (x[i], y[i]) is held in
 // element i - 1 of every array below, input and output alike.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,6 +23,14 @@ double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pix
 // -1: no such channel, a channel without pixels, or below pixel 0 by more than 0.0001 nm;
 // n + 1: above the last pixel by more than 0.0001 nm.
 float WavelengthToPixel(uint8_t ch, double wavelength);
+// WavelengthToPixel for ascending wavelengths, one call each: the search over the channel's
+// wavelengths goes on from the pixel the last call found; on a channel whose wavelengths do not
+// ascend every call searches from pixel 0. A fresh walk for each run of calls on one channel.
+struct PixelWalk {
+    std::size_t from = 0;
+    int ascending = -1;  // -1: not yet known
+};
+float WavelengthToPixel(uint8_t ch, double wavelength, PixelWalk &walk);
 // WavelengthToPixel for first, first + step, ... (step > 0), one wavelength per element of
 // pixels, in one walk over the channel's wavelengths.
 void WavelengthsToPixels(uint8_t ch, double first, double step, std::span<float> pixels);

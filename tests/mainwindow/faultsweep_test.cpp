@@ -15,6 +15,7 @@
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
 #include "history/TOxForm.h"
+#include "history/TProcsetform.h"
 #include "history/Tcalibrationform.h"
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
@@ -420,6 +421,12 @@ void Session::play()
         storeToRam();
         // An intensity calibration, saved to a file and into the EEPROM.
         intensityCalibration();
+        // Process control: "&Enable" (the driver's outputs) and both output dialogs' OK.
+        step("PC_Enable1Click");
+        step("DigitalOutputSettings1Click");
+        inForm(history::Procsetform, [] { history::Procsetform->Button1Click(); });  // "digital.ini"
+        step("AnalogOutputSettings1Click");
+        inForm(history::Procsetform2, [] { history::Procsetform2->OKBtnClick(); });  // "analog.ini"
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
             step("StartStopbuttonClick");
         m_stretchBegun = true;
@@ -587,6 +594,13 @@ void Session::check(Outcome &out) const
             } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
                 const qsizetype lines = name == "oxygen.ini" ? 48 : name == "chem.ini" ? 8 : 2;
                 if (kit::ReadTextLines(path).size() != lines)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == "digital.ini" || name == "analog.ini") {
+                const int floats = name == "digital.ini" ? 24 : 19;
+                kit::BinaryReader in(path);
+                for (int i = 0; i < floats; ++i)
+                    in.readSingle();
+                if (QFileInfo(path).size() != floats * 4)
                     out.problems << name + QStringLiteral(" is not whole");
             } else if (ext == "CAL") {
                 if (kit::ReadTextLines(path).size() != 100)

@@ -106,6 +106,26 @@ TEST_F(WavelengthToPixelTest, ManyWavelengthsInOneWalk)
     EXPECT_EQ(none, std::vector<float>(3, -1.0f)) << "no such channel";
 }
 
+// One call per wavelength, the search going on from the last pixel found: the answers of
+// WavelengthToPixel for wavelengths that rise, also past both ends and after a step back, and
+// on a scale that folds back.
+TEST_F(WavelengthToPixelTest, OneWalkOfSingleCalls)
+{
+    const auto walkMatches = [](const char *scale, const std::vector<double> &wavelengths) {
+        core::PixelWalk walk;
+        for (const double w : wavelengths)
+            EXPECT_FLOAT_EQ(core::WavelengthToPixel(1, w, walk), core::WavelengthToPixel(1, w)) << scale << " at " << w;
+    };
+    std::vector<double> rising;
+    for (double w = 190; w <= 1300; w += 3.7)
+        rising.push_back(w);
+    walkMatches("rising", rising);
+    walkMatches("a step back", {500, 700, W()[10], W()[11], 600});
+    for (int p = 600; p < 700; ++p)
+        W()[p] = W()[p - 200];
+    walkMatches("folded", rising);
+}
+
 TEST(WavelengthToPixelInTable, SearchesOnlyBetweenFirstAndLast)
 {
     std::vector<float> table(core::MaxPixels);

@@ -30,6 +30,12 @@ ScriptedDialogs &ScriptedDialogs::answerFiles(const QString &expectedText, const
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::answerPages(int from, int to)
+{
+    m_steps.push_back({QStringLiteral("Print"), {platform::mrOk, {}, {}, from, to}, {}});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::then(const QString &expectedText,
                                        std::function<void(const platform::DialogRequest &)> act,
                                        int result)

@@ -26,6 +26,8 @@ public:
     // Answers the next file dialog with these paths; its selection callback sees them first.
     ScriptedDialogs &answerFiles(const QString &expectedText, const QStringList &paths,
                                  int result = platform::mrOk);
+    // Answers the next print dialog with OK and the pages from .. to (0, 0: all pages).
+    ScriptedDialogs &answerPages(int from, int to);
     ScriptedDialogs &then(const QString &expectedText,
                           std::function<void(const platform::DialogRequest &)> act,
                           int result = platform::mrOk);

@@ -284,6 +284,13 @@ void hcfbtnClick()
     StartMeasuring1Click();
 }
 
+void StopAndHideMainWindow()
+{
+    if (StartStopShowsStop())
+        StartStopbuttonClick(false);
+    MainUi().setVisible(ui::Form1, false);
+}
+
 HookRegistration InstallAcquisitionHooks()
 {
     HookRegistration registration;

@@ -30,6 +30,9 @@ void HandOverToTimeSeries(uint8_t mode);
 // channel and hands over to the time series of the history functions.
 void StartMeasuring1Click();
 void hcfbtnClick();
+// Stops a running measurement as Start/Stop does while it shows "Stop", and hides the main
+// window: the start of a time series from a window of its own.
+void StopAndHideMainWindow();
 
 // Asks the channel's device for `count` scans and returns the driver's result. The channel is
 // pending only when the device took the call: a refused call brings no scan, and a synchronised

@@ -2,10 +2,50 @@
 
 #include "platform/chart/chartprivate.h"
 
+#include <QTime>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// Ticks on a time of day: steps of whole seconds, minutes or hours, for values in days.
+class DayTimeTicker : public QCPAxisTicker {
+public:
+    explicit DayTimeTicker(QString format) : m_format(std::move(format)) {}
+
+    static QString label(double days, const QString &format)
+    {
+        const double fraction = days - std::floor(days);
+        auto ms = static_cast<int>(std::llround(fraction * kSecondsPerDay * 1000));
+        ms = std::clamp(ms, 0, int(kSecondsPerDay * 1000) - 1);
+        return QTime::fromMSecsSinceStartOfDay(ms).toString(format);
+    }
+
+protected:
+    double getTickStep(const QCPRange &range) override
+    {
+        static constexpr std::array<double, 16> steps{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800,
+                                                       3600, 7200, 10800, 21600};
+        const double wanted = range.size() * kSecondsPerDay / (tickCount() + 1e-10);
+        for (const double step : steps)
+            if (step >= wanted)
+                return step / kSecondsPerDay;
+        return steps.back() / kSecondsPerDay;
+    }
+    QString getTickLabel(double tick, const QLocale &, QChar, int) override { return label(tick, m_format); }
+
+private:
+    QString m_format;
+};
+
+} // namespace
 
 ChartAxis::ChartAxis(Chart &chart, AxisId id, QCPAxis *axis) : m_chart(chart), m_id(id), m_axis(axis)
 {
@@ -131,6 +171,26 @@ void ChartAxis::setLogarithmic(bool logarithmic)
                                   : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     pushRange();
     m_chart.d->markDirty();
+}
+
+void ChartAxis::setDateTimeFormat(const QString &format)
+{
+    if (format == m_dateTimeFormat)
+        return;
+    m_dateTimeFormat = format;
+    if (format.isEmpty())
+        m_axis->setTicker(logarithmic() ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
+                                        : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    else
+        m_axis->setTicker(QSharedPointer<QCPAxisTicker>(new DayTimeTicker(format)));
+    m_chart.d->markDirty();
+}
+
+QString ChartAxis::tickLabel(double value) const
+{
+    if (!m_dateTimeFormat.isEmpty())
+        return DayTimeTicker::label(value, m_dateTimeFormat);
+    return QString::number(value);
 }
 
 bool ChartAxis::visible() const { return m_axis->visible(); }

@@ -37,6 +37,12 @@ public:
     void setInverted(bool inverted);
     bool logarithmic() const;
     void setLogarithmic(bool logarithmic);
+    // Values as date-times in days (the fraction is the time of day), labelled by their time of
+    // day in this form ("hh:mm:ss"); an empty form: plain numbers.
+    QString dateTimeFormat() const { return m_dateTimeFormat; }
+    void setDateTimeFormat(const QString &format);
+    // The label a tick at this value gets (date-times; plain numbers in their shortest form).
+    QString tickLabel(double value) const;
     bool visible() const;
     void setVisible(bool visible);
     bool gridVisible() const;
@@ -67,6 +73,7 @@ private:
     QCPAxis *m_axis;
     double m_min = 0, m_max = 10;
     bool m_automatic = true;
+    QString m_dateTimeFormat;
 };
 
 } // namespace platform

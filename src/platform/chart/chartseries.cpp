@@ -290,6 +290,14 @@ bool ChartSeries::markersDrawn() const
         || (m_pointerVisible && (m_kind == SeriesKind::Line || m_kind == SeriesKind::HorizLine));
 }
 
+void ChartSeries::reserve(int points)
+{
+    if (points <= 0)
+        return;
+    m_x.reserve(static_cast<std::size_t>(points));
+    m_y.reserve(static_cast<std::size_t>(points));
+}
+
 void ChartSeries::clear()
 {
     m_x.clear();

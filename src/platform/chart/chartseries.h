@@ -40,6 +40,9 @@ public:
     void add(double x, double y);
     void setData(std::span<const double> xs, std::span<const double> ys); // equal sizes
     int count() const { return static_cast<int>(m_x.size()); }
+    // Room for this many points, so that adding them allocates nothing; throws std::bad_alloc
+    // when the memory is not there.
+    void reserve(int points);
     double x(int i) const { return m_x.at(i); }
     double y(int i) const { return m_y.at(i); }
     const std::vector<double> &xValues() const { return m_x; }

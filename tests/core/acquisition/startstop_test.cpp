@@ -2,6 +2,7 @@
 #include "core/device/reconnect.h"
 #include "platform/ioerror.h"
 #include "scanroad_fixture.h"
+#include "state/uinames.h"
 
 using core::global;
 using core::hooks;
@@ -230,6 +231,24 @@ TEST_F(StartStop, HistoryStartStopsTheChannelsAndHandsOverToTheTimeSeries)
     EXPECT_EQ(caption(), "Start");
     EXPECT_TRUE(global.Measuring);  // left to the time series
     EXPECT_EQ(order, (QStringList{"StartTimeSeries 0", "ResetExcelSheetCount"}));
+}
+
+TEST_F(StartStop, StopAndHideMainWindowStopsARunningMeasurementAndHidesTheWindow)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("TA")));
+    startUp();
+    for (const bool measuring : {true, false}) {
+        SCOPED_TRACE(measuring ? "measuring" : "idle");
+        MainUi().setVisible(ui::Form1, true);
+        if (measuring)
+            core::StartStopbuttonClick(false);
+        virt::ClearCallLog();
+        core::StopAndHideMainWindow();
+        EXPECT_EQ(armingCalls(), measuring ? QStringList{call("QVX_StopMeasure", "TA")} : QStringList{});
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_FALSE(global.Measuring);
+        EXPECT_FALSE(MainUi().visible(ui::Form1));
+    }
 }
 
 } // namespace startstop_test

@@ -1,0 +1,101 @@
+#pragma once
+// The time-series window "History Channel Functions": one chart per function of a running time
+// series (or of a saved output file), stacked under its tool bar, with the marks drawn over each
+// chart after it is painted, the dark and reference buttons of the run's channels, the read-only
+// function definitions (Info) and the print of the charts. The close box does nothing while a
+// measurement or a time series runs: the run is left through Exit.
+#include "history/timeseriescharts.h"
+#include "history/timeseriesprint.h"
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace platform {
+class Chart;
+class ChartSeries;
+class Grid;
+}
+
+namespace history {
+
+class THisdrawForm : public QDialog {
+public:
+    static constexpr int ToolBarHeight = 29;
+
+    explicit THisdrawForm(QWidget *parent = nullptr);
+    ~THisdrawForm() override;
+
+    QToolBar *ToolBar1;
+    QToolButton *Exitbtn;           // "&Exit"
+    QToolButton *StartPauseButton;  // "&Pause"
+    QToolButton *refbtn;
+    QToolButton *darkbtn;
+    QToolButton *InfoButton;        // "&Info"
+    QToolButton *Printbtn;
+    TimeSeriesCharts Charts{};                      // Chart1 .. Chart8
+    std::array<platform::ChartSeries *, 16> Series{}; // Series1 .. Series16: lines, then saturated points
+    std::array<QLabel *, 8> RefPanels{};
+    std::array<QLabel *, 8> SamplePanels{};
+    std::array<QLabel *, 8> SatPanels{};
+    std::array<QLabel *, 8> infochart{};
+    std::array<QLabel *, 8> infosat{};
+    // Never shown.
+    platform::Chart *ChartWatts;
+    platform::Chart *ChartCounts;
+    QPushButton *btnSize;
+    QLineEdit *Edit1;
+    std::array<platform::Grid *, 3> StringGrids{};
+    std::array<QLabel *, 3> Labels{};
+
+    // The description of the function in chart column k at index k - 1.
+    std::array<QString, 8> FunctionDescriptions;
+    // Per function: its display time in days; the last resampled curve of a view-spectrum
+    // function (ViewSpectrumPointCount points).
+    std::array<double, 8> DisplaySpan{};
+    std::array<int, 8> ViewSpectrumPointCount{};
+    std::vector<std::vector<double>> ViewSpectrumWavelengths;
+    std::vector<std::vector<double>> ViewSpectrumValues;
+
+    // The window over the screen, charts 1 .. ActiveFunctionCount stacked in it.
+    void ArrangeTimeSeriesCharts();
+    // Axes and titles of charts 1 .. ActiveFunctionCount for a history run.
+    void SetupHistoryCharts();
+    // 0: every reference, sample and "Saturated" panel hidden; 10: the reference and sample panels.
+    void UpdateColorPanels(uint8_t mode);
+    void DescribeTimeSeriesFunction(uint8_t kind);
+    // Chart1AfterDraw .. Chart8AfterDraw: k = 1 .. 8.
+    void ChartAfterDraw(int k, QPainter &painter);
+
+    void refbtnClick();
+    void darkbtnClick();
+    void InfoButtonClick();
+    void PrintbtnClick();
+    // The print onto a printer of the caller's (tests: a PDF printer).
+    void PrintCharts(QPrinter &printer);
+    void FormCreate();
+    // The close box: refused with a message while anything runs.
+    bool mayClose();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+};
+
+extern THisdrawForm *HisdrawForm;
+
+// Spreadsheet logging: no scans logged since the start of the run.
+void ResetExcelScanCount();
+
+} // namespace history

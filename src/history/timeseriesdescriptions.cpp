@@ -1,0 +1,94 @@
+#include "history/timeseriesdescriptions.h"
+
+#include "history/timeseriescharts.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+namespace history {
+
+using core::global;
+using kit::FormatValue;
+
+namespace {
+
+QString modeText(uint8_t mode)
+{
+    switch (mode) {
+    case core::ModeScope: return QStringLiteral("Scope Mode.");
+    case core::ModeAbsorbance: return QStringLiteral("Absorbance Mode.");
+    case core::ModeTransmittance: return QStringLiteral("Transmittance Mode.");
+    case core::ModeIrradiance: return QStringLiteral("Irradiance Mode.");
+    default: return {};
+    }
+}
+
+QString describedChannelName(uint8_t channel)
+{
+    return channel < core::MaxChannels ? global.ChannelNames[channel] : QString();
+}
+
+QString describedRange(const core::Global::HCFrecord &h)
+{
+    return QStringLiteral(" Channel, between ") + FormatValue(h.FromWavelength) + QStringLiteral(" and ")
+        + FormatValue(h.ToWavelength) + QStringLiteral(" nm. ");
+}
+
+} // namespace
+
+QString DescribeHistoryFunction(int f)
+{
+    const core::Global &g = global;
+    const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
+    const QString name = describedChannelName(h.Channel);
+    switch (h.FunctionType) {
+    case 1:
+        return QStringLiteral("Integral ") + name + describedRange(h) + QStringLiteral("Multiplied with: ")
+            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + modeText(h.MeasureMode);
+    case 2: {
+        QString text = QStringLiteral("User Defined Function: ") + h.Expression + QLatin1Char(' ');
+        const QString upper = h.Expression.toUpper();
+        for (int c = 0; c < core::ChannelCount(); ++c)
+            if (!g.ChannelLabels[c].isEmpty() && upper.contains(g.ChannelLabels[c].toUpper()))
+                text += g.ChannelLabels[c] + QLatin1Char('=') + g.ChannelNames[c] + QLatin1Char(' ');
+        return text + QStringLiteral(". ") + modeText(h.MeasureMode);
+    }
+    case 3:
+        return QStringLiteral("View Spectrum in ") + modeText(h.MeasureMode) + QStringLiteral(". ") + name
+            + QStringLiteral(" Channel");
+    case 4:
+        return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at ")) + name
+            + describedRange(h) + modeText(h.MeasureMode);
+    case 5: {
+        QString text;
+        const bool inRange = h.Channel < core::MaxChannels;
+        if (core::MainUi().checked(ui::OxygenEnabled1))
+            text += QStringLiteral("Oxygen level in ") + (inRange ? g.OxUnit[h.Channel] : QString());
+        if (core::MainUi().checked(ui::ChemEnabled1))
+            text += QStringLiteral("Concentration in ") + (inRange ? g.ChemUnits[h.Channel] : QString());
+        return text;
+    }
+    case 6: return QStringLiteral("Script");
+    case 7: return QStringLiteral("Film Thickness (nm), ") + name + QStringLiteral(" Channel");
+    case 8: return QStringLiteral("Fit Quality, ") + name + QStringLiteral(" Channel");
+    default: return {};
+    }
+}
+
+std::array<QString, 8> DescribeTimeSeriesFunctions(uint8_t kind)
+{
+    std::array<QString, 8> descriptions;
+    descriptions.fill(QStringLiteral("     "));
+    const int n = std::min<int>(global.ActiveFunctionCount, 8);
+    for (int k = 1; k <= n; ++k) {
+        const int f = FunctionOfColumn(k);
+        if (f >= core::Global::HistoryFunctionCount)
+            continue;
+        if (kind == 0)
+            descriptions[static_cast<std::size_t>(k - 1)] += DescribeHistoryFunction(f);
+    }
+    return descriptions;
+}
+
+} // namespace history

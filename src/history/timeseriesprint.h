@@ -1,0 +1,32 @@
+#pragma once
+// Printing the time-series charts: one print job per chart, each a landscape page with the
+// program's name and the date above the chart. For the print the charts take colours for white
+// paper, and get their screen colours back afterwards (also after Cancel or a failure). A page
+// that fails is left out and the following pages still print; the pages not printed are named
+// in one error once the others are done.
+#include <QString>
+#include <array>
+#include <vector>
+
+class QPrinter;
+
+namespace platform {
+class Chart;
+}
+
+namespace history {
+
+using TimeSeriesCharts = std::array<platform::Chart *, 8>;
+
+void SetTimeSeriesPrintColors(const TimeSeriesCharts &charts);
+void RestoreTimeSeriesScreenColors(const TimeSeriesCharts &charts);
+
+// Prints charts 1 .. count on the pages the print dialog gives (pages 1 .. count offered). A
+// printer that writes to a file writes each job to a file of its own, "<name>-<page>.<suffix>".
+// Throws std::runtime_error naming the pages not printed.
+void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &printer);
+
+// The error of the pages not printed ("Page 2 could not be printed.").
+QString PagesNotPrintedText(const std::vector<int> &pages);
+
+} // namespace history

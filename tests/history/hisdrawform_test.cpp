@@ -1,0 +1,520 @@
+#include "core/acquisition/startstop.h"
+#include "files/darkreference.h"
+#include "files/excelautomation.h"
+#include "history/THisFuncForm.h"
+#include "history/THisdrawForm.h"
+#include "history/historydefinitions.h"
+#include "history/historyapplication.h"
+#include "history/timeseriescharts.h"
+#include "history/timeseriesdescriptions.h"
+#include "platform/application.h"
+#include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
+#include "platform/winmsg.h"
+#include "scanroad_fixture.h"
+#include "state/cie/labtorgb.h"
+#include "state/kit/formatsettings.h"
+#include "state/uinames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QToolButton>
+
+#include <memory>
+
+namespace hisdrawform_test {
+
+using core::global;
+using core::MainUi;
+namespace virt = platform::virt;
+
+QDateTime noon()
+{
+    return QDateTime(QDate(2026, 5, 4), QTime(12, 0, 0));
+}
+
+// Three virtual instruments of 2048 pixels, the time-series window and the function entry form.
+class HisdrawForm : public scanroad::ScanRoadTest {
+protected:
+    void SetUp() override
+    {
+        ScanRoadTest::SetUp();
+        for (const char *serial : {"HA", "HB", "HC"})
+            ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+        startUp();
+        kit::SetNowSource(noon);
+        funcForm = std::make_unique<history::THisFuncForm>();
+        form = std::make_unique<history::THisdrawForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        funcForm.reset();
+        kit::SetNowSource(nullptr);
+        ScanRoadTest::TearDown();
+    }
+
+    // Functions f (0 .. 7) in the given order take the chart columns 1, 2, ...
+    static void useFunctions(std::initializer_list<int> functions)
+    {
+        global.TimeSeriesColumn = {};
+        uint8_t column = 0;
+        for (int f : functions)
+            global.TimeSeriesColumn[f] = ++column;
+        global.ActiveFunctionCount = column;
+    }
+    static core::Global::HCFrecord function(uint8_t type, uint8_t mode, uint8_t channel = 0)
+    {
+        core::Global::HCFrecord h;
+        h.FunctionType = type;
+        h.MeasureMode = mode;
+        h.Channel = channel;
+        return h;
+    }
+    platform::Chart &chart(int k) const { return *form->Charts[k - 1]; }
+
+    std::unique_ptr<history::THisFuncForm> funcForm;
+    std::unique_ptr<history::THisdrawForm> form;
+};
+
+TEST(TimeSeriesLayout, ChartsShareTheWindowBelowTheToolBarOnePixelApart)
+{
+    struct Case {
+        int height, n;
+        int chartHeight;
+        std::vector<int> tops;
+    };
+    const Case cases[] = {
+        {767, 3, 235, {30, 266, 502}},  // 706 / 3 = 235.33
+        {532, 2, 236, {30, 267}},       // 471 / 2 = 235.5: to the even 236
+        {530, 2, 234, {30, 265}},       // 469 / 2 = 234.5: to the even 234
+        {767, 1, 706, {30}},
+        {767, 8, 88, {30, 119, 208, 297, 386, 475, 564, 653}},  // 88.25
+        {767, 0, 0, {}},
+        {767, 9, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        const std::vector<QRect> rects = history::TimeSeriesChartRects(1023, c.height, 29, c.n);
+        ASSERT_EQ(rects.size(), c.tops.size());
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            EXPECT_EQ(rects[k], QRect(2, c.tops[k], 1014, c.chartHeight)) << k;
+        }
+    }
+}
+
+TEST_F(HisdrawForm, ArrangingShowsOneChartPerFunctionAndLeavesThemForNoneOrTooMany)
+{
+    useFunctions({1, 4, 6});
+    form->ArrangeTimeSeriesCharts();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(chart(k).isVisibleTo(form.get()), k <= 3) << k;
+    EXPECT_EQ(chart(2).geometry().top(), chart(1).geometry().bottom() + 2);
+    EXPECT_EQ(chart(2).height(), chart(1).height());
+    for (const uint8_t n : {0, 9}) {
+        global.ActiveFunctionCount = n;
+        form->ArrangeTimeSeriesCharts();
+        EXPECT_TRUE(chart(3).isVisibleTo(form.get()));
+        EXPECT_FALSE(chart(4).isVisibleTo(form.get()));
+    }
+}
+
+TEST_F(HisdrawForm, HistoryChartsGetTheirTitlesSpansAndValueAxes)
+{
+    auto &f = global.HcfFunctions;
+    f[0] = function(1, 0);
+    f[0].YAxisFixed = 1;
+    f[0].YMin = -5;
+    f[0].YMax = 50;
+    f[0].DisplayTime = 30;
+    f[0].DisplayTimeUnit = 0;
+    f[1] = function(7, 0);
+    f[2] = function(2, 3);  // irradiance mode, in the third column
+    f[2].DisplayTime = 5;
+    f[2].DisplayTimeUnit = 1;
+    f[3] = function(4, 1);
+    f[3].PeakOutput = 1;
+    f[3].DisplayTime = 2;
+    f[3].DisplayTimeUnit = 2;
+    f[4] = function(4, 1);
+    f[4].PeakOutput = 0;
+    f[5] = function(3, 2);
+    f[5].FromWavelength = 400;
+    f[5].ToWavelength = 700;
+    f[6] = function(5, 0);
+    f[7] = function(6, 2);
+    useFunctions({0, 1, 2, 3, 4, 5, 6, 7});
+    MainUi().setChecked(ui::OxygenEnabled1, true);
+    form->SetupHistoryCharts();
+
+    const QStringList titles{"COUNTS", "Thickness [nm]", "[µWatt/cm²]", "ABS [A.U.]", "WAV [NM]", "TRM [%]",
+                             "Oxygen level", " "};
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(chart(k).leftAxis().title(), titles[k - 1]) << k;
+        EXPECT_EQ(chart(k).title(), QStringLiteral("F%1").arg(k));
+    }
+    // Time axes from now (12:00:00, half a day) over the display time.
+    const std::pair<int, double> spans[] = {{1, 30 / 86400.0}, {3, 5 / 1440.0}, {4, 2 / 24.0}};
+    for (const auto &[k, days] : spans) {
+        EXPECT_DOUBLE_EQ(form->DisplaySpan[k - 1], days) << k;
+        EXPECT_DOUBLE_EQ(chart(k).bottomAxis().minimum(), 0.5) << k;
+        EXPECT_NEAR(chart(k).bottomAxis().maximum(), 0.5 + days, 1e-12) << k;
+        EXPECT_EQ(chart(k).bottomAxis().dateTimeFormat(), "hh:mm:ss");
+    }
+    EXPECT_EQ(chart(1).bottomAxis().tickLabel(0.5 + 90 / 86400.0), "12:01:30");
+    // A view spectrum over its wavelengths, in plain numbers.
+    EXPECT_EQ(chart(6).bottomAxis().dateTimeFormat(), "");
+    EXPECT_EQ(chart(6).bottomAxis().minimum(), 400);
+    EXPECT_EQ(chart(6).bottomAxis().maximum(), 700);
+    // A fixed value axis, else automatic.
+    EXPECT_FALSE(chart(1).leftAxis().automatic());
+    EXPECT_EQ(chart(1).leftAxis().minimum(), -5);
+    EXPECT_EQ(chart(1).leftAxis().maximum(), 50);
+    EXPECT_TRUE(chart(3).leftAxis().automatic());
+
+    // The concentration application wins over oxygen; a fit quality has its own title.
+    MainUi().setChecked(ui::ChemEnabled1, true);
+    f[1] = function(8, 0);
+    form->SetupHistoryCharts();
+    EXPECT_EQ(chart(7).leftAxis().title(), "Concentration");
+    EXPECT_EQ(chart(2).leftAxis().title(), "Fit Quality");
+}
+
+TEST_F(HisdrawForm, DescriptionsOfEveryHistoryTypeInTheirColumns)
+{
+    global.ChannelNames = {"Master", "Slave1", "Slave2"};
+    global.ChannelLabels = {"m", "s1", "s2"};
+    global.OxUnit[1] = "Percent";
+    global.ChemUnits[1] = "ppm";
+    auto &f = global.HcfFunctions;
+    f[0] = function(1, 0);
+    f[0].FromWavelength = 400;
+    f[0].ToWavelength = 500;
+    f[0].MultiplyFactor = 1;
+    f[1] = function(3, 0);
+    f[2] = function(2, 1);
+    f[2].Expression = "s1(500)+m(400)";
+    f[3] = function(4, 2, 1);
+    f[3].PeakOutput = 1;
+    f[3].FromWavelength = 400.5;
+    f[3].ToWavelength = 450;
+    f[4] = function(4, 3, 2);
+    f[4].PeakOutput = 0;
+    f[4].FromWavelength = 600;
+    f[4].ToWavelength = 650;
+    f[5] = function(5, 0, 1);
+    f[6] = function(6, 0);
+    f[7] = function(7, 0, 2);
+    useFunctions({0, 1, 2, 3, 4, 5, 6, 7});
+    MainUi().setChecked(ui::OxygenEnabled1, true);
+    form->DescribeTimeSeriesFunction(0);
+    const QStringList expected{
+        "     Integral Master Channel, between 400.00 and 500.00 nm. Multiplied with: 1.0000. Scope Mode.",
+        "     View Spectrum in Scope Mode.. Master Channel",
+        "     User Defined Function: s1(500)+m(400) m=Master s1=Slave1 . Absorbance Mode.",
+        "     Peak Intensity at Slave1 Channel, between 400.50 and 450.00 nm. Transmittance Mode.",
+        "     Peak Wavelength at Slave2 Channel, between 600.00 and 650.00 nm. Irradiance Mode.",
+        "     Oxygen level in Percent",
+        "     Script",
+        "     Film Thickness (nm), Slave2 Channel",
+    };
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(form->FunctionDescriptions[k], expected[k]) << k + 1;
+
+    // Both applications on; a fit quality; fewer functions leave the other columns blank.
+    MainUi().setChecked(ui::ChemEnabled1, true);
+    f[7] = function(8, 0, 0);
+    useFunctions({5, 7});
+    const std::array<QString, 8> two = history::DescribeTimeSeriesFunctions(0);
+    EXPECT_EQ(two[0], "     Oxygen level in PercentConcentration in ppm");
+    EXPECT_EQ(two[1], "     Fit Quality, Master Channel");
+    for (int k = 2; k < 8; ++k)
+        EXPECT_EQ(two[k], "     ");
+}
+
+// --- marks after painting ---------------------------------------------------------------------------
+
+class HisdrawMarks : public HisdrawForm {
+protected:
+    void SetUp() override
+    {
+        HisdrawForm::SetUp();
+        // F2 views the master's spectrum (300 .. 1323.5 nm at 0.5 nm a pixel, 2048 pixels) in chart 1.
+        global.DeviceConfigs[0].NrPixels = 1000;  // the row ends at 799.5 nm
+        for (int p = 0; p < core::MaxPixels; ++p)
+            global.WavelengthData[0][p] = 300 + 0.5 * p;
+        global.HcfFunctions[1] = function(3, 0, 0);
+        useFunctions({1});
+        form->resize(800, 500);
+        form->Charts[0]->setGeometry(0, 0, 700, 400);
+        form->Charts[0]->show();
+        chart(1).bottomAxis().setMinMax(250, 850);
+        chart(1).leftAxis().setMinMax(0, 1000);
+    }
+
+    QImage render() const { return chart(1).toImage(); }
+    QPoint at(double x, double y) const
+    {
+        return {chart(1).bottomAxis().calcPosition(x), chart(1).leftAxis().calcPosition(y)};
+    }
+    // A black pixel within a pixel of the point.
+    bool blackNear(const QImage &image, QPoint p) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixelColor(p.x(), p.y() + dy) == QColor(Qt::black))
+                return true;
+        return false;
+    }
+    // The view curve from 290 to 820 nm every 10 nm at 500, saturated pixels as given.
+    void viewCurve(uint32_t saturated)
+    {
+        std::fill(global.SaturatedPixels[0].begin(), global.SaturatedPixels[0].end(), saturated);
+        int n = 0;
+        for (double x = 290; x <= 820.5; x += 10, ++n) {
+            form->ViewSpectrumWavelengths[1][n] = x;
+            form->ViewSpectrumValues[1][n] = 500;
+        }
+        form->ViewSpectrumPointCount[1] = n;
+    }
+};
+
+TEST_F(HisdrawMarks, PeakMarkersTakeFixedColoursForTheNewestFourAndGreysForOlderSlots)
+{
+    const auto color = [](const cie::Triple &lab) {
+        const uint32_t c = cie::LabToColor(lab);
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    struct Case {
+        int count;
+        std::vector<cie::Triple> older;  // the slots before the newest four, oldest first
+    };
+    const cie::Triple newest[] = {{50, -30, -70}, {75, -50, 50}, {71, 27, 63}, {53, 61, 50}};
+    const Case cases[] = {
+        {5, {{25, 0, 0}}},                               // g = 1
+        {7, {{85, 0, 0}, {55, 0, 0}, {25, 0, 0}}},       // g = 3: 85 - (i - 1) 30
+        {2, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        global.PeakHistoryCount[1] = uint8_t(c.count);
+        std::vector<cie::Triple> expected = c.older;
+        for (int i = std::max(0, 4 - c.count); i < 4; ++i)
+            expected.push_back(newest[i]);
+        ASSERT_EQ(int(expected.size()), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            global.PeakHistoryWavelength[1][i] = float(320 + 60 * i);
+            global.PeakHistoryIntensity[1][i] = float(200 + 50 * i);
+        }
+        const QImage image = render();
+        for (int i = 0; i < c.count; ++i) {
+            const QPoint centre = at(320 + 60 * i, 200 + 50 * i);
+            EXPECT_EQ(image.pixelColor(centre), color(expected[i])) << "slot " << i + 1;
+            // The line down to the bottom of the plot area.
+            EXPECT_EQ(image.pixelColor(centre.x(), chart(1).plotArea().bottom() - 3), color(expected[i]));
+        }
+    }
+}
+
+TEST_F(HisdrawMarks, ThresholdLinesOnlyWhileProcessControlIsOn)
+{
+    global.DigitalOutThresholds[1] = 300;
+    global.DigitalOutThresholds[9] = 700;
+    const QColor olive(0, 128, 128);
+    const int x = chart(1).plotArea().center().x();
+    for (const bool on : {false, true}) {
+        MainUi().setChecked(ui::PC_Enable1, on);
+        const QImage image = render();
+        EXPECT_EQ(image.pixelColor(x, at(0, 300).y()) == olive, on);
+        EXPECT_EQ(image.pixelColor(x, at(0, 700).y()) == olive, on);
+    }
+}
+
+TEST_F(HisdrawMarks, SaturatedStretchesOnlyInAHistoryRunWithSaturationShownAndNoneFromPointsOffTheRow)
+{
+    viewCurve(1);
+    // Pixels 400 .. 599 (500 .. 599.5 nm) not saturated.
+    std::fill(global.SaturatedPixels[0].begin() + 400, global.SaturatedPixels[0].begin() + 600, 0u);
+    global.SatShowInGraph = true;
+    QImage image = render();
+    EXPECT_TRUE(blackNear(image, at(355, 500)));
+    EXPECT_TRUE(blackNear(image, at(795, 500))) << "790 to 800 starts on the row";
+    EXPECT_FALSE(blackNear(image, at(555, 500))) << "not saturated";
+    EXPECT_FALSE(blackNear(image, at(295, 500))) << "from a point below the row";
+    EXPECT_FALSE(blackNear(image, at(805, 500))) << "from a point above the row";
+    EXPECT_FALSE(blackNear(image, at(815, 500)));
+
+    for (const char *off : {"saturation not shown", "colour run", "irradiance run"}) {
+        SCOPED_TRACE(off);
+        global.SatShowInGraph = std::string(off) != "saturation not shown";
+        global.ColorTimeSeriesActive = std::string(off) == "colour run";
+        global.IrrTimeSeriesActive = std::string(off) == "irradiance run";
+        EXPECT_FALSE(blackNear(render(), at(355, 500)));
+    }
+}
+
+// --- printing -----------------------------------------------------------------------------------------
+
+class HisdrawPrint : public HisdrawForm {
+protected:
+    void SetUp() override
+    {
+        HisdrawForm::SetUp();
+        for (int f = 0; f < 3; ++f)
+            global.HcfFunctions[f] = function(1, 0);
+        useFunctions({0, 1, 2});
+        form->ArrangeTimeSeriesCharts();
+        form->SetupHistoryCharts();
+        for (int k = 0; k < 8; ++k)
+            QObject::connect(form->Charts[k], &platform::Chart::afterDraw, form.get(), [this, k](QPainter *) {
+                if (form->Charts[k]->gradientVisible())
+                    return;  // on screen
+                drawn << k + 1;
+                EXPECT_EQ(form->Series[k]->color(), QColor(Qt::black));
+            });
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.file("charts.pdf"));
+    }
+
+    bool printed(int page) const
+    {
+        QFile pdf(dir.file(QStringLiteral("charts-%1.pdf").arg(page)));
+        return pdf.open(QIODevice::ReadOnly) && pdf.read(4) == "%PDF";
+    }
+    void expectScreenColours() const
+    {
+        for (int k = 1; k <= 8; ++k) {
+            EXPECT_TRUE(chart(k).gradientVisible()) << k;
+            EXPECT_EQ(form->Series[k - 1]->color(), QColor(Qt::red)) << k;
+        }
+    }
+
+    QPrinter printer;
+    QList<int> drawn;
+};
+
+TEST_F(HisdrawPrint, AllPagesAndAPageRangePrintOneJobPerChart)
+{
+    dialogs.answerPages(0, 0);
+    form->PrintCharts(printer);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests()[0].minPage, 1);
+    EXPECT_EQ(dialogs.requests()[0].maxPage, 3);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(drawn, (QList<int>{1, 2, 3}));
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(printed(page)) << page;
+    EXPECT_FALSE(printed(4));
+    EXPECT_EQ(printer.outputFileName(), dir.file("charts.pdf"));
+    expectScreenColours();
+
+    for (int page = 1; page <= 3; ++page)
+        QFile::remove(dir.file(QStringLiteral("charts-%1.pdf").arg(page)));
+    drawn.clear();
+    dialogs.answerPages(2, 2);
+    form->PrintCharts(printer);
+    EXPECT_EQ(drawn, QList<int>{2});
+    EXPECT_FALSE(printed(1));
+    EXPECT_TRUE(printed(2));
+    EXPECT_FALSE(printed(3));
+    expectScreenColours();
+}
+
+TEST_F(HisdrawPrint, AFailingPageIsReportedOnceTheOthersArePrinted)
+{
+    // Page 2's file cannot be written: its job does not begin.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("charts-2.pdf")));
+    dialogs.answerPages(0, 0);
+    dialogs.answer(QStringLiteral("Page 2 could not be printed."));
+    platform::RunHandler([&] { form->PrintCharts(printer); });
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Print", "Page 2 could not be printed."}));
+    EXPECT_TRUE(printed(1));
+    EXPECT_TRUE(printed(3));
+    EXPECT_EQ(drawn, (QList<int>{1, 3}));
+    expectScreenColours();
+}
+
+TEST_F(HisdrawPrint, CancelPrintsNothingAndRestoresTheScreenColours)
+{
+    dialogs.answer(QStringLiteral("Print"), platform::mrCancel);
+    form->PrintCharts(printer);
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_FALSE(printed(1));
+    expectScreenColours();
+}
+
+// --- buttons and window events ---------------------------------------------------------------------
+
+TEST_F(HisdrawForm, DarkAndReferenceAreSavedForTheRunChannelsOnly)
+{
+    global.TimeSeriesChannels = {1, 0, 1};
+    const auto saved = [](int16_t kind) {
+        QList<bool> exist;
+        for (int ch = 0; ch < 3; ++ch)
+            exist << QFile::exists(files::DarkReferenceFileName(ch, kind));
+        return exist;
+    };
+    form->darkbtn->click();
+    EXPECT_EQ(saved(files::KindDark), (QList<bool>{true, false, true}));
+    EXPECT_EQ(saved(files::KindReference), (QList<bool>{false, false, false}));
+    form->refbtn->click();
+    EXPECT_EQ(saved(files::KindReference), (QList<bool>{true, false, true}));
+}
+
+TEST_F(HisdrawForm, TheCloseBoxIsRefusedWhileAnythingRuns)
+{
+    const QString message = QStringLiteral("Please close the form by\rselecting Exit!");
+    bool core::Global::*flags[] = {&core::Global::Measuring, &core::Global::TimeSeriesRunning,
+                                   &core::Global::ColorTimeSeriesActive, &core::Global::IrrTimeSeriesActive};
+    form->show();
+    for (bool core::Global::*flag : flags) {
+        global.*flag = true;
+        dialogs.clear();
+        dialogs.answer(message);
+        form->close();
+        platform::PostMessage(form.get(), platform::WM_CLOSE, 0, 0);
+        dialogs.answer(message);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.shown(), (QStringList{message, message}));
+        EXPECT_EQ(dialogs.requests()[0].type, platform::MsgDlgType::Information);
+        EXPECT_TRUE(form->isVisible());
+        global.*flag = false;
+    }
+    dialogs.clear();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(HisdrawForm, InfoShowsTheFunctionEntryReadOnlyInAHistoryRun)
+{
+    global.HcfFunctions[0] = function(1, 0);
+    global.HistoryOutputFile = dir.file("History.dat");
+    history::SaveHistorySettings();
+    global.ColorTimeSeriesActive = true;
+    form->InfoButton->click();
+    EXPECT_FALSE(funcForm->isVisible()) << "a colour run's definitions are not these";
+    global.ColorTimeSeriesActive = false;
+    form->InfoButton->click();
+    EXPECT_TRUE(funcForm->isVisible());
+    EXPECT_FALSE(funcForm->RadioGroupFType->isEnabled());
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "modeless";
+}
+
+TEST_F(HisdrawForm, CreationShowsTheAnalogItemAndLoadsAnalogIni)
+{
+    EXPECT_TRUE(MainUi().visible(ui::AnalogOutputSettings1));
+    EXPECT_TRUE(QFile::exists(dir.file("analog.ini")));
+}
+
+TEST_F(HisdrawForm, StartMeasuringResetsTheSpreadsheetScanCount)
+{
+    const core::HookRegistration hooks = history::InstallHistoryHooks();
+    files::xlauto.ExcelScanCount = 12;
+    core::StartMeasuring1Click();
+    EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
+}
+
+} // namespace hisdrawform_test
