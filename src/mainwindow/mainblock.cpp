@@ -146,6 +146,7 @@ std::vector<FormEntry> FormList()
          }},
         registered("TfrmLIBSProgress"),
         registered("TStoreToRamF"),
+        registered("TForm3D"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };

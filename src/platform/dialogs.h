@@ -79,6 +79,7 @@ struct DialogAnswer {
     int result = mrOk;  // modal result; for input and file dialogs mrOk or mrCancel
     QString value;      // typed text or chosen path
     QStringList values; // the chosen paths of a multi-select dialog (value: the first)
+    int filterIndex = 0; // file dialogs: the 1-based filter chosen (0: the one offered)
 };
 
 class DialogResponder {
@@ -119,6 +120,8 @@ struct FileDialogOptions {
 
 // The chosen files in the dialog's order; empty when cancelled.
 QStringList OpenFilesDialog(const FileDialogOptions &options);
+// Same, with the 1-based filter chosen in the dialog (left as it is when cancelled).
+QStringList OpenFilesDialog(const FileDialogOptions &options, int &chosenFilterIndex);
 // The name to save under, with its default or required extension; empty when cancelled. With
 // overwritePrompt an existing file of that name is only taken after "Yes" to "<path> already
 // exists.\nDo you want to replace it?"; "No" shows the dialog again.

@@ -22,6 +22,7 @@
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -82,6 +83,20 @@ public:
             // A new calibration line is saved into the settings folder.
             if (r.filter.startsWith(QLatin1String("Calibration files")))
                 return {platform::mrOk, QStringLiteral("line"), {}};
+            // Store-to-RAM scans and the picture reports, there too.
+            if (r.filter.startsWith(QLatin1String("ROH files")))
+                return {platform::mrOk, QStringLiteral("ram.roh"), {}};
+            if (r.filter.startsWith(QLatin1String("RTF files")))
+                return {platform::mrOk, QStringLiteral("charts"), {}};
+            return {platform::mrCancel, {}, {}};
+        case platform::DialogKind::OpenFile:
+            // The saved scans, in the 3D display.
+            if (r.filter.startsWith(QLatin1String("Graph - Scope Mode"))) {
+                QStringList scans;
+                for (const QString &name : QDir::current().entryList({"ram*.roh"}, QDir::Files))
+                    scans << QDir::current().absoluteFilePath(name);
+                return {scans.isEmpty() ? platform::mrCancel : platform::mrOk, scans.value(0), scans};
+            }
             return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
@@ -332,6 +347,22 @@ void Session::play()
             step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
+        // Store-to-RAM scans saved and both picture reports written; the scans in the 3D display.
+        if (modes::TStoreToRamF *ram = modes::StoreToRamF) {
+            step("StoreToRamMenuClick");
+            ram->NrofRamscans->setText("5");
+            step([ram] { ram->StartButton1Click(); });
+            pass(60);
+            step([ram] { ram->SaveBtnClick(); });
+            step([ram] { ram->SaveGraphsBtnClick(); });
+            step([ram] { ram->close(); });
+            step("Display3DGraph1Click");
+            if (modes::TForm3D *form = modes::Form3D) {
+                step([form] { form->btnLoadClick(); });
+                step([form] { form->SaveGraphsButtonClick(); });
+                step([form] { form->close(); });
+            }
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -456,6 +487,13 @@ void Session::check(Outcome &out) const
                 if (lines.size() < 2 || lines[0] != history::ChemLogHeading() ||
                     std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 119; }))
                     out.problems << name + QStringLiteral(" holds a broken record");
+            } else if (ext == "RCM") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() != 1 || lines[0].size() < 10)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "RTF") {
+                if (!kit::ReadFileBytes(path).endsWith("}\r\n"))
+                    out.problems << name + QStringLiteral(" is not whole");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
