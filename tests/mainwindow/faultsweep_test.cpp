@@ -38,6 +38,7 @@
 #include "state/windowmodel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -585,10 +586,20 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GE(clean.saves.size(), 15u);
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
         << "written on the function entry's OK";
+    const auto saved = [&](const QString &pattern) {
+        return std::count_if(clean.saves.begin(), clean.saves.end(), [&](const QString &file) {
+            return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(file).hasMatch();
+        });
+    };
+    EXPECT_EQ(saved("ram0000[1-5]\\.roh"), 5) << "the store-to-RAM block's scans";
+    EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
+    EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, and the modal forms it goes through (irradiance settings and fibre
-    // diameters, seven texts, and the function entry).
-    EXPECT_LE(clean.shown.size(), 13) << clean.shown.join('\n').toStdString();
+    // diameters, seven texts, and the function entry); the scans' save dialog, and for each of
+    // the two picture reports its comment, its save dialog and the question before replacing the
+    // report of the earlier run, with the 3D display's open dialog between them.
+    EXPECT_LE(clean.shown.size(), 21) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
