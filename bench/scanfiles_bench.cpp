@@ -1,5 +1,6 @@
 // Store-to-RAM scans as files and back: Save Scans of a block of 1000 scans of 3648 pixels (a
-// ".roh" and a ".rcm" file per scan), beside a plain write of the same bytes; and the 3D
+// ".roh" and a ".rcm" file per scan, over the files of an earlier save and into an empty
+// folder), beside a plain write of the same bytes; and the 3D
 // display's load of those 1000 files, beside a plain read of them. Printed at the end: each as
 // a multiple of its plain pass.
 #include "benchapplication.h"
@@ -93,6 +94,20 @@ void BM_SaveScans(benchmark::State &state)
 }
 BENCHMARK(BM_SaveScans)->Unit(benchmark::kMillisecond);
 
+// Into an empty folder: every name is looked up among the files already written.
+void BM_SaveScansNew(benchmark::State &state)
+{
+    Scene &s = scene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(s.dir.file("new")).removeRecursively();
+        QDir().mkpath(s.dir.file("new"));
+        state.ResumeTiming();
+        Scene::save(s.dir.file("new"));
+    }
+}
+BENCHMARK(BM_SaveScansNew)->Unit(benchmark::kMillisecond);
+
 void BM_PlainRead(benchmark::State &state)
 {
     Scene &s = scene();
@@ -131,6 +146,7 @@ int main(int argc, char **argv)
     };
     std::printf("\nEach as a multiple of its plain pass:\n");
     ratio("BM_SaveScans", "BM_PlainWrite");
+    ratio("BM_SaveScansNew", "BM_PlainWrite");
     ratio("BM_Load", "BM_PlainRead");
     return 0;
 }
