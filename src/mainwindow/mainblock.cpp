@@ -158,6 +158,7 @@ std::vector<FormEntry> FormList()
         registered("TfrmLIBSProgress"),
         registered("TStrayLightTestForm"),
         registered("TStoreToRamF"),
+        registered("TForm3D"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };

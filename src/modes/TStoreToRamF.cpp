@@ -1,21 +1,30 @@
 #include "modes/TStoreToRamF.h"
 
+#include "modes/scanfiles.h"
+#include "modes/serieswidgets.h"
+
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
+#include "files/rtfwriter.h"
 #include "platform/dialogs.h"
+#include "platform/jpeg.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "platform/codepage.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -45,90 +55,6 @@ const QString kFirmwareMessage =
                    "website to perform the update. Please note that you need a PC with\r"
                    "a serial port and the correct cable to do this.");
 
-QLineEdit *namedEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QCheckBox *namedBox(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QGroupBox *group(QWidget *parent, const QString &caption)
-{
-    return new QGroupBox(caption, parent);
-}
-
-// A group of a lower and an upper edit with their unit.
-QGroupBox *rangeGroup(QWidget *parent, const QString &caption, QLineEdit *lower, QLineEdit *upper, const QString &unit)
-{
-    QGroupBox *box = group(parent, caption);
-    auto *grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("Lower"), box), 0, 0);
-    grid->addWidget(lower, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Upper"), box), 1, 0);
-    grid->addWidget(upper, 1, 1);
-    if (!unit.isEmpty())
-        grid->addWidget(new QLabel(unit, box), 0, 2, 2, 1);
-    return box;
-}
-
-// A read-only edit with its caption above it and its unit beside it.
-QWidget *captioned(QWidget *parent, const QString &caption, QLineEdit *edit, const QString &unit)
-{
-    auto *w = new QWidget(parent);
-    auto *grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(caption, w), 0, 0, 1, 2);
-    grid->addWidget(edit, 1, 0);
-    if (!unit.isEmpty())
-        grid->addWidget(new QLabel(unit, w), 1, 1);
-    return w;
-}
-
-platform::Chart *chart2D(QWidget *parent, const char *name, const QString &bottomTitle, platform::ChartSeries *&series)
-{
-    auto *chart = new platform::Chart(parent);
-    chart->setObjectName(QLatin1String(name));
-    chart->setLegendVisible(false);
-    chart->bottomAxis().setTitle(bottomTitle);
-    chart->leftAxis().setTitle(QStringLiteral("Counts"));
-    chart->leftAxis().setMinMax(0, 17000);
-    series = &chart->addSeries(platform::SeriesKind::FastLine);
-    series->setColor(Qt::red);
-    return chart;
-}
-
-QScrollBar *scanBar(QWidget *parent, const char *name)
-{
-    auto *bar = new QScrollBar(Qt::Vertical, parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setSingleStep(1);
-    bar->setPageStep(SeriesView::PageStep);
-    bar->setVisible(false);
-    return bar;
-}
-
-ViewRange rangeOf(const platform::ChartAxis &axis)
-{
-    return {axis.minimum(), axis.maximum()};
-}
-
-void setBar(QScrollBar *bar, const SeriesView::ScrollBar &state)
-{
-    const QSignalBlocker block(bar);
-    bar->setRange(state.min, state.max);
-    bar->setValue(state.position);
-    bar->setSliderPosition(state.position);
-    bar->setVisible(state.visible);
-}
-
 } // namespace
 
 TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
@@ -141,23 +67,23 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     // --- the run and the surface's view: the column on the left ---
     ChanSelectBox = new QComboBox(this);
     ChanSelectBox->setObjectName(QStringLiteral("ChanSelectBox"));
-    EdtIntTime = namedEdit(this, "EdtIntTime");
-    NrofRamscans = namedEdit(this, "NrofRamscans");
+    EdtIntTime = NamedEdit(this, "EdtIntTime");
+    NrofRamscans = NamedEdit(this, "NrofRamscans");
     StartButton1 = new QPushButton(QStringLiteral("Start"), this);
     StartButton1->setObjectName(QStringLiteral("StartButton1"));
     StopButton1 = new QPushButton(QStringLiteral("Stop"), this);
     StopButton1->setObjectName(QStringLiteral("StopButton1"));
-    InvertDepthBox = namedBox(this, "InvertDepthBox", QStringLiteral("Invert Depth Axis"));
-    InvertXBox = namedBox(this, "InvertXBox", QStringLiteral("Invert X Axis"));
-    SwapBox = namedBox(this, "SwapBox", QStringLiteral("Transpose Axes"));
-    FullYBox = namedBox(this, "FullYBox", QStringLiteral("Autoscale Y Axis"));
+    InvertDepthBox = NamedBox(this, "InvertDepthBox", QStringLiteral("Invert Depth Axis"));
+    InvertXBox = NamedBox(this, "InvertXBox", QStringLiteral("Invert X Axis"));
+    SwapBox = NamedBox(this, "SwapBox", QStringLiteral("Transpose Axes"));
+    FullYBox = NamedBox(this, "FullYBox", QStringLiteral("Autoscale Y Axis"));
     FullYBox->setChecked(true);
-    EdtLowWav = namedEdit(this, "EdtLowWav");
-    EdtUpWav = namedEdit(this, "EdtUpWav");
-    EdtLowTime = namedEdit(this, "EdtLowTime");
-    EdtUpTime = namedEdit(this, "EdtUpTime");
-    EdtLowCount = namedEdit(this, "EdtLowCount");
-    EdtUpCount = namedEdit(this, "EdtUpCount");
+    EdtLowWav = NamedEdit(this, "EdtLowWav");
+    EdtUpWav = NamedEdit(this, "EdtUpWav");
+    EdtLowTime = NamedEdit(this, "EdtLowTime");
+    EdtUpTime = NamedEdit(this, "EdtUpTime");
+    EdtLowCount = NamedEdit(this, "EdtLowCount");
+    EdtUpCount = NamedEdit(this, "EdtUpCount");
     ZoomBtn = new QPushButton(QStringLiteral("Zoom"), this);
     ZoomBtn->setObjectName(QStringLiteral("ZoomBtn"));
     UnzoomBtn = new QPushButton(QStringLiteral("Unzoom"), this);
@@ -167,19 +93,19 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     controls->setFixedWidth(210);
     auto *column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
-    QGroupBox *channel = group(controls, QStringLiteral("Select Channel"));
+    QGroupBox *channel = new QGroupBox(QStringLiteral("Select Channel"), controls);
     (new QVBoxLayout(channel))->addWidget(ChanSelectBox);
-    QGroupBox *intTime = group(controls, QStringLiteral("Select Integration Time"));
+    QGroupBox *intTime = new QGroupBox(QStringLiteral("Select Integration Time"), controls);
     auto *intTimeRow = new QHBoxLayout(intTime);
     intTimeRow->addWidget(EdtIntTime);
     intTimeRow->addWidget(new QLabel(QStringLiteral("ms"), intTime));
-    QGroupBox *scans = group(controls, QStringLiteral("Requested # Scans to Ram"));
+    QGroupBox *scans = new QGroupBox(QStringLiteral("Requested # Scans to Ram"), controls);
     (new QVBoxLayout(scans))->addWidget(NrofRamscans);
-    QGroupBox *measurement = group(controls, QStringLiteral("Measurement"));
+    QGroupBox *measurement = new QGroupBox(QStringLiteral("Measurement"), controls);
     auto *buttons = new QHBoxLayout(measurement);
     buttons->addWidget(StartButton1);
     buttons->addWidget(StopButton1);
-    QGroupBox *adjust = group(controls, QStringLiteral("Adjust View"));
+    QGroupBox *adjust = new QGroupBox(QStringLiteral("Adjust View"), controls);
     auto *boxes = new QVBoxLayout(adjust);
     for (QCheckBox *box : {InvertDepthBox, InvertXBox, SwapBox, FullYBox})
         boxes->addWidget(box);
@@ -188,59 +114,53 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     zoomRow->addWidget(UnzoomBtn);
     for (QWidget *w : std::initializer_list<QWidget *>{
              channel, intTime, scans, measurement, adjust,
-             rangeGroup(controls, QStringLiteral("Select Wavelength Range"), EdtLowWav, EdtUpWav, QStringLiteral("nm")),
-             rangeGroup(controls, QStringLiteral("Select Time Range"), EdtLowTime, EdtUpTime, QStringLiteral("ms")),
-             rangeGroup(controls, QStringLiteral("Select Counts Range"), EdtLowCount, EdtUpCount, {})})
+             RangeGroup(controls, QStringLiteral("Select Wavelength Range"), EdtLowWav, EdtUpWav, QStringLiteral("nm")),
+             RangeGroup(controls, QStringLiteral("Select Time Range"), EdtLowTime, EdtUpTime, QStringLiteral("ms")),
+             RangeGroup(controls, QStringLiteral("Select Counts Range"), EdtLowCount, EdtUpCount, {})})
         column->addWidget(w);
     column->addLayout(zoomRow);
+    SaveBtn = new QPushButton(QStringLiteral("Save Scans"), controls);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    ProgressBar1 = new QProgressBar(controls);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    SaveGraphsBtn = new QPushButton(QStringLiteral("Save Graphs"), controls);
+    SaveGraphsBtn->setObjectName(QStringLiteral("SaveGraphsBtn"));
+    auto *saveScans = new QGroupBox(QStringLiteral("Save Selected Scans to Disk"), controls);
+    auto *saveScansColumn = new QVBoxLayout(saveScans);
+    saveScansColumn->addWidget(SaveBtn);
+    saveScansColumn->addWidget(ProgressBar1);
+    auto *saveGraphs = new QGroupBox(QStringLiteral("Save Graphs to Disk"), controls);
+    (new QVBoxLayout(saveGraphs))->addWidget(SaveGraphsBtn);
+    column->addWidget(saveScans);
+    column->addWidget(saveGraphs);
     column->addStretch();
 
     // --- the surface ---
-    Chart_3D = new platform::SurfaceChart(this);
-    Chart_3D->setObjectName(QStringLiteral("Chart_3D"));
-    Chart_3D->setChart3DPercent(45);
-    Chart_3D->setBackgroundColor(palette().color(QPalette::Window));
-    Chart_3D->bottomAxis().setTitle(QStringLiteral("Wavelength [nm]"));
-    Chart_3D->leftAxis().setTitle(QStringLiteral("Counts"));
-    Chart_3D->depthAxis().setTitle(QStringLiteral("Time [ms]"));
+    Chart_3D = SeriesSurfaceChart(this, QStringLiteral("Time [ms]"));
     Series1 = &Chart_3D->series();
-    Series1->setColorRange(Qt::red, Qt::yellow);
-    Series1->setPenStyle(platform::PenStyle::Dot);
-    QGroupBox *surface = group(this, QStringLiteral("3D Graph"));
+    QGroupBox *surface = new QGroupBox(QStringLiteral("3D Graph"), this);
     (new QVBoxLayout(surface))->addWidget(Chart_3D);
 
     // --- the spectrum and the trace ---
-    Chart_2D1 = chart2D(this, "Chart_2D1", QStringLiteral("Wavelength [nm]"), FastLineSeries1);
-    ScrollBar1 = scanBar(this, "ScrollBar1");
-    EdtMeasNum = namedEdit(this, "EdtMeasNum", true);
-    EdtDeltaTime = namedEdit(this, "EdtDeltaTime", true);
-    In3D1 = namedBox(this, "In3D1", QStringLiteral("3D"));
-    Chart_2D2 = chart2D(this, "Chart_2D2", QStringLiteral("Time [ms]"), FastLineSeries2);
-    ScrollBar2 = scanBar(this, "ScrollBar2");
-    edtpixel = namedEdit(this, "edtpixel", true);
-    edtwavelength = namedEdit(this, "edtwavelength", true);
-    In3D2 = namedBox(this, "In3D2", QStringLiteral("3D"));
+    Chart_2D1 = SeriesChart2D(this, "Chart_2D1", QStringLiteral("Wavelength [nm]"), FastLineSeries1);
+    ScrollBar1 = SeriesScrollBar(this, "ScrollBar1");
+    EdtMeasNum = NamedEdit(this, "EdtMeasNum", true);
+    EdtDeltaTime = NamedEdit(this, "EdtDeltaTime", true);
+    In3D1 = NamedBox(this, "In3D1", QStringLiteral("3D"));
+    Chart_2D2 = SeriesChart2D(this, "Chart_2D2", QStringLiteral("Time [ms]"), FastLineSeries2);
+    ScrollBar2 = SeriesScrollBar(this, "ScrollBar2");
+    edtpixel = NamedEdit(this, "edtpixel", true);
+    edtwavelength = NamedEdit(this, "edtwavelength", true);
+    In3D2 = NamedBox(this, "In3D2", QStringLiteral("3D"));
 
-    auto chartGroup = [this](const QString &caption, platform::Chart *chart, QScrollBar *bar,
-                             std::initializer_list<QWidget *> beside) {
-        QGroupBox *box = group(this, caption);
-        auto *row = new QHBoxLayout(box);
-        row->addWidget(chart, 1);
-        row->addWidget(bar);
-        auto *side = new QVBoxLayout;
-        for (QWidget *w : beside)
-            side->addWidget(w);
-        side->addStretch();
-        row->addLayout(side);
-        return box;
-    };
-    QGroupBox *spectrum = chartGroup(QStringLiteral("2D Counts vs Wavelength"), Chart_2D1, ScrollBar1,
-                                     {captioned(this, QStringLiteral("Measurement #"), EdtMeasNum, {}),
-                                      captioned(this, QStringLiteral("Time since start"), EdtDeltaTime, QStringLiteral("ms")),
+    QGroupBox *spectrum = SeriesChartGroup(this, QStringLiteral("2D Counts vs Wavelength"), Chart_2D1, ScrollBar1,
+                                     {Captioned(this, QStringLiteral("Measurement #"), EdtMeasNum, {}),
+                                      Captioned(this, QStringLiteral("Time since start"), EdtDeltaTime, QStringLiteral("ms")),
                                       In3D1});
-    QGroupBox *trace = chartGroup(QStringLiteral("2D Counts vs Time"), Chart_2D2, ScrollBar2,
-                                  {captioned(this, QStringLiteral("Pixel #"), edtpixel, {}),
-                                   captioned(this, QStringLiteral("Wavelength"), edtwavelength, QStringLiteral("nm")),
+    QGroupBox *trace = SeriesChartGroup(this, QStringLiteral("2D Counts vs Time"), Chart_2D2, ScrollBar2,
+                                  {Captioned(this, QStringLiteral("Pixel #"), edtpixel, {}),
+                                   Captioned(this, QStringLiteral("Wavelength"), edtwavelength, QStringLiteral("nm")),
                                    In3D2});
     for (QLineEdit *edit : {EdtMeasNum, EdtDeltaTime, edtpixel, edtwavelength})
         edit->setFixedWidth(80);
@@ -259,6 +179,8 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };
     connect(StartButton1, &QPushButton::clicked, this, run([this] { StartButton1Click(); }));
     connect(StopButton1, &QPushButton::clicked, this, run([this] { StopButton1Click(); }));
+    connect(SaveBtn, &QPushButton::clicked, this, run([this] { SaveBtnClick(); }));
+    connect(SaveGraphsBtn, &QPushButton::clicked, this, run([this] { SaveGraphsBtnClick(); }));
     connect(ZoomBtn, &QPushButton::clicked, this, run([this] { ZoomBtnClick(); }));
     connect(UnzoomBtn, &QPushButton::clicked, this, run([this] { UnzoomBtnClick(); }));
     connect(SwapBox, &QCheckBox::clicked, this, run([this] { SwapBoxClick(); }));
@@ -321,58 +243,21 @@ void TStoreToRamF::reject()
 
 // --- binding ---------------------------------------------------------------------------------------
 
+SeriesWidgets TStoreToRamF::widgets() const
+{
+    return {Chart_3D,  Series1,   Chart_2D1,   FastLineSeries1, Chart_2D2, FastLineSeries2,
+            ScrollBar1, ScrollBar2, EdtLowWav, EdtUpWav,      EdtLowTime, EdtUpTime,
+            EdtLowCount, EdtUpCount, EdtMeasNum, EdtDeltaTime, edtpixel,  edtwavelength};
+}
+
 void TStoreToRamF::takeChartAxes()
 {
-    m_view.setSpectrumAxes(rangeOf(Chart_2D1->bottomAxis()), rangeOf(Chart_2D1->leftAxis()));
-    m_view.setTraceAxes(rangeOf(Chart_2D2->bottomAxis()), rangeOf(Chart_2D2->leftAxis()));
+    TakeSeriesChartAxes(m_view, widgets());
 }
 
 void TStoreToRamF::apply()
 {
-    const unsigned changes = m_view.takeChanges();
-    if (changes & SeriesView::SpectrumChanged) {
-        const SeriesView::Curve &c = m_view.spectrum().curve;
-        FastLineSeries1->setData(c.x, c.y);
-        EdtMeasNum->setText(m_view.measNumText());
-        EdtDeltaTime->setText(m_view.scanCoordinateText());
-    }
-    if (changes & SeriesView::TraceChanged) {
-        const SeriesView::Curve &c = m_view.trace().curve;
-        FastLineSeries2->setData(c.x, c.y);
-        Chart_2D2->bottomAxis().setTitle(m_view.trace().bottomTitle);
-        edtpixel->setText(m_view.pixelText());
-        edtwavelength->setText(m_view.wavelengthText());
-    }
-    if (changes & SeriesView::SpectrumAxesChanged) {
-        Chart_2D1->bottomAxis().setMinMax(m_view.spectrum().bottom.min, m_view.spectrum().bottom.max);
-        Chart_2D1->leftAxis().setMinMax(m_view.spectrum().left.min, m_view.spectrum().left.max);
-    }
-    if (changes & SeriesView::TraceAxesChanged) {
-        Chart_2D2->bottomAxis().setMinMax(m_view.trace().bottom.min, m_view.trace().bottom.max);
-        Chart_2D2->leftAxis().setMinMax(m_view.trace().left.min, m_view.trace().left.max);
-    }
-    if (changes & SeriesView::SurfaceChanged) {
-        const SeriesView::SurfaceView &s = m_view.surface();
-        Series1->setPoints(s.points);
-        Chart_3D->bottomAxis().setMinMax(s.bottom.min, s.bottom.max);
-        Chart_3D->bottomAxis().setTitle(s.bottomTitle);
-        Chart_3D->depthAxis().setMinMax(s.depth.min, s.depth.max);
-        Chart_3D->depthAxis().setTitle(s.depthTitle);
-        Chart_3D->leftAxis().setMinMax(s.left.min, s.left.max);
-        const SeriesView::RangeTexts &t = m_view.rangeTexts();
-        EdtLowWav->setText(t.lowWav);
-        EdtUpWav->setText(t.upWav);
-        EdtLowTime->setText(t.lowTime);
-        EdtUpTime->setText(t.upTime);
-        EdtLowCount->setText(t.lowCount);
-        EdtUpCount->setText(t.upCount);
-    }
-    if (changes & SeriesView::ScrollBarsChanged) {
-        setBar(ScrollBar1, m_view.scanBar());
-        setBar(ScrollBar2, m_view.pixelBar());
-    }
-    if (changes & SeriesView::OverlayChanged)
-        Chart_3D->requestReplot();
+    ApplySeriesView(m_view, widgets());
 }
 
 // --- showing and closing -----------------------------------------------------------------------
@@ -522,7 +407,7 @@ void TStoreToRamF::ScrollBar2Scroll(ScrollCode code, int trackPosition)
 void TStoreToRamF::Chart_2D1Zoom()
 {
     takeChartAxes();
-    m_view.spectrumZoomed(rangeOf(Chart_2D1->bottomAxis()), rangeOf(Chart_2D1->leftAxis()));
+    m_view.spectrumZoomed(RangeOf(Chart_2D1->bottomAxis()), RangeOf(Chart_2D1->leftAxis()));
     apply();
 }
 
@@ -536,7 +421,7 @@ void TStoreToRamF::Chart_2D1UndoZoom()
 void TStoreToRamF::Chart_2D2Zoom()
 {
     takeChartAxes();
-    m_view.traceZoomed(rangeOf(Chart_2D2->bottomAxis()), rangeOf(Chart_2D2->leftAxis()));
+    m_view.traceZoomed(RangeOf(Chart_2D2->bottomAxis()), RangeOf(Chart_2D2->leftAxis()));
     apply();
 }
 
@@ -594,23 +479,59 @@ void TStoreToRamF::In3D1Click()
 
 void TStoreToRamF::Chart_3DAfterDraw(QPainter *painter)
 {
-    if (!m_view.loaded())
+    DrawSeriesOverlay(m_view, Chart_3D, painter);
+}
+
+// --- saving -------------------------------------------------------------------------------------
+
+void TStoreToRamF::SaveBtnClick()
+{
+    if (!m_view.loaded() || m_view.count() == 0)
         return;
-    painter->setPen(QPen(Qt::black, 2, Qt::SolidLine));
-    auto draw = [&](const std::vector<platform::SurfacePoint> &line) {
-        QPolygonF screen;
-        for (const platform::SurfacePoint &p : line) {
-            double y = Chart_3D->leftAxis().calcPositionF(p.y);
-            // Far above the top (or below the picture) is drawn at the top.
-            if (y < 0 || y > 10000)
-                y = 0;
-            screen << Chart_3D->calc3DPos(Chart_3D->bottomAxis().calcPositionF(p.x), y,
-                                          Chart_3D->depthAxis().calcPositionF(p.z));
-        }
-        painter->drawPolyline(screen);
-    };
-    draw(m_view.traceOverlay());
-    draw(m_view.spectrumOverlay());
+    const int first = m_view.viewFirstScan(), last = m_view.viewLastScan();
+    const int count = last - first + 1;
+    if (count > 2500 &&
+        platform::MessageDlg(kit::Format(QStringLiteral("You are about to save %d files to disk.\r\rAre you REALLY sure?"),
+                                         {2 * count}),
+                             platform::MsgDlgType::Warning, platform::mbOK | platform::mbCancel) != platform::mrOk)
+        return;
+    platform::FileDialogOptions options;
+    options.dir = QCoreApplication::applicationDirPath();
+    options.filter = kit::Format(QStringLiteral("ROH files (*%5.5d.roh)|*%5.5d.ROH"), {first + 1, first + 1});
+    options.overwritePrompt = true;
+    const QString chosen = platform::SaveFileDialog(options);
+    if (chosen.isEmpty())
+        return;
+    const QString base = kit::JoinPath(QFileInfo(chosen).absolutePath(), ScanFileBase(chosen));
+    ProgressBar1->setRange(0, last - first);
+    ProgressBar1->setValue(0);
+    for (int s = first; s <= last; ++s) {
+        SaveScanFile(ScanFileName(base, s, QStringLiteral(".roh")), s, RamChannel);
+        SaveScanTimeFile(ScanFileName(base, s, QStringLiteral(".rcm")), s);
+        if (ProgressBar1->value() < ProgressBar1->maximum())
+            ProgressBar1->setValue(ProgressBar1->value() + 1);
+    }
+    ProgressBar1->setValue(0);
+}
+
+void TStoreToRamF::SaveGraphsBtnClick()
+{
+    SaveChartsReport(global.DataDir, [this](files::RtfWriter &rtf, const QByteArray &comment) {
+        rtf.line(R"(\f0 \fs24 \b Quintelle Store To Ram Charts \b0)");
+        rtf.line(R"(\par\par )" + comment);
+        rtf.line(R"(\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_3D->toImage(), 100));
+        rtf.line(R"(\par\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_2D1->toImage(), 100));
+        rtf.line(R"(\par Measurement # : )" + platform::ToWindows1252(EdtMeasNum->text()) + "     ");
+        rtf.line("Time since start : " + platform::ToWindows1252(EdtDeltaTime->text()) + " ms");
+        rtf.line(R"(\par\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_2D2->toImage(), 100));
+        rtf.line(R"(\par Pixel # : )" + platform::ToWindows1252(edtpixel->text()) + QByteArray(11, ' '));
+        rtf.line("Wavelength : " + platform::ToWindows1252(edtwavelength->text()) + " nm");
+        rtf.line(R"(\par )");
+        rtf.line("}");
+    });
 }
 
 } // namespace modes

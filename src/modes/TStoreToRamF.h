@@ -5,6 +5,7 @@
 // the spectrum of one scan and the time trace of one pixel. The view is a SeriesView over the
 // block; this form binds its widgets to it.
 #include "modes/seriesview.h"
+#include "modes/serieswidgets.h"
 #include "modes/storetoram.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPainter;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 
@@ -63,6 +65,9 @@ public:
     QLineEdit *edtpixel;
     QLineEdit *edtwavelength;
     QCheckBox *In3D2;
+    QPushButton *SaveBtn;
+    QProgressBar *ProgressBar1;
+    QPushButton *SaveGraphsBtn;
 
     int32_t RamChannel = 0;
     double DefaultMaxCount = 17000;
@@ -90,6 +95,9 @@ public:
     void InvertXBoxClick();
     void In3D1Click();
     void Chart_3DAfterDraw(QPainter *painter);
+    // Save Scans: the scans of the view as ".roh" and ".rcm" files; Save Graphs: the report.
+    void SaveBtnClick();
+    void SaveGraphsBtnClick();
 
 protected:
     bool event(QEvent *event) override;
@@ -98,6 +106,7 @@ protected:
     void reject() override;
 
 private:
+    SeriesWidgets widgets() const;
     // The 2D charts' axes as the user left them, into the view.
     void takeChartAxes();
     // What the view changed, into the widgets.

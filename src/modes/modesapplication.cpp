@@ -4,6 +4,7 @@
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/fosscan.h"
@@ -59,6 +60,15 @@ void SpecialModesEntry::ShowStoreToRam()
     StoreToRamF->activateWindow();
 }
 
+void SpecialModesEntry::Show3DGraph()
+{
+    if (!Form3D)
+        return;
+    Form3D->show();
+    Form3D->raise();
+    Form3D->activateWindow();
+}
+
 void SpecialModesEntry::ShowFosSettings()
 {
     core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
@@ -92,6 +102,7 @@ void RegisterModes()
     mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
     mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
     mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
+    mainwindow::RegisterForm(QStringLiteral("TForm3D"), mainwindow::FactoryOf<TForm3D>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -12,7 +12,8 @@ core::HookRegistration InstallModesHooks();
 
 // The main window's commands into the special modes. Of the LIBS and fibre-switch commands only
 // the LIBS preparation and the switch window's hiding are built; the others act as if the entry
-// were absent (a toggled menu item is unchecked again). The store-to-RAM window is shown.
+// were absent (a toggled menu item is unchecked again). The store-to-RAM window and the 3D display
+// of saved graphs are shown.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
     void ShowSaveParameters() override {}
@@ -23,7 +24,7 @@ public:
     void LibsPrepare() override;
     void LibsGo() override {}
     void ShowStoreToRam() override;
-    void Show3DGraph() override {}
+    void Show3DGraph() override;
     void ShowVoltageAlarm() override {}
     void ShowFosSettings() override;
     void HideFosChart() override;

@@ -371,6 +371,24 @@ void SeriesView::unzoom()
     traceUndoZoom();
 }
 
+void SeriesView::chartsFollowView()
+{
+    if (!active())
+        return;
+    const int p0 = m_viewStartPixel, p1 = m_viewStopPixel;
+    const int s0 = m_viewFirstScan, s1 = m_viewLastScan;
+    m_spectrum.bottom = Spread(wavelengthOf(p0), wavelengthOf(p1));
+    m_changes |= SpectrumAxesChanged;
+    setPixelBar(p0, p1, keptPosition(m_pixelBar, p0, p1));
+    showPixelTrace(m_pixelBar.position, s0, s1);
+    m_trace.bottom = coordinateSpan(s0, s1);
+    m_changes |= TraceAxesChanged;
+    const int scan = keptPosition(m_scanBar, s0, s1);
+    setScanBar(s0, s1, scan);
+    m_currentScan = scan;
+    showScanSpectrum(scan, p0, p1);
+}
+
 void SeriesView::setSpectrumAxes(ViewRange bottom, ViewRange left)
 {
     m_spectrum.bottom = bottom;

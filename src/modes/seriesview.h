@@ -125,6 +125,9 @@ public:
     // The typed ranges applied to the surface; texts that do not convert keep that end's default.
     void zoom(const RangeTexts &typed);
     void unzoom();
+    // After a zoom: both 2D charts and both bars follow the view's pixels and scans (the saved
+    // graphs' display does so; the charts' left axes stay).
+    void chartsFollowView();
     // Options of the surface: Transpose Axes and Autoscale Y Axis redraw it from the typed
     // ranges; the "3D" boxes draw the spectrum or the trace over it.
     void setTransposed(bool on) { m_transposed = on; }

@@ -238,7 +238,7 @@ DialogAnswer screenFileDialog(const DialogRequest &r)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {mrCancel, {}, {}};
     const QStringList chosen = dialog.selectedFiles();
-    return {mrOk, chosen.first(), chosen};
+    return {mrOk, chosen.first(), chosen, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
 class ScreenResponder : public DialogResponder {
@@ -429,9 +429,16 @@ QStringList FileDialogNameFilters(const QString &filter)
 
 QStringList OpenFilesDialog(const FileDialogOptions &options)
 {
+    int chosenFilterIndex = options.filterIndex;
+    return OpenFilesDialog(options, chosenFilterIndex);
+}
+
+QStringList OpenFilesDialog(const FileDialogOptions &options, int &chosenFilterIndex)
+{
     const DialogAnswer a = current().respond(fileRequest(DialogKind::OpenFile, options));
     if (a.result != mrOk)
         return {};
+    chosenFilterIndex = a.filterIndex > 0 ? a.filterIndex : options.filterIndex;
     QStringList chosen = a.values.isEmpty() && !a.value.isEmpty() ? QStringList{a.value} : a.values;
     if (!options.multiSelect && chosen.size() > 1)
         chosen = chosen.mid(0, 1);

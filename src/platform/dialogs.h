@@ -83,6 +83,7 @@ struct DialogAnswer {
     QStringList values; // the chosen paths of a multi-select dialog (value: the first)
     int fromPage = 0;   // print dialog with pages: the range chosen; 0: all pages
     int toPage = 0;
+    int filterIndex = 0; // file dialogs: the 1-based filter chosen (0: the one offered)
 };
 
 class DialogResponder {
@@ -123,6 +124,8 @@ struct FileDialogOptions {
 
 // The chosen files in the dialog's order; empty when cancelled.
 QStringList OpenFilesDialog(const FileDialogOptions &options);
+// Same, with the 1-based filter chosen in the dialog (left as it is when cancelled).
+QStringList OpenFilesDialog(const FileDialogOptions &options, int &chosenFilterIndex);
 // The name to save under, with its default or required extension; empty when cancelled. With
 // overwritePrompt an existing file of that name is only taken after "Yes" to "<path> already
 // exists.\nDo you want to replace it?"; "No" shows the dialog again.

@@ -27,6 +27,7 @@
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -48,6 +49,7 @@
 #include "state/windowmodel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +102,20 @@ public:
             // An intensity calibration under the name offered, in the data folder.
             if (r.filter.startsWith(QLatin1String("Fiber Calibration File")) && !r.fileName.isEmpty())
                 return {platform::mrOk, kit::JoinPath(r.value, r.fileName), {}};
+            // Store-to-RAM scans and the picture reports, there too.
+            if (r.filter.startsWith(QLatin1String("ROH files")))
+                return {platform::mrOk, QStringLiteral("ram.roh"), {}};
+            if (r.filter.startsWith(QLatin1String("RTF files")))
+                return {platform::mrOk, QStringLiteral("charts"), {}};
+            return {platform::mrCancel, {}, {}};
+        case platform::DialogKind::OpenFile:
+            // The saved scans, in the 3D display.
+            if (r.filter.startsWith(QLatin1String("Graph - Scope Mode"))) {
+                QStringList scans;
+                for (const QString &name : QDir::current().entryList({"ram*.roh"}, QDir::Files))
+                    scans << QDir::current().absoluteFilePath(name);
+                return {scans.isEmpty() ? platform::mrCancel : platform::mrOk, scans.value(0), scans};
+            }
             return {platform::mrCancel, {}, {}};
         default:
             return {platform::mrCancel, {}, {}};
@@ -445,6 +461,22 @@ void Session::play()
             step([coo] { coo->AddrefbtnClick(); });
             step([coo] { coo->selectrefbtnClick(); });
         }
+        // Store-to-RAM scans saved and both picture reports written; the scans in the 3D display.
+        if (modes::TStoreToRamF *ram = modes::StoreToRamF) {
+            step("StoreToRamMenuClick");
+            ram->NrofRamscans->setText("5");
+            step([ram] { ram->StartButton1Click(); });
+            pass(60);
+            step([ram] { ram->SaveBtnClick(); });
+            step([ram] { ram->SaveGraphsBtnClick(); });
+            step([ram] { ram->close(); });
+            step("Display3DGraph1Click");
+            if (modes::TForm3D *form = modes::Form3D) {
+                step([form] { form->btnLoadClick(); });
+                step([form] { form->SaveGraphsButtonClick(); });
+                step([form] { form->close(); });
+            }
+        }
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -618,6 +650,10 @@ void Session::check(Outcome &out) const
                 if (lines.size() < 2 || lines[0] != service::DetectorLogHeader() ||
                     std::any_of(lines.begin() + 2, lines.end(), [](const QString &l) { return l.size() < 253; }))
                     out.problems << name + QStringLiteral(" holds a broken line");
+            } else if (ext == "RCM") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() != 1 || lines[0].size() < 10)
+                    out.problems << name + QStringLiteral(" is not whole");
             } else if (ext == "RTF") {
                 const QByteArray rtf = contentOf(path);
                 if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
@@ -728,6 +764,14 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
         << "a ProductID replaced, then the table window's OK";
     EXPECT_TRUE(clean.shown.contains(QStringLiteral("Sweep"))) << "the replacement is asked";
+    const auto saved = [&](const QString &pattern) {
+        return std::count_if(clean.saves.begin(), clean.saves.end(), [&](const QString &file) {
+            return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(file).hasMatch();
+        });
+    };
+    EXPECT_EQ(saved("ram0000[1-5]\\.roh"), 5) << "the store-to-RAM block's scans";
+    EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
+    EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, the wavelength calibration's question, and the modal forms it goes
     // through (irradiance settings and fibre diameters, seven texts, the function entry, the
@@ -736,8 +780,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // window with its gain warning, and the dynamic dark correction that the detector test's
     // item switches off (its question and reminder) and on again (a reminder); the intensity
     // calibration's reference and dark reports, its file dialog with the question to replace the
-    // file of the recording before, and the report of the EEPROM store.
-    EXPECT_LE(clean.shown.size(), 28) << clean.shown.join('\n').toStdString();
+    // file of the recording before, and the report of the EEPROM store; the store-to-RAM scans'
+    // save dialog, and for each of the two picture reports its comment, its save dialog and the
+    // question before replacing the report of the earlier run, with the 3D display's open dialog
+    // between them.
+    EXPECT_LE(clean.shown.size(), 36) << clean.shown.join('\n').toStdString();
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

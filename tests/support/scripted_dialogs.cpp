@@ -24,9 +24,9 @@ ScriptedDialogs &ScriptedDialogs::answer(const QString &expectedText, int result
 }
 
 ScriptedDialogs &ScriptedDialogs::answerFiles(const QString &expectedText, const QStringList &paths,
-                                              int result)
+                                              int result, int filterIndex)
 {
-    m_steps.push_back({expectedText, {result, paths.value(0), paths}, {}});
+    m_steps.push_back({expectedText, {result, paths.value(0), paths, filterIndex}, {}});
     return *this;
 }
 

@@ -24,8 +24,9 @@ public:
     ScriptedDialogs &answer(const QString &expectedText, int result = platform::mrOk,
                             const QString &value = {});
     // Answers the next file dialog with these paths; its selection callback sees them first.
+    // filterIndex: the filter the user chose (0: the one the dialog offered).
     ScriptedDialogs &answerFiles(const QString &expectedText, const QStringList &paths,
-                                 int result = platform::mrOk);
+                                 int result = platform::mrOk, int filterIndex = 0);
     // Answers the next print dialog with OK and the pages from .. to (0, 0: all pages).
     ScriptedDialogs &answerPages(int from, int to);
     ScriptedDialogs &then(const QString &expectedText,

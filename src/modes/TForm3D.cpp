@@ -1,0 +1,385 @@
+#include "modes/TForm3D.h"
+
+#include "files/rtfwriter.h"
+#include "modes/scanfiles.h"
+#include "platform/application.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartsurface.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/jpeg.h"
+#include "platform/radiogroup.h"
+#include "state/global.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace modes {
+
+TForm3D *Form3D = nullptr;
+
+namespace {
+
+// Titles of a kind: the spectrum chart's group, the series chart's group, the counts range's
+// group, and the value axes'.
+struct KindTitles {
+    const char *spectrum, *series, *range, *axis;
+};
+
+KindTitles titlesOf(GraphKind kind)
+{
+    switch (kind) {
+    case GraphKind::Absorbance:
+        return {"2D Absorbance vs Wavelength", "2D Absorbance vs Measurement #", "Select Absorbance Range",
+                "Absorbance [AU]"};
+    case GraphKind::Transmittance:
+        return {"2D Transmittance vs Wavelength", "2D Transmittance vs Measurement #", "Select Transmittance Range",
+                "Transmittance [%]"};
+    case GraphKind::Irradiance:
+        return {"2D Irradiance vs Wavelength", "2D Irradiance vs Measurement #", "Select Irradiance Range",
+                "Irradiance [uWatt/cm2]"};
+    case GraphKind::Scope:
+        break;
+    }
+    return {"2D Counts vs Wavelength", "2D Counts vs Measurement #", "Select Counts Range", "Counts"};
+}
+
+} // namespace
+
+TForm3D::TForm3D(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form3D"));
+    setWindowTitle(QStringLiteral("3D Display of Saved Graphs"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+
+    auto *menu = new QMenuBar(this);
+    QMenu *file = menu->addMenu(QStringLiteral("&File"));
+    btnLoad = file->addAction(QStringLiteral("&Load into 3D Graph"));
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
+    Exit1 = file->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    // --- the order of the files and the surface's view: the column on the left ---
+    SortOrderGroup = new platform::RadioGroup(QStringLiteral("Input File Sort Order"), this);
+    SortOrderGroup->setObjectName(QStringLiteral("SortOrderGroup"));
+    SortOrderGroup->addItem(QStringLiteral("Alphabetically"));
+    SortOrderGroup->addItem(QStringLiteral("File Date/Time"));
+    SortOrderGroup->setItemIndex(0);
+    InvertDepthBox = NamedBox(this, "InvertDepthBox", QStringLiteral("Invert Depth Axis"));
+    InvertXBox = NamedBox(this, "InvertXBox", QStringLiteral("Invert X Axis"));
+    SwapBox = NamedBox(this, "SwapBox", QStringLiteral("Transpose Axes"));
+    FullYBox = NamedBox(this, "FullYBox", QStringLiteral("Autoscale Y Axis"));
+    FullYBox->setChecked(true);
+    EdtLowWav = NamedEdit(this, "EdtLowWav");
+    EdtUpWav = NamedEdit(this, "EdtUpWav");
+    EdtLowScan = NamedEdit(this, "EdtLowScan");
+    EdtUpScan = NamedEdit(this, "EdtUpScan");
+    EdtLowCount = NamedEdit(this, "EdtLowCount");
+    EdtUpCount = NamedEdit(this, "EdtUpCount");
+    ZoomBtn = new QPushButton(QStringLiteral("Zoom"), this);
+    ZoomBtn->setObjectName(QStringLiteral("ZoomBtn"));
+    UnzoomBtn = new QPushButton(QStringLiteral("Unzoom"), this);
+    UnzoomBtn->setObjectName(QStringLiteral("UnzoomBtn"));
+    SaveGraphsButton = new QPushButton(QStringLiteral("Save Graphs"), this);
+    SaveGraphsButton->setObjectName(QStringLiteral("SaveGraphsButton"));
+
+    auto *controls = new QWidget(this);
+    controls->setFixedWidth(210);
+    auto *column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *adjust = new QGroupBox(QStringLiteral("Adjust View"), controls);
+    auto *boxes = new QVBoxLayout(adjust);
+    for (QCheckBox *box : {InvertDepthBox, InvertXBox, SwapBox, FullYBox})
+        boxes->addWidget(box);
+    auto *zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(ZoomBtn);
+    zoomRow->addWidget(UnzoomBtn);
+    CountsGroup = RangeGroup(controls, QStringLiteral("Select Counts Range"), EdtLowCount, EdtUpCount, {});
+    auto *save = new QGroupBox(QStringLiteral("Save Graphs to Disk"), controls);
+    (new QVBoxLayout(save))->addWidget(SaveGraphsButton);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             SortOrderGroup, adjust,
+             RangeGroup(controls, QStringLiteral("Select Wavelength Range"), EdtLowWav, EdtUpWav, QStringLiteral("nm")),
+             RangeGroup(controls, QStringLiteral("Select Measurement # Range"), EdtLowScan, EdtUpScan, {}),
+             CountsGroup})
+        column->addWidget(w);
+    column->addLayout(zoomRow);
+    column->addWidget(save);
+    column->addStretch();
+
+    // --- the surface, the spectrum and the series of one pixel ---
+    Chart_3D = SeriesSurfaceChart(this, QStringLiteral("Measurement #"));
+    Series1 = &Chart_3D->series();
+    auto *surface = new QGroupBox(QStringLiteral("3D Graph"), this);
+    (new QVBoxLayout(surface))->addWidget(Chart_3D);
+
+    Chart_2D1 = SeriesChart2D(this, "Chart_2D1", QStringLiteral("Wavelength [nm]"), FastLineSeries1);
+    ScrollBar1 = SeriesScrollBar(this, "ScrollBar1");
+    EdtMeasNum = NamedEdit(this, "EdtMeasNum", true);
+    EdtTimestamp = NamedEdit(this, "EdtTimestamp", true);
+    EdtFilename = NamedEdit(this, "EdtFilename");
+    EdtFileAge = NamedEdit(this, "EdtFileAge");
+    In3D1 = NamedBox(this, "In3D1", QStringLiteral("3D"));
+    Chart_2D2 = SeriesChart2D(this, "Chart_2D2", QStringLiteral("Measurement #"), FastLineSeries2);
+    ScrollBar2 = SeriesScrollBar(this, "ScrollBar2");
+    edtpixel = NamedEdit(this, "edtpixel", true);
+    edtwavelength = NamedEdit(this, "edtwavelength", true);
+    In3D2 = NamedBox(this, "In3D2", QStringLiteral("3D"));
+    SpectrumGroup = SeriesChartGroup(this, QStringLiteral("2D Counts vs Wavelength"), Chart_2D1, ScrollBar1,
+                                     {Captioned(this, QStringLiteral("Measurement #"), EdtMeasNum, {}),
+                                      Captioned(this, QStringLiteral("Timestamp"), EdtTimestamp, QStringLiteral("ms")),
+                                      Captioned(this, QStringLiteral("Filename"), EdtFilename, {}),
+                                      Captioned(this, QStringLiteral("File Date/Time"), EdtFileAge, {}), In3D1});
+    SeriesGroup = SeriesChartGroup(this, QStringLiteral("2D Counts vs Measurement #"), Chart_2D2, ScrollBar2,
+                                   {Captioned(this, QStringLiteral("Pixel #"), edtpixel, {}),
+                                    Captioned(this, QStringLiteral("Wavelength"), edtwavelength, QStringLiteral("nm")),
+                                    In3D2});
+    for (QLineEdit *edit : {EdtMeasNum, EdtTimestamp, edtpixel, edtwavelength})
+        edit->setFixedWidth(90);
+    for (QLineEdit *edit : {EdtFilename, EdtFileAge})
+        edit->setFixedWidth(150);
+
+    auto *charts = new QVBoxLayout;
+    charts->addWidget(surface, 3);
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(SpectrumGroup);
+    lower->addWidget(SeriesGroup);
+    charts->addLayout(lower, 2);
+    auto *layout = new QHBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(controls);
+    layout->addLayout(charts, 1);
+    resize(1240, 860);
+
+    auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };
+    connect(btnLoad, &QAction::triggered, this, run([this] { btnLoadClick(); }));
+    connect(Exit1, &QAction::triggered, this, run([this] { Exit1Click(); }));
+    connect(SaveGraphsButton, &QPushButton::clicked, this, run([this] { SaveGraphsButtonClick(); }));
+    connect(ZoomBtn, &QPushButton::clicked, this, run([this] { ZoomBtnClick(); }));
+    connect(UnzoomBtn, &QPushButton::clicked, this, run([this] { UnzoomBtnClick(); }));
+    connect(SwapBox, &QCheckBox::clicked, this, run([this] { SwapBoxClick(); }));
+    connect(FullYBox, &QCheckBox::clicked, this, run([this] { FullYBoxClick(); }));
+    connect(InvertDepthBox, &QCheckBox::clicked, this, run([this] { InvertDepthBoxClick(); }));
+    connect(InvertXBox, &QCheckBox::clicked, this, run([this] { InvertXBoxClick(); }));
+    connect(In3D1, &QCheckBox::clicked, this, run([this] { In3D1Click(); }));
+    connect(In3D2, &QCheckBox::clicked, this, run([this] { In3D1Click(); }));
+    connect(Chart_2D1, &platform::Chart::zoomed, this, run([this] { Chart_2D1Zoom(); }));
+    connect(Chart_2D1, &platform::Chart::undoZoomed, this, run([this] { Chart_2D1UndoZoom(); }));
+    connect(Chart_2D2, &platform::Chart::zoomed, this, run([this] { Chart_2D2Zoom(); }));
+    connect(Chart_2D2, &platform::Chart::undoZoomed, this, run([this] { Chart_2D2UndoZoom(); }));
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
+        platform::RunHandler([&] { ScrollBar1Scroll(ScrollCodeOf(action), ScrollBar1->sliderPosition()); });
+    });
+    connect(ScrollBar2, &QScrollBar::actionTriggered, this, [this](int action) {
+        platform::RunHandler([&] { ScrollBar2Scroll(ScrollCodeOf(action), ScrollBar2->sliderPosition()); });
+    });
+    connect(Chart_3D, &platform::SurfaceChart::afterDraw, this, [this](QPainter *p) { Chart_3DAfterDraw(p); });
+
+    if (!Form3D)
+        Form3D = this;
+}
+
+TForm3D::~TForm3D()
+{
+    if (Form3D == this)
+        Form3D = nullptr;
+}
+
+SeriesWidgets TForm3D::widgets() const
+{
+    return {Chart_3D,    Series1,    Chart_2D1,  FastLineSeries1, Chart_2D2,    FastLineSeries2,
+            ScrollBar1,  ScrollBar2, EdtLowWav,  EdtUpWav,        EdtLowScan,   EdtUpScan,
+            EdtLowCount, EdtUpCount, EdtMeasNum, EdtTimestamp,    edtpixel,     edtwavelength};
+}
+
+void TForm3D::apply()
+{
+    if ((ApplySeriesView(m_view, widgets()) & SeriesView::SpectrumChanged) && m_loaded) {
+        const int f = m_view.currentScan();
+        EdtFilename->setText(SavedGraphs.names.value(f));
+        EdtFileAge->setText(f >= 0 && f < SavedGraphs.count()
+                                ? QLocale::c().toString(SavedGraphs.dates[static_cast<std::size_t>(f)],
+                                                        QStringLiteral("dd/MMM/yyyy hh:mm:ss"))
+                                : QString());
+    }
+}
+
+void TForm3D::showKind(GraphKind kind)
+{
+    const KindTitles t = titlesOf(kind);
+    SpectrumGroup->setTitle(QLatin1String(t.spectrum));
+    SeriesGroup->setTitle(QLatin1String(t.series));
+    CountsGroup->setTitle(QLatin1String(t.range));
+    Chart_2D1->leftAxis().setTitle(QLatin1String(t.axis));
+    Chart_2D2->leftAxis().setTitle(QLatin1String(t.axis));
+    Chart_3D->leftAxis().setTitle(QLatin1String(t.axis));
+}
+
+// --- the load --------------------------------------------------------------------------------------
+
+void TForm3D::btnLoadClick()
+{
+    platform::FileDialogOptions options;
+    options.dir = core::global.DataDir;
+    options.filter = kGraphFileFilter;
+    options.filterIndex = core::global.MeasMode + 1;
+    options.multiSelect = true;
+    int chosenFilter = options.filterIndex;
+    QStringList paths = platform::OpenFilesDialog(options, chosenFilter);
+    if (paths.isEmpty())
+        return;
+    FileKind = std::clamp(chosenFilter, 1, 4);
+    const auto kind = static_cast<GraphKind>(FileKind);
+    SortFileList(paths, SortOrderGroup->itemIndex() == 1 ? 1 : 0);
+    std::optional<GraphSeries> series = LoadGraphSeries(paths, kind);
+    if (!series)
+        return;
+
+    // The whole series at once, then its view.
+    SavedGraphs = std::move(*series);
+    m_loaded = true;
+    showKind(kind);
+    m_view.setPixelRange(SavedGraphs.startPixel, SavedGraphs.stopPixel);
+    m_view.setDefaultMaxCount(SavedGraphs.defaultMaxCount);
+    m_view.setTransposed(SwapBox->isChecked());
+    m_view.setAutoscale(FullYBox->isChecked());
+    m_view.expectSeries();
+    m_view.seriesArrived();
+    apply();
+}
+
+void TForm3D::Exit1Click()
+{
+    close();
+}
+
+// --- the view ----------------------------------------------------------------------------------------
+
+void TForm3D::ScrollBar1Scroll(ScrollCode code, int trackPosition)
+{
+    m_view.scrollScan(code, trackPosition);
+    apply();
+}
+
+void TForm3D::ScrollBar2Scroll(ScrollCode code, int trackPosition)
+{
+    m_view.scrollPixel(code, trackPosition);
+    apply();
+}
+
+void TForm3D::Chart_2D1Zoom()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.spectrumZoomed(RangeOf(Chart_2D1->bottomAxis()), RangeOf(Chart_2D1->leftAxis()));
+    apply();
+}
+
+void TForm3D::Chart_2D1UndoZoom()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.spectrumUndoZoom();
+    apply();
+}
+
+void TForm3D::Chart_2D2Zoom()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.traceZoomed(RangeOf(Chart_2D2->bottomAxis()), RangeOf(Chart_2D2->leftAxis()));
+    apply();
+}
+
+void TForm3D::Chart_2D2UndoZoom()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.traceUndoZoom();
+    apply();
+}
+
+void TForm3D::ZoomBtnClick()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.setTransposed(SwapBox->isChecked());
+    m_view.setAutoscale(FullYBox->isChecked());
+    m_view.zoom({EdtLowWav->text(), EdtUpWav->text(), EdtLowScan->text(), EdtUpScan->text(), EdtLowCount->text(),
+                 EdtUpCount->text()});
+    m_view.chartsFollowView();
+    apply();
+}
+
+void TForm3D::UnzoomBtnClick()
+{
+    TakeSeriesChartAxes(m_view, widgets());
+    m_view.setTransposed(SwapBox->isChecked());
+    m_view.setAutoscale(FullYBox->isChecked());
+    m_view.unzoom();
+    apply();
+}
+
+void TForm3D::SwapBoxClick()
+{
+    ZoomBtnClick();
+}
+
+void TForm3D::FullYBoxClick()
+{
+    ZoomBtnClick();
+}
+
+void TForm3D::InvertDepthBoxClick()
+{
+    Chart_3D->depthAxis().setInverted(InvertDepthBox->isChecked());
+}
+
+void TForm3D::InvertXBoxClick()
+{
+    Chart_3D->bottomAxis().setInverted(InvertXBox->isChecked());
+}
+
+void TForm3D::In3D1Click()
+{
+    m_view.setSpectrumOverlay(In3D1->isChecked());
+    m_view.setTraceOverlay(In3D2->isChecked());
+    apply();
+}
+
+void TForm3D::Chart_3DAfterDraw(QPainter *painter)
+{
+    DrawSeriesOverlay(m_view, Chart_3D, painter);
+}
+
+// --- the report --------------------------------------------------------------------------------------
+
+void TForm3D::SaveGraphsButtonClick()
+{
+    SaveChartsReport(core::global.DataDir, [this](files::RtfWriter &rtf, const QByteArray &comment) {
+        auto text = [](const QLineEdit *edit) { return platform::ToWindows1252(edit->text()); };
+        rtf.line(R"(\f0 \fs24 \b Quintelle 3D Charts \b0)");
+        rtf.line(R"(\par )" + comment);
+        rtf.line(R"(\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_3D->toImage(), 100));
+        rtf.line(R"(\par\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_2D1->toImage(), 100));
+        rtf.line(R"(\par Measurement # : )" + text(EdtMeasNum) + QByteArray(9, ' '));
+        rtf.line("Timestamp : " + text(EdtTimestamp) + " ms");
+        rtf.line(R"(\par Filename : )" + files::RtfEscape(EdtFilename->text()) + "  ");
+        rtf.line("File Date/Time : " + text(EdtFileAge));
+        rtf.line(R"(\par\par )");
+        rtf.jpegPicture(platform::EncodeJpeg(Chart_2D2->toImage(), 100));
+        rtf.line(R"(\par Pixel # : )" + text(edtpixel) + QByteArray(6, ' '));
+        rtf.line("Wavelength : " + text(edtwavelength) + " nm");
+        rtf.line(R"(\par )");
+        rtf.line("}");
+    });
+}
+
+} // namespace modes

@@ -1,0 +1,40 @@
+#pragma once
+// The scans of a store-to-RAM block as ordinary spectrum files: one scope file (".roh") and one
+// comment file (".rcm", the time since the block's first scan) per scan, and the picture
+// reports of the store-to-RAM window and of the 3D display.
+#include "files/spectrumfile70.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace files {
+class RtfWriter;
+}
+
+namespace modes {
+
+// Scan s of the block (channel, pixels and settings of the run's configuration) as a scope file
+// written now.
+files::SpectrumFileV70 BuildScanFile(int scan, int channel);
+// Each writes its file whole; throws platform::EInOutError.
+void SaveScanFile(const QString &fileName, int scan, int channel);
+void SaveScanTimeFile(const QString &fileName, int scan);
+// The comment file's line: microseconds since the block's first scan, right-aligned in 10
+// characters (a wider number whole).
+QString ScanTimeText(int scan);
+
+// The name part the saved scans share: the chosen name without folder and extension, less a
+// trailing number of five digits.
+QString ScanFileBase(const QString &chosenName);
+// base + the scan's number (from 1) in five digits + ext.
+QString ScanFileName(const QString &base, int scan, const QString &ext);
+
+// A picture report: the comment asked for, the file chosen (".RTF" appended when its extension
+// differs), then the document begun with the page lines of a portrait A4 page, filled by body
+// with the comment as document text, and written whole. Nothing when the file dialog is
+// cancelled.
+void SaveChartsReport(const QString &folder,
+                      const std::function<void(files::RtfWriter &rtf, const QByteArray &comment)> &body);
+
+} // namespace modes
