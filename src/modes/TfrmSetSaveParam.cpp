@@ -277,7 +277,8 @@ void TfrmSetSaveParam::SaveOnDigitalInputs()
 void StartContinuousSaving()
 {
     core::Global &g = global;
-    core::ShowStartStopMeasuring();
+    core::ShowStopCaption();
+    g.Measuring = true;
     const auto delay = static_cast<uint32_t>(
         kit::RoundClamped(static_cast<double>(g.AutoSaveFirstDelay) * 1000, 0, std::numeric_limits<int32_t>::max()));
     if (!waitWhileMeasuring(delay))

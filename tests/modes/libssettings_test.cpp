@@ -1,6 +1,11 @@
 #include "core/acquisition/startstop.h"
 #include "core/settings/appsettings.h"
+#include "mainwindow/TForm1.h"
 #include "mainwindow/launchers.h"
+#include "mainwindow/mainblock.h"
+#include "mainwindow/mainchart.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartaxis.h"
 #include "modes/TfrmKR4107LIBS.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/libscheck.h"
@@ -8,6 +13,7 @@
 #include "modes/modesapplication.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
+#include "program_fixture.h"
 #include "scanroad_fixture.h"
 
 #include <QApplication>
@@ -532,6 +538,52 @@ TEST_F(LibsEnable, ARunOnLaserTriggersThenCloseGivesBackTheChannelsAsBeforeLibs)
     EXPECT_EQ(lines(armingCalls().mid(0, 2)), lines({call("QVX_PrepareMeasure", "L0"), measure("L0", 1)}));
     EXPECT_GT(window.scanMessages, scansBefore + 2);
     core::StartStopbuttonClick(false);
+}
+
+// --- the whole program -----------------------------------------------------------------------------
+
+using LibsProgram = testsupport::ProgramFixture;
+
+TEST_F(LibsProgram, EnableRunsInTheProgressWindowWhoseButtonsScaleTheMainChart)
+{
+    modes::RegisterModes();
+    ASSERT_TRUE(virt::AddInstrument(instrument("LP")));
+    mainwindow::CreateForms();
+    ASSERT_NE(mainwindow::Form1, nullptr);
+    ASSERT_NE(modes::frmLIBSProgress, nullptr);
+    mainwindow::Form1->show();
+    global.LibsSettings.NrOfMeasurements = 2;
+    global.LibsSettings.TimeBetweenScans = 20;
+    core::SaveLibsIni();
+    for (auto &range : global.AxisRanges)
+        range = {400, 500, 100, 900};
+
+    dialogs.then("frmLIBSProgress", [this](const platform::DialogRequest &) {
+        modes::TfrmLIBSProgress &p = *modes::frmLIBSProgress;
+        const platform::Chart &chart = *mainwindow::MainChart();
+        p.btnStart->click();
+        pass(200);
+        EXPECT_EQ(p.lblCurMeas->text(), "0") << "complete, and prepared again";
+        EXPECT_EQ(global.LibsSettings.CurMeasurement[0], 2);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+
+        p.btnPresetScale->click();
+        EXPECT_EQ(chart.bottomAxis().minimum(), 400);
+        EXPECT_EQ(chart.bottomAxis().maximum(), 500);
+        EXPECT_EQ(chart.leftAxis().minimum(), 100);
+        EXPECT_EQ(chart.leftAxis().maximum(), 900);
+        p.btnScaleY->click();
+        EXPECT_GT(chart.leftAxis().maximum(), 900) << "up to 1.2 x the lamp's counts";
+        p.btngrreset->click();
+        EXPECT_LT(chart.bottomAxis().minimum(), 400) << "the channel's whole range";
+        EXPECT_GT(chart.bottomAxis().maximum(), 500);
+        dialogs.then("VScaleXY", {}, platform::mrCancel);
+        p.btnSetAxis->click();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }, platform::mrCancel);
+    mainwindow::Form1->runHandler("KR4107LibsEnable1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FALSE(MainUi().checked("KR4107LibsEnable1"));
 }
 
 } // namespace libssettings_test

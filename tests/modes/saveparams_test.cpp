@@ -7,6 +7,7 @@
 #include "modes/TfrmSetSaveParam.h"
 #include "modes/modesapplication.h"
 #include "platform/grid.h"
+#include "program_fixture.h"
 #include "scanroad_fixture.h"
 
 #include <QCheckBox>
@@ -209,6 +210,7 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
         EXPECT_FALSE(autoSave->isVisible());
         if (c.continuous) {
             EXPECT_EQ(continuousCalls().size(), 3) << "never re-armed";
+            EXPECT_TRUE(MainUi().enabled("EditWav")) << "the cursor's wavelength stays editable";
         }
         EXPECT_TRUE(dialogs.shown().size() == 1) << dialogs.shown().join('\n').toStdString();
     }
@@ -320,20 +322,7 @@ TEST_F(SaveParameters, NoDeviceNoRows)
 
 // --- the whole program ----------------------------------------------------------------------------
 
-class SaveParametersProgram : public testsupport::DeviceFixture {
-protected:
-    void TearDown() override
-    {
-        mainwindow::FreeForms();
-        DeviceFixture::TearDown();
-    }
-    static void pass(int ms)
-    {
-        const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
-        while (static_cast<int32_t>(platform::GetTickCount() - deadline) < 0)
-            platform::Delay(0);
-    }
-};
+using SaveParametersProgram = testsupport::ProgramFixture;
 
 TEST_F(SaveParametersProgram, BothMenuItemsOpenTheDialogAndAFastRunMinimisesTheMainWindowUntilItEnds)
 {
