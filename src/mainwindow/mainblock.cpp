@@ -149,12 +149,14 @@ std::vector<FormEntry> FormList()
         {QStringLiteral("TKR4107_HardwareF"), creator(core::KR4107_HardwareF)},
         {QStringLiteral("TfrmSetFlashes"), creator(core::frmSetFlashes)},
         {QStringLiteral("TfrmSetPWM"), creator(core::frmSetPWM)},
+        registered("TfrmSetSaveParam"),
         // The reconnection loop runs while this form is created, before the form itself.
         {QStringLiteral("TfrmExtTrig"),
          [] {
              core::RunReconnectionLoop();
              creator(core::frmExtTrig)();
          }},
+        registered("TfrmKR4107LIBS"),
         registered("TfrmLIBSProgress"),
         registered("TStrayLightTestForm"),
         registered("TStoreToRamF"),

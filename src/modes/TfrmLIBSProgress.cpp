@@ -1,5 +1,7 @@
 #include "modes/TfrmLIBSProgress.h"
 
+#include "mainwindow/TForm1.h"
+#include "mainwindow/mainchart.h"
 #include "modes/libsrun.h"
 #include "platform/application.h"
 
@@ -15,6 +17,15 @@ namespace modes {
 TfrmLIBSProgress *frmLIBSProgress = nullptr;
 
 namespace {
+
+QPushButton *speedButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    return button;
+}
 
 QLabel *valueLabel(const char *name, QWidget *parent)
 {
@@ -63,12 +74,31 @@ TfrmLIBSProgress::TfrmLIBSProgress(QWidget *parent) : QDialog(parent)
     connect(btnStart, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnStartClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
+    btnScaleY = speedButton("btnScaleY", QStringLiteral("Y"), QStringLiteral("Autoscale Y-axis"), this);
+    btnSetAxis = speedButton("btnSetAxis", QStringLiteral("XY"), QStringLiteral("Change Graph Scale"), this);
+    btngrreset = speedButton("btngrreset", QStringLiteral("Reset"), QStringLiteral("Graphic Reset"), this);
+    btnPresetScale = speedButton("btnPresetScale", QStringLiteral("Preset"), QStringLiteral("Goto Preset Scale"), this);
+    const std::pair<QPushButton *, void (TfrmLIBSProgress::*)()> speed[] = {
+        {btnScaleY, &TfrmLIBSProgress::btnScaleYClick},
+        {btnSetAxis, &TfrmLIBSProgress::btnSetAxisClick},
+        {btngrreset, &TfrmLIBSProgress::btngrresetClick},
+        {btnPresetScale, &TfrmLIBSProgress::btnPresetScaleClick},
+    };
+    auto *speedButtons = new QHBoxLayout;
+    for (const auto &[button, handler] : speed) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
+        speedButtons->addWidget(button);
+    }
+    speedButtons->addStretch();
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkRepeat);
     buttons->addStretch();
     buttons->addWidget(btnStart);
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(speedButtons);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
@@ -92,6 +122,29 @@ void TfrmLIBSProgress::btnStartClick()
 {
     btnStart->setEnabled(false);
     StartLibsRun();
+}
+
+void TfrmLIBSProgress::btnScaleYClick()
+{
+    if (mainwindow::Form1)
+        mainwindow::Form1->AutoscaleYaxis1Click();
+}
+
+void TfrmLIBSProgress::btnSetAxisClick()
+{
+    if (mainwindow::Form1)
+        mainwindow::Form1->ChangeGraphScale1Click();
+}
+
+void TfrmLIBSProgress::btngrresetClick()
+{
+    if (mainwindow::Form1)
+        mainwindow::Form1->Chart1UndoZoom();
+}
+
+void TfrmLIBSProgress::btnPresetScaleClick()
+{
+    mainwindow::GotoPresetScale();
 }
 
 } // namespace modes

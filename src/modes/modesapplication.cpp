@@ -6,9 +6,12 @@
 #include "modes/TFOSSettingsF.h"
 #include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TfrmKR4107LIBS.h"
 #include "modes/TfrmLIBSProgress.h"
+#include "modes/TfrmSetSaveParam.h"
 #include "modes/fosscan.h"
 #include "modes/fosswitch.h"
+#include "modes/libscheck.h"
 #include "modes/libsrun.h"
 #include "modes/libsscan.h"
 #include "platform/dialogs.h"
@@ -35,20 +38,43 @@ core::HookRegistration InstallModesHooks()
     return r;
 }
 
+void SpecialModesEntry::ShowSaveParameters()
+{
+    modes::ShowSaveParameters();
+}
+
+void SpecialModesEntry::FillLibsSettings(const mainwindow::LibsSettingsForm &form)
+{
+    if (frmKR4107LIBS)
+        frmKR4107LIBS->Fill(form);
+}
+
 int SpecialModesEntry::RunLibsSettings()
 {
-    return platform::mrCancel;
+    if (!frmKR4107LIBS)
+        return platform::mrCancel;
+    return platform::ShowModal(frmKR4107LIBS, frmKR4107LIBS->windowTitle());
+}
+
+mainwindow::LibsSettingsForm SpecialModesEntry::LibsSettings()
+{
+    return frmKR4107LIBS ? frmKR4107LIBS->Settings() : mainwindow::LibsSettingsForm{};
 }
 
 bool SpecialModesEntry::LibsCheckSettings()
 {
-    core::MainUi().setChecked(ui::KR4107LibsEnable1, false);
-    return false;
+    return kr4107LibsU_CheckSettings();
 }
 
 void SpecialModesEntry::LibsPrepare()
 {
+    KeepTriggersBeforeLibs();
     kr4107LibsU_Prepare();
+}
+
+void SpecialModesEntry::LibsGo()
+{
+    kr4107LibsU_Go();
 }
 
 void SpecialModesEntry::ShowStoreToRam()
@@ -100,6 +126,8 @@ void RegisterModes()
     registered = true;
     mainwindow::RegisterForm(QStringLiteral("TFOSChartF"), mainwindow::FactoryOf<TFOSChartF>());
     mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmSetSaveParam"), mainwindow::FactoryOf<TfrmSetSaveParam>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmKR4107LIBS"), mainwindow::FactoryOf<TfrmKR4107LIBS>());
     mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
     mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
     mainwindow::RegisterForm(QStringLiteral("TForm3D"), mainwindow::FactoryOf<TForm3D>());

@@ -10,19 +10,20 @@ namespace modes {
 // fibre switch's scan set-up and step, which act on channel 0's scans only.
 core::HookRegistration InstallModesHooks();
 
-// The main window's commands into the special modes. Of the LIBS and fibre-switch commands only
-// the LIBS preparation and the switch window's hiding are built; the others act as if the entry
-// were absent (a toggled menu item is unchecked again). The store-to-RAM window and the 3D display
-// of saved graphs are shown.
+// The main window's commands into the special modes. Of the fibre-switch commands only the
+// switch window's hiding is built; the settings act as if the entry were absent (the toggled
+// menu item is unchecked again). The store-to-RAM window and the 3D display of saved graphs are
+// shown.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
-    void ShowSaveParameters() override {}
-    void FillLibsSettings(const mainwindow::LibsSettingsForm &) override {}
+    void ShowSaveParameters() override;
+    void FillLibsSettings(const mainwindow::LibsSettingsForm &form) override;
     int RunLibsSettings() override;
-    mainwindow::LibsSettingsForm LibsSettings() override { return {}; }
+    mainwindow::LibsSettingsForm LibsSettings() override;
     bool LibsCheckSettings() override;
+    // Keeps the channels' triggers from before LIBS, then prepares the run.
     void LibsPrepare() override;
-    void LibsGo() override {}
+    void LibsGo() override;
     void ShowStoreToRam() override;
     void Show3DGraph() override;
     void ShowVoltageAlarm() override {}

@@ -29,6 +29,9 @@
 #include "mainwindow/mainblock.h"
 #include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TfrmKR4107LIBS.h"
+#include "modes/TfrmLIBSProgress.h"
+#include "modes/TfrmSetSaveParam.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -52,6 +55,7 @@
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +76,9 @@ using mainwindow::Form1;
 struct EndlessDialog : std::runtime_error {
     EndlessDialog() : std::runtime_error("a dialog came back without end") {}
 };
+
+// The last LIBS run of a session was complete when its progress window was closed.
+bool g_libsRunEnded = false;
 
 // Answers as a user who clicks OK or Yes, retries the connection when no device was found, and
 // cancels what asks for a file or another form; records every text shown.
@@ -148,6 +155,28 @@ private:
             platform::RunHandler([detector] { detector->btnTestNoiseClick(); });
             platform::RunHandler([detector] { detector->btnSaveClick(); });
             return platform::mrOk;
+        }
+        // Save Parameters: two spectra of each channel, the first at once, then every 5 ms.
+        if (auto *save = qobject_cast<modes::TfrmSetSaveParam *>(r.form)) {
+            save->PageControl1->setCurrentIndex(0);
+            save->firstscan->setText("0");
+            save->betweenscan->setText("0.005");
+            save->Number->setText("2");
+            return platform::mrOk;
+        }
+        // LIBS: short runs; a run started in the progress window, then Close once it is over.
+        if (auto *libs = qobject_cast<modes::TfrmKR4107LIBS *>(r.form)) {
+            libs->edtNrms->setText("2");
+            libs->edtTimeBetween->setText("20");
+            return platform::mrOk;
+        }
+        if (auto *progress = qobject_cast<modes::TfrmLIBSProgress *>(r.form)) {
+            platform::RunHandler([progress] { progress->btnStartClick(); });
+            const uint32_t start = platform::GetTickCount();
+            while (core::global.Measuring && platform::GetTickCount() - start < 500)
+                platform::Delay(0);
+            g_libsRunEnded = !core::global.Measuring && core::global.LibsSettings.CurMeasurement[0] == 2;
+            return platform::mrCancel;
         }
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.
         return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
@@ -405,18 +434,9 @@ void Session::play()
         step("ChemEnabled1Click");
         pass(20);
         inForm(history::Chemdisp, [] { history::Chemdisp->btnSaveChemClick(); });
-        // Two files of each channel saved 5 ms apart, the run set up as the Save Parameters
-        // dialog sets it up; the run stops the measurement when it is done.
-        core::Global &g = core::global;
-        g.AutoSaveInterval = 0.005f;
-        g.AutoSaveFirstDelay = 0;
-        g.AutoSaveNumber = 2;
-        for (int ch = 0; ch < core::MaxChannels; ++ch) {
-            g.AutoSaveScansLeft[ch] = g.ChannelActive[ch] == 1 ? 2 : 0;
-            g.AutoSaveDone[ch] = 0;
-        }
-        g.AutoSaveTicks[0] = platform::GetTickCount();
-        g.AutoSaveRunning = true;
+        // Two files of each channel saved 5 ms apart (the Save Parameters dialog); the run stops
+        // the measurement when it is done.
+        step("SaveParameters1Click");
         pass(60);
         colourChart();
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
@@ -443,6 +463,11 @@ void Session::play()
         inForm(history::Procsetform, [] { history::Procsetform->Button1Click(); });  // "digital.ini"
         step("AnalogOutputSettings1Click");
         inForm(history::Procsetform2, [] { history::Procsetform2->OKBtnClick(); });  // "analog.ini"
+        // LIBS: two measurements paced 20 ms apart ("libs.ini" kept by its settings), a run in
+        // the progress window, Close.
+        step("Settings2Click");
+        step("KR4107LibsEnable1Click");
+        pass(20);
         if (core::MainUi().caption(ui::StartStopbutton) == "Start")
             step("StartStopbuttonClick");
         m_stretchBegun = true;
@@ -783,8 +808,17 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // file of the recording before, and the report of the EEPROM store; the store-to-RAM scans'
     // save dialog, and for each of the two picture reports its comment, its save dialog and the
     // question before replacing the report of the earlier run, with the 3D display's open dialog
-    // between them.
-    EXPECT_LE(clean.shown.size(), 36) << clean.shown.join('\n').toStdString();
+    // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
+    // sync-mode advice, the confirmation) and progress window.
+    EXPECT_LE(clean.shown.size(), 42) << clean.shown.join('\n').toStdString();
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
+        << "the LIBS settings' OK and the check's Yes";
+    EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
+                            [](const QString &f) { return f.endsWith(QLatin1String(".ROH")); }),
+              7)
+        << "two spectra saved on the experiment's command, two of each channel by the autosave, "
+           "the stray-light test's spectrum";
+    EXPECT_TRUE(g_libsRunEnded) << "the LIBS run measured to its end";
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.

@@ -64,8 +64,6 @@ TEST_F(ModesApplication, CommandsNotBuiltYetLeaveTheirMenuItemsUnchecked)
     modes::TFOSChartF chart;
     chart.show();
 
-    mainwindow::KR4107LibsEnable1Click(entries);
-    EXPECT_FALSE(MainUi().checked("KR4107LibsEnable1"));
     mainwindow::byTrevaloINLINEUVVIS1Click(entries);
     EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
     EXPECT_TRUE(chart.isVisible());

@@ -6,6 +6,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
 #include "platform/memory.h"
+#include "program_fixture.h"
 #include "scanroad_fixture.h"
 #include "state/kit/numtext.h"
 
@@ -316,20 +317,7 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
 
 // The whole program: the menu item opens the window, a block is browsed, closing gives the main
 // Start/Stop back.
-class StoreToRamProgram : public testsupport::DeviceFixture {
-protected:
-    void TearDown() override
-    {
-        mainwindow::FreeForms();
-        DeviceFixture::TearDown();
-    }
-    static void pass(int ms)
-    {
-        const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
-        while (static_cast<int32_t>(platform::GetTickCount() - deadline) < 0)
-            platform::Delay(0);
-    }
-};
+using StoreToRamProgram = testsupport::ProgramFixture;
 
 TEST_F(StoreToRamProgram, ThroughTheMenuItem)
 {

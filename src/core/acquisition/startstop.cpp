@@ -134,6 +134,11 @@ void ShowStartCaption()
     showButton(false);
 }
 
+void ShowStopCaption()
+{
+    showButton(true);
+}
+
 void ShowStartStopIdle()
 {
     global.Measuring = false;

@@ -45,6 +45,8 @@ void ReportDeviceError(int ch, const char *call, int32_t result);
 bool StartStopShowsStop();
 // The caption "Start" in green: how other operations end a measurement.
 void ShowStartCaption();
+// The caption "Stop" in red alone (the wavelength edit stays as it is).
+void ShowStopCaption();
 // The idle state: Measuring cleared, the wavelength edit editable, the caption "Start".
 void ShowStartStopIdle();
 
