@@ -146,6 +146,7 @@ std::vector<FormEntry> FormList()
          }},
         registered("TfrmLIBSProgress"),
         registered("TStoreToRamF"),
+        registered("TVoltageAlarmForm"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };

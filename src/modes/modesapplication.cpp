@@ -5,8 +5,10 @@
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TVoltageAlarmForm.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/fosscan.h"
+#include "modes/fossettings.h"
 #include "modes/fosswitch.h"
 #include "modes/libsrun.h"
 #include "modes/libsscan.h"
@@ -59,9 +61,18 @@ void SpecialModesEntry::ShowStoreToRam()
     StoreToRamF->activateWindow();
 }
 
+void SpecialModesEntry::ShowVoltageAlarm()
+{
+    if (!VoltageAlarmForm)
+        return;
+    VoltageAlarmForm->show();
+    VoltageAlarmForm->raise();
+    VoltageAlarmForm->activateWindow();
+}
+
 void SpecialModesEntry::ShowFosSettings()
 {
-    core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
+    modes::ShowFosSettings();
 }
 
 void SpecialModesEntry::HideFosChart()
@@ -92,6 +103,7 @@ void RegisterModes()
     mainwindow::RegisterForm(QStringLiteral("TFOSSettingsF"), mainwindow::FactoryOf<TFOSSettingsF>());
     mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
     mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
+    mainwindow::RegisterForm(QStringLiteral("TVoltageAlarmForm"), mainwindow::FactoryOf<TVoltageAlarmForm>());
     mainwindow::RegisterApplicationStart(start);
 }
 

@@ -10,9 +10,9 @@ namespace modes {
 // fibre switch's scan set-up and step, which act on channel 0's scans only.
 core::HookRegistration InstallModesHooks();
 
-// The main window's commands into the special modes. Of the LIBS and fibre-switch commands only
-// the LIBS preparation and the switch window's hiding are built; the others act as if the entry
-// were absent (a toggled menu item is unchecked again). The store-to-RAM window is shown.
+// The main window's commands into the special modes. Of the LIBS commands only the preparation is
+// built; the others act as if the entry were absent (a toggled menu item is unchecked again). The
+// store-to-RAM and battery monitoring windows are shown, the fibre switch's settings run.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
     void ShowSaveParameters() override {}
@@ -24,7 +24,7 @@ public:
     void LibsGo() override {}
     void ShowStoreToRam() override;
     void Show3DGraph() override {}
-    void ShowVoltageAlarm() override {}
+    void ShowVoltageAlarm() override;
     void ShowFosSettings() override;
     void HideFosChart() override;
 };

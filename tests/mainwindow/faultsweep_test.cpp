@@ -22,11 +22,14 @@
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TFOSSettingsF.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TVoltageAlarmForm.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
 #include "service/serviceapplication.h"
@@ -100,6 +103,12 @@ private:
             irr->UnlockTabs();
             irr->PageControl1->selectTab(1);
             irr->PageControl1->selectTab(0);
+            return platform::mrOk;
+        }
+        // The fibre switch's settings: its FOS reference and FOS dark saved, then OK.
+        if (auto *fos = qobject_cast<modes::TFOSSettingsF *>(r.form)) {
+            platform::RunHandler([fos] { fos->btnFOSRefClick(); });
+            platform::RunHandler([fos] { fos->btnFOSDarkClick(); });
             return platform::mrOk;
         }
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.
@@ -178,6 +187,7 @@ private:
     void step(const std::function<void()> &command);
     void play();
     void storeToRam();
+    void fibreSwitchAndBattery();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -268,6 +278,32 @@ void Session::storeToRam()
     pass(20);
 }
 
+// The fibre switch's settings confirmed after its FOS reference and dark were saved, the switch
+// window run a little and put away; then a battery below its shutdown level while monitoring.
+void Session::fibreSwitchAndBattery()
+{
+    step("byTrevaloINLINEUVVIS1Click");
+    pass(40);
+    if (core::MainUi().checked(ui::byTrevaloINLINEUVVIS1))
+        step("byTrevaloINLINEUVVIS1Click");
+    step("VoltageAlarmMenuClick");
+    modes::TVoltageAlarmForm *battery = modes::VoltageAlarmForm;
+    if (!battery || !battery->isVisible()) {
+        m_out->problems << QStringLiteral("the battery monitoring window did not open");
+        return;
+    }
+    step([battery] {
+        battery->RadioGroup1->setItemIndex(0);
+        battery->SaveBtnClick();
+    });
+    virt::SetAnalogInput(kSerials[0], platform::QVX_AIN_BATTERY, 1.0f);
+    step([battery] { battery->StartBtnClick(); });
+    pass(2600);
+    if (battery->Timer1->isEnabled())
+        step([battery] { battery->StartBtnClick(); });
+    step([battery] { battery->CloseBtnClick(); });
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
@@ -332,6 +368,9 @@ void Session::play()
             step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
+        // The fibre switch and a battery shutdown ("FOS.ini", "FOSref0.dat", "fosdark0.dat",
+        // "VoltageAlarm.ini").
+        fibreSwitchAndBattery();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -441,6 +480,16 @@ void Session::check(Outcome &out) const
             } else if (ext == "INI" && kSerials.contains(QFileInfo(path).completeBaseName().toUpper())) {
                 if (kit::ReadTextLines(path).size() != 34)
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("FOS.ini")) {
+                modes::ReadFosIni(path);
+            } else if (name == QLatin1String("FOSref0.dat") || name == QLatin1String("fosdark0.dat")) {
+                if (QFileInfo(path).size() != 2049 * 8)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("VoltageAlarm.ini")) {
+                const QStringList lines = kit::ReadTextLines(path);
+                modes::BatteryAlarmTable records;
+                if (modes::ReadBatteryAlarms(lines, records) != lines.size())
+                    out.problems << name + QStringLiteral(" holds a line that is not read back");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
             } else if (name == "oxygen.ini" || name == "chem.ini" || name == "chemsave.ini") {
