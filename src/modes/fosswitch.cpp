@@ -50,31 +50,6 @@ void plotScope(platform::ChartSeries &series)
     series.setData(xs, ys);
 }
 
-// The switch's windows stay on top of the main window, but not of a message box they show.
-class NormalStyleWhileBox {
-public:
-    NormalStyleWhileBox()
-    {
-        for (QWidget *form : {static_cast<QWidget *>(FOSSettingsF), static_cast<QWidget *>(FOSChartF)})
-            if (form && form->isVisible() && form->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                m_forms.push_back(form);
-        restyle(false);
-    }
-    ~NormalStyleWhileBox() { restyle(true); }
-    NormalStyleWhileBox(const NormalStyleWhileBox &) = delete;
-    NormalStyleWhileBox &operator=(const NormalStyleWhileBox &) = delete;
-
-private:
-    void restyle(bool onTop)
-    {
-        for (QWidget *form : m_forms) {
-            form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-            form->show();
-        }
-    }
-    std::vector<QWidget *> m_forms;
-};
-
 // Pixels of the channel to save: the device's, within every row used.
 int savedPixels(uint8_t ch, const std::vector<double> &row)
 {
@@ -96,8 +71,14 @@ void copyScanAsMeasured(uint8_t ch, std::vector<double> &row, int pixels)
 
 void ShowFosBox(const QString &text, platform::MsgDlgType type)
 {
-    NormalStyleWhileBox normal;
-    platform::MessageDlg(text, type, platform::mbOK);
+    // In front of the switch's window it is about, which stays on top of the main window. Its
+    // style is left alone: changing it makes a new window, which would end the dialog's modal run.
+    QWidget *owner = nullptr;
+    if (FOSSettingsF && FOSSettingsF->isVisible())
+        owner = FOSSettingsF;
+    else if (FOSChartF && FOSChartF->isVisible())
+        owner = FOSChartF;
+    platform::MessageDlg(text, type, platform::mbOK, owner);
 }
 
 bool FosRefIsRef()

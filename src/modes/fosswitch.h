@@ -47,7 +47,7 @@ void SetFosOutput(uint8_t output, uint8_t value);
 constexpr uint8_t FosSwitchOutput = 7;
 constexpr uint8_t FosShutterOutput = 3;
 
-// A message box of the switch's windows, which leave the stay-on-top style while it is open.
+// A message box of the switch's windows, in front of the one shown.
 void ShowFosBox(const QString &text, platform::MsgDlgType type);
 
 // The main window's dark and reference commands (buttons and menu items) on or off.
