@@ -77,8 +77,12 @@ void SpecialModesEntry::ShowFosSettings()
 
 void SpecialModesEntry::HideFosChart()
 {
-    if (FOSChartF)
-        FOSChartF->hide();
+    if (!FOSChartF || !FOSChartF->isVisible())
+        return;
+    // The reference side disabled the main window's dark and reference commands: they come back
+    // with the correction's end, as with "Disable FOS correction".
+    EnableDarkAndReferenceCommands(true);
+    FOSChartF->hide();
 }
 
 namespace {

@@ -12,7 +12,8 @@ core::HookRegistration InstallModesHooks();
 
 // The main window's commands into the special modes. Of the LIBS commands only the preparation is
 // built; the others act as if the entry were absent (a toggled menu item is unchecked again). The
-// store-to-RAM and battery monitoring windows are shown, the fibre switch's settings run.
+// store-to-RAM and battery monitoring windows are shown, the fibre switch's settings run; the switch
+// window hides with the main window's dark and reference commands enabled again.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
     void ShowSaveParameters() override {}

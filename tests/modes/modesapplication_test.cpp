@@ -99,9 +99,13 @@ TEST_F(ModesApplication, TheFibreSwitchAndTheBatteryMonitoringThroughTheirMenuIt
     EXPECT_TRUE(chart.isVisible());
     EXPECT_TRUE(QFile::exists(dir.file("FOS.ini")));
     EXPECT_EQ(platform::virt::DigitalOutput("MA", 7), 0);
+    EXPECT_FALSE(MainUi().enabled("darkbtn"));
     mainwindow::byTrevaloINLINEUVVIS1Click(entries);
     EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
     EXPECT_FALSE(chart.isVisible());
+    EXPECT_TRUE(MainUi().enabled("darkbtn") && MainUi().enabled("refbtn") && MainUi().enabled("Dark1") &&
+                MainUi().enabled("Reference1"))
+        << "the dark and reference commands back";
 
     mainwindow::VoltageAlarmMenuClick(entries);
     EXPECT_TRUE(alarm.isVisible());
