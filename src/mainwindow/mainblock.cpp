@@ -161,6 +161,7 @@ std::vector<FormEntry> FormList()
         registered("TStrayLightTestForm"),
         registered("TStoreToRamF"),
         registered("TForm3D"),
+        registered("TVoltageAlarmForm"),
         {QStringLiteral("TfrmMerge"), creator(core::frmMerge)},
         {QStringLiteral("Tautostart"), creator(autostart)},
     };

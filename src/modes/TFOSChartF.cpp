@@ -1,15 +1,23 @@
 #include "modes/TFOSChartF.h"
 
+#include "modes/fosswitch.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
+#include "state/global.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace modes {
+
+using core::global;
 
 TFOSChartF *FOSChartF = nullptr;
 
@@ -25,8 +33,8 @@ TFOSChartF::TFOSChartF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FOSChartF"));
     setWindowTitle(QStringLiteral("Trevalo Ref Channel"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // No border icons: the window goes by "Disable FOS correction" or the menu item.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
 
     btnFOSDisable = new QPushButton(QStringLiteral("Disable FOS correction"), this);
     btnFOSDisable->setObjectName(QStringLiteral("btnFOSDisable"));
@@ -67,7 +75,12 @@ TFOSChartF::TFOSChartF(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(panel);
     layout->addWidget(FOSRefChart, 1);
-    resize(ReferenceWidth, 220);
+    resize(ReferenceWidth, SoftwareHeight);
+
+    connect(rdgFOSChannel, &platform::RadioGroup::clicked, this,
+            [this] { platform::RunHandler([this] { rdgFOSChannelClick(); }); });
+    connect(btnFOSDisable, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { btnFOSDisableClick(); }); });
 
     if (!FOSChartF)
         FOSChartF = this;
@@ -103,6 +116,38 @@ bool TFOSChartF::ReferenceChartShown() const
 bool TFOSChartF::SideChosenByHand() const
 {
     return !rdgFOSChannel->isHidden();
+}
+
+void TFOSChartF::rdgFOSChannelClick()
+{
+    core::Global &g = global;
+    g.FosScansSinceSwitch = 0;
+    g.FosScanCount = 0;
+    g.FosSwitchPending = false;
+    const int item = rdgFOSChannel->itemIndex();
+    if (item == 1) {
+        SetFosOutput(FosSwitchOutput, 0);
+        if (!ReferenceChartShown()) {
+            StartFosInterval();
+            ShowReferenceSide();
+        }
+    } else if (item == 0) {
+        SetFosOutput(FosSwitchOutput, 1);
+        Series1->clear();
+        if (ReferenceChartShown()) {
+            StartFosInterval();
+            ShowSampleSide();
+        }
+    }
+    g.FosOnReference = item == 1;
+    g.FosChannel = static_cast<uint8_t>(std::max(item, 0));
+}
+
+void TFOSChartF::btnFOSDisableClick()
+{
+    EnableDarkAndReferenceCommands(true);
+    core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
+    hide();
 }
 
 } // namespace modes

@@ -23,6 +23,8 @@ public:
 
     static constexpr int ReferenceWidth = 513;
     static constexpr int SampleWidth = 150;
+    static constexpr int AutoHeight = 140;      // the side switched by the interval
+    static constexpr int SoftwareHeight = 220;  // with the side choice
 
     platform::Chart *FOSRefChart;
     platform::ChartSeries *Series1;
@@ -38,6 +40,12 @@ public:
     bool ReferenceChartShown() const;
     // The side is chosen by hand (the channel choice is shown).
     bool SideChosenByHand() const;
+
+    // The side chosen by hand: the counts and the interval start again on it.
+    void rdgFOSChannelClick();
+    // "Disable FOS correction": the main window's dark and reference commands back, the menu item
+    // unchecked and the window hidden; the switch stays where it is.
+    void btnFOSDisableClick();
 };
 
 extern TFOSChartF *FOSChartF;

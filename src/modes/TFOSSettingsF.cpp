@@ -1,25 +1,63 @@
 #include "modes/TFOSSettingsF.h"
 
+#include "core/device/detectorlimits.h"
+#include "modes/fosswitch.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/dialogbuttons.h"
+#include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace modes {
 
 TFOSSettingsF *FOSSettingsF = nullptr;
 
+using core::global;
+
+namespace {
+
+const QString kFosIni = QStringLiteral("FOS.ini");
+constexpr int kMostFosAverages = 1024;
+
+} // namespace
+
+FosIniValues ReadFosIni(const QString &path)
+{
+    kit::SettingsReader r(path);
+    FosIniValues v;
+    v.intTime = r.readReal();
+    v.averages = r.readInt();
+    v.mode = r.readCode("FOS correction mode", 1);
+    v.update = r.readCode("FOS update mode", 1);
+    v.everySeconds = r.readInt();
+    v.refIsRef = r.readFlag();
+    return v;
+}
+
 TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FOSSettingsF"));
     setWindowTitle(QStringLiteral("FOS Settings - reference channel"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // No border icons: the dialog ends by OK or Cancel.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
 
     FOSSettingsChart = new platform::Chart(this);
     FOSSettingsChart->setObjectName(QStringLiteral("FOSSettingsChart"));
@@ -29,6 +67,43 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     FOSSettingsChart->setMinimumSize(400, 220);
     Series1 = &FOSSettingsChart->addSeries(platform::SeriesKind::Line);
     Series1->setColor(Qt::red);
+
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setFixedWidth(80);
+        return e;
+    };
+    edtFOSinttime = edit("edtFOSinttime");
+    edtFOSAverage = edit("edtFOSAverage");
+    edtFOSinttime->installEventFilter(this);
+    btnFOSDark = new QPushButton(QStringLiteral("Dark"), this);
+    btnFOSDark->setObjectName(QStringLiteral("btnFOSDark"));
+    btnFOSDark->setToolTip(QStringLiteral("Save FOS Dark"));
+    btnFOSDark->setStyleSheet(QStringLiteral("background-color: black; color: white"));
+    btnFOSRef = new QPushButton(QStringLiteral("Reference"), this);
+    btnFOSRef->setObjectName(QStringLiteral("btnFOSRef"));
+    btnFOSRef->setToolTip(QStringLiteral("Save FOS reference"));
+    btnFOSRef->setStyleSheet(QStringLiteral("background-color: white; color: black"));
+    auto *values = new QGridLayout;
+    const std::pair<const char *, QWidget *> rows[] = {
+        {"Integration time [ms] for FOS - reference channel", edtFOSinttime},
+        {"Nr of scans to Average for FOS - reference channel", edtFOSAverage},
+        {"Save Dark for FOS - reference channel", btnFOSDark},
+        {"Save Reference for FOS - reference channel", btnFOSRef},
+    };
+    int row = 0;
+    for (const auto &[caption, w] : rows) {
+        values->addWidget(new QLabel(QString::fromLatin1(caption), this), row, 0);
+        values->addWidget(w, row, 1);
+        ++row;
+    }
+
+    rdgFOSMode = new platform::RadioGroup(QStringLiteral("FOS correction mode"), this);
+    rdgFOSMode->setObjectName(QStringLiteral("rdgFOSMode"));
+    rdgFOSMode->addItem(QStringLiteral("Software: user controls FOS switch frequency"));
+    rdgFOSMode->addItem(QStringLiteral("Auto: FOS switch frequency is preset"));
+    rdgFOSMode->setItemIndex(0);
 
     gbFOSAuto = new QGroupBox(this);
     gbFOSAuto->setObjectName(QStringLiteral("gbFOSAuto"));
@@ -46,14 +121,40 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     every->addWidget(edtEverySec, 0, 1);
     every->addWidget(new QLabel(QStringLiteral("seconds"), gbFOSAuto), 0, 2);
     every->addWidget(rgFOSUpdate, 1, 0, 1, 3);
+    gbFOSAuto->setVisible(false);
 
     chkRefIsRef = new QCheckBox(QStringLiteral("FOS Reference = Sample Reference"), this);
     chkRefIsRef->setObjectName(QStringLiteral("chkRefIsRef"));
 
+    btnOK = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // The interval is written as an integer and timed by: a text that is none keeps the dialog open.
+    platform::SetOkCheck(this, [this] {
+        bool isInteger = false;
+        edtEverySec->text().trimmed().toInt(&isInteger);
+        return isInteger || platform::RefuseInput(edtEverySec, kit::NotAValidValue(edtEverySec->text()));
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FOSSettingsChart, 1);
+    layout->addLayout(values);
+    layout->addWidget(rdgFOSMode);
     layout->addWidget(gbFOSAuto);
     layout->addWidget(chkRefIsRef);
+    layout->addLayout(platform::ButtonRow({btnOK, btnCancel}));
+
+    connect(rdgFOSMode, &platform::RadioGroup::clicked, this,
+            [this] { platform::RunHandler([this] { rdgFOSModeClick(); }); });
+    connect(rgFOSUpdate, &platform::RadioGroup::clicked, this,
+            [this] { platform::RunHandler([this] { rgFOSUpdateClick(); }); });
+    connect(edtFOSinttime, &QLineEdit::textChanged, this,
+            [this] { platform::RunHandler([this] { edtFOSinttimeChange(); }); });
+    connect(edtFOSAverage, &QLineEdit::textChanged, this,
+            [this] { platform::RunHandler([this] { edtFOSAverageChange(); }); });
+    connect(btnFOSRef, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnFOSRefClick(); }); });
+    connect(btnFOSDark, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnFOSDarkClick(); }); });
 
     if (!FOSSettingsF)
         FOSSettingsF = this;
@@ -63,6 +164,126 @@ TFOSSettingsF::~TFOSSettingsF()
 {
     if (FOSSettingsF == this)
         FOSSettingsF = nullptr;
+}
+
+bool TFOSSettingsF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtFOSinttime) {
+        if (event->type() == QEvent::FocusIn)
+            platform::RunHandler([this] { edtFOSinttimeEnter(); });
+        // Left for another control, not when the window goes or a popup takes the focus.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                platform::RunHandler([this] { edtFOSinttimeExit(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFOSSettingsF::LoadFosIni()
+{
+    core::Global &g = global;
+    core::LoadSettingsFile(
+        kFosIni,
+        [this, &g](const QString &path) {
+            const FosIniValues v = ReadFosIni(path);
+            g.FosIntTime = static_cast<float>(v.intTime);
+            edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {v.intTime}));
+            edtFOSAverage->setText(QString::number(v.averages));
+            rdgFOSMode->setItemIndex(v.mode);
+            rgFOSUpdate->setItemIndex(v.update);
+            edtEverySec->setText(QString::number(v.everySeconds));
+            chkRefIsRef->setChecked(v.refIsRef);
+        },
+        [this] {
+            edtFOSinttime->setText(core::MainUi().text(ui::EditIntTime));
+            edtFOSAverage->setText(core::MainUi().text(ui::editAverage));
+            rdgFOSMode->setItemIndex(0);
+            rgFOSUpdate->setItemIndex(0);
+            edtEverySec->setText(QStringLiteral("60"));
+            chkRefIsRef->setChecked(false);
+        },
+        [this] { SaveFosIni(); }, core::DamagedSettings::Replace);
+    rdgFOSModeClick();
+    rgFOSUpdateClick();
+    edtFOSinttime->setModified(false);
+}
+
+void TFOSSettingsF::SaveFosIni()
+{
+    const core::Global &g = global;
+    kit::SettingsWriter w(core::SettingsPath(kFosIni));
+    w.writeReal(g.FosIntTime);
+    w.writeInt(g.FosAverages);
+    w.writeInt(rdgFOSMode->itemIndex());
+    w.writeInt(rgFOSUpdate->itemIndex());
+    w.writeInt(kit::StrToInt(edtEverySec->text().trimmed()));
+    w.writeFlag(chkRefIsRef->isChecked());
+    w.commit();
+}
+
+void TFOSSettingsF::rdgFOSModeClick()
+{
+    gbFOSAuto->setVisible(rdgFOSMode->itemIndex() == 1);
+}
+
+void TFOSSettingsF::rgFOSUpdateClick()
+{
+    lblEvery->setText(rgFOSUpdate->itemIndex() == 1 ? QStringLiteral("Measure sample every")
+                                                    : QStringLiteral("Update FOS-reference every"));
+}
+
+void TFOSSettingsF::edtFOSinttimeChange()
+{
+    double time = 0;
+    if (!kit::ParseFloat(edtFOSinttime->text().trimmed(), time))
+        return;
+    global.FosIntTime = static_cast<float>(std::clamp<double>(time, core::MinIntegrationTime(0), core::MaxIntegrationTime(0)));
+}
+
+void TFOSSettingsF::edtFOSinttimeEnter()
+{
+    m_timeOnEnter = global.FosIntTime;
+}
+
+void TFOSSettingsF::edtFOSinttimeExit()
+{
+    if (!edtFOSinttime->isModified())
+        return;
+    edtFOSinttime->setModified(false);
+    if (global.FosIntTime != m_timeOnEnter)
+        ShowFosBox(QStringLiteral("Do not forget to Save new FOS Dark (black button) and FOS Reference \r(white "
+                                  "button) after changing the integration time"),
+                   platform::MsgDlgType::Information);
+}
+
+void TFOSSettingsF::edtFOSAverageChange()
+{
+    bool isInteger = false;
+    const int averages = edtFOSAverage->text().trimmed().toInt(&isInteger);
+    if (!isInteger)
+        return;
+    global.FosAverages = static_cast<int16_t>(averages <= 0 ? 1 : std::min(averages, kMostFosAverages));
+}
+
+void TFOSSettingsF::btnFOSRefClick()
+{
+    SaveFosReference();
+    edtFOSinttime->setModified(false);
+}
+
+void TFOSSettingsF::btnFOSDarkClick()
+{
+    core::Global &g = global;
+    if (!g.ShutterDark) {
+        SaveFosDark(0);
+        return;
+    }
+    // The scan step takes the dark from the third scan with the shutter closed.
+    SetFosOutput(FosShutterOutput, 0);
+    g.ShutterScanCount[0] = 0;
+    g.FosDarkPending[0] = true;
 }
 
 } // namespace modes

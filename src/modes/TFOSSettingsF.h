@@ -1,5 +1,6 @@
 #pragma once
-// The fibre switch's settings dialog: the switching of the reference and sample sides, and a
+// The fibre switch's settings dialog: the reference side's integration time and averages, its FOS
+// reference and FOS dark, the switching of the reference and sample sides ("FOS.ini"), and a
 // preview of channel 0's scans.
 #include <QDialog>
 
@@ -7,6 +8,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace platform {
 class Chart;
@@ -24,6 +26,12 @@ public:
 
     platform::Chart *FOSSettingsChart;
     platform::ChartSeries *Series1;
+    QLineEdit *edtFOSinttime;  // ms, shown with 2 decimals
+    QLineEdit *edtFOSAverage;
+    QPushButton *btnFOSDark;
+    QPushButton *btnFOSRef;
+    // 0 "Software: user controls FOS switch frequency", 1 "Auto: FOS switch frequency is preset"
+    platform::RadioGroup *rdgFOSMode;
     QGroupBox *gbFOSAuto;
     QLabel *lblEvery;
     QLineEdit *edtEverySec;  // seconds between switches
@@ -31,8 +39,42 @@ public:
     // 1 "Continuously update FOS-reference; measure sample on switch"
     platform::RadioGroup *rgFOSUpdate;
     QCheckBox *chkRefIsRef;  // "FOS Reference = Sample Reference"
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+
+    // "FOS.ini": read into the controls, or the main window's integration time and averages with
+    // the other defaults (then written) when it is missing or damaged.
+    void LoadFosIni();
+    void SaveFosIni();
+
+    void rdgFOSModeClick();
+    void rgFOSUpdateClick();
+    void edtFOSinttimeChange();
+    void edtFOSinttimeEnter();
+    void edtFOSinttimeExit();
+    void edtFOSAverageChange();
+    void btnFOSRefClick();
+    void btnFOSDarkClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    float m_timeOnEnter = 0;
 };
 
 extern TFOSSettingsF *FOSSettingsF;
+
+// The values of "FOS.ini" in its order; throws platform::EInOutError on a file that does not
+// hold them.
+struct FosIniValues {
+    double intTime = 0;  // ms
+    int averages = 0;
+    int mode = 0;        // rdgFOSMode's item
+    int update = 0;      // rgFOSUpdate's item
+    int everySeconds = 0;
+    bool refIsRef = false;
+};
+FosIniValues ReadFosIni(const QString &path);
 
 } // namespace modes

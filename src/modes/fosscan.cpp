@@ -18,8 +18,6 @@ using core::global;
 
 namespace {
 
-constexpr uint8_t kShutterOutput = 3;
-
 void smoothAndSubtractAll()
 {
     core::SmoothAllScopes();
@@ -139,7 +137,7 @@ void FosShutterDarkStep()
     // The request ends here, and the shutter opens whether or not the dark could be written: the
     // box of the save lets further scans in.
     g.FosDarkPending[0] = false;
-    const auto openShutter = qScopeGuard([] { SetFosOutput(kShutterOutput, 1); });
+    const auto openShutter = qScopeGuard([] { SetFosOutput(FosShutterOutput, 1); });
     SaveFosDark(0);
 }
 

@@ -50,38 +50,36 @@ void plotScope(platform::ChartSeries &series)
     series.setData(xs, ys);
 }
 
-// The switch's windows stay on top of the main window, but not of a message box they show.
-class NormalStyleWhileBox {
-public:
-    NormalStyleWhileBox()
-    {
-        for (QWidget *form : {static_cast<QWidget *>(FOSSettingsF), static_cast<QWidget *>(FOSChartF)})
-            if (form && form->isVisible() && form->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                m_forms.push_back(form);
-        restyle(false);
-    }
-    ~NormalStyleWhileBox() { restyle(true); }
-    NormalStyleWhileBox(const NormalStyleWhileBox &) = delete;
-    NormalStyleWhileBox &operator=(const NormalStyleWhileBox &) = delete;
-
-private:
-    void restyle(bool onTop)
-    {
-        for (QWidget *form : m_forms) {
-            form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-            form->show();
-        }
-    }
-    std::vector<QWidget *> m_forms;
-};
-
-void showBox(const QString &text, platform::MsgDlgType type)
+// Pixels of the channel to save: the device's, within every row used.
+int savedPixels(uint8_t ch, const std::vector<double> &row)
 {
-    NormalStyleWhileBox normal;
-    platform::MessageDlg(text, type, platform::mbOK);
+    const core::Global &g = global;
+    const int rows = std::min<int>(core::RowPixels(ch, g.ScopeData, g.DarkData), static_cast<int>(row.size()));
+    return std::clamp<int>(g.DeviceConfigs[ch].NrPixels, 0, rows);
+}
+
+// The channel's current scan in counts as measured: a dark subtracted from it is added back.
+void copyScanAsMeasured(uint8_t ch, std::vector<double> &row, int pixels)
+{
+    const core::Global &g = global;
+    const bool darkSubtracted = g.SavedDarkSubtracted[ch];
+    for (int p = 0; p < pixels; ++p)
+        row[p] = g.ScopeData[ch][p] + (darkSubtracted ? g.DarkData[ch][p] : 0.0);
 }
 
 } // namespace
+
+void ShowFosBox(const QString &text, platform::MsgDlgType type)
+{
+    // In front of the switch's window it is about, which stays on top of the main window. Its
+    // style is left alone: changing it makes a new window, which would end the dialog's modal run.
+    QWidget *owner = nullptr;
+    if (FOSSettingsF && FOSSettingsF->isVisible())
+        owner = FOSSettingsF;
+    else if (FOSChartF && FOSChartF->isVisible())
+        owner = FOSChartF;
+    platform::MessageDlg(text, type, platform::mbOK, owner);
+}
 
 bool FosRefIsRef()
 {
@@ -218,7 +216,7 @@ void UpdateFosReference()
     if (FOSChartF)
         FOSChartF->Series1->setData(xs, ys);
     if (g.FosSwitchPending)
-        showBox(QStringLiteral("bad switch timing"), platform::MsgDlgType::Warning);
+        ShowFosBox(QStringLiteral("bad switch timing"), platform::MsgDlgType::Warning);
 }
 
 void UpdateFosSettingsChart()
@@ -264,23 +262,43 @@ void WriteFosDataFile(const QString &path, const std::vector<double> &row, int p
 void SaveFosDark(uint8_t ch)
 {
     core::Global &g = global;
-    const int rows = core::RowPixels(ch, g.ScopeData, g.DarkData, g.FosDarkData);
-    if (rows == 0)
+    if (core::RowPixels(ch, g.FosDarkData) == 0)
         return;
-    const int pixels = std::min<int>(g.DeviceConfigs[ch].NrPixels, rows);
     std::vector<double> &fosDark = g.FosDarkData[ch];
-    if (g.SimulationMode) {
+    const int pixels = savedPixels(ch, fosDark);
+    if (pixels == 0)
+        return;
+    if (g.SimulationMode)
         std::fill(fosDark.begin(), fosDark.end(), 0.0);
-    } else {
-        // In counts as measured: a dark subtracted from this scan is added back.
-        const bool darkSubtracted = g.SavedDarkSubtracted[ch];
-        for (int p = 0; p < pixels; ++p)
-            fosDark[p] = g.ScopeData[ch][p] + (darkSubtracted ? g.DarkData[ch][p] : 0.0);
-    }
+    else
+        copyScanAsMeasured(ch, fosDark, pixels);
     WriteFosDataFile(g.DataDir + QStringLiteral("fosdark0.dat"), fosDark, pixels, g.SmoothingPixels[ch]);
     g.FosDarkSmoothing[ch] = g.SmoothingPixels[ch];
     g.FosDarkSaved = true;
-    showBox(QStringLiteral("FOS Dark saved"), platform::MsgDlgType::Information);
+    ShowFosBox(QStringLiteral("FOS Dark saved"), platform::MsgDlgType::Information);
+}
+
+void SaveFosReference()
+{
+    core::Global &g = global;
+    if (core::RowPixels(0, g.FosReferenceData, g.FosReferenceFactor, g.ReferenceData) == 0)
+        return;
+    std::vector<double> &reference = g.FosReferenceData[0];
+    const int pixels = savedPixels(0, reference);
+    if (pixels == 0)
+        return;
+    copyScanAsMeasured(0, reference, pixels);
+    WriteFosDataFile(g.DataDir + QStringLiteral("FOSref0.dat"), reference, pixels, g.SmoothingPixels[0]);
+    g.FosRefSmoothing[0] = g.SmoothingPixels[0];
+    g.FosReferenceSaved = true;
+    ShowFosBox(QStringLiteral("FOS Reference saved"), platform::MsgDlgType::Information);
+    if (!FosRefIsRef())
+        return;
+    const int factors = std::min({pixels, core::RowPixels(0, g.FosReferenceFactor, g.ReferenceData)});
+    for (int p = 0; p < factors; ++p) {
+        const double saved = reference[p] - g.DarkData[0][p];
+        g.FosReferenceFactor[0][p] = std::abs(saved) <= 0.001 ? 1.0 : (g.ReferenceData[0][p] - g.DarkData[0][p]) / saved;
+    }
 }
 
 } // namespace modes

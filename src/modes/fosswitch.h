@@ -3,6 +3,8 @@
 // switch between the reference and the sample side when the interval is over, the reference
 // side's spectrum, the drift correction of sample scans and the FOS dark. Digital output 7 of
 // channel 0 selects the side: 0 reference, 1 sample.
+#include "platform/dialogs.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -30,6 +32,10 @@ void UpdateFosSettingsChart();
 void ApplyFosDriftCorrection();
 // The channel's current scan (in counts as measured) as the FOS dark, written to "fosdark0.dat".
 void SaveFosDark(uint8_t ch);
+// Channel 0's current scan (in counts as measured) as the FOS reference, written to
+// "FOSref0.dat"; with "FOS Reference = Sample Reference" also the factor per pixel that turns the
+// reference side's counts into the sample reference.
+void SaveFosReference();
 
 // The FOS data files: pixels doubles of row, then the smoothing as a double.
 void WriteFosDataFile(const QString &path, const std::vector<double> &row, int pixels, int16_t smoothing);
@@ -39,6 +45,10 @@ bool FosRefIsRef();
 // Digital output of channel 0's device: 7 selects the side, 3 the TTL shutter (0 closed).
 void SetFosOutput(uint8_t output, uint8_t value);
 constexpr uint8_t FosSwitchOutput = 7;
+constexpr uint8_t FosShutterOutput = 3;
+
+// A message box of the switch's windows, in front of the one shown.
+void ShowFosBox(const QString &text, platform::MsgDlgType type);
 
 // The main window's dark and reference commands (buttons and menu items) on or off.
 void EnableDarkAndReferenceCommands(bool enabled);

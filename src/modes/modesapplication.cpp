@@ -6,10 +6,12 @@
 #include "modes/TFOSSettingsF.h"
 #include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TVoltageAlarmForm.h"
 #include "modes/TfrmKR4107LIBS.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/TfrmSetSaveParam.h"
 #include "modes/fosscan.h"
+#include "modes/fossettings.h"
 #include "modes/fosswitch.h"
 #include "modes/libscheck.h"
 #include "modes/libsrun.h"
@@ -95,15 +97,28 @@ void SpecialModesEntry::Show3DGraph()
     Form3D->activateWindow();
 }
 
+void SpecialModesEntry::ShowVoltageAlarm()
+{
+    if (!VoltageAlarmForm)
+        return;
+    VoltageAlarmForm->show();
+    VoltageAlarmForm->raise();
+    VoltageAlarmForm->activateWindow();
+}
+
 void SpecialModesEntry::ShowFosSettings()
 {
-    core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
+    modes::ShowFosSettings();
 }
 
 void SpecialModesEntry::HideFosChart()
 {
-    if (FOSChartF)
-        FOSChartF->hide();
+    if (!FOSChartF || !FOSChartF->isVisible())
+        return;
+    // The reference side disabled the main window's dark and reference commands: they come back
+    // with the correction's end, as with "Disable FOS correction".
+    EnableDarkAndReferenceCommands(true);
+    FOSChartF->hide();
 }
 
 namespace {
@@ -131,6 +146,7 @@ void RegisterModes()
     mainwindow::RegisterForm(QStringLiteral("TfrmLIBSProgress"), mainwindow::FactoryOf<TfrmLIBSProgress>());
     mainwindow::RegisterForm(QStringLiteral("TStoreToRamF"), mainwindow::FactoryOf<TStoreToRamF>());
     mainwindow::RegisterForm(QStringLiteral("TForm3D"), mainwindow::FactoryOf<TForm3D>());
+    mainwindow::RegisterForm(QStringLiteral("TVoltageAlarmForm"), mainwindow::FactoryOf<TVoltageAlarmForm>());
     mainwindow::RegisterApplicationStart(start);
 }
 

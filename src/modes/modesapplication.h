@@ -10,10 +10,10 @@ namespace modes {
 // fibre switch's scan set-up and step, which act on channel 0's scans only.
 core::HookRegistration InstallModesHooks();
 
-// The main window's commands into the special modes. Of the fibre-switch commands only the
-// switch window's hiding is built; the settings act as if the entry were absent (the toggled
-// menu item is unchecked again). The store-to-RAM window and the 3D display of saved graphs are
-// shown.
+// The main window's commands into the special modes: the LIBS settings, check and run, Save
+// Parameters, the store-to-RAM window, the 3D display of saved graphs, battery monitoring, and the
+// fibre switch's settings; the switch window hides with the main window's dark and reference
+// commands enabled again.
 class SpecialModesEntry : public mainwindow::ModesEntry {
 public:
     void ShowSaveParameters() override;
@@ -26,7 +26,7 @@ public:
     void LibsGo() override;
     void ShowStoreToRam() override;
     void Show3DGraph() override;
-    void ShowVoltageAlarm() override {}
+    void ShowVoltageAlarm() override;
     void ShowFosSettings() override;
     void HideFosChart() override;
 };

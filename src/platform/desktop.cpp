@@ -4,9 +4,12 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <unistd.h>
 
 namespace platform {
@@ -19,7 +22,42 @@ DocumentOpener &installed()
     return opener;
 }
 
+SoundPlayer &soundPlayer()
+{
+    static SoundPlayer player;
+    return player;
+}
+
+// The system's players of wave files, the first found plays; the path goes as an argument, never
+// through a shell.
+void playWithSystem(const QString &path)
+{
+    for (const char *name : {"pw-play", "paplay", "aplay"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty())
+            continue;
+        QStringList arguments{path};
+        if (std::string_view(name) == "aplay")
+            arguments.prepend(QStringLiteral("-q"));
+        QProcess::startDetached(program, arguments);
+        return;
+    }
+}
+
 } // namespace
+
+void PlaySoundFile(const QString &path)
+{
+    if (soundPlayer())
+        soundPlayer()(path);
+    else
+        playWithSystem(path);
+}
+
+SoundPlayer SetSoundPlayer(SoundPlayer player)
+{
+    return std::exchange(soundPlayer(), std::move(player));
+}
 
 void OpenDocument(const QString &path)
 {

@@ -361,9 +361,10 @@ void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons
     current().respond(r);
 }
 
-void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top)
+void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top, uint32_t milliseconds)
 {
-    const DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
+    DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
+    r.milliseconds = milliseconds;
     // A message already up (a handler run during its wait failed the same way) is not shown again.
     static QStringList open;
     if (open.contains(text))
@@ -382,7 +383,7 @@ void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, in
     DialogResponder &responder = current();
     responder.announce(r);
     const Closer closer{text, &responder};
-    Delay(2000);
+    Delay(milliseconds);
 }
 
 bool InputQuery(const QString &caption, const QString &prompt, QString &value)

@@ -4,6 +4,7 @@
 // tests install a scripted one that records each text and answers in turn.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 class QDialog;
@@ -42,7 +43,7 @@ enum ModalResult : int {
 enum class DialogKind {
     Message,      // ShowMessage: text, OK
     Question,     // MessageDlg: text, type and buttons; answer is a modal result
-    Timed,        // ShowTimedMessage: shown for 2 s, nothing answered
+    Timed,        // ShowTimedMessage: shown for a time (2 s unless told), nothing answered
     Input,        // InputQuery: caption, prompt, value; answer OK/Cancel and the value
     OpenFile,     // file to open: caption, directory, filter; answer a path or cancel
     SaveFile,     // file to save
@@ -67,6 +68,7 @@ struct DialogRequest {
     int minPage = 0;             // the print dialog's pages minPage .. maxPage (0: no page choice)
     int maxPage = 0;
     bool stayOnTop = false;  // shown above every window (value: "left,top" when placed)
+    uint32_t milliseconds = 0;  // how long a timed message is shown
     // File dialogs: initial file name, 1-based filter index, extension added to a name without
     // one, several files at once, and what a change of the selection reports while it is open.
     QString fileName;
@@ -102,8 +104,10 @@ void ShowMessage(const QString &text);
 int MessageDlg(const QString &text, MsgDlgType type, unsigned buttons, QWidget *owner = nullptr);
 // A modal message that stays on top of every window; left and top < 0 keep the default position.
 void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
-// Shown for 2 s while messages are pumped; left and top < 0 keep the default position.
-void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top);
+// Shown for milliseconds (2 s by default) while messages are pumped; left and top < 0 keep the
+// default position.
+void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top,
+                      uint32_t milliseconds = 2000);
 bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 // A file dialog. The filter is "Name|*.a;*.b|Other|*.c"; patterns match names whatever their
 // case. dir is the initial directory, fileName the initial name.

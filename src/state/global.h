@@ -227,6 +227,7 @@ struct Global {
     double FosElapsedSeconds = 0;
     float FosIntTime = 0;
     int16_t FosAverages = 1;
+    PerChannel<int16_t> FosRefSmoothing{};
     PerChannel<int16_t> FosDarkSmoothing{};
     PerChannel<bool> FosDarkPending{};
 

@@ -27,8 +27,10 @@
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
+#include "modes/TFOSSettingsF.h"
 #include "modes/TForm3D.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TVoltageAlarmForm.h"
 #include "modes/TfrmKR4107LIBS.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/TfrmSetSaveParam.h"
@@ -36,6 +38,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/virtualinstruments.h"
+#include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
 #include "service/TDetectorTestF.h"
@@ -178,6 +181,12 @@ private:
             g_libsRunEnded = !core::global.Measuring && core::global.LibsSettings.CurMeasurement[0] == 2;
             return platform::mrCancel;
         }
+        // The fibre switch's settings: its FOS reference and FOS dark saved, then OK.
+        if (auto *fos = qobject_cast<modes::TFOSSettingsF *>(r.form)) {
+            platform::RunHandler([fos] { fos->btnFOSRefClick(); });
+            platform::RunHandler([fos] { fos->btnFOSDarkClick(); });
+            return platform::mrOk;
+        }
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.
         return r.caption == QLatin1String("frmSelectPort") || r.caption == QLatin1String("FiberDialog") ||
                        r.caption == QLatin1String("HisFuncForm")
@@ -256,6 +265,7 @@ private:
     void storeToRam();
     void productionForms();
     void intensityCalibration();
+    void fibreSwitchAndBattery();
     void check(Outcome &out) const;
 
     QString m_work;
@@ -404,6 +414,32 @@ void Session::intensityCalibration()
     pass(20);
 }
 
+// The fibre switch's settings confirmed after its FOS reference and dark were saved, the switch
+// window run a little and put away; then a battery below its shutdown level while monitoring.
+void Session::fibreSwitchAndBattery()
+{
+    step("byTrevaloINLINEUVVIS1Click");
+    pass(40);
+    if (core::MainUi().checked(ui::byTrevaloINLINEUVVIS1))
+        step("byTrevaloINLINEUVVIS1Click");
+    step("VoltageAlarmMenuClick");
+    modes::TVoltageAlarmForm *battery = modes::VoltageAlarmForm;
+    if (!battery || !battery->isVisible()) {
+        m_out->problems << QStringLiteral("the battery monitoring window did not open");
+        return;
+    }
+    step([battery] {
+        battery->RadioGroup1->setItemIndex(0);
+        battery->SaveBtnClick();
+    });
+    virt::SetAnalogInput(kSerials[0], platform::QVX_AIN_BATTERY, 1.0f);
+    step([battery] { battery->StartBtnClick(); });
+    pass(2600);
+    if (battery->Timer1->isEnabled())
+        step([battery] { battery->StartBtnClick(); });
+    step([battery] { battery->CloseBtnClick(); });
+}
+
 // The recorded session: the user's commands, with time passing between them.
 void Session::play()
 {
@@ -472,6 +508,9 @@ void Session::play()
             step("StartStopbuttonClick");
         m_stretchBegun = true;
         pass(300);  // a stretch of measuring, longer than a device list read again
+        // The fibre switch and a battery shutdown ("FOS.ini", "FOSref0.dat", "fosdark0.dat",
+        // "VoltageAlarm.ini").
+        fibreSwitchAndBattery();
         // A new wavelength calibration of the first channel from its last scan, stored with OK.
         step("Calibration1Click");
         inForm(service::Kalform, [] { service::Kalform->Button1Click(); });
@@ -642,6 +681,19 @@ void Session::check(Outcome &out) const
                         break;
                     }
                 }
+            } else if (name == QLatin1String("FOS.ini")) {
+                modes::ReadFosIni(path);
+            } else if (name == QLatin1String("FOSref0.dat") || name == QLatin1String("fosdark0.dat")) {
+                // The pixels of the first channel's device (the second's when the first went) and
+                // the smoothing.
+                const qint64 size = QFileInfo(path).size();
+                if (size != 2049 * 8 && size != 3649 * 8)
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (name == QLatin1String("VoltageAlarm.ini")) {
+                const QStringList lines = kit::ReadTextLines(path);
+                modes::BatteryAlarmTable records;
+                if (modes::ReadBatteryAlarms(lines, records) != lines.size())
+                    out.problems << name + QStringLiteral(" holds a line that is not read back");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);
             } else if (ext == "PCT") {
@@ -809,8 +861,9 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // save dialog, and for each of the two picture reports its comment, its save dialog and the
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
-    // sync-mode advice, the confirmation) and progress window.
-    EXPECT_LE(clean.shown.size(), 42) << clean.shown.join('\n').toStdString();
+    // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
+    // its two saved reports, and the battery's shutdown message.
+    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),

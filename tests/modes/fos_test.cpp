@@ -3,16 +3,19 @@
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/fosscan.h"
+#include "modes/fossettings.h"
 #include "modes/fosswitch.h"
 #include "modes/modesapplication.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
 #include "scanroad_fixture.h"
 #include "state/kit/formatsettings.h"
+#include "state/kit/textfile.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <cstring>
 #include <memory>
@@ -264,18 +267,32 @@ protected:
         global.DarkSaved[0] = global.FosDarkSaved = global.FosReferenceSaved = true;
     }
 
-    // The switch running as its settings leave it: the switch window on the reference side,
-    // the interval started, the dark and reference commands disabled.
-    void startSwitching(bool automatic)
+    // The switch running as its settings dialog leaves it after OK with consistent saved data:
+    // the switch window on the reference side, the interval started, the dark and reference
+    // commands disabled.
+    void startSwitching(bool automatic, int update = 0, const QString &every = "60")
     {
-        chart->rdgFOSChannel->setVisible(!automatic);
-        chart->rdgFOSChannel->setItemIndex(1);
-        chart->ShowReferenceSide();
-        chart->show();
-        global.FosOnReference = true;
-        platform::QVX_SetDigOut(global.DeviceHandles[0], 7, 0);
-        modes::StartFosInterval();
-        modes::EnableDarkAndReferenceCommands(false);
+        dialogs.then("FOSSettingsF", [this, automatic, update, every](const platform::DialogRequest &) {
+            settings->rdgFOSMode->setItemIndex(automatic ? 1 : 0);
+            settings->rgFOSUpdate->setItemIndex(update);
+            settings->edtEverySec->setText(every);
+        });
+        modes::ShowFosSettings();
+        ASSERT_TRUE(chart->isVisible());
+    }
+    // Output 7 as the driver was told, in order.
+    static QStringList switchOutputs()
+    {
+        QStringList values;
+        for (const QString &c : virt::CallLog())
+            if (c.startsWith("QVX_SetDigOut(") && c.section(',', 1, 1) == "7")
+                values << c.section(',', 2, 2).chopped(1);
+        return values;
+    }
+    static bool commandsEnabled()
+    {
+        return MainUi().enabled("refbtn") && MainUi().enabled("darkbtn") && MainUi().enabled("Dark1") &&
+               MainUi().enabled("Reference1");
     }
 
     // Each fibre-switch step of channel 0 as a row: the side the window shows, the switch output,
@@ -415,11 +432,7 @@ TEST_F(FosSwitch, SidesChosenByHand)
     EXPECT_EQ(chart->edtElapsed->text(), "00:00:00");
     // "Sample channel" chosen: the counts start again, output 7 selects the sample path.
     chart->rdgFOSChannel->setItemIndex(0);
-    global.FosScanCount = global.FosScansSinceSwitch = 0;
-    global.FosSwitchPending = false;
-    platform::QVX_SetDigOut(global.DeviceHandles[0], 7, 1);
-    chart->ShowSampleSide();
-    modes::StartFosInterval();
+    chart->rdgFOSChannelClick();
     MainUi().setText("EditIntTime", "200");
     scans(6);
     expectRows(rows, {
@@ -487,9 +500,7 @@ TEST_F(FosSwitch, AutomaticSwitchingInBothUpdateModes)
         rows.clear();
         startUp();
         savedData();
-        settings->rgFOSUpdate->setItemIndex(c.update);
-        settings->edtEverySec->setText("3");
-        startSwitching(true);
+        startSwitching(true, c.update, "3");
         recordSteps();
         pass(100);
         core::StartStopbuttonClick(false);
@@ -508,7 +519,7 @@ TEST_F(FosSwitch, WithASecondChannelMeasuringChannel0IsCorrectedOncePerScan)
     savedData();
     startSwitching(false);
     chart->rdgFOSChannel->setItemIndex(0);
-    chart->ShowSampleSide();
+    chart->rdgFOSChannelClick();
     global.FosScanCount = 2;
     global.FosSwitchPending = true;
     std::vector<double> raw;
@@ -534,6 +545,203 @@ TEST_F(FosSwitch, WithASecondChannelMeasuringChannel0IsCorrectedOncePerScan)
     EXPECT_EQ(steps0, 4);
     EXPECT_GT(checked, 15) << "channel 1's scans came in between";
     EXPECT_EQ(global.FosScanCount, 2u + 4u) << "counted at channel 0's re-arms";
+}
+
+TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
+{
+    const QString noFosReference = "Not possible to correct data \nNo FOS reference (white button in FOS settings "
+                                   "dialog) has been saved\nEnable the FOS Correction and save a FOS reference. ";
+    struct Case {
+        const char *what;
+        std::function<void(testsupport::ScriptedDialogs &, modes::TFOSSettingsF &)> answer;
+        bool started;
+        QStringList shown;
+        bool throws = false;
+    };
+    const Case cases[] = {
+        {"Cancel",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) { d.answer("FOSSettingsF", platform::mrCancel); },
+         false,
+         {"FOSSettingsF"}},
+        {"OK with consistent data", [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) { d.answer("FOSSettingsF"); },
+         true,
+         {"FOSSettingsF"}},
+        {"OK without a FOS reference",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
+             global.FosReferenceSaved = false;
+             d.answer("FOSSettingsF").answer("Not possible to correct data ");
+         },
+         false,
+         {"FOSSettingsF", noFosReference}},
+        {"an interval that is no integer: the dialog stays open",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &f) {
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("6x"); });
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("30"); });
+         },
+         true,
+         {"FOSSettingsF", "6x is not a valid value.", "FOSSettingsF"}},
+        {"a main window's integration time that is no number",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
+             d.then("FOSSettingsF", [](const platform::DialogRequest &) { MainUi().setText("EditIntTime", "3OO"); });
+         },
+         false,
+         {"FOSSettingsF"},
+         true},
+        {"FOS.ini that cannot be written",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
+             d.answer("FOSSettingsF");
+             kit::SetWriteFaultHook([](const QString &path, qint64) { return path.endsWith("FOS.ini") ? 0 : -1; });
+         },
+         false,
+         {"FOSSettingsF"},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startUp();
+        savedData();
+        settings->edtEverySec->setText("60");
+        QFile::remove(dir.file("FOS.ini"));
+        dialogs.clear();
+        modes::EnableDarkAndReferenceCommands(true);
+        c.answer(dialogs, *settings);
+        virt::ClearCallLog();
+        if (c.throws)
+            EXPECT_ANY_THROW(modes::ShowFosSettings());
+        else
+            modes::ShowFosSettings();
+        kit::SetWriteFaultHook(nullptr);
+        EXPECT_EQ(dialogs.shown(), c.shown);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(switchOutputs(), c.started ? QStringList{"0"} : QStringList({"0", "1"}));
+        EXPECT_EQ(MainUi().checked("byTrevaloINLINEUVVIS1"), c.started);
+        EXPECT_EQ(chart->isVisible(), c.started);
+        EXPECT_EQ(commandsEnabled(), !c.started);
+        EXPECT_FALSE(settings->isVisible());
+        if (c.started) {
+            EXPECT_EQ(kit::ReadTextLines(dir.file("FOS.ini")).value(4), settings->edtEverySec->text());
+        }
+    }
+}
+
+TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
+{
+    startUp();
+    savedData();
+    struct Case {
+        bool automatic;
+        int height;
+        const char *label;
+    };
+    for (const Case c : {Case{false, 220, "Elapsed time since last"}, Case{true, 140, "Time left until next"}}) {
+        SCOPED_TRACE(c.automatic ? "auto" : "software");
+        chart->hide();
+        MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
+        startSwitching(c.automatic);
+        EXPECT_EQ(chart->windowTitle(), "Trevalo Ref Channel");
+        EXPECT_EQ(chart->size(), QSize(513, c.height));
+        EXPECT_TRUE(chart->ReferenceChartShown());
+        EXPECT_EQ(chart->rdgFOSChannel->isVisible(), !c.automatic);
+        EXPECT_EQ(chart->rdgFOSChannel->itemIndex(), 1);
+        EXPECT_EQ(chart->Label1->text(), c.label);
+        EXPECT_EQ(virt::DigitalOutput("FA", 7), 0);
+        EXPECT_TRUE(global.FosOnReference);
+        EXPECT_FALSE(commandsEnabled());
+    }
+
+    // Software mode: the side chosen by hand, each choice starting the counts again.
+    startSwitching(false);
+    struct Side {
+        int item;
+        int output;
+        const char *title;
+        int width;
+    };
+    for (const Side side : {Side{0, 1, "Trevalo Sample Channel", 150}, Side{1, 0, "Trevalo Ref Channel", 513}}) {
+        global.FosScanCount = 4;
+        global.FosScansSinceSwitch = 5;
+        global.FosSwitchPending = true;
+        const std::vector<double> xs{400, 500};
+        const std::vector<double> ys{1, 2};
+        chart->Series1->setData(xs, ys);
+        chart->rdgFOSChannel->setItemIndex(side.item);
+        chart->rdgFOSChannelClick();
+        EXPECT_EQ(virt::DigitalOutput("FA", 7), side.output);
+        EXPECT_EQ(chart->windowTitle(), side.title);
+        EXPECT_EQ(chart->width(), side.width);
+        EXPECT_EQ(global.FosScanCount + global.FosScansSinceSwitch, 0u);
+        EXPECT_FALSE(global.FosSwitchPending);
+        EXPECT_EQ(global.FosChannel, side.item);
+        EXPECT_EQ(chart->Series1->count(), side.item == 0 ? 0 : 2) << "the sample side clears the chart";
+    }
+
+    // "Disable FOS correction": the commands come back, the switch stays where it is.
+    chart->rdgFOSChannel->setItemIndex(0);
+    chart->rdgFOSChannelClick();
+    chart->btnFOSDisableClick();
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(virt::DigitalOutput("FA", 7), 1);
+}
+
+TEST_F(FosSwitch, TheFosDarkThroughTheShutterAndTheDialogClosedBeforeIt)
+{
+    startUp();
+    global.ShutterDark = true;
+    const int32_t h = global.DeviceHandles[0];
+    const QString closed = QStringLiteral("QVX_SetDigOut(%1,3,0)").arg(h);
+    const QString opened = QStringLiteral("QVX_SetDigOut(%1,3,1)").arg(h);
+    const QString reference = QStringLiteral("QVX_SetDigOut(%1,7,0)").arg(h);
+    const QString sample = QStringLiteral("QVX_SetDigOut(%1,7,1)").arg(h);
+
+    // Taken with the dialog open: the third scan after the shutter closed.
+    core::StartStopbuttonClick(false);
+    pass(100);
+    int stepsAtClick = 0;
+    int steps = 0;
+    auto step = hooks.ProcessFosScan;
+    hooks.ProcessFosScan = [&, step](uint8_t ch) {
+        step(ch);
+        ++steps;
+    };
+    dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+        settings->btnFOSDarkClick();
+        stepsAtClick = steps;
+        EXPECT_EQ(virt::DigitalOutput("FA", 3), 0);
+        dialogs.answer("FOS Dark saved");
+        while (steps < stepsAtClick + 3)
+            pass(1);
+    }, platform::mrCancel);
+    virt::ClearCallLog();
+    modes::ShowFosSettings();
+    EXPECT_TRUE(global.FosDarkSaved);
+    EXPECT_EQ(calls(QStringList{"QVX_SetDigOut"}), QStringList({reference, closed, opened, sample}));
+
+    // The dialog closed before the dark was taken: the request ends and the shutter opens.
+    global.FosDarkSaved = false;
+    dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) { settings->btnFOSDarkClick(); },
+                 platform::mrCancel);
+    virt::ClearCallLog();
+    modes::ShowFosSettings();
+    EXPECT_EQ(calls(QStringList{"QVX_SetDigOut"}), QStringList({reference, closed, opened, sample}));
+    EXPECT_FALSE(global.FosDarkPending[0]);
+    pass(1500);
+    EXPECT_FALSE(global.FosDarkSaved) << "no dark taken later";
+    EXPECT_EQ(virt::DigitalOutput("FA", 3), 1);
+
+    // Without the shutter option the dark is the current scan.
+    global.ShutterDark = false;
+    dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+        dialogs.answer("FOS Dark saved");
+        settings->btnFOSDarkClick();
+    }, platform::mrCancel);
+    virt::ClearCallLog();
+    modes::ShowFosSettings();
+    EXPECT_TRUE(global.FosDarkSaved);
+    EXPECT_EQ(calls(QStringList{"QVX_SetDigOut"}), QStringList({reference, sample}));
 }
 
 } // namespace fos_test

@@ -5,10 +5,14 @@
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/TVoltageAlarmForm.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/modesapplication.h"
 #include "platform/winmsg.h"
 
+#include "state/kit/textfile.h"
+
+#include <QFile>
 #include <QTimer>
 
 namespace modesapplication_test {
@@ -27,7 +31,8 @@ TEST_F(ModesApplication, ItsFormsTakeTheirPlacesInTheFormList)
         names << form.className;
     EXPECT_EQ(names.removeDuplicates(), 0);
     const QStringList order{"TCloseQuintelleF", "TFOSChartF", "TFOSSettingsF", "TsatdetectF",
-                            "TfrmExtTrig",      "TfrmLIBSProgress", "TfrmMerge"};
+                            "TfrmExtTrig",      "TfrmLIBSProgress", "TStoreToRamF",
+                            "TVoltageAlarmForm", "TfrmMerge"};
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(names.indexOf(order[i - 1]), names.indexOf(order[i])) << order[i].toStdString();
 }
@@ -70,6 +75,40 @@ TEST_F(ModesApplication, CommandsNotBuiltYetLeaveTheirMenuItemsUnchecked)
     MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
     mainwindow::byTrevaloINLINEUVVIS1Click(entries);
     EXPECT_FALSE(chart.isVisible()) << "unchecked: the switch window hides";
+}
+
+TEST_F(ModesApplication, TheFibreSwitchAndTheBatteryMonitoringThroughTheirMenuItems)
+{
+    detect({instrument("MA")});
+    StartUp();
+    modes::SpecialModesEntry entry;
+    mainwindow::ApplicationEntries entries;
+    entries.modes = &entry;
+    modes::TFOSSettingsF settings;
+    modes::TFOSChartF chart;
+    modes::TVoltageAlarmForm alarm;
+
+    // Checked: the settings dialog, whose OK with a dark, a FOS dark and a FOS reference starts
+    // the switching; unchecked: the switch window hides.
+    core::global.DarkSaved[0] = core::global.FosDarkSaved = core::global.FosReferenceSaved = true;
+    dialogs.answer("FOSSettingsF");
+    mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+    EXPECT_TRUE(MainUi().checked("byTrevaloINLINEUVVIS1"));
+    EXPECT_TRUE(chart.isVisible());
+    EXPECT_TRUE(QFile::exists(dir.file("FOS.ini")));
+    EXPECT_EQ(platform::virt::DigitalOutput("MA", 7), 0);
+    EXPECT_FALSE(MainUi().enabled("darkbtn"));
+    mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+    EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
+    EXPECT_FALSE(chart.isVisible());
+    EXPECT_TRUE(MainUi().enabled("darkbtn") && MainUi().enabled("refbtn") && MainUi().enabled("Dark1") &&
+                MainUi().enabled("Reference1"))
+        << "the dark and reference commands back";
+
+    mainwindow::VoltageAlarmMenuClick(entries);
+    EXPECT_TRUE(alarm.isVisible());
+    EXPECT_EQ(kit::ReadTextLines(dir.file("VoltageAlarm.ini")), QStringList{"MA 0 94.17 90.00"});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace modesapplication_test

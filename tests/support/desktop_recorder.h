@@ -1,5 +1,6 @@
 #pragma once
-// Records the files the program opens on the desktop instead of opening them.
+// Records the files the program opens on the desktop, and the sound files it plays, instead of
+// opening or playing them.
 #include "platform/desktop.h"
 
 #include <QStringList>
@@ -25,6 +26,24 @@ public:
 private:
     QStringList m_opened;
     platform::DocumentOpener m_previous;
+};
+
+class SoundRecorder {
+public:
+    SoundRecorder()
+        : m_previous(platform::SetSoundPlayer([this](const QString &path) { m_played << path; }))
+    {
+    }
+    ~SoundRecorder() { platform::SetSoundPlayer(std::move(m_previous)); }
+    SoundRecorder(const SoundRecorder &) = delete;
+    SoundRecorder &operator=(const SoundRecorder &) = delete;
+
+    const QStringList &played() const { return m_played; }
+    void clear() { m_played.clear(); }
+
+private:
+    QStringList m_played;
+    platform::SoundPlayer m_previous;
 };
 
 } // namespace testsupport

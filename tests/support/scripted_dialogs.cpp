@@ -26,13 +26,17 @@ ScriptedDialogs &ScriptedDialogs::answer(const QString &expectedText, int result
 ScriptedDialogs &ScriptedDialogs::answerFiles(const QString &expectedText, const QStringList &paths,
                                               int result, int filterIndex)
 {
-    m_steps.push_back({expectedText, {result, paths.value(0), paths, filterIndex}, {}});
+    const platform::DialogAnswer answer{.result = result, .value = paths.value(0), .values = paths,
+                                        .fromPage = 0, .toPage = 0, .filterIndex = filterIndex};
+    m_steps.push_back({expectedText, answer, {}});
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::answerPages(int from, int to)
 {
-    m_steps.push_back({QStringLiteral("Print"), {platform::mrOk, {}, {}, from, to}, {}});
+    const platform::DialogAnswer answer{.result = platform::mrOk, .value = {}, .values = {},
+                                        .fromPage = from, .toPage = to, .filterIndex = 0};
+    m_steps.push_back({QStringLiteral("Print"), answer, {}});
     return *this;
 }
 

@@ -1,0 +1,338 @@
+#include "modes/TVoltageAlarmForm.h"
+
+#include "core/acquisition/startstop.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
+#include "platform/radiogroup.h"
+#include "platform/tickclock.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace modes {
+
+TVoltageAlarmForm *VoltageAlarmForm = nullptr;
+
+using core::global;
+
+namespace {
+
+const QString kVoltageAlarmIni = QStringLiteral("VoltageAlarm.ini");
+const QString kStartMonitoring = QStringLiteral("Start Voltage Monitoring");
+const QString kStopMonitoring = QStringLiteral("Stop Voltage Monitoring");
+constexpr float kPercentPerVolt = 20;
+constexpr int kMessageLeft = 200;
+constexpr int kMessageTop = 200;
+
+QString deviceSerial(int ch)
+{
+    return platform::FixedText(global.DeviceIdentities[ch].SerialNumber);
+}
+
+bool channelActive(int ch)
+{
+    return global.ChannelActive[ch] == 1;
+}
+
+QString levelText(float level)
+{
+    return kit::Format(QStringLiteral("%6.2f"), {level});
+}
+
+} // namespace
+
+TVoltageAlarmForm::TVoltageAlarmForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VoltageAlarmForm"));
+    setWindowTitle(QStringLiteral("Battery Voltage Monitoring"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    RadioGroup1 = new platform::RadioGroup(QStringLiteral("Alarm Status"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->addItem(QStringLiteral("On"));
+    RadioGroup1->addItem(QStringLiteral("Off"));
+    RadioGroup1->setColumns(2);
+    RadioGroup1->setItemIndex(1);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setFixedWidth(70);
+        return e;
+    };
+    Edit1 = edit("Edit1");
+    Edit1->setReadOnly(true);
+    Edit2 = edit("Edit2");
+    Edit3 = edit("Edit3");
+    SaveBtn = new QPushButton(QStringLiteral("Save Settings"), this);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    StartBtn = new QPushButton(kStartMonitoring, this);
+    StartBtn->setObjectName(QStringLiteral("StartBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("Close Form"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    Timer1 = new platform::TickTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(TimerInterval);
+    Timer1->setEnabled(false);
+
+    auto *settings = new QGroupBox(QStringLiteral("Alarm Settings"), this);
+    auto *grid = new QGridLayout(settings);
+    grid->addWidget(new QLabel(QStringLiteral("Spectrometer"), settings), 0, 0);
+    grid->addWidget(ComboBox1, 0, 1, 1, 2);
+    grid->addWidget(RadioGroup1, 1, 0, 1, 3);
+    const std::pair<const char *, QLineEdit *> rows[] = {
+        {"Current Battery Voltage ", Edit1},
+        {"Alarm trigger level", Edit2},
+        {"Shutdown trigger level", Edit3},
+    };
+    int row = 2;
+    for (const auto &[caption, e] : rows) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), settings), row, 0);
+        grid->addWidget(e, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("%"), settings), row, 2);
+        ++row;
+    }
+    grid->addWidget(SaveBtn, row, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(StartBtn);
+    buttons->addWidget(CloseBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(settings);
+    layout->addLayout(buttons);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this] { platform::RunHandler([this] { ComboBox1Select(); }); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SaveBtnClick(); }); });
+    connect(StartBtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { StartBtnClick(); }); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { CloseBtnClick(); }); });
+    connect(Timer1, &platform::TickTimer::timeout, this, [this] { platform::RunHandler([this] { Timer1Timer(); }); });
+
+    if (!VoltageAlarmForm)
+        VoltageAlarmForm = this;
+}
+
+TVoltageAlarmForm::~TVoltageAlarmForm()
+{
+    if (VoltageAlarmForm == this)
+        VoltageAlarmForm = nullptr;
+}
+
+void TVoltageAlarmForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        platform::RunHandler([this] { FormShow(); });
+}
+
+void TVoltageAlarmForm::writeAlarmFile()
+{
+    kit::WriteTextLines(core::SettingsPath(kVoltageAlarmIni), BatteryAlarmLines(BatteryAlarms));
+}
+
+void TVoltageAlarmForm::FormShow()
+{
+    // The levels read so far stay with their spectrometers: the records are read anew.
+    QHash<QString, float> levels;
+    for (const BatteryAlarmRecord &r : BatteryAlarms)
+        if (!r.Serial.isEmpty())
+            levels.insert(r.Serial, r.Level);
+
+    const QString path = kit::FindFile(core::SettingsPath(kVoltageAlarmIni));
+    if (path.isEmpty()) {
+        RebuildAlarmFile();
+    } else {
+        ComboBox1->clear();
+        int n = ReadBatteryAlarms(kit::ReadTextLines(path), BatteryAlarms);
+        QStringList present;
+        for (int ch = 0; ch < core::MaxChannels; ++ch)
+            present << BatteryRecordSerial(deviceSerial(ch));
+        for (int ch = 0; ch < core::MaxChannels; ++ch) {
+            if (!channelActive(ch))
+                continue;
+            const QString serial = BatteryRecordSerial(deviceSerial(ch));
+            if (FindBatteryAlarm(BatteryAlarms, serial) >= 0) {
+                ComboBox1->addItem(serial);
+                continue;
+            }
+            // A new spectrometer; with every record taken, one of a spectrometer no longer
+            // present makes room. It is listed from the next showing on.
+            int slot = n < BatteryAlarmCount ? n++ : -1;
+            for (int i = 0; slot < 0 && i < BatteryAlarmCount; ++i)
+                if (!present.contains(BatteryAlarms[i].Serial))
+                    slot = i;
+            if (slot >= 0)
+                BatteryAlarms[slot] = NewBatteryAlarm(serial);
+        }
+        writeAlarmFile();
+    }
+    for (BatteryAlarmRecord &r : BatteryAlarms)
+        r.Level = levels.value(r.Serial, 0);
+
+    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+    ComboBox1Select();
+    // Spectrometers not in the device list raise no alarm (the file keeps theirs until a save).
+    for (BatteryAlarmRecord &r : BatteryAlarms) {
+        bool listed = false;
+        for (int ch = 0; ch < core::MaxChannels && !listed; ++ch)
+            listed = !r.Serial.isEmpty() && r.Serial == BatteryRecordSerial(deviceSerial(ch));
+        if (!listed)
+            r.AlarmOn = false;
+    }
+}
+
+void TVoltageAlarmForm::RebuildAlarmFile()
+{
+    BatteryAlarms = {};
+    ComboBox1->clear();
+    int n = 0;
+    for (int ch = 0; ch < core::MaxChannels && n < BatteryAlarmCount; ++ch) {
+        if (!channelActive(ch))
+            continue;
+        BatteryAlarms[n] = NewBatteryAlarm(deviceSerial(ch));
+        ComboBox1->addItem(BatteryAlarms[n].Serial);
+        ++n;
+    }
+    writeAlarmFile();
+}
+
+void TVoltageAlarmForm::showRecord(int i)
+{
+    if (i < 0 || i >= BatteryAlarmCount)
+        return;
+    const BatteryAlarmRecord &r = BatteryAlarms[i];
+    RadioGroup1->setItemIndex(r.AlarmOn ? 0 : 1);
+    Edit1->setText(levelText(r.Level));
+    Edit2->setText(levelText(r.AlarmLevel));
+    Edit3->setText(levelText(r.ShutdownLevel));
+}
+
+void TVoltageAlarmForm::ComboBox1Select()
+{
+    showRecord(FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText()));
+}
+
+void TVoltageAlarmForm::SaveBtnClick()
+{
+    const int i = FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText());
+    if (i >= 0) {
+        BatteryAlarmRecord &r = BatteryAlarms[i];
+        r.AlarmOn = RadioGroup1->itemIndex() == 0;
+        double level = 0;
+        if (kit::TryReadNumber(Edit2->text().trimmed().replace(u',', u'.'), level))
+            r.AlarmLevel = static_cast<float>(level);
+        if (kit::TryReadNumber(Edit3->text().trimmed().replace(u',', u'.'), level))
+            r.ShutdownLevel = static_cast<float>(level);
+    }
+    writeAlarmFile();
+}
+
+void TVoltageAlarmForm::StartBtnClick()
+{
+    Timer1->setEnabled(!Timer1->isEnabled());
+    StartBtn->setText(Timer1->isEnabled() ? kStopMonitoring : kStartMonitoring);
+}
+
+void TVoltageAlarmForm::CloseBtnClick()
+{
+    hide();
+}
+
+QSet<QString> TVoltageAlarmForm::ReadBatteryLevels()
+{
+    const core::Global &g = global;
+    QSet<QString> read;
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        if (!channelActive(ch))
+            continue;
+        float volts = 0;
+        const int32_t result = platform::QVX_GetAnalogIn(g.DeviceHandles[ch], platform::QVX_AIN_BATTERY, volts);
+        const QString serial = BatteryRecordSerial(deviceSerial(ch));
+        const int i = FindBatteryAlarm(BatteryAlarms, serial);
+        if (i < 0)
+            continue;
+        BatteryAlarms[i].Level = result == 0 ? volts * kPercentPerVolt : 0;
+        read.insert(serial);
+    }
+    return read;
+}
+
+void TVoltageAlarmForm::Timer1Timer()
+{
+    // The alarm messages wait by handling messages: a tick that comes meanwhile does nothing.
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    const struct Done {
+        bool &ticking;
+        ~Done() { ticking = false; }
+    } done{m_ticking};
+
+    const QSet<QString> read = ReadBatteryLevels();
+    const int shown = FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText());
+    if (shown >= 0)
+        Edit1->setText(levelText(BatteryAlarms[shown].Level));
+    // Only spectrometers read in this tick: a level nobody read says nothing of a battery.
+    for (int i = 0; i < BatteryAlarmCount; ++i) {
+        const BatteryAlarmRecord &r = BatteryAlarms[i];
+        if (!r.AlarmOn || !read.contains(r.Serial))
+            continue;
+        if (r.Level < r.ShutdownLevel) {
+            showOnAlarm();
+            BatteryShutdown(i);
+        } else if (r.Level < r.AlarmLevel) {
+            showOnAlarm();
+            BatteryAlarm(i);
+        }
+    }
+}
+
+void TVoltageAlarmForm::showOnAlarm()
+{
+    show();
+    raise();
+}
+
+void TVoltageAlarmForm::BatteryShutdown(int i)
+{
+    ComboBox1->setCurrentText(BatteryAlarms[i].Serial);
+    showRecord(i);
+    Timer1->setEnabled(false);
+    StartBtn->setText(kStartMonitoring);
+    // A time series ends as its Exit ends it; a measurement through the Start/Stop command.
+    if (global.TimeSeriesRunning)
+        core::CallHook(core::hooks.StopTimeSeries);
+    if (core::StartStopShowsStop())
+        core::StartStopbuttonClick(false);
+    platform::ShowStayOnTopMessage(QStringLiteral("Battery Voltage Too Low !!\rQuintelle Measuring Stopped !!"),
+                                   platform::MsgDlgType::Error, platform::mbOK, kMessageLeft, kMessageTop);
+}
+
+void TVoltageAlarmForm::BatteryAlarm(int i)
+{
+    ComboBox1->setCurrentText(BatteryAlarms[i].Serial);
+    showRecord(i);
+    const QString sound = kit::FindFile(core::SettingsPath(QStringLiteral("ringout.wav")));
+    if (!sound.isEmpty())
+        platform::PlaySoundFile(sound);
+    platform::ShowTimedMessage(QStringLiteral("Battery Voltage Too Low !!\rCharge Batteries Now !!"),
+                               platform::MsgDlgType::Warning, 0, kMessageLeft, kMessageTop, AlarmMessageTime);
+}
+
+} // namespace modes
