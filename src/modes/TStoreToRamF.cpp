@@ -1,6 +1,7 @@
 #include "modes/TStoreToRamF.h"
 
 #include "modes/scanfiles.h"
+#include "modes/seriescontrols.h"
 #include "modes/serieswidgets.h"
 
 #include "core/acquisition/scanready.h"
@@ -181,26 +182,8 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     connect(StopButton1, &QPushButton::clicked, this, run([this] { StopButton1Click(); }));
     connect(SaveBtn, &QPushButton::clicked, this, run([this] { SaveBtnClick(); }));
     connect(SaveGraphsBtn, &QPushButton::clicked, this, run([this] { SaveGraphsBtnClick(); }));
-    connect(ZoomBtn, &QPushButton::clicked, this, run([this] { ZoomBtnClick(); }));
-    connect(UnzoomBtn, &QPushButton::clicked, this, run([this] { UnzoomBtnClick(); }));
-    connect(SwapBox, &QCheckBox::clicked, this, run([this] { SwapBoxClick(); }));
-    connect(FullYBox, &QCheckBox::clicked, this, run([this] { FullYBoxClick(); }));
-    connect(InvertDepthBox, &QCheckBox::clicked, this, run([this] { InvertDepthBoxClick(); }));
-    connect(InvertXBox, &QCheckBox::clicked, this, run([this] { InvertXBoxClick(); }));
-    connect(In3D1, &QCheckBox::clicked, this, run([this] { In3D1Click(); }));
-    connect(In3D2, &QCheckBox::clicked, this, run([this] { In3D1Click(); }));
     connect(ChanSelectBox, &QComboBox::activated, this, run([this] { ChanSelectBoxChange(); }));
-    connect(Chart_2D1, &platform::Chart::zoomed, this, run([this] { Chart_2D1Zoom(); }));
-    connect(Chart_2D1, &platform::Chart::undoZoomed, this, run([this] { Chart_2D1UndoZoom(); }));
-    connect(Chart_2D2, &platform::Chart::zoomed, this, run([this] { Chart_2D2Zoom(); }));
-    connect(Chart_2D2, &platform::Chart::undoZoomed, this, run([this] { Chart_2D2UndoZoom(); }));
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        platform::RunHandler([&] { ScrollBar1Scroll(ScrollCodeOf(action), ScrollBar1->sliderPosition()); });
-    });
-    connect(ScrollBar2, &QScrollBar::actionTriggered, this, [this](int action) {
-        platform::RunHandler([&] { ScrollBar2Scroll(ScrollCodeOf(action), ScrollBar2->sliderPosition()); });
-    });
-    connect(Chart_3D, &platform::SurfaceChart::afterDraw, this, [this](QPainter *p) { Chart_3DAfterDraw(p); });
+    ConnectSeriesControls(this);
 
     if (!StoreToRamF)
         StoreToRamF = this;
