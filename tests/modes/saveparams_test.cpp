@@ -210,8 +210,8 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
         EXPECT_FALSE(autoSave->isVisible());
         if (c.continuous) {
             EXPECT_EQ(continuousCalls().size(), 3) << "never re-armed";
-            EXPECT_TRUE(MainUi().enabled("EditWav")) << "the cursor's wavelength stays editable";
         }
+        EXPECT_TRUE(MainUi().enabled("EditWav")) << "the cursor's wavelength is editable again";
         EXPECT_TRUE(dialogs.shown().size() == 1) << dialogs.shown().join('\n').toStdString();
     }
 }

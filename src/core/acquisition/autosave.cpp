@@ -62,8 +62,7 @@ void EndAutoSaveRun()
         CallHook(hooks.RestoreMainWindowState);
     CallHook(hooks.HideAutoSaveForm);
     g.AutoSaveFast = false;
-    g.Measuring = false;
-    ShowStartCaption();
+    ShowStartStopIdle();  // the wavelength edit too, which a normal run's Start made read-only
 }
 
 void CompleteAutoSaveRun()
