@@ -2,7 +2,6 @@
 
 #include "files/rtfwriter.h"
 #include "modes/scanfiles.h"
-#include "modes/seriescontrols.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
@@ -248,96 +247,15 @@ void TForm3D::Exit1Click()
 
 // --- the view ----------------------------------------------------------------------------------------
 
-void TForm3D::ScrollBar1Scroll(ScrollCode code, int trackPosition)
-{
-    m_view.scrollScan(code, trackPosition);
-    apply();
-}
-
-void TForm3D::ScrollBar2Scroll(ScrollCode code, int trackPosition)
-{
-    m_view.scrollPixel(code, trackPosition);
-    apply();
-}
-
-void TForm3D::Chart_2D1Zoom()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-    m_view.spectrumZoomed(RangeOf(Chart_2D1->bottomAxis()), RangeOf(Chart_2D1->leftAxis()));
-    apply();
-}
-
-void TForm3D::Chart_2D1UndoZoom()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-    m_view.spectrumUndoZoom();
-    apply();
-}
-
-void TForm3D::Chart_2D2Zoom()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-    m_view.traceZoomed(RangeOf(Chart_2D2->bottomAxis()), RangeOf(Chart_2D2->leftAxis()));
-    apply();
-}
-
-void TForm3D::Chart_2D2UndoZoom()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-    m_view.traceUndoZoom();
-    apply();
-}
-
 void TForm3D::ZoomBtnClick()
 {
-    TakeSeriesChartAxes(m_view, widgets());
+    takeChartAxes();
     m_view.setTransposed(SwapBox->isChecked());
     m_view.setAutoscale(FullYBox->isChecked());
     m_view.zoom({EdtLowWav->text(), EdtUpWav->text(), EdtLowScan->text(), EdtUpScan->text(), EdtLowCount->text(),
                  EdtUpCount->text()});
     m_view.chartsFollowView();
     apply();
-}
-
-void TForm3D::UnzoomBtnClick()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-    m_view.setTransposed(SwapBox->isChecked());
-    m_view.setAutoscale(FullYBox->isChecked());
-    m_view.unzoom();
-    apply();
-}
-
-void TForm3D::SwapBoxClick()
-{
-    ZoomBtnClick();
-}
-
-void TForm3D::FullYBoxClick()
-{
-    ZoomBtnClick();
-}
-
-void TForm3D::InvertDepthBoxClick()
-{
-    Chart_3D->depthAxis().setInverted(InvertDepthBox->isChecked());
-}
-
-void TForm3D::InvertXBoxClick()
-{
-    Chart_3D->bottomAxis().setInverted(InvertXBox->isChecked());
-}
-
-void TForm3D::In3D1Click()
-{
-    m_view.setSpectrumOverlay(In3D1->isChecked());
-    m_view.setTraceOverlay(In3D2->isChecked());
-    apply();
-}
-
-void TForm3D::Chart_3DAfterDraw(QPainter *painter)
-{
-    DrawSeriesOverlay(m_view, Chart_3D, painter);
 }
 
 // --- the report --------------------------------------------------------------------------------------

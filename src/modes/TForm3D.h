@@ -4,7 +4,7 @@
 // with the measurement number (the file's place in the series) as the second coordinate.
 #include "modes/graphseries.h"
 #include "modes/seriesview.h"
-#include "modes/serieswidgets.h"
+#include "modes/seriescontrols.h"
 
 #include <QDialog>
 
@@ -26,8 +26,10 @@ class SurfaceSeries;
 
 namespace modes {
 
-class TForm3D : public QDialog {
+class TForm3D : public QDialog, public SeriesHandlers<TForm3D> {
     Q_OBJECT
+    friend class SeriesHandlers<TForm3D>;
+
 public:
     explicit TForm3D(QWidget *parent = nullptr);
     ~TForm3D() override;
@@ -76,20 +78,7 @@ public:
 
     void btnLoadClick();
     void Exit1Click();
-    void ScrollBar1Scroll(ScrollCode code, int trackPosition);
-    void ScrollBar2Scroll(ScrollCode code, int trackPosition);
-    void Chart_2D1Zoom();
-    void Chart_2D1UndoZoom();
-    void Chart_2D2Zoom();
-    void Chart_2D2UndoZoom();
     void ZoomBtnClick();
-    void UnzoomBtnClick();
-    void SwapBoxClick();
-    void FullYBoxClick();
-    void InvertDepthBoxClick();
-    void InvertXBoxClick();
-    void In3D1Click();
-    void Chart_3DAfterDraw(QPainter *painter);
     void SaveGraphsButtonClick();
 
 private:

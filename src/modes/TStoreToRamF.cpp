@@ -1,8 +1,6 @@
 #include "modes/TStoreToRamF.h"
 
 #include "modes/scanfiles.h"
-#include "modes/seriescontrols.h"
-#include "modes/serieswidgets.h"
 
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
@@ -233,11 +231,6 @@ SeriesWidgets TStoreToRamF::widgets() const
             EdtLowCount, EdtUpCount, EdtMeasNum, EdtDeltaTime, edtpixel,  edtwavelength};
 }
 
-void TStoreToRamF::takeChartAxes()
-{
-    TakeSeriesChartAxes(m_view, widgets());
-}
-
 void TStoreToRamF::apply()
 {
     ApplySeriesView(m_view, widgets());
@@ -375,46 +368,6 @@ void TStoreToRamF::OnStoreToRam()
 
 // --- the view ----------------------------------------------------------------------------------
 
-void TStoreToRamF::ScrollBar1Scroll(ScrollCode code, int trackPosition)
-{
-    m_view.scrollScan(code, trackPosition);
-    apply();
-}
-
-void TStoreToRamF::ScrollBar2Scroll(ScrollCode code, int trackPosition)
-{
-    m_view.scrollPixel(code, trackPosition);
-    apply();
-}
-
-void TStoreToRamF::Chart_2D1Zoom()
-{
-    takeChartAxes();
-    m_view.spectrumZoomed(RangeOf(Chart_2D1->bottomAxis()), RangeOf(Chart_2D1->leftAxis()));
-    apply();
-}
-
-void TStoreToRamF::Chart_2D1UndoZoom()
-{
-    takeChartAxes();
-    m_view.spectrumUndoZoom();
-    apply();
-}
-
-void TStoreToRamF::Chart_2D2Zoom()
-{
-    takeChartAxes();
-    m_view.traceZoomed(RangeOf(Chart_2D2->bottomAxis()), RangeOf(Chart_2D2->leftAxis()));
-    apply();
-}
-
-void TStoreToRamF::Chart_2D2UndoZoom()
-{
-    takeChartAxes();
-    m_view.traceUndoZoom();
-    apply();
-}
-
 void TStoreToRamF::ZoomBtnClick()
 {
     m_view.setTransposed(SwapBox->isChecked());
@@ -422,47 +375,6 @@ void TStoreToRamF::ZoomBtnClick()
     m_view.zoom({EdtLowWav->text(), EdtUpWav->text(), EdtLowTime->text(), EdtUpTime->text(), EdtLowCount->text(),
                  EdtUpCount->text()});
     apply();
-}
-
-void TStoreToRamF::UnzoomBtnClick()
-{
-    takeChartAxes();
-    m_view.setTransposed(SwapBox->isChecked());
-    m_view.setAutoscale(FullYBox->isChecked());
-    m_view.unzoom();
-    apply();
-}
-
-void TStoreToRamF::SwapBoxClick()
-{
-    ZoomBtnClick();
-}
-
-void TStoreToRamF::FullYBoxClick()
-{
-    ZoomBtnClick();
-}
-
-void TStoreToRamF::InvertDepthBoxClick()
-{
-    Chart_3D->depthAxis().setInverted(InvertDepthBox->isChecked());
-}
-
-void TStoreToRamF::InvertXBoxClick()
-{
-    Chart_3D->bottomAxis().setInverted(InvertXBox->isChecked());
-}
-
-void TStoreToRamF::In3D1Click()
-{
-    m_view.setSpectrumOverlay(In3D1->isChecked());
-    m_view.setTraceOverlay(In3D2->isChecked());
-    apply();
-}
-
-void TStoreToRamF::Chart_3DAfterDraw(QPainter *painter)
-{
-    DrawSeriesOverlay(m_view, Chart_3D, painter);
 }
 
 // --- saving -------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // the spectrum of one scan and the time trace of one pixel. The view is a SeriesView over the
 // block; this form binds its widgets to it.
 #include "modes/seriesview.h"
-#include "modes/serieswidgets.h"
+#include "modes/seriescontrols.h"
 #include "modes/storetoram.h"
 
 #include <QDialog>
@@ -28,8 +28,10 @@ class SurfaceSeries;
 
 namespace modes {
 
-class TStoreToRamF : public QDialog {
+class TStoreToRamF : public QDialog, public SeriesHandlers<TStoreToRamF> {
     Q_OBJECT
+    friend class SeriesHandlers<TStoreToRamF>;
+
 public:
     explicit TStoreToRamF(QWidget *parent = nullptr);
     ~TStoreToRamF() override;
@@ -81,20 +83,7 @@ public:
     void StopButton1Click();
     // Message 0x402: the block has been read into the shared rows.
     void OnStoreToRam();
-    void ScrollBar1Scroll(ScrollCode code, int trackPosition);
-    void ScrollBar2Scroll(ScrollCode code, int trackPosition);
-    void Chart_2D1Zoom();
-    void Chart_2D1UndoZoom();
-    void Chart_2D2Zoom();
-    void Chart_2D2UndoZoom();
     void ZoomBtnClick();
-    void UnzoomBtnClick();
-    void SwapBoxClick();
-    void FullYBoxClick();
-    void InvertDepthBoxClick();
-    void InvertXBoxClick();
-    void In3D1Click();
-    void Chart_3DAfterDraw(QPainter *painter);
     // Save Scans: the scans of the view as ".roh" and ".rcm" files; Save Graphs: the report.
     void SaveBtnClick();
     void SaveGraphsBtnClick();
@@ -107,8 +96,6 @@ protected:
 
 private:
     SeriesWidgets widgets() const;
-    // The 2D charts' axes as the user left them, into the view.
-    void takeChartAxes();
     // What the view changed, into the widgets.
     void apply();
 

@@ -1,7 +1,8 @@
 #pragma once
-// The controls both series windows (store to RAM, the 3D display of saved graphs) share, wired to
-// the window's handlers of the same names.
+// The controls both series windows (store to RAM, the 3D display of saved graphs) share: their
+// handlers and their wiring.
 #include "modes/seriesview.h"
+#include "modes/serieswidgets.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
@@ -13,6 +14,75 @@
 
 namespace modes {
 
+// The handlers of the shared controls, alike in both windows. Form has the controls and gives
+// the handlers its m_view, widgets(), apply() and ZoomBtnClick().
+template <typename Form>
+class SeriesHandlers {
+public:
+    void ScrollBar1Scroll(ScrollCode code, int trackPosition)
+    {
+        view().scrollScan(code, trackPosition);
+        form().apply();
+    }
+    void ScrollBar2Scroll(ScrollCode code, int trackPosition)
+    {
+        view().scrollPixel(code, trackPosition);
+        form().apply();
+    }
+    void Chart_2D1Zoom()
+    {
+        takeChartAxes();
+        view().spectrumZoomed(RangeOf(form().Chart_2D1->bottomAxis()), RangeOf(form().Chart_2D1->leftAxis()));
+        form().apply();
+    }
+    void Chart_2D1UndoZoom()
+    {
+        takeChartAxes();
+        view().spectrumUndoZoom();
+        form().apply();
+    }
+    void Chart_2D2Zoom()
+    {
+        takeChartAxes();
+        view().traceZoomed(RangeOf(form().Chart_2D2->bottomAxis()), RangeOf(form().Chart_2D2->leftAxis()));
+        form().apply();
+    }
+    void Chart_2D2UndoZoom()
+    {
+        takeChartAxes();
+        view().traceUndoZoom();
+        form().apply();
+    }
+    void UnzoomBtnClick()
+    {
+        takeChartAxes();
+        view().setTransposed(form().SwapBox->isChecked());
+        view().setAutoscale(form().FullYBox->isChecked());
+        view().unzoom();
+        form().apply();
+    }
+    void SwapBoxClick() { form().ZoomBtnClick(); }
+    void FullYBoxClick() { form().ZoomBtnClick(); }
+    void InvertDepthBoxClick() { form().Chart_3D->depthAxis().setInverted(form().InvertDepthBox->isChecked()); }
+    void InvertXBoxClick() { form().Chart_3D->bottomAxis().setInverted(form().InvertXBox->isChecked()); }
+    void In3D1Click()
+    {
+        view().setSpectrumOverlay(form().In3D1->isChecked());
+        view().setTraceOverlay(form().In3D2->isChecked());
+        form().apply();
+    }
+    void Chart_3DAfterDraw(QPainter *painter) { DrawSeriesOverlay(view(), form().Chart_3D, painter); }
+
+protected:
+    // The 2D charts' axes as the user left them, into the view.
+    void takeChartAxes() { TakeSeriesChartAxes(view(), form().widgets()); }
+
+private:
+    Form &form() { return static_cast<Form &>(*this); }
+    SeriesView &view() { return form().m_view; }
+};
+
+// Wires the shared controls to the window's handlers.
 template <typename Form>
 void ConnectSeriesControls(Form *form)
 {
