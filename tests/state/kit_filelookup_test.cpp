@@ -22,12 +22,17 @@ TEST(KitFileLookup, FindsAnExistingFileWhateverTheCaseOfItsName)
     touch(QStringLiteral("Sub/X.RCM"));
     touch(QStringLiteral("Sub/both.ini"));
     touch(QStringLiteral("Sub/BOTH.INI"));
+    touch(QStringLiteral("Sub/Twin.txt"));
+    touch(QStringLiteral("Sub/TWIN.txt"));
+    touch(QStringLiteral("Sub/twin.TXT"));
     QDir().mkdir(QStringLiteral("Sub/folder.rcm"));
 
     EXPECT_EQ(FindFile(QStringLiteral("Sub/x.rcm")), QStringLiteral("Sub/X.RCM"));
     EXPECT_EQ(FindFile(dir.file(QStringLiteral("Sub/x.Rcm"))), dir.file(QStringLiteral("Sub/X.RCM")));
     EXPECT_EQ(FindFile(QStringLiteral("Sub/both.ini")), QStringLiteral("Sub/both.ini"));  // exact first
     EXPECT_EQ(FindFile(QStringLiteral("Sub/BOTH.INI")), QStringLiteral("Sub/BOTH.INI"));
+    // No exact match among several: always the lowest by character code.
+    EXPECT_EQ(FindFile(QStringLiteral("Sub/twin.txt")), QStringLiteral("Sub/TWIN.txt"));
     EXPECT_EQ(FindFile(QStringLiteral("Sub/y.rcm")), QString());
     EXPECT_EQ(FindFile(QStringLiteral("Sub/FOLDER.RCM")), QString());  // directories are no files
     EXPECT_EQ(FindFile(QStringLiteral("sub/X.RCM")), QString());  // directories are taken as given

@@ -1,6 +1,7 @@
 #include "state/kit/filelookup.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace kit {
@@ -16,12 +17,17 @@ QString FindFile(const QString &path)
     const QDir dir = info.dir();
     if (!dir.exists())
         return {};
-    // Sorted, so that of several names differing only in case the same one is always taken.
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return path.left(path.size() - name.size()) + entry;
+    // Of several names differing only in case the lowest is always taken. One unsorted walk:
+    // a save of many new files looks each name up among those written before it.
+    QString match;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString entry = it.nextFileInfo().fileName();
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
+            match = entry;
+    }
+    if (!match.isEmpty())
+        return path.left(path.size() - name.size()) + match;
     return {};
 }
 
