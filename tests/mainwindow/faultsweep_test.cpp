@@ -879,8 +879,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the L*a*b* chart's two comment
+    // prompts (colour saved, report), its report's save dialog and the question before replacing
+    // the report of the earlier run.
+    EXPECT_LE(clean.shown.size(), 50) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
