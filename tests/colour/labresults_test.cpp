@@ -435,6 +435,36 @@ TEST_F(LabResults, SelectReferenceCancelRestoresOkKeeps)
     }
 }
 
+// "Select File" and "Open LCH" take only an existing file; the database's tables are loaded.
+TEST_F(LabResults, TheOpenDialogsTakeOnlyAnExistingFile)
+{
+    startChart();
+    writeText(data("other.txt"), "results\r\n");
+    dialogs.answerFiles("", {data("missing.txt")});
+    dialogs.answer(data("missing.txt") + " does not exist. Please select an existing file");
+    dialogs.answerFiles("", {data("OTHER.TXT")});
+    chart->SpeedButton1Click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.requests()[0].filter, "Textfiles (*.txt)|*.txt");
+    EXPECT_EQ(global.LabResultsFile, data("other.txt"));
+    EXPECT_EQ(fileText(settings("chart.ini")), data("other.txt") + "\r\n\r\n");
+
+    writeText(data("shades.lch"), "");
+    writeText(data("shades.H"), "0     90     Xwarm\r\n");
+    dialogs.clear();
+    dialogs.answerFiles("", {data("shades.lch")});
+    chart->openLCHClick();
+    EXPECT_EQ(dialogs.requests()[0].filter, "LCH description file|*.lch");
+    EXPECT_EQ(colour::LchDatabaseFile, data("shades.lch"));
+    EXPECT_EQ(fileText(settings("chart.ini")), data("other.txt") + "\r\n" + data("shades.lch") + "\r\n");
+    EXPECT_EQ(colour::LookupLchDescriptions(0, 0, 45)[2], "warm");
+
+    // Cancel changes nothing.
+    dialogs.answerFiles("", {}, platform::mrCancel);
+    chart->SpeedButton1Click();
+    EXPECT_EQ(global.LabResultsFile, data("other.txt"));
+}
+
 TEST_F(LabResults, TheReportEscapesTheCommentAndLeavesTheUsersPicturesAlone)
 {
     startChart();
