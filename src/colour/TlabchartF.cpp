@@ -592,7 +592,7 @@ void TlabchartF::savecolorbtnClick()
         if (!kit::FileExists(g.LabResultsFile))
             WriteLabResultsHeader(g.LabResultsFile);
     }
-    kit::AppendTextLines(kit::FindFile(g.LabResultsFile), {LabResultsLine(v)});
+    AppendResultsLine(g.LabResultsFile, LabResultsLine(v));
     Paintab->update();
 }
 

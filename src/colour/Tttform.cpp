@@ -72,8 +72,8 @@ void Tttform::finish(bool write)
         if (!found.isEmpty()) {
             const std::array<float, 3> lch = chart ? chart->LastColorLCH : std::array<float, 3>{};
             const std::array<QString, 3> texts = LookupLchDescriptions(lch[0], lch[1], lch[2]);
-            kit::AppendTextLines(found, {LchResultsLine(kit::Now(), Edit1->text(), lch[0], lch[1], lch[2], texts[0],
-                                                        texts[1], texts[2])});
+            AppendResultsLine(found, LchResultsLine(kit::Now(), Edit1->text(), lch[0], lch[1], lch[2], texts[0],
+                                                    texts[1], texts[2]));
         } else {
             platform::ShowMessage(results + QStringLiteral(" not found"));
         }

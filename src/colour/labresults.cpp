@@ -4,6 +4,7 @@
 #include "colour/lchtables.h"
 #include "files/rtfwriter.h"
 #include "state/global.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
@@ -64,6 +65,14 @@ QString LabResultsLine(const LabResultsValues &v)
         line += padded(fixedField(d, 2), 10);
     line += padded(fixedField(std::sqrt(v.dL * v.dL + v.da * v.da + v.db * v.db), 3), 10);
     return line + padded(v.channel, 10) + padded(v.illuminant, 10) + v.observer;
+}
+
+void AppendResultsLine(const QString &path, const QString &line)
+{
+    const QString found = kit::FindFile(path);
+    const QString target = found.isEmpty() ? path : found;
+    const QByteArray bytes = found.isEmpty() ? QByteArray() : kit::ReadFileBytes(found);
+    kit::WriteFileBytes(target, bytes + kit::ToWindows1252(line) + "\r\n");
 }
 
 QString LchResultsHeader()

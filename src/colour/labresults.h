@@ -24,6 +24,10 @@ struct LabResultsValues {
 // The comment and the ProductID are cut to 39 characters and a blank when they fill their 40.
 QString LabResultsLine(const LabResultsValues &v);
 
+// One line added at the end of an existing results file. The file is written whole, so a disk
+// that fails leaves it as it was rather than with half a line.
+void AppendResultsLine(const QString &path, const QString &line);
+
 // The LCh results file's header and one of its lines (nothing cut).
 QString LchResultsHeader();
 QString LchResultsLine(const QDateTime &when, const QString &comment, float L, float C, float H,
