@@ -1,22 +1,37 @@
 #include "colour/TlabchartF.h"
 
+#include "colour/TFileCtrls.h"
+#include "colour/TLCHForm.h"
 #include "colour/Tcooform.h"
+#include "colour/Tcooreftableform.h"
+#include "colour/Tttform.h"
+#include "colour/labresults.h"
+#include "colour/lchtables.h"
+#include "files/commentfiles.h"
 #include "core/acquisition/startstop.h"
 #include "core/settings/displaysettings.h"
 #include "files/darkreference.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/frameclock.h"
+#include "platform/jpeg.h"
+#include "platform/tickclock.h"
 #include "platform/radiogroup.h"
 #include "platform/winmsg.h"
 #include "state/cie/labtorgb.h"
 #include "state/cie/objectcolour.h"
 #include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -219,6 +234,15 @@ TlabchartF::TlabchartF(QWidget *parent) : QDialog(parent)
     connect(ToolButton3, &QToolButton::clicked, this, &TlabchartF::ToolButton3Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TlabchartF::ToolButton4Click);
     connect(ToolButton7, &QToolButton::clicked, this, &TlabchartF::ToolButton7Click);
+    connect(savecolorbtn, &QToolButton::clicked, this, &TlabchartF::savecolorbtnClick);
+    connect(Savebtn, &QToolButton::clicked, this, &TlabchartF::SavebtnClick);
+    connect(Appendbutton, &QToolButton::clicked, this, &TlabchartF::AppendbuttonClick);
+    connect(btnSelectRef, &QToolButton::clicked, this, &TlabchartF::btnSelectRefClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TlabchartF::SpeedButton1Click);
+    connect(SaveRTFbtn, &QToolButton::clicked, this, &TlabchartF::SaveRTFbtnClick);
+    connect(openLCH, &QToolButton::clicked, this, &TlabchartF::openLCHClick);
+    connect(NewLCH, &QToolButton::clicked, this, &TlabchartF::NewLCHClick);
+    connect(EditLCH, &QToolButton::clicked, this, &TlabchartF::EditLCHClick);
 
     if (!labchartF)
         labchartF = this;
@@ -429,6 +453,314 @@ void TlabchartF::hideEvent(QHideEvent *e)
 {
     global.LabChartVisible = false;
     QDialog::hideEvent(e);
+}
+
+// --- results and reports ---
+
+namespace {
+
+const char *const kCommentsCaption = "Comments";
+const char *const kCommentsPrompt = "Comments to save with this measurement:";
+
+QString askComment()
+{
+    QString comment;
+    platform::InputQuery(QLatin1String(kCommentsCaption), QLatin1String(kCommentsPrompt), comment);
+    return comment;
+}
+
+QString folderOrData(const QString &file)
+{
+    return kit::FileExists(file) ? kit::FolderOf(file) : global.DataDir;
+}
+
+// The name-file dialog until a usable name is typed: the full name with extension (".txt",
+// ".lch"), empty when cancelled.
+QString askNewFileName(const QString &prompt, const QString &proposed, const QString &directory,
+                       const QString &extension)
+{
+    TFileCtrls *dialog = FileCtrls;
+    if (!dialog)
+        return {};
+    dialog->SetUpAsFileNameDialog(prompt, proposed, directory);
+    for (;;) {
+        if (platform::ShowModal(dialog, prompt) != platform::mrOk)
+            return {};
+        const QString name = NameBeforeLastDot(dialog->FileEdit->text());
+        if (name.contains(u'*')) {
+            platform::MessageDlg(QStringLiteral("No wildcards allowed in filename"), platform::MsgDlgType::Warning,
+                                 platform::mbOK);
+            continue;
+        }
+        if (name.isEmpty()) {
+            platform::MessageDlg(QStringLiteral("Empty string is not a valid filename"),
+                                 platform::MsgDlgType::Warning, platform::mbOK);
+            continue;
+        }
+        // The question names the file that would be replaced, in the directory chosen.
+        const QString path = dialog->Directory() + name + extension;
+        if (kit::FileExists(path) &&
+            platform::MessageDlg(QStringLiteral("File ") + path + QStringLiteral(" already exists. Overwrite?"),
+                                 platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) != platform::mrYes)
+            continue;
+        return path;
+    }
+}
+
+// An open dialog until an existing file is chosen; empty when cancelled.
+QString askExistingFile(const QString &filter, const QString &current)
+{
+    for (;;) {
+        platform::FileDialogOptions options;
+        options.filter = filter;
+        options.dir = folderOrData(current);
+        if (kit::FileExists(current))
+            options.fileName = QFileInfo(current).fileName();
+        options.anyName = true;
+        const QStringList chosen = platform::OpenFilesDialog(options);
+        if (chosen.isEmpty())
+            return {};
+        if (kit::FileExists(chosen.front()))
+            return kit::FindFile(chosen.front());
+        platform::ShowMessage(chosen.front() + QStringLiteral(" does not exist. Please select an existing file"));
+    }
+}
+
+// The text after the first "=" of a line, or nothing when it has none.
+bool valueAfterEquals(const QStringList &lines, int index, QString &value)
+{
+    const QString line = lines.value(index);
+    const qsizetype at = line.indexOf(u'=');
+    if (at < 0)
+        return false;
+    value = line.mid(at + 1);
+    return true;
+}
+
+} // namespace
+
+void TlabchartF::savecolorbtnClick()
+{
+    core::Global &g = global;
+    Tcooform &form = *cooform;
+    const int ch = form.ColourChannel();
+    const LabColour c = ComputeColorFromSpectrum(ch, form.IlluminantIndex(), form.ObserverIndex());
+    double LRefValue = 0, aRefValue = 0, bRefValue = 0;
+    kit::ParseFloat(form.EditLREF->text(), LRefValue);
+    kit::ParseFloat(form.Editaref->text(), aRefValue);
+    kit::ParseFloat(form.Editbref->text(), bRefValue);
+    LabResultsValues v;
+    v.L = c.L;
+    v.a = c.a;
+    v.b = c.b;
+    v.H = c.H;
+    v.C = c.C;
+    v.X = c.X;
+    v.Y = c.Y;
+    v.Z = c.Z;
+    v.productId = form.EditPID->text();
+    v.LRef = form.EditLREF->text();
+    v.aRef = form.Editaref->text();
+    v.bRef = form.Editbref->text();
+    v.dL = c.L - LRefValue;
+    v.da = c.a - aRefValue;
+    v.db = c.b - bRefValue;
+    v.channel = form.ComboBoxchannel->currentText();
+    v.illuminant = form.Illuminant->item(form.IlluminantIndex());
+    v.observer = form.rgobserverchart->item(form.ObserverIndex());
+
+    if (kit::FileExists(g.LabResultsFile) && g.SatLogToFile && g.SaturationSetting > 0 && ch >= 0 &&
+        ch < static_cast<int>(g.ChannelSaturated.size()) && g.ChannelSaturated[ch]) {
+        const QString log = SaturationLogName(g.LabResultsFile);
+        if (!kit::FileExists(log))
+            kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
+        files::AddSaturationLogLine(log, static_cast<uint8_t>(ch));
+    }
+
+    v.comment = askComment();
+    v.when = kit::Now();
+
+    if (!kit::FileExists(g.LabResultsFile)) {
+        if (!kit::DirectoryExists(kit::FolderOf(g.LabResultsFile))) {
+            platform::MessageDlg(QStringLiteral("Directory to which files were saved before does no longer exist. "
+                                                "Pathname has been changed to: ") +
+                                     g.DataDir,
+                                 platform::MsgDlgType::Information, platform::mbOK);
+            g.LabResultsFile = g.DataDir + QFileInfo(g.LabResultsFile).fileName();
+            OutputFileName->setText(QStringLiteral("Filename: ") + g.LabResultsFile);
+        }
+        if (!kit::FileExists(g.LabResultsFile))
+            WriteLabResultsHeader(g.LabResultsFile);
+    }
+    AppendResultsLine(g.LabResultsFile, LabResultsLine(v));
+    Paintab->update();
+}
+
+void TlabchartF::SavebtnClick()
+{
+    core::Global &g = global;
+    QString prefix;
+    bool iniRead = false;
+    const QString ini = kit::FindFile(g.ProgramDir + QStringLiteral("Vexhal.ini"));
+    if (!ini.isEmpty()) {
+        const QStringList lines = kit::ReadTextLines(ini);
+        iniRead = true;
+        if (valueAfterEquals(lines, 1, ResultsCopyDir) && !kit::DirectoryExists(ResultsCopyDir)) {
+            platform::MessageDlg(QStringLiteral("Directory ") + ResultsCopyDir +
+                                     QStringLiteral(" as specified in Vexhal.ini does not exist"),
+                                 platform::MsgDlgType::Warning, platform::mbOK);
+            ResultsCopyDir = g.DataDir;
+        }
+        valueAfterEquals(lines, 2, prefix);
+    } else {
+        platform::MessageDlg(QStringLiteral("File VEXHAL.INI not found"), platform::MsgDlgType::Warning,
+                             platform::mbOK);
+    }
+
+    // Without the ini file of this run there is no copy directory to trust: no copy.
+    const QString results = kit::FindFile(g.LabResultsFile);
+    const QString name = QFileInfo(g.LabResultsFile).fileName();
+    if (iniRead && !ResultsCopyDir.isEmpty() && !results.isEmpty() && name.startsWith(prefix))
+        kit::WriteFileBytes(kit::JoinPath(ResultsCopyDir, name), kit::ReadFileBytes(results));
+
+    const QString path = askNewFileName(QStringLiteral("New Output Filename:"), prefix + TimeStampName(kit::Now()),
+                                        folderOrData(g.LabResultsFile), QStringLiteral(".txt"));
+    if (path.isEmpty())
+        return;
+    g.LabResultsFile = path;
+    SaveChartIni();
+    PaintLabChart();
+    const QString comment = askComment();
+    const std::array<QString, 3> texts = LookupLchDescriptions(LastColorLCH[0], LastColorLCH[1], LastColorLCH[2]);
+    kit::WriteTextLines(path, {LchResultsHeader(), QString(),
+                               LchResultsLine(kit::Now(), comment, LastColorLCH[0], LastColorLCH[1],
+                                              LastColorLCH[2], texts[0], texts[1], texts[2])});
+    PaintLabChart();
+    Paintab->update();
+    OutputFileName->setText(QStringLiteral("Filename: ") + g.LabResultsFile);
+}
+
+void TlabchartF::AppendbuttonClick()
+{
+    if (Tttform *comments = ttform) {
+        comments->Edit1->clear();
+        comments->Edit1->setFocus();
+    }
+    m_commentPending = true;
+    m_commentStart = platform::GetTickCount();
+    m_commentDeadline = m_commentStart + static_cast<uint32_t>(global.StabilityTimeout) * 1000u;
+    Appendbutton->setEnabled(false);
+}
+
+void TlabchartF::EndPendingComment()
+{
+    m_commentPending = false;
+    Appendbutton->setEnabled(true);
+}
+
+void TlabchartF::FormKeyPress(QChar key)
+{
+    if (key == u'A' || key == u'a')
+        AppendbuttonClick();
+    if (key == u'N' || key == u'n')
+        SavebtnClick();
+}
+
+void TlabchartF::keyPressEvent(QKeyEvent *e)
+{
+    const QString text = e->text();
+    if (text.size() == 1 && QStringLiteral("AaNn").contains(text[0])) {
+        platform::RunHandler([this, key = text[0]] { FormKeyPress(key); });
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TlabchartF::btnSelectRefClick()
+{
+    Tcooform &form = *cooform;
+    Tcooreftableform *table = cooreftableform;
+    if (!table)
+        return;
+    form.SaveColorChartSettings();
+    table->LoadProductColorTable();
+    table->NumberRowsAndSizeColumns();
+    if (platform::ShowModal(table) == platform::mrCancel)
+        form.LoadColorChartSettings();
+    else
+        form.SaveColorChartSettings();
+}
+
+void TlabchartF::SpeedButton1Click()
+{
+    const QString chosen = askExistingFile(QStringLiteral("Textfiles (*.txt)|*.txt"), global.LabResultsFile);
+    if (chosen.isEmpty())
+        return;
+    global.LabResultsFile = chosen;
+    SaveChartIni();
+    Paintab->update();
+}
+
+QByteArray TlabchartF::SaveLabChartImage()
+{
+    return platform::EncodeJpeg(grab().toImage(), 100);
+}
+
+QByteArray TlabchartF::SaveRefTableImage()
+{
+    Tcooreftableform *table = cooreftableform;
+    return table ? platform::EncodeJpeg(table->grab().toImage(), 100) : QByteArray();
+}
+
+void TlabchartF::SaveRTFbtnClick()
+{
+    const QString comment = askComment();
+    platform::FileDialogOptions options;
+    options.dir = global.DataDir;
+    options.filter = QStringLiteral("Rich Text Format files (*.rtf)|*.RTF");
+    options.overwritePrompt = true;
+    options.requiredExt = QStringLiteral("RTF");
+    const QString path = platform::SaveFileDialog(options);
+    if (path.isEmpty())
+        return;
+    Paintab->update();
+    const QByteArray chart = SaveLabChartImage();
+    const QByteArray table = SaveRefTableImage();
+    kit::WriteFileBytes(path, LabReportBytes(chart, table, comment));
+}
+
+void TlabchartF::openLCHClick()
+{
+    const QString chosen = askExistingFile(QStringLiteral("LCH description file|*.lch"), LchDatabaseFile);
+    if (chosen.isEmpty())
+        return;
+    LchDatabaseFile = chosen;
+    SaveChartIni();
+    LoadLchDescriptionTables();
+    Paintab->update();
+}
+
+void TlabchartF::NewLCHClick()
+{
+    const QString path = askNewFileName(QStringLiteral("New Database File:"), QString(),
+                                        folderOrData(LchDatabaseFile), QStringLiteral(".lch"));
+    if (path.isEmpty())
+        return;
+    LchDatabaseFile = path;
+    const QString base = path.chopped(4);
+    for (const char *extension : {".lch", ".l", ".c", ".h"}) {
+        const QString file = base + QLatin1String(extension);
+        const QString found = kit::FindFile(file);
+        kit::WriteFileBytes(found.isEmpty() ? file : found, {});
+    }
+    LoadLchDescriptionTables();
+    Paintab->update();
+}
+
+void TlabchartF::EditLCHClick()
+{
+    if (TLCHForm *editor = LCHForm)
+        editor->StartEditing(std::max(editor->RadioGroup1->itemIndex(), 0));
 }
 
 } // namespace colour

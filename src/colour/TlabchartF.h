@@ -5,8 +5,10 @@
 #include "colour/labchart.h"
 #include "colour/labplane.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <array>
+#include <cstdint>
 
 class QLabel;
 class QToolButton;
@@ -55,12 +57,35 @@ public:
     void ToolButton4Click();
     void ToolButton7Click();
 
+    // Results and reports.
+    void savecolorbtnClick();
+    void SavebtnClick();
+    void AppendbuttonClick();
+    void FormKeyPress(QChar key);
+    void btnSelectRefClick();
+    void SpeedButton1Click();
+    void SaveRTFbtnClick();
+    // The LCh description database.
+    void openLCHClick();
+    void NewLCHClick();
+    void EditLCHClick();
+
+    // The comment line of key A: pending until the comments window is confirmed or cancelled.
+    bool CommentPending() const { return m_commentPending; }
+    uint32_t CommentDeadline() const { return m_commentDeadline; }
+    void EndPendingComment();
+
+    // JPEG pictures of this window and of the product table window, made in memory.
+    QByteArray SaveLabChartImage();
+    static QByteArray SaveRefTableImage();
+
     const LabPlane &plane() const { return m_plane; }
     // L*, C and H of the colour last computed.
     std::array<float, 3> LastColorLCH{};
 
 protected:
     bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     // Escape closes the window only as a close does.
@@ -75,6 +100,9 @@ private:
     LabColour m_colour;
     double m_aPrevious = 0;
     double m_bPrevious = 0;
+    bool m_commentPending = false;
+    uint32_t m_commentStart = 0;
+    uint32_t m_commentDeadline = 0;
 };
 
 extern TlabchartF *labchartF;

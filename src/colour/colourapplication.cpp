@@ -1,6 +1,9 @@
 #include "colour/colourapplication.h"
 
 #include "colour/TColorExistsF.h"
+#include "colour/TFileCtrls.h"
+#include "colour/TLCHForm.h"
+#include "colour/Tttform.h"
 #include "colour/Tcooform.h"
 #include "colour/Tcooreftableform.h"
 #include "colour/Tfinddlg.h"
@@ -127,6 +130,9 @@ void RegisterColour()
     mainwindow::RegisterForm(QStringLiteral("TColorExistsF"), colourForm<TColorExistsF>());
     mainwindow::RegisterForm(QStringLiteral("Tfinddlg"), colourForm<Tfinddlg>());
     mainwindow::RegisterForm(QStringLiteral("Tfindhlp"), colourForm<Tfindhlp>());
+    mainwindow::RegisterForm(QStringLiteral("TFileCtrls"), colourForm<TFileCtrls>());
+    mainwindow::RegisterForm(QStringLiteral("Tttform"), colourForm<Tttform>());
+    mainwindow::RegisterForm(QStringLiteral("TLCHForm"), colourForm<TLCHForm>());
     mainwindow::RegisterApplicationStart(startColour);
 }
 

@@ -26,7 +26,7 @@ public:
     void ShowColorTimeInfo() override;
 };
 
-// Registers the colour forms (settings, chart, product table and its dialogs) and a start that
+// Registers the colour forms (settings, chart, product table, results dialogs) and a start that
 // installs the hooks and hands the entry to the main window. Once is enough; later calls change nothing.
 void RegisterColour();
 

@@ -1,8 +1,19 @@
 #include "colour/labresults.h"
 
+#include "files/commentfiles.h"
+#include "colour/lchtables.h"
+#include "files/rtfwriter.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 
+#include <cmath>
+
 namespace colour {
+
+using core::global;
 
 namespace {
 
@@ -13,11 +24,107 @@ const char *const kLabResultsHeader =
     "LRef      aRef      bRef      dL        da        db        dE        "
     "Channel   Illumin.  Observer";
 
+const char *const kLchResultsHeader =
+    " Date           Time                    Comments                      L         C         H            "
+    "LDescription             CDescription             HDescription";
+
+// Left-aligned in width, whole when longer.
+QString padded(const QString &text, int width)
+{
+    return text.leftJustified(width, u' ', false);
+}
+
+// A text of 40 or more characters is cut to 39 and a blank.
+QString cut40(const QString &text)
+{
+    return text.size() >= 40 ? text.left(39) + u' ' : padded(text, 40);
+}
+
+QString fixedField(double x, int decimals)
+{
+    return kit::FloatToStrF(x, kit::FloatFormat::Fixed, 8, decimals);
+}
+
 } // namespace
 
 void WriteLabResultsHeader(const QString &fileName)
 {
     kit::WriteTextLines(fileName, {QString::fromLatin1(kLabResultsHeader), QString()});
+}
+
+QString LabResultsLine(const LabResultsValues &v)
+{
+    QString line = padded(kit::DateToStr(v.when.date()), 16) + padded(kit::TimeToStr(v.when.time()), 16) +
+                   cut40(v.comment);
+    for (const float x : {v.L, v.a, v.b, v.H, v.C, v.X, v.Y, v.Z})
+        line += padded(fixedField(x, 2), 10);
+    line += cut40(v.productId);
+    for (const QString *text : {&v.LRef, &v.aRef, &v.bRef})
+        line += padded(*text, 10);
+    for (const double d : {v.dL, v.da, v.db})
+        line += padded(fixedField(d, 2), 10);
+    line += padded(fixedField(std::sqrt(v.dL * v.dL + v.da * v.da + v.db * v.db), 3), 10);
+    return line + padded(v.channel, 10) + padded(v.illuminant, 10) + v.observer;
+}
+
+void AppendResultsLine(const QString &path, const QString &line)
+{
+    const QString found = kit::FindFile(path);
+    const QString target = found.isEmpty() ? path : found;
+    const QByteArray bytes = found.isEmpty() ? QByteArray() : kit::ReadFileBytes(found);
+    kit::WriteFileBytes(target, bytes + kit::ToWindows1252(line) + "\r\n");
+}
+
+QString LchResultsHeader()
+{
+    return QString::fromLatin1(kLchResultsHeader);
+}
+
+QString LchResultsLine(const QDateTime &when, const QString &comment, float L, float C, float H,
+                       const QString &LDescription, const QString &CDescription, const QString &HDescription)
+{
+    return padded(kit::DateToStr(when.date()), 14) + padded(kit::TimeToStr(when.time()), 14) + padded(comment, 40) +
+           padded(fixedField(L, 2), 10) + padded(fixedField(C, 2), 10) + padded(fixedField(H, 2), 10) + padded(LDescription, 25) +
+           padded(CDescription, 25) + HDescription;
+}
+
+void SaveChartIni()
+{
+    const core::Global &g = global;
+    kit::WriteTextLines(g.ProgramDir + QStringLiteral("chart.ini"), {g.LabResultsFile, LchDatabaseFile});
+}
+
+QString SaturationLogName(const QString &resultsFile)
+{
+    const qsizetype dot = files::ExtensionDot(resultsFile);
+    return (dot < 0 ? resultsFile : resultsFile.left(dot)) + QStringLiteral(".sat");
+}
+
+QByteArray LabReportBytes(const QByteArray &chartJpeg, const QByteArray &tableJpeg, const QString &comment)
+{
+    const QByteArrayView scale = R"(\picscalex90\picscaley90 )";
+    files::RtfWriter rtf;
+    // A4 in portrait with margins of 850 twips.
+    rtf.header({R"(\paperw11907 \paperh16839)", R"(\margl850 \margr850 \margt850 \margb850)"});
+    rtf.line(R"(\f0 \fs24 \b Quintelle L*A*B Chart \b0)");
+    rtf.line(R"(\par\par )");
+    rtf.jpegPicture(chartJpeg, scale);
+    rtf.line(R"(\par\par )");
+    rtf.jpegPicture(tableJpeg, scale);
+    rtf.line(R"(\par\par )" + files::RtfEscape(comment));
+    rtf.line("}");
+    return rtf.bytes();
+}
+
+QString NameBeforeLastDot(const QString &typed)
+{
+    const qsizetype dot = typed.lastIndexOf(u'.');
+    return dot < 0 ? typed : typed.left(dot);
+}
+
+QString TimeStampName(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
 } // namespace colour

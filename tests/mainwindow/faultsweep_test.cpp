@@ -106,6 +106,10 @@ public:
             // A new calibration line is saved into the settings folder.
             if (r.filter.startsWith(QLatin1String("Calibration files")))
                 return {platform::mrOk, QStringLiteral("line"), {}};
+            // The L*a*b* chart's report, into the data folder.
+            if (r.filter.startsWith(QLatin1String("Rich Text Format files")) && colour::labchartF &&
+                colour::labchartF->isVisible())
+                return {platform::mrOk, core::global.DataDir + QStringLiteral("labchart"), {}};
             // The stray-light report goes into the data folder.
             if (r.filter.startsWith(QLatin1String("Rich Text Format files")))
                 return {platform::mrOk, core::global.DataDir + QStringLiteral("stray"), {}};
@@ -541,6 +545,17 @@ void Session::play()
                 step([form] { form->close(); });
             }
         }
+        // The L*a*b* chart's colour saved to its results file and its RTF report written.
+        step("chartbtnClick");
+        pass(40);
+        if (colour::TlabchartF *chart = colour::labchartF; chart && chart->isVisible()) {
+            step([chart] { chart->savecolorbtnClick(); });
+            step([chart] { chart->SaveRTFbtnClick(); });
+            step([chart] { chart->ExitbtnClick(); });
+        } else {
+            m_step += 3;
+        }
+        pass(20);
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -849,6 +864,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("ram0000[1-5]\\.roh"), 5) << "the store-to-RAM block's scans";
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
+    EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
+    EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
     // line's question, the wavelength calibration's question, and the modal forms it goes
     // through (irradiance settings and fibre diameters, seven texts, the function entry, the
@@ -862,8 +879,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the L*a*b* chart's two comment
+    // prompts (colour saved, report), its report's save dialog and the question before replacing
+    // the report of the earlier run.
+    EXPECT_LE(clean.shown.size(), 50) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
