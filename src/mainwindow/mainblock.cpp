@@ -132,6 +132,7 @@ std::vector<FormEntry> FormList()
         registered("Tcalibrationform"),
         {QStringLiteral("TequiF"), creator(equiF)},
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
+        registered("TTvdInfo"),
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         registered("TFOSChartF"),
         registered("TFOSSettingsF"),
@@ -156,6 +157,8 @@ std::vector<FormEntry> FormList()
              core::RunReconnectionLoop();
              creator(core::frmExtTrig)();
          }},
+        registered("TfrmSVRTvd"),
+        registered("TfrmKR4107SVR"),
         registered("TfrmKR4107LIBS"),
         registered("TfrmLIBSProgress"),
         registered("TStrayLightTestForm"),

@@ -44,6 +44,7 @@
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
 #include "service/TStrayLightTestForm.h"
+#include "service/TfrmKR4107SVR.h"
 #include "service/detectorcriteria.h"
 #include "service/serviceapplication.h"
 #include "state/global.h"
@@ -543,6 +544,14 @@ void Session::play()
         }
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
+        // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
+        if (service::TfrmKR4107SVR *board = service::frmKR4107SVR) {
+            step([board] { board->FormShow(); });
+            pass(20);
+            step([board] { board->btnSetClick(); });
+            step([board] { board->btnSet2Click(); });
+            step([board] { board->FormClose(); });
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -862,8 +871,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the board assembly form's two
+    // stores.
+    EXPECT_LE(clean.shown.size(), 48) << clean.shown.join('\n').toStdString();
+    EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
+        << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
