@@ -135,6 +135,7 @@ std::vector<FormEntry> FormList()
         registered("Tttform"),
         registered("TLCHForm"),
         {QStringLiteral("TStabilityF"), creator(StabilityF)},
+        registered("TTvdInfo"),
         {QStringLiteral("TCloseQuintelleF"), creator(core::CloseQuintelleF)},
         registered("TFOSChartF"),
         registered("TFOSSettingsF"),
@@ -159,6 +160,8 @@ std::vector<FormEntry> FormList()
              core::RunReconnectionLoop();
              creator(core::frmExtTrig)();
          }},
+        registered("TfrmSVRTvd"),
+        registered("TfrmKR4107SVR"),
         registered("TfrmKR4107LIBS"),
         registered("TfrmLIBSProgress"),
         registered("TStrayLightTestForm"),

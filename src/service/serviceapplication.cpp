@@ -8,6 +8,10 @@
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
 #include "service/TStrayLightTestForm.h"
+#include "service/TTvdInfo.h"
+#include "service/TfrmKR4107SVR.h"
+#include "service/TfrmSVRTvd.h"
+#include "service/benchinfo.h"
 #include "state/global.h"
 #include "state/hooks.h"
 
@@ -48,6 +52,21 @@ void ServiceApplicationEntry::ShowStraylightTest()
     form->activateWindow();
 }
 
+void ServiceApplicationEntry::ShowTvdInfo()
+{
+    TTvdInfo *form = TvdInfo;
+    if (!form)
+        return;
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+int16_t ServiceApplicationEntry::GetExpectedFWHM(double &fiberFWHM, double &slitFWHM)
+{
+    return service::GetExpectedFWHM(fiberFWHM, slitFWHM);
+}
+
 namespace {
 
 core::HookRegistration start()
@@ -70,6 +89,9 @@ void RegisterService()
     mainwindow::RegisterForm(QStringLiteral("TDetectorTestF"), mainwindow::FactoryOf<TDetectorTestF>());
     mainwindow::RegisterForm(QStringLiteral("TDetectorDefaultsF"), mainwindow::FactoryOf<TDetectorDefaultsF>());
     mainwindow::RegisterForm(QStringLiteral("TStrayLightTestForm"), mainwindow::FactoryOf<TStrayLightTestForm>());
+    mainwindow::RegisterForm(QStringLiteral("TTvdInfo"), mainwindow::FactoryOf<TTvdInfo>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmSVRTvd"), mainwindow::FactoryOf<TfrmSVRTvd>());
+    mainwindow::RegisterForm(QStringLiteral("TfrmKR4107SVR"), mainwindow::FactoryOf<TfrmKR4107SVR>());
     mainwindow::RegisterApplicationStart(start);
 }
 

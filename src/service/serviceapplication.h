@@ -14,9 +14,10 @@ public:
     void RunPeakSearch() override;
     int RunDetectorTest() override;
     void ShowStraylightTest() override;
-    void ShowTvdInfo() override {}
-    // Leaves the widths as given: the answer for an unknown bench.
-    int16_t GetExpectedFWHM(double &, double &) override { return 0; }
+    // The bench information window (TTvdInfo.cpp), modeless, and the bench's expected widths
+    // (benchinfo.cpp).
+    void ShowTvdInfo() override;
+    int16_t GetExpectedFWHM(double &fiberFWHM, double &slitFWHM) override;
 };
 
 // Hands the service forms to the main block, with a start that registers the entry with the

@@ -43,6 +43,10 @@ struct Global {
     // False until the channel's configuration has been read from its device (or restored from
     // its backup): nothing unread is ever written back to a device or a backup.
     PerChannel<bool> DeviceConfigRead{};
+    // Blackened (optically covered) pixels at the left and right end of each detector, as the
+    // board assembly form sets them; kept beside the protected block, 0 until set.
+    PerChannel<uint8_t> BlackPixelsLeft{};
+    PerChannel<uint8_t> BlackPixelsRight{};
     std::array<std::array<double, 5>, MaxChannels> WavelengthCoefs{};
     PerChannel<uint8_t> SyncRoles{};
     bool SyncMode = false;

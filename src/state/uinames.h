@@ -75,6 +75,7 @@
     X(Label2) \
     X(Label3) \
     X(LaserInducedBreakdownSpectroscopy1) \
+    X(loadlit) \
     X(LogaritmicScaleYaxis1) \
     X(mDeActivate) \
     X(MeasureDensity1) \

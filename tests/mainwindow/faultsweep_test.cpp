@@ -44,6 +44,7 @@
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
 #include "service/TStrayLightTestForm.h"
+#include "service/TfrmKR4107SVR.h"
 #include "service/detectorcriteria.h"
 #include "service/serviceapplication.h"
 #include "state/global.h"
@@ -558,6 +559,14 @@ void Session::play()
         pass(20);
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
+        // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
+        if (service::TfrmKR4107SVR *board = service::frmKR4107SVR) {
+            step([board] { board->FormShow(); });
+            pass(20);
+            step([board] { board->btnSetClick(); });
+            step([board] { board->btnSet2Click(); });
+            step([board] { board->FormClose(); });
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -881,8 +890,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
     // its two saved reports, and the battery's shutdown message; the L*a*b* chart's two comment
     // prompts (colour saved, report), its report's save dialog and the question before replacing
-    // the report of the earlier run.
-    EXPECT_LE(clean.shown.size(), 50) << clean.shown.join('\n').toStdString();
+    // the report of the earlier run; the board assembly form's two stores.
+    EXPECT_LE(clean.shown.size(), 52) << clean.shown.join('\n').toStdString();
+    EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
+        << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),

@@ -29,6 +29,17 @@ void switchAllTo14Bit()
 
 } // namespace
 
+std::array<double, 5> ReadWavelengthCoefficients(const QString &path)
+{
+    kit::BinaryReader reader(path);
+    for (int i = 0; i < 4; ++i)
+        reader.readDouble();
+    std::array<double, 5> coefs{};
+    for (double &c : coefs)
+        c = reader.readDouble();
+    return coefs;
+}
+
 QString WavelengthCalibrationFile(int ch)
 {
     const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
@@ -51,11 +62,7 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
         const QString name = WavelengthCalibrationFile(ch);
         const QString file = name.isEmpty() ? QString() : kit::FindFile(name);
         if (!file.isEmpty()) {
-            kit::BinaryReader reader(file);
-            for (int i = 0; i < 4; ++i)
-                reader.readDouble();
-            for (double &c : g.WavelengthCoefs[ch])
-                c = reader.readDouble();
+            g.WavelengthCoefs[ch] = ReadWavelengthCoefficients(file);
         } else if (!g.SimulationMode) {
             RestoreOriginalCalibration(static_cast<uint8_t>(ch));
         }

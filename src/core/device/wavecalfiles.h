@@ -2,6 +2,7 @@
 // The working wavelength polynomial of each device, kept in "<serial>.cfg" beside the settings,
 // and the switch of the devices to their 16-bit ADC.
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace core {
@@ -15,6 +16,9 @@ void LoadWavelengthCalibrations(TWelcomeF *splash);
 void RestoreOriginalCalibration(uint8_t channel);
 // Writes the channel's calibration file; nothing for a channel without a device.
 void SaveWavelengthCalibration(uint8_t channel, uint8_t flag = 0);
+
+// c0..c4 of a calibration file (four doubles skipped first); throws platform::EInOutError.
+std::array<double, 5> ReadWavelengthCoefficients(const QString &path);
 
 // ProgramDir + serial + ".cfg"; empty when the serial cannot name a file.
 QString WavelengthCalibrationFile(int channel);
