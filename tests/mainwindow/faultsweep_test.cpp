@@ -14,12 +14,14 @@
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
+#include "history/THisdrawForm.h"
 #include "history/TOxForm.h"
 #include "history/TProcsetform.h"
 #include "history/Tcalibrationform.h"
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "history/timeseriesoutput.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
@@ -261,6 +263,7 @@ private:
     void step(const char *handler);
     void colourChart();
     void step(const std::function<void()> &command);
+    void historyRun();
     void play();
     void storeToRam();
     void productionForms();
@@ -326,6 +329,35 @@ void Session::step(const std::function<void()> &command)
 {
     ++m_step;
     platform::RunHandler(command);
+}
+
+// "Start Measuring" of an integral on the first channel, saving with a backup; the run is then
+// ended as its window's Exit would end it.
+void Session::historyRun()
+{
+    step([] {
+        core::Global &g = core::global;
+        g.HcfFunctions = {};
+        core::Global::HCFrecord &integral = g.HcfFunctions[0];
+        integral.FunctionType = 1;
+        integral.FromWavelength = 400;
+        integral.ToWavelength = 500;
+        integral.MultiplyFactor = 1;
+        integral.DisplayTime = 10;
+        g.HistorySave = 1;
+        g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
+        g.HistoryCreateBackup = true;
+        history::SaveHistorySettings();
+    });
+    step("StartMeasuring1Click");
+    pass(40);
+    step([] {
+        core::global.TimeSeriesRunning = false;
+        history::TimeSeriesOutputFile().close();
+        if (history::HisdrawForm)
+            history::HisdrawForm->hide();
+    });
+    pass(20);
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -541,6 +573,8 @@ void Session::play()
                 step([form] { form->close(); });
             }
         }
+        // A history run on the first channel saving "History.dat" with its backup, ended by hand.
+        historyRun();
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -643,6 +677,10 @@ void Session::check(Outcome &out) const
                 irradiance::ReadIrrChartSettings(path, {});
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
+            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report"))
+                    out.problems << name + QStringLiteral(" lacks its header");
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
