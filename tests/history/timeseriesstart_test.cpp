@@ -262,6 +262,38 @@ TEST_F(TimeSeriesStart, ASuccessfulStartLaysOutColumnsChannelsWindowAndArmsTheRu
     EXPECT_TRUE(g.MeasurementPending[0] && g.MeasurementPending[1]);
 }
 
+TEST_F(TimeSeriesStart, TheWaitHandlesMessagesAStartOrAMeasurementBegunMeanwhileWins)
+{
+    define({{0, function(1, 0)}});
+    // A second start during the wait does nothing: the channels are armed once.
+    const platform::ScheduleId again = platform::ScheduleAfter(50, form.get(), [] { history::StartTimeSeries(0); });
+    start();
+    EXPECT_TRUE(global.TimeSeriesRunning);
+    EXPECT_EQ(calls({"QVX_Measure"}).size(), 1);
+    platform::CancelScheduled(again);
+
+    // Start on the main window during the wait: the measurement goes on, the run does not start.
+    global.TimeSeriesRunning = false;
+    form->hide();
+    platform::ScheduleAfter(50, form.get(), [] { core::StartStopbuttonClick(false); });
+    start();
+    EXPECT_FALSE(global.TimeSeriesRunning);
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(TimeSeriesStart, ColourAndIrradianceRunsEndAsAFailedStart)
+{
+    for (uint8_t mode : {1, 2}) {
+        MainUi().setVisible(ui::Form1, false);
+        global.ColorTimeSeriesActive = global.IrrTimeSeriesActive = true;
+        virt::ClearCallLog();
+        history::StartTimeSeries(mode);
+        expectFailedStart();
+    }
+}
+
 TEST_F(TimeSeriesStart, WithoutDisplayTheChartsStayHiddenAndTheWindowNormal)
 {
     define({{0, function(1, 0)}});
