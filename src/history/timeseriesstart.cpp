@@ -310,6 +310,10 @@ bool AnyValueFunction()
 void StartHistoryMeasurement(bool &ok)
 {
     core::Global &g = global;
+    if (!HisdrawForm) {
+        ok = false;
+        return;
+    }
     THisdrawForm &w = *HisdrawForm;
     g.TimeSeriesChannels.fill(0);
     for (auto &row : g.FunctionUsesChannel)
