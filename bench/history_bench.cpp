@@ -5,11 +5,14 @@
 // oxygen level over its 50 nm band and the concentration over a 50 nm and a 20 nm band, beside
 // plain passes over the same pixels. The counter allocs/iter counts heap allocations inside the
 // timed loop. And a repaint of one time-series chart showing a 1824-point view spectrum with 100
-// peak markers and saturated stretches, beside the same repaint without marks.
+// peak markers and saturated stretches, beside the same repaint without marks. And the value of
+// one function per history type as a time series computes it on every scan (the script type with
+// the loading of its ten-line script file, the substitution of the values it names and its run).
 #include "allocationcount.h"
 #include "benchapplication.h"
 #include "history/expressioncompiler.h"
 #include "history/expressionevaluator.h"
+#include "history/functionvalue.h"
 #include "history/chemometry.h"
 #include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
@@ -18,7 +21,11 @@
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
 #include "state/global.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -208,6 +215,38 @@ void BM_ViewSpectrumRepaint(benchmark::State &state)
     bench::TimeCountingAllocations(state, [&chart] { chart.repaintNow(); });
 }
 BENCHMARK(BM_ViewSpectrumRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The scene's functions with F4 the oxygen level of channel 0 and F5 a script of ten lines over
+// F1 and F2, in a settings folder of its own.
+void SetUpFunctionValueScene()
+{
+    static QTemporaryDir folder;
+    SetUpScene();
+    core::Global &g = core::global;
+    g.ProgramDir = folder.path() + u'/';
+    core::MainUi().setChecked(ui::OxygenEnabled1, true);
+    g.OxPeakWavelength[0] = 600;
+    g.HcfFunctions[1].FunctionType = 2;
+    g.HcfFunctions[1].MeasureMode = core::ModeAbsorbance;
+    g.HcfFunctions[3].FunctionType = 5;
+    g.HcfFunctions[4].FunctionType = 6;
+    kit::WriteTextLines(g.ProgramDir + QStringLiteral("F5_script.txt"),
+                        {"Function F5(value)", "\tDim x", "\tx = F1 * 2 + F2", "\tIf x > 100 Then", "\t\tx = x / 2",
+                         "\tElse", "\t\tx = x + value", "\tEnd If", "\tF5 = Sqr(Abs(x)) + 1", "End Function"});
+}
+
+// The argument is the function: 0 integral, 1 expression, 2 peak, 3 oxygen level, 4 script.
+void BM_ComputeFunctionValue(benchmark::State &state)
+{
+    const int f = static_cast<int>(state.range(0));
+    SetUpFunctionValueScene();
+    history::FunctionValues values{1.5, 2.5, 0, 0, 0};
+    bench::TimeCountingAllocations(state, [f, &values] {
+        history::ComputeFunctionValue(f, values);
+        benchmark::DoNotOptimize(values[static_cast<std::size_t>(f)]);
+    });
+}
+BENCHMARK(BM_ComputeFunctionValue)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,6 +23,22 @@ bool isValueFunction(int f)
     return type != 0 && type != 3 && type != 6;
 }
 
+// Marks in named every value function other than n that the line names; whether it named one.
+bool markNamedFunctions(const QString &line, int n, std::array<bool, 9> &named)
+{
+    bool marked = false;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] != u'F' && line[i] != u'f')
+            continue;
+        const int m = line[i + 1].digitValue();
+        if (m < 1 || m > 8 || m == n || !isValueFunction(m))
+            continue;
+        named[std::size_t(m)] = true;
+        marked = true;
+    }
+    return marked;
+}
+
 } // namespace
 
 QString ScriptFilePath(int n)
@@ -36,19 +52,31 @@ QStringList ScriptTemplate(int n)
             QStringLiteral("End Function")};
 }
 
+QStringList ScriptFileLines(int n)
+{
+    const QString path = kit::FindFile(ScriptFilePath(n));
+    if (!path.isEmpty())
+        return kit::ReadTextLines(path);
+    kit::WriteTextLines(ScriptFilePath(n), ScriptTemplate(n));
+    return ScriptTemplate(n);
+}
+
+std::array<bool, 9> FunctionsNamedByScript(const QStringList &lines, int n)
+{
+    std::array<bool, 9> named{};
+    for (const QString &line : lines)
+        markNamedFunctions(line, n, named);
+    return named;
+}
+
 void EditScriptFile(int n)
 {
     if (!Scripting)
         return;
     platform::ScriptEditor &editor = *Scripting->awScriptEditor1;
-    QString path = kit::FindFile(ScriptFilePath(n));
-    if (!path.isEmpty()) {
-        editor.setCodeLines(kit::ReadTextLines(path));
-    } else {
-        path = ScriptFilePath(n);
-        editor.setCodeLines(ScriptTemplate(n));
-        kit::WriteTextLines(path, ScriptTemplate(n));
-    }
+    editor.setCodeLines(ScriptFileLines(n));
+    const QString found = kit::FindFile(ScriptFilePath(n));
+    const QString path = found.isEmpty() ? ScriptFilePath(n) : found;
     editor.setLanguage(QStringLiteral("vbScript"));
     if (editor.execute() != platform::mrOk)
         return;
@@ -75,17 +103,7 @@ void SubstituteScriptFunctionValues(platform::ScriptControl &control, int n, std
     referenced.fill(false);
     std::array<std::optional<QString>, 9> values;
     for (QString &line : control.CodeLines) {
-        bool marked = false;
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-            if (line[i] != u'F' && line[i] != u'f')
-                continue;
-            const int k = line[i + 1].digitValue();
-            if (k < 1 || k > 8 || k == n || !isValueFunction(k))
-                continue;
-            referenced[std::size_t(k)] = true;
-            marked = true;
-        }
-        if (!marked)
+        if (!markNamedFunctions(line, n, referenced))
             continue;
         for (int e = 1; e <= 8; ++e) {
             if (e == n || !isValueFunction(e))

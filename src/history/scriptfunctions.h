@@ -18,6 +18,14 @@ QString ScriptFilePath(int n);
 // The three lines a new script file holds: "Function F3(value)", a tab and "F3=0", "End Function".
 QStringList ScriptTemplate(int n);
 
+// The lines of function n's script file, written with the template first when it is missing.
+// File errors throw platform::EInOutError.
+QStringList ScriptFileLines(int n);
+
+// The value functions a script of function n names: F1 .. F8 (any case) other than n, whose type
+// is not 0, 3 or 6; named[m] for Fm, named[0] stays false.
+std::array<bool, 9> FunctionsNamedByScript(const QStringList &lines, int n);
+
 // "Edit Script" for function n: the file (written with the template when missing, before the
 // editor opens) in the editor; on OK the edited lines replace the file and go into the script
 // control. File errors throw platform::EInOutError.

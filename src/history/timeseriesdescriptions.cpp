@@ -11,9 +11,7 @@ namespace history {
 using core::global;
 using kit::FormatValue;
 
-namespace {
-
-QString modeText(uint8_t mode)
+QString MeasureModeText(uint8_t mode)
 {
     switch (mode) {
     case core::ModeScope: return QStringLiteral("Scope Mode.");
@@ -24,42 +22,40 @@ QString modeText(uint8_t mode)
     }
 }
 
-QString describedChannelName(uint8_t channel)
+QString DescribedChannelName(uint8_t channel)
 {
     return channel < core::MaxChannels ? global.ChannelNames[channel] : QString();
 }
 
-QString describedRange(const core::Global::HCFrecord &h)
+QString DescribedRange(const core::Global::HCFrecord &h)
 {
     return QStringLiteral(" Channel, between ") + FormatValue(h.FromWavelength) + QStringLiteral(" and ")
         + FormatValue(h.ToWavelength) + QStringLiteral(" nm. ");
 }
 
-} // namespace
-
 QString DescribeHistoryFunction(int f)
 {
     const core::Global &g = global;
     const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
-    const QString name = describedChannelName(h.Channel);
+    const QString name = DescribedChannelName(h.Channel);
     switch (h.FunctionType) {
     case 1:
-        return QStringLiteral("Integral ") + name + describedRange(h) + QStringLiteral("Multiplied with: ")
-            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + modeText(h.MeasureMode);
+        return QStringLiteral("Integral ") + name + DescribedRange(h) + QStringLiteral("Multiplied with: ")
+            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
     case 2: {
         QString text = QStringLiteral("User Defined Function: ") + h.Expression + QLatin1Char(' ');
         const QString upper = h.Expression.toUpper();
         for (int c = 0; c < core::ChannelCount(); ++c)
             if (!g.ChannelLabels[c].isEmpty() && upper.contains(g.ChannelLabels[c].toUpper()))
                 text += g.ChannelLabels[c] + QLatin1Char('=') + g.ChannelNames[c] + QLatin1Char(' ');
-        return text + QStringLiteral(". ") + modeText(h.MeasureMode);
+        return text + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
     }
     case 3:
-        return QStringLiteral("View Spectrum in ") + modeText(h.MeasureMode) + QStringLiteral(". ") + name
+        return QStringLiteral("View Spectrum in ") + MeasureModeText(h.MeasureMode) + QStringLiteral(". ") + name
             + QStringLiteral(" Channel");
     case 4:
         return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at ")) + name
-            + describedRange(h) + modeText(h.MeasureMode);
+            + DescribedRange(h) + MeasureModeText(h.MeasureMode);
     case 5: {
         QString text;
         const bool inRange = h.Channel < core::MaxChannels;

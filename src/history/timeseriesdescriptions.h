@@ -1,6 +1,8 @@
 #pragma once
 // The one-line descriptions of a time series' functions, one per chart column: shown in the
 // chart titles and text lines and given to the spreadsheet log as the functions' names.
+#include "state/global.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -9,6 +11,13 @@ namespace history {
 
 // Every description starts with five blanks; kind 0: the history functions.
 std::array<QString, 8> DescribeTimeSeriesFunctions(uint8_t kind);
+// "Scope Mode." .. "Irradiance Mode." for measure mode 0 .. 3; empty for another.
+QString MeasureModeText(uint8_t mode);
+// The name of a function's channel; empty for a channel beyond the table.
+QString DescribedChannelName(uint8_t channel);
+// " Channel, between <from> and <to> nm. " of a function's wavelength window.
+QString DescribedRange(const core::Global::HCFrecord &h);
+
 // The text after the five blanks for history function f (0 .. 7).
 QString DescribeHistoryFunction(int f);
 

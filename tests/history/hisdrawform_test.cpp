@@ -513,6 +513,7 @@ TEST_F(HisdrawForm, StartMeasuringResetsTheSpreadsheetScanCount)
 {
     const core::HookRegistration hooks = history::InstallHistoryHooks();
     files::xlauto.ExcelScanCount = 12;
+    dialogs.answer("None of the History Channel Functions have been selected");
     core::StartMeasuring1Click();
     EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
 }

@@ -14,12 +14,14 @@
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
+#include "history/THisdrawForm.h"
 #include "history/TOxForm.h"
 #include "history/TProcsetform.h"
 #include "history/Tcalibrationform.h"
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "history/timeseriesoutput.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
@@ -266,6 +268,7 @@ private:
     void step(const char *handler);
     void colourChart();
     void step(const std::function<void()> &command);
+    void historyRun();
     void play();
     void storeToRam();
     void productionForms();
@@ -331,6 +334,35 @@ void Session::step(const std::function<void()> &command)
 {
     ++m_step;
     platform::RunHandler(command);
+}
+
+// "Start Measuring" of an integral on the first channel, saving with a backup; the run is then
+// ended as its window's Exit would end it.
+void Session::historyRun()
+{
+    step([] {
+        core::Global &g = core::global;
+        g.HcfFunctions = {};
+        core::Global::HCFrecord &integral = g.HcfFunctions[0];
+        integral.FunctionType = 1;
+        integral.FromWavelength = 400;
+        integral.ToWavelength = 500;
+        integral.MultiplyFactor = 1;
+        integral.DisplayTime = 10;
+        g.HistorySave = 1;
+        g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
+        g.HistoryCreateBackup = true;
+        history::SaveHistorySettings();
+    });
+    step("StartMeasuring1Click");
+    pass(40);
+    step([] {
+        core::global.TimeSeriesRunning = false;
+        history::TimeSeriesOutputFile().close();
+        if (history::HisdrawForm)
+            history::HisdrawForm->hide();
+    });
+    pass(20);
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -557,6 +589,8 @@ void Session::play()
             m_step += 3;
         }
         pass(20);
+        // A history run on the first channel saving "History.dat" with its backup, ended by hand.
+        historyRun();
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
@@ -667,6 +701,10 @@ void Session::check(Outcome &out) const
                 irradiance::ReadIrrChartSettings(path, {});
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
+            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report"))
+                    out.problems << name + QStringLiteral(" lacks its header");
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
@@ -858,8 +896,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
-    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 1)
-        << "written on the function entry's OK";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 2)
+        << "written on the function entry's OK, then with the history run's definitions";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 1)
+        << "the history run's header and its backup";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
@@ -890,8 +930,9 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
     // its two saved reports, and the battery's shutdown message; the L*a*b* chart's two comment
     // prompts (colour saved, report), its report's save dialog and the question before replacing
-    // the report of the earlier run; the board assembly form's two stores.
-    EXPECT_LE(clean.shown.size(), 52) << clean.shown.join('\n').toStdString();
+    // the report of the earlier run; the board assembly form's two stores; the history run's
+    // question before replacing the output file of the earlier run.
+    EXPECT_LE(clean.shown.size(), 53) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)

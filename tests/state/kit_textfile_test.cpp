@@ -52,4 +52,28 @@ TEST(KitTextFile, AppendCreatesTheFileAndAddsToIt)
                  platform::EInOutError);
 }
 
+TEST(KitTextFile, AnAppendStreamStaysOpenFlushesEveryWriteAndMeetsTheDisksFaults)
+{
+    testsupport::TempWorkDir dir;
+    writeRaw(QStringLiteral("run.dat"), QByteArray("old contents"));
+    AppendStream out;
+    out.create(QStringLiteral("run.dat"));
+    out.writeLines({QStringLiteral("head µ")});
+    out.write(QStringLiteral("12:00:00"));
+    EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), QByteArray("head \xB5\r\n12:00:00")) << "on disk before close";
+    out.close();
+    out.openForAppend(QStringLiteral("run.dat"));
+    out.write(QStringLiteral("  1.00"));
+
+    // The disk takes three bytes of the next write, then fails.
+    SetWriteFaultHook([](const QString &, qint64) { return qint64(3); });
+    EXPECT_THROW(out.write(QStringLiteral("abcdef")), platform::EInOutError);
+    SetWriteFaultHook(nullptr);
+    out.close();
+    EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), QByteArray("head \xB5\r\n12:00:00  1.00abc"));
+    EXPECT_THROW(out.write(QStringLiteral("x")), platform::EInOutError) << "closed";
+    EXPECT_THROW(out.create(QStringLiteral("no/such/dir/run.dat")), platform::EInOutError);
+    EXPECT_FALSE(out.isOpen());
+}
+
 } // namespace kit_textfile_test

@@ -274,7 +274,8 @@ void StopActiveChannels()
 void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
-    ShowStartCaption();
+    // The devices are stopped: nothing measures any more.
+    ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }
 

@@ -23,7 +23,8 @@ HookRegistration InstallAcquisitionHooks();
 
 // QVX_StopMeasure on every active channel.
 void StopActiveChannels();
-// Stops every active channel, shows "Start" in green and starts the time series of that mode
+// Stops every active channel, leaves the measuring state (Measuring cleared, "Start" in green)
+// and starts the time series of that mode
 // (0 history, 1 colour, 2 irradiance functions).
 void HandOverToTimeSeries(uint8_t mode);
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every

@@ -128,4 +128,69 @@ void AppendTextLines(const QString &path, const QStringList &lines)
             QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), platform::IoDiskWriteError);
 }
 
+AppendStream::AppendStream() = default;
+
+AppendStream::~AppendStream() = default;
+
+void AppendStream::create(const QString &path)
+{
+    open(path, true);
+}
+
+void AppendStream::openForAppend(const QString &path)
+{
+    open(path, false);
+}
+
+void AppendStream::open(const QString &path, bool truncate)
+{
+    close();
+    m_path = targetPath(path);
+    auto file = std::make_unique<QFile>(m_path);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
+    if (!file->open(mode))
+        throw platform::EInOutError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(m_path, file->errorString()), platform::IoDiskWriteError);
+    m_file = std::move(file);
+}
+
+void AppendStream::write(const QString &text)
+{
+    writeBytes(ToWindows1252(text));
+}
+
+void AppendStream::writeLines(const QStringList &lines)
+{
+    writeBytes(joinLines(lines));
+}
+
+void AppendStream::writeBytes(const QByteArray &bytes)
+{
+    if (!m_file)
+        throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
+                                    platform::IoDiskWriteError);
+    const qint64 reaching = bytesBeforeFault(m_path, bytes.size());
+    if (reaching >= 0) {
+        m_file->write(bytes.left(reaching));
+        m_file->flush();
+        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(m_path),
+                                    platform::IoDiskWriteError);
+    }
+    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
+        throw platform::EInOutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(m_path, m_file->errorString()), platform::IoDiskWriteError);
+}
+
+void AppendStream::close()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+}
+
+bool AppendStream::isOpen() const
+{
+    return m_file != nullptr;
+}
+
 } // namespace kit

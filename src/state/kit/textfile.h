@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/codepage.h"
+
+class QFile;
 
 namespace kit {
 
@@ -25,6 +28,35 @@ QByteArray ReadFileBytes(const QString &path);
 // Writes the file whole through a temporary file and a rename, over an existing file of the same
 // name in any case; throws platform::EInOutError on any failed step.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+// A text file kept open for appending: every write is encoded, written and flushed at once, and
+// asks the write-fault hook first as AppendTextLines does. Failures throw platform::EInOutError.
+class AppendStream {
+public:
+    AppendStream();
+    ~AppendStream();
+    AppendStream(const AppendStream &) = delete;
+    AppendStream &operator=(const AppendStream &) = delete;
+
+    // Creates the file (an existing one is emptied) and keeps it open.
+    void create(const QString &path);
+    // Opens the file for appending, creating it when missing.
+    void openForAppend(const QString &path);
+    void write(const QString &text);
+    // Each line ended by CR LF, in one write.
+    void writeLines(const QStringList &lines);
+    void close();
+    bool isOpen() const;
+    // The file's name while open or after close; empty before the first open.
+    QString path() const { return m_path; }
+
+private:
+    void open(const QString &path, bool truncate);
+    void writeBytes(const QByteArray &bytes);
+
+    std::unique_ptr<QFile> m_file;
+    QString m_path;
+};
 
 // A disk that fails, for tests: every whole write and every append asks the hook first, which
 // answers how many bytes reach the disk before the write fails (-1: none fails). A whole write

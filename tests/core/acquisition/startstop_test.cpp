@@ -223,14 +223,18 @@ TEST_F(StartStop, HistoryStartStopsTheChannelsAndHandsOverToTheTimeSeries)
     startUp();
     core::StartStopbuttonClick(false);
     QStringList order;
-    hooks.StartTimeSeries = [&](uint8_t mode) { order << QStringLiteral("StartTimeSeries %1").arg(mode); };
+    ASSERT_FALSE(MainUi().enabled(ui::EditWav));
+    // The devices are stopped: the time series starts from the idle state.
+    hooks.StartTimeSeries = [&](uint8_t mode) {
+        order << QStringLiteral("StartTimeSeries %1 %2").arg(mode).arg(global.Measuring ? "measuring" : "idle");
+    };
     hooks.ResetExcelSheetCount = [&] { order << "ResetExcelSheetCount"; };
     virt::ClearCallLog();
     core::hcfbtnClick();
     EXPECT_EQ(armingCalls(), QStringList{call("QVX_StopMeasure", "TA")});
     EXPECT_EQ(caption(), "Start");
-    EXPECT_TRUE(global.Measuring);  // left to the time series
-    EXPECT_EQ(order, (QStringList{"StartTimeSeries 0", "ResetExcelSheetCount"}));
+    EXPECT_TRUE(MainUi().enabled(ui::EditWav));
+    EXPECT_EQ(order, (QStringList{"StartTimeSeries 0 idle", "ResetExcelSheetCount"}));
 }
 
 TEST_F(StartStop, StopAndHideMainWindowStopsARunningMeasurementAndHidesTheWindow)

@@ -1,0 +1,25 @@
+#pragma once
+// The value of one history function for the current scan of a time series: by its type the
+// integral, the compiled expression, the peak, the oxygen level or concentration, or its script
+// run on the values the other functions have for this scan.
+#include <array>
+
+namespace platform {
+class ScriptControl;
+}
+
+namespace history {
+
+// The functions' values of one scan, function f at index f.
+using FunctionValues = std::array<double, 8>;
+
+// values[f] for history function f (0 .. 7) of the current scan, in the function's measure mode;
+// FunctionSaturated[f] tells whether a pixel it used was saturated. Types 0, 3, 7 and 8 leave the
+// value as it is; so does a script that fails to run.
+void ComputeFunctionValue(int f, FunctionValues &values);
+
+// The script control of the script functions (the hidden script form's, or one of its own
+// before that form exists).
+platform::ScriptControl &HistoryScriptControl();
+
+} // namespace history

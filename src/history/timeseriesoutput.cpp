@@ -1,0 +1,143 @@
+#include "history/timeseriesoutput.h"
+
+#include "history/timeseriescharts.h"
+#include "history/timeseriesdescriptions.h"
+#include "state/global.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+
+namespace history {
+
+using core::global;
+using kit::FormatValue;
+
+namespace {
+
+bool isOutputChannel(int ch)
+{
+    return global.TimeSeriesChannels[static_cast<std::size_t>(ch)] == 1;
+}
+
+// The start as it was stored: whole days since 30 Dec 1899 and the fraction of the day.
+QString startDateText()
+{
+    return kit::DateToStr(QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(global.TimeSeriesStartDate))));
+}
+
+QString startTimeText()
+{
+    const auto ms = static_cast<int>(std::llround(global.TimeSeriesStartTime * 86400000.0));
+    return kit::TimeToStr(QTime::fromMSecsSinceStartOfDay(std::clamp(ms, 0, 86399999)));
+}
+
+} // namespace
+
+kit::AppendStream &TimeSeriesOutputFile()
+{
+    static kit::AppendStream file;
+    return file;
+}
+
+QString WithExtension(const QString &path, const QString &extension)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return (dot > slash ? path.left(dot) : path) + extension;
+}
+
+QString HistoryFileDescription(int f)
+{
+    const core::Global &g = global;
+    const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
+    const QString name = DescribedChannelName(h.Channel);
+    switch (h.FunctionType) {
+    case 0: return QStringLiteral("Not Activated");
+    case 1:
+        return QStringLiteral("Integral ") + name + DescribedRange(h) + QStringLiteral("Multiplied with: ")
+            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
+    case 2: {
+        QString text = QStringLiteral("User Defined Function: ") + h.Expression + QStringLiteral(". ");
+        const QString upper = h.Expression.toUpper();
+        for (int c = 0; c < core::ChannelCount(); ++c) {
+            const QString &label = g.ChannelLabels[static_cast<std::size_t>(c)];
+            if (!label.isEmpty() && upper.contains(label.toUpper()))
+                text += label + u'=' + g.ChannelNames[static_cast<std::size_t>(c)] + u' ';
+        }
+        return text + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
+    }
+    case 3: return QStringLiteral("View Spectrum in ") + MeasureModeText(h.MeasureMode) + QStringLiteral("  No Data Saved ");
+    case 4:
+        return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at ")) + name
+            + DescribedRange(h) + MeasureModeText(h.MeasureMode);
+    case 5: {
+        const bool inRange = h.Channel < core::MaxChannels;
+        if (core::MainUi().checked(ui::OxygenEnabled1))
+            return QStringLiteral("Oxygen level in ") + (inRange ? g.OxUnit[h.Channel] : QString());
+        if (core::MainUi().checked(ui::ChemEnabled1))
+            return QStringLiteral("Concentration in ") + (inRange ? g.ChemUnits[h.Channel] : QString());
+        return {};
+    }
+    case 6: return QStringLiteral("User Defined Function: Script");
+    case 7: return QStringLiteral("Film Thickness at ") + name + QStringLiteral(" Channel");
+    case 8: return QStringLiteral("Fit Quality ") + name + QStringLiteral(" Channel");
+    default: return {};
+    }
+}
+
+QStringList HistoryReportHeader()
+{
+    const core::Global &g = global;
+    QString times = QStringLiteral("Integration time: ");
+    QString averages = QStringLiteral("Average         : ");
+    QString labels = QStringLiteral("Description of the Functions ( ");
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (!isOutputChannel(ch))
+            continue;
+        const auto c = static_cast<std::size_t>(ch);
+        const QString &name = g.ChannelNames[c];
+        times += u' ' + name + QStringLiteral(": ") + kit::FixedText(g.MeasConfigs[c].IntegrationTime, 2)
+            + QStringLiteral(" ms ");
+        averages += u' ' + name + QStringLiteral(": ") + QString::number(g.MeasConfigs[c].NrOfAverages)
+            + QStringLiteral(" scans ");
+        labels += g.ChannelLabels[c] + u'=' + name + u' ';
+    }
+    labels += QStringLiteral("):");
+
+    QStringList lines{QStringLiteral("History Channel Functions Measurement Report"), QString(),
+                      QStringLiteral("Measurements started at ") + startDateText() + QStringLiteral("   Time: ")
+                          + startTimeText(),
+                      QString(), times, averages, QString(), labels, QString()};
+    for (int f = 0; f < core::Global::HistoryFunctionCount; ++f)
+        lines << QStringLiteral("FUNCTION ") + QString::number(f + 1) << HistoryFileDescription(f) << QString();
+    lines << QString() << QString();
+
+    QString heading = QStringLiteral("Time            Seconds   ");
+    for (int column = 1; column <= g.ActiveFunctionCount; ++column) {
+        const int f = FunctionOfColumn(column);
+        if (f < core::Global::HistoryFunctionCount && g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3)
+            heading += u'F' + QString::number(f + 1) + QStringLiteral("        ");
+    }
+    lines << heading;
+    return lines;
+}
+
+void WriteHistoryReportHeader()
+{
+    // Written whole, so that a failed start leaves the file it was to replace as it was.
+    const QString path = global.HistoryOutputFile;
+    const QStringList header = HistoryReportHeader();
+    kit::AppendStream &file = TimeSeriesOutputFile();
+    file.close();
+    kit::WriteTextLines(path, header);
+    if (global.HistoryCreateBackup)
+        kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);
+    file.openForAppend(path);
+}
+
+} // namespace history

@@ -1,0 +1,30 @@
+#pragma once
+// The output file of a time series: its header, written at the start of a run that saves, and
+// the file itself, kept open from the header until the run's exit so that the rows are appended
+// field by field. Beside it the ".bak" copy and the ".sat" saturation log.
+#include "state/kit/textfile.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace history {
+
+// The run's output file while it is open.
+kit::AppendStream &TimeSeriesOutputFile();
+
+// The name with its extension (from the last '.' of the file name on) replaced by extension,
+// which starts with '.'; added when the name has none.
+QString WithExtension(const QString &path, const QString &extension);
+
+// The description line of history function f (0 .. 7) in the header.
+QString HistoryFileDescription(int f);
+// The 36 header lines of a history run: run channels, start, descriptions and the column heading
+// of the functions that have a value column (every used function but a view spectrum).
+QStringList HistoryReportHeader();
+
+// Writes HistoryOutputFile whole with the header (over an existing one) and leaves it open for
+// the rows. With the backup option the ".bak" gets the same header. I/O failures throw
+// platform::EInOutError; a failed write leaves its file as it was.
+void WriteHistoryReportHeader();
+
+} // namespace history
