@@ -25,6 +25,8 @@
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
 #include "irradiance/irrchartsettings.h"
+#include "irradiance/TirrchartF.h"
+#include "irradiance/irrchartlogic.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSSettingsF.h"
@@ -543,6 +545,19 @@ void Session::play()
         }
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
+        // The irradiance chart on the calibrated channel: scans, a dark, Exit ("radio.ini").
+        if (irradiance::TirrSettingsForm *irr = irradiance::irrSettingsForm) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(1);  // lists the calibrated channels
+            irr->PageControl1->selectTab(0);
+            step("ChromaticityDiagram1Click");
+            pass(40);
+            if (irradiance::irrchartF && irradiance::irrchartF->isVisible()) {
+                step([] { irradiance::irrchartF->SpeedButton1Click(); });
+                pass(20);
+                step([] { irradiance::irrchartF->ExbtnClick(); });
+            }
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -641,6 +656,8 @@ void Session::check(Outcome &out) const
                 colour::ReadColorTimeSettings(path);
             } else if (name == "irrchart.ini") {
                 irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "radio.ini") {
+                irradiance::ReadRadioIni(path);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (ext == "BAK") {
