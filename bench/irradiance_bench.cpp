@@ -7,10 +7,14 @@
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrchartF.h"
 #include "mainwindow/mainmenu.h"
+#include "platform/chart/chart.h"
 #include "ratioreporter.h"
 #include "state/formulas.h"
 #include "state/global.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
 
 #include <cmath>

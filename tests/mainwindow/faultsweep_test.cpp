@@ -879,8 +879,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the irradiance chart's dark
+    // report.
+    EXPECT_LE(clean.shown.size(), 47) << clean.shown.join('\n').toStdString();
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
+        << "written by the irradiance chart's Exit";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
