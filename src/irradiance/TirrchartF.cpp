@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -225,6 +226,13 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     Series3 = &Chart1->addSeries(platform::SeriesKind::Line);
     Series3->setColor(Qt::red);
     Series3->setPenWidth(2);
+    // The white point's label.
+    connect(Chart1, &platform::Chart::afterDraw, this, [this](QPainter *painter) {
+        if (Series2->count() == 0)
+            return;
+        painter->setPen(Qt::black);
+        painter->drawText(QPoint(Series2->calcXPos(0) + 6, Series2->calcYPos(0) - 4), QStringLiteral("E"));
+    });
 
     // The result groups, in a fixed-pitch font so that padded names line up.
     auto *results = new QVBoxLayout;
