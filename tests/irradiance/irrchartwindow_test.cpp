@@ -10,6 +10,7 @@
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "state/hooks.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace irrchartwindow_test {
@@ -441,13 +443,24 @@ TEST_F(IrrChart, TheLineEditorStoresIntoTheLineNamedAtOk)
 TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
 {
     startCalibrated(true);
+    ASSERT_EQ(global.NrOfChannels, 2);
     settings.chkRadioEmitted->setChecked(true);
     start();
     irrChart.RadioParams[0] = {0, QStringLiteral("Irradiance"), QStringLiteral("[\u00B5Watt/cm\u00B2]"), 0, 5000};
     irrChart.RadioParams[1] = {8, QStringLiteral("R.Intensity"), QStringLiteral("[\u00B5Watt/sr]"), 600, 500};
     chart.UpdateRadioLabels();
     chart.edtEmitdistance->setText(QStringLiteral("2"));
+    std::vector<int> taken;
+    core::hooks.ProcessIrradianceChartScan = [&](uint8_t ch) {
+        taken.push_back(ch);
+        chart.ProcessIrradianceChartScan(ch);
+    };
+    const int32_t before = global.ScanCounter[1];
     pass(300);
+    // Only the chart channel's scans come to the chart; the other channel's take the main path.
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), static_cast<std::ptrdiff_t>(taken.size()));
+    EXPECT_GT(global.ScanCounter[1], before) << "the other channel measured meanwhile";
 
     const core::MeasConfig &m = global.MeasConfigs[0];
     const int first = m.StartPixel, last = m.StopPixel;
@@ -466,8 +479,6 @@ TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
     EXPECT_EQ(chart.lblRadioC[0]->text(), QStringLiteral("=  ") + kit::FormatValue(chart.evaluation().values[0]));
     EXPECT_GT(chart.evaluation().values[0], 0);
     EXPECT_EQ(chart.lblRadioC[1]->text(), QStringLiteral("=  0")) << "a reversed range";
-    // The second instrument's scans took the main path.
-    EXPECT_EQ(chart.evaluation().WL[first], waveAt(first));
 
     // The saturation label follows the channel's flag; the hidden graph stays empty.
     global.ChannelSaturated[0] = true;
