@@ -1,6 +1,9 @@
 #include "irradiance/irradianceapplication.h"
 
 #include "irradiance/TFiberDialog.h"
+#include "irradiance/TIrrChartInfoF.h"
+#include "irradiance/TirrchartF.h"
+#include "irradiance/TirrradioSetF.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
@@ -9,6 +12,8 @@
 #include "mainwindow/mainblock.h"
 #include "platform/grid.h"
 #include "state/global.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +25,10 @@ core::HookRegistration InstallIrradianceHooks()
     core::HookRegistration r;
     r.install(&core::Hooks::GetIrrChartChannel, []() -> int16_t {
         return irrSettingsForm ? irrSettingsForm->GetIrrChartChannel() : core::global.NrOfChannels;
+    });
+    r.install(&core::Hooks::ProcessIrradianceChartScan, [](uint8_t ch) {
+        if (irrchartF)
+            irrchartF->ProcessIrradianceChartScan(ch);
     });
     r.install(&core::Hooks::UpdateCalibrationCounts, [] {
         if (irrSettingsForm)
@@ -70,6 +79,14 @@ void IrradianceApplicationEntry::SaveIrrChartSettings()
 {
     if (irrSettingsForm)
         irrSettingsForm->SaveIrrChartSettings();
+}
+
+void IrradianceApplicationEntry::StartIrradianceChart()
+{
+    if (irrchartF)
+        irrchartF->StartIrradianceChart();
+    else
+        core::MainUi().setVisible(ui::Form1, true);
 }
 
 void IrradianceApplicationEntry::LoadIrrad50Ini()
@@ -140,6 +157,9 @@ void RegisterIrradiance()
     mainwindow::RegisterForm(QStringLiteral("TFiberDialog"), mainwindow::FactoryOf<TFiberDialog>());
     mainwindow::RegisterForm(QStringLiteral("TIntCalForm"), mainwindow::FactoryOf<TIntCalForm>());
     mainwindow::RegisterForm(QStringLiteral("TirrSettingsForm"), mainwindow::FactoryOf<TirrSettingsForm>());
+    mainwindow::RegisterForm(QStringLiteral("TirrchartF"), mainwindow::FactoryOf<TirrchartF>());
+    mainwindow::RegisterForm(QStringLiteral("TirrradioSetF"), mainwindow::FactoryOf<TirrradioSetF>());
+    mainwindow::RegisterForm(QStringLiteral("TIrrChartInfoF"), mainwindow::FactoryOf<TIrrChartInfoF>());
     mainwindow::RegisterApplicationStart(startIrradiance);
 }
 

@@ -12,8 +12,8 @@ namespace irradiance {
 core::HookRegistration InstallIrradianceHooks();
 
 // The main window's commands into the irradiance application. The settings form's frame,
-// calibration and chart pages, the lamp table and the fibre diameters are built; the automatic
-// integration time, time series, chart window and output selection do nothing yet (nothing is
+// calibration and chart pages, the chart window, the lamp table and the fibre diameters are built;
+// the automatic integration time, time series and output selection do nothing yet (nothing is
 // stored, no output selection is open).
 class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
 public:
@@ -25,7 +25,7 @@ public:
     mainwindow::FormOutcome RunSettings() override;
     void SaveAutoAdjustSettings() override {}
     void SaveIrrChartSettings() override;
-    void StartIrradianceChart() override {}
+    void StartIrradianceChart() override;
     bool StoreIrrTimeFunction() override { return false; }
     void SaveIrrTimeSettings() override {}
 

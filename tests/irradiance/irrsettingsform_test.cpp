@@ -70,7 +70,8 @@ TEST_F(IrrSettingsForm, TheEntrySequenceActsByThePageInFrontAndTheButtonsClosing
     const Case cases[] = {
         {"OK on Calibration", 0, platform::mrOk, false, false, -1, false},
         {"Cancel on Calibration", 0, platform::mrCancel, false, false, -1, false},
-        {"OK on Irradiance Chart", 1, platform::mrOk, true, true, -1, false},
+        // Hidden for the chart, whose start (without a chart window here) shows it again.
+        {"OK on Irradiance Chart", 1, platform::mrOk, true, false, -1, false},
         {"Cancel on Irradiance Chart", 1, platform::mrCancel, false, false, -1, false},
         {"OK on Irradiance Time Series", 2, platform::mrOk, false, false, 2, true},
         {"Cancel on Irradiance Time Series", 2, platform::mrCancel, false, false, -1, true},

@@ -27,6 +27,8 @@
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
 #include "irradiance/irrchartsettings.h"
+#include "irradiance/TirrchartF.h"
+#include "irradiance/irrchartlogic.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "modes/TFOSSettingsF.h"
@@ -591,7 +593,7 @@ void Session::play()
         pass(20);
         // A history run on the first channel saving "History.dat" with its backup, ended by hand.
         historyRun();
-        // The production forms last: the detector test leaves channel 0's shutter closed.
+        // The production forms late: the detector test leaves channel 0's shutter closed.
         productionForms();
         // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
         if (service::TfrmKR4107SVR *board = service::frmKR4107SVR) {
@@ -600,6 +602,19 @@ void Session::play()
             step([board] { board->btnSetClick(); });
             step([board] { board->btnSet2Click(); });
             step([board] { board->FormClose(); });
+        }
+        // The irradiance chart on the calibrated channel: scans, a dark, Exit ("radio.ini").
+        if (irradiance::TirrSettingsForm *irr = irradiance::irrSettingsForm) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(1);  // lists the calibrated channels
+            irr->PageControl1->selectTab(0);
+            step("ChromaticityDiagram1Click");
+            pass(40);
+            if (irradiance::irrchartF && irradiance::irrchartF->isVisible()) {
+                step([] { irradiance::irrchartF->SpeedButton1Click(); });
+                pass(20);
+                step([] { irradiance::irrchartF->ExbtnClick(); });
+            }
         }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
@@ -699,6 +714,8 @@ void Session::check(Outcome &out) const
                 colour::ReadColorTimeSettings(path);
             } else if (name == "irrchart.ini") {
                 irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "radio.ini") {
+                irradiance::ReadRadioIni(path);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
@@ -931,10 +948,13 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // its two saved reports, and the battery's shutdown message; the L*a*b* chart's two comment
     // prompts (colour saved, report), its report's save dialog and the question before replacing
     // the report of the earlier run; the board assembly form's two stores; the history run's
-    // question before replacing the output file of the earlier run.
-    EXPECT_LE(clean.shown.size(), 53) << clean.shown.join('\n').toStdString();
+    // question before replacing the output file of the earlier run; the irradiance chart's dark
+    // report.
+    EXPECT_LE(clean.shown.size(), 54) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
+        << "written by the irradiance chart's Exit";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),

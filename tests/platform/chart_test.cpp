@@ -101,6 +101,50 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
     }
 }
 
+// Points of their own colours keep them wherever they are inserted; setData and clear drop them.
+TEST_F(ChartFixture, PointColoursFollowTheirPointsAndAreDrawn)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::HorizLine);
+    s.setColor(Qt::red);
+    s.setPenWidth(3);
+    s.add(20, 2, Qt::blue);
+    s.add(80, 8, Qt::green);
+    s.add(50, 5);  // the series' colour, between the two
+    s.add(50, 1, Qt::blue);
+    ASSERT_EQ(s.count(), 4);
+    EXPECT_EQ(s.y(0), 1);
+    EXPECT_EQ(s.pointColor(0), QColor(Qt::blue));
+    EXPECT_EQ(s.pointColor(1), QColor(Qt::blue));
+    EXPECT_EQ(s.pointColor(2), QColor(Qt::red));
+    EXPECT_EQ(s.pointColor(3), QColor(Qt::green));
+    settle();
+    // The last segment (5 -> 8) ends at the green point: drawn green.
+    const QImage image = chart.toImage();
+    const QRect last(at(65, 6.5).x() - 3, at(65, 6.5).y() - 3, 6, 6);
+    EXPECT_GT(countPixels(image, last, [](QColor c) { return c.green() > 100 && c.red() < 60 && c.blue() < 60; }), 0);
+    const std::vector<double> xs{1, 2}, ys{1, 2};
+    s.setData(xs, ys);
+    EXPECT_EQ(s.pointColor(0), QColor(Qt::red));
+    s.add(3, 3, Qt::blue);
+    s.clear();
+    s.add(1, 1);
+    EXPECT_EQ(s.pointColor(0), QColor(Qt::red));
+}
+
+TEST_F(ChartFixture, ASquarePlotAreaAndFixedIncrements)
+{
+    chart.setSquarePlotArea(true);
+    chart.leftAxis().setIncrement(2.5);
+    settle();
+    chart.toImage();
+    const QRect area = chart.plotArea();
+    EXPECT_NEAR(area.width(), area.height(), 1);
+    EXPECT_EQ(chart.leftAxis().increment(), 2.5);
+    chart.setSquarePlotArea(false);
+    chart.toImage();
+    EXPECT_GT(chart.plotArea().width(), chart.plotArea().height() + 100);
+}
+
 TEST(ChartSeriesData, ExtentIgnoresNonFiniteValuesAndClearEmpties)
 {
     Chart chart;

@@ -276,6 +276,24 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
         prepare();
+        if (squarePlot) {
+            QCPAxisRect *area = plot->axisRect();
+            area->setAutoMargins(QCP::msAll);
+            plot->layoutNow();
+            QMargins m = area->margins();
+            const QRect r = area->rect();
+            const int excess = std::abs(r.width() - r.height());
+            if (r.width() > r.height()) {
+                m.setLeft(m.left() + excess / 2);
+                m.setRight(m.right() + excess - excess / 2);
+            } else {
+                m.setTop(m.top() + excess / 2);
+                m.setBottom(m.bottom() + excess - excess / 2);
+            }
+            area->setAutoMargins(QCP::msNone);
+            area->setMargins(m);
+            plot->layoutNow();
+        }
         // The legend's place depends on the plot area of this layout.
         if (legendTopPos >= 0) {
             plot->layoutNow();
@@ -850,6 +868,18 @@ void Chart::paintTo(QPainter &painter, const QRect &target) const
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }
+
+void Chart::setSquarePlotArea(bool square)
+{
+    if (d->squarePlot == square)
+        return;
+    d->squarePlot = square;
+    if (!square)
+        d->plot->axisRect()->setAutoMargins(QCP::msAll);
+    d->markDirty();
+}
+
+bool Chart::squarePlotArea() const { return d->squarePlot; }
 
 void Chart::resizeEvent(QResizeEvent *event)
 {

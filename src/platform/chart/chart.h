@@ -42,6 +42,9 @@ public:
     ChartAxis &topAxis() const { return axis(AxisId::Top); }
     // The area inside the axes, in chart pixels.
     QRect plotArea() const;
+    // Keeps the area inside the axes square (a diagram of equal units), centred in its room.
+    void setSquarePlotArea(bool square);
+    bool squarePlotArea() const;
 
     QStringList titleLines() const;
     void setTitleLines(const QStringList &lines); // no lines: no title row

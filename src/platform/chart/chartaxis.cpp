@@ -186,6 +186,23 @@ void ChartAxis::setDateTimeFormat(const QString &format)
     m_chart.d->markDirty();
 }
 
+void ChartAxis::setIncrement(double step)
+{
+    if (step == m_increment)
+        return;
+    m_increment = step > 0 ? step : 0;
+    if (m_increment > 0) {
+        auto fixed = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
+        fixed->setTickStep(m_increment);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        m_axis->setTicker(fixed);
+    } else {
+        m_axis->setTicker(logarithmic() ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
+                                        : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    }
+    m_chart.d->markDirty();
+}
+
 QString ChartAxis::tickLabel(double value) const
 {
     if (!m_dateTimeFormat.isEmpty())

@@ -54,6 +54,10 @@ public:
     QString labelFormat() const { return m_labelFormat; }
     void setLabelFormat(const QString &format);
 
+    // Distance between ticks; 0 (the default): chosen from the range.
+    double increment() const { return m_increment; }
+    void setIncrement(double step);
+
     // Chart pixel of a value (x for a horizontal axis, y for a vertical one), and back. Values
     // off a logarithmic scale (<= 0) land far outside the plot area.
     int calcPosition(double value) const;
@@ -74,6 +78,7 @@ private:
     double m_min = 0, m_max = 10;
     bool m_automatic = true;
     QString m_dateTimeFormat;
+    double m_increment = 0;
 };
 
 } // namespace platform

@@ -169,6 +169,7 @@ struct ChartImpl {
     QColor backgroundColor = Qt::white;
     QColor gradientTop = QColor(0, 0, 128), gradientBottom = Qt::black;
     bool gradientVisible = false;
+    bool squarePlot = false;  // the plot area kept square, centred in the room the axes leave
     QColor backWall;
     QImage backgroundImage;
     bool imageInside = false;

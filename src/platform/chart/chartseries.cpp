@@ -175,6 +175,11 @@ void SeriesPlottable::draw(QCPPainter *painter)
     const bool decimate = s.kind() == SeriesKind::FastLine && to - from + 1 > clip.width();
     static std::vector<QPointF> points;  // kept from draw to draw
     points.clear();
+    // Points of their own colours: each drawn point's colour, and each line segment in the colour
+    // of the point it ends at.
+    const bool colored = !s.m_colors.empty() && !decimate;
+    static std::vector<QColor> colors;
+    colors.clear();
     MinMaxColumns columns(points);
     const PixelMap xPixel(xAxis), yPixel(yAxis);
     ClearUpperVectorState();  // the painting before may leave it in use
@@ -183,10 +188,13 @@ void SeriesPlottable::draw(QCPPainter *painter)
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
         const QPointF p(ClampPixel(xPixel(x)), ClampPixel(yPixel(y)));
-        if (decimate)
+        if (decimate) {
             columns.add(p);
-        else
+        } else {
             points.push_back(p);
+            if (colored)
+                colors.push_back(s.pointColor(i));
+        }
     }
     columns.finish();
     if (points.empty())
@@ -198,6 +206,16 @@ void SeriesPlottable::draw(QCPPainter *painter)
     case SeriesKind::FastLine:
     case SeriesKind::Line:
     case SeriesKind::HorizLine:
+        if (colored) {
+            painter->setBrush(Qt::NoBrush);
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                QPen segment = pen;
+                segment.setColor(colors[i]);
+                painter->setPen(segment);
+                painter->drawLine(points[i - 1], points[i]);
+            }
+            break;
+        }
         if (QImage *image = ThinLineTarget(*painter, pen)) {
             DrawThinPolyline(*image, painter->clipBoundingRect().toAlignedRect(), points, pen.color().rgba());
             break;
@@ -237,8 +255,8 @@ void SeriesPlottable::draw(QCPPainter *painter)
     }
     }
     if (s.markersDrawn())
-        for (const QPointF &p : points)
-            DrawMarker(*painter, s.pointerStyle(), p, s.pointerSize(), s.color());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            DrawMarker(*painter, s.pointerStyle(), points[i], s.pointerSize(), colored ? colors[i] : s.color());
     s.m_drawnPoints = static_cast<int>(points.size());
 }
 
@@ -302,22 +320,37 @@ void ChartSeries::clear()
 {
     m_x.clear();
     m_y.clear();
+    m_colors.clear();
     changed();
 }
 
 void ChartSeries::add(double x, double y)
 {
+    add(x, y, QColor());
+}
+
+void ChartSeries::add(double x, double y, const QColor &color)
+{
     const auto &k = keys();
     const double key = m_kind == SeriesKind::HorizLine ? y : x;
-    if (k.empty() || !(key < k.back())) {
-        m_x.push_back(x);
-        m_y.push_back(y);
-    } else {
-        const auto at = std::upper_bound(k.begin(), k.end(), key) - k.begin();
-        m_x.insert(m_x.begin() + at, x);
-        m_y.insert(m_y.begin() + at, y);
-    }
+    const bool colored = color.isValid() || !m_colors.empty();
+    if (colored && m_colors.size() != m_x.size())
+        m_colors.assign(m_x.size(), QColor());
+    auto at = static_cast<std::ptrdiff_t>(m_x.size());
+    if (!k.empty() && key < k.back())
+        at = std::upper_bound(k.begin(), k.end(), key) - k.begin();
+    m_x.insert(m_x.begin() + at, x);
+    m_y.insert(m_y.begin() + at, y);
+    if (colored)
+        m_colors.insert(m_colors.begin() + at, color);
     changed();
+}
+
+QColor ChartSeries::pointColor(int i) const
+{
+    if (m_colors.empty() || !m_colors.at(static_cast<std::size_t>(i)).isValid())
+        return m_color;
+    return m_colors[static_cast<std::size_t>(i)];
 }
 
 void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys)
@@ -326,6 +359,7 @@ void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys
         throw std::invalid_argument("ChartSeries::setData: x and y differ in length");
     m_x.assign(xs.begin(), xs.end());
     m_y.assign(ys.begin(), ys.end());
+    m_colors.clear();
     const auto &k = keys();
     if (!std::is_sorted(k.begin(), k.end())) {
         std::vector<std::size_t> order(k.size());

@@ -38,6 +38,11 @@ public:
     // does not come last is inserted in its place, after points with the same key.
     void clear();
     void add(double x, double y);
+    // A point in a colour of its own (an invalid colour: the series' colour); once a point has
+    // one, markers and line segments are drawn in their points' colours. setData and clear drop
+    // the colours.
+    void add(double x, double y, const QColor &color);
+    QColor pointColor(int i) const;
     void setData(std::span<const double> xs, std::span<const double> ys); // equal sizes
     int count() const { return static_cast<int>(m_x.size()); }
     // Room for this many points, so that adding them allocates nothing; throws std::bad_alloc
@@ -121,6 +126,7 @@ private:
     SeriesKind m_kind;
     int m_index;
     std::vector<double> m_x, m_y;
+    std::vector<QColor> m_colors;  // empty, or one per point
     mutable bool m_extentValid = false;
     mutable double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
     bool m_visible = true;

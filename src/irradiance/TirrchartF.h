@@ -1,0 +1,139 @@
+#pragma once
+// "Irradiance Chart Measurements": the live absolute irradiance of the chart channel in a unit the
+// user picks, its raw counts, the chromaticity diagram and the result groups, with ten
+// radiometric lines. What it shows is read from the settings form's chart page each time it is
+// set up; it keeps no copy of it.
+#include "irradiance/irrchartlogic.h"
+
+#include <QDialog>
+#include <array>
+#include <exception>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace platform {
+class Chart;
+class ChartSeries;
+} // namespace platform
+
+namespace irradiance {
+
+class TirrchartF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TirrchartF(QWidget *parent = nullptr);
+    ~TirrchartF() override;
+
+    platform::Chart *ChartWatts;
+    QComboBox *ChartComboBox;
+    QPushButton *btnSize;
+    QLabel *lblPrintUnit;
+    platform::ChartSeries *Series4;  // live irradiance
+    platform::ChartSeries *Series6;  // saved graphs
+    platform::ChartSeries *Series7;
+    platform::Chart *ChartCounts;
+    platform::ChartSeries *Series5;  // live counts
+    QLabel *lblSaturated;
+    platform::Chart *Chart1;         // chromaticity diagram
+    platform::ChartSeries *Series1;  // spectral locus
+    platform::ChartSeries *Series2;  // white point and sample
+    platform::ChartSeries *Series3;  // dominant-wavelength line
+
+    QGroupBox *gbcolor;
+    QLabel *lblsmallx, *lblsmally, *lblsmallz, *lblBigX, *lblBigY, *lblBigZ, *lblu, *lblv;
+    QLabel *lblCT, *lblK, *lblCRI, *lblDW, *Label16, *lblCDW, *Label17, *lblPurity, *Label2;
+    QLabel *Label1;
+    QLabel *Panel1;
+
+    QGroupBox *gbPeak;
+    QLineEdit *edtFromPeak, *edtToPeak;
+    QLabel *lblFWHM, *lblFWHMValue, *Label19;
+    QLabel *lblCWL, *lblCWLnmValue, *Label15, *lblIntCWL, *lblCWLIntensity;
+    QLabel *lblPeakWL, *lblPeaknmValue, *Label23, *lblIntPeak, *lblPeakIntensity;
+    QLabel *lblCentroid, *lblCentroidnmValue, *Label27, *lblIntCentroid, *lblCentroidIntensity;
+    QLabel *lblUnitIntensity;
+
+    QGroupBox *gbradio;
+    // By line 0..9: title (lblRadio1a..), range (..b), value (..c), unit (..d).
+    std::array<QLabel *, RadioLineCount> lblRadioA{}, lblRadioB{}, lblRadioC{}, lblRadioD{};
+    QPushButton *btnEdit;
+
+    QGroupBox *gbPhoto;
+    QLabel *lblPhotoLux1, *lblPhotoLux2, *lblPhotoLumenr1, *lblPhotoLumenr2;
+    QLabel *lblPhotoLumene1, *lblPhotoLumene2, *lblPhotoCandela1, *lblPhotoCandela2;
+
+    QGroupBox *grbEmitted;
+    QLineEdit *edtEmitdistance, *edtEmitSteradians;
+
+    QWidget *Panel2;
+    QToolButton *Exbtn, *StartPauseButton, *SpeedButton1, *btnACcal, *btnInfo, *btnSave, *btnOpen;
+    QLineEdit *edtInttime, *edtAverage;
+
+    // Sets the window up for the chart channel, shows it and measures. Refuses, with the main
+    // window shown again, when there is no chart channel or the set-up fails.
+    void StartIrradianceChart();
+    void SetupIrradianceChart();
+    // One scan of the chart channel.
+    void ProcessIrradianceChartScan(uint8_t ch);
+
+    // "radio.ini".
+    void LoadRadioIni();
+    void SaveRadioIni();
+    void UpdateRadioLabels();
+
+    void ExbtnClick();
+    void StartPauseButtonClick();
+    void SpeedButton1Click();
+    void edtInttimeChange();
+    void edtInttimeEnter();
+    void edtInttimeExit();
+    void edtAverageChange();
+    void btnACcalClick();
+    void btnSizeClick();
+    void ChartComboBoxSelect();
+    void btnInfoClick();
+    void btnEditClick();
+    // Double-click on the title of line n (1..10).
+    void lblRadioDblClick(int n);
+
+    // The three set-up conditions, from the settings form as it is now.
+    core::RadioSetup setup() const;
+    // The chart channel; NrOfChannels when there is none.
+    int chartChannel() const;
+
+    const IrradianceEvaluation &evaluation() const { return m_eval; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void fillUnitList();
+    void drawDiagram();
+    void smallLayout();
+    void showRunState();
+    void bindModel();
+    // The distance and solid-angle edits, read once for a scan that needs them.
+    void readEmitEdits(bool steradians);
+    bool readEmitEdit(QLineEdit *edit, double &value, QString &reported);
+    double waveAt(int pixel) const;
+
+    IrradianceEvaluation m_eval;
+    float m_enteredTime = 0;
+    bool m_timeTyped = false;
+    bool m_inExit = false;
+    std::exception_ptr m_saveError;  // a failed save of "radio.ini" during Exit
+    QString m_badDistance, m_badSteradians;  // a bad text reported once, until it changes
+};
+
+extern TirrchartF *irrchartF;
+
+} // namespace irradiance

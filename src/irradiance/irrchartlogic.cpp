@@ -1,0 +1,279 @@
+#include "irradiance/irrchartlogic.h"
+
+#include "state/cie/radiometry.h"
+#include "state/formulas.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
+#include "state/kit/settingsfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace irradiance {
+
+IrrChartState irrChart;
+
+using core::global;
+
+namespace {
+
+int16_t toInt16(int value)
+{
+    return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
+                                                std::numeric_limits<int16_t>::max()));
+}
+
+// A quantity with a line title and a value under the set-up: a code of 0..13 it offers.
+bool shownQuantity(int16_t code, const core::RadioSetup &setup)
+{
+    return code >= 0 && code <= core::RadioLastCode && core::RadioParamOffered(code, setup);
+}
+
+} // namespace
+
+RadioFile DefaultRadioFile(double wStart, double wStop)
+{
+    RadioFile f;
+    f.quantity.fill(core::RadioNone);
+    f.from.fill(wStart);
+    f.to.fill(wStop);
+    f.peakFrom = wStart;
+    f.peakTo = wStop;
+    f.distance = 1.0;
+    f.steradians = 4 * std::numbers::pi;
+    f.unit = 0;
+    return f;
+}
+
+RadioFile ReadRadioIni(const QString &path)
+{
+    kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    RadioFile f;
+    for (int i = 0; i < RadioLineCount; ++i) {
+        f.quantity[i] = toInt16(in.readInt());
+        f.from[i] = in.readReal();
+        f.to[i] = in.readReal();
+    }
+    f.peakFrom = in.readReal();
+    f.peakTo = in.readReal();
+    f.distance = in.readReal();
+    f.steradians = in.readReal();
+    f.unit = toInt16(in.readInt());
+    return f;
+}
+
+void WriteRadioIni(const QString &path, const RadioFile &f)
+{
+    kit::SettingsWriter out(path);
+    for (int i = 0; i < RadioLineCount; ++i) {
+        out.writeInt(f.quantity[i]);
+        out.writeReal(f.from[i]);
+        out.writeReal(f.to[i]);
+    }
+    out.writeReal(f.peakFrom);
+    out.writeReal(f.peakTo);
+    out.writeReal(f.distance);
+    out.writeReal(f.steradians);
+    out.writeInt(f.unit);
+    out.commit();
+}
+
+QStringList ChartUnitItems(bool radioShown, const core::RadioSetup &setup)
+{
+    QStringList items;
+    if (!radioShown) {
+        if (setup.received || setup.emitted)
+            items << core::RadioParamListText(0);
+        if (setup.sphere)
+            items << core::RadioParamListText(12);
+        return items;
+    }
+    for (int16_t code = 0; code <= core::RadioLastCode; ++code)
+        if (core::RadioParamOffered(code, setup))
+            items << core::RadioParamListText(code);
+    return items;
+}
+
+int16_t ChartUnitFromText(const QString &text, bool sphere, int16_t current)
+{
+    const int16_t code = core::RadioParamFromListText(text, sphere);
+    return code >= 0 ? code : current;
+}
+
+QStringList LineEditorItems(const core::RadioSetup &setup)
+{
+    QStringList items{core::RadioParamListText(core::RadioNone)};
+    for (int16_t code = 0; code <= core::RadioLastCode; ++code)
+        if (core::RadioParamOffered(code, setup))
+            items << core::RadioParamListText(code);
+    return items;
+}
+
+RadioLineLabel RelabelRadioLine(int line, radioparamrecord &record, const core::RadioSetup &setup)
+{
+    const QString prefix = line < 9 ? QString::number(line + 1) + QStringLiteral(". ") : QStringLiteral("10 ");
+    if (record.quantity != core::RadioNone && !shownQuantity(record.quantity, setup)) {
+        record.quantity = core::RadioNone;
+        core::RadioParamName(core::RadioNone, record.name);
+        core::RadioParamUnit(core::RadioNone, record.unit);
+    }
+    RadioLineLabel label;
+    if (record.quantity == core::RadioNone) {
+        label.title = prefix + QStringLiteral("None");
+        return label;
+    }
+    label.title = prefix + record.name;
+    label.details = true;
+    label.range = kit::FixedText(record.From, 1) + QStringLiteral(" to ") + kit::FixedText(record.To, 1);
+    label.unit = record.unit;
+    return label;
+}
+
+Rgb WavelengthToRGB(double w)
+{
+    const double n = std::trunc(w);
+    double r = 0, g = 0, b = 0;
+    if (n >= 380 && n <= 439) {
+        r = -(w - 440) / 60;
+        b = 1;
+    } else if (n >= 440 && n <= 489) {
+        g = (w - 440) / 50;
+        b = 1;
+    } else if (n >= 490 && n <= 509) {
+        g = 1;
+        b = -(w - 510) / 20;
+    } else if (n >= 510 && n <= 579) {
+        r = (w - 510) / 70;
+        g = 1;
+    } else if (n >= 580 && n <= 644) {
+        r = 1;
+        g = -(w - 645) / 65;
+    } else if (n >= 645 && n <= 780) {
+        r = 1;
+    }
+    double f = 0;
+    if (n >= 380 && n <= 419)
+        f = 0.3 + 0.7 * (w - 380) / 40;
+    else if (n >= 420 && n <= 700)
+        f = 1;
+    else if (n >= 701 && n <= 780)
+        f = 0.3 + 0.7 * (780 - w) / 80;
+    auto component = [f](double c) -> uint8_t {
+        if (c == 0)
+            return 0;
+        return static_cast<uint8_t>(kit::RoundClamped(255 * std::pow(c * f, 0.8), 0, 255));
+    };
+    return {component(r), component(g), component(b)};
+}
+
+IrradianceEvaluation::IrradianceEvaluation()
+    : WL(core::MaxPixels, 0.0), E(core::MaxPixels, 0.0), V(core::MaxPixels, 0.0)
+{
+}
+
+double IrradianceEvaluation::lineValue(int16_t quantity, double a, double b, double t, double areaCm2, double areaM2,
+                                       double r, double sr) const
+{
+    const double *wl = WL.data();
+    const double *e = E.data();
+    double result = 0;
+    switch (quantity) {
+    case 0: cie::Radio_GetIrradiancePerCM2(wl, e, a, b, result); break;
+    case 1: cie::Radio_GetIrradiance(wl, e, a, b, areaCm2, result); break;
+    case 2: cie::Radio_GetEnergyPerCM2(wl, e, a, b, t, result); break;
+    case 3: cie::Radio_GetReceivedEnergy(wl, e, a, b, areaCm2, t, result); break;
+    case 4: cie::Radio_GetPhotonFluxPerM2(wl, e, a, b, result); break;
+    case 5: cie::Radio_GetPhotonFlux(wl, e, a, b, areaM2, result); break;
+    case 6: cie::Radio_GetPhotonsPerM2(wl, e, a, b, t, result); break;
+    case 7: cie::Radio_GetPhotons(wl, e, a, b, areaM2, t, result); break;
+    case 8: cie::Radio_GetRadiantIntensity(wl, e, a, b, r, result); break;
+    case 9: cie::Radio_GetRadiantEnergy(wl, e, a, b, t, r, result); break;
+    case 10: cie::Radio_CalcEmittedPower(wl, e, a, b, r, sr, result); break;
+    case 11: cie::Radio_CalcEmittedEnergy(wl, e, a, b, t, r, sr, result); break;
+    case 12: cie::LED_GetEmittedPower(wl, e, a, b, areaCm2, result); break;
+    case 13: cie::LED_GetEmittedEnergy(wl, e, a, b, areaCm2, t, result); break;
+    default: break;
+    }
+    return result;
+}
+
+void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrecord, RadioLineCount> &lines)
+{
+    const core::Global &g = global;
+    const uint8_t ch = rq.ch;
+    const core::MeasConfig &m = g.MeasConfigs[ch];
+    first = std::min<int>(m.StartPixel, core::MaxPixels - 1);
+    last = std::min<int>(m.StopPixel, core::MaxPixels - 1);
+    std::fill(WL.begin(), WL.end(), 0.0);
+    std::fill(E.begin(), E.end(), 0.0);
+    std::fill(V.begin(), V.end(), 0.0);
+    values.fill(0);
+
+    const std::vector<double> &wavelengths = g.WavelengthData[ch];
+    const std::vector<double> &scope = g.ScopeData[ch];
+    const std::vector<double> &dark = g.DarkData[ch];
+    const std::vector<float> &factors = g.IntensityCalibration[ch];
+    const auto held = std::min({wavelengths.size(), scope.size(), dark.size(), factors.size()});
+    last = std::min<int>(last, static_cast<int>(held) - 1);
+    const double t = m.IntegrationTime;
+    const double ratio = g.IntCalIntegrationTime[ch] / t;
+    const double d = g.FiberDiameter[ch];
+    const double areaCm2 = std::numbers::pi * (d * 5e-5) * (d * 5e-5);
+    const double areaM2 = std::numbers::pi * (d * 5e-7) * (d * 5e-7);
+    const double r = 100 * rq.distance;
+    const double seconds = 0.001 * t;
+
+    for (int p = first; p <= last; ++p) {
+        WL[p] = wavelengths[p];
+        E[p] = core::IrradiancePoint(scope[p], factors[p], dark[p], ratio);
+    }
+
+    if (rq.graph) {
+        // The unit's factor on irradiance (codes 0..3 and 8..13) or on photon flux (4..7).
+        double factor = 0;
+        bool photons = false;
+        switch (rq.unit) {
+        case 0: factor = 1; break;
+        case 1: factor = areaCm2; break;
+        case 2: factor = seconds; break;
+        case 3: factor = areaCm2 * seconds; break;
+        case 4: factor = 1; photons = true; break;
+        case 5: factor = areaM2; photons = true; break;
+        case 6: factor = seconds; photons = true; break;
+        case 7: factor = areaM2 * seconds; photons = true; break;
+        case 8: factor = r * r; break;
+        case 9: factor = r * r * seconds; break;
+        case 10: factor = r * r * rq.steradians; break;
+        case 11: factor = r * r * seconds * rq.steradians; break;
+        case 12: factor = areaCm2; break;
+        case 13: factor = areaCm2 * seconds; break;
+        default: break;
+        }
+        if (photons)
+            for (int p = first; p <= last; ++p)
+                V[p] = core::EnergyToPhotonFlux(WL[p], E[p]) * factor;
+        else
+            for (int p = first; p <= last; ++p)
+                V[p] = E[p] * factor;
+    }
+
+    if (rq.lines && last >= first) {
+        for (int i = 0; i < RadioLineCount; ++i) {
+            const radioparamrecord &line = lines[i];
+            if (line.quantity == core::RadioNone)
+                continue;
+            const double a = std::max(line.From, WL[first]);
+            const double b = std::min(line.To, WL[last]);
+            values[i] = lineValue(line.quantity, a, b, t, areaCm2, areaM2, r, rq.steradians);
+        }
+    }
+}
+
+QString ChartWattsLabelFormat(double maximum)
+{
+    return maximum <= 0.001 || maximum >= 1000000 ? QStringLiteral("#.0 \"x10\" E+0") : QStringLiteral("#,##0.###");
+}
+
+} // namespace irradiance

@@ -1,0 +1,107 @@
+#pragma once
+// The irradiance chart without widgets: the ten radiometric lines and "radio.ini", the unit list
+// of the irradiance graph, the line titles, the display colour of a wavelength and the per-scan
+// evaluation of the chart channel (irradiance, the graph's values, the lines' integrals).
+#include "state/radioquantity.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace irradiance {
+
+constexpr int RadioLineCount = 10;
+
+// One radiometric result line.
+struct radioparamrecord {
+    int16_t quantity = core::RadioNone;
+    QString name;
+    QString unit;
+    double From = 0;  // nm
+    double To = 0;    // nm
+};
+
+// What the chart window keeps for the whole run: the lines, the graph's unit and the point
+// source's geometry.
+struct IrrChartState {
+    std::array<radioparamrecord, RadioLineCount> RadioParams{};
+    int16_t IrrChartUnit = 0;
+    double EmitDistance = 1.0;                        // m
+    double EmitSteradians = 4 * std::numbers::pi;     // sr
+};
+extern IrrChartState irrChart;
+
+// The contents of "radio.ini" besides the lines' names and units.
+struct RadioFile {
+    std::array<int16_t, RadioLineCount> quantity{};
+    std::array<double, RadioLineCount> from{}, to{};
+    double peakFrom = 0, peakTo = 0;
+    double distance = 0, steradians = 0;
+    int16_t unit = 0;
+};
+
+// A new file for a channel whose pixels span wStart..wStop nm.
+RadioFile DefaultRadioFile(double wStart, double wStop);
+// Reads the file; a value past the end reads 0; a malformed number throws platform::EInOutError.
+RadioFile ReadRadioIni(const QString &path);
+// Writes the file whole (35 lines); throws platform::EInOutError.
+void WriteRadioIni(const QString &path, const RadioFile &file);
+
+// The set-up's list of units for the irradiance graph, in order.
+QStringList ChartUnitItems(bool radioShown, const core::RadioSetup &setup);
+// The unit a list text selects: the code of the text, or current for a text that is no unit.
+int16_t ChartUnitFromText(const QString &text, bool sphere, int16_t current);
+
+// The line editor's list: "None" and the items the set-up offers.
+QStringList LineEditorItems(const core::RadioSetup &setup);
+
+// How line (0..9) shows: its title, and with details its range and unit (the value follows with
+// the next scan). A line whose quantity the set-up does not offer is reset to None first.
+struct RadioLineLabel {
+    QString title;
+    bool details = false;
+    QString range;
+    QString unit;
+};
+RadioLineLabel RelabelRadioLine(int line, radioparamrecord &record, const core::RadioSetup &setup);
+
+// Approximate display colour of a wavelength (nm).
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb &) const = default;
+};
+Rgb WavelengthToRGB(double wavelength);
+
+// The per-scan evaluation of the chart channel. Its working arrays live as long as it does and
+// are cleared for every scan: a scan allocates nothing.
+class IrradianceEvaluation {
+public:
+    IrradianceEvaluation();
+
+    struct Request {
+        uint8_t ch = 0;
+        int16_t unit = 0;         // IrrChartUnit
+        double distance = 1;      // m
+        double steradians = 1;    // sr
+        bool graph = false;       // the irradiance graph is shown: V is filled
+        bool lines = false;       // the radiometric lines are shown: their values are computed
+    };
+    void run(const Request &request, const std::array<radioparamrecord, RadioLineCount> &lines);
+
+    std::vector<double> WL, E, V;                  // by pixel, 0 outside the channel's pixels
+    std::array<double, RadioLineCount> values{};   // each line's result (0 for a None line)
+    int first = 0, last = -1;                      // the channel's pixels
+
+    // The value of one line, the library call its quantity names over [a, b].
+    double lineValue(int16_t quantity, double a, double b, double timeMs, double areaCm2, double areaM2,
+                     double distanceCm, double steradians) const;
+};
+
+// The unit's label format for a graph whose maximum is M: exponent labels at or below 0.001 and
+// from 1000000.
+QString ChartWattsLabelFormat(double maximum);
+
+} // namespace irradiance

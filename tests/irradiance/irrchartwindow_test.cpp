@@ -1,0 +1,548 @@
+#include "intcal_fixture.h"
+
+#include "core/acquisition/startstop.h"
+#include "core/device/detectorlimits.h"
+#include "irradiance/TIrrChartInfoF.h"
+#include "irradiance/TirrchartF.h"
+#include "irradiance/TirrradioSetF.h"
+#include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/hooks.h"
+#include "state/windowmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace irrchartwindow_test {
+
+using core::global;
+using core::MainUi;
+using irradiance::irrChart;
+namespace virt = platform::virt;
+
+QString missingDark()
+{
+    return QStringLiteral("Dark data has not been saved for ") + global.ChannelNames[0] +
+           QStringLiteral(". Block the light input, then Save Dark by clicking the black button");
+}
+
+class IrrChart : public irradiancetest::IntCalFixture {
+protected:
+    void SetUp() override
+    {
+        IntCalFixture::SetUp();
+        irrChart = irradiance::IrrChartState{};
+    }
+    void TearDown() override
+    {
+        chart.hide();
+        IntCalFixture::TearDown();
+    }
+
+    // Instrument "VA" (and "VB" when two) with a calibration of 20 ms, 3900 µm and factor 4,
+    // found and taken; the chart page on channel Master with the received radiometry and both
+    // graphs.
+    void startCalibrated(bool two = false)
+    {
+        std::vector<virt::InstrumentDeclaration> list{instrument("VA")};
+        if (two)
+            list.push_back(instrument("VB"));
+        startWith(list, [] { storeCalibration("VA", 20.0f, 3900, 4.0f); });
+        entry.PrepareIrradianceSettings();
+        settings.cbIrrchartChannel->clear();
+        settings.cbIrrchartChannel->addItem(global.ChannelNames[0]);
+        for (QCheckBox *box : {settings.chkRadio, settings.chkRadioReceived, settings.chkDisplayIntensity,
+                               settings.chkDisplayCounts, settings.chkDisplayChrom})
+            box->setChecked(true);
+        for (QCheckBox *box : {settings.chkRadioEmitted, settings.chkColor, settings.chkPhoto, settings.chkPeak})
+            box->setChecked(false);
+        settings.rgDetectorType->setItemIndex(0);
+        settings.chkRadioClick();
+    }
+    void start(bool expectDarkMessage = true)
+    {
+        if (expectDarkMessage)
+            dialogs.answer(missingDark());
+        MainUi().setVisible(ui::Form1, false);
+        chart.StartIrradianceChart();
+    }
+    double waveAt(int p) const { return global.WavelengthData[0][p]; }
+
+    irradiance::TirrchartF chart;
+    irradiance::TirrradioSetF radioSet;
+    irradiance::TIrrChartInfoF info;
+};
+
+TEST_F(IrrChart, StartFromStoppedAndRunningExitRestartsUnderTheMainWindow)
+{
+    startCalibrated();
+    ASSERT_FALSE(global.Measuring);
+    start();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(chart.isVisible());
+    EXPECT_TRUE(global.IrrChartVisible);
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+    EXPECT_EQ(chart.ChartWatts->geometry().size(), QSize(313, 209));
+    EXPECT_EQ(chart.ChartWatts->x(), chart.ChartCounts->x());
+    EXPECT_EQ(chart.btnSize->y(), 186);
+    EXPECT_EQ(chart.btnSize->text(), "Expand Size");
+    EXPECT_EQ(chart.edtInttime->text(), kit::FixedText(global.MeasConfigs[0].IntegrationTime, 2));
+    EXPECT_EQ(chart.edtAverage->text(), QString::number(global.MeasConfigs[0].NrOfAverages));
+    EXPECT_EQ(chart.ChartWatts->bottomAxis().minimum(), waveAt(global.MeasConfigs[0].StartPixel));
+    EXPECT_EQ(chart.ChartWatts->bottomAxis().maximum(), waveAt(global.MeasConfigs[0].StopPixel));
+    EXPECT_EQ(chart.ChartCounts->leftAxis().maximum(), global.HighResAdc ? 70000 : 17000);
+    EXPECT_EQ(chart.lblRadioA[0]->text(), "1. None");
+    EXPECT_EQ(chart.lblRadioA[9]->text(), "10 None");
+    EXPECT_EQ(chart.ChartComboBox->currentText(), core::RadioParamListText(0));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("radio.ini"))));
+
+    // Expanded and back.
+    chart.btnSizeClick();
+    EXPECT_EQ(chart.ChartWatts->geometry(), QRect(2, 0, 743, 423));
+    EXPECT_TRUE(chart.ChartCounts->isHidden());
+    EXPECT_EQ(chart.btnSize->text(), "Small Size");
+    EXPECT_EQ(chart.btnSize->y(), 400);
+    chart.btnSizeClick();
+    EXPECT_FALSE(chart.ChartCounts->isHidden());
+    EXPECT_EQ(chart.ChartWatts->width(), 313);
+
+    // Pause and start again.
+    chart.StartPauseButtonClick();
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Start");
+    chart.StartPauseButtonClick();
+    EXPECT_TRUE(global.Measuring);
+
+    // Save Dark takes the scan as the channel's dark.
+    pass(100);
+    dialogs.answer(QStringLiteral("Dark data has been saved"));
+    chart.SpeedButton1Click();
+    EXPECT_TRUE(global.DarkSaved[0]);
+
+    virt::ClearCallLog();
+    chart.ExbtnClick();
+    EXPECT_FALSE(chart.isVisible());
+    EXPECT_FALSE(global.IrrChartVisible);
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+    EXPECT_TRUE(global.Measuring) << "stopped and started again";
+    EXPECT_FALSE(calls(QStringLiteral("QVX_StopMeasure")).isEmpty());
+
+    // Started again with the measurement running and the dark saved: no box, still measuring.
+    start(false);
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+    chart.ExbtnClick();
+}
+
+TEST_F(IrrChart, ARefusedStartShowsTheMainWindowAgain)
+{
+    startCalibrated();
+    settings.cbIrrchartChannel->clear();
+    dialogs.answer(QStringLiteral("needs a channel with an intensity calibration"));
+    MainUi().setVisible(ui::Form1, false);
+    chart.StartIrradianceChart();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FALSE(chart.isVisible());
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+
+    // A malformed "radio.ini": the error, the main window back, the file as it was.
+    settings.cbIrrchartChannel->addItem(global.ChannelNames[0]);
+    write(dir.file(QStringLiteral("radio.ini")), "-1\r\n4x0\r\n");
+    dialogs.answer(QStringLiteral("radio.ini"));
+    MainUi().setVisible(ui::Form1, false);
+    chart.StartIrradianceChart();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FALSE(chart.isVisible());
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), QByteArray("-1\r\n4x0\r\n"));
+}
+
+TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)
+{
+    startCalibrated();
+    start();
+    const QByteArray before = bytes(dir.file(QStringLiteral("radio.ini")));
+    // A peak edit that does not convert: nothing is written.
+    chart.edtFromPeak->setText(QStringLiteral("abc"));
+    dialogs.answer(QStringLiteral("abc"));
+    chart.ExbtnClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), before);
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+    EXPECT_TRUE(global.Measuring);
+
+    // The disk refusing the write.
+    start();
+    chart.edtFromPeak->setText(QStringLiteral("100"));  // limited to the channel's range when saved
+    kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.endsWith("radio.ini") ? 0 : -1; });
+    dialogs.answer(QStringLiteral("radio.ini"));
+    chart.ExbtnClick();
+    kit::SetWriteFaultHook({});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), before);
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+
+    start();
+    chart.edtFromPeak->setText(QStringLiteral("100"));
+    chart.ExbtnClick();
+    const irradiance::RadioFile saved = irradiance::ReadRadioIni(dir.file(QStringLiteral("radio.ini")));
+    EXPECT_EQ(saved.peakFrom, waveAt(global.MeasConfigs[0].StartPixel));
+}
+
+TEST_F(IrrChart, VisibilityAndTheUnitListFollowTheSettings)
+{
+    startCalibrated();
+    struct Case {
+        bool radio, received, emitted;
+        int detector, orbicel;
+        int16_t unit;
+        QStringList items;
+        int16_t unitAfter;
+    };
+    const QString power = core::RadioParamListText(10);
+    const QString energy = core::RadioParamListText(11);
+    const Case cases[] = {
+        {true, false, true, 0, 0, 12, {core::RadioParamListText(8), core::RadioParamListText(9), power, energy}, 10},
+        {true, false, true, 0, 0, 13, {core::RadioParamListText(8), core::RadioParamListText(9), power, energy}, 11},
+        {true, true, false, 1, 0, 10, {power, energy}, 12},
+        {true, true, false, 1, 0, 13, {power, energy}, 13},
+        {false, true, true, 0, 0, 5, {core::RadioParamListText(0)}, 0},
+        {false, false, false, 0, 0, 7, {}, 7},
+    };
+    for (const Case &c : cases) {
+        settings.chkRadio->setChecked(c.radio);
+        settings.chkRadioClick();
+        settings.chkRadioReceived->setChecked(c.received);
+        settings.chkRadioEmitted->setChecked(c.emitted);
+        settings.rgDetectorType->setItemIndex(c.detector);
+        settings.rgOrbicel->setItemIndex(c.orbicel);
+        settings.rgDetectorTypeClick();
+        irradiance::RadioFile file = irradiance::DefaultRadioFile(300, 900);
+        file.unit = c.unit;
+        irradiance::WriteRadioIni(dir.file(QStringLiteral("radio.ini")), file);
+        chart.SetupIrradianceChart();
+        QStringList items;
+        for (int i = 0; i < chart.ChartComboBox->count(); ++i)
+            items << chart.ChartComboBox->itemText(i);
+        EXPECT_EQ(items, c.items) << c.unit;
+        EXPECT_EQ(irrChart.IrrChartUnit, c.unitAfter) << c.unit;
+        EXPECT_EQ(chart.gbradio->isHidden(), !c.radio);
+        // The experiment set-up only for a point source's emitted values, never inside the sphere.
+        EXPECT_EQ(chart.grbEmitted->isHidden(), !(c.radio && c.emitted && c.detector == 0)) << c.unit;
+    }
+}
+
+TEST_F(IrrChart, GroupsAndLabelsFollowTheirBoxes)
+{
+    startCalibrated();
+    settings.chkColor->setChecked(true);
+    settings.chkColorClick();
+    settings.chkColorTemp->setChecked(false);
+    settings.chkDW->setChecked(true);
+    settings.chkPeak->setChecked(true);
+    settings.chkPeakClick();
+    settings.chkFWHM->setChecked(true);
+    settings.chkPeaknm->setChecked(false);
+    settings.chkPhoto->setChecked(true);
+    settings.chkPhotoClick();
+    settings.chkLux->setChecked(true);
+    settings.chkLumen3->setChecked(true);
+    chart.SetupIrradianceChart();
+    EXPECT_FALSE(chart.gbcolor->isHidden());
+    EXPECT_TRUE(chart.lblCT->isHidden());
+    EXPECT_TRUE(chart.lblK->isHidden());
+    EXPECT_FALSE(chart.lblDW->isHidden());
+    EXPECT_FALSE(chart.Label16->isHidden());
+    EXPECT_FALSE(chart.lblFWHMValue->isHidden());
+    EXPECT_TRUE(chart.Label23->isHidden());
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* unit \u00B5Watt/cm\u00B2"));
+    EXPECT_FALSE(chart.lblPhotoLux1->isHidden());
+    EXPECT_TRUE(chart.lblPhotoLumene1->isHidden());
+
+    // Inside the sphere: the emitted flux by chkLumen3, the received values hidden.
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(0);
+    settings.rgDetectorTypeClick();
+    chart.SetupIrradianceChart();
+    EXPECT_FALSE(chart.lblPhotoLumene1->isHidden());
+    EXPECT_TRUE(chart.lblPhotoLux1->isHidden());
+    EXPECT_TRUE(chart.lblPhotoCandela2->isHidden());
+    EXPECT_TRUE(chart.grbEmitted->isHidden());
+}
+
+TEST_F(IrrChart, TheDiagramForBothObservers)
+{
+    startCalibrated();
+    struct Case {
+        int observer;
+        int points;
+        const char *title;
+    } cases[] = {
+        {0, 321, "CIE 1931 (2 degrees standard observer) Chromaticity Diagram"},
+        {1, 323, "CIE 1964 (10 degrees standard observer) Chromaticity Diagram"},
+    };
+    for (const Case &c : cases) {
+        settings.rgobserver->setItemIndex(c.observer);
+        chart.SetupIrradianceChart();
+        const platform::ChartSeries &locus = *chart.Series1;
+        ASSERT_EQ(locus.count(), c.points);
+        EXPECT_EQ(chart.Chart1->title(), QLatin1String(c.title));
+        // 380 nm and the closing point, both (97, 0, 97), and 550 nm's green.
+        int purple = 0, green = 0;
+        for (int i = 0; i < locus.count(); ++i) {
+            purple += locus.pointColor(i) == QColor(97, 0, 97);
+            green += locus.pointColor(i) == QColor(163, 255, 0);
+        }
+        EXPECT_EQ(purple, 2);
+        EXPECT_EQ(green, 1);
+        int at380 = 0;
+        for (int i = 0; i < locus.count(); ++i)
+            at380 += std::abs(locus.x(i) - (c.observer == 0 ? 0.174112 : 0.181333)) < 1e-6;
+        EXPECT_EQ(at380, 2) << "380 nm and the closing point";
+        EXPECT_EQ(chart.Series2->count(), 1);
+        EXPECT_DOUBLE_EQ(chart.Series2->x(0), 1.0 / 3);
+    }
+}
+
+TEST_F(IrrChart, IntegrationTimeAndAveragesEdits)
+{
+    startCalibrated();
+    start();
+    const auto ch = static_cast<uint8_t>(0);
+    chart.edtInttime->setText(QStringLiteral(" 1e9 "));
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, core::MaxIntegrationTime(ch));
+    EXPECT_EQ(chart.edtInttime->text(), " 1e9 ");
+    chart.edtInttime->setText(QStringLiteral("0,5"));
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, std::max(0.5f, core::MinIntegrationTime(ch)));
+    chart.edtInttime->setText(QStringLiteral("12.5"));
+    dialogs.clear();
+    chart.edtInttime->setText(QStringLiteral("abc"));
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 12.5f);
+    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value.")) << dialogs.shown().join('|').toStdString();
+
+    dialogs.clear();
+    chart.edtAverage->setText(QStringLiteral("0"));
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 1u);
+    chart.edtAverage->setText(QStringLiteral(" 7 "));
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 7u);
+    chart.edtAverage->setText(QStringLiteral("abc"));
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 7u);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // The reminder when a typed change is left; none when the time stays.
+    chart.edtInttimeEnter();
+    chart.edtInttime->selectAll();
+    QTest::keyClicks(chart.edtInttime, QStringLiteral("30"));
+    dialogs.answer(QStringLiteral("Do not forget to Save Dark"));
+    chart.edtInttimeExit();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    chart.edtInttimeEnter();
+    chart.edtInttime->selectAll();
+    QTest::keyClicks(chart.edtInttime, QStringLiteral("30"));
+    dialogs.clear();
+    chart.edtInttimeExit();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // The automatic integration time writes the window model's elements.
+    MainUi().setText(ui::irrchartF_edtInttime, QStringLiteral("42.00"));
+    EXPECT_EQ(chart.edtInttime->text(), "42.00");
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 42.0f);
+}
+
+TEST_F(IrrChart, AutoConfigureStartsAndAsksBeforeAborting)
+{
+    startCalibrated();
+    start();
+    global.NormalProcessing[0] = true;
+    global.AutoConfigScans[0] = 9;
+    chart.btnACcal->click();
+    EXPECT_FALSE(global.NormalProcessing[0]);
+    EXPECT_FALSE(global.AutoConfigDone);
+    EXPECT_EQ(global.AutoConfigScans[0], 0u);
+    EXPECT_TRUE(chart.btnACcal->isChecked());
+
+    dialogs.answer(QStringLiteral("Abort Autoconfigure Integrationtime Routine? "), platform::mrNo);
+    chart.btnACcal->click();
+    EXPECT_FALSE(global.NormalProcessing[0]);
+    EXPECT_TRUE(chart.btnACcal->isChecked());
+
+    dialogs.answer(QStringLiteral("Abort Autoconfigure Integrationtime Routine? "), platform::mrYes);
+    chart.btnACcal->click();
+    EXPECT_TRUE(global.NormalProcessing[0]);
+    EXPECT_TRUE(global.AutoConfigDone);
+    EXPECT_FALSE(chart.btnACcal->isChecked());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // The end of the routine releases it through the window model.
+    chart.btnACcal->click();
+    MainUi().setChecked(ui::irrchartF_btnACcal, false);
+    EXPECT_FALSE(chart.btnACcal->isChecked());
+}
+
+TEST_F(IrrChart, TheLineEditorStoresIntoTheLineNamedAtOk)
+{
+    startCalibrated();
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(0);
+    settings.rgDetectorTypeClick();
+    start();
+    radioSet.edtLineNr->setValue(2);
+    QStringList offered;
+    dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
+        for (int i = 0; i < radioSet.ComboBox1->count(); ++i)
+            offered << radioSet.ComboBox1->itemText(i);
+        EXPECT_EQ(radioSet.ComboBox1->currentText(), core::RadioParamListText(-1));
+        EXPECT_EQ(radioSet.edtFromnm->text(), kit::FixedText(waveAt(global.MeasConfigs[0].StartPixel), 1));
+        radioSet.ComboBox1->setEditText(core::RadioParamListText(10));
+        radioSet.edtFromnm->setText(QStringLiteral("450"));
+        radioSet.edtTonm->setText(QStringLiteral("650,5"));
+        radioSet.edtLineNr->setValue(4);
+    });
+    chart.btnEditClick();
+    EXPECT_EQ(offered, (QStringList{core::RadioParamListText(-1), core::RadioParamListText(12),
+                                    core::RadioParamListText(13)}));
+    const irradiance::radioparamrecord &line = irrChart.RadioParams[3];
+    EXPECT_EQ(line.quantity, 12);
+    EXPECT_EQ(line.name, "Power (e)");
+    EXPECT_EQ(line.unit, QStringLiteral("[\u00B5Watt]"));
+    EXPECT_EQ(line.From, 450);
+    EXPECT_EQ(line.To, 650.5);
+    EXPECT_EQ(irrChart.RadioParams[1].quantity, -1);
+    EXPECT_EQ(chart.lblRadioA[3]->text(), "4. Power (e)");
+    EXPECT_EQ(chart.lblRadioB[3]->text(), "450.0 to 650.5");
+
+    // A double-click on line 7's title opens it on line 7; a text that is no item stores nothing.
+    dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
+        EXPECT_EQ(radioSet.edtLineNr->value(), 7);
+        radioSet.ComboBox1->setEditText(QStringLiteral("Power"));
+    });
+    chart.lblRadioDblClick(7);
+    EXPECT_EQ(irrChart.RadioParams[6].quantity, -1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // Hidden, the lines go to "radio.ini".
+    chart.ExbtnClick();
+    EXPECT_EQ(irradiance::ReadRadioIni(dir.file(QStringLiteral("radio.ini"))).quantity[3], 12);
+}
+
+// Per scan on the virtual instrument: E = (counts - dark) x k x 20 ms / t / 4 at every pixel.
+TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
+{
+    startCalibrated(true);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    settings.chkRadioEmitted->setChecked(true);
+    start();
+    irrChart.RadioParams[0] = {0, QStringLiteral("Irradiance"), QStringLiteral("[\u00B5Watt/cm\u00B2]"), 0, 5000};
+    irrChart.RadioParams[1] = {8, QStringLiteral("R.Intensity"), QStringLiteral("[\u00B5Watt/sr]"), 600, 500};
+    chart.UpdateRadioLabels();
+    chart.edtEmitdistance->setText(QStringLiteral("2"));
+    std::vector<int> taken;
+    core::hooks.ProcessIrradianceChartScan = [&](uint8_t ch) {
+        taken.push_back(ch);
+        chart.ProcessIrradianceChartScan(ch);
+    };
+    const int32_t before = global.ScanCounter[1];
+    pass(300);
+    // Only the chart channel's scans come to the chart; the other channel's take the main path.
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), static_cast<std::ptrdiff_t>(taken.size()));
+    EXPECT_GT(global.ScanCounter[1], before) << "the other channel measured meanwhile";
+
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    const int first = m.StartPixel, last = m.StopPixel;
+    const double k = global.HighResAdc ? 0.25 : 1;
+    const double ratio = 20.0 / m.IntegrationTime;
+    const platform::ChartSeries &watts = *chart.Series4;
+    ASSERT_EQ(watts.count(), last - first + 1);
+    for (int p : {first, (first + last) / 2, last}) {
+        const double e = (global.ScopeData[0][p] - global.DarkData[0][p]) * k * ratio / 4;
+        EXPECT_NEAR(watts.y(p - first), e, std::abs(e) * 1e-9 + 1e-12) << p;
+        EXPECT_EQ(watts.x(p - first), waveAt(p));
+        EXPECT_EQ(chart.Series5->y(p - first), global.ScopeData[0][p]);
+    }
+    EXPECT_EQ(chart.lblSaturated->isHidden(), !global.ChannelSaturated[0]);
+    EXPECT_TRUE(chart.lblRadioC[0]->text().startsWith(QStringLiteral("=  ")));
+    EXPECT_EQ(chart.lblRadioC[0]->text(), QStringLiteral("=  ") + kit::FormatValue(chart.evaluation().values[0]));
+    EXPECT_GT(chart.evaluation().values[0], 0);
+    EXPECT_EQ(chart.lblRadioC[1]->text(), QStringLiteral("=  0")) << "a reversed range";
+
+    // The saturation label follows the channel's flag; the hidden graph stays empty.
+    global.ChannelSaturated[0] = true;
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_FALSE(chart.lblSaturated->isHidden());
+    chart.ChartWatts->hide();
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(chart.Series4->count(), 0);
+    EXPECT_FALSE(chart.lblRadioC[0]->text().isEmpty());
+    chart.ChartWatts->show();
+
+    // The exponent labels for a tiny maximum.
+    for (int p = first; p <= last; ++p)
+        global.ScopeData[0][p] = global.DarkData[0][p] + 0.0001;
+    chart.ProcessIrradianceChartScan(0);
+    chart.ChartWatts->leftAxis().setAutomatic(true);
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(chart.ChartWatts->leftAxis().labelFormat(), QStringLiteral("#.0 \"x10\" E+0"));
+}
+
+TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
+{
+    startCalibrated();
+    settings.chkRadioReceived->setChecked(false);
+    settings.chkRadioEmitted->setChecked(true);
+    start();
+    irrChart.IrrChartUnit = 8;
+    irrChart.RadioParams[0] = {9, QStringLiteral("R.Energy"), {}, 0, 5000};
+    chart.edtEmitdistance->setText(QStringLiteral("2"));
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(irrChart.EmitDistance, 2);
+    dialogs.clear();
+    chart.edtEmitdistance->setText(QStringLiteral("x"));
+    for (int scan = 0; scan < 3; ++scan)
+        chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("x is not a valid value.")});
+    EXPECT_EQ(irrChart.EmitDistance, 2);
+    chart.edtEmitdistance->setText(QStringLiteral("y"));
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+TEST_F(IrrChart, InfoDescribesTheCalibration)
+{
+    startCalibrated();
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(1);
+    settings.rgDetectorTypeClick();
+    global.IrrResultsFile = dir.file(QStringLiteral("data/results.txt"));
+    chart.btnInfoClick();
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_EQ(info.lblSerialAndChannel->text(), QStringLiteral("Spectrometer: ") + global.SerialText + "  Channel: " + global.ChannelNames[0]);
+    EXPECT_EQ(info.lblDetectorType->text(), "DetectorType: Orbicel, source outside sphere");
+    EXPECT_EQ(info.lblDiameter->text(), "Diameter sampleport Orbicel: 3900 micron");
+    EXPECT_EQ(info.lblLampFile->text(), "Integrationtime during calibration: 20.00 ms");
+    EXPECT_EQ(info.lblSaveFile->text(), "Output parameters are saved to: results.txt");
+    info.BitBtn1Click();
+    EXPECT_FALSE(info.isVisible());
+
+    // Without a chart channel nothing is indexed: a message instead.
+    settings.cbIrrchartChannel->clear();
+    dialogs.answer(QStringLiteral("no irradiance chart channel"));
+    chart.btnInfoClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+} // namespace irrchartwindow_test
