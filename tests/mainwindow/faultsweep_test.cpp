@@ -22,6 +22,7 @@
 #include "history/historydefinitions.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
+#include "irradiance/autoadjust.h"
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
 #include "irradiance/irrchartsettings.h"
@@ -541,6 +542,21 @@ void Session::play()
                 step([form] { form->close(); });
             }
         }
+        // The automatic integration time switched on, a dark calibration with a long phase of
+        // 5 ms stored (Yes), the page saved ("irraai.ini").
+        if (irradiance::TirrSettingsForm *irr = irradiance::irrSettingsForm) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(3);
+            irr->edtAAIMaxInttime->setText(QStringLiteral("5"));
+            step([irr] { irr->edtAAIChange(irr->edtAAIMaxInttime); });
+            step([irr] { irr->btnMeasureAAIShortClick(); });
+            for (int i = 0; i < 300 && core::global.AutoAdjustDarkRunning && pass(50); ++i) {
+            }
+            irr->chkAAIApplyAutoAdjust->setChecked(true);
+            step([irr] { irr->SaveAutoAdjustSettings(); });
+            irr->chkAAIApplyAutoAdjust->setChecked(false);
+            step([irr] { irr->SaveAutoAdjustSettings(); });
+        }
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -643,6 +659,8 @@ void Session::check(Outcome &out) const
                 irradiance::ReadIrrChartSettings(path, {});
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
+            } else if (name == "irraai.ini") {
+                irradiance::ReadAutoAdjustFile(path);
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
@@ -862,8 +880,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the dark calibration's three (no
+    // light, the question to store, the report of the store).
+    EXPECT_LE(clean.shown.size(), 49) << clean.shown.join('\n').toStdString();
+    EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("irraai.ini")), 3)
+        << "the irradiance settings' OK and the auto-adjust page's two saves";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
