@@ -466,7 +466,7 @@ void TirrSettingsForm::ProcessDarkCalibrationData(int ch)
         d.LongPhase[c] = true;
         lbl_Status1->setVisible(false);
         lbl_Status2->setVisible(false);
-        lbl_Status3->setText(QStringLiteral("Scanning at ") + QString::number(static_cast<double>(longTime)) +
+        lbl_Status3->setText(QStringLiteral("Scanning at ") + QString::number(static_cast<double>(longTime), 'g', 7) +
                              QStringLiteral("ms integrationtime"));
         lbl_Status3->setVisible(true);
         if (d.LongDarkScans[c] == 0)
