@@ -6,7 +6,8 @@
 //
 // The whole handler is the scan-ready message of a virtual instrument taken by the program's own
 // handler: reception, corrections (smoothing of half width 5, saved dark), absorbance, the chart
-// series refill and the re-arm of the device. A merged cycle: two channels of 3648 pixels whose
+// series refill and the re-arm of the device; again in irradiance mode with the automatic
+// integration time and the interpolated dark. A merged cycle: two channels of 3648 pixels whose
 // ranges cross, their scope values, the group check and the join.
 #include "benchapplication.h"
 #include "core/acquisition/corrections.h"
@@ -180,7 +181,9 @@ BENCHMARK(BM_ModeSpectrum)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::k
 // The program's scan handler on one TCD1304 virtual instrument, as the main window takes the
 // scan-ready message: absorbance with smoothing 5 and the saved dark subtracted, the main chart's
 // series refilled. The device's next scan, armed at the end, is taken back outside the timing.
-void BM_WholeScanHandler(benchmark::State &state)
+// autoAdjust: irradiance instead, with the integration time adjusted and the dark interpolated
+// from the two darks stored in the device.
+void RunWholeScanHandler(benchmark::State &state, bool autoAdjust)
 {
     bench::EnsureApplication();
     testsupport::TempWorkDir dir;
@@ -218,6 +221,24 @@ void BM_WholeScanHandler(benchmark::State &state)
     global.DarkSaved[0] = true;
     global.ReferenceSaved[0] = true;
     core::MainUi().setChecked(ui::SubtractSavedDark1, true);
+    if (autoAdjust) {
+        global.MeasMode = core::ModeIrradiance;
+        core::MainUi().setVisible(ui::Form1, true);
+        global.IntensityCalibrated[0] = true;
+        global.IntCalIntegrationTime[0] = 10;
+        core::DeviceConfig &c = global.DeviceConfigs[0];
+        for (int p = 0; p < kPixels; ++p) {
+            global.IntensityCalibration[0][p] = 40.0f + float(p % 100) / 10;
+            c.ReflCalFactors[p] = 470;
+            c.SpectrumCorrection[p] = 520;
+        }
+        c.ReflCalFactors[4000] = 0.01f;
+        c.ReflCalFactors[4001] = 500;
+        global.AAIApplyAutoAdjust = true;
+        global.AutoAdjustDarkValid = true;
+        global.AAIMinLimit = 5;
+        global.AAIMaxLimit = 95;
+    }
     core::StartStopbuttonClick(false);  // measuring: the handler takes scans
 
     // One scan the device has finished, read anew by every call.
@@ -259,13 +280,25 @@ void BM_WholeScanHandler(benchmark::State &state)
     takeBack();
     state.counters["allocs_per_scan"] = scans > framedScans ? double(allocations) / double(scans - framedScans) : 0;
     state.counters["allocs_per_frame"] = framedScans ? double(frameAllocations) / double(framedScans) : 0;
-    state.SetLabel("reception to refill, absorbance, smoothing 5, dark");
+    state.SetLabel(autoAdjust ? "reception to refill, irradiance, auto-adjusted time, interpolated dark"
+                              : "reception to refill, absorbance, smoothing 5, dark");
     core::StartStopbuttonClick(false);
     mainwindow::SetMainChart(nullptr);
     core::SetMainWindowHandle(nullptr);
     virt::Reset();
 }
+
+void BM_WholeScanHandler(benchmark::State &state)
+{
+    RunWholeScanHandler(state, false);
+}
 BENCHMARK(BM_WholeScanHandler)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeScanHandlerAutoAdjust(benchmark::State &state)
+{
+    RunWholeScanHandler(state, true);
+}
+BENCHMARK(BM_WholeScanHandlerAutoAdjust)->Unit(benchmark::kMicrosecond);
 
 // A LIBS shot on one channel of 3648 pixels, smoothing 5 and the saved dark: averaged into a
 // measurement of 10 shots (the tenth divides), graph output off: nothing refilled.

@@ -94,7 +94,7 @@ SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<doubl
             std::fabs(oldDarkTemperature) > 0.01f && g.TemperatureCorrected[ch] &&
             core::MainUi().visible(ui::EnableTemperatureCorrection1) &&
             core::MainUi().checked(ui::EnableTemperatureCorrection1) &&
-            !(core::MainUi().checked(ui::chkAAIApplyAutoAdjust) && g.AutoAdjustDarkValid) &&
+            !(g.AAIApplyAutoAdjust && g.AutoAdjustDarkValid) &&
             g.DeviceConfigs[ch].DetectorType == 4;
         const float factor = undoCorrection ? g.BoardTemperature[ch] / oldDarkTemperature : 1.0f;
         for (int p = start; p <= stop; ++p) {

@@ -337,7 +337,7 @@ void StartHistoryMeasurement(bool &ok)
             return;
         warnAutoAdjust = warnAutoAdjust || followsIrradianceTime(h);
     }
-    if (warnAutoAdjust && core::MainUi().checked(ui::chkAAIApplyAutoAdjust))
+    if (warnAutoAdjust && g.AAIApplyAutoAdjust)
         platform::ShowMessage(kAutoAdjustWarning);
 
     inheritScriptChannels();

@@ -138,6 +138,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     TabAutoAdjust = pages[3];
 
     makeCalibrationPage();
+    makeAutoAdjustPage();
 
     irrTimeNoDisplay = checkBox(QStringLiteral("irrTimeNoDisplay"),
                                 QStringLiteral("Display No Graphics To Speed Up Data Processing"), TabIrrTimeSeries);
@@ -403,6 +404,8 @@ void TirrSettingsForm::PageControl1Change()
     } else if (page == TabIrrTimeSeries) {
         btnSaveIrrTimeSettings->setVisible(true);
         btnLoadIrrTimeSettings->setVisible(true);
+    } else if (page == TabAutoAdjust) {
+        autoAdjustPageChange();
     }
 }
 

@@ -4,11 +4,13 @@
 // the first calibration of a run is loaded or made, only the calibration page can be chosen, by
 // mouse or keyboard, and the other captions are grey. The irradiance chart page's controls are
 // read live by the chart and its evaluation; "irrchart.ini" keeps them.
+#include "irradiance/autoadjust.h"
 #include "mainwindow/applicationentries.h"
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -198,6 +200,44 @@ public:
     // The form closes: the calibration and the auto-adjust dark stop measuring.
     void FormClose();
 
+    // --- the automatic integration time page (irrautoadjustpage.cpp) ---
+    QCheckBox *chkAAIApplyAutoAdjust;  // sets AAIApplyAutoAdjust
+    QLineEdit *edtAAIMaxLimit;         // each edit's last valid number is in the shared state
+    QLineEdit *edtAAIMinLimit;
+    QLineEdit *edtAAIMaxInttime;
+    QCheckBox *chkAAIRecalcAvg;
+    QLineEdit *edtAAIScanDuration;
+    QPushButton *btnMeasureAAIShort;   // "Start Dark Calibration" / "Abort Dark Calibration"
+    QLabel *lbl_Status1;
+    QLabel *lbl_Status2;
+    QLabel *lbl_Status3;
+    QLabel *lbl_Status4;
+    QComboBox *ComboBox3;              // channel whose stored darks are shown
+    QCheckBox *chkDisplayDark;
+    platform::Chart *AAIChart;
+    std::array<platform::ChartSeries *, 8> AAIChannelSeries{};  // Series4, Series6 .. Series12
+    platform::ChartSeries *Series13;   // stored dark at the short time
+    platform::ChartSeries *Series14;   // stored dark at the long time
+
+    // "irraai.ini" into the page (made with its defaults when missing), then the dark check;
+    // showWarning: a missing pair of darks is told. A file that cannot be read is reported and
+    // changes nothing.
+    void LoadAutoAdjustSettings(bool showWarning);
+    // The page into "irraai.ini" (a failed write is reported, the previous file stays whole),
+    // and the dark check while the adjustment is applied.
+    void SaveAutoAdjustSettings();
+    void chkAAIApplyAutoAdjustClick();
+    void chkAAIRecalcAvgClick();
+    // An edit's text into its number in the shared state; a text that is no number is told once
+    // and the last valid number stays.
+    void edtAAIChange(QLineEdit *edit);
+    void btnMeasureAAIShortClick();
+    // One scan of the channel while the dark calibration measures.
+    void ProcessDarkCalibrationData(int ch);
+    void ComboBox3Change();
+    void chkDisplayDarkClick();
+    const DarkCalibration &darkCalibration() const { return m_darkCal; }
+
     void PageControl1Changing(int current, int target, bool &allowChange);
     void PageControl1Change();
     void okBtnClick();
@@ -212,6 +252,13 @@ public:
     void ChangeOutputBtnClick();
 
 private:
+    void makeAutoAdjustPage();
+    void autoAdjustPageChange();
+    void showAutoAdjustValues(const AutoAdjustValues &values);
+    bool takeAutoAdjustEdit(QLineEdit *edit);
+    void reportMissingDarks(const QString &missing, bool onSave);
+    void drawStoredDarks(int ch);
+    void rescaleDarkAxis();
     QWidget *makeChartPage();
     void makeCalibrationPage();
     void applyCalibrationLabel(int ch);
@@ -235,6 +282,10 @@ private:
     std::array<CalibrationLabel, 8> m_calibrationLabels{};
     bool m_fillingEdits = false;
     std::vector<double> m_countsX, m_countsY;
+
+    DarkCalibration m_darkCal;
+    // Per auto-adjust edit, the text that was last told as no number.
+    std::array<std::optional<QString>, 4> m_refusedAAIText;
 };
 
 extern TirrSettingsForm *irrSettingsForm;

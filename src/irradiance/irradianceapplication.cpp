@@ -42,6 +42,14 @@ core::HookRegistration InstallIrradianceHooks()
         if (irrSettingsForm)
             irrSettingsForm->CalibrationLoadedFromEEprom(channel);
     });
+    r.install(&core::Hooks::LoadAutoAdjustSettings, [](bool warn) {
+        if (irrSettingsForm)
+            irrSettingsForm->LoadAutoAdjustSettings(warn);
+    });
+    r.install(&core::Hooks::ProcessDarkCalibrationData, [](uint8_t channel) {
+        if (irrSettingsForm)
+            irrSettingsForm->ProcessDarkCalibrationData(channel);
+    });
     return r;
 }
 
@@ -73,6 +81,12 @@ void IrradianceApplicationEntry::HideTimeSettingsButtons()
 mainwindow::FormOutcome IrradianceApplicationEntry::RunSettings()
 {
     return irrSettingsForm ? irrSettingsForm->RunSettings() : mainwindow::FormOutcome{};
+}
+
+void IrradianceApplicationEntry::SaveAutoAdjustSettings()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->SaveAutoAdjustSettings();
 }
 
 void IrradianceApplicationEntry::SaveIrrChartSettings()
@@ -142,7 +156,11 @@ core::HookRegistration startIrradiance()
     static IrradianceApplicationEntry entry;
     if (mainwindow::Form1)
         mainwindow::Form1->entries().irradiance = &entry;
-    return InstallIrradianceHooks();
+    core::HookRegistration hooks = InstallIrradianceHooks();
+    // The device detection's call of the hook came before it was installed.
+    if (irrSettingsForm)
+        irrSettingsForm->LoadAutoAdjustSettings(false);
+    return hooks;
 }
 
 } // namespace

@@ -8,12 +8,13 @@ namespace irradiance {
 
 // The scan road's question which channel the irradiance chart measures, and its hand-offs to the
 // intensity calibration: the live counts, the dark taken by the shutter, the calibration the
-// irradiance mode took from a device.
+// irradiance mode took from a device; the auto-adjust settings' load and the scans of its dark
+// calibration.
 core::HookRegistration InstallIrradianceHooks();
 
 // The main window's commands into the irradiance application. The settings form's frame,
-// calibration and chart pages, the chart window, the lamp table and the fibre diameters are built;
-// the automatic integration time, time series and output selection do nothing yet (nothing is
+// calibration, chart and automatic integration time pages, the chart window, the lamp table and
+// the fibre diameters are built; the time series and output selection do nothing yet (nothing is
 // stored, no output selection is open).
 class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
 public:
@@ -23,7 +24,7 @@ public:
     void HideTimeSettingsButtons() override;
     bool ChannelLabelVisible(int channel) override;
     mainwindow::FormOutcome RunSettings() override;
-    void SaveAutoAdjustSettings() override {}
+    void SaveAutoAdjustSettings() override;
     void SaveIrrChartSettings() override;
     void StartIrradianceChart() override;
     bool StoreIrrTimeFunction() override { return false; }
@@ -44,8 +45,8 @@ public:
 };
 
 // Hands the forms of the irradiance application to the main block, with a start that installs
-// the hooks and registers the entry with the main window. Once is enough; later calls change
-// nothing.
+// the hooks, registers the entry with the main window and loads "irraai.ini". Once is enough;
+// later calls change nothing.
 void RegisterIrradiance();
 
 } // namespace irradiance

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/TChannelF.h"
 #include "core/acquisition/correctionoptions.h"
+#include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/TKR4107_HardwareF.h"
 #include "core/device/Terrorf.h"
@@ -63,24 +64,6 @@ void setExtraFunctionType(HistoryEntry &history, bool on, const QString &caption
     // without any there is nothing to remove.
     if (history.FunctionTypeCount() > kFunctionTypes)
         history.DeleteFunctionType(kFunctionTypes);
-}
-
-void useMainIntegrationEdits(bool autoAdjust)
-{
-    core::WindowModel &model = MainUi();
-    if (autoAdjust) {
-        for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2, ui::chkAll, ui::btnDCP})
-            model.setVisible(name, false);
-        model.setCaption(ui::Label1, QStringLiteral("Auto Adjust Integrationtime Enabled"));
-        return;
-    }
-    for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2})
-        model.setVisible(name, true);
-    model.setCaption(ui::Label1, QStringLiteral("Integration time [ms]:"));
-    if (global.NrOfChannels > 1) {
-        model.setVisible(ui::chkAll, true);
-        model.setVisible(ui::btnDCP, true);
-    }
 }
 
 bool refusedWhileMeasuringSeveral()
@@ -235,7 +218,7 @@ void AbsoluteIrradianceMeasurement1Click(const ApplicationEntries &entries)
         return;
     }
     irradiance->SaveAutoAdjustSettings();
-    useMainIntegrationEdits(MainUi().checked(ui::chkAAIApplyAutoAdjust));
+    core::ShowIntegrationTimeControls(global.AAIApplyAutoAdjust);
     if (outcome.page == kIrrChartPage) {
         irradiance->SaveIrrChartSettings();
         hideMainWindow();

@@ -386,7 +386,7 @@ void InitMainUi()
 
     // The window itself, the chart's grids and the elements of other windows that the core keeps.
     for (const char *name : {"Form1", "Chart1.LeftAxis.Grid", "Chart1.BottomAxis.Grid", "AutoSaveForm.Label2",
-                             "chkAAIApplyAutoAdjust", "irrSettingsForm.edtInttime", "irrSettingsForm.edtAverage",
+                             "irrSettingsForm.edtInttime", "irrSettingsForm.edtAverage",
                              "irrSettingsForm.btnACcal", "irrchartF.edtInttime", "irrchartF.edtAverage",
                              "irrchartF.btnACcal", "LADForm.rdgChannel"})
         model.define(QString::fromLatin1(name), UiElement{});

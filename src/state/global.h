@@ -405,13 +405,14 @@ struct Global {
     // The main window's state before a run saving as fast as possible minimised it.
     Qt::WindowStates SavedWindowState = Qt::WindowNoState;
     PerChannel<uint32_t> AutoConfigScans{};       // scans evaluated by the integration-time search
-    // Irradiance auto-adjust settings as typed in the irradiance settings form, converted on
-    // every scan: limits in % of full scale, largest integration time and scan duration in ms.
-    QString AAIMaxLimit = QStringLiteral("90");
-    QString AAIMinLimit = QStringLiteral("40");
-    QString AAIMaxInttime = QStringLiteral("1000");
+    // Irradiance auto-adjust settings, the last valid values of the irradiance settings' edits
+    // (converted when an edit changes): limits in % of full scale, largest integration time and
+    // scan duration in ms.
+    double AAIMaxLimit = 90;
+    double AAIMinLimit = 40;
+    double AAIMaxInttime = 1000;
     bool AAIRecalcAvg = false;
-    QString AAIScanDuration = QStringLiteral("1000");
+    double AAIScanDuration = 1000;
     // The irradiance chart's two saved graphs.
     struct DisplayrecordIrrad62 {
         bool Loaded = false;

@@ -33,7 +33,6 @@
     X(chartbtn) \
     X(Chem1) \
     X(ChemEnabled1) \
-    X(chkAAIApplyAutoAdjust) \
     X(chkAll) \
     X(ColorAppli1) \
     X(colorhistbtn) \

@@ -217,7 +217,7 @@ TEST_F(SpectrumFile70, NewDarkAndReferenceFollowTheSavedDarkAndTemperatureCorrec
             core::MainUi().setVisible(QStringLiteral("EnableTemperatureCorrection1"), true);
             core::MainUi().setChecked(QStringLiteral("EnableTemperatureCorrection1"), true);
             g.DeviceConfigs[1].DetectorType = 4;
-            core::MainUi().setChecked(QStringLiteral("chkAAIApplyAutoAdjust"), c.autoAdjust);
+            g.AAIApplyAutoAdjust = c.autoAdjust;
             g.AutoAdjustDarkValid = c.autoAdjust;
         }
         SaveSpectrumFile(path(QStringLiteral("AB12CD.DRK")), 1);

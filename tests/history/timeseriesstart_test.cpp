@@ -190,7 +190,7 @@ TEST_F(TimeSeriesStart, NoToTheOverwriteQuestionKeepsTheFileAndItsLogYesDeletesT
 
 TEST_F(TimeSeriesStart, TheAutoAdjustWarningIsShownOnceAfterTheChecks)
 {
-    MainUi().setChecked(ui::chkAAIApplyAutoAdjust, true);
+    global.AAIApplyAutoAdjust = true;
     for (int ch = 0; ch < 2; ++ch)
         global.DarkSaved[ch] = global.IntensityCalibrated[ch] = true;
     define({{0, function(1, 0, core::ModeIrradiance)}, {1, function(4, 1, core::ModeIrradiance)}, {2, function(1, 0)}});
@@ -200,7 +200,7 @@ TEST_F(TimeSeriesStart, TheAutoAdjustWarningIsShownOnceAfterTheChecks)
     EXPECT_TRUE(dialogs.shown()[0].startsWith("In HCF mode, Auto Adjusting Integration time for Absolute\rIrradiance"));
     EXPECT_TRUE(global.TimeSeriesRunning) << "the warning does not stop the start";
 
-    MainUi().setChecked(ui::chkAAIApplyAutoAdjust, false);
+    global.AAIApplyAutoAdjust = false;
     history::TimeSeriesOutputFile().close();
     global.TimeSeriesRunning = false;
     dialogs.clear();

@@ -9,6 +9,8 @@
 #include "mainwindow/mainblock.h"
 #include "platform/winmsg.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QTimer>
 
 namespace irradianceapplication_test {
@@ -34,6 +36,13 @@ TEST_F(IrradianceApplication, ItsFormsTakeTheirPlacesInTheFormList)
 TEST_F(IrradianceApplication, TheProgramRunsWithItsEntryAndHookUntilTheFormsAreFreed)
 {
     irradiance::RegisterIrradiance();
+    // The adjustment on in "irraai.ini" is in force before the first scan.
+    {
+        QFile ini(dir.file(QStringLiteral("irraai.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("1\r\n60\r\n80\r\n300\r\n0\r\n1500\r\n");
+    }
+    bool autoAdjustOn = false;
     dialogs.then("frmSelectPort", [](const platform::DialogRequest &) { core::frmSelectPort->setItemIndex(2); });
     // Once the message loop runs (or after two seconds) the main window is closed.
     bool started = false;
@@ -46,12 +55,16 @@ TEST_F(IrradianceApplication, TheProgramRunsWithItsEntryAndHookUntilTheFormsAreF
                   irradiance::irrSettingsForm && irradiance::Lampform && irradiance::FiberDialog &&
                   irradiance::IntCalForm &&
                   dynamic_cast<irradiance::IrradianceApplicationEntry *>(mainwindow::Form1->entries().irradiance);
+        autoAdjustOn = core::global.AAIApplyAutoAdjust && core::global.AAIMaxInttime == 300 &&
+                       core::global.AAIMinLimit == 60 && !core::global.AAIRecalcAvg &&
+                       irradiance::irrSettingsForm->chkAAIApplyAutoAdjust->isChecked();
         poster.stop();
         platform::PostMessage(mainwindow::Form1, platform::WM_CLOSE, 0, 0);
     });
     poster.start(5);
     EXPECT_EQ(mainwindow::RunProgram(), 0);
     EXPECT_TRUE(started);
+    EXPECT_TRUE(autoAdjustOn);
     EXPECT_FALSE(hooks.GetIrrChartChannel) << "gone with the forms";
     EXPECT_EQ(irradiance::irrSettingsForm, nullptr);
 }

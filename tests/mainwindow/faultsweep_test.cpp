@@ -24,6 +24,7 @@
 #include "history/timeseriesoutput.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
+#include "irradiance/autoadjust.h"
 #include "irradiance/irrad50.h"
 #include "irradiance/irradianceapplication.h"
 #include "irradiance/irrchartsettings.h"
@@ -593,6 +594,21 @@ void Session::play()
         pass(20);
         // A history run on the first channel saving "History.dat" with its backup, ended by hand.
         historyRun();
+        // The automatic integration time switched on, a dark calibration with a long phase of
+        // 5 ms stored (Yes), the page saved ("irraai.ini").
+        if (irradiance::TirrSettingsForm *irr = irradiance::irrSettingsForm) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(3);
+            irr->edtAAIMaxInttime->setText(QStringLiteral("5"));
+            step([irr] { irr->edtAAIChange(irr->edtAAIMaxInttime); });
+            step([irr] { irr->btnMeasureAAIShortClick(); });
+            for (int i = 0; i < 300 && core::global.AutoAdjustDarkRunning && pass(50); ++i) {
+            }
+            irr->chkAAIApplyAutoAdjust->setChecked(true);
+            step([irr] { irr->SaveAutoAdjustSettings(); });
+            irr->chkAAIApplyAutoAdjust->setChecked(false);
+            step([irr] { irr->SaveAutoAdjustSettings(); });
+        }
         // The production forms late: the detector test leaves channel 0's shutter closed.
         productionForms();
         // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
@@ -722,6 +738,8 @@ void Session::check(Outcome &out) const
                 const QStringList lines = kit::ReadTextLines(path);
                 if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report"))
                     out.problems << name + QStringLiteral(" lacks its header");
+            } else if (name == "irraai.ini") {
+                irradiance::ReadAutoAdjustFile(path);
             } else if (ext == "BAK") {
                 core::DeviceConfig config{};
                 core::ReadDeviceBackup(kit::ReadFileBytes(path), config, path);
@@ -949,12 +967,15 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // prompts (colour saved, report), its report's save dialog and the question before replacing
     // the report of the earlier run; the board assembly form's two stores; the history run's
     // question before replacing the output file of the earlier run; the irradiance chart's dark
-    // report.
-    EXPECT_LE(clean.shown.size(), 54) << clean.shown.join('\n').toStdString();
+    // report; the dark calibration's three (no light, the question to store, the report of the
+    // store).
+    EXPECT_LE(clean.shown.size(), 57) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
         << "written by the irradiance chart's Exit";
+    EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("irraai.ini")), 3)
+        << "the irradiance settings' OK and the auto-adjust page's two saves";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),

@@ -90,7 +90,7 @@ struct RecordingIrradiance : mainwindow::IrradianceEntry {
     FormOutcome RunSettings() override
     {
         log << "irr.RunSettings";
-        MainUi().setChecked(ui::chkAAIApplyAutoAdjust, autoAdjust);
+        core::global.AAIApplyAutoAdjust = autoAdjust;
         return outcome;
     }
     void SaveAutoAdjustSettings() override { log << "irr.SaveAutoAdjustSettings"; }

@@ -16,8 +16,6 @@ namespace core {
 
 namespace {
 
-// Integration-time controls of the main window's data panel.
-
 // The shortest time (ms) one scan of the detector takes, for the averages.
 double ScanTimeForAverages(uint8_t type)
 {
@@ -35,26 +33,10 @@ double ScanTimeForAverages(uint8_t type)
     }
 }
 
-void RestoreIntTimeControls()
-{
-    WindowModel &model = MainUi();
-    model.setVisible(ui::EditIntTime, true);
-    model.setVisible(ui::editAverage, true);
-    model.setVisible(ui::Label2, true);
-    model.setCaption(ui::Label1, QStringLiteral("Integration time [ms]:"));
-    if (global.NrOfChannels > 1) {
-        model.setVisible(ui::chkAll, true);
-        model.setVisible(ui::btnDCP, true);
-    }
-}
-
 void ShowAutoAdjustState(uint8_t ch)
 {
+    ShowIntegrationTimeControls(true);
     WindowModel &model = MainUi();
-    for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2, ui::chkAll,
-                                ui::btnDCP})
-        model.setVisible(name, false);
-    model.setCaption(ui::Label1, QStringLiteral("Auto Adjust Integrationtime Enabled"));
     const MeasConfig &m = global.MeasConfigs[ch];
     const QString time = kit::FixedText(m.IntegrationTime, 2);
     const QString averages = QString::number(m.NrOfAverages);
@@ -78,13 +60,25 @@ bool CalibrationRunning()
 AutoAdjustSettings ReadAutoAdjustSettings()
 {
     const Global &g = global;
-    AutoAdjustSettings s;
-    kit::ParseFloat(g.AAIMaxLimit, s.maxLimit);
-    kit::ParseFloat(g.AAIMinLimit, s.minLimit);
-    kit::ParseFloat(g.AAIMaxInttime, s.maxIntTime);
-    s.recalcAverages = g.AAIRecalcAvg;
-    kit::ParseFloat(g.AAIScanDuration, s.scanDuration);
-    return s;
+    return {g.AAIMaxLimit, g.AAIMinLimit, g.AAIMaxInttime, g.AAIRecalcAvg, g.AAIScanDuration};
+}
+
+void ShowIntegrationTimeControls(bool autoAdjust)
+{
+    WindowModel &model = MainUi();
+    if (autoAdjust) {
+        for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2, ui::chkAll, ui::btnDCP})
+            model.setVisible(name, false);
+        model.setCaption(ui::Label1, QStringLiteral("Auto Adjust Integrationtime Enabled"));
+        return;
+    }
+    for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2})
+        model.setVisible(name, true);
+    model.setCaption(ui::Label1, QStringLiteral("Integration time [ms]:"));
+    if (global.NrOfChannels > 1) {
+        model.setVisible(ui::chkAll, true);
+        model.setVisible(ui::btnDCP, true);
+    }
 }
 
 bool InIrradianceContext(uint8_t ch)
@@ -109,7 +103,7 @@ void AutoAdjustIntegrationTime(uint8_t ch, double peak)
     if (!(peak > 1 || saturated) || CalibrationRunning())
         return;
     if (!InIrradianceContext(ch)) {
-        RestoreIntTimeControls();
+        ShowIntegrationTimeControls(false);
         return;
     }
 
@@ -164,7 +158,7 @@ void InterpolateAutoAdjustDark(uint8_t ch)
     if (ch >= MaxChannels || CalibrationRunning())
         return;
     if (!InIrradianceContext(ch)) {
-        RestoreIntTimeControls();
+        ShowIntegrationTimeControls(false);
         return;
     }
     if (ch >= g.DarkData.size())

@@ -6,8 +6,8 @@
 
 namespace core {
 
-// The auto-adjust settings as now typed (AAIMaxLimit ... AAIScanDuration of the shared state);
-// a text that is no number shows the timed warning and leaves the form's design value.
+// The auto-adjust settings in force (AAIMaxLimit ... AAIScanDuration of the shared state, the
+// last valid values of the irradiance settings' edits).
 struct AutoAdjustSettings {
     double maxLimit = 90;       // % of full scale
     double minLimit = 40;       // % of full scale
@@ -16,6 +16,11 @@ struct AutoAdjustSettings {
     double scanDuration = 1000; // ms
 };
 AutoAdjustSettings ReadAutoAdjustSettings();
+
+// The main window's integration-time controls: hidden behind "Auto Adjust Integrationtime
+// Enabled" while the adjustment is on, else shown ("to All" and the per-channel table only with
+// several channels).
+void ShowIntegrationTimeControls(bool autoAdjust);
 
 // The channel's scans belong to an irradiance display: the irradiance chart shows it, an
 // irradiance time series runs, or the main window is shown in irradiance mode.

@@ -45,9 +45,9 @@ TEST_F(IrrAutoAdjust, TheTimeMovesTowardsTheMiddleOfTheLimits)
     struct Case {
         const char *name;
         bool highRes;
-        const char *minLimit;
-        const char *maxLimit;
-        const char *maxTime;
+        double minLimit;
+        double maxLimit;
+        double maxTime;
         float time;
         double peak;
         bool saturated;
@@ -55,18 +55,18 @@ TEST_F(IrrAutoAdjust, TheTimeMovesTowardsTheMiddleOfTheLimits)
     };
     const Case cases[] = {
         // 16-bit: minC 26214, maxC 58981.5, target 42597.75.
-        {"16-bit peak above the upper limit", true, "40", "90", "1000", 100, 60000, false, 70.99625},
+        {"16-bit peak above the upper limit", true, 40, 90, 1000, 100, 60000, false, 70.99625},
         // 14-bit: minC 6553.2, maxC 14744.7, target 10648.95.
-        {"saturated: a quarter", false, "40", "90", "1000", 10, 16383, true, 2.5},
-        {"saturated below 4 x minimum: target / peak", false, "40", "90", "1000", 2, 16383, true, 1.3},
-        {"saturated without a usable peak", false, "40", "90", "1000", 2, 0, true, 0.56},
-        {"saturated with a peak of 1", false, "40", "90", "1000", 2, 1, true, 0.56},
-        {"peak between the limits", false, "40", "90", "1000", 10, 12000, false, 10},
-        {"peak below the lower limit", false, "40", "90", "1000", 10, 1000, false, 106.4895},
-        {"raised no further than the largest time", false, "40", "90", "1000", 500, 1000, false, 1000},
-        {"above the largest time with the peak between the limits", false, "40", "90", "50", 80, 12000, false, 50},
-        {"lowered less than 0.001 ms: by 0.01 ms", false, "89.99", "90", "1000", 10, 14745, false, 9.98924},
-        {"never below the minimum", false, "40", "90", "1000", 0.6f, 16000, false, 0.56},
+        {"saturated: a quarter", false, 40, 90, 1000, 10, 16383, true, 2.5},
+        {"saturated below 4 x minimum: target / peak", false, 40, 90, 1000, 2, 16383, true, 1.3},
+        {"saturated without a usable peak", false, 40, 90, 1000, 2, 0, true, 0.56},
+        {"saturated with a peak of 1", false, 40, 90, 1000, 2, 1, true, 0.56},
+        {"peak between the limits", false, 40, 90, 1000, 10, 12000, false, 10},
+        {"peak below the lower limit", false, 40, 90, 1000, 10, 1000, false, 106.4895},
+        {"raised no further than the largest time", false, 40, 90, 1000, 500, 1000, false, 1000},
+        {"above the largest time with the peak between the limits", false, 40, 90, 50, 80, 12000, false, 50},
+        {"lowered less than 0.001 ms: by 0.01 ms", false, 89.99, 90, 1000, 10, 14745, false, 9.98924},
+        {"never below the minimum", false, 40, 90, 1000, 0.6f, 16000, false, 0.56},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,28 +114,13 @@ TEST_F(IrrAutoAdjust, AveragesKeepTheScanDuration)
 
     // Recalculated after an adjustment when asked.
     global.AAIRecalcAvg = true;
-    global.AAIScanDuration = "1000";
+    global.AAIScanDuration = 1000;
     global.DeviceConfigs[0].DetectorType = core::DetectorSonyILX554;
     global.MeasConfigs[0].IntegrationTime = 10;
     global.ChannelSaturated[0] = true;
     core::AutoAdjustIntegrationTime(0, 16383);
     EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 2.5f);
     EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 400u);
-}
-
-TEST_F(IrrAutoAdjust, SettingsAreReadAsTypedEveryScan)
-{
-    kit::formatSettings().DecimalSeparator = '.';
-    global.AAIMaxLimit = "95,5";
-    global.AAIMinLimit = "forty";
-    global.AAIMaxInttime = "250";
-    global.AAIScanDuration = "";
-    const core::AutoAdjustSettings s = core::ReadAutoAdjustSettings();
-    EXPECT_DOUBLE_EQ(s.maxLimit, 95.5);
-    EXPECT_DOUBLE_EQ(s.minLimit, 40);        // unreadable: the form's design value
-    EXPECT_DOUBLE_EQ(s.maxIntTime, 250);
-    EXPECT_DOUBLE_EQ(s.scanDuration, 1000);
-    EXPECT_EQ(dialogs.shown(), (QStringList{"forty is not a valid value.", " is not a valid value."}));
 }
 
 TEST_F(IrrAutoAdjust, TheMainWindowShowsTheAutoAdjustStateOnlyInAnIrradianceContext)
