@@ -13,11 +13,10 @@ core::HookRegistration InstallIrradianceHooks();
 
 // The main window's commands into the irradiance application. The settings form's frame,
 // calibration and chart pages, the lamp table and the fibre diameters are built; the automatic
-// integration time, time series, chart window and output selection do nothing yet (nothing is
-// stored, no output selection is open).
+// integration time and the chart window do nothing yet.
 class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
 public:
-    void EnableIrrTimeControls() override {}
+    void EnableIrrTimeControls() override;
     void PrepareIrradianceSettings() override;
     void ShowSettingsPage(const QString &page) override;
     void HideTimeSettingsButtons() override;
@@ -26,17 +25,18 @@ public:
     void SaveAutoAdjustSettings() override {}
     void SaveIrrChartSettings() override;
     void StartIrradianceChart() override {}
-    bool StoreIrrTimeFunction() override { return false; }
-    void SaveIrrTimeSettings() override {}
+    bool StoreIrrTimeFunction() override;
+    void SaveIrrTimeSettings() override;
+    void ShowIrrTimeInfo() override;
 
-    void ShowIrrTimeForm() override {}
+    void ShowIrrTimeForm() override;
     void LoadIrrad50Ini() override;
     void SaveIrrad50Ini() override;
     void LoadLampFile() override;
     void RunFiberDialog() override;
     void StartIntCal() override {}  // the command does nothing
-    bool OutputSelectionVisible() override { return false; }
-    void ShowIrrOutputSelection() override {}
+    bool OutputSelectionVisible() override;
+    void ShowIrrOutputSelection() override;
     void SetLampFileText(const QString &text) override;
     void SetLampGridHeading(int column, const QString &heading) override;
     void SetLampGridCurrentCell(int column, int row) override;

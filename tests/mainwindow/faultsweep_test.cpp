@@ -11,6 +11,7 @@
 #include "colour/coosettings.h"
 #include "colour/producttable.h"
 #include "core/device/devicesettings.h"
+#include "core/settings/irrtimesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
@@ -82,6 +83,8 @@ struct EndlessDialog : std::runtime_error {
 
 // The last LIBS run of a session was complete when its progress window was closed.
 bool g_libsRunEnded = false;
+// The irradiance settings' next OK is given on the time-series page.
+bool g_irrTimePage = false;
 
 // Answers as a user who clicks OK or Yes, retries the connection when no device was found, and
 // cancels what asks for a file or another form; records every text shown.
@@ -142,6 +145,11 @@ private:
         // OK on the calibration page.
         if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(r.form)) {
             irr->UnlockTabs();
+            // The irradiance time series: its page shown and confirmed.
+            if (std::exchange(g_irrTimePage, false)) {
+                irr->PageControl1->selectTab(2);
+                return platform::mrOk;
+            }
             irr->PageControl1->selectTab(1);
             irr->PageControl1->selectTab(0);
             return platform::mrOk;
@@ -541,6 +549,11 @@ void Session::play()
                 step([form] { form->close(); });
             }
         }
+        // The irradiance time series started from its settings page ("irrtime62.ini").
+        g_irrTimePage = true;
+        step("AbsoluteIrradianceMeasurement1Click");
+        g_irrTimePage = false;
+        pass(20);
         // The production forms last: the detector test leaves channel 0's shutter closed.
         productionForms();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -641,6 +654,10 @@ void Session::check(Outcome &out) const
                 colour::ReadColorTimeSettings(path);
             } else if (name == "irrchart.ini") {
                 irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "irrtime62.ini") {
+                if (kit::ReadTextLines(path).size() != 133)
+                    out.problems << name + QStringLiteral(" is not whole");
+                core::ReadIrrTimeSettings(path, kit::PastEnd::Throws);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (ext == "BAK") {
@@ -847,6 +864,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         });
     };
     EXPECT_EQ(saved("ram0000[1-5]\\.roh"), 5) << "the store-to-RAM block's scans";
+    EXPECT_EQ(saved("irrtime62\\.ini"), 1) << "kept from the seed run, saved by the time-series page's OK";
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
@@ -862,8 +880,9 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the report of the earlier run, with the 3D display's open dialog
     // between them; Save Parameters; the LIBS settings, its check (the averages asked, the
     // sync-mode advice, the confirmation) and progress window; the fibre switch's summary and
-    // its two saved reports, and the battery's shutdown message.
-    EXPECT_LE(clean.shown.size(), 46) << clean.shown.join('\n').toStdString();
+    // its two saved reports, and the battery's shutdown message; the irradiance settings once more,
+    // confirmed on the time-series page.
+    EXPECT_LE(clean.shown.size(), 47) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("libs.ini")), 2)
         << "the LIBS settings' OK and the check's Yes";
     EXPECT_EQ(std::count_if(clean.saves.begin(), clean.saves.end(),
