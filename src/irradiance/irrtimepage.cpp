@@ -106,6 +106,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
                                  QStringLiteral("Color Temp."), QStringLiteral("Dominant Wav."),
                                  QStringLiteral("Comp. Dom. Wav."), QStringLiteral("Purity"), QStringLiteral("CRI")},
                                 area);
+    rgIrrTimeColor->setColumns(2);
     rgIrrTimeObserver = timeRadios("rgIrrTimeObserver", QStringLiteral("CIE Standard Observer"),
                                    {QStringLiteral("2  degrees"), QStringLiteral("10 degrees")}, area);
     rgIrrTimeRadio = timeRadios("rgIrrTimeRadio", QStringLiteral("Radiometric Parameters"),
@@ -182,6 +183,9 @@ void TirrSettingsForm::makeTimeSeriesPage()
     grid->addWidget(rgIrrTimePeak, 1, 3);
     grid->addWidget(gbPeakwavrange, 2, 3);
     grid->addWidget(irrdisplaygroup, 4, 0, 1, 4);
+    // A disabled function's Enable group keeps its size; the rest of the area stays empty.
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(4, 1);
 
     irrTimeNoDisplay = timeNamed(new QCheckBox(QStringLiteral("Display No Graphics To Speed Up Data Processing"), page),
                                  "irrTimeNoDisplay");
