@@ -41,7 +41,7 @@ W *wizardNamed(W *w, const char *name, bool visible)
     return w;
 }
 
-QLabel *stepHeading(const QString &text, const char *name, bool visible, QWidget *parent)
+QLabel *wizardStepHeading(const QString &text, const char *name, bool visible, QWidget *parent)
 {
     auto *label = wizardNamed(new QLabel(text, parent), name, visible);
     QFont font = label->font();
@@ -52,7 +52,7 @@ QLabel *stepHeading(const QString &text, const char *name, bool visible, QWidget
     return label;
 }
 
-QLabel *warning(const QString &text, const char *name, QWidget *parent)
+QLabel *wizardWarning(const QString &text, const char *name, QWidget *parent)
 {
     auto *label = wizardNamed(new QLabel(text, parent), name, false);
     QFont font = label->font();
@@ -87,26 +87,26 @@ TInitFenlowF::TInitFenlowF(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setFixedSize(581, 462);
 
-    Label1 = stepHeading(QStringLiteral("1. Expose Spectrometer to Light (remove cap from white sensor eye)"), "Label1",
+    Label1 = wizardStepHeading(QStringLiteral("1. Expose Spectrometer to Light (remove cap from white sensor eye)"), "Label1",
                          true, this);
     chkStartAC = wizardNamed(new QCheckBox(QStringLiteral("Done"), this), "chkStartAC", true);
     lblAutoConfigure = wizardNamed(new QLabel(QStringLiteral("Searching for a good integration time: ....."), this),
                                    "lblAutoConfigure", false);
-    lblSaveDark = stepHeading(QStringLiteral("2. Block Light by placing the black cap over the white sensor eye"),
+    lblSaveDark = wizardStepHeading(QStringLiteral("2. Block Light by placing the black cap over the white sensor eye"),
                               "lblSaveDark", false, this);
     chkSaveDark = wizardNamed(new QCheckBox(QStringLiteral("Done"), this), "chkSaveDark", false);
     lblWait = wizardNamed(new QLabel(QStringLiteral("One moment please... Waiting for dark spectrum to get stable"), this),
                           "lblWait", false);
-    lblNotDark = warning(QStringLiteral("Spectrometer is still receiving light input. Make sure light input is blocked! "
+    lblNotDark = wizardWarning(QStringLiteral("Spectrometer is still receiving light input. Make sure light input is blocked! "
                                         "Then click \"Done\""),
                          "lblNotDark", this);
-    lblRemoveCap = stepHeading(QStringLiteral("3. Remove black cap to expose spectrometer to light input again"),
+    lblRemoveCap = wizardStepHeading(QStringLiteral("3. Remove black cap to expose spectrometer to light input again"),
                                "lblRemoveCap", false, this);
     chkReady = wizardNamed(new QCheckBox(QStringLiteral("Done"), this), "chkReady", false);
-    lblTooLow = warning(QStringLiteral("Spectrometer receiving very low light input. Make sure the cap is removed! Then "
+    lblTooLow = wizardWarning(QStringLiteral("Spectrometer receiving very low light input. Make sure the cap is removed! Then "
                                        "click \"Done\""),
                         "lblTooLow", this);
-    lblSaveSettings = stepHeading(QStringLiteral("4. Fill in the Save to File settings, then click the OK button below"),
+    lblSaveSettings = wizardStepHeading(QStringLiteral("4. Fill in the Save to File settings, then click the OK button below"),
                                   "lblSaveSettings", false, this);
 
     gbIrrTimeSave = wizardNamed(new QGroupBox(QStringLiteral("Save to File Settings"), this), "gbIrrTimeSave", false);

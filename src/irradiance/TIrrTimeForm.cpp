@@ -30,7 +30,7 @@ using core::global;
 
 namespace {
 
-const QString kIrrTimeIni = QStringLiteral("irrtime.ini");
+const QString kLegacyIrrTimeIni = QStringLiteral("irrtime.ini");
 
 bool legacyRadiometric(int parameter)
 {
@@ -251,7 +251,7 @@ void TIrrTimeForm::LoadIrrTimeIni()
         CreateBackup->setChecked(true);
     };
     core::LoadSettingsFile(
-        kIrrTimeIni, [&](const QString &path) { take(ReadIrrTimeIni(path)); }, defaults, [this] { SaveIrrTimeIni(); },
+        kLegacyIrrTimeIni, [&](const QString &path) { take(ReadIrrTimeIni(path)); }, defaults, [this] { SaveIrrTimeIni(); },
         core::DamagedSettings::Report);
 }
 
@@ -264,7 +264,7 @@ void TIrrTimeForm::SaveIrrTimeIni()
     s.OutputFile = global.IrrTimeOutputFile;
     s.NoDisplay = Nodisplay->isChecked();
     s.CreateBackup = CreateBackup->isChecked();
-    WriteIrrTimeIni(core::SettingsPath(kIrrTimeIni), s);
+    WriteIrrTimeIni(core::SettingsPath(kLegacyIrrTimeIni), s);
 }
 
 void TIrrTimeForm::ShowFunction()

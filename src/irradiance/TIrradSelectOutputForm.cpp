@@ -33,18 +33,18 @@ using core::global;
 namespace {
 
 const QString kIrrOutIni = QStringLiteral("irrout.ini");
-constexpr int kSeriesCount = 20;
-constexpr int kLiveSeries = 8;
-constexpr int kRowTop = 56;
-constexpr int kRowStep = 24;
-constexpr int kValueLeft = 560;
-constexpr int kValueWidth = 120;
-constexpr int kSetupHeight = 381;
-constexpr int kContentWidth = 705;
+constexpr int kOutputSeriesCount = 20;
+constexpr int kOutputLiveSeries = 8;
+constexpr int kOutputRowTop = 56;
+constexpr int kOutputRowStep = 24;
+constexpr int kOutputValueLeft = 560;
+constexpr int kOutputValueWidth = 120;
+constexpr int kOutputSetupHeight = 381;
+constexpr int kOutputContentWidth = 705;
 
-int rowTop(int row)
+int outputRowTop(int row)
 {
-    return kRowTop + kRowStep * row;
+    return kOutputRowTop + kOutputRowStep * row;
 }
 
 template <typename W>
@@ -54,7 +54,7 @@ W *outputNamed(W *w, const QString &name)
     return w;
 }
 
-QLabel *heading(const QString &text, int left, QWidget *parent)
+QLabel *outputHeading(const QString &text, int left, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->move(left, 32);
@@ -85,10 +85,10 @@ bool IrrOutputFixedRange(const QString &quantity)
 QString IrrOutputSeriesTitle(int number)
 {
     platform::ChartSeries *series = nullptr;
-    if (number >= 1 && number <= kLiveSeries)
+    if (number >= 1 && number <= kOutputLiveSeries)
         series = mainwindow::ChannelSeries(number - 1);
-    else if (number > kLiveSeries && number <= kSeriesCount)
-        series = mainwindow::DisplaySeries(number - kLiveSeries - 1);
+    else if (number > kOutputLiveSeries && number <= kOutputSeriesCount)
+        series = mainwindow::DisplaySeries(number - kOutputLiveSeries - 1);
     return series ? series->title() : QString();
 }
 
@@ -100,7 +100,7 @@ std::vector<IrrOutputSeries> IrrOutputSeriesList()
             list.push_back({ch + 1, IrrOutputSeriesTitle(ch + 1)});
     for (int slot = 0; slot < core::SavedGraphSlots; ++slot)
         if (global.SavedGraphShown[static_cast<std::size_t>(slot)] == 1)
-            list.push_back({kLiveSeries + 1 + slot, IrrOutputSeriesTitle(kLiveSeries + 1 + slot)});
+            list.push_back({kOutputLiveSeries + 1 + slot, IrrOutputSeriesTitle(kOutputLiveSeries + 1 + slot)});
     return list;
 }
 
@@ -109,8 +109,8 @@ IrrOutputPanelGeometry IrrOutputPanelSize(const std::array<bool, IrrOutputRowCou
     IrrOutputPanelGeometry g;
     for (int n = 1; n <= IrrOutputRowCount; ++n)
         if (ticked[static_cast<std::size_t>(n - 1)]) {
-            g.height = 150 + kRowStep * (n - 1);
-            g.closeTop = 80 + kRowStep * (n - 1);
+            g.height = 150 + kOutputRowStep * (n - 1);
+            g.closeTop = 80 + kOutputRowStep * (n - 1);
         }
     return g;
 }
@@ -128,20 +128,20 @@ TIrradSelectOutputForm::TIrradSelectOutputForm(QWidget *parent) : QDialog(parent
 
     // The controls lie on one sheet that the panel shifts to the left: only the value column shows.
     m_content = new QWidget(this);
-    m_content->setFixedSize(kContentWidth, kSetupHeight);
+    m_content->setFixedSize(kOutputContentWidth, kOutputSetupHeight);
 
     Bevel1 = outputNamed(new QFrame(m_content), QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setGeometry(8, 8, 550, 290);
-    heading(QStringLiteral("Enable"), 8, m_content);
-    heading(QStringLiteral("Spectrum"), 40, m_content);
-    heading(QStringLiteral("Output Parameter"), 196, m_content);
-    heading(QStringLiteral("Wavelength range"), 312, m_content);
-    lblOutputValue = heading(QStringLiteral("Output Value"), kValueLeft, m_content);
+    outputHeading(QStringLiteral("Enable"), 8, m_content);
+    outputHeading(QStringLiteral("Spectrum"), 40, m_content);
+    outputHeading(QStringLiteral("Output Parameter"), 196, m_content);
+    outputHeading(QStringLiteral("Wavelength range"), 312, m_content);
+    lblOutputValue = outputHeading(QStringLiteral("Output Value"), kOutputValueLeft, m_content);
 
     for (int k = 0; k < IrrOutputRowCount; ++k) {
         const QString n = QString::number(k + 1);
-        const int top = rowTop(k);
+        const int top = outputRowTop(k);
         CheckBox[k] = outputNamed(new QCheckBox(m_content), QStringLiteral("CheckBox") + n);
         CheckBox[k]->setGeometry(16, top, 20, 20);
         ComboBox[k] = outputNamed(new QComboBox(m_content), QStringLiteral("ComboBox") + n);
@@ -158,7 +158,7 @@ TIrradSelectOutputForm::TIrradSelectOutputForm(QWidget *parent) : QDialog(parent
         (new QLabel(QStringLiteral("nm"), m_content))->move(480, top);
         EditOut[k] = outputNamed(new QLineEdit(m_content), QStringLiteral("EditOut") + n);
         EditOut[k]->setReadOnly(true);
-        EditOut[k]->setGeometry(kValueLeft, top, kValueWidth, 20);
+        EditOut[k]->setGeometry(kOutputValueLeft, top, kOutputValueWidth, 20);
         connect(ComboBoxOut[k], &QComboBox::activated, this, [this] { SetIrrOutputSetupView(true); });
     }
     OKbtn = outputNamed(new QPushButton(QStringLiteral("OK"), m_content), QStringLiteral("OKbtn"));
@@ -166,7 +166,7 @@ TIrradSelectOutputForm::TIrradSelectOutputForm(QWidget *parent) : QDialog(parent
     CancelBtn = outputNamed(new QPushButton(QStringLiteral("Cancel"), m_content), QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(470, 310, 80, 25);
     CloseBtn = outputNamed(new QPushButton(QStringLiteral("Close"), m_content), QStringLiteral("CloseBtn"));
-    CloseBtn->setGeometry(kValueLeft, 310, kValueWidth, 25);
+    CloseBtn->setGeometry(kOutputValueLeft, 310, kOutputValueWidth, 25);
     connect(OKbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::close);
@@ -211,7 +211,7 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
         for (IrrOutputRow &row : rows) {
             row.Enabled = r.readInt() != 0;
             const int number = r.readInt();
-            if (number >= 1 && number <= kSeriesCount)
+            if (number >= 1 && number <= kOutputSeriesCount)
                 row.Series = number;
         }
         for (IrrOutputRow &row : rows) {
@@ -264,7 +264,7 @@ void TIrradSelectOutputForm::SaveIrrOutputSettings()
     for (int k = 0; k < IrrOutputRowCount; ++k) {
         IrrOutputRow &row = IrrOutputRows[k];
         row.Enabled = CheckBox[k]->isChecked();
-        for (int number = kSeriesCount; number >= 1; --number)
+        for (int number = kOutputSeriesCount; number >= 1; --number)
             if (IrrOutputSeriesTitle(number) == ComboBox[k]->currentText() && !ComboBox[k]->currentText().isEmpty()) {
                 row.Series = number;
                 break;
@@ -298,10 +298,10 @@ void TIrradSelectOutputForm::SaveIrrOutputSettings()
 void TIrradSelectOutputForm::SetIrrOutputSetupView(bool changed)
 {
     if (!changed) {
-        setFixedSize(605, kSetupHeight);
-        m_content->setFixedSize(kContentWidth, kSetupHeight);
+        setFixedSize(605, kOutputSetupHeight);
+        m_content->setFixedSize(kOutputContentWidth, kOutputSetupHeight);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - QPoint(605 / 2, kSetupHeight / 2));
+            move(screen->geometry().center() - QPoint(605 / 2, kOutputSetupHeight / 2));
         Bevel1->resize(550, Bevel1->height());
         for (QLineEdit *e : EditOut)
             e->setVisible(false);
@@ -330,7 +330,7 @@ void TIrradSelectOutputForm::SetIrrOutputSetupView(bool changed)
 
 void TIrradSelectOutputForm::SetIrrOutputResultView()
 {
-    m_content->setFixedSize(kContentWidth, kSetupHeight);
+    m_content->setFixedSize(kOutputContentWidth, kOutputSetupHeight);
     Bevel1->resize(650, Bevel1->height());
     CloseBtn->setVisible(true);
     std::array<bool, IrrOutputRowCount> ticked{};
@@ -351,8 +351,8 @@ void TIrradSelectOutputForm::SetIrrOutputResultView()
     for (int k = 0; k < IrrOutputRowCount; ++k)
         for (QWidget *w : std::initializer_list<QWidget *>{CheckBox[k], ComboBox[k], ComboBoxOut[k], EditFrom[k], EditTo[k]})
             w->setEnabled(false);
-    setFixedSize(kValueWidth + 40, g.height);
-    m_content->move(-(kValueLeft - 20), 0);
+    setFixedSize(kOutputValueWidth + 40, g.height);
+    m_content->move(-(kOutputValueLeft - 20), 0);
     if (mainwindow::Form1)
         move(IrrOutputPanelPlace(mainwindow::Form1->frameGeometry(), size()));
 }

@@ -30,10 +30,10 @@ using core::global;
 
 namespace {
 
-constexpr int kFunctionCount = 8;
-constexpr int kFirstEmittanceRadio = 8;  // "µWatt/sr": per steradian and emitted from here on
-constexpr int kPhotoEmitted = 2;         // "Lumen (e)"
-constexpr int kCandela = 3;
+constexpr int kIrrTimeFunctionCount = 8;
+constexpr int kIrrTimeFirstEmittanceRadio = 8;  // "µWatt/sr": per steradian and emitted from here on
+constexpr int kIrrTimePhotoEmitted = 2;         // "Lumen (e)"
+constexpr int kIrrTimeCandela = 3;
 
 template <typename W>
 W *timeNamed(W *w, const char *name)
@@ -56,7 +56,7 @@ QLineEdit *timeEdit(const char *name, QWidget *parent)
 }
 
 // Read-only edits in the button-face colour, editable ones in white.
-void setEditable(QLineEdit *edit, bool editable)
+void setTimeEditEditable(QLineEdit *edit, bool editable)
 {
     edit->setReadOnly(!editable);
     QPalette palette = edit->palette();
@@ -64,7 +64,7 @@ void setEditable(QLineEdit *edit, bool editable)
     edit->setPalette(palette);
 }
 
-void setItems(platform::RadioGroup *group, const QStringList &items)
+void setTimeItems(platform::RadioGroup *group, const QStringList &items)
 {
     while (group->count() > 0)
         group->deleteItem(group->count() - 1);
@@ -72,7 +72,7 @@ void setItems(platform::RadioGroup *group, const QStringList &items)
         group->addItem(item);
 }
 
-const QString kFileToPrefix = QStringLiteral("To File: ");
+const QString kIrrTimeFileToPrefix = QStringLiteral("To File: ");
 
 } // namespace
 
@@ -80,7 +80,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
 {
     QWidget *page = TabIrrTimeSeries;
     TabControl1 = timeNamed(new platform::TabControl(page), "TabControl1");
-    for (int i = 1; i <= kFunctionCount; ++i)
+    for (int i = 1; i <= kIrrTimeFunctionCount; ++i)
         TabControl1->addTab(QStringLiteral("F%1").arg(i));
     TabControl1->setTabIndex(0);
     QWidget *area = TabControl1->area();
@@ -244,7 +244,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
 
 int TirrSettingsForm::irrTimeTab() const
 {
-    return std::clamp(TabControl1->tabIndex(), 0, kFunctionCount - 1);
+    return std::clamp(TabControl1->tabIndex(), 0, kIrrTimeFunctionCount - 1);
 }
 
 bool TirrSettingsForm::irrTimeSourceInside() const
@@ -260,8 +260,8 @@ void TirrSettingsForm::setIrrTimeLists(int kind)
         return;
     IrrTimeSelections s{rgIrrTimeColor->itemIndex(), rgIrrTimeRadio->itemIndex(), rgIrrTimePhoto->itemIndex()};
     s = CarryOverSelections(from, to, s);
-    setItems(rgIrrTimeRadio, IrrTimeRadioItems(to));
-    setItems(rgIrrTimePhoto, IrrTimePhotoItems(to));
+    setTimeItems(rgIrrTimeRadio, IrrTimeRadioItems(to));
+    setTimeItems(rgIrrTimePhoto, IrrTimePhotoItems(to));
     rgIrrTimeRadio->setItemIndex(s.radio);
     rgIrrTimePhoto->setItemIndex(s.photo);
     m_irrTimeLists = kind;
@@ -297,7 +297,7 @@ void TirrSettingsForm::showIrrTimeOutput()
                                                         chkIrrTimeCreateBackup})
         w->setVisible(g.IrrTimeSave);
     edtIrrTimeSaveEvery->setText(QString::number(g.IrrTimeSaveEvery));
-    lblIrrTimeSaveFileTo->setText(kFileToPrefix + g.IrrTimeOutputFile);
+    lblIrrTimeSaveFileTo->setText(kIrrTimeFileToPrefix + g.IrrTimeOutputFile);
 }
 
 // Steps 3 to 8 of showing a function: channel, selections, values, hardware, output.
@@ -346,8 +346,8 @@ void TirrSettingsForm::ShowIrrTimeFunction()
 {
     const core::IrrTimeFunction &r = global.IrrTimeFunctions[static_cast<std::size_t>(irrTimeTab())];
     const IrrTimeLists lists = ListsForGeometry(r.Geometry);
-    setItems(rgIrrTimeRadio, IrrTimeRadioItems(lists));
-    setItems(rgIrrTimePhoto, IrrTimePhotoItems(lists));
+    setTimeItems(rgIrrTimeRadio, IrrTimeRadioItems(lists));
+    setTimeItems(rgIrrTimePhoto, IrrTimePhotoItems(lists));
     m_irrTimeLists = static_cast<int>(lists);
     const bool enabled = r.Code >= 0;
     rgEnable->setItemIndex(enabled ? 0 : 1);
@@ -489,33 +489,33 @@ void TirrSettingsForm::applyIrrTimeParameter()
 void TirrSettingsForm::applyIrrTimeColour()
 {
     for (QLineEdit *e : {edtIrrTimeRadioFrom, edtIrrTimeRadioTo, edtIrrTimePeakFrom, edtIrrTimePeakTo})
-        setEditable(e, false);
+        setTimeEditEditable(e, false);
     gbradiotimeEmit->setVisible(false);
 }
 
 void TirrSettingsForm::applyIrrTimeRadio()
 {
     const bool peak = rgIrrTimePeak->itemIndex() >= 0;
-    setEditable(edtIrrTimeRadioFrom, !peak);
-    setEditable(edtIrrTimeRadioTo, !peak);
-    setEditable(edtIrrTimePeakFrom, peak);
-    setEditable(edtIrrTimePeakTo, peak);
+    setTimeEditEditable(edtIrrTimeRadioFrom, !peak);
+    setTimeEditEditable(edtIrrTimeRadioTo, !peak);
+    setTimeEditEditable(edtIrrTimePeakFrom, peak);
+    setTimeEditEditable(edtIrrTimePeakTo, peak);
     const int item = rgIrrTimeRadio->itemIndex();
     const bool inside = !rgIrrTimeOrbicel->isHidden() && rgIrrTimeOrbicel->itemIndex() == 0;
-    gbradiotimeEmit->setVisible(!inside && item >= kFirstEmittanceRadio);
-    setEditable(edtIrrTimeDistance, true);
-    setEditable(edtIrrTimeSteradians, item >= kFirstEmittanceRadio + 2);
+    gbradiotimeEmit->setVisible(!inside && item >= kIrrTimeFirstEmittanceRadio);
+    setTimeEditEditable(edtIrrTimeDistance, true);
+    setTimeEditEditable(edtIrrTimeSteradians, item >= kIrrTimeFirstEmittanceRadio + 2);
 }
 
 void TirrSettingsForm::applyIrrTimePhoto()
 {
     for (QLineEdit *e : {edtIrrTimeRadioFrom, edtIrrTimeRadioTo, edtIrrTimePeakFrom, edtIrrTimePeakTo})
-        setEditable(e, false);
+        setTimeEditEditable(e, false);
     const int item = rgIrrTimePhoto->itemIndex();
     const bool inside = !rgIrrTimeOrbicel->isHidden() && rgIrrTimeOrbicel->itemIndex() == 0;
-    gbradiotimeEmit->setVisible(!inside && item >= kPhotoEmitted);
-    setEditable(edtIrrTimeDistance, true);
-    setEditable(edtIrrTimeSteradians, item != kCandela);
+    gbradiotimeEmit->setVisible(!inside && item >= kIrrTimePhotoEmitted);
+    setTimeEditEditable(edtIrrTimeDistance, true);
+    setTimeEditEditable(edtIrrTimeSteradians, item != kIrrTimeCandela);
 }
 
 void TirrSettingsForm::rgIrrTimeColorClick()
@@ -561,8 +561,8 @@ void TirrSettingsForm::rgIrrTimePeakClick()
 void TirrSettingsForm::rgIrrTimeYaxisClick()
 {
     const bool fixed = rgIrrTimeYaxis->itemIndex() == 1;
-    setEditable(edtIrrTimeYmin, fixed);
-    setEditable(edtIrrTimeYMax, fixed);
+    setTimeEditEditable(edtIrrTimeYmin, fixed);
+    setTimeEditEditable(edtIrrTimeYMax, fixed);
 }
 
 void TirrSettingsForm::irrTimeNoDisplayClick()
@@ -594,7 +594,7 @@ void TirrSettingsForm::edtIrrTimeSaveEveryChange()
 void TirrSettingsForm::btnIrrTimeChangeFilenameClick()
 {
     ChangeIrrTimeOutputFile();
-    lblIrrTimeSaveFileTo->setText(kFileToPrefix + global.IrrTimeOutputFile);
+    lblIrrTimeSaveFileTo->setText(kIrrTimeFileToPrefix + global.IrrTimeOutputFile);
 }
 
 void TirrSettingsForm::btnSaveIrrTimeSettingsClick()

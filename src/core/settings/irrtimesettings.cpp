@@ -11,7 +11,7 @@ namespace {
 const QString kIrrTimeIni = QStringLiteral("irrtime62.ini");
 
 // Wavelength of channel 0 at a pixel; 0 where the table holds none.
-double channel0Wavelength(int pixel)
+double irrTimeChannel0Wavelength(int pixel)
 {
     const Global &g = global;
     if (g.WavelengthData.empty() || pixel < 0 || static_cast<std::size_t>(pixel) >= g.WavelengthData[0].size())
@@ -19,7 +19,7 @@ double channel0Wavelength(int pixel)
     return g.WavelengthData[0][static_cast<std::size_t>(pixel)];
 }
 
-uint8_t firstActiveChannel()
+uint8_t firstActiveIrrTimeChannel()
 {
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
@@ -27,7 +27,7 @@ uint8_t firstActiveChannel()
     return static_cast<uint8_t>(global.NrOfChannels);
 }
 
-void checkOutputFolder(IrrTimeSettings &s)
+void checkIrrTimeOutputFolder(IrrTimeSettings &s)
 {
     const QString folder = kit::FolderOf(s.OutputFile);
     if (kit::DirectoryExists(folder))
@@ -39,10 +39,10 @@ void checkOutputFolder(IrrTimeSettings &s)
     s.OutputFile = global.DataDir + s.OutputFile.mid(s.OutputFile.lastIndexOf(u'/') + 1);
 }
 
-void loadFile(const QString &path, kit::PastEnd pastEnd)
+void loadIrrTimeFile(const QString &path, kit::PastEnd pastEnd)
 {
     IrrTimeSettings s = ReadIrrTimeSettings(path, pastEnd);
-    checkOutputFolder(s);
+    checkIrrTimeOutputFolder(s);
     TakeIrrTimeSettings(s);
 }
 
@@ -51,8 +51,8 @@ void loadFile(const QString &path, kit::PastEnd pastEnd)
 IrrTimeSettings DefaultIrrTimeSettings(uint8_t channel)
 {
     const MeasConfig &config = global.MeasConfigs[0];
-    const double from = channel0Wavelength(config.StartPixel);
-    const double to = channel0Wavelength(config.StopPixel);
+    const double from = irrTimeChannel0Wavelength(config.StartPixel);
+    const double to = irrTimeChannel0Wavelength(config.StopPixel);
     IrrTimeSettings s;
     for (IrrTimeFunction &f : s.Functions) {
         f = IrrTimeFunction{};
@@ -147,8 +147,8 @@ void TakeIrrTimeSettings(const IrrTimeSettings &s)
 void LoadIrrTimeSettings()
 {
     LoadSettingsFile(
-        kIrrTimeIni, [](const QString &path) { loadFile(path, kit::PastEnd::ReadsZero); },
-        [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveChannel())); },
+        kIrrTimeIni, [](const QString &path) { loadIrrTimeFile(path, kit::PastEnd::ReadsZero); },
+        [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveIrrTimeChannel())); },
         [] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), CurrentIrrTimeSettings()); },
         DamagedSettings::Report);
 }
@@ -162,7 +162,7 @@ void SaveIrrTimeSettings()
 
 void LoadIrrTimeDefinitionFile(const QString &path)
 {
-    loadFile(path, kit::PastEnd::Throws);
+    loadIrrTimeFile(path, kit::PastEnd::Throws);
 }
 
 void SaveIrrTimeDefinitionFile(const QString &path)
