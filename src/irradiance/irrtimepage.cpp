@@ -96,7 +96,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
     rgIrrTimeOrbicel = timeRadios("rgIrrTimeOrbicel", QString(),
                                   {QStringLiteral("Source inside Sphere"), QStringLiteral("Source outside Sphere")},
                                   grbIrrTimeHardware);
-    auto *hardware = new QVBoxLayout(grbIrrTimeHardware);
+    auto *hardware = new QHBoxLayout(grbIrrTimeHardware);
     hardware->addWidget(rgIrrTimeDetectorType);
     hardware->addWidget(rgIrrTimeOrbicel);
 
@@ -180,12 +180,12 @@ void TirrSettingsForm::makeTimeSeriesPage()
     grid->addWidget(gbRadioWavRange, 2, 2);
     grid->addWidget(gbradiotimeEmit, 3, 2);
     grid->addWidget(rgIrrTimePhoto, 0, 3);
-    grid->addWidget(rgIrrTimePeak, 1, 3);
-    grid->addWidget(gbPeakwavrange, 2, 3);
-    grid->addWidget(irrdisplaygroup, 4, 0, 1, 4);
+    grid->addWidget(rgIrrTimePeak, 0, 4, 2, 1);
+    grid->addWidget(gbPeakwavrange, 2, 4);
+    grid->addWidget(irrdisplaygroup, 4, 0, 1, 5);
     // A disabled function's Enable group keeps its size; the rest of the area stays empty.
     grid->setRowStretch(5, 1);
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
 
     irrTimeNoDisplay = timeNamed(new QCheckBox(QStringLiteral("Display No Graphics To Speed Up Data Processing"), page),
                                  "irrTimeNoDisplay");
@@ -216,6 +216,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
     layout->addWidget(TabControl1, 1);
     layout->addWidget(irrTimeNoDisplay);
     layout->addWidget(gbIrrTimeSave);
+    layout->setSpacing(2);
 
     TabControl1->OnChanging = [this](int, int, bool &allow) { TabControl1Changing(allow); };
     TabControl1->OnChange = [this] { TabControl1Change(); };
