@@ -3,6 +3,7 @@
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/irrchartsettings.h"
+#include "core/settings/irrtimesettings.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -140,11 +141,6 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     makeCalibrationPage();
     makeAutoAdjustPage();
 
-    irrTimeNoDisplay = checkBox(QStringLiteral("irrTimeNoDisplay"),
-                                QStringLiteral("Display No Graphics To Speed Up Data Processing"), TabIrrTimeSeries);
-    auto *timeSeries = new QVBoxLayout(TabIrrTimeSeries);
-    timeSeries->addWidget(irrTimeNoDisplay);
-    timeSeries->addStretch();
 
     auto *chartPage = new QVBoxLayout(TabIrrChart);
     chartPage->addWidget(makeChartPage());
@@ -162,6 +158,9 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     btnLoadIrrTimeSettings->setObjectName(QStringLiteral("btnLoadIrrTimeSettings"));
     btnSaveIrrTimeSettings->setVisible(false);
     btnLoadIrrTimeSettings->setVisible(false);
+    makeTimeSeriesPage();
+    // A time function with a field that does not convert keeps the form open on it.
+    platform::SetOkCheck(this, [this] { return IrrTimeOkCheck(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnSaveIrrTimeSettings);
@@ -402,8 +401,11 @@ void TirrSettingsForm::PageControl1Change()
         fillCalibratedChannels(*cbIrrchartChannel);
         LoadIrrChartSettings();
     } else if (page == TabIrrTimeSeries) {
+        fillIrrTimeChannels();
         btnSaveIrrTimeSettings->setVisible(true);
         btnLoadIrrTimeSettings->setVisible(true);
+        core::LoadIrrTimeSettings();
+        ShowIrrTimeFunction();
     } else if (page == TabAutoAdjust) {
         autoAdjustPageChange();
     }
@@ -411,13 +413,17 @@ void TirrSettingsForm::PageControl1Change()
 
 void TirrSettingsForm::okBtnClick()
 {
+    if (!platform::OkCheckPasses(this))
+        return;
     // Also hides the form where it is shown beside a running time series.
     done(platform::mrOk);
+    EnableIrrTimeControls();
 }
 
 void TirrSettingsForm::BitBtn2Click()
 {
     done(platform::mrCancel);
+    EnableIrrTimeControls();
 }
 
 int16_t TirrSettingsForm::GetIrrChartChannel() const

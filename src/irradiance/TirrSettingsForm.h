@@ -21,11 +21,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class QRadioButton;
+
 namespace platform {
 class Chart;
 class ChartSeries;
 class PageControl;
 class RadioGroup;
+class TabControl;
 } // namespace platform
 
 namespace irradiance {
@@ -80,6 +83,45 @@ public:
     // Time-series page: "Display No Graphics To Speed Up Data Processing", disabled while an
     // irradiance time series runs; no page can be chosen then.
     QCheckBox *irrTimeNoDisplay;
+    // The functions F1..F8, one at a time on the tab strip's area.
+    platform::TabControl *TabControl1;
+    platform::RadioGroup *rgEnable;               // 0 "Enable", 1 "Disable"
+    QGroupBox *gbIrrTimeChannel;
+    QComboBox *cbIrrTimeChannel;
+    QGroupBox *grbIrrTimeHardware;
+    platform::RadioGroup *rgIrrTimeDetectorType;  // 0 "Diffrel or Fiber", 1 "Orbicel"
+    platform::RadioGroup *rgIrrTimeOrbicel;       // 0 "Source inside Sphere", 1 "Source outside Sphere"
+    platform::RadioGroup *rgIrrTimeColor;
+    platform::RadioGroup *rgIrrTimeObserver;
+    platform::RadioGroup *rgIrrTimeRadio;
+    QGroupBox *gbRadioWavRange;
+    QLineEdit *edtIrrTimeRadioFrom;
+    QLineEdit *edtIrrTimeRadioTo;
+    platform::RadioGroup *rgIrrTimePhoto;
+    platform::RadioGroup *rgIrrTimePeak;
+    QGroupBox *gbPeakwavrange;
+    QLineEdit *edtIrrTimePeakFrom;
+    QLineEdit *edtIrrTimePeakTo;
+    QGroupBox *gbradiotimeEmit;
+    QLineEdit *edtIrrTimeDistance;
+    QLineEdit *edtIrrTimeSteradians;
+    QGroupBox *irrdisplaygroup;
+    QLineEdit *edtXaxisDisplayTime;
+    QRadioButton *rbIrrSeconds;
+    QRadioButton *rbIrrMinutes;
+    QRadioButton *rbIrrHours;
+    platform::RadioGroup *rgIrrTimeYaxis;
+    QLineEdit *edtIrrTimeYmin;
+    QLineEdit *edtIrrTimeYMax;
+    QGroupBox *gbIrrTimeSave;
+    QRadioButton *rbIrrTimeSaveNo;
+    QRadioButton *rbIrrTimeSaveYes;
+    QLabel *lblIrrTimeSaveEvery;
+    QLineEdit *edtIrrTimeSaveEvery;
+    QLabel *lblIrrTimeSeconds;
+    QLabel *lblIrrTimeSaveFileTo;
+    QPushButton *btnIrrTimeChangeFilename;
+    QCheckBox *chkIrrTimeCreateBackup;
 
     // Irradiance Chart page.
     QComboBox *cbIrrchartChannel;  // the calibrated channels
@@ -238,6 +280,37 @@ public:
     void chkDisplayDarkClick();
     const DarkCalibration &darkCalibration() const { return m_darkCal; }
 
+    // --- the time-series page (irrtimepage.cpp) ---
+    // The function of the selected tab into the page's controls, and back (false, after the
+    // message, when a number field is not valid; the fields before it keep their new values).
+    void ShowIrrTimeFunction();
+    bool StoreIrrTimeFunction();
+    void EnableIrrTimeControls();
+    void DisableIrrTimeControls();
+    // The page while a series runs: "irrtime62.ini" loaded and shown, the editing controls
+    // disabled, the form shown beside the run.
+    void ShowIrrTimeInfo();
+    // OK on the page while it edits: the shown function is stored, or the form stays open.
+    bool IrrTimeOkCheck();
+    void TabControl1Changing(bool &allowChange);
+    void TabControl1Change();
+    void TabControl1Exit(bool &allowExit);
+    void rgEnableClick();
+    void rgIrrTimeDetectorTypeClick();
+    void rgIrrTimeOrbicelClick();
+    void rgIrrTimeColorClick();
+    void rgIrrTimeRadioClick();
+    void rgIrrTimePhotoClick();
+    void rgIrrTimePeakClick();
+    void rgIrrTimeYaxisClick();
+    void irrTimeNoDisplayClick();
+    void rbIrrTimeSaveNoClick();
+    void rbIrrTimeSaveYesClick();
+    void btnIrrTimeChangeFilenameClick();
+    void edtIrrTimeSaveEveryChange();
+    void btnSaveIrrTimeSettingsClick();
+    void btnLoadIrrTimeSettingsClick();
+
     void PageControl1Changing(int current, int target, bool &allowChange);
     void PageControl1Change();
     void okBtnClick();
@@ -260,6 +333,22 @@ private:
     void drawStoredDarks(int ch);
     void rescaleDarkAxis();
     QWidget *makeChartPage();
+    void makeTimeSeriesPage();
+    void fillIrrTimeChannels();
+    void setIrrTimeControlsEnabled(bool on);
+    int irrTimeTab() const;
+    // The radiometric and photometric lists of the kind given, the selections carried over when
+    // the kind changes; and the kind the hardware choices ask for.
+    void setIrrTimeLists(int kind);
+    void followIrrTimeHardware();
+    bool irrTimeSourceInside() const;
+    void showIrrTimeEnabled(bool enabled);
+    void showIrrTimeValues();
+    void showIrrTimeOutput();
+    void applyIrrTimeParameter();
+    void applyIrrTimeRadio();
+    void applyIrrTimePhoto();
+    void applyIrrTimeColour();
     void makeCalibrationPage();
     void applyCalibrationLabel(int ch);
     void fillCalibrationEdits(int ch);
@@ -280,6 +369,7 @@ private:
     std::array<QString, 4> m_lockedTabName;
 
     std::array<CalibrationLabel, 8> m_calibrationLabels{};
+    int m_irrTimeLists = 0;  // IrrTimeLists of the radiometric and photometric groups
     bool m_fillingEdits = false;
     std::vector<double> m_countsX, m_countsY;
 

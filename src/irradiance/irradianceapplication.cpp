@@ -5,9 +5,13 @@
 #include "irradiance/TirrchartF.h"
 #include "irradiance/TirrradioSetF.h"
 #include "irradiance/TIntCalForm.h"
+#include "irradiance/TInitFenlowF.h"
+#include "irradiance/TIrrTimeForm.h"
+#include "irradiance/TIrradSelectOutputForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irrad50.h"
+#include "core/settings/irrtimesettings.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "platform/grid.h"
@@ -15,6 +19,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -103,6 +108,56 @@ void IrradianceApplicationEntry::StartIrradianceChart()
         core::MainUi().setVisible(ui::Form1, true);
 }
 
+// --- irradiance time series and output selection ---
+
+void IrradianceApplicationEntry::EnableIrrTimeControls()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->EnableIrrTimeControls();
+}
+
+bool IrradianceApplicationEntry::StoreIrrTimeFunction()
+{
+    return irrSettingsForm && irrSettingsForm->StoreIrrTimeFunction();
+}
+
+void IrradianceApplicationEntry::SaveIrrTimeSettings()
+{
+    core::SaveIrrTimeSettings();
+}
+
+void IrradianceApplicationEntry::ShowIrrTimeInfo()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->ShowIrrTimeInfo();
+}
+
+void IrradianceApplicationEntry::ShowIrrTimeForm()
+{
+    // Nothing creates the legacy entry at start-up: it is made the first time it is asked for.
+    static TIrrTimeForm *made = nullptr;
+    if (!IrrTimeForm) {
+        made = new TIrrTimeForm;
+        // Deleted with the application, as the forms of the main block are.
+        qAddPostRoutine([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    IrrTimeForm->ShowIrrTimeForm();
+}
+
+bool IrradianceApplicationEntry::OutputSelectionVisible()
+{
+    return IrradSelectOutputForm && IrradSelectOutputForm->isVisible();
+}
+
+void IrradianceApplicationEntry::ShowIrrOutputSelection()
+{
+    if (IrradSelectOutputForm)
+        IrradSelectOutputForm->ShowIrrOutputSelection();
+}
+
 void IrradianceApplicationEntry::LoadIrrad50Ini()
 {
     irradiance::LoadIrrad50Ini();
@@ -172,12 +227,14 @@ void RegisterIrradiance()
         return;
     registered = true;
     mainwindow::RegisterForm(QStringLiteral("TLampform"), mainwindow::FactoryOf<TLampform>());
+    mainwindow::RegisterForm(QStringLiteral("TIrradSelectOutputForm"), mainwindow::FactoryOf<TIrradSelectOutputForm>());
     mainwindow::RegisterForm(QStringLiteral("TFiberDialog"), mainwindow::FactoryOf<TFiberDialog>());
     mainwindow::RegisterForm(QStringLiteral("TIntCalForm"), mainwindow::FactoryOf<TIntCalForm>());
     mainwindow::RegisterForm(QStringLiteral("TirrSettingsForm"), mainwindow::FactoryOf<TirrSettingsForm>());
     mainwindow::RegisterForm(QStringLiteral("TirrchartF"), mainwindow::FactoryOf<TirrchartF>());
     mainwindow::RegisterForm(QStringLiteral("TirrradioSetF"), mainwindow::FactoryOf<TirrradioSetF>());
     mainwindow::RegisterForm(QStringLiteral("TIrrChartInfoF"), mainwindow::FactoryOf<TIrrChartInfoF>());
+    mainwindow::RegisterForm(QStringLiteral("TInitFenlowF"), mainwindow::FactoryOf<TInitFenlowF>());
     mainwindow::RegisterApplicationStart(startIrradiance);
 }
 

@@ -12,13 +12,12 @@ namespace irradiance {
 // calibration.
 core::HookRegistration InstallIrradianceHooks();
 
-// The main window's commands into the irradiance application. The settings form's frame,
-// calibration, chart and automatic integration time pages, the chart window, the lamp table and
-// the fibre diameters are built; the time series and output selection do nothing yet (nothing is
-// stored, no output selection is open).
+// The main window's commands into the irradiance application. The settings form with its four
+// pages, the chart window, the lamp table, the fibre diameters, the legacy time-series entry and the
+// output selection are built.
 class IrradianceApplicationEntry : public mainwindow::IrradianceEntry {
 public:
-    void EnableIrrTimeControls() override {}
+    void EnableIrrTimeControls() override;
     void PrepareIrradianceSettings() override;
     void ShowSettingsPage(const QString &page) override;
     void HideTimeSettingsButtons() override;
@@ -27,17 +26,18 @@ public:
     void SaveAutoAdjustSettings() override;
     void SaveIrrChartSettings() override;
     void StartIrradianceChart() override;
-    bool StoreIrrTimeFunction() override { return false; }
-    void SaveIrrTimeSettings() override {}
+    bool StoreIrrTimeFunction() override;
+    void SaveIrrTimeSettings() override;
+    void ShowIrrTimeInfo() override;
 
-    void ShowIrrTimeForm() override {}
+    void ShowIrrTimeForm() override;
     void LoadIrrad50Ini() override;
     void SaveIrrad50Ini() override;
     void LoadLampFile() override;
     void RunFiberDialog() override;
     void StartIntCal() override {}  // the command does nothing
-    bool OutputSelectionVisible() override { return false; }
-    void ShowIrrOutputSelection() override {}
+    bool OutputSelectionVisible() override;
+    void ShowIrrOutputSelection() override;
     void SetLampFileText(const QString &text) override;
     void SetLampGridHeading(int column, const QString &heading) override;
     void SetLampGridCurrentCell(int column, int row) override;

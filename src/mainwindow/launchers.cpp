@@ -224,7 +224,9 @@ void AbsoluteIrradianceMeasurement1Click(const ApplicationEntries &entries)
         hideMainWindow();
         irradiance->StartIrradianceChart();
     } else if (outcome.page == kIrrTimeSeriesPage) {
-        irradiance->StoreIrrTimeFunction();
+        // Half-stored definitions start nothing.
+        if (!irradiance->StoreIrrTimeFunction())
+            return;
         irradiance->SaveIrrTimeSettings();
         core::HandOverToTimeSeries(2);
     }

@@ -424,6 +424,40 @@ struct Global {
     };
     std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
 
+    // --- irradiance time series: the functions F1..F8 and their output ---
+    // A function's channel, parameter code (-1 disabled; 0..12 colour, 20..31 radiometric,
+    // 40..43 photometric), peak parameter (-1 none, 0..6), observer (0 the 2-degree, 1 the
+    // 10-degree one), geometry (0 cosine corrector or bare fibre, 1 sphere with the source
+    // outside, 2 inside), ranges in nm, distance in m, solid angle in sr, the time its chart
+    // shows (unit 0 s, 1 min, 2 h), and the Y axis (0 automatic, 1 YMin..YMax).
+    struct IrrTimeFunction {
+        uint8_t Channel = 0;
+        int16_t Code = -1;
+        int16_t Peak = -1;
+        uint8_t Observer = 0;
+        uint8_t Geometry = 0;
+        double RadioFrom = 0;
+        double RadioTo = 0;
+        double PeakFrom = 0;
+        double PeakTo = 0;
+        double Distance = 1.0;
+        double SolidAngle = 12.566370614359172;
+        int32_t DisplaySpan = 1;
+        uint8_t DisplayUnit = 1;
+        uint8_t YAxisMode = 0;
+        double YMin = 0;
+        double YMax = 100;
+    };
+    std::array<IrrTimeFunction, 8> IrrTimeFunctions{};
+    // Output of the irradiance time series: saved or not, every so many seconds, into this file;
+    // and the states of the settings form's check boxes irrTimeNoDisplay ("Display No Graphics
+    // ...") and chkIrrTimeCreateBackup ("Create Backup File").
+    bool IrrTimeSave = false;
+    int32_t IrrTimeSaveEvery = 0;
+    QString IrrTimeOutputFile;
+    bool IrrTimeNoDisplay = false;
+    bool IrrTimeCreateBackup = true;
+
     // --- set-up dialogs ---
     // The PWM sweep: date (days) and time of day (fraction of a day) when it was enabled, and
     // the seconds since then at its last tick.

@@ -88,4 +88,27 @@ int16_t RadioParamFromListText(const QString &text, bool sphere)
     return RadioNoItem;
 }
 
+// --- irradiance time functions ---
+
+void GetIrrTimeFunctionCaption(int16_t code, QString &caption)
+{
+    static constexpr std::array<const char16_t *, 13> colour{u"x", u"y", u"z", u"X", u"Y", u"Z", u"u", u"v",
+                                                             u"Color Temp.", u"Dominant Wav.", u"Comp. Dom. Wav.",
+                                                             u"Purity", u"CRI"};
+    static constexpr std::array<const char16_t *, 12> radio{u"µWatt/cm²", u"µWatt (r)", u"µJoule/cm²", u"µJoule (r)",
+                                                            u"µMol/s.m²", u"µMol/s", u"µMol/m²", u"µMol",
+                                                            u"µWatt/sr", u"µJoule/sr", u"µWatt (e)", u"µJoule (e)"};
+    static constexpr std::array<const char16_t *, 4> photo{u"Lux", u"Lumen (r)", u"Lumen (e)", u"Candela"};
+    if (code == -1)
+        caption = QStringLiteral("None");
+    else if (code >= 0 && code <= 12)
+        caption = QString::fromUtf16(colour[static_cast<std::size_t>(code)]);
+    else if (code >= 20 && code <= 31)
+        caption = QString::fromUtf16(radio[static_cast<std::size_t>(code - 20)]);
+    else if (code >= 40 && code <= 43)
+        caption = QString::fromUtf16(photo[static_cast<std::size_t>(code - 40)]);
+    else
+        caption.clear();
+}
+
 } // namespace core

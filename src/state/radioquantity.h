@@ -35,4 +35,9 @@ bool RadioParamOffered(int16_t code, const RadioSetup &setup);
 constexpr int16_t RadioNoItem = -2;
 int16_t RadioParamFromListText(const QString &text, bool sphere);
 
+// --- irradiance time functions ---
+// Sets caption to the name of an irradiance time function's parameter code: "None" for -1,
+// colour 0..12, radiometric 20..31, photometric 40..43; empty for any other code.
+void GetIrrTimeFunctionCaption(int16_t code, QString &caption);
+
 } // namespace core

@@ -68,6 +68,7 @@
     X(IncludeHeader1) \
     X(Integrals1) \
     X(InvertXAxis1) \
+    X(IrradianceMode1) \
     X(Irrbutton) \
     X(KR4107LibsEnable1) \
     X(Label1) \

@@ -11,6 +11,7 @@
 #include "colour/coosettings.h"
 #include "colour/producttable.h"
 #include "core/device/devicesettings.h"
+#include "core/settings/irrtimesettings.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
@@ -88,6 +89,8 @@ struct EndlessDialog : std::runtime_error {
 
 // The last LIBS run of a session was complete when its progress window was closed.
 bool g_libsRunEnded = false;
+// The irradiance settings' next OK is given on the time-series page.
+bool g_irrTimePage = false;
 
 // Answers as a user who clicks OK or Yes, retries the connection when no device was found, and
 // cancels what asks for a file or another form; records every text shown.
@@ -152,6 +155,11 @@ private:
         // OK on the calibration page.
         if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(r.form)) {
             irr->UnlockTabs();
+            // The irradiance time series: its page shown and confirmed.
+            if (std::exchange(g_irrTimePage, false)) {
+                irr->PageControl1->selectTab(2);
+                return platform::mrOk;
+            }
             irr->PageControl1->selectTab(1);
             irr->PageControl1->selectTab(0);
             return platform::mrOk;
@@ -609,6 +617,11 @@ void Session::play()
             irr->chkAAIApplyAutoAdjust->setChecked(false);
             step([irr] { irr->SaveAutoAdjustSettings(); });
         }
+        // The irradiance time series started from its settings page ("irrtime62.ini").
+        g_irrTimePage = true;
+        step("AbsoluteIrradianceMeasurement1Click");
+        g_irrTimePage = false;
+        pass(20);
         // The production forms late: the detector test leaves channel 0's shutter closed.
         productionForms();
         // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
@@ -732,6 +745,10 @@ void Session::check(Outcome &out) const
                 irradiance::ReadIrrChartSettings(path, {});
             } else if (name == "radio.ini") {
                 irradiance::ReadRadioIni(path);
+            } else if (name == "irrtime62.ini") {
+                if (kit::ReadTextLines(path).size() != 133)
+                    out.problems << name + QStringLiteral(" is not whole");
+                core::ReadIrrTimeSettings(path, kit::PastEnd::Throws);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
@@ -946,6 +963,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         });
     };
     EXPECT_EQ(saved("ram0000[1-5]\\.roh"), 5) << "the store-to-RAM block's scans";
+    EXPECT_EQ(saved("irrtime62\\.ini"), 1) << "kept from the seed run, saved by the time-series page's OK";
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
@@ -968,8 +986,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // the report of the earlier run; the board assembly form's two stores; the history run's
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
-    // store).
-    EXPECT_LE(clean.shown.size(), 57) << clean.shown.join('\n').toStdString();
+    // store); the irradiance settings once more, confirmed on the time-series page.
+    EXPECT_LE(clean.shown.size(), 58) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)

@@ -82,6 +82,7 @@ struct RecordingIrradiance : mainwindow::IrradianceEntry {
     bool autoAdjust = false;  // "Apply Auto Adjust integration time" as the form closes
     std::array<bool, 8> labels{};
     bool outputSelectionVisible = false;
+    bool storeResult = true;  // StoreIrrTimeFunction: every field converted
     void EnableIrrTimeControls() override { log << "irr.EnableIrrTimeControls"; }
     void PrepareIrradianceSettings() override { log << "irr.PrepareIrradianceSettings"; }
     void ShowSettingsPage(const QString &page) override { log << "irr.ShowSettingsPage(" + page + ")"; }
@@ -103,7 +104,7 @@ struct RecordingIrradiance : mainwindow::IrradianceEntry {
     bool StoreIrrTimeFunction() override
     {
         log << "irr.StoreIrrTimeFunction";
-        return false;
+        return storeResult;
     }
     void SaveIrrTimeSettings() override { log << "irr.SaveIrrTimeSettings"; }
     void ShowIrrTimeForm() override { log << "irr.ShowIrrTimeForm"; }
@@ -503,6 +504,15 @@ const std::vector<Row> &rows()
      [](Bench &) {
          EXPECT_EQ(integrationControls(), "EditIntTime editAverage Label2 chkAll btnDCP | Integration time [ms]:");
      }},
+    {"irradiance, time-series page, a field that does not convert: nothing saved or started",
+     "AbsoluteIrradianceMeasurement1Click", 1,
+     [](Bench &b) {
+         b.irradiance.storeResult = false;
+         setOutcome(b.irradiance.outcome, platform::mrOk, "TabIrrTimeSeries");
+     },
+     {}, kIrrForm + QStringList{"LoadAutoAdjustSettings(0)", "irr.RunSettings", "irr.SaveAutoAdjustSettings",
+                                "irr.StoreIrrTimeFunction"},
+     {}},
 
     // --- oxygen and chemometry ---
     {"oxygen, refused while chemometry is on", "OxygenEnabled1Click", 1,

@@ -1,0 +1,173 @@
+#include "core/settings/irrtimesettings.h"
+
+#include "platform/dialogs.h"
+#include "state/kit/filelookup.h"
+#include "state/settingsfiles.h"
+
+namespace core {
+
+namespace {
+
+const QString kIrrTimeIni = QStringLiteral("irrtime62.ini");
+
+// Wavelength of channel 0 at a pixel; 0 where the table holds none.
+double irrTimeChannel0Wavelength(int pixel)
+{
+    const Global &g = global;
+    if (g.WavelengthData.empty() || pixel < 0 || static_cast<std::size_t>(pixel) >= g.WavelengthData[0].size())
+        return 0;
+    return g.WavelengthData[0][static_cast<std::size_t>(pixel)];
+}
+
+uint8_t firstActiveIrrTimeChannel()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            return static_cast<uint8_t>(ch);
+    return static_cast<uint8_t>(global.NrOfChannels);
+}
+
+void checkIrrTimeOutputFolder(IrrTimeSettings &s)
+{
+    const QString folder = kit::FolderOf(s.OutputFile);
+    if (kit::DirectoryExists(folder))
+        return;
+    platform::MessageDlg(QStringLiteral("Directory to which output files were saved before (= ") + folder +
+                             QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
+                             QStringLiteral("Default Pathname has been changed to: ") + global.DataDir,
+                         platform::MsgDlgType::Information, platform::mbOK);
+    s.OutputFile = global.DataDir + s.OutputFile.mid(s.OutputFile.lastIndexOf(u'/') + 1);
+}
+
+void loadIrrTimeFile(const QString &path, kit::PastEnd pastEnd)
+{
+    IrrTimeSettings s = ReadIrrTimeSettings(path, pastEnd);
+    checkIrrTimeOutputFolder(s);
+    TakeIrrTimeSettings(s);
+}
+
+} // namespace
+
+IrrTimeSettings DefaultIrrTimeSettings(uint8_t channel)
+{
+    const MeasConfig &config = global.MeasConfigs[0];
+    const double from = irrTimeChannel0Wavelength(config.StartPixel);
+    const double to = irrTimeChannel0Wavelength(config.StopPixel);
+    IrrTimeSettings s;
+    for (IrrTimeFunction &f : s.Functions) {
+        f = IrrTimeFunction{};
+        f.Channel = channel;
+        f.RadioFrom = f.PeakFrom = from;
+        f.RadioTo = f.PeakTo = to;
+    }
+    s.OutputFile = global.DataDir + QStringLiteral("IrrTime.dat");
+    return s;
+}
+
+IrrTimeSettings ReadIrrTimeSettings(const QString &path, kit::PastEnd pastEnd)
+{
+    kit::SettingsReader r(path, pastEnd);
+    IrrTimeSettings s;
+    // The byte and word fields take what the file holds as the original's fields would.
+    for (IrrTimeFunction &f : s.Functions) {
+        f.Channel = static_cast<uint8_t>(r.readInt());
+        f.Code = static_cast<int16_t>(r.readInt());
+        f.Peak = static_cast<int16_t>(r.readInt());
+        f.Observer = static_cast<uint8_t>(r.readInt());
+        f.Geometry = static_cast<uint8_t>(r.readInt());
+        f.RadioFrom = r.readReal();
+        f.RadioTo = r.readReal();
+        f.PeakFrom = r.readReal();
+        f.PeakTo = r.readReal();
+        f.Distance = r.readReal();
+        f.SolidAngle = r.readReal();
+        f.DisplaySpan = r.readInt();
+        f.DisplayUnit = static_cast<uint8_t>(r.readInt());
+        f.YAxisMode = static_cast<uint8_t>(r.readInt());
+        f.YMin = r.readReal();
+        f.YMax = r.readReal();
+    }
+    s.Save = r.readFlag();
+    s.SaveEvery = r.readInt();
+    s.OutputFile = r.readText();
+    s.NoDisplay = r.readFlag();
+    s.CreateBackup = r.readFlag();
+    return s;
+}
+
+void WriteIrrTimeSettings(const QString &path, const IrrTimeSettings &s)
+{
+    kit::SettingsWriter w(path);
+    for (const IrrTimeFunction &f : s.Functions) {
+        w.writeInt(f.Channel);
+        w.writeInt(f.Code);
+        w.writeInt(f.Peak);
+        w.writeInt(f.Observer);
+        w.writeInt(f.Geometry);
+        for (double x : {f.RadioFrom, f.RadioTo, f.PeakFrom, f.PeakTo, f.Distance, f.SolidAngle})
+            w.writeReal(x);
+        w.writeInt(f.DisplaySpan);
+        w.writeInt(f.DisplayUnit);
+        w.writeInt(f.YAxisMode);
+        w.writeReal(f.YMin);
+        w.writeReal(f.YMax);
+    }
+    w.writeFlag(s.Save);
+    w.writeInt(s.SaveEvery);
+    w.writeText(s.OutputFile);
+    w.writeFlag(s.NoDisplay);
+    w.writeFlag(s.CreateBackup);
+    w.commit();
+}
+
+IrrTimeSettings CurrentIrrTimeSettings()
+{
+    const Global &g = global;
+    IrrTimeSettings s;
+    s.Functions = g.IrrTimeFunctions;
+    s.Save = g.IrrTimeSave;
+    s.SaveEvery = g.IrrTimeSaveEvery;
+    s.OutputFile = g.IrrTimeOutputFile;
+    s.NoDisplay = g.IrrTimeNoDisplay;
+    s.CreateBackup = g.IrrTimeCreateBackup;
+    return s;
+}
+
+void TakeIrrTimeSettings(const IrrTimeSettings &s)
+{
+    Global &g = global;
+    g.IrrTimeFunctions = s.Functions;
+    g.IrrTimeSave = s.Save;
+    g.IrrTimeSaveEvery = s.SaveEvery;
+    g.IrrTimeOutputFile = s.OutputFile;
+    g.IrrTimeNoDisplay = s.NoDisplay;
+    g.IrrTimeCreateBackup = s.CreateBackup;
+}
+
+void LoadIrrTimeSettings()
+{
+    LoadSettingsFile(
+        kIrrTimeIni, [](const QString &path) { loadIrrTimeFile(path, kit::PastEnd::ReadsZero); },
+        [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveIrrTimeChannel())); },
+        [] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), CurrentIrrTimeSettings()); },
+        DamagedSettings::Report);
+}
+
+void SaveIrrTimeSettings()
+{
+    const QString found = kit::FindFile(SettingsPath(kIrrTimeIni));
+    if (!found.isEmpty())
+        WriteIrrTimeSettings(found, CurrentIrrTimeSettings());
+}
+
+void LoadIrrTimeDefinitionFile(const QString &path)
+{
+    loadIrrTimeFile(path, kit::PastEnd::Throws);
+}
+
+void SaveIrrTimeDefinitionFile(const QString &path)
+{
+    WriteIrrTimeSettings(path, CurrentIrrTimeSettings());
+}
+
+} // namespace core
