@@ -8,6 +8,7 @@
 #include "colour/labresults.h"
 #include "colour/producttable.h"
 #include "core/settings/displaysettings.h"
+#include "core/settings/outputfolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -486,14 +487,7 @@ void Tcooform::SaveColorChartSettings()
 void Tcooform::loadColorTimeFile(const QString &path)
 {
     ColorTimeSettings s = ReadColorTimeSettings(path);
-    const QString folder = kit::FolderOf(s.OutputFile);
-    if (!kit::DirectoryExists(folder)) {
-        platform::MessageDlg(QStringLiteral("Directory to which output files were saved before (= ") + folder +
-                                 QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
-                                 QStringLiteral("Default Pathname has been changed to: ") + global.DataDir,
-                             platform::MsgDlgType::Information, platform::mbOK);
-        s.OutputFile = global.DataDir + s.OutputFile.mid(s.OutputFile.lastIndexOf(u'/') + 1);
-    }
+    core::CheckOutputFolder(s.OutputFile);
     TakeColorTimeSettings(s);
 }
 

@@ -1,6 +1,7 @@
 #include "irradiance/TIrrTimeForm.h"
 
 #include "core/acquisition/startstop.h"
+#include "core/settings/outputfolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -221,14 +222,7 @@ int TIrrTimeForm::selected() const
 void TIrrTimeForm::LoadIrrTimeIni()
 {
     auto take = [this](LegacyIrrTimeSettings s) {
-        const QString folder = kit::FolderOf(s.OutputFile);
-        if (!kit::DirectoryExists(folder)) {
-            platform::MessageDlg(QStringLiteral("Directory to which output files were saved before (= ") + folder +
-                                     QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
-                                     QStringLiteral("Default Pathname has been changed to: ") + global.DataDir,
-                                 platform::MsgDlgType::Information, platform::mbOK);
-            s.OutputFile = global.DataDir + s.OutputFile.mid(s.OutputFile.lastIndexOf(u'/') + 1);
-        }
+        core::CheckOutputFolder(s.OutputFile);
         Functions = s.Functions;
         global.IrrTimeSave = s.Save;
         global.IrrTimeSaveEvery = s.SaveEvery;

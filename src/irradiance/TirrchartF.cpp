@@ -1,5 +1,6 @@
 #include "irradiance/TirrchartF.h"
 
+#include "core/acquisition/autointtime.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
@@ -941,26 +942,11 @@ void TirrchartF::edtAverageChange()
 
 void TirrchartF::btnACcalClick()
 {
-    core::Global &g = global;
     const int ch = chartChannel();
     if (!validChannel(ch))
         return;
-    core::WindowModel &model = core::MainUi();
-    if (btnACcal->isChecked() || g.NormalProcessing[ch]) {
-        g.AutoConfigScans[ch] = 0;
-        model.setChecked(ui::irrchartF_btnACcal, true);
-        g.NormalProcessing[ch] = false;
-        g.AutoConfigDone = false;
-        return;
-    }
-    if (platform::MessageDlg(QStringLiteral("Abort Autoconfigure Integrationtime Routine? "),
-                             platform::MsgDlgType::Confirmation, platform::mbYes | platform::mbNo) == platform::mrYes) {
-        g.NormalProcessing[ch] = true;
-        g.AutoConfigDone = true;
-        model.setChecked(ui::irrchartF_btnACcal, false);
-    } else {
-        model.setChecked(ui::irrchartF_btnACcal, true);
-    }
+    if (core::ChannelSearchButtonClick(ch, btnACcal->isChecked(), ui::irrchartF_btnACcal))
+        core::MainUi().setChecked(ui::irrchartF_btnACcal, false);
 }
 
 void TirrchartF::btnSizeClick()

@@ -7,6 +7,7 @@
 #include "irradiance/intcal.h"
 #include "irradiance/irrad50.h"
 
+#include "core/acquisition/autointtime.h"
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
@@ -688,23 +689,7 @@ void TirrSettingsForm::ComboBox1Change()
 
 void TirrSettingsForm::btnACcalClick()
 {
-    core::Global &g = global;
-    const int ch = calibrationChannel();
-    core::WindowModel &model = core::MainUi();
-    if (btnACcal->isChecked() || g.NormalProcessing[ch]) {
-        g.AutoConfigScans[ch] = 0;
-        model.setChecked(ui::irrSettingsForm_btnACcal, true);
-        g.NormalProcessing[ch] = false;
-        g.AutoConfigDone = false;
-        return;
-    }
-    if (platform::MessageDlg(QStringLiteral("Abort Autoconfigure Integrationtime Routine? "),
-                             platform::MsgDlgType::Confirmation, platform::mbYes | platform::mbNo) == platform::mrYes) {
-        g.NormalProcessing[ch] = true;
-        g.AutoConfigDone = true;
-    } else {
-        model.setChecked(ui::irrSettingsForm_btnACcal, true);
-    }
+    core::ChannelSearchButtonClick(calibrationChannel(), btnACcal->isChecked(), ui::irrSettingsForm_btnACcal);
 }
 
 void TirrSettingsForm::btnrefcalClick()

@@ -165,6 +165,27 @@ void ShowResult(uint8_t ch, Variant variant)
 
 } // namespace
 
+bool ChannelSearchButtonClick(int ch, bool pressed, const QString &button)
+{
+    Global &g = global;
+    WindowModel &model = MainUi();
+    if (pressed || g.NormalProcessing[ch]) {
+        g.AutoConfigScans[ch] = 0;
+        model.setChecked(button, true);
+        g.NormalProcessing[ch] = false;
+        g.AutoConfigDone = false;
+        return false;
+    }
+    if (platform::MessageDlg(QStringLiteral("Abort Autoconfigure Integrationtime Routine? "),
+                             platform::MsgDlgType::Confirmation, platform::mbYes | platform::mbNo) != platform::mrYes) {
+        model.setChecked(button, true);
+        return false;
+    }
+    g.NormalProcessing[ch] = true;
+    g.AutoConfigDone = true;
+    return true;
+}
+
 void AutoconfigureIntegrationtime1Click(bool fromMenuItem)
 {
     Global &g = global;

@@ -1,5 +1,6 @@
 #include "core/settings/irrtimesettings.h"
 
+#include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
 #include "state/kit/filelookup.h"
 #include "state/settingsfiles.h"
@@ -27,22 +28,10 @@ uint8_t firstActiveIrrTimeChannel()
     return static_cast<uint8_t>(global.NrOfChannels);
 }
 
-void checkIrrTimeOutputFolder(IrrTimeSettings &s)
-{
-    const QString folder = kit::FolderOf(s.OutputFile);
-    if (kit::DirectoryExists(folder))
-        return;
-    platform::MessageDlg(QStringLiteral("Directory to which output files were saved before (= ") + folder +
-                             QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
-                             QStringLiteral("Default Pathname has been changed to: ") + global.DataDir,
-                         platform::MsgDlgType::Information, platform::mbOK);
-    s.OutputFile = global.DataDir + s.OutputFile.mid(s.OutputFile.lastIndexOf(u'/') + 1);
-}
-
 void loadIrrTimeFile(const QString &path, kit::PastEnd pastEnd)
 {
     IrrTimeSettings s = ReadIrrTimeSettings(path, pastEnd);
-    checkIrrTimeOutputFolder(s);
+    CheckOutputFolder(s.OutputFile);
     TakeIrrTimeSettings(s);
 }
 
