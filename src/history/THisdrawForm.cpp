@@ -1,14 +1,23 @@
 #include "history/THisdrawForm.h"
 
+#include "core/acquisition/startstop.h"
 #include "core/settings/appsettings.h"
 #include "files/darkreference.h"
 #include "files/excelautomation.h"
+#include "history/TChemdisp.h"
 #include "history/THisFuncForm.h"
+#include "history/Toxdisp.h"
+#include "history/processoutputs.h"
+#include "history/timeseriesoutput.h"
+#include "history/timeseriesstart.h"
 #include "history/timeseriesdescriptions.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/tickclock.h"
+#include "platform/chart/chartseries.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
@@ -165,6 +174,8 @@ THisdrawForm::THisdrawForm(QWidget *parent)
     const auto on = [this](QToolButton *button, void (THisdrawForm::*handler)()) {
         connect(button, &QToolButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
     };
+    on(StartPauseButton, &THisdrawForm::StartPauseButtonClick);
+    on(Exitbtn, &THisdrawForm::ExitbtnClick);
     on(refbtn, &THisdrawForm::refbtnClick);
     on(darkbtn, &THisdrawForm::darkbtnClick);
     on(InfoButton, &THisdrawForm::InfoButtonClick);
@@ -264,6 +275,52 @@ void THisdrawForm::ChartAfterDraw(int k, QPainter &painter)
     const ViewSpectrumCurve curve{std::span<const double>(ViewSpectrumWavelengths[i]).first(count),
                                   std::span<const double>(ViewSpectrumValues[i]).first(count)};
     DrawTimeSeriesMarks(painter, *Charts[static_cast<std::size_t>(k - 1)], f, curve);
+}
+
+void THisdrawForm::StartPauseButtonClick()
+{
+    core::Global &g = global;
+    const bool start = StartPauseButton->text() == QStringLiteral("&Start");
+    g.TimeSeriesRunning = start;
+    StartPauseButton->setText(start ? QStringLiteral("&Pause") : QStringLiteral("&Start"));
+    QPalette palette = StartPauseButton->palette();
+    palette.setColor(QPalette::ButtonText, start ? Qt::yellow : Qt::green);
+    StartPauseButton->setPalette(palette);
+    StartPauseButton->update();
+    if (start)
+        StartTimeSeriesAcquisition();
+}
+
+void THisdrawForm::ExitbtnClick()
+{
+    core::Global &g = global;
+    if (HisFuncForm && HisFuncForm->isVisible())
+        HisFuncForm->hide();
+    g.TimeSeriesRunning = false;
+    ResetProcessOutputs();
+    if (g.HistorySave == 1 && InfoButton->isEnabled())
+        TimeSeriesOutputFile().close();
+    g.ColorTimeSeriesActive = false;
+    g.IrrTimeSeriesActive = false;
+    for (int k = 0; k < 8; ++k)
+        Series[static_cast<std::size_t>(k)]->clear();
+    hide();
+    if (oxdisp && core::MainUi().checked(ui::OxygenEnabled1))
+        oxdisp->show();
+    if (Chemdisp && core::MainUi().checked(ui::ChemEnabled1))
+        Chemdisp->show();
+    platform::Delay(100);
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (!core::ChannelIsActive(ch))
+            continue;
+        platform::QVX_StopMeasure(g.DeviceHandles[static_cast<std::size_t>(ch)]);
+        core::MainUi().setEnabled(ui::Hardware1, true);
+        g.RunChannel = static_cast<uint8_t>(ch);
+    }
+    core::MainUi().setVisible(ui::Form1, true);
+    platform::Delay(100);
+    core::ShowStartStopIdle();
+    g.TimeSeriesIdle = true;
 }
 
 void THisdrawForm::refbtnClick()

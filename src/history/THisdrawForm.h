@@ -77,6 +77,12 @@ public:
     // Chart1AfterDraw .. Chart8AfterDraw: k = 1 .. 8.
     void ChartAfterDraw(int k, QPainter &painter);
 
+    // Pause: scans are no longer handed to the series (caption "&Start"); Start: the series runs
+    // again and its channels are armed (caption "&Pause").
+    void StartPauseButtonClick();
+    // Ends the run: outputs reset, the output file closed (when the run saved and the window does
+    // not show a loaded file), the channels stopped, the main window shown with "Start".
+    void ExitbtnClick();
     void refbtnClick();
     void darkbtnClick();
     void InfoButtonClick();

@@ -9,6 +9,7 @@
 #include "history/Tcalibrationform.h"
 #include "history/Toxdisp.h"
 #include "history/processoutputs.h"
+#include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
@@ -21,7 +22,7 @@ core::HookRegistration InstallHistoryHooks()
     using core::Hooks;
     core::HookRegistration r;
     r.install(&Hooks::StartTimeSeries, StartTimeSeries);
-    r.install(&Hooks::ProcessTimeSeriesScan, [](uint8_t) {});
+    r.install(&Hooks::ProcessTimeSeriesScan, ProcessTimeSeriesScan);
     r.install(&Hooks::ResetExcelSheetCount, ResetExcelScanCount);
     r.install(&Hooks::UpdateOxygenDisplay, [] {
         if (oxdisp)

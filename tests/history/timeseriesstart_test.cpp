@@ -13,6 +13,7 @@
 #include "state/uinames.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QToolButton>
 
 #include <memory>

@@ -324,6 +324,17 @@ void ChartSeries::clear()
     changed();
 }
 
+void ChartSeries::removeFirst()
+{
+    if (m_x.empty())
+        return;
+    m_x.erase(m_x.begin());
+    m_y.erase(m_y.begin());
+    if (!m_colors.empty())
+        m_colors.erase(m_colors.begin());
+    changed();
+}
+
 void ChartSeries::add(double x, double y)
 {
     add(x, y, QColor());

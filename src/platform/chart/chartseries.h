@@ -44,6 +44,8 @@ public:
     void add(double x, double y, const QColor &color);
     QColor pointColor(int i) const;
     void setData(std::span<const double> xs, std::span<const double> ys); // equal sizes
+    // Drops the first point (nothing when empty); allocates nothing.
+    void removeFirst();
     int count() const { return static_cast<int>(m_x.size()); }
     // Room for this many points, so that adding them allocates nothing; throws std::bad_alloc
     // when the memory is not there.

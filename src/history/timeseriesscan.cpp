@@ -1,0 +1,322 @@
+#include "history/timeseriesscan.h"
+
+#include "core/device/outputs.h"
+#include "history/THisdrawForm.h"
+#include "history/integralpeak.h"
+#include "history/processoutputs.h"
+#include "history/timeseriescharts.h"
+#include "history/timeseriesoutput.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartseries.h"
+#include "platform/ioerror.h"
+#include "state/formulas.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/wavelength.h"
+#include "state/windowmodel.h"
+
+#include <QDate>
+#include <QLabel>
+#include <cmath>
+
+namespace history {
+
+using core::global;
+
+namespace {
+
+constexpr QStringView kBlankValue = u"          ";
+
+bool usesChannel(uint8_t ch, int f)
+{
+    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)];
+}
+
+QString padded(const QString &text, int width)
+{
+    return text.leftJustified(width);
+}
+
+// The time of day and the seconds since the start, the first two fields of a row.
+void writeRowStart(kit::AppendStream &file)
+{
+    const core::Global &g = global;
+    const QDateTime now = kit::Now();
+    file.write(padded(kit::TimeToStr(now.time()), 16));
+    const double days = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
+    file.write(padded(kit::FixedText(days * 86400, 2), 10));
+}
+
+bool sameExtension(const QString &path, const QString &extension)
+{
+    return WithExtension(path, extension).compare(path, Qt::CaseInsensitive) == 0;
+}
+
+// Ends the row and leaves a copy of the file beside it: ".bak" with the backup option, else
+// ".dat" unless the file is that already. A failed copy leaves the previous one as it was.
+void secureHistoryRow(kit::AppendStream &file)
+{
+    const core::Global &g = global;
+    file.write(QStringLiteral("\r\n"));
+    const QString path = file.path();
+    file.close();
+    const bool backup = g.HistoryCreateBackup;
+    if (backup || !sameExtension(path, QStringLiteral(".dat"))) {
+        try {
+            kit::WriteFileBytes(WithExtension(path, backup ? QStringLiteral(".bak") : QStringLiteral(".dat")),
+                                kit::ReadFileBytes(path));
+        } catch (const platform::EInOutError &) {
+        }
+    }
+    file.openForAppend(path);
+}
+
+void logSaturation(const QString &outputFile, bool anySaturated)
+{
+    const core::Global &g = global;
+    if (!g.SatLogToFile || g.SaturationSetting <= 0 || !anySaturated)
+        return;
+    const QString log = WithExtension(outputFile, QStringLiteral(".sat"));
+    if (kit::FindFile(log).isEmpty())
+        kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
+}
+
+// The x of a point: days since midnight of the start day.
+double pointTime(const QDateTime &now)
+{
+    return core::DatePart(now) - global.TimeSeriesStartDate + core::TimePart(now);
+}
+
+void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
+{
+    core::Global &g = global;
+    THisdrawForm *w = HisdrawForm;
+    kit::AppendStream &file = TimeSeriesOutputFile();
+    IsSaveDue(ch, scan.saveNow);
+    const bool row = scan.saveNow && file.isOpen();
+    if (row)
+        writeRowStart(file);
+    const bool graphics = !g.HistoryNoDisplay && w;
+    if (graphics)
+        UpdateSaturationPanels(*w);
+    static std::vector<double> wavelengths, values;
+    for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
+        const int f = FunctionOfColumn(c);
+        if (f >= core::Global::HistoryFunctionCount)
+            continue;
+        const auto i = static_cast<std::size_t>(f);
+        const bool uses = usesChannel(ch, f);
+        const bool viewSpectrum = g.HcfFunctions[i].FunctionType == 3;
+        if (graphics) {
+            if (uses)
+                UpdateHistoryChart(*w, c, f, scan);
+        } else if (viewSpectrum) {
+            ComputeViewSpectrum(f, wavelengths, values, false);
+        } else if (uses) {
+            // Only the functions computed from this scan change their outputs.
+            ComputeFunctionValue(f, scan.values);
+            UpdateProcessOutputs(f, scan.values[i], OutputVolts());
+            if (w) {
+                w->infochart[static_cast<std::size_t>(c - 1)]->setText(
+                    QStringLiteral("F") + QString::number(f + 1) + u':' + w->FunctionDescriptions[static_cast<std::size_t>(c - 1)]
+                    + QStringLiteral("  Output = ") + kit::FormatValue(scan.values[i]) + OutputSuffix(f));
+                w->infosat[static_cast<std::size_t>(c - 1)]->setVisible(g.FunctionSaturated[i]);
+            }
+        }
+        if (row && !viewSpectrum)
+            file.write(uses ? padded(kit::FormatValue(scan.values[i]), 10) : kBlankValue.toString());
+        if (uses && g.FunctionSaturated[i])
+            scan.anySaturated = true;
+    }
+    if (row) {
+        secureHistoryRow(file);
+        logSaturation(file.path(), scan.anySaturated);
+    }
+}
+
+} // namespace
+
+std::array<double, 8> &OutputVolts()
+{
+    static std::array<double, 8> volts{};
+    return volts;
+}
+
+void IsSaveDue(uint8_t ch, bool &due)
+{
+    core::Global &g = global;
+    if (g.HistorySave != 1) {
+        due = false;
+        return;
+    }
+    const auto now = static_cast<uint32_t>(kit::Now().time().msecsSinceStartOfDay());
+    const uint32_t elapsed = now - g.LastSaveTime[ch];
+    due = g.HistorySaveEvery == 0 || elapsed / 1000.0 > g.HistorySaveEvery;
+    if (due)
+        g.LastSaveTime[ch] = now;
+}
+
+void ProcessTimeSeriesScan(uint8_t ch)
+{
+    const core::Global &g = global;
+    // The colour and irradiance series have no scan handling of their own here.
+    if (g.ColorTimeSeriesActive || g.IrrTimeSeriesActive || ch >= core::MaxChannels)
+        return;
+    TimeSeriesScanRecord scan;
+    processHistoryScan(ch, scan);
+}
+
+QString OutputSuffix(int f)
+{
+    const core::Global &g = global;
+    if (!core::MainUi().checked(ui::PC_Enable1))
+        return {};
+    for (std::size_t out = 0; out < 2; ++out)
+        if (std::lround(g.AnalogOutSettings[out]) == f)
+            return QStringLiteral(" (") + kit::FixedText(OutputVolts()[static_cast<std::size_t>(f)], 2)
+                + QStringLiteral(" V) ");
+    return {};
+}
+
+PixelRange ViewSpectrumPixels(int f)
+{
+    const core::Global &g = global;
+    const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
+    PixelRange r;
+    if (h.Channel >= core::MaxChannels)
+        return r;
+    const auto c = static_cast<std::size_t>(h.Channel);
+    const int end = std::min<int>(g.DeviceConfigs[c].NrPixels - g.SkipPixelsRight[c] - 1, core::MaxPixels - 1);
+    r.first = std::max<int>(static_cast<int>(std::trunc(core::WavelengthToPixel(h.Channel, h.FromWavelength))),
+                            std::max<int>(g.SkipPixelsLeft[c], 0));
+    const float upper = core::WavelengthToPixel(h.Channel, h.ToWavelength);
+    r.last = upper > 0 ? std::min(static_cast<int>(std::trunc(upper)) + 1, end) : r.first;
+    if (r.first > end)
+        r.last = r.first - 1;
+    return r;
+}
+
+void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<double> &values, bool flagSaturation)
+{
+    core::Global &g = global;
+    const auto i = static_cast<std::size_t>(f);
+    const core::Global::HCFrecord &h = g.HcfFunctions[i];
+    const PixelRange r = ViewSpectrumPixels(f);
+    wavelengths.clear();
+    values.clear();
+    if (flagSaturation)
+        g.FunctionSaturated[i] = false;
+    if (r.count() <= 0)
+        return;
+    const auto c = static_cast<std::size_t>(h.Channel);
+    const bool tile = core::MainUi().checked(ui::Tile1);
+    const double timeRatio = g.IntCalIntegrationTime[c] / g.MeasConfigs[c].IntegrationTime;
+    for (int p = r.first; p <= r.last; ++p) {
+        const auto q = static_cast<std::size_t>(p);
+        if (flagSaturation && g.SaturationSetting > 0 && g.SaturatedPixels[c][q] != 0)
+            g.FunctionSaturated[i] = true;
+        const double s = g.ScopeData[c][q];
+        double v = s;
+        switch (h.MeasureMode) {
+        case core::ModeAbsorbance: v = core::AbsorbancePoint(s, g.ReferenceData[c][q], g.DarkData[c][q]); break;
+        case core::ModeTransmittance:
+            v = core::TransmittancePoint(s, g.ReferenceData[c][q], g.DarkData[c][q]);
+            if (tile)
+                v *= g.WhiteTile[c][q];
+            break;
+        case core::ModeIrradiance:
+            v = core::IrradiancePoint(s, g.IntensityCalibration[c][q], g.DarkData[c][q], timeRatio);
+            break;
+        default: break;
+        }
+        wavelengths.push_back(g.WavelengthData[c][q]);
+        values.push_back(v);
+    }
+}
+
+void UpdateSaturationPanels(THisdrawForm &w)
+{
+    const core::Global &g = global;
+    const QRect area = w.Charts[0]->plotArea();
+    for (int c = 1; c <= std::min<int>(g.ActiveFunctionCount, 8); ++c) {
+        const auto k = static_cast<std::size_t>(c - 1);
+        const int f = FunctionOfColumn(c);
+        QLabel *panel = w.SatPanels[k];
+        const bool saturated = f < core::Global::HistoryFunctionCount && g.FunctionSaturated[static_cast<std::size_t>(f)];
+        panel->setVisible(saturated);
+        if (!saturated)
+            continue;
+        const bool sample = w.SamplePanels[k]->isVisible();
+        const int offset = sample && w.RefPanels[k]->isVisible() ? 180 : sample ? 120 : 60;
+        panel->move(area.right() - offset, area.bottom() - panel->height());
+    }
+}
+
+void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan)
+{
+    core::Global &g = global;
+    const auto k = static_cast<std::size_t>(column - 1);
+    const auto i = static_cast<std::size_t>(f);
+    platform::Chart &chart = *w.Charts[k];
+    platform::ChartSeries &line = *w.Series[k];
+    QStringList title = chart.titleLines();
+    if (title.isEmpty())
+        title << QString();
+    const QString &description = w.FunctionDescriptions[k];
+
+    if (g.HcfFunctions[i].FunctionType == 3) {
+        static std::vector<double> wavelengths, values, outX, outY;
+        static core::SplineWorkspace work;
+        line.clear();
+        ComputeViewSpectrum(f, wavelengths, values, true);
+        const int count = static_cast<int>(values.size());
+        if (g.FunctionSaturated[i])
+            scan.anySaturated = true;
+        if (count == 1) {
+            outX.assign(1, wavelengths[0]);
+            outY.assign(1, values[0]);
+        } else if (count < 2 || core::SplineResample(wavelengths, values, count, outX, outY, work) <= 0) {
+            outX.clear();
+            outY.clear();
+        }
+        line.setData(outX, outY);
+        w.ViewSpectrumPointCount[i] = static_cast<int>(outX.size());
+        if (g.SatShowInGraph) {
+            w.ViewSpectrumWavelengths.resize(8);
+            w.ViewSpectrumValues.resize(8);
+            w.ViewSpectrumWavelengths[i] = outX;
+            w.ViewSpectrumValues[i] = outY;
+        }
+        title[0] = QStringLiteral("F") + QString::number(f + 1) + description;
+        chart.setTitleLines(title);
+        if (scan.saveNow && g.HcfFunctions[i].NrOfPeaks > 0)
+            UpdatePeakHistory(f);
+        return;
+    }
+
+    const QDateTime now = kit::Now();
+    const double x = pointTime(now);
+    const double span = w.DisplaySpan[i];
+    const double elapsed = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
+    if (elapsed > span)
+        chart.bottomAxis().setMinMax(x - span, x);
+    if (elapsed > scan.historyFactor * span && line.count() > 0)
+        line.removeFirst();
+    ComputeFunctionValue(f, scan.values);
+    const double value = scan.values[i];
+    line.add(x, value);
+    if (g.SatShowInGraph && g.FunctionSaturated[i])
+        w.Series[k + 8]->add(x, value);
+    if (g.FunctionSaturated[i])
+        scan.anySaturated = true;
+    UpdateProcessOutputs(f, value, OutputVolts());
+    title[0] = QStringLiteral("F") + QString::number(f + 1) + QStringLiteral("  ") + kit::FormatValue(value)
+        + OutputSuffix(f) + description;
+    chart.setTitleLines(title);
+}
+
+} // namespace history

@@ -1,0 +1,63 @@
+#pragma once
+// One scan of a running history time series: the functions computed from the scanned channel,
+// their outputs, their charts (or the value texts of a run without graphics), and the row written
+// to the output file when the save rule says so, secured by a copy beside it.
+#include "history/functionvalue.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace history {
+
+class THisdrawForm;
+
+// The working record of one scan, shared by its steps.
+struct TimeSeriesScanRecord {
+    FunctionValues values{};
+    bool saveNow = false;
+    bool anySaturated = false;
+    // How many display windows of points a chart keeps.
+    double historyFactor = 3;
+};
+
+// Whether channel ch's scan writes a row: never unless the run saves; interval 0 every scan;
+// else the first scan more than the interval (whole seconds, strictly) after the channel's last
+// row, the time of day taken as an unsigned difference, so that the first scan after midnight is
+// due. A due scan becomes the channel's last row time.
+void IsSaveDue(uint8_t ch, bool &due);
+
+// The scan of channel ch, handed over by the scan road while the series runs.
+void ProcessTimeSeriesScan(uint8_t ch);
+
+// The pixels of view-spectrum function f's wavelength range: count 0 or less when the range has
+// none.
+struct PixelRange {
+    int first = 0;
+    int last = -1;
+    int count() const { return last - first + 1; }
+};
+PixelRange ViewSpectrumPixels(int f);
+
+// The spectrum of view-spectrum function f in its measure mode over its pixel range: the
+// wavelengths and values; with saturation flags, FunctionSaturated[f] follows the range's pixels.
+void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<double> &values, bool flagSaturation);
+
+// The analog-output suffix of function f: " (" volts " V) " while process control is on and f
+// drives analog output 0 or 1, else empty.
+QString OutputSuffix(int f);
+
+// The last voltage sent for each function's analog output in this run.
+std::array<double, 8> &OutputVolts();
+
+// Each column's "Saturated" panel shown exactly when its function's last evaluation saturated,
+// placed at the bottom right of the first chart.
+void UpdateSaturationPanels(THisdrawForm &w);
+
+// The chart of column (1 .. 8) showing history function f: a point over time for a value
+// function (evaluated, its outputs updated, its title with the value), the whole spectrum for a
+// view-spectrum function.
+void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
+
+} // namespace history

@@ -1,0 +1,323 @@
+#include "core/acquisition/startstop.h"
+#include "history/THisFuncForm.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "history/timeseriesoutput.h"
+#include "history/timeseriesscan.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartseries.h"
+#include "scanroad_fixture.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+
+#include <memory>
+
+namespace timeseriesscan_test {
+
+using core::global;
+using core::MainUi;
+using HCF = core::Global::HCFrecord;
+namespace virt = platform::virt;
+
+QDateTime wallClock;
+
+QDateTime nowSource()
+{
+    return wallClock;
+}
+
+QDateTime at(int h, int m, int s, int ms = 0, int day = 9)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(h, m, s, ms));
+}
+
+HCF function(uint8_t type, uint8_t channel)
+{
+    HCF h;
+    h.FunctionType = type;
+    h.Channel = channel;
+    h.MeasureMode = core::ModeScope;
+    h.FromWavelength = 400;
+    h.ToWavelength = 500;
+    h.MultiplyFactor = 1;
+    h.DisplayTime = 10;
+    return h;
+}
+
+// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm ("Bench HA" the master, "Bench HB"
+// slave 1); the run starts at 14:05:30 through the main window's "Start Measuring".
+class TimeSeriesScan : public scanroad::ScanRoadTest {
+protected:
+    void SetUp() override
+    {
+        ScanRoadTest::SetUp();
+        for (const char *serial : {"HA", "HB"}) {
+            virt::InstrumentDeclaration d = instrument(serial);
+            d.pixels = 1000;
+            d.coefficients = {300, 0.5, 0, 0, 0};
+            ASSERT_TRUE(virt::AddInstrument(d));
+        }
+        startUp();
+        wallClock = at(14, 5, 30);
+        kit::SetNowSource(nowSource);
+        funcForm = std::make_unique<history::THisFuncForm>();
+        form = std::make_unique<history::THisdrawForm>();
+        registration = history::InstallHistoryHooks();
+        global.HistoryOutputFile = dir.file("History.dat");
+    }
+    void TearDown() override
+    {
+        history::TimeSeriesOutputFile().close();
+        registration = {};
+        form.reset();
+        funcForm.reset();
+        kit::SetNowSource(nullptr);
+        ScanRoadTest::TearDown();
+    }
+
+    // Starts a run of the functions; the scope of channel ch is 20 * (ch + 1) counts everywhere.
+    void run(std::vector<std::pair<int, HCF>> functions, bool save = true, bool graphics = true)
+    {
+        core::Global &g = global;
+        g.HcfFunctions = {};
+        for (const auto &[f, h] : functions)
+            g.HcfFunctions[static_cast<std::size_t>(f)] = h;
+        g.HistorySave = save ? 1 : 0;
+        g.HistoryNoDisplay = !graphics;
+        history::SaveHistorySettings();
+        virt::ClearCallLog();
+        wallClock = at(14, 5, 30);
+        core::StartMeasuring1Click();
+        ASSERT_TRUE(g.TimeSeriesRunning);
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            ASSERT_DOUBLE_EQ(g.WavelengthData[ch][200], 400.0);
+            for (std::size_t p = 0; p < 1000; ++p)
+                g.ScopeData[ch][p] = 20.0 * double(ch + 1);
+        }
+    }
+    void scan(uint8_t ch, QDateTime when)
+    {
+        wallClock = when;
+        history::ProcessTimeSeriesScan(ch);
+    }
+    // The rows after the 36 header lines.
+    QStringList rows() const
+    {
+        const QStringList lines = kit::ReadTextLines(global.HistoryOutputFile);
+        return lines.mid(36);
+    }
+
+    std::unique_ptr<history::THisFuncForm> funcForm;
+    std::unique_ptr<history::THisdrawForm> form;
+    core::HookRegistration registration;
+};
+
+TEST_F(TimeSeriesScan, SaveRule)
+{
+    core::Global &g = global;
+    struct Case {
+        const char *what;
+        uint8_t save;
+        int32_t every;
+        uint32_t last;  // ms since midnight of the channel's last row
+        QDateTime now;
+        bool due;
+    };
+    const uint32_t tenOClock = 10 * 3600000u;
+    const std::vector<Case> cases{
+        {"not saving", 0, 0, 0, at(10, 0, 0), false},
+        {"interval 0, same millisecond", 1, 0, tenOClock, at(10, 0, 0), true},
+        {"first scan of a run", 1, 5, 0, at(14, 5, 30), true},
+        {"exactly the interval", 1, 5, tenOClock, at(10, 0, 5), false},
+        {"just past the interval", 1, 5, tenOClock, at(10, 0, 5, 1), true},
+        {"first scan of a run started just after midnight", 1, 5, 0, at(0, 0, 3), false},
+        {"first scan after midnight", 1, 5, 23 * 3600000u + 59 * 60000u + 59000u, at(0, 0, 1, 0, 10), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g.HistorySave = c.save;
+        g.HistorySaveEvery = c.every;
+        g.LastSaveTime[0] = c.last;
+        g.LastSaveTime[1] = 7;
+        wallClock = c.now;
+        bool due = !c.due;
+        history::IsSaveDue(0, due);
+        EXPECT_EQ(due, c.due);
+        EXPECT_EQ(g.LastSaveTime[0], c.due ? uint32_t(c.now.time().msecsSinceStartOfDay()) : c.last);
+        EXPECT_EQ(g.LastSaveTime[1], 7u) << "each channel keeps its own wallClock";
+    }
+}
+
+// F1 integral on the master, F2 view spectrum on the master, F3 integral on the slave: a master
+// scan writes F1 and blanks for F3, a slave scan blanks for F1; the view spectrum has no column.
+TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
+{
+    for (bool graphics : {true, false}) {
+        SCOPED_TRACE(graphics ? "graphics" : "no graphics");
+        global.HistoryCreateBackup = graphics;
+        QFile::remove(dir.file("History.bak"));
+        QFile::remove(dir.file("History.dat"));
+        run({{0, function(1, 0)}, {1, function(3, 0)}, {2, function(1, 1)}}, true, graphics);
+        scan(0, at(14, 5, 31, 500));
+        scan(1, at(14, 5, 32));
+        const QStringList expected{"14:05:31        1.50      2000.0              ",
+                                   "14:05:32        2.00                4000.0    "};
+        EXPECT_EQ(rows(), expected);
+        if (graphics) {
+            EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), kit::ReadFileBytes(dir.file("History.dat")));
+        } else {
+            EXPECT_FALSE(QFile::exists(dir.file("History.bak")));
+        }
+        history::TimeSeriesOutputFile().close();
+        global.TimeSeriesRunning = false;
+    }
+}
+
+TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
+{
+    struct Case {
+        const char *file;
+        const char *copy;  // empty: none
+    };
+    for (const Case &c : {Case{"Run.txt", "Run.dat"}, Case{"History.DAT", ""}}) {
+        SCOPED_TRACE(c.file);
+        global.HistoryCreateBackup = false;
+        global.HistoryOutputFile = dir.file(c.file);
+        run({{0, function(1, 0)}});
+        scan(0, at(14, 5, 31));
+        const QByteArray written = kit::ReadFileBytes(dir.file(c.file));
+        EXPECT_TRUE(written.endsWith("2000.0    \r\n"));
+        if (*c.copy) {
+            EXPECT_EQ(kit::ReadFileBytes(dir.file(c.copy)), written);
+        }
+        history::TimeSeriesOutputFile().close();
+        global.TimeSeriesRunning = false;
+    }
+    EXPECT_FALSE(QFile::exists(dir.file("History.dat"))) << "a file never copied onto itself under another case";
+}
+
+TEST_F(TimeSeriesScan, TheSaturationLogIsCreatedOnceWithItsHeader)
+{
+    global.SatLogToFile = true;
+    global.SaturationSetting = 1;
+    run({{0, function(1, 0)}});
+    for (std::size_t p = 0; p < 1000; ++p)
+        global.SaturatedPixels[0][p] = 1;
+    scan(0, at(14, 5, 31));
+    scan(0, at(14, 5, 32));
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("History.sat")), QByteArray("Saturation detection file \r\n\r\n"));
+    EXPECT_EQ(rows().size(), 2);
+}
+
+// Without graphics only the functions of the scanned channel change their outputs and texts.
+TEST_F(TimeSeriesScan, WithoutGraphicsTheInfoTextsAndOutputsFollowTheScannedChannelOnly)
+{
+    core::Global &g = global;
+    MainUi().setChecked(ui::PC_Enable1, true);
+    g.AnalogOutSettings = {2, 7, 0};  // output 0 follows F3
+    run({{0, function(1, 0)}, {2, function(1, 1)}}, false, false);
+    history::OutputVolts() = {};
+    history::OutputVolts()[2] = 1.25;
+    scan(0, at(14, 5, 31));
+    EXPECT_TRUE(form->infochart[0]->text().startsWith("F1:"));
+    EXPECT_TRUE(form->infochart[0]->text().endsWith("  Output = 2000.0"));
+    EXPECT_TRUE(form->infochart[1]->text().isEmpty()) << "F3 is not computed from the master";
+    EXPECT_DOUBLE_EQ(history::OutputVolts()[2], 1.25) << "F3's output is not set from 0";
+    scan(1, at(14, 5, 32));
+    EXPECT_TRUE(form->infochart[1]->text().contains("  Output = 4000.0 ("));
+    EXPECT_TRUE(form->infochart[1]->text().endsWith(" V) "));
+    EXPECT_FALSE(form->infosat[1]->isVisible());
+}
+
+TEST_F(TimeSeriesScan, ChartsTakeAPointPerScanAndDropTheOldestAfterThreeWindows)
+{
+    core::Global &g = global;
+    HCF f1 = function(1, 0);
+    f1.DisplayTime = 10;  // seconds
+    HCF view = function(3, 0);
+    run({{0, f1}, {1, view}}, false, true);
+    platform::ChartSeries &line = *form->Series[0];
+    for (int s = 1; s <= 40; ++s)
+        scan(0, at(14, 5, 30).addMSecs(s * 1000 - 500));
+    // Scans at 0.5 .. 39.5 s: those after 30 s drop one point each.
+    ASSERT_EQ(line.count(), 30);
+    EXPECT_NEAR(line.x(0) * 86400, 14 * 3600 + 5 * 60 + 40.5, 1e-3);
+    EXPECT_NEAR(line.x(29) * 86400, 14 * 3600 + 6 * 60 + 9.5, 1e-3);
+    EXPECT_DOUBLE_EQ(line.y(29), 2000.0);
+    EXPECT_NEAR(form->Charts[0]->bottomAxis().minimum() * 86400, 14 * 3600 + 5 * 60 + 59.5, 1e-3);
+    EXPECT_TRUE(form->Charts[0]->titleLines()[0].startsWith("F1  2000.0"));
+    // The view spectrum: 400 .. 500 nm is pixels 200 .. 401, resampled through every one.
+    platform::ChartSeries &curve = *form->Series[1];
+    EXPECT_GE(curve.count(), 202);
+    EXPECT_DOUBLE_EQ(curve.minX(), 400.0);
+    EXPECT_DOUBLE_EQ(curve.maxX(), 500.5);
+
+    struct Range {
+        const char *what;
+        double from, to;
+        int points;
+    };
+    for (const Range &r : {Range{"upper wavelength below the detector", 100, 200, 1},
+                           Range{"lower wavelength above the detector", 900, 950, 0},
+                           Range{"from above to", 500, 400, 0}}) {
+        SCOPED_TRACE(r.what);
+        g.HcfFunctions[1].FromWavelength = r.from;
+        g.HcfFunctions[1].ToWavelength = r.to;
+        scan(0, at(14, 6, 11));
+        EXPECT_EQ(curve.count(), r.points);
+    }
+}
+
+TEST_F(TimeSeriesScan, PauseKeepsTheFileStartRearmsExitEndsTheRun)
+{
+    core::Global &g = global;
+    run({{0, function(1, 0)}, {2, function(1, 1)}});
+    pass(30);
+    const int before = rows().size();
+    EXPECT_GT(before, 0) << "scans of the scan road reach the series";
+    form->StartPauseButtonClick();
+    EXPECT_EQ(form->StartPauseButton->text(), "&Start");
+    EXPECT_FALSE(g.TimeSeriesRunning);
+    pass(30);
+    const int paused = rows().size();
+    pass(30);
+    EXPECT_EQ(rows().size(), paused) << "nothing written while paused";
+    EXPECT_TRUE(history::TimeSeriesOutputFile().isOpen());
+    virt::ClearCallLog();
+    form->StartPauseButtonClick();
+    EXPECT_EQ(form->StartPauseButton->text(), "&Pause");
+    EXPECT_TRUE(g.TimeSeriesRunning);
+    EXPECT_EQ(calls({"QVX_Measure"}).size(), 2);
+
+    MainUi().setEnabled(ui::Hardware1, false);
+    virt::ClearCallLog();
+    form->ExitbtnClick();
+    EXPECT_FALSE(g.TimeSeriesRunning);
+    EXPECT_TRUE(g.TimeSeriesIdle);
+    EXPECT_FALSE(history::TimeSeriesOutputFile().isOpen());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(MainUi().visible(ui::Form1));
+    EXPECT_TRUE(MainUi().enabled(ui::Hardware1));
+    EXPECT_EQ(MainUi().caption(ui::StartStopbutton), "Start");
+    EXPECT_EQ(calls({"QVX_StopMeasure"}), (QStringList{call("QVX_StopMeasure", "HA"), call("QVX_StopMeasure", "HB")}));
+    EXPECT_EQ(g.RunChannel, 1);
+}
+
+TEST_F(TimeSeriesScan, ExitOfAWindowShowingALoadedFileClosesNoFile)
+{
+    run({{0, function(1, 0)}});
+    form->StartPauseButtonClick();
+    form->InfoButton->setEnabled(false);
+    virt::ClearCallLog();
+    form->ExitbtnClick();
+    EXPECT_TRUE(history::TimeSeriesOutputFile().isOpen());
+    EXPECT_EQ(calls({"QVX_StopMeasure"}).size(), 2);
+}
+
+} // namespace timeseriesscan_test
