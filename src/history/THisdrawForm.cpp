@@ -24,6 +24,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -275,6 +276,13 @@ void THisdrawForm::ChartAfterDraw(int k, QPainter &painter)
     const ViewSpectrumCurve curve{std::span<const double>(ViewSpectrumWavelengths[i]).first(count),
                                   std::span<const double>(ViewSpectrumValues[i]).first(count)};
     DrawTimeSeriesMarks(painter, *Charts[static_cast<std::size_t>(k - 1)], f, curve);
+}
+
+void SetToolButtonVisible(THisdrawForm &w, QToolButton *button, bool visible)
+{
+    for (QAction *action : w.ToolBar1->actions())
+        if (w.ToolBar1->widgetForAction(action) == button)
+            action->setVisible(visible);
 }
 
 void THisdrawForm::StartPauseButtonClick()

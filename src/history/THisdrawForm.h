@@ -101,6 +101,9 @@ protected:
 
 extern THisdrawForm *HisdrawForm;
 
+// A button of the window's tool bar shown or hidden through its action.
+void SetToolButtonVisible(THisdrawForm &w, QToolButton *button, bool visible);
+
 // Spreadsheet logging: no scans logged since the start of the run.
 void ResetExcelScanCount();
 

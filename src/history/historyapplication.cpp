@@ -9,6 +9,7 @@
 #include "history/Tcalibrationform.h"
 #include "history/Toxdisp.h"
 #include "history/processoutputs.h"
+#include "history/timeseriesfiles.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
 #include "mainwindow/TForm1.h"
@@ -33,6 +34,21 @@ core::HookRegistration InstallHistoryHooks()
             Chemdisp->UpdateChemDisplayAtNextFrame();
     });
     return r;
+}
+
+void HistoryChannelsEntry::HideHistoryDrawControls()
+{
+    history::HideHistoryDrawControls();
+}
+
+void HistoryChannelsEntry::LoadHistoryDataFile(const QString &fileName)
+{
+    history::LoadHistoryDataFile(fileName);
+}
+
+void HistoryChannelsEntry::ConvertHistoryDataFile(const QString &fileName)
+{
+    history::ConvertHistoryDataFile(fileName);
 }
 
 void HistoryChannelsEntry::ShowHistoryFunctionEntry()

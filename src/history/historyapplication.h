@@ -16,9 +16,9 @@ core::HookRegistration InstallHistoryHooks();
 class HistoryChannelsEntry : public mainwindow::HistoryEntry {
 public:
     void ShowHistoryFunctionEntry() override;
-    void HideHistoryDrawControls() override {}
-    void LoadHistoryDataFile(const QString &) override {}
-    void ConvertHistoryDataFile(const QString &) override {}
+    void HideHistoryDrawControls() override;
+    void LoadHistoryDataFile(const QString &fileName) override;
+    void ConvertHistoryDataFile(const QString &fileName) override;
 
     int FunctionTypeCount() override;
     void SetFunctionTypeColumns(int columns) override;

@@ -160,14 +160,6 @@ bool mayOverwrite(const QString &file)
     return true;
 }
 
-// A button of the window's tool bar is shown or hidden through its action.
-void setToolButtonVisible(THisdrawForm &w, QToolButton *button, bool visible)
-{
-    for (QAction *action : w.ToolBar1->actions())
-        if (w.ToolBar1->widgetForAction(action) == button)
-            action->setVisible(visible);
-}
-
 void layOutWindow(THisdrawForm &w)
 {
     const core::Global &g = global;
@@ -179,13 +171,13 @@ void layOutWindow(THisdrawForm &w)
             w.infochart[static_cast<std::size_t>(k)]->clear();
             w.infosat[static_cast<std::size_t>(k)]->hide();
         }
-        setToolButtonVisible(w, w.Printbtn, false);
+        SetToolButtonVisible(w, w.Printbtn, false);
         w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
     } else {
         w.ArrangeTimeSeriesCharts();
         w.SetupHistoryCharts();
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
-        setToolButtonVisible(w, w.Printbtn, true);
+        SetToolButtonVisible(w, w.Printbtn, true);
     }
 }
 

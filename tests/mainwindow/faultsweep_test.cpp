@@ -367,13 +367,16 @@ void Session::historyRun()
     });
     step("StartMeasuring1Click");
     pass(40);
-    step([] {
-        core::global.TimeSeriesRunning = false;
-        history::TimeSeriesOutputFile().close();
-        if (history::HisdrawForm)
-            history::HisdrawForm->hide();
-    });
-    pass(20);
+    // Pause, Start and Exit, each while the window is there to take it.
+    for (auto click : {&history::THisdrawForm::StartPauseButtonClick, &history::THisdrawForm::StartPauseButtonClick,
+                       &history::THisdrawForm::ExitbtnClick}) {
+        ++m_step;
+        if (history::HisdrawForm && history::HisdrawForm->isVisible())
+            platform::RunHandler([click] { (history::HisdrawForm->*click)(); });
+        pass(20);
+    }
+    if (core::global.TimeSeriesRunning)
+        m_out->problems << QStringLiteral("the history run goes on after Exit");
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -600,7 +603,7 @@ void Session::play()
             m_step += 3;
         }
         pass(20);
-        // A history run on the first channel saving "History.dat" with its backup, ended by hand.
+        // A history run on the first channel saving "History.dat" with its backup: scans, Pause, Start, Exit.
         historyRun();
         // The automatic integration time switched on, a dark calibration with a long phase of
         // 5 ms stored (Yes), the page saved ("irraai.ini").
@@ -685,9 +688,13 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         const int index = saveIndex++;
         const QString file = QDir(m_work).relativeFilePath(path);
         out.saves.push_back(file);
-        // A save that fails must leave the file as it is now, until a save of it succeeds.
+        // A save that fails must leave the file as it is now, until a save of it succeeds. The
+        // history run's rows are appended after its header: an append keeps what reached the disk.
+        const bool append = file == QLatin1String("data/History.dat")
+            && std::count(out.saves.begin(), out.saves.end(), file) > 1;
         auto failing = [&](qint64 bytes) {
-            out.failedSaves.try_emplace(file, contentOf(path));
+            if (!append)
+                out.failedSaves.try_emplace(file, contentOf(path));
             return bytes;
         };
         const QString folder = QFileInfo(path).absolutePath();
@@ -950,8 +957,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GE(clean.saves.size(), 15u);
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 2)
         << "written on the function entry's OK, then with the history run's definitions";
-    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 1)
-        << "the history run's header and its backup";
+    EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
+        << "the history run's header in its backup, then a copy at every row";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
@@ -1076,7 +1083,11 @@ TEST_P(FaultSweep, TheDiskFailsAtASave)
         EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
         const bool told = std::any_of(out.shown.begin(), out.shown.end(),
                                       [&](const QString &text) { return !clean.shown.contains(text); });
-        EXPECT_TRUE(told) << what << ": the user was not told";
+        // The copy of a history row to the ".bak" (every one after the header's) fails silently.
+        const auto from = clean.saves.begin();
+        const bool rowCopy = clean.saves[static_cast<std::size_t>(f.save)] == QLatin1String("data/History.bak")
+            && std::count(from, from + f.save, QStringLiteral("data/History.bak")) > 0;
+        EXPECT_TRUE(told || rowCopy) << what << ": the user was not told";
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// Saved time-series output files read back: shown in the time-series window, or the rows of a
+// run over several channels merged into a plain table "<name>.txt".
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <array>
+#include <cstdint>
+
+namespace history {
+
+// What the readers take from the 36 header lines of an output file.
+struct SavedSeriesHeader {
+    QChar kind;                   // 'H' history, 'C' colour, 'I' irradiance
+    QString startLine;            // line 3
+    QTime start;                  // the start time of day
+    int groupSize = 0;            // channels named on the description line
+    int columns = 0;
+    std::array<uint8_t, 8> column{};         // per function: its column, 0 none
+    std::array<QString, 8> descriptions{};   // per column (index column - 1)
+    QString heading;              // the column heading line
+    bool older = false;           // the four-function layout: rows of five numbers from line 23
+    int firstRow = 36;            // index of the first data row
+};
+
+// False when the lines are not those of an output file.
+bool ReadSavedSeriesHeader(const QStringList &lines, SavedSeriesHeader &header);
+
+// The left-axis title a loaded history file's chart gets from its column's description.
+QString SavedSeriesAxisTitle(const QString &description);
+
+// Shows the file in the time-series window.
+void LoadHistoryDataFile(const QString &fileName);
+
+// Writes the file's rows, merged per scan of the run's channels, to "<name>.txt" and says so. A
+// refused input leaves an earlier table as it was.
+void ConvertHistoryDataFile(const QString &fileName);
+
+// The window's controls no loaded file uses hidden.
+void HideHistoryDrawControls();
+
+} // namespace history

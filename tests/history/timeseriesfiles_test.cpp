@@ -1,0 +1,137 @@
+#include "device_fixture.h"
+#include "history/THisdrawForm.h"
+#include "history/timeseriesfiles.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartseries.h"
+#include "state/global.h"
+#include "state/kit/textfile.h"
+
+#include <QToolButton>
+
+#include <memory>
+
+namespace timeseriesfiles_test {
+
+using core::global;
+
+// The 36 header lines of a two-channel history file: F2 an integral (Scope), F3 a view spectrum,
+// F4 a peak whose description names both absorbance and concentration; the rest not activated.
+QStringList header(const QString &channels = "Description of the Functions ( m=Bench HA s1=Bench HB ):")
+{
+    QStringList lines{"History Channel Functions Measurement Report", "",
+                      "Measurements started at 09-03-2026   Time: 14:05:30", "", "Integration time:  Bench HA: 10.00 ms ",
+                      "Average         :  Bench HA: 1 scans ", "", channels, ""};
+    const QStringList descriptions{"Not Activated", "Integral Bench HA 400.00 - 500.00 nm Scope",
+                                   "View Spectrum in Scope  No Data Saved ", "Peak Intensity at Bench HB Absorbance Concentration",
+                                   "Not Activated", "Not Activated", "Not Activated", "Not Activated"};
+    for (int f = 0; f < 8; ++f)
+        lines << QString("FUNCTION %1").arg(f + 1) << descriptions[f] << "";
+    lines << "" << "" << "Time            Seconds   F2        F4        ";
+    return lines;
+}
+
+// Rows of the master and the slave in turn; the last master row has no partner.
+const QStringList kRows{
+    "14:05:31        1.00      10.5                ", "14:05:31        1.00                7.25      ",
+    "14:05:32        2.00      11.5                ", "14:05:32        2.00                          ",
+    "14:05:33        3.00      12.5                ", "14:05:33        3.00      xx        8.25      ",
+    "14:05:34        4.00      13.5                "};
+
+class SavedSeriesFiles : public testsupport::DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        form = std::make_unique<history::THisdrawForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DeviceFixture::TearDown();
+    }
+    static std::vector<std::pair<double, double>> points(const platform::ChartSeries &s)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (int i = 0; i < s.count(); ++i)
+            out.emplace_back(std::round((s.x(i) - kStart) * 86400 * 1000) / 1000, s.y(i));
+        return out;
+    }
+    static constexpr double kStart = (14 * 3600 + 5 * 60 + 30) / 86400.0;
+    std::unique_ptr<history::THisdrawForm> form;
+};
+
+TEST_F(SavedSeriesFiles, TheViewerShowsAChartPerColumnWithBlankAndBadFields)
+{
+    const QString file = dir.file("run.dat");
+    kit::WriteTextLines(file, header() + kRows);
+    dialogs.acceptMessages(true);
+    history::LoadHistoryDataFile(file);
+
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Displaying RUN.DAT. Measurements started at 09-03-2026   Time: 14:05:30");
+    EXPECT_EQ(global.ActiveFunctionCount, 2);
+    EXPECT_EQ(global.TimeSeriesColumn, (std::array<uint8_t, 8>{0, 1, 0, 2, 0, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(global.TimeSeriesStartTime, kStart);
+    EXPECT_EQ(form->Charts[0]->title(), "F2  Integral Bench HA 400.00 - 500.00 nm Scope");
+    EXPECT_EQ(form->Charts[0]->leftAxis().title(), "COUNTS");
+    EXPECT_EQ(form->Charts[1]->leftAxis().title(), "Conc.") << "the later keyword wins";
+    EXPECT_FALSE(form->InfoButton->isEnabled());
+    EXPECT_FALSE(form->StartPauseButton->isEnabled());
+    // "xx" keeps the previous row's 12.5, plotted again.
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(points(*form->Series[0]), (P{{1, 10.5}, {2, 11.5}, {3, 12.5}, {3, 12.5}, {4, 13.5}}));
+    EXPECT_EQ(points(*form->Series[1]), (P{{1, 7.25}, {3, 8.25}}));
+    EXPECT_NEAR((form->Charts[0]->bottomAxis().maximum() - kStart) * 86400, 4, 1e-6);
+    EXPECT_NEAR((form->Charts[7]->bottomAxis().minimum() - kStart) * 86400, 0, 1e-6);
+}
+
+TEST_F(SavedSeriesFiles, TheOlderFourFunctionLayoutReadsFiveNumbersARow)
+{
+    QStringList lines = header().mid(0, 21);
+    lines << "" << "1.5 10 20 30 40" << "2.5 11 21 31 41";
+    kit::WriteTextLines(dir.file("old.dat"), lines);
+    history::LoadHistoryDataFile(dir.file("old.dat"));
+    EXPECT_EQ(global.ActiveFunctionCount, 2);
+    using P = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(points(*form->Series[0]), (P{{1.5, 10}, {2.5, 11}}));
+    EXPECT_EQ(points(*form->Series[1]), (P{{1.5, 20}, {2.5, 21}}));
+}
+
+TEST_F(SavedSeriesFiles, TheConverterMergesEachGroupAndDropsAnIncompleteTail)
+{
+    const QString file = dir.file("run.dat");
+    kit::WriteTextLines(file, header() + kRows);
+    dialogs.acceptMessages(true);
+    history::ConvertHistoryDataFile(file);
+    // Group 2 has no F4: it keeps 7.25; group 3's bad F2 leaves 12.5.
+    EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")),
+              (QStringList{"Seconds   F2        F4        ", "1.00      10.5      7.25      ",
+                           "2.00      11.5      7.25      ", "3.00      12.5      8.25      "}));
+    EXPECT_TRUE(dialogs.shown().contains("Ready converting file: \r" + file + " to: \r" + dir.file("run.txt")));
+}
+
+TEST_F(SavedSeriesFiles, IncompatibleFilesAreRefusedAndAnEarlierTableKept)
+{
+    const QString refused =
+        "Format datafile not compatible with History Channel Datafile saved with Quintelle 4.x or later versions";
+    QStringList badLine22 = header();
+    badLine22[21] = "garbage";
+    QStringList wrongKind = header();
+    wrongKind[0] = "Spectrum";
+    const std::vector<std::pair<const char *, QStringList>> cases{
+        {"no channel named", header("Description of the Functions ( ):") + kRows},
+        {"line 22 neither empty nor a heading", badLine22 + kRows},
+        {"not an output file", wrongKind + kRows}};
+    for (const auto &[what, lines] : cases) {
+        SCOPED_TRACE(what);
+        kit::WriteTextLines(dir.file("run.dat"), lines);
+        kit::WriteTextLines(dir.file("run.txt"), {"earlier table"});
+        dialogs.clear();
+        dialogs.answer(refused);
+        history::ConvertHistoryDataFile(dir.file("run.dat"));
+        EXPECT_EQ(dialogs.shown(), QStringList{refused});
+        EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")), QStringList{"earlier table"});
+    }
+}
+
+} // namespace timeseriesfiles_test
