@@ -16,6 +16,7 @@
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
 #include "history/THisdrawForm.h"
+#include "history/timeseriesfiles.h"
 #include "history/TOxForm.h"
 #include "history/TProcsetform.h"
 #include "history/Tcalibrationform.h"
@@ -760,7 +761,9 @@ void Session::check(Outcome &out) const
                 irradiance::ReadIrrad50Ini(path);
             } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
                 const QStringList lines = kit::ReadTextLines(path);
-                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report"))
+                history::SavedSeriesHeader header;
+                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report")
+                    || !history::ReadSavedSeriesHeader(lines, header) || header.columns != 1)
                     out.problems << name + QStringLiteral(" lacks its header");
             } else if (name == "irraai.ini") {
                 irradiance::ReadAutoAdjustFile(path);
