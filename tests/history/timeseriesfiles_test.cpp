@@ -1,5 +1,8 @@
 #include "device_fixture.h"
 #include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "mainwindow/TForm1.h"
+#include "mainwindow/experimentcommands.h"
 #include "history/timeseriesfiles.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
@@ -132,6 +135,22 @@ TEST_F(SavedSeriesFiles, IncompatibleFilesAreRefusedAndAnEarlierTableKept)
         EXPECT_EQ(dialogs.shown(), QStringList{refused});
         EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")), QStringList{"earlier table"});
     }
+}
+
+TEST_F(SavedSeriesFiles, TheHistoryMenuCommandsShowAndConvertTheChosenFile)
+{
+    kit::WriteTextLines(dir.file("run.dat"), header() + kRows);
+    history::HistoryChannelsEntry entry;
+    mainwindow::ApplicationEntries entries;
+    entries.history = &entry;
+    dialogs.acceptMessages(true);
+    dialogs.answerFiles("Display Saved History Channel Graph", {dir.file("run")});
+    mainwindow::DisplaySavedHistoryGraph1Click({}, entries);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Series[0]->count(), 5);
+    dialogs.answerFiles("Convert MultiChannel Sync History Channel Output File", {dir.file("run")});
+    mainwindow::ConvertmultichannelHCFSync1Click({}, entries);
+    EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")).size(), 4);
 }
 
 } // namespace timeseriesfiles_test
