@@ -17,6 +17,8 @@
 #include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
 #include "history/oxygen.h"
+#include "history/timeseriesoutput.h"
+#include "history/timeseriesscan.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
@@ -247,6 +249,42 @@ void BM_ComputeFunctionValue(benchmark::State &state)
     });
 }
 BENCHMARK(BM_ComputeFunctionValue)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// One scan of a history run with eight functions on channel 0 (two each of integral, expression,
+// peak and view spectrum), a row written every scan. The argument: 1 with graphics, 0 without.
+void BM_HistoryScan(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    SetUpScene();
+    core::Global &g = core::global;
+    auto form = std::make_unique<history::THisdrawForm>();
+    const std::array<uint8_t, 8> types{1, 1, 2, 2, 4, 4, 3, 3};
+    for (int f = 0; f < 8; ++f) {
+        core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
+        h = {};
+        h.FunctionType = types[static_cast<std::size_t>(f)];
+        h.MeasureMode = core::ModeAbsorbance;
+        h.FromWavelength = 400 + 10 * f;
+        h.ToWavelength = 500 + 10 * f;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+        g.TimeSeriesColumn[static_cast<std::size_t>(f)] = static_cast<uint8_t>(f + 1);
+        g.FunctionUsesChannel[0][static_cast<std::size_t>(f)] = true;
+        form->DisplaySpan[static_cast<std::size_t>(f)] = 10 / 86400.0;
+    }
+    bool ok = true;
+    for (int n : {3, 4})
+        history::CompileHistoryExpression(QStringLiteral("log10(m(456)+m(765)/m(321))+0.234*m(345)"), n, ok);
+    g.ActiveFunctionCount = 8;
+    g.HistoryNoDisplay = state.range(0) == 0;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = folder.path() + QStringLiteral("/History.dat");
+    history::TimeSeriesOutputFile().create(g.HistoryOutputFile);
+    bench::TimeCountingAllocations(state, [] { history::ProcessTimeSeriesScan(0); });
+    history::TimeSeriesOutputFile().close();
+}
+BENCHMARK(BM_HistoryScan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
