@@ -123,6 +123,10 @@ private:
     void bindModel();
     // The distance and solid-angle edits, read once for a scan that needs them.
     void readEmitEdits(bool steradians);
+    // The photometric, colour and peak values of the scan just evaluated.
+    void showPhotometry(bool insideSphere);
+    void showColour();
+    void showPeak(uint8_t ch, bool graph);
     bool readEmitEdit(QLineEdit *edit, double &value, QString &reported);
     double waveAt(int pixel) const;
 

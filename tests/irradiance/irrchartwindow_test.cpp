@@ -19,12 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace irrchartwindow_test {
 
@@ -497,6 +499,199 @@ TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
     chart.ChartWatts->leftAxis().setAutomatic(true);
     chart.ProcessIrradianceChartScan(0);
     EXPECT_EQ(chart.ChartWatts->leftAxis().labelFormat(), QStringLiteral("#.0 \"x10\" E+0"));
+}
+
+// The chart channel's counts set to dark plus light(nm), and one scan evaluated.
+template <typename Light>
+void scanUnder(irradiance::TirrchartF &chart, Light light)
+{
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    for (int p = m.StartPixel; p <= m.StopPixel; ++p)
+        global.ScopeData[0][p] = global.DarkData[0][p] + light(global.WavelengthData[0][p]);
+    global.ChannelSaturated[0] = false;
+    chart.ProcessIrradianceChartScan(0);
+}
+
+double planck(double nm, double kelvin)
+{
+    const double l = nm * 1e-9;
+    return 1e-14 / (std::pow(l, 5) * (std::exp(1.4387769e-2 / (l * kelvin)) - 1));
+}
+
+double line(double nm, double centre, double width)
+{
+    return 3000 * std::exp(-0.5 * std::pow((nm - centre) / width, 2));
+}
+
+// The far end of the dominant-wavelength line (the series keeps its points in the order of x).
+QPointF lineEnd(const platform::ChartSeries &series)
+{
+    const int i = series.x(0) < 1.0 / 3 ? 0 : series.count() - 1;
+    return {series.x(i), series.y(i)};
+}
+
+double after(const QString &text, const QString &prefix)
+{
+    EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+    return text.mid(prefix.size()).trimmed().toDouble();
+}
+
+TEST_F(IrrChart, ColourOfALampALineAPurpleAndNoLight)
+{
+    startCalibrated();
+    settings.chkColor->setChecked(true);
+    start();
+    ASSERT_FALSE(chart.gbcolor->isHidden());
+    ASSERT_FALSE(chart.Chart1->isHidden());
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv, chart.lblCT, chart.lblCRI, chart.lblDW, chart.lblCDW, chart.lblPurity})
+        l->setVisible(true);
+    const QRegularExpression fixed3(QStringLiteral("^(x|y|z|X|Y|Z|u|v) = -?\\d+\\.\\d{3}$"));
+
+    // A lamp of 2856 K.
+    scanUnder(chart, [](double nm) { return 3000 * planck(nm, 2856) / planck(1000, 2856); });
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv})
+        EXPECT_TRUE(fixed3.match(l->text()).hasMatch()) << l->text().toStdString();
+    EXPECT_NEAR(after(chart.lblsmallx->text(), "x = "), 0.448, 0.004);
+    EXPECT_NEAR(after(chart.lblsmally->text(), "y = "), 0.407, 0.004);
+    EXPECT_NEAR(after(chart.lblCT->text(), "ct = "), 2856, 40);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ct = \\d+\\.\\d$")).match(chart.lblCT->text()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CRI = \\d+\\.\\d$")).match(chart.lblCRI->text()).hasMatch());
+    EXPECT_GT(after(chart.lblCRI->text(), "CRI = "), 95);
+    const double dw = after(chart.lblDW->text(), "DW     = ");
+    EXPECT_NEAR(dw, 583, 3);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Purity = \\d+\\.\\d{2}$")).match(chart.lblPurity->text()).hasMatch());
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_FALSE(chart.Panel1->isHidden());
+    EXPECT_NE(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    ASSERT_EQ(chart.Series2->count(), 2);
+    EXPECT_EQ(chart.Series2->x(0), 1.0 / 3);
+    EXPECT_NEAR(chart.Series2->x(1), 0.448, 0.004);
+    ASSERT_EQ(chart.Series3->count(), 3);
+    EXPECT_EQ(chart.Series3->pointColor(2), chart.Panel1->palette().color(QPalette::Window));
+    // The line ends on the locus beyond the sample, in the orange.
+    EXPECT_GT(lineEnd(*chart.Series3).x(), 0.5);
+    EXPECT_GT(lineEnd(*chart.Series3).y(), 0.4);
+
+    // A narrow line at 530 nm: the line ends on the locus near its own point.
+    scanUnder(chart, [](double nm) { return line(nm, 530, 2); });
+    EXPECT_NEAR(after(chart.lblDW->text(), "DW     = "), 530, 1.5);
+    ASSERT_EQ(chart.Series3->count(), 3);
+    EXPECT_NEAR(lineEnd(*chart.Series3).x(), 0.1547, 0.01);
+    EXPECT_NEAR(lineEnd(*chart.Series3).y(), 0.8059, 0.01);
+    EXPECT_GT(after(chart.lblPurity->text(), "Purity = "), 95);
+
+    // Blue and red lines: a purple, its line meeting the line of purples; the patch black.
+    scanUnder(chart, [](double nm) { return line(nm, 450, 3) + line(nm, 650, 3); });
+    EXPECT_LT(after(chart.lblDW->text(), "DW     = "), 0);
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_EQ(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    ASSERT_EQ(chart.Series3->count(), 3);
+    const double px = lineEnd(*chart.Series3).x(), py = lineEnd(*chart.Series3).y();
+    // On the line from 380 nm (0.1741, 0.0050) to 699 nm (0.7347, 0.2653).
+    EXPECT_NEAR(py, 0.0050 + (px - 0.1741) * (0.2653 - 0.0050) / (0.7347 - 0.1741), 1e-3);
+
+    // No light: outside the locus, only the white point and the sample.
+    scanUnder(chart, [](double) { return 0.0; });
+    EXPECT_EQ(chart.Label1->text(), " x,y outside locus");
+    EXPECT_TRUE(chart.Panel1->isHidden());
+    EXPECT_EQ(chart.Series2->count(), 2);
+    EXPECT_EQ(chart.Series3->count(), 0);
+    EXPECT_EQ(chart.lblDW->text(), "DW     = 0.000");
+    EXPECT_EQ(chart.lblCRI->text(), "CRI = 0.0");
+
+    // Without the diagram the patch still follows the light; hidden labels keep their texts.
+    chart.Chart1->hide();
+    chart.lblCT->hide();
+    chart.lblCT->setText(QStringLiteral("kept"));
+    scanUnder(chart, [](double nm) { return line(nm, 530, 2); });
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_FALSE(chart.Panel1->isHidden());
+    EXPECT_NE(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(chart.lblCT->text(), "kept");
+    EXPECT_EQ(chart.Series3->count(), 0) << "the hidden diagram is left alone";
+}
+
+TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
+{
+    startCalibrated();
+    settings.chkPeak->setChecked(true);
+    for (QCheckBox *box : {settings.chkFWHM, settings.chkCWLnm, settings.chkCWLAmp, settings.chkPeaknm,
+                           settings.chkPeakAmp, settings.chkCentroidnm, settings.chkCentroidAmp})
+        box->setChecked(true);
+    start();
+    ASSERT_FALSE(chart.gbPeak->isHidden());
+    chart.edtFromPeak->setText(QStringLiteral("500"));
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    // A line of 10 nm FWHM at 550 nm, and a higher one outside the range.
+    auto light = [](double nm) { return line(nm, 550, 10 / 2.3548) + 2 * line(nm, 700, 5); };
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 550, 0.5);
+    EXPECT_NEAR(after(chart.lblCWLnmValue->text(), "= "), 550, 0.5);
+    EXPECT_NEAR(after(chart.lblFWHMValue->text(), "= "), 10, 0.5);
+    EXPECT_NEAR(after(chart.lblCentroidnmValue->text(), "= "), 550, 1);
+    // The graph's unit is µW/cm²/nm here: 3000 counts at factor 4 and the ADC's scale.
+    const double e = 3000 * (global.HighResAdc ? 0.25 : 1) * 20 / global.MeasConfigs[0].IntegrationTime / 4;
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e, e * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit [\u00B5Watt/cm\u00B2]"));
+
+    // Intensities from the graph's unit while it shows: µW received, the area of 3900 µm.
+    chart.ChartComboBox->setCurrentIndex(chart.ChartComboBox->findText(core::RadioParamListText(1)));
+    chart.ChartComboBoxSelect();
+    ASSERT_EQ(irrChart.IrrChartUnit, 1);
+    scanUnder(chart, light);
+    const double area = std::numbers::pi * 0.195 * 0.195;
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e * area, e * area * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit ") + chart.ChartComboBox->currentText().mid(18));
+    chart.ChartWatts->hide();
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e, e * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit \u00B5Watt/cm\u00B2"));
+
+    // A range edit that does not convert leaves every value; no intensity caption empties the note.
+    chart.edtToPeak->setText(QStringLiteral("6o0"));
+    scanUnder(chart, [](double nm) { return line(nm, 520, 4); });
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 550, 0.5);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    for (QLabel *l : {chart.lblIntCWL, chart.lblIntPeak, chart.lblIntCentroid})
+        l->hide();
+    chart.lblPeakIntensity->setText(QStringLiteral("kept"));
+    scanUnder(chart, [](double nm) { return line(nm, 520, 4); });
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 520, 0.5);
+    EXPECT_EQ(chart.lblPeakIntensity->text(), "kept");
+    EXPECT_TRUE(chart.lblUnitIntensity->text().isEmpty());
+}
+
+TEST_F(IrrChart, PhotometryForItsShownLabels)
+{
+    startCalibrated();
+    settings.chkPhoto->setChecked(true);
+    start();
+    chart.gbPhoto->show();
+    for (QLabel *l : {chart.lblPhotoLux1, chart.lblPhotoLumenr1, chart.lblPhotoLumene1, chart.lblPhotoCandela1})
+        l->show();
+    chart.edtEmitdistance->setText(QStringLiteral("2"));
+    chart.edtEmitSteradians->setText(QStringLiteral("0.5"));
+    auto light = [](double nm) { return line(nm, 555, 20); };
+    scanUnder(chart, light);
+    const double lux = after(chart.lblPhotoLux1->text(), "Illuminance        = ");
+    EXPECT_GT(lux, 0);
+    const double area = std::numbers::pi * 0.0039 / 2 * 0.0039 / 2;
+    EXPECT_NEAR(after(chart.lblPhotoLumenr1->text(), "Luminous Flux (r)  = "), lux * area, lux * area * 0.01);
+    EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * 4 * 0.5, lux * 0.02);
+    EXPECT_NEAR(after(chart.lblPhotoCandela1->text(), "Luminous Intensity = "), lux * 4, lux * 0.04);
+
+    // Inside the sphere with its box: the flux over the port's area; hidden labels stay.
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(0);
+    settings.chkLumen3->setChecked(true);
+    chart.lblPhotoCandela1->hide();
+    chart.lblPhotoCandela1->setText(QStringLiteral("kept"));
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * area, lux * area * 0.01);
+    EXPECT_EQ(chart.lblPhotoCandela1->text(), "kept");
 }
 
 TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
