@@ -5,6 +5,7 @@
 #include "state/cie/radiometry.h"
 #include "state/formulas.h"
 #include "state/global.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
@@ -346,6 +347,19 @@ int16_t PeakSteps(int p1, int p2)
     if (p2 - p1 < 3)
         return 1;
     return static_cast<int16_t>(std::clamp<int64_t>(kit::Round(double(core::MaxPixels) / (p2 - p1)), 1, 50));
+}
+
+QString NextNumberedFileName(const QString &resultsFile, const QString &extension)
+{
+    const qsizetype slash = resultsFile.lastIndexOf(QLatin1Char('/'));
+    const QString folder = resultsFile.left(slash + 1);
+    const QString name = resultsFile.mid(slash + 1);
+    const QString base = name.left(std::max<qsizetype>(name.size() - 4, 0)).toUpper();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + base + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + extension;
+        if (!kit::FileExists(candidate))
+            return candidate;
+    }
 }
 
 QString ChartWattsLabelFormat(double maximum)

@@ -129,6 +129,11 @@ QColor SampleColour(double x, double y, double dw, double purity);
 // Steps per pixel of the peak call over pixels p1..p2.
 int16_t PeakSteps(int p1, int p2);
 
+// The first free numbered file next to the results file: its folder, its name without the last
+// four characters in upper case, n = 1, 2, ... with at least four digits, then extension
+// (".IRR" or ".JPG").
+QString NextNumberedFileName(const QString &resultsFile, const QString &extension);
+
 // The unit's label format for a graph whose maximum is M: exponent labels at or below 0.001 and
 // from 1000000.
 QString ChartWattsLabelFormat(double maximum);

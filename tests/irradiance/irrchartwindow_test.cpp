@@ -7,6 +7,7 @@
 #include "irradiance/TirrradioSetF.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
+#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace irrchartwindow_test {
@@ -692,6 +694,254 @@ TEST_F(IrrChart, PhotometryForItsShownLabels)
     scanUnder(chart, light);
     EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * area, lux * area * 0.01);
     EXPECT_EQ(chart.lblPhotoCandela1->text(), "kept");
+}
+
+// "Save Data" with the clock pinned and the results file in the data folder.
+class IrrSave : public IrrChart {
+protected:
+    void SetUp() override
+    {
+        IrrChart::SetUp();
+        kit::SetNowSource([] { return QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)); });
+    }
+    void TearDown() override
+    {
+        kit::SetNowSource(nullptr);
+        IrrChart::TearDown();
+    }
+    QString results() const { return global.DataDir + QStringLiteral("irrchart.txt"); }
+    void startSaving(bool spectrum, bool picture)
+    {
+        startCalibrated();
+        settings.chkSaveIrrSpectrum->setChecked(spectrum);
+        settings.chkSaveToJPG->setChecked(picture);
+        start();
+        global.IrrResultsFile = results();
+    }
+    void comment(const QString &text, bool ok = true)
+    {
+        dialogs.answer(QStringLiteral("Comments to save with this measurement:"), ok ? platform::mrOk : platform::mrCancel,
+                       text);
+    }
+    static QString stamp()
+    {
+        return kit::DateToStr(QDate(2026, 3, 7)) + QStringLiteral("   ") + kit::TimeToStr(QTime(14, 5, 9));
+    }
+    static QByteArray crlf(const QStringList &lines)
+    {
+        QByteArray out;
+        for (const QString &l : lines)
+            out += kit::ToWindows1252(l) + "\r\n";
+        return out;
+    }
+};
+
+TEST_F(IrrSave, ANewResultsFileGetsItsHeaderAndTheBlockOfTheShownLabels)
+{
+    startSaving(false, false);
+    ASSERT_TRUE(global.Measuring);
+    // Colorimetry with DW and CT shown, the radiometric lines, the peak with one intensity.
+    chart.gbcolor->show();
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv, chart.lblCRI, chart.lblCDW, chart.lblPurity})
+        l->hide();
+    chart.lblDW->show();
+    chart.lblDW->setText(QStringLiteral("DW     = 583.123"));
+    chart.lblCT->show();
+    chart.lblCT->setText(QStringLiteral("ct = 2856.0"));
+    chart.gbPhoto->hide();
+    chart.gbradio->show();
+    irrChart.RadioParams[0] = {9, QStringLiteral("R.Energy"), QStringLiteral("[\u00B5Joule/sr]"), 400, 700.5};
+    irrChart.RadioParams[1] = {-1, {}, {}, 0, 0};
+    irrChart.RadioParams[2] = {11, QStringLiteral("Emitted"), QStringLiteral("[\u00B5Joule]"), 380, 780};
+    irrChart.RadioParams[3] = {0, QStringLiteral("Irradiance"), QStringLiteral("[\u00B5Watt/cm\u00B2]"), 300, 1100};
+    for (int i = 4; i < 10; ++i)
+        irrChart.RadioParams[i] = {-1, {}, {}, 0, 0};
+    chart.lblRadioC[0]->setText(QStringLiteral("=  1.5"));
+    chart.lblRadioC[2]->setText(QStringLiteral("=  2"));
+    chart.lblRadioC[3]->setText(QStringLiteral("=  3"));
+    chart.edtEmitdistance->setText(QStringLiteral("2.000"));
+    chart.edtEmitSteradians->setText(QStringLiteral("0.500"));
+    chart.gbPeak->show();
+    for (QLabel *l : {chart.lblFWHM, chart.lblCWL, chart.lblIntCWL, chart.lblCentroid, chart.lblIntCentroid})
+        l->hide();
+    chart.lblPeakWL->show();
+    chart.lblIntPeak->show();
+    chart.edtFromPeak->setText(QStringLiteral("500"));
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    chart.lblPeaknmValue->setText(QStringLiteral("= 550"));
+    chart.lblPeakIntensity->setText(QStringLiteral("= 12.5"));
+    chart.lblUnitIntensity->setText(QStringLiteral("* = unit [\u00B5Watt/cm\u00B2]"));
+
+    comment(QStringLiteral("lamp A"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(global.Measuring) << "measuring again after the save";
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+
+    const QString head = QStringLiteral("Spectrometer: ") + global.SerialText + QStringLiteral("  Channel: ") +
+                         global.ChannelNames[0] + QStringLiteral("   ") + stamp();
+    const QStringList block{
+        {},
+        head,
+        "DetectorType: Diffrel or Fiber",
+        "Diameter Diffrel or Fiber: 3900 micron",
+        QStringLiteral("Smoothing parameter: ") + QString::number(global.SmoothingPixels[0]),
+        "Irradiance Spectrum saved to: not saved",
+        "Irradiance Chart not saved to jpg",
+        "User comments: lamp A",
+        "********** Measurement results:**********",
+        "********** Colorimetry",
+        "DW     = 583.123nm",
+        "ct = 2856.0 Kelvin",
+        "********** Radiometry",
+        QStringLiteral("R.Energy from 400.00 to 700.50 nm =  1.5 [\u00B5Joule/sr]   2.000 [m]"),
+        QStringLiteral("Energy (e) from 380.00 to 780.00 nm =  2 [\u00B5Joule]   2.000 [m],   0.500 [sr]"),
+        QStringLiteral("Irradiance from 300.00 to 1100.00 nm =  3 [\u00B5Watt/cm\u00B2]"),
+        "********** Peak Measurements from 500 to 600 nm",
+        "Peak Wavelength       = 550 [nm]",
+        QStringLiteral("Intensity at Peak     = 12.5 [\u00B5Watt/cm\u00B2]"),
+        {},
+    };
+    EXPECT_EQ(kit::ReadFileBytes(results()),
+              crlf({"IRRADIANCE MEASUREMENT RESULTS", {}}) + crlf(block));
+
+    // A cancelled comment still saves; the sphere's set-ups order their lines as they do.
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(1);
+    chart.gbcolor->hide();
+    chart.gbradio->hide();
+    chart.gbPeak->hide();
+    chart.gbPhoto->show();
+    for (QLabel *l : {chart.lblPhotoLux1, chart.lblPhotoLumenr1})
+        l->hide();
+    chart.lblPhotoLumene1->show();
+    chart.lblPhotoLumene1->setText(QStringLiteral("Luminous Flux (e)  = 4"));
+    chart.lblPhotoCandela1->show();
+    chart.lblPhotoCandela1->setText(QStringLiteral("Luminous Intensity = 5"));
+    comment(QStringLiteral("typed"), false);
+    chart.btnSaveClick();
+    const QStringList outside{
+        {},
+        head,
+        "Diameter sampleport Orbicel: 3900 micron",
+        "DetectorType: Orbicel, source outside sphere",
+        QStringLiteral("Smoothing parameter: ") + QString::number(global.SmoothingPixels[0]),
+        "Irradiance Spectrum saved to: not saved",
+        "Irradiance Chart not saved to jpg",
+        "User comments: ",
+        "********** Measurement results:**********",
+        "********** Photometry",
+        "Luminous Flux (e)  = 4 [Lumen]   2.000 [m],   0.500 [sr]",
+        "Luminous Intensity = 5 [Candela]   2.000 [m]",
+        {},
+    };
+    EXPECT_EQ(kit::ReadFileBytes(results()),
+              crlf({"IRRADIANCE MEASUREMENT RESULTS", {}}) + crlf(block) + crlf(outside));
+
+    settings.rgOrbicel->setItemIndex(0);
+    settings.chkLumen3->setChecked(true);
+    chart.lblPhotoCandela1->hide();
+    comment({});
+    chart.btnSaveClick();
+    const QStringList tail = kit::ReadTextLines(results()).mid(2 + block.size() + outside.size());
+    ASSERT_GE(tail.size(), 11);
+    EXPECT_EQ(tail[2], "DetectorType: Orbicel, source inside sphere");
+    EXPECT_EQ(tail[3], "Diameter sampleport Orbicel: 3900 micron");
+    EXPECT_EQ(tail[10], "Luminous Flux (e)  = 4 [Lumen]");
+}
+
+TEST_F(IrrSave, SpectrumCommentAndPictureUnderNumberedNames)
+{
+    startSaving(true, true);
+    for (const char *name : {"IRRCHART0001.IRR", "irrchart0003.irr", "IRRCHART0002.JPG"})
+        kit::WriteFileBytes(global.DataDir + QLatin1String(name), "x");
+    global.FiberDiameter[0] = 0;
+    global.ColorTemperature = 2856;
+    irrChart.EmitDistance = 2;
+    irrChart.EmitSteradians = 0.5;
+    settings.rgDetectorType->setItemIndex(1);
+    chart.ChartWatts->hide();  // the counts only: unit 0
+    comment(QStringLiteral("caf\u00E9"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const QString irr = global.DataDir + QStringLiteral("IRRCHART0002.IRR");
+    const QString jpg = global.DataDir + QStringLiteral("IRRCHART0001.JPG");
+    const QStringList lines = kit::ReadTextLines(results());
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[7], QStringLiteral("Irradiance Spectrum saved to: ") + irr + QStringLiteral(", Intensity in: Irradiance [\u00B5Watt/cm\u00B2]"));
+    EXPECT_EQ(lines[8], QStringLiteral("Irradiance Chart saved to: ") + jpg + QStringLiteral(", Intensity in: Irradiance [\u00B5Watt/cm\u00B2]"));
+    EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0002.ICM")), QByteArray("caf\xE9"));
+
+    // The spectrum item by item.
+    const QByteArray bytes = kit::ReadFileBytes(irr);
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    const int pixels = m.StopPixel - m.StartPixel + 1;
+    ASSERT_EQ(bytes.size(), 4 * (100 + 3 * pixels + 10));
+    auto item = [&](int i) {
+        float v;
+        std::memcpy(&v, bytes.constData() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(item(0), 70);
+    EXPECT_EQ(item(79), m.StartPixel);
+    EXPECT_EQ(item(80), m.StopPixel);
+    EXPECT_EQ(item(81), 3);
+    EXPECT_EQ(item(87), 14 * 2048 + 5 * 32 + 4);   // 9 s / 2 = 4.5, halves to even
+    EXPECT_EQ(item(88), 46 * 512 + 3 * 32 + 7);
+    const double k = global.HighResAdc ? 0.25 : 1;
+    const int mid = (m.StartPixel + m.StopPixel) / 2;
+    EXPECT_EQ(item(100 + 3 * (mid - m.StartPixel)), static_cast<float>(global.ScopeData[0][mid] * k));
+    EXPECT_EQ(item(101 + 3 * (mid - m.StartPixel)), 4.0f);
+    EXPECT_EQ(item(102 + 3 * (mid - m.StartPixel)), static_cast<float>(global.DarkData[0][mid] * k));
+    const int t = 100 + 3 * pixels;
+    EXPECT_EQ(item(t), m.IntegrationTime);
+    EXPECT_EQ(item(t + 1), m.NrOfAverages);
+    EXPECT_EQ(item(t + 3), -2856.0f);
+    EXPECT_EQ(item(t + 4), 20.0f);
+    EXPECT_EQ(item(t + 5), 0.0f) << "the counts chart: unit 0";
+    EXPECT_EQ(item(t + 6), 2.0f);
+    EXPECT_EQ(item(t + 7), 0.5f);
+    EXPECT_EQ(item(t + 8), 0.0f) << "a diameter of 0 kept";
+    EXPECT_EQ(item(t + 9), 1.0f);
+
+    // A picture that decodes, the unit box back in place.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(kit::ReadFileBytes(jpg), "JPG"));
+    EXPECT_EQ(picture.size(), chart.size());
+    EXPECT_TRUE(chart.lblPrintUnit->isHidden());
+    EXPECT_FALSE(chart.ChartComboBox->isHidden());
+
+    // The next save takes the next free numbers.
+    comment({});
+    chart.btnSaveClick();
+    EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0004.IRR")));
+    EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0003.JPG")));
+    EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0004.ICM")), QByteArray());
+}
+
+TEST_F(IrrSave, AFailedSaveIsToldAndLeavesTheMeasurementStoppedUnderStart)
+{
+    startSaving(true, false);
+    ASSERT_TRUE(global.Measuring);
+    global.IrrResultsFile = global.DataDir + QStringLiteral("gone/irrchart.txt");
+    dialogs.answer(QStringLiteral("gone"));
+    chart.btnSave->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Start");
+    chart.StartPauseButtonClick();
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+
+    // No chart channel: refused before anything is touched.
+    global.IrrResultsFile = results();
+    settings.cbIrrchartChannel->clear();
+    dialogs.answer(QStringLiteral("Save Data needs the irradiance chart's channel"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_FALSE(QFile::exists(results()));
 }
 
 TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
