@@ -925,8 +925,9 @@ void TirrchartF::showColour()
     const auto observer = static_cast<uint8_t>(irrSettingsForm->rgobserver->itemIndex() == 0 ? 0 : 1);
     // The dominant wavelength is wanted wherever the patch may be painted.
     const IrradianceEvaluation::Colour c = m_eval.colour(observer, true);
-    auto fixed = [](QLabel *l, const char *caption, double value, int decimals, int precision = 7) {
-        if (!l->isHidden())
+    const bool labels = !gbcolor->isHidden();
+    auto fixed = [labels](QLabel *l, const char *caption, double value, int decimals, int precision = 7) {
+        if (labels && !l->isHidden())
             l->setText(QLatin1String(caption) + kit::FloatToStrF(value, kit::FloatFormat::Fixed, precision, decimals));
     };
     fixed(lblDW, "DW     = ", c.dw, 3);
@@ -1196,7 +1197,7 @@ void TirrchartF::btnSaveClick()
         if (g.SatLogToFile && g.SaturationSetting > 0 && g.ChannelSaturated[ch]) {
             const QString log = results.left(results.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".sat");
             if (!kit::FileExists(log))
-                kit::AppendTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
+                kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
             files::AddSaturationLogLine(log, static_cast<uint8_t>(ch));
         }
         QString comment;
@@ -1208,7 +1209,11 @@ void TirrchartF::btnSaveClick()
         const bool picture = f.chkSaveToJPG->isChecked();
         const QString irrName = NextNumberedFileName(results, QStringLiteral(".IRR"));
         const QString jpgName = NextNumberedFileName(results, QStringLiteral(".JPG"));
-        kit::AppendTextLines(results, resultsBlock(ch, irrName, jpgName, spectrum, picture, comment));
+        // Appended by rewriting the file whole: a failed write leaves it as it was.
+        QByteArray bytes = kit::ReadFileBytes(results);
+        for (const QString &line : resultsBlock(ch, irrName, jpgName, spectrum, picture, comment))
+            bytes += kit::ToWindows1252(line) + "\r\n";
+        kit::WriteFileBytes(results, bytes);
         if (spectrum)
             writeIrrFile(irrName, ch, comment, ChartWatts->isHidden() ? int16_t(0) : irrChart.IrrChartUnit);
         if (picture)
