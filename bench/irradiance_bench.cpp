@@ -1,5 +1,6 @@
 // What the irradiance chart does with each scan of its channel: irradiance at 3648 pixels, the
-// irradiance graph in the chosen unit, the counts graph and ten radiometric lines, beside a plain
+// irradiance graph in the chosen unit, the counts graph and ten radiometric lines (and then also
+// the photometric, colour and peak values with the diagram), beside a plain
 // pass computing the irradiance formula alone over the same pixels. The counter allocs/iter counts
 // heap allocations inside the timed loop.
 #include "allocationcount.h"
@@ -71,6 +72,36 @@ void BM_IrradianceChartScan(benchmark::State &state)
     bench::TimeCountingAllocations(state, [] { chart->ProcessIrradianceChartScan(0); });
 }
 BENCHMARK(BM_IrradianceChartScan)->Unit(benchmark::kMicrosecond);
+
+// The whole evaluation: besides the above every photometric, colour and peak label, the
+// chromaticity diagram and the sample patch.
+void BM_IrradianceChartScanEverything(benchmark::State &state)
+{
+    SetUpScene();
+    static auto *settings = new irradiance::TirrSettingsForm;
+    static auto *chart = new irradiance::TirrchartF;
+    settings->cbIrrchartChannel->clear();
+    settings->cbIrrchartChannel->addItem(QStringLiteral("Master"));
+    irradiance::IrrChartState &s = irradiance::irrChart;
+    s.IrrChartUnit = 10;
+    chart->edtEmitdistance->setText(QStringLiteral("0.5"));
+    chart->edtEmitSteradians->setText(QStringLiteral("6.28"));
+    chart->edtFromPeak->setText(QStringLiteral("400"));
+    chart->edtToPeak->setText(QStringLiteral("800"));
+    for (int i = 0; i < irradiance::RadioLineCount; ++i)
+        s.RadioParams[i] = {static_cast<int16_t>(i), QStringLiteral("line"), QStringLiteral("[-]"), 300.0 + 20 * i,
+                            900.0 - 20 * i};
+    for (QWidget *w : {static_cast<QWidget *>(chart->ChartWatts), static_cast<QWidget *>(chart->ChartCounts),
+                       static_cast<QWidget *>(chart->gbradio), static_cast<QWidget *>(chart->Chart1),
+                       static_cast<QWidget *>(chart->gbcolor), static_cast<QWidget *>(chart->gbPhoto),
+                       static_cast<QWidget *>(chart->gbPeak)})
+        w->setVisible(true);
+    for (QGroupBox *group : {chart->gbcolor, chart->gbPhoto, chart->gbPeak})
+        for (QWidget *child : group->findChildren<QWidget *>())
+            child->setVisible(true);
+    bench::TimeCountingAllocations(state, [] { chart->ProcessIrradianceChartScan(0); });
+}
+BENCHMARK(BM_IrradianceChartScanEverything)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPass(benchmark::State &state)
 {

@@ -28,7 +28,6 @@ using core::MaxChannels;
 using core::MaxPixels;
 
 constexpr int kSerialItems = 9;
-constexpr float kFourPi = 12.566371f;
 constexpr int32_t kDefaultFiberDiameter = 3900;
 
 // A zero-terminated text field up to its first code 0 (at most its size).
@@ -346,11 +345,11 @@ void WriteChannelBlock(kit::BinaryWriter &out, const SpectrumFileV70 &f)
     if (f.IrradianceTrailer) {
         out.writeSingle(f.ColorTemperature);
         out.writeSingle(f.CalibrationTime);
-        out.writeSingle(0.0f);
-        out.writeSingle(1.0f);
-        out.writeSingle(kFourPi);
+        out.writeSingle(static_cast<float>(f.Unit));
+        out.writeSingle(f.Distance);
+        out.writeSingle(f.Steradians);
         out.writeSingle(static_cast<float>(f.FiberDiameter));
-        out.writeSingle(0.0f);
+        out.writeSingle(static_cast<float>(f.DetectorType));
     }
 }
 

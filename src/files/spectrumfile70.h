@@ -61,10 +61,14 @@ struct SpectrumFileV70 {
     float IntegrationTime = 0;
     uint32_t Averages = 0;
     uint32_t IntegrationDelay = 0;
-    bool IrradianceTrailer = false;   // seven more items; a reader keeps only the first two
+    bool IrradianceTrailer = false;   // seven more items
     float ColorTemperature = 0;       // as stored: minus the lamp's colour temperature
     float CalibrationTime = 0;
+    int16_t Unit = 0;                 // the irradiance chart's unit code
+    float Distance = 1;               // m
+    float Steradians = 12.566371f;    // 4 pi
     int32_t FiberDiameter = 0;
+    uint8_t DetectorType = 0;         // 0 fibre or cosine corrector, 1 integrating sphere
 };
 
 // What a save takes from the device and the clock.

@@ -4,20 +4,31 @@
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "files/commentfiles.h"
+#include "files/spectrumfile70.h"
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TIrrChartInfoF.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrradioSetF.h"
+#include "irradiance/irrchartsettings.h"
 #include "mainwindow/mainchart.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
+#include "platform/jpeg.h"
 #include "platform/radiogroup.h"
 #include "platform/tickclock.h"
 #include "state/cie/cietables.h"
+#include "state/cie/radiometry.h"
+#include "state/kit/rounding.h"
+#include "state/wavelength.h"
 #include "state/global.h"
+#include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -42,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace irradiance {
@@ -388,6 +400,7 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { platform::RunHandler([this] { SpeedButton1Click(); }); });
     connect(btnSize, &QPushButton::clicked, this, &TirrchartF::btnSizeClick);
     connect(btnInfo, &QToolButton::clicked, this, &TirrchartF::btnInfoClick);
+    connect(btnSave, &QToolButton::clicked, this, [this] { platform::RunHandler([this] { btnSaveClick(); }); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnEditClick(); }); });
     connect(ChartComboBox, &QComboBox::activated, this, [this](int) { ChartComboBoxSelect(); });
     edtInttime->installEventFilter(this);
@@ -830,6 +843,14 @@ void TirrchartF::ProcessIrradianceChartScan(uint8_t ch)
     if (lines)
         for (const radioparamrecord &r : irrChart.RadioParams)
             uses(r.quantity);
+    const bool photo = !gbPhoto->isHidden();
+    const bool insideSphere = setup().sphere && irrSettingsForm->chkLumen3->isChecked();
+    if (photo) {
+        if (!lblPhotoLumene1->isHidden() && !insideSphere)
+            distance = steradians = true;
+        if (!lblPhotoCandela1->isHidden())
+            distance = true;
+    }
     if (distance)
         readEmitEdits(steradians);
 
@@ -860,6 +881,127 @@ void TirrchartF::ProcessIrradianceChartScan(uint8_t ch)
         for (int i = 0; i < RadioLineCount; ++i)
             if (irrChart.RadioParams[i].quantity != core::RadioNone)
                 lblRadioC[i]->setText(QStringLiteral("=  ") + kit::FormatValue(m_eval.values[i]));
+
+    if (photo)
+        showPhotometry(insideSphere);
+    if (!gbcolor->isHidden() || !Chart1->isHidden())
+        showColour();
+    if (!gbPeak->isHidden())
+        showPeak(ch, graph);
+}
+
+void TirrchartF::showPhotometry(bool insideSphere)
+{
+    const double *wl = m_eval.WL.data();
+    const double *e = m_eval.E.data();
+    const double r = irrChart.EmitDistance;
+    double value = 0;
+    auto show = [&](QLabel *l, const char *caption) {
+        l->setText(QLatin1String(caption) + kit::FormatValue(value));
+    };
+    if (!lblPhotoLux1->isHidden()) {
+        cie::Photo_GetLux(wl, e, 0, value);
+        show(lblPhotoLux1, "Illuminance        = ");
+    }
+    if (!lblPhotoLumenr1->isHidden()) {
+        cie::Photo_GetReceivedLumen(wl, e, 0, m_eval.areaM2, value);
+        show(lblPhotoLumenr1, "Luminous Flux (r)  = ");
+    }
+    if (!lblPhotoLumene1->isHidden()) {
+        if (insideSphere)
+            cie::LED_GetIlluminance(wl, e, 0, m_eval.areaM2, value);
+        else
+            cie::Photo_CalcIlluminance(wl, e, 0, r, irrChart.EmitSteradians, value);
+        show(lblPhotoLumene1, "Luminous Flux (e)  = ");
+    }
+    if (!lblPhotoCandela1->isHidden()) {
+        cie::Photo_GetLuminousIntensity(wl, e, 0, r, value);
+        show(lblPhotoCandela1, "Luminous Intensity = ");
+    }
+}
+
+void TirrchartF::showColour()
+{
+    const auto observer = static_cast<uint8_t>(irrSettingsForm->rgobserver->itemIndex() == 0 ? 0 : 1);
+    // The dominant wavelength is wanted wherever the patch may be painted.
+    const IrradianceEvaluation::Colour c = m_eval.colour(observer, true);
+    const bool labels = !gbcolor->isHidden();
+    auto fixed = [labels](QLabel *l, const char *caption, double value, int decimals, int precision = 7) {
+        if (labels && !l->isHidden())
+            l->setText(QLatin1String(caption) + kit::FloatToStrF(value, kit::FloatFormat::Fixed, precision, decimals));
+    };
+    fixed(lblDW, "DW     = ", c.dw, 3);
+    fixed(lblCDW, "CDW    = ", c.cdw, 3);
+    fixed(lblPurity, "Purity = ", 100 * c.purity, 2);
+    fixed(lblsmallx, "x = ", c.x, 3);
+    fixed(lblsmally, "y = ", c.y, 3);
+    fixed(lblsmallz, "z = ", c.z, 3);
+    fixed(lblBigX, "X = ", c.X, 3);
+    fixed(lblBigY, "Y = ", c.Y, 3);
+    fixed(lblBigZ, "Z = ", c.Z, 3);
+    fixed(lblu, "u = ", c.u, 3);
+    fixed(lblv, "v = ", c.v, 3);
+    fixed(lblCT, "ct = ", c.ct, 1);
+    fixed(lblCRI, "CRI = ", c.cri, 1, 5);
+
+    const bool inLocus = c.x > 0.01 && c.y > 0.01;
+    const QColor colour = inLocus ? SampleColour(c.x, c.y, c.dw, c.purity) : QColor(Qt::black);
+    auto paint = [&] {
+        QPalette palette = Panel1->palette();
+        palette.setColor(QPalette::Window, colour);
+        Panel1->setPalette(palette);
+    };
+    int16_t s = c.s;
+    if (!Chart1->isHidden()) {
+        Series2->clear();
+        Series2->add(1.0 / 3, 1.0 / 3, Qt::black);
+        Series2->add(c.x, c.y, Qt::black);
+        Series3->clear();
+        if (inLocus) {
+            Series3->setColor(colour);
+            paint();
+            Series3->add(1.0 / 3, 1.0 / 3, colour);
+            Series3->add(c.x, c.y, colour);
+            if (const std::optional<QPointF> end = DominantLineEnd(observer, c.x, c.y, c.dw))
+                Series3->add(end->x(), end->y(), colour);
+        } else {
+            s = -1;
+        }
+        Panel1->setVisible(s >= 0);
+        Label1->setText(s < 0 ? QStringLiteral(" x,y outside locus") : QStringLiteral("Sample Color:"));
+    } else if (s >= 0) {
+        Panel1->show();
+        Label1->setText(QStringLiteral("Sample Color:"));
+        paint();
+    }
+}
+
+void TirrchartF::showPeak(uint8_t ch, bool graph)
+{
+    if (m_eval.last < m_eval.first)
+        return;
+    try {
+        const double a = std::max(kit::StrToFloat(edtFromPeak->text()), m_eval.WL[m_eval.first]);
+        const double b = std::min(kit::StrToFloat(edtToPeak->text()), m_eval.WL[m_eval.last]);
+        const auto p1 = static_cast<int>(kit::Round(core::WavelengthToPixel(ch, a)));
+        const auto p2 = static_cast<int>(kit::Round(core::WavelengthToPixel(ch, b)));
+        const IrradianceEvaluation::Peak p = m_eval.peak(graph ? m_eval.V : m_eval.E, a, b, PeakSteps(p1, p2));
+        const std::pair<QLabel *, QLabel *> labels[] = {
+            {lblFWHM, lblFWHMValue}, {lblCWL, lblCWLnmValue}, {lblIntCWL, lblCWLIntensity},
+            {lblPeakWL, lblPeaknmValue}, {lblIntPeak, lblPeakIntensity}, {lblCentroid, lblCentroidnmValue},
+            {lblIntCentroid, lblCentroidIntensity}};
+        const double values[] = {p.fwhm, p.centreNm, p.centreValue, p.peakNm, p.peakValue, p.centroidNm, p.centroidValue};
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            if (!labels[i].first->isHidden())
+                labels[i].second->setText(QStringLiteral("= ") + kit::FormatValue(values[i]));
+        if (!lblIntCWL->isHidden() || !lblIntPeak->isHidden() || !lblIntCentroid->isHidden())
+            lblUnitIntensity->setText(QStringLiteral("* = unit ") +
+                                      (graph ? ChartComboBox->currentText().mid(18, 40) : QStringLiteral("\u00B5Watt/cm\u00B2")));
+        else
+            lblUnitIntensity->clear();
+    } catch (const std::exception &) {
+        // An edit that does not convert: no peak values this scan.
+    }
 }
 
 // --- tool bar -------------------------------------------------------------------------------------
@@ -888,6 +1030,202 @@ void TirrchartF::ExbtnClick()
             platform::Application::ShowException(e);
         }
     }
+}
+
+// --- "Save Data" ---------------------------------------------------------------------------------
+
+QStringList TirrchartF::resultsBlock(int ch, const QString &irrName, const QString &jpgName, bool spectrum,
+                                     bool picture, const QString &comment) const
+{
+    const core::Global &g = global;
+    const TirrSettingsForm &f = *irrSettingsForm;
+    const QDateTime now = kit::Now();
+    QStringList lines;
+    lines << QString()
+          << QStringLiteral("Spectrometer: ") + g.SerialText + QStringLiteral("  Channel: ") + g.ChannelNames[ch] +
+                 QStringLiteral("   ") + kit::DateToStr(now.date()) + QStringLiteral("   ") + kit::TimeToStr(now.time());
+    const QString d = QString::number(g.FiberDiameter[ch]);
+    if (f.rgDetectorType->itemIndex() != 1) {
+        lines << QStringLiteral("DetectorType: Diffrel or Fiber")
+              << QStringLiteral("Diameter Diffrel or Fiber: ") + d + QStringLiteral(" micron");
+    } else if (f.rgOrbicel->itemIndex() == 0) {
+        lines << QStringLiteral("DetectorType: Orbicel, source inside sphere")
+              << QStringLiteral("Diameter sampleport Orbicel: ") + d + QStringLiteral(" micron");
+    } else {
+        lines << QStringLiteral("Diameter sampleport Orbicel: ") + d + QStringLiteral(" micron")
+              << QStringLiteral("DetectorType: Orbicel, source outside sphere");
+    }
+    lines << QStringLiteral("Smoothing parameter: ") + QString::number(g.SmoothingPixels[ch]);
+    QString name, unit;
+    core::RadioParamName(irrChart.IrrChartUnit, name);
+    core::RadioParamUnit(irrChart.IrrChartUnit, unit);
+    const QString intensity = QStringLiteral(", Intensity in: ") + name + QStringLiteral(" ") + unit;
+    lines << (spectrum ? QStringLiteral("Irradiance Spectrum saved to: ") + irrName + intensity
+                       : QStringLiteral("Irradiance Spectrum saved to: not saved"));
+    lines << (picture ? QStringLiteral("Irradiance Chart saved to: ") + jpgName + intensity
+                      : QStringLiteral("Irradiance Chart not saved to jpg"));
+    lines << QStringLiteral("User comments: ") + comment << QStringLiteral("********** Measurement results:**********");
+
+    auto add = [&lines](const QLabel *l, const QString &suffix = {}) {
+        if (!l->isHidden())
+            lines << l->text() + suffix;
+    };
+    const QString distance = edtEmitdistance->text();
+    const QString steradians = edtEmitSteradians->text();
+    if (!gbcolor->isHidden()) {
+        lines << QStringLiteral("********** Colorimetry");
+        add(lblDW, QStringLiteral("nm"));
+        add(lblCDW, QStringLiteral("nm"));
+        add(lblPurity, QStringLiteral("%"));
+        for (const QLabel *l : {lblsmallx, lblsmally, lblsmallz, lblBigX, lblBigY, lblBigZ, lblu, lblv})
+            add(l);
+        add(lblCT, QStringLiteral(" Kelvin"));
+        add(lblCRI);
+    }
+    if (!gbPhoto->isHidden()) {
+        lines << QStringLiteral("********** Photometry");
+        add(lblPhotoLux1, QStringLiteral(" [Lux]"));
+        add(lblPhotoLumenr1, QStringLiteral(" [Lumen]"));
+        const bool inside = f.rgOrbicel->itemIndex() == 0 && f.rgDetectorType->itemIndex() == 1 && f.chkLumen3->isChecked();
+        add(lblPhotoLumene1, inside ? QStringLiteral(" [Lumen]")
+                                    : QStringLiteral(" [Lumen]   ") + distance + QStringLiteral(" [m],   ") + steradians +
+                                          QStringLiteral(" [sr]"));
+        add(lblPhotoCandela1, QStringLiteral(" [Candela]   ") + distance + QStringLiteral(" [m]"));
+    }
+    if (!gbradio->isHidden()) {
+        lines << QStringLiteral("********** Radiometry");
+        for (int i = 0; i < RadioLineCount; ++i) {
+            const radioparamrecord &r = irrChart.RadioParams[i];
+            if (r.quantity < 0)
+                continue;
+            QString line;
+            core::RadioParamName(r.quantity, line);
+            line += QStringLiteral(" from ") + kit::FixedText(r.From, 2) + QStringLiteral(" to ") + kit::FixedText(r.To, 2) +
+                    QStringLiteral(" nm ") + lblRadioC[i]->text() + QStringLiteral(" ") + r.unit;
+            if (r.quantity == 8 || r.quantity == 9)
+                line += QStringLiteral("   ") + distance + QStringLiteral(" [m]");
+            else if (r.quantity == 10 || r.quantity == 11)
+                line += QStringLiteral("   ") + distance + QStringLiteral(" [m],   ") + steradians + QStringLiteral(" [sr]");
+            lines << line;
+        }
+    }
+    if (!gbPeak->isHidden()) {
+        lines << QStringLiteral("********** Peak Measurements from ") + edtFromPeak->text() + QStringLiteral(" to ") +
+                     edtToPeak->text() + QStringLiteral(" nm");
+        const QString note = lblUnitIntensity->text().mid(9, 40);
+        const struct {
+            const QLabel *caption;
+            const char *text;
+            const QLabel *value;
+            QString suffix;
+        } peak[] = {{lblFWHM, "Full Width Half Max   ", lblFWHMValue, QStringLiteral(" [nm]")},
+                    {lblCWL, "Center Wavelength     ", lblCWLnmValue, QStringLiteral(" [nm]")},
+                    {lblIntCWL, "Intensity at CWL      ", lblCWLIntensity, QStringLiteral(" ") + note},
+                    {lblPeakWL, "Peak Wavelength       ", lblPeaknmValue, QStringLiteral(" [nm]")},
+                    {lblIntPeak, "Intensity at Peak     ", lblPeakIntensity, QStringLiteral(" ") + note},
+                    {lblCentroid, "Centroid Wavelength   ", lblCentroidnmValue, QStringLiteral(" [nm]")},
+                    {lblIntCentroid, "Intensity at Centroid ", lblCentroidIntensity, QStringLiteral(" ") + note}};
+        for (const auto &row : peak)
+            if (!row.caption->isHidden())
+                lines << QLatin1String(row.text) + row.value->text() + row.suffix;
+    }
+    lines << QString();
+    return lines;
+}
+
+void TirrchartF::writeIrrFile(const QString &fileName, int ch, const QString &comment, int16_t unit) const
+{
+    const auto channel = static_cast<int16_t>(ch);
+    files::SpectrumFileV70 f = files::BuildChannelBlock(fileName, channel, files::TakeSaveReadings(channel));
+    const core::MeasConfig &m = global.MeasConfigs[ch];
+    const double k = global.HighResAdc ? 0.25 : 1.0;
+    f.Mode = core::ModeIrradiance;
+    f.Averages = m.NrOfAverages;
+    f.ValuesPerPixel = 3;
+    f.Data.clear();
+    for (int p = f.StartPixel; p <= f.StopPixel; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        f.Data.push_back(static_cast<float>(global.ScopeData[ch][i] * k));
+        f.Data.push_back(i < global.IntensityCalibration[ch].size() ? global.IntensityCalibration[ch][i] : 0.0f);
+        f.Data.push_back(static_cast<float>(global.DarkData[ch][i] * k));
+    }
+    f.IrradianceTrailer = true;
+    f.ColorTemperature = static_cast<float>(-global.ColorTemperature);
+    f.CalibrationTime = global.IntCalIntegrationTime[ch];
+    f.Unit = unit;
+    f.Distance = static_cast<float>(irrChart.EmitDistance);
+    f.Steradians = static_cast<float>(irrChart.EmitSteradians);
+    f.FiberDiameter = global.FiberDiameter[ch];
+    f.DetectorType = static_cast<uint8_t>(irrSettingsForm->rgDetectorType->itemIndex() == 1 ? 1 : 0);
+    kit::BinaryWriter out;
+    files::WriteSpectrumFileV70(out, f);
+    out.commit(fileName);
+    kit::WriteFileBytes(QFileInfo(fileName).path() + QLatin1Char('/') + QFileInfo(fileName).completeBaseName() +
+                            QStringLiteral(".ICM"),
+                        kit::ToWindows1252(comment));
+}
+
+void TirrchartF::savePicture(const QString &fileName)
+{
+    lblPrintUnit->setText(ChartComboBox->currentText());
+    lblPrintUnit->move(4, lblPrintUnit->y());
+    lblPrintUnit->show();
+    ChartComboBox->hide();
+    const QImage image = grab().toImage();
+    lblPrintUnit->hide();
+    ChartComboBox->show();
+    kit::WriteFileBytes(fileName, platform::EncodeJpeg(image, 90));
+}
+
+void TirrchartF::btnSaveClick()
+{
+    core::Global &g = global;
+    const int ch = chartChannel();
+    if (!validChannel(ch)) {
+        platform::MessageDlg(QStringLiteral("Save Data needs the irradiance chart's channel: choose one on the page "
+                                            "\"Irradiance Chart\" of the irradiance settings."),
+                             platform::MsgDlgType::Error, platform::mbOK);
+        return;
+    }
+    const bool wasMeasuring = g.Measuring;
+    if (wasMeasuring)
+        core::StartStopbuttonClick(false);
+    try {
+        const QString results = g.IrrResultsFile;
+        if (!kit::FileExists(results))
+            WriteResultsHeader(results);
+        if (g.SatLogToFile && g.SaturationSetting > 0 && g.ChannelSaturated[ch]) {
+            const QString log = results.left(results.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".sat");
+            if (!kit::FileExists(log))
+                kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
+            files::AddSaturationLogLine(log, static_cast<uint8_t>(ch));
+        }
+        QString comment;
+        if (!platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"),
+                                  comment))
+            comment.clear();
+        const TirrSettingsForm &f = *irrSettingsForm;
+        const bool spectrum = f.chkSaveIrrSpectrum->isChecked();
+        const bool picture = f.chkSaveToJPG->isChecked();
+        const QString irrName = NextNumberedFileName(results, QStringLiteral(".IRR"));
+        const QString jpgName = NextNumberedFileName(results, QStringLiteral(".JPG"));
+        // Appended by rewriting the file whole: a failed write leaves it as it was.
+        QByteArray bytes = kit::ReadFileBytes(results);
+        for (const QString &line : resultsBlock(ch, irrName, jpgName, spectrum, picture, comment))
+            bytes += kit::ToWindows1252(line) + "\r\n";
+        kit::WriteFileBytes(results, bytes);
+        if (spectrum)
+            writeIrrFile(irrName, ch, comment, ChartWatts->isHidden() ? int16_t(0) : irrChart.IrrChartUnit);
+        if (picture)
+            savePicture(jpgName);
+    } catch (...) {
+        // The measurement stays stopped; the button says so.
+        showRunState();
+        throw;
+    }
+    if (wasMeasuring)
+        core::StartStopbuttonClick(false);
+    showRunState();
 }
 
 void TirrchartF::SpeedButton1Click()

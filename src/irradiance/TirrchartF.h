@@ -98,6 +98,8 @@ public:
     void ChartComboBoxSelect();
     void btnInfoClick();
     void btnEditClick();
+    // "Save Data": the results block, and as chosen the ".IRR" spectrum and the picture.
+    void btnSaveClick();
     // Double-click on the title of line n (1..10).
     void lblRadioDblClick(int n);
 
@@ -123,6 +125,14 @@ private:
     void bindModel();
     // The distance and solid-angle edits, read once for a scan that needs them.
     void readEmitEdits(bool steradians);
+    // The photometric, colour and peak values of the scan just evaluated.
+    void showPhotometry(bool insideSphere);
+    void showColour();
+    void showPeak(uint8_t ch, bool graph);
+    QStringList resultsBlock(int ch, const QString &irrName, const QString &jpgName, bool spectrum, bool picture,
+                             const QString &comment) const;
+    void writeIrrFile(const QString &fileName, int ch, const QString &comment, int16_t unit) const;
+    void savePicture(const QString &fileName);
     bool readEmitEdit(QLineEdit *edit, double &value, QString &reported);
     double waveAt(int pixel) const;
 

@@ -1,8 +1,11 @@
 #include "irradiance/irrchartlogic.h"
 
+#include "state/cie/cietables.h"
+#include "state/cie/labtorgb.h"
 #include "state/cie/radiometry.h"
 #include "state/formulas.h"
 #include "state/global.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
@@ -221,7 +224,7 @@ void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrec
     const double ratio = g.IntCalIntegrationTime[ch] / t;
     const double d = g.FiberDiameter[ch];
     const double areaCm2 = std::numbers::pi * (d * 5e-5) * (d * 5e-5);
-    const double areaM2 = std::numbers::pi * (d * 5e-7) * (d * 5e-7);
+    areaM2 = std::numbers::pi * (d * 5e-7) * (d * 5e-7);
     const double r = 100 * rq.distance;
     const double seconds = 0.001 * t;
 
@@ -268,6 +271,94 @@ void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrec
             const double b = std::min(line.To, WL[last]);
             values[i] = lineValue(line.quantity, a, b, t, areaCm2, areaM2, r, rq.steradians);
         }
+    }
+}
+
+IrradianceEvaluation::Colour IrradianceEvaluation::colour(uint8_t observer, bool dominant) const
+{
+    Colour c;
+    const double *wl = WL.data();
+    const double *e = E.data();
+    cie::Color_GetColorOfLightParam(wl, e, 0, observer, c.x, c.y, c.z, c.X, c.Y, c.Z, c.u, c.v, c.ct);
+    std::array<double, 14> work{};
+    if (cie::Color_GetColorRenderingIndex(wl, e, 0, observer, work.data(), c.cri) != cie::StatusValid)
+        c.cri = 0;
+    if (dominant && c.x > 0.01 && c.y > 0.01)
+        c.s = cie::LED_GetLedParamFromxy(c.x, c.y, observer, c.dw, c.cdw, c.purity);
+    return c;
+}
+
+IrradianceEvaluation::Peak IrradianceEvaluation::peak(const std::vector<double> &v, double a, double b,
+                                                      int16_t n) const
+{
+    Peak p;
+    cie::LED_GetLedPeak(WL.data(), v.data(), a, b, n, p.peakNm, p.peakValue, p.fwhm, p.centreNm, p.centreValue,
+                        p.centroidNm, p.centroidValue);
+    return p;
+}
+
+std::optional<QPointF> DominantLineEnd(uint8_t observer, double x, double y, double dw)
+{
+    const cie::Observer o = cie::ObserverOf(observer);
+    const cie::Table &table = cie::SpectralChromaticity(o);
+    const int cx = table.column("x");
+    const int cy = table.column("y");
+    const int lastNm = cie::LocusLastWavelength(o);
+    auto row = [&](int nm) { return (nm - table.firstWavelength()) / table.step(); };
+    if (std::isnan(dw))
+        return std::nullopt;
+    if (dw >= 0) {
+        if (!(dw >= cie::LocusFirstWavelength && dw <= lastNm))
+            return std::nullopt;
+        const int nm = static_cast<int>(std::floor(dw));
+        const int r1 = row(nm);
+        const int r2 = nm < lastNm ? r1 + 1 : r1;
+        const float f = static_cast<float>(dw - nm);
+        const float x1 = static_cast<float>(table.value(cx, r1)), x2 = static_cast<float>(table.value(cx, r2));
+        const float y1 = static_cast<float>(table.value(cy, r1)), y2 = static_cast<float>(table.value(cy, r2));
+        return QPointF(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
+    }
+    // Where the line through the white point and the sample meets the line of purples.
+    const float third = 1.0f / 3.0f;
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float m = std::fabs(1.0 / 3 - x) <= 1e-8 || fx == third ? 1e10f : (third - fy) / (third - fx);
+    const float c = third - m / 3.0f;
+    const float x380 = static_cast<float>(table.value(cx, row(cie::LocusFirstWavelength)));
+    const float y380 = static_cast<float>(table.value(cy, row(cie::LocusFirstWavelength)));
+    const float xl = static_cast<float>(table.value(cx, row(lastNm)));
+    const float yl = static_cast<float>(table.value(cy, row(lastNm)));
+    const float mp = (y380 - yl) / (x380 - xl);
+    const float cp = y380 - mp * x380;
+    const float px = (cp - c) / (m - mp);
+    // On the line of purples: m px + c cancels away for a steep m.
+    return QPointF(px, mp * px + cp);
+}
+
+QColor SampleColour(double x, double y, double dw, double purity)
+{
+    if (dw < 0)
+        return Qt::black;
+    const uint32_t v = cie::XYZToColor({x, y, 1 - x - y}, 1.7 - 0.5 * purity);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+int16_t PeakSteps(int p1, int p2)
+{
+    if (p2 - p1 < 3)
+        return 1;
+    return static_cast<int16_t>(std::clamp<int64_t>(kit::Round(double(core::MaxPixels) / (p2 - p1)), 1, 50));
+}
+
+QString NextNumberedFileName(const QString &resultsFile, const QString &extension)
+{
+    const qsizetype slash = resultsFile.lastIndexOf(QLatin1Char('/'));
+    const QString folder = resultsFile.left(slash + 1);
+    const QString name = resultsFile.mid(slash + 1);
+    const QString base = name.left(std::max<qsizetype>(name.size() - 4, 0)).toUpper();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + base + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + extension;
+        if (!kit::FileExists(candidate))
+            return candidate;
     }
 }
 

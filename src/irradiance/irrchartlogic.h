@@ -4,11 +4,14 @@
 // evaluation of the chart channel (irradiance, the graph's values, the lines' integrals).
 #include "state/radioquantity.h"
 
+#include <QColor>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace irradiance {
@@ -94,11 +97,42 @@ public:
     std::vector<double> WL, E, V;                  // by pixel, 0 outside the channel's pixels
     std::array<double, RadioLineCount> values{};   // each line's result (0 for a None line)
     int first = 0, last = -1;                      // the channel's pixels
+    double areaM2 = 0;                             // the fibre's entrance area
+
+    // The colour of the light of E with the observer byte; the dominant wavelength too when asked
+    // and x, y are above 0.01 (else dw, cdw, purity 0 and s -1). A rendering index the library
+    // cannot give is 0.
+    struct Colour {
+        double x = 0, y = 0, z = 0, X = 0, Y = 0, Z = 0, u = 0, v = 0, ct = 0, cri = 0;
+        double dw = 0, cdw = 0, purity = 0;
+        int16_t s = -1;  // the dominant-wavelength status: negative, no valid result
+    };
+    Colour colour(uint8_t observer, bool dominant) const;
+
+    // The highest peak among values over [a, b] nm with n steps per pixel.
+    struct Peak {
+        double peakNm = 0, peakValue = 0, fwhm = 0, centreNm = 0, centreValue = 0, centroidNm = 0,
+               centroidValue = 0;
+    };
+    Peak peak(const std::vector<double> &values, double a, double b, int16_t n) const;
 
     // The value of one line, the library call its quantity names over [a, b].
     double lineValue(int16_t quantity, double a, double b, double timeMs, double areaCm2, double areaM2,
                      double distanceCm, double steradians) const;
 };
+
+// The far end of the dominant-wavelength line from the white point through (x, y): the locus at
+// dw, or for a negative dw the line of purples; none for a dw past the locus's rows.
+std::optional<QPointF> DominantLineEnd(uint8_t observer, double x, double y, double dw);
+// The sample's patch colour: black for a colour towards the purples.
+QColor SampleColour(double x, double y, double dw, double purity);
+// Steps per pixel of the peak call over pixels p1..p2.
+int16_t PeakSteps(int p1, int p2);
+
+// The first free numbered file next to the results file: its folder, its name without the last
+// four characters in upper case, n = 1, 2, ... with at least four digits, then extension
+// (".IRR" or ".JPG").
+QString NextNumberedFileName(const QString &resultsFile, const QString &extension);
 
 // The unit's label format for a graph whose maximum is M: exponent labels at or below 0.001 and
 // from 1000000.

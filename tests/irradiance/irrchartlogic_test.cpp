@@ -281,6 +281,84 @@ TEST_F(Evaluation, LinesClipToTheChannelAndAReversedRangeGivesNothing)
     EXPECT_EQ(eval.values[0], 0);
 }
 
+TEST_F(Evaluation, ColourOfTheLightAndTheDominantWavelengthOnlyWhenAsked)
+{
+    // A flat band over 400..500 nm: a blue light.
+    eval.run(request(0), lines);
+    const IrradianceEvaluation::Colour blue = eval.colour(0, true);
+    EXPECT_GT(blue.x, 0.01);
+    EXPECT_GT(blue.y, 0.01);
+    EXPECT_NEAR(blue.x + blue.y + blue.z, 1, 1e-9);
+    EXPECT_GE(blue.s, 0);
+    EXPECT_GT(blue.dw, 440);
+    EXPECT_LT(blue.dw, 500);
+    EXPECT_GT(blue.purity, 0.5);
+
+    const IrradianceEvaluation::Colour unasked = eval.colour(0, false);
+    EXPECT_EQ(unasked.x, blue.x);
+    EXPECT_EQ(unasked.s, -1);
+    EXPECT_EQ(unasked.dw, 0);
+    EXPECT_EQ(unasked.purity, 0);
+
+    // No light: x and y at 0, no dominant wavelength.
+    for (int p = 0; p <= 1000; ++p)
+        core::global.ScopeData[0][p] = core::global.DarkData[0][p];
+    eval.run(request(0), lines);
+    const IrradianceEvaluation::Colour dark = eval.colour(1, true);
+    EXPECT_EQ(dark.x, 0);
+    EXPECT_EQ(dark.cri, 0);
+    EXPECT_EQ(dark.s, -1);
+    EXPECT_EQ(dark.dw, 0);
+}
+
+TEST(DominantLine, LocusRowsPurpleLineAndOffTheTable)
+{
+    struct Case {
+        uint8_t observer;
+        double x, y, dw;
+        bool drawn;
+        double ex, ey;
+    } cases[] = {
+        // A quarter of the way from 520 to 521 nm (1931 rows).
+        {0, 0.1, 0.6, 520.25, true, 0.07624016738898286, 0.833874897131407},
+        {0, 0.3, 0.5, 380, true, 0.17411223442634155, 0.004963725981452719},
+        // The last row of each table is the end of the locus.
+        {1, 0.6, 0.3, 701, true, 0.7203590942298378, 0.27964090577016215},
+        {0, 0.6, 0.3, 699.5, false, 0, 0},
+        {0, 0.3, 0.5, 379.99, false, 0, 0},
+        {0, 0.4, 0.4, 0, false, 0, 0},  // a failed call leaves 0
+        {0, 0.4, 0.4, std::nan(""), false, 0, 0},
+        // A purple: the line through (1/3, 1/3) and (0.4, 0.2) meets the line from 380 to 699 nm.
+        {0, 0.4, 0.2, -500, true, 0.4365717785234081, 0.12685644295318377},
+        // Straight down from the white point: the slope 1e10.
+        {0, 1.0 / 3, 0.2, -500, true, 1.0 / 3, 0.07890995038630898},
+    };
+    for (const Case &c : cases) {
+        const std::optional<QPointF> end = DominantLineEnd(c.observer, c.x, c.y, c.dw);
+        ASSERT_EQ(end.has_value(), c.drawn) << c.dw;
+        if (c.drawn) {
+            EXPECT_NEAR(end->x(), c.ex, 2e-6) << c.dw;
+            EXPECT_NEAR(end->y(), c.ey, 2e-6) << c.dw;
+        }
+    }
+}
+
+TEST(DominantLine, APurpleSampleIsPaintedBlack)
+{
+    EXPECT_EQ(SampleColour(0.4, 0.2, -500, 0.5), QColor(Qt::black));
+    EXPECT_NE(SampleColour(0.3, 0.6, 530, 0.5), QColor(Qt::black));
+}
+
+TEST(PeakSteps, PerPixelStepsByRange)
+{
+    const std::pair<std::pair<int, int>, int> cases[] = {
+        {{100, 102}, 1},  {{100, 100}, 1},   {{200, 100}, 1}, {{0, 3}, 50}, {{0, 36}, 50},
+        {{0, 100}, 36},   {{0, 1000}, 4},    {{0, 2432}, 2},  {{0, 3647}, 1},
+    };
+    for (const auto &[range, n] : cases)
+        EXPECT_EQ(PeakSteps(range.first, range.second), n) << range.first << ".." << range.second;
+}
+
 TEST(ChartWattsFormat, ExponentLabelsOutsideAThousandthToAMillion)
 {
     const QString exponent = QStringLiteral("#.0 \"x10\" E+0");

@@ -7,6 +7,7 @@
 #include "irradiance/TirrradioSetF.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
+#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -19,12 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numbers>
 
 namespace irrchartwindow_test {
 
@@ -497,6 +501,447 @@ TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
     chart.ChartWatts->leftAxis().setAutomatic(true);
     chart.ProcessIrradianceChartScan(0);
     EXPECT_EQ(chart.ChartWatts->leftAxis().labelFormat(), QStringLiteral("#.0 \"x10\" E+0"));
+}
+
+// The chart channel's counts set to dark plus light(nm), and one scan evaluated.
+template <typename Light>
+void scanUnder(irradiance::TirrchartF &chart, Light light)
+{
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    for (int p = m.StartPixel; p <= m.StopPixel; ++p)
+        global.ScopeData[0][p] = global.DarkData[0][p] + light(global.WavelengthData[0][p]);
+    global.ChannelSaturated[0] = false;
+    chart.ProcessIrradianceChartScan(0);
+}
+
+double planck(double nm, double kelvin)
+{
+    const double l = nm * 1e-9;
+    return 1e-14 / (std::pow(l, 5) * (std::exp(1.4387769e-2 / (l * kelvin)) - 1));
+}
+
+double line(double nm, double centre, double width)
+{
+    return 3000 * std::exp(-0.5 * std::pow((nm - centre) / width, 2));
+}
+
+// The far end of the dominant-wavelength line (the series keeps its points in the order of x).
+QPointF lineEnd(const platform::ChartSeries &series)
+{
+    const int i = series.x(0) < 1.0 / 3 ? 0 : series.count() - 1;
+    return {series.x(i), series.y(i)};
+}
+
+double after(const QString &text, const QString &prefix)
+{
+    EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+    return text.mid(prefix.size()).trimmed().toDouble();
+}
+
+TEST_F(IrrChart, ColourOfALampALineAPurpleAndNoLight)
+{
+    startCalibrated();
+    settings.chkColor->setChecked(true);
+    start();
+    ASSERT_FALSE(chart.gbcolor->isHidden());
+    ASSERT_FALSE(chart.Chart1->isHidden());
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv, chart.lblCT, chart.lblCRI, chart.lblDW, chart.lblCDW, chart.lblPurity})
+        l->setVisible(true);
+    const QRegularExpression fixed3(QStringLiteral("^(x|y|z|X|Y|Z|u|v) = -?\\d+\\.\\d{3}$"));
+
+    // A lamp of 2856 K.
+    scanUnder(chart, [](double nm) { return 3000 * planck(nm, 2856) / planck(1000, 2856); });
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv})
+        EXPECT_TRUE(fixed3.match(l->text()).hasMatch()) << l->text().toStdString();
+    EXPECT_NEAR(after(chart.lblsmallx->text(), "x = "), 0.448, 0.004);
+    EXPECT_NEAR(after(chart.lblsmally->text(), "y = "), 0.407, 0.004);
+    EXPECT_NEAR(after(chart.lblCT->text(), "ct = "), 2856, 40);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ct = \\d+\\.\\d$")).match(chart.lblCT->text()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CRI = \\d+\\.\\d$")).match(chart.lblCRI->text()).hasMatch());
+    EXPECT_GT(after(chart.lblCRI->text(), "CRI = "), 95);
+    const double dw = after(chart.lblDW->text(), "DW     = ");
+    EXPECT_NEAR(dw, 583, 3);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Purity = \\d+\\.\\d{2}$")).match(chart.lblPurity->text()).hasMatch());
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_FALSE(chart.Panel1->isHidden());
+    EXPECT_NE(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    ASSERT_EQ(chart.Series2->count(), 2);
+    EXPECT_EQ(chart.Series2->x(0), 1.0 / 3);
+    EXPECT_NEAR(chart.Series2->x(1), 0.448, 0.004);
+    ASSERT_EQ(chart.Series3->count(), 3);
+    EXPECT_EQ(chart.Series3->pointColor(2), chart.Panel1->palette().color(QPalette::Window));
+    // The line ends on the locus beyond the sample, in the orange.
+    EXPECT_GT(lineEnd(*chart.Series3).x(), 0.5);
+    EXPECT_GT(lineEnd(*chart.Series3).y(), 0.4);
+
+    // A narrow line at 530 nm: the line ends on the locus near its own point.
+    scanUnder(chart, [](double nm) { return line(nm, 530, 2); });
+    EXPECT_NEAR(after(chart.lblDW->text(), "DW     = "), 530, 1.5);
+    ASSERT_EQ(chart.Series3->count(), 3);
+    EXPECT_NEAR(lineEnd(*chart.Series3).x(), 0.1547, 0.01);
+    EXPECT_NEAR(lineEnd(*chart.Series3).y(), 0.8059, 0.01);
+    EXPECT_GT(after(chart.lblPurity->text(), "Purity = "), 95);
+
+    // Blue and red lines: a purple, its line meeting the line of purples; the patch black.
+    scanUnder(chart, [](double nm) { return line(nm, 450, 3) + line(nm, 650, 3); });
+    EXPECT_LT(after(chart.lblDW->text(), "DW     = "), 0);
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_EQ(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    ASSERT_EQ(chart.Series3->count(), 3);
+    const double px = lineEnd(*chart.Series3).x(), py = lineEnd(*chart.Series3).y();
+    // On the line from 380 nm (0.1741, 0.0050) to 699 nm (0.7347, 0.2653).
+    EXPECT_NEAR(py, 0.0050 + (px - 0.1741) * (0.2653 - 0.0050) / (0.7347 - 0.1741), 1e-3);
+
+    // No light: outside the locus, only the white point and the sample.
+    scanUnder(chart, [](double) { return 0.0; });
+    EXPECT_EQ(chart.Label1->text(), " x,y outside locus");
+    EXPECT_TRUE(chart.Panel1->isHidden());
+    EXPECT_EQ(chart.Series2->count(), 2);
+    EXPECT_EQ(chart.Series3->count(), 0);
+    EXPECT_EQ(chart.lblDW->text(), "DW     = 0.000");
+    EXPECT_EQ(chart.lblCRI->text(), "CRI = 0.0");
+
+    // Without the diagram the patch still follows the light; hidden labels keep their texts.
+    chart.Chart1->hide();
+    chart.lblCT->hide();
+    chart.lblCT->setText(QStringLiteral("kept"));
+    scanUnder(chart, [](double nm) { return line(nm, 530, 2); });
+    EXPECT_EQ(chart.Label1->text(), "Sample Color:");
+    EXPECT_FALSE(chart.Panel1->isHidden());
+    EXPECT_NE(chart.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(chart.lblCT->text(), "kept");
+    EXPECT_EQ(chart.Series3->count(), 0) << "the hidden diagram is left alone";
+}
+
+TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
+{
+    startCalibrated();
+    settings.chkPeak->setChecked(true);
+    for (QCheckBox *box : {settings.chkFWHM, settings.chkCWLnm, settings.chkCWLAmp, settings.chkPeaknm,
+                           settings.chkPeakAmp, settings.chkCentroidnm, settings.chkCentroidAmp})
+        box->setChecked(true);
+    start();
+    ASSERT_FALSE(chart.gbPeak->isHidden());
+    chart.edtFromPeak->setText(QStringLiteral("500"));
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    // A line of 10 nm FWHM at 550 nm, and a higher one outside the range.
+    auto light = [](double nm) { return line(nm, 550, 10 / 2.3548) + 2 * line(nm, 700, 5); };
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 550, 0.5);
+    EXPECT_NEAR(after(chart.lblCWLnmValue->text(), "= "), 550, 0.5);
+    EXPECT_NEAR(after(chart.lblFWHMValue->text(), "= "), 10, 0.5);
+    EXPECT_NEAR(after(chart.lblCentroidnmValue->text(), "= "), 550, 1);
+    // The graph's unit is µW/cm²/nm here: 3000 counts at factor 4 and the ADC's scale.
+    const double e = 3000 * (global.HighResAdc ? 0.25 : 1) * 20 / global.MeasConfigs[0].IntegrationTime / 4;
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e, e * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit [\u00B5Watt/cm\u00B2]"));
+
+    // Intensities from the graph's unit while it shows: µW received, the area of 3900 µm.
+    chart.ChartComboBox->setCurrentIndex(chart.ChartComboBox->findText(core::RadioParamListText(1)));
+    chart.ChartComboBoxSelect();
+    ASSERT_EQ(irrChart.IrrChartUnit, 1);
+    scanUnder(chart, light);
+    const double area = std::numbers::pi * 0.195 * 0.195;
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e * area, e * area * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit ") + chart.ChartComboBox->currentText().mid(18));
+    chart.ChartWatts->hide();
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPeakIntensity->text(), "= "), e, e * 0.01);
+    EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit \u00B5Watt/cm\u00B2"));
+
+    // A range edit that does not convert leaves every value; no intensity caption empties the note.
+    chart.edtToPeak->setText(QStringLiteral("6o0"));
+    scanUnder(chart, [](double nm) { return line(nm, 520, 4); });
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 550, 0.5);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    for (QLabel *l : {chart.lblIntCWL, chart.lblIntPeak, chart.lblIntCentroid})
+        l->hide();
+    chart.lblPeakIntensity->setText(QStringLiteral("kept"));
+    scanUnder(chart, [](double nm) { return line(nm, 520, 4); });
+    EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 520, 0.5);
+    EXPECT_EQ(chart.lblPeakIntensity->text(), "kept");
+    EXPECT_TRUE(chart.lblUnitIntensity->text().isEmpty());
+}
+
+TEST_F(IrrChart, PhotometryForItsShownLabels)
+{
+    startCalibrated();
+    settings.chkPhoto->setChecked(true);
+    start();
+    chart.gbPhoto->show();
+    for (QLabel *l : {chart.lblPhotoLux1, chart.lblPhotoLumenr1, chart.lblPhotoLumene1, chart.lblPhotoCandela1})
+        l->show();
+    chart.edtEmitdistance->setText(QStringLiteral("2"));
+    chart.edtEmitSteradians->setText(QStringLiteral("0.5"));
+    auto light = [](double nm) { return line(nm, 555, 20); };
+    scanUnder(chart, light);
+    const double lux = after(chart.lblPhotoLux1->text(), "Illuminance        = ");
+    EXPECT_GT(lux, 0);
+    const double area = std::numbers::pi * 0.0039 / 2 * 0.0039 / 2;
+    EXPECT_NEAR(after(chart.lblPhotoLumenr1->text(), "Luminous Flux (r)  = "), lux * area, lux * area * 0.01);
+    EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * 4 * 0.5, lux * 0.02);
+    EXPECT_NEAR(after(chart.lblPhotoCandela1->text(), "Luminous Intensity = "), lux * 4, lux * 0.04);
+
+    // Inside the sphere with its box: the flux over the port's area; hidden labels stay.
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(0);
+    settings.chkLumen3->setChecked(true);
+    chart.lblPhotoCandela1->hide();
+    chart.lblPhotoCandela1->setText(QStringLiteral("kept"));
+    scanUnder(chart, light);
+    EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * area, lux * area * 0.01);
+    EXPECT_EQ(chart.lblPhotoCandela1->text(), "kept");
+}
+
+// "Save Data" with the clock pinned and the results file in the data folder.
+class IrrSave : public IrrChart {
+protected:
+    void SetUp() override
+    {
+        IrrChart::SetUp();
+        kit::SetNowSource([] { return QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)); });
+    }
+    void TearDown() override
+    {
+        kit::SetNowSource(nullptr);
+        IrrChart::TearDown();
+    }
+    QString results() const { return global.DataDir + QStringLiteral("irrchart.txt"); }
+    void startSaving(bool spectrum, bool picture)
+    {
+        startCalibrated();
+        settings.chkSaveIrrSpectrum->setChecked(spectrum);
+        settings.chkSaveToJPG->setChecked(picture);
+        start();
+        global.IrrResultsFile = results();
+    }
+    void comment(const QString &text, bool ok = true)
+    {
+        dialogs.answer(QStringLiteral("Comments to save with this measurement:"), ok ? platform::mrOk : platform::mrCancel,
+                       text);
+    }
+    static QString stamp()
+    {
+        return kit::DateToStr(QDate(2026, 3, 7)) + QStringLiteral("   ") + kit::TimeToStr(QTime(14, 5, 9));
+    }
+    static QByteArray crlf(const QStringList &lines)
+    {
+        QByteArray out;
+        for (const QString &l : lines)
+            out += kit::ToWindows1252(l) + "\r\n";
+        return out;
+    }
+};
+
+TEST_F(IrrSave, ANewResultsFileGetsItsHeaderAndTheBlockOfTheShownLabels)
+{
+    startSaving(false, false);
+    ASSERT_TRUE(global.Measuring);
+    // Colorimetry with DW and CT shown, the radiometric lines, the peak with one intensity.
+    chart.gbcolor->show();
+    for (QLabel *l : {chart.lblsmallx, chart.lblsmally, chart.lblsmallz, chart.lblBigX, chart.lblBigY, chart.lblBigZ,
+                      chart.lblu, chart.lblv, chart.lblCRI, chart.lblCDW, chart.lblPurity})
+        l->hide();
+    chart.lblDW->show();
+    chart.lblDW->setText(QStringLiteral("DW     = 583.123"));
+    chart.lblCT->show();
+    chart.lblCT->setText(QStringLiteral("ct = 2856.0"));
+    chart.gbPhoto->hide();
+    chart.gbradio->show();
+    irrChart.RadioParams[0] = {9, QStringLiteral("R.Energy"), QStringLiteral("[\u00B5Joule/sr]"), 400, 700.5};
+    irrChart.RadioParams[1] = {-1, {}, {}, 0, 0};
+    irrChart.RadioParams[2] = {11, QStringLiteral("Emitted"), QStringLiteral("[\u00B5Joule]"), 380, 780};
+    irrChart.RadioParams[3] = {0, QStringLiteral("Irradiance"), QStringLiteral("[\u00B5Watt/cm\u00B2]"), 300, 1100};
+    for (int i = 4; i < 10; ++i)
+        irrChart.RadioParams[i] = {-1, {}, {}, 0, 0};
+    chart.lblRadioC[0]->setText(QStringLiteral("=  1.5"));
+    chart.lblRadioC[2]->setText(QStringLiteral("=  2"));
+    chart.lblRadioC[3]->setText(QStringLiteral("=  3"));
+    chart.edtEmitdistance->setText(QStringLiteral("2.000"));
+    chart.edtEmitSteradians->setText(QStringLiteral("0.500"));
+    chart.gbPeak->show();
+    for (QLabel *l : {chart.lblFWHM, chart.lblCWL, chart.lblIntCWL, chart.lblCentroid, chart.lblIntCentroid})
+        l->hide();
+    chart.lblPeakWL->show();
+    chart.lblIntPeak->show();
+    chart.edtFromPeak->setText(QStringLiteral("500"));
+    chart.edtToPeak->setText(QStringLiteral("600"));
+    chart.lblPeaknmValue->setText(QStringLiteral("= 550"));
+    chart.lblPeakIntensity->setText(QStringLiteral("= 12.5"));
+    chart.lblUnitIntensity->setText(QStringLiteral("* = unit [\u00B5Watt/cm\u00B2]"));
+
+    comment(QStringLiteral("lamp A"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(global.Measuring) << "measuring again after the save";
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+
+    const QString head = QStringLiteral("Spectrometer: ") + global.SerialText + QStringLiteral("  Channel: ") +
+                         global.ChannelNames[0] + QStringLiteral("   ") + stamp();
+    const QStringList block{
+        {},
+        head,
+        "DetectorType: Diffrel or Fiber",
+        "Diameter Diffrel or Fiber: 3900 micron",
+        QStringLiteral("Smoothing parameter: ") + QString::number(global.SmoothingPixels[0]),
+        "Irradiance Spectrum saved to: not saved",
+        "Irradiance Chart not saved to jpg",
+        "User comments: lamp A",
+        "********** Measurement results:**********",
+        "********** Colorimetry",
+        "DW     = 583.123nm",
+        "ct = 2856.0 Kelvin",
+        "********** Radiometry",
+        QStringLiteral("R.Energy from 400.00 to 700.50 nm =  1.5 [\u00B5Joule/sr]   2.000 [m]"),
+        QStringLiteral("Energy (e) from 380.00 to 780.00 nm =  2 [\u00B5Joule]   2.000 [m],   0.500 [sr]"),
+        QStringLiteral("Irradiance from 300.00 to 1100.00 nm =  3 [\u00B5Watt/cm\u00B2]"),
+        "********** Peak Measurements from 500 to 600 nm",
+        "Peak Wavelength       = 550 [nm]",
+        QStringLiteral("Intensity at Peak     = 12.5 [\u00B5Watt/cm\u00B2]"),
+        {},
+    };
+    EXPECT_EQ(kit::ReadFileBytes(results()),
+              crlf({"IRRADIANCE MEASUREMENT RESULTS", {}}) + crlf(block));
+
+    // A cancelled comment still saves; the sphere's set-ups order their lines as they do.
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(1);
+    chart.gbcolor->hide();
+    chart.gbradio->hide();
+    chart.gbPeak->hide();
+    chart.gbPhoto->show();
+    for (QLabel *l : {chart.lblPhotoLux1, chart.lblPhotoLumenr1})
+        l->hide();
+    chart.lblPhotoLumene1->show();
+    chart.lblPhotoLumene1->setText(QStringLiteral("Luminous Flux (e)  = 4"));
+    chart.lblPhotoCandela1->show();
+    chart.lblPhotoCandela1->setText(QStringLiteral("Luminous Intensity = 5"));
+    comment(QStringLiteral("typed"), false);
+    chart.btnSaveClick();
+    const QStringList outside{
+        {},
+        head,
+        "Diameter sampleport Orbicel: 3900 micron",
+        "DetectorType: Orbicel, source outside sphere",
+        QStringLiteral("Smoothing parameter: ") + QString::number(global.SmoothingPixels[0]),
+        "Irradiance Spectrum saved to: not saved",
+        "Irradiance Chart not saved to jpg",
+        "User comments: ",
+        "********** Measurement results:**********",
+        "********** Photometry",
+        "Luminous Flux (e)  = 4 [Lumen]   2.000 [m],   0.500 [sr]",
+        "Luminous Intensity = 5 [Candela]   2.000 [m]",
+        {},
+    };
+    EXPECT_EQ(kit::ReadFileBytes(results()),
+              crlf({"IRRADIANCE MEASUREMENT RESULTS", {}}) + crlf(block) + crlf(outside));
+
+    settings.rgOrbicel->setItemIndex(0);
+    settings.chkLumen3->setChecked(true);
+    chart.lblPhotoCandela1->hide();
+    comment({});
+    chart.btnSaveClick();
+    const QStringList tail = kit::ReadTextLines(results()).mid(2 + block.size() + outside.size());
+    ASSERT_GE(tail.size(), 11);
+    EXPECT_EQ(tail[2], "DetectorType: Orbicel, source inside sphere");
+    EXPECT_EQ(tail[3], "Diameter sampleport Orbicel: 3900 micron");
+    EXPECT_EQ(tail[10], "Luminous Flux (e)  = 4 [Lumen]");
+}
+
+TEST_F(IrrSave, SpectrumCommentAndPictureUnderNumberedNames)
+{
+    startSaving(true, true);
+    for (const char *name : {"IRRCHART0001.IRR", "irrchart0003.irr", "IRRCHART0002.JPG"})
+        kit::WriteFileBytes(global.DataDir + QLatin1String(name), "x");
+    global.FiberDiameter[0] = 0;
+    global.ColorTemperature = 2856;
+    irrChart.EmitDistance = 2;
+    irrChart.EmitSteradians = 0.5;
+    settings.rgDetectorType->setItemIndex(1);
+    chart.ChartWatts->hide();  // the counts only: unit 0
+    comment(QStringLiteral("caf\u00E9"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const QString irr = global.DataDir + QStringLiteral("IRRCHART0002.IRR");
+    const QString jpg = global.DataDir + QStringLiteral("IRRCHART0001.JPG");
+    const QStringList lines = kit::ReadTextLines(results());
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[7], QStringLiteral("Irradiance Spectrum saved to: ") + irr + QStringLiteral(", Intensity in: Irradiance [\u00B5Watt/cm\u00B2]"));
+    EXPECT_EQ(lines[8], QStringLiteral("Irradiance Chart saved to: ") + jpg + QStringLiteral(", Intensity in: Irradiance [\u00B5Watt/cm\u00B2]"));
+    EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0002.ICM")), QByteArray("caf\xE9"));
+
+    // The spectrum item by item.
+    const QByteArray bytes = kit::ReadFileBytes(irr);
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    const int pixels = m.StopPixel - m.StartPixel + 1;
+    ASSERT_EQ(bytes.size(), 4 * (100 + 3 * pixels + 10));
+    auto item = [&](int i) {
+        float v;
+        std::memcpy(&v, bytes.constData() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(item(0), 70);
+    EXPECT_EQ(item(79), m.StartPixel);
+    EXPECT_EQ(item(80), m.StopPixel);
+    EXPECT_EQ(item(81), 3);
+    EXPECT_EQ(item(87), 14 * 2048 + 5 * 32 + 4);   // 9 s / 2 = 4.5, halves to even
+    EXPECT_EQ(item(88), 46 * 512 + 3 * 32 + 7);
+    const double k = global.HighResAdc ? 0.25 : 1;
+    const int mid = (m.StartPixel + m.StopPixel) / 2;
+    EXPECT_EQ(item(100 + 3 * (mid - m.StartPixel)), static_cast<float>(global.ScopeData[0][mid] * k));
+    EXPECT_EQ(item(101 + 3 * (mid - m.StartPixel)), 4.0f);
+    EXPECT_EQ(item(102 + 3 * (mid - m.StartPixel)), static_cast<float>(global.DarkData[0][mid] * k));
+    const int t = 100 + 3 * pixels;
+    EXPECT_EQ(item(t), m.IntegrationTime);
+    EXPECT_EQ(item(t + 1), m.NrOfAverages);
+    EXPECT_EQ(item(t + 3), -2856.0f);
+    EXPECT_EQ(item(t + 4), 20.0f);
+    EXPECT_EQ(item(t + 5), 0.0f) << "the counts chart: unit 0";
+    EXPECT_EQ(item(t + 6), 2.0f);
+    EXPECT_EQ(item(t + 7), 0.5f);
+    EXPECT_EQ(item(t + 8), 0.0f) << "a diameter of 0 kept";
+    EXPECT_EQ(item(t + 9), 1.0f);
+
+    // A picture that decodes, the unit box back in place.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(kit::ReadFileBytes(jpg), "JPG"));
+    EXPECT_EQ(picture.size(), chart.size());
+    EXPECT_TRUE(chart.lblPrintUnit->isHidden());
+    EXPECT_FALSE(chart.ChartComboBox->isHidden());
+
+    // The next save takes the next free numbers.
+    comment({});
+    chart.btnSaveClick();
+    EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0004.IRR")));
+    EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0003.JPG")));
+    EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0004.ICM")), QByteArray());
+}
+
+TEST_F(IrrSave, AFailedSaveIsToldAndLeavesTheMeasurementStoppedUnderStart)
+{
+    startSaving(true, false);
+    ASSERT_TRUE(global.Measuring);
+    global.IrrResultsFile = global.DataDir + QStringLiteral("gone/irrchart.txt");
+    dialogs.answer(QStringLiteral("gone"));
+    chart.btnSave->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Start");
+    chart.StartPauseButtonClick();
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_EQ(chart.StartPauseButton->text(), "&Pause");
+
+    // No chart channel: refused before anything is touched.
+    global.IrrResultsFile = results();
+    settings.cbIrrchartChannel->clear();
+    dialogs.answer(QStringLiteral("Save Data needs the irradiance chart's channel"));
+    chart.btnSaveClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(global.Measuring);
+    EXPECT_FALSE(QFile::exists(results()));
 }
 
 TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)

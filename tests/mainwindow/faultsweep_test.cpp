@@ -132,6 +132,11 @@ public:
             if (r.filter.startsWith(QLatin1String("RTF files")))
                 return {platform::mrOk, QStringLiteral("charts"), {}};
             return {platform::mrCancel, {}, {}};
+        case platform::DialogKind::Input:
+            // The comment of the irradiance chart's Save Data.
+            if (r.caption == QLatin1String("Comments"))
+                return {platform::mrOk, QStringLiteral("sweep"), {}};
+            return {platform::mrCancel, {}, {}};
         case platform::DialogKind::OpenFile:
             // The saved scans, in the 3D display.
             if (r.filter.startsWith(QLatin1String("Graph - Scope Mode"))) {
@@ -646,6 +651,11 @@ void Session::play()
             if (irradiance::irrchartF && irradiance::irrchartF->isVisible()) {
                 step([] { irradiance::irrchartF->SpeedButton1Click(); });
                 pass(20);
+                // Save Data with the spectrum and the picture.
+                irr->chkSaveIrrSpectrum->setChecked(true);
+                irr->chkSaveToJPG->setChecked(true);
+                step([] { irradiance::irrchartF->btnSaveClick(); });
+                pass(20);
                 step([] { irradiance::irrchartF->ExbtnClick(); });
             }
         }
@@ -751,6 +761,9 @@ void Session::check(Outcome &out) const
                 colour::ReadColorTimeSettings(path);
             } else if (name == "irrchart.ini") {
                 irradiance::ReadIrrChartSettings(path, {});
+            } else if (name == "irrchart.txt") {
+                if (kit::ReadTextLines(path).value(0) != QLatin1String("IRRADIANCE MEASUREMENT RESULTS"))
+                    out.problems << name + QStringLiteral(" lacks its header");
             } else if (name == "radio.ini") {
                 irradiance::ReadRadioIni(path);
             } else if (name == "irrtime62.ini") {
@@ -976,6 +989,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("irrtime62\\.ini"), 1) << "kept from the seed run, saved by the time-series page's OK";
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
+    EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.(IRR|ICM|JPG)"), 3) << "the irradiance chart's Save Data";
+    EXPECT_GE(saved(".*irrchart\\.txt"), 1) << "its results block";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
@@ -997,7 +1012,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
     // store); the irradiance settings once more, confirmed on the time-series page.
-    EXPECT_LE(clean.shown.size(), 58) << clean.shown.join('\n').toStdString();
+    EXPECT_LE(clean.shown.size(), 59) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
