@@ -370,4 +370,18 @@ TEST(ChartWattsFormat, ExponentLabelsOutsideAThousandthToAMillion)
     EXPECT_EQ(ChartWattsLabelFormat(-5), exponent);
 }
 
+// Numbers count on past four digits: after 9999 comes 10000.
+TEST(NumberedNames, PastFourDigits)
+{
+    testsupport::TempWorkDir dir;
+    for (int n = 1; n <= 9999; ++n) {
+        QFile f(dir.file(QStringLiteral("RUN%1.IRR").arg(n, 4, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(NextNumberedFileName(dir.file(QStringLiteral("run.txt")), QStringLiteral(".IRR")),
+              dir.file(QStringLiteral("RUN10000.IRR")));
+    EXPECT_EQ(NextNumberedFileName(dir.file(QStringLiteral("run.txt")), QStringLiteral(".JPG")),
+              dir.file(QStringLiteral("RUN0001.JPG")));
+}
+
 } // namespace irrchartlogic_test
