@@ -912,10 +912,20 @@ TEST_F(IrrSave, SpectrumCommentAndPictureUnderNumberedNames)
     EXPECT_TRUE(chart.lblPrintUnit->isHidden());
     EXPECT_FALSE(chart.ChartComboBox->isHidden());
 
-    // The next save takes the next free numbers.
+    // The next save, on the other ADC, takes the next free numbers.
+    global.HighResAdc = !global.HighResAdc;
+    const double k2 = global.HighResAdc ? 0.25 : 1;
     comment({});
     chart.btnSaveClick();
-    EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0004.IRR")));
+    const QByteArray second = kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0004.IRR"));
+    ASSERT_EQ(second.size(), bytes.size());
+    auto item2 = [&](int i) {
+        float v;
+        std::memcpy(&v, second.constData() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(item2(100 + 3 * (mid - m.StartPixel)), static_cast<float>(global.ScopeData[0][mid] * k2));
+    EXPECT_EQ(item2(102 + 3 * (mid - m.StartPixel)), static_cast<float>(global.DarkData[0][mid] * k2));
     EXPECT_TRUE(QFile::exists(global.DataDir + QStringLiteral("IRRCHART0003.JPG")));
     EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0004.ICM")), QByteArray());
 }
