@@ -10,6 +10,7 @@
 #include "history/functionvalue.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
+#include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
@@ -433,12 +434,7 @@ void StartTimeSeries(uint8_t mode)
             oxdisp->hide();
         if (Chemdisp)
             Chemdisp->hide();
-        for (QWidget *never : std::initializer_list<QWidget *>{w->ChartWatts, w->ChartCounts, w->btnSize, w->Edit1})
-            never->hide();
-        for (QWidget *never : w->StringGrids)
-            never->hide();
-        for (QWidget *never : w->Labels)
-            never->hide();
+        HideHistoryDrawControls();
         for (QLabel *info : w->infochart) {
             QFont font = info->font();
             font.setPointSize(8);
