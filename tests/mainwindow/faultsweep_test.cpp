@@ -367,6 +367,7 @@ void Session::historyRun()
         integral.MultiplyFactor = 1;
         integral.DisplayTime = 10;
         g.HistorySave = 1;
+        g.HistorySaveEvery = 1;  // the first row only: every save adds two sweep cases
         g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
         g.HistoryCreateBackup = true;
         history::SaveHistorySettings();
