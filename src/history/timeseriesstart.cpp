@@ -12,6 +12,7 @@
 #include "history/scriptfunctions.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
+#include "history/timeserieslog.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "platform/dialogs.h"
@@ -383,6 +384,7 @@ void StartHistoryMeasurement(bool &ok)
         WriteHistoryReportHeader();
 
     prepareCharts(w);
+    StartHistoryLog();
 
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
