@@ -68,19 +68,17 @@ void ReportMemory(benchmark::State &state, const char *name, double values)
     g_bytesPerValue[name] = perValue;
 }
 
+// The yardsticks keep what they copy, as the log does.
 void BM_CopyRow(benchmark::State &state)
 {
     const std::array<double, 8> values{1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<double> rows;
-    rows.reserve(8 * 4096);
     for (auto _ : state) {
-        if (rows.size() + 8 > rows.capacity())
-            rows.clear();
         rows.insert(rows.end(), values.begin(), values.end());
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_CopyRow);
+BENCHMARK(BM_CopyRow)->Iterations(60000);
 
 void BM_HistoryRow(benchmark::State &state)
 {
@@ -99,13 +97,13 @@ BENCHMARK(BM_HistoryRow)->Iterations(60000);
 void BM_CopySpectrum(benchmark::State &state)
 {
     const std::vector<double> spectrum = Spectrum(0);
-    std::vector<double> to(kPoints);
+    std::vector<std::vector<double>> kept;
     for (auto _ : state) {
-        std::memcpy(to.data(), spectrum.data(), kPoints * sizeof(double));
-        benchmark::DoNotOptimize(to.data());
+        kept.emplace_back(spectrum);
+        benchmark::DoNotOptimize(kept.back().data());
     }
 }
-BENCHMARK(BM_CopySpectrum);
+BENCHMARK(BM_CopySpectrum)->Iterations(1024);
 
 void BM_SpectrumColumn(benchmark::State &state)
 {
@@ -191,8 +189,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::array<std::pair<const char *, const char *>, 3> pairs{{{"BM_HistoryRow/iterations:60000", "BM_CopyRow"},
-                                                                      {"BM_SpectrumColumn/iterations:1024", "BM_CopySpectrum"},
+    const std::array<std::pair<const char *, const char *>, 3> pairs{{{"BM_HistoryRow/iterations:60000", "BM_CopyRow/iterations:60000"},
+                                                                      {"BM_SpectrumColumn/iterations:1024", "BM_CopySpectrum/iterations:1024"},
                                                                       {"BM_ContinuousWrite", "BM_CopyEightSpectra"}}};
     std::printf("\nEach call as a multiple of a plain copy of its values\n");
     for (const auto &[call, copy] : pairs) {

@@ -327,8 +327,14 @@ void Worksheet::writeNumbers(int column, int row, std::span<const double> values
     checkCell(row, column);
     checkCell(last, column);
     Column &col = this->column(column);
-    eraseNumbers(col, row, last);
     col.Others.erase(col.Others.lower_bound(row), col.Others.upper_bound(last));
+    // Values written over a run of the same rows take its place without a new run.
+    const auto same = col.Numbers.find(row);
+    if (same != col.Numbers.end() && same->second.size() == values.size()) {
+        std::copy(values.begin(), values.end(), same->second.begin());
+        return;
+    }
+    eraseNumbers(col, row, last);
     // Values that go on from the end of the run above join it, so that a column written row by
     // row stays one run.
     auto above = col.Numbers.lower_bound(row);
