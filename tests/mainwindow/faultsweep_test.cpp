@@ -12,7 +12,9 @@
 #include "colour/producttable.h"
 #include "core/device/devicesettings.h"
 #include "core/settings/irrtimesettings.h"
+#include "desktop_recorder.h"
 #include "device_fixture.h"
+#include "files/excelautomation.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
 #include "history/THisdrawForm.h"
@@ -48,6 +50,8 @@
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xlsxfile.h"
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
 #include "service/TStrayLightTestForm.h"
@@ -240,6 +244,7 @@ struct Outcome {
     int vanishedStep = -1;              // the step at which the device went, if it did
     bool vanishedBeforeStretch = false; // it went before the last stretch of measuring
     std::map<QString, uint64_t> scansAtVanish;
+    int workbooks = 0;                  // spreadsheet logs read back whole
 };
 
 const QStringList kSerials{"SWA", "SWB"};
@@ -660,6 +665,31 @@ void Session::play()
                 step([] { irradiance::irrchartF->ExbtnClick(); });
             }
         }
+        // "Excel Output" on: a history run of an integral and a view spectrum logs in export mode, Exit writes its workbooks.
+        {
+            step("ExcelEnable1Click");
+            step([] {
+                core::Global &g = core::global;
+                g.HcfFunctions = {};
+                for (std::size_t f = 0; f < 2; ++f) {
+                    core::Global::HCFrecord &h = g.HcfFunctions[f];
+                    h.FunctionType = f == 0 ? 1 : 3;
+                    h.FromWavelength = 400;
+                    h.ToWavelength = 500;
+                    h.MultiplyFactor = 1;
+                    h.DisplayTime = 10;
+                }
+                g.HistorySave = 0;
+                history::SaveHistorySettings();
+            });
+            step("StartMeasuring1Click");
+            pass(40);
+            ++m_step;
+            if (history::HisdrawForm && history::HisdrawForm->isVisible())
+                platform::RunHandler([] { history::HisdrawForm->ExitbtnClick(); });
+            pass(20);
+            step("ExcelEnable1Click");
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -681,6 +711,11 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     InFolder folder(m_work);
     platform::DrivenClock clock;
     SweepDialogs dialogs;
+    testsupport::DesktopRecorder desktop;  // the logging run's workbooks are not opened
+    platform::xl::AttachOrStart().Reset();
+    files::ExcelApp = nullptr;
+    files::ExcelWorkbook = nullptr;
+    files::ExcelSheet = nullptr;
     virt::Reset();
     core::global = core::Global{};
     testsupport::ResetWindowModel();
@@ -873,6 +908,16 @@ void Session::check(Outcome &out) const
                 const QByteArray rtf = contentOf(path);
                 if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
+            } else if (ext == "XLSX") {
+                // The history log of the run with "Excel Output", or the spectra log of its view spectrum.
+                const std::unique_ptr<platform::xl::Workbook> book = platform::xl::ReadXlsxFile(path, name);
+                const platform::xl::Worksheet *rows = book->FindSheet(QStringLiteral("Quintelle Data"));
+                const platform::xl::Worksheet *spectra = book->FindSheet(QStringLiteral("F2"));
+                if ((rows && rows->Value(1, 3).Text.startsWith(QLatin1String("F1 ")))
+                    || (spectra && spectra->Value(3, 1).Text == QLatin1String("Wavelength (nm)")))
+                    ++out.workbooks;
+                else
+                    out.problems << name + QStringLiteral(" is not a log of the session");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -972,8 +1017,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
-    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 2)
-        << "written on the function entry's OK, then with the history run's definitions";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 3)
+        << "written on the function entry's OK, then with the definitions of each history run";
+    EXPECT_EQ(clean.workbooks, 4) << "the history log and the spectra log of the run with \"Excel Output\", "
+                                     "those of the seed run beside them";
     EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
         << "the history run's header in its backup, then a copy at every row";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
