@@ -1,5 +1,6 @@
 #include "files/excelcontinuous.h"
 
+#include "platform/application.h"
 #include "platform/tickclock.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
@@ -25,6 +26,7 @@ struct Companion {
     QString name;  // empty while no continuous log runs
     bool changed = false;
     uint32_t written = 0;  // tick of the last write
+    platform::ScheduleId pending = 0;  // the write of changes held back, 0 when none
 };
 
 Companion &companion()
@@ -33,12 +35,36 @@ Companion &companion()
     return c;
 }
 
+void cancelPending()
+{
+    Companion &c = companion();
+    if (c.pending)
+        platform::CancelScheduled(c.pending);
+    c.pending = 0;
+}
+
 void rewrite()
 {
     Companion &c = companion();
+    cancelPending();
     ExcelApp->RewriteWorkbook(c.name);
     c.changed = false;
     c.written = platform::GetTickCount();
+}
+
+// Changes held back by the once-a-second rule reach the file when the second is over, also when
+// no scan follows (a paused run).
+void rewriteLater(uint32_t ms)
+{
+    Companion &c = companion();
+    if (c.pending)
+        return;
+    c.pending = platform::ScheduleAfter(ms, nullptr, [] {
+        Companion &now = companion();
+        now.pending = 0;
+        if (now.changed && !now.name.isEmpty() && ExcelApp)
+            platform::RunHandler(rewrite);
+    });
 }
 
 xl::Worksheet &dataSheet(xl::Workbook &book)
@@ -145,12 +171,16 @@ void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdati
     if (c.name.compare(record.WorkbookName, Qt::CaseInsensitive) != 0)
         return;
     c.changed = true;
-    if (platform::GetTickCount() - c.written >= kRewriteInterval)
+    const uint32_t since = platform::GetTickCount() - c.written;
+    if (since >= kRewriteInterval)
         rewrite();
+    else
+        rewriteLater(kRewriteInterval - since);
 }
 
 void ExcelEndContinuous()
 {
+    cancelPending();
     Companion &c = companion();
     if (c.name.isEmpty())
         return;

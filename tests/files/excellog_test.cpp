@@ -411,19 +411,28 @@ TEST_F(ContinuousWorkbook, TheFileIsRewrittenAtMostOnceASecondAndAtTheEnd)
     start();
     EXPECT_EQ(text(onDisk()->Sheet(QStringLiteral("Quintelle Data")), 1, 1), "Time") << "written at the start";
     const auto valueOnDisk = [this] { return onDisk()->Sheet(QStringLiteral("Quintelle Data")).Value(3, 4); };
-    files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, 1, {});
-    EXPECT_EQ(valueOnDisk().Kind, xl::CellKind::Empty);
+    const auto write = [](double value) { files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, value, {}); };
+    write(1);
+    EXPECT_EQ(valueOnDisk().Kind, xl::CellKind::Empty) << "within the second of the start's write";
     clock.advance(999);
-    files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, 2, {});
+    write(2);
     EXPECT_EQ(valueOnDisk().Kind, xl::CellKind::Empty);
     clock.advance(1);
-    files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, 3, {});
+    EXPECT_EQ(valueOnDisk().Number, 2.0) << "held-back changes are written when their second is over";
+    write(3);
+    clock.advance(999);
+    EXPECT_EQ(valueOnDisk().Number, 2.0);
+    clock.advance(1);
     EXPECT_EQ(valueOnDisk().Number, 3.0);
-    clock.advance(10);
-    files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, 4, {});
-    EXPECT_EQ(valueOnDisk().Number, 3.0);
-    files::ExcelEndContinuous();
+    clock.advance(1500);
+    write(4);
+    EXPECT_EQ(valueOnDisk().Number, 4.0) << "a write more than a second after the last goes to the file at once";
+    write(5);
     EXPECT_EQ(valueOnDisk().Number, 4.0);
+    files::ExcelEndContinuous();
+    EXPECT_EQ(valueOnDisk().Number, 5.0) << "and the last at the end";
+    clock.advance(5000);
+    EXPECT_EQ(valueOnDisk().Number, 5.0);
     // Only the companion and the user's file are in the folder: no temporary is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"mine.quintelle.xlsx", "mine.xls"}));
