@@ -423,19 +423,25 @@ TEST_F(ValueSeries, ColourRowsAtIntervalZeroBackupOnlyWithTheOption)
     EXPECT_TRUE(form->Charts[0]->title().startsWith("F1 = 60.000     Color parameter=L at "));
 }
 
-TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannels)
+TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheOutputs)
 {
     defineIrradiance({{0, irradiance(20, 0)}}, true, false);
     global.IrrTimeSaveEvery = 5;
     core::WriteIrrTimeSettings(core::SettingsPath(QStringLiteral("irrtime62.ini")), core::CurrentIrrTimeSettings());
     global.LastSaveTime[0] = static_cast<uint32_t>(at(14, 5, 28).time().msecsSinceStartOfDay());
+    // Analog output 0 follows F1 over 0 .. 84: 42 is 2.5 V.
+    MainUi().setChecked(ui::PC_Enable1, true);
+    global.AnalogOutSettings[0] = 0;
+    global.AnalogOutSettings[1] = 5;
+    global.AnalogOutRanges[0] = 0;
+    global.AnalogOutRanges[8] = 84;
     start(2);
     scan(0, at(14, 5, 31));
     scan(0, at(14, 5, 33, 1));
     EXPECT_EQ(lines(dir.file("IrrTime.dat")).mid(36), QStringList{"14:05:33        3.00      42.000    "});
     EXPECT_EQ(form->infochart[0]->text(), QString::fromUtf8("F1:     Irradiance parameter=µWatt/cm², Integral from "
                                                             "400.00 to 500.00 nm, Channel: ")
-                                              + name(0) + "  Output = 42.000");
+                                              + name(0) + "  Output = 42.000 (2.50 V) ");
 }
 
 TEST_F(ValueSeries, SwatchesTakeTheirColoursFontsAndPlaces)
