@@ -174,6 +174,7 @@ void layOutWindow(THisdrawForm &w)
         }
         SetToolButtonVisible(w, w.Printbtn, false);
         w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
+        w.ArrangeInfoLines();
     } else {
         w.ArrangeTimeSeriesCharts();
         w.SetupHistoryCharts();
