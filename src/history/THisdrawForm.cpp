@@ -207,6 +207,10 @@ void THisdrawForm::ArrangeTimeSeriesCharts()
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, screen.width() - 1, screen.height() - 1);
     ToolBar1->setGeometry(0, 0, width(), ToolBarHeight);
+    for (int k = 0; k < 8; ++k) {  // the charts take the window
+        infochart[k]->hide();
+        infosat[k]->hide();
+    }
     const int n = global.ActiveFunctionCount;
     const std::vector<QRect> rects = TimeSeriesChartRects(width(), height(), ToolBarHeight, n);
     if (rects.empty())
@@ -215,6 +219,18 @@ void THisdrawForm::ArrangeTimeSeriesCharts()
         Charts[k]->setVisible(k < n);
         if (k < n)
             Charts[k]->setGeometry(rects[static_cast<std::size_t>(k)]);
+    }
+}
+
+void THisdrawForm::ArrangeInfoLines()
+{
+    ToolBar1->setGeometry(0, 0, width(), ToolBarHeight);
+    const int lineHeight = infochart[0]->fontMetrics().height() + 8;
+    for (int k = 0; k < 8; ++k) {
+        const int top = ToolBarHeight + 8 + k * lineHeight;
+        infochart[k]->setGeometry(8, top, std::max(width() - 100, 100), lineHeight - 4);
+        infochart[k]->show();
+        infosat[k]->move(std::max(width() - 86, 108), top);
     }
 }
 

@@ -69,6 +69,9 @@ public:
 
     // The window over the screen, charts 1 .. ActiveFunctionCount stacked in it.
     void ArrangeTimeSeriesCharts();
+    // A run without graphics: the eight text lines stacked under the tool bar, each with its
+    // saturation mark at the right.
+    void ArrangeInfoLines();
     // Axes and titles of charts 1 .. ActiveFunctionCount for a history, colour or irradiance run.
     void SetupHistoryCharts();
     void SetupColorCharts();

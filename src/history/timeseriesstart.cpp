@@ -181,6 +181,7 @@ void LayOutRunWindow(THisdrawForm &w, uint8_t kind, bool noDisplay)
         SetToolButtonVisible(w, w.Printbtn, false);
         if (history)
             w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
+        w.ArrangeInfoLines();
     } else {
         w.ArrangeTimeSeriesCharts();
         if (kind == 1)

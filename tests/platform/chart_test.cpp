@@ -2,6 +2,7 @@
 #include "platform/chart/chartgeometry.h"
 #include "platform/frameclock.h"
 #include "platform/ioerror.h"
+#include "chart_values.h"
 #include "platform/jpeg.h"
 #include "settle.h"
 #include "temp_workdir.h"
@@ -83,8 +84,8 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
         ChartSeries &s = chart.addSeries(c.kind);
         for (auto [x, y] : c.added)
             s.add(x, y);
-        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
-        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.xValues()), c.xs) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.yValues()), c.ys) << int(c.kind);
 
         // The bulk path sorts the same way.
         std::vector<double> xs, ys;
@@ -93,8 +94,8 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
             ys.push_back(y);
         }
         s.setData(xs, ys);
-        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
-        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.xValues()), c.xs) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.yValues()), c.ys) << int(c.kind);
         ASSERT_EQ(s.count(), int(c.xs.size()));
         EXPECT_EQ(s.x(0), c.xs[0]);
         EXPECT_EQ(s.y(s.count() - 1), c.ys.back());
@@ -129,6 +130,39 @@ TEST_F(ChartFixture, PointColoursFollowTheirPointsAndAreDrawn)
     s.clear();
     s.add(1, 1);
     EXPECT_EQ(s.pointColor(0), QColor(Qt::red));
+}
+
+// A scrolling series: a point added at the end and the oldest dropped, far more often than it
+// holds points; values, colours, extent and inserts stay right throughout.
+TEST(ChartSeriesData, DroppingTheFirstPointWhileScrolling)
+{
+    Chart chart;
+    ChartSeries &s = chart.addSeries(SeriesKind::Line);
+    s.removeFirst();  // nothing to drop
+    EXPECT_EQ(s.count(), 0);
+    s.reserve(5);
+    for (int i = 0; i < 5; ++i)
+        s.add(i, 10 * i);
+    for (int i = 5; i < 103; ++i) {
+        s.add(i, 10 * i, i == 101 ? QColor(Qt::blue) : QColor());
+        s.removeFirst();
+    }
+    EXPECT_EQ(testsupport::Values(s.xValues()), (std::vector<double>{98, 99, 100, 101, 102}));
+    EXPECT_EQ(testsupport::Values(s.yValues()), (std::vector<double>{980, 990, 1000, 1010, 1020}));
+    EXPECT_EQ(s.pointColor(3), QColor(Qt::blue));
+    EXPECT_EQ(s.pointColor(4), s.color());
+    EXPECT_EQ(s.minX(), 98);
+    EXPECT_EQ(s.maxY(), 1020);
+    s.add(99.5, 0);  // lands in its place among the kept points
+    EXPECT_EQ(testsupport::Values(s.xValues()), (std::vector<double>{98, 99, 99.5, 100, 101, 102}));
+    EXPECT_EQ(s.pointColor(4), QColor(Qt::blue));
+    s.removeFirst();
+    s.removeFirst();
+    EXPECT_EQ(s.x(0), 99.5);
+    EXPECT_EQ(s.minY(), 0);
+    s.clear();
+    s.add(1, 1);
+    EXPECT_EQ(testsupport::Values(s.xValues()), std::vector<double>{1});
 }
 
 TEST_F(ChartFixture, ASquarePlotAreaAndFixedIncrements)
