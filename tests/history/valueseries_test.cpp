@@ -401,6 +401,7 @@ TEST_F(ValueSeries, IrradianceHeaderDescriptionsAndNoDisplay)
     for (int k = 0; k < 8; ++k)
         EXPECT_FALSE(form->Charts[std::size_t(k)]->isVisible()) << k;
     EXPECT_FALSE(form->Printbtn->isVisible());
+    EXPECT_TRUE(form->infochart[0]->isVisible()) << "the values show as text lines";
 }
 
 TEST_F(ValueSeries, ColourRowsAtIntervalZeroBackupOnlyWithTheOption)
