@@ -279,7 +279,7 @@ QString irradianceDetails(const IrrFunction &fn)
     return text + QStringLiteral(", Channel: ") + DescribedChannelName(fn.Channel);
 }
 
-QString caption(int16_t code)
+QString irrCaption(int16_t code)
 {
     QString text;
     core::GetIrrTimeFunctionCaption(code, text);
@@ -323,7 +323,7 @@ void ComputeIrradianceValue(int f, double &value)
 QString DescribeIrradianceFunction(int f)
 {
     const IrrFunction &fn = irrFunction(f);
-    return QStringLiteral("Irradiance parameter=") + caption(fn.Code) + irradianceDetails(fn);
+    return QStringLiteral("Irradiance parameter=") + irrCaption(fn.Code) + irradianceDetails(fn);
 }
 
 QString IrradianceFileDescription(int f)
@@ -331,7 +331,7 @@ QString IrradianceFileDescription(int f)
     const IrrFunction &fn = irrFunction(f);
     if (fn.Code < 0)
         return QStringLiteral("Not Activated");
-    return QStringLiteral("Parameter=") + caption(fn.Code) + irradianceDetails(fn);
+    return QStringLiteral("Parameter=") + irrCaption(fn.Code) + irradianceDetails(fn);
 }
 
 void SetupIrrCharts(THisdrawForm &w)
