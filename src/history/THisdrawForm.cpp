@@ -7,10 +7,13 @@
 #include "history/TChemdisp.h"
 #include "history/THisFuncForm.h"
 #include "history/Toxdisp.h"
+#include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/processoutputs.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
 #include "history/timeseriesdescriptions.h"
+#include "history/valueseries.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -263,8 +266,40 @@ void THisdrawForm::SetupHistoryCharts()
     }
 }
 
+void THisdrawForm::SetupColorCharts()
+{
+    history::SetupColorCharts(*this);
+}
+
+void THisdrawForm::SetupIrrCharts()
+{
+    history::SetupIrrCharts(*this);
+}
+
+void THisdrawForm::SetupValueChart(int k, int f, double span, bool fixed, double ymin, double ymax)
+{
+    if (k < 1 || k > 8 || f < 0 || f > 7)
+        return;
+    platform::Chart &chart = *Charts[static_cast<std::size_t>(k - 1)];
+    chart.leftAxis().setTitle(QString());
+    platform::ChartAxis &bottom = chart.bottomAxis();
+    bottom.setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    DisplaySpan[static_cast<std::size_t>(f)] = span;
+    const double now = timeOfDay();
+    bottom.setMinMax(now, now + span);
+    if (fixed)
+        chart.leftAxis().setMinMax(ymin, ymax);
+    else
+        chart.leftAxis().setAutomatic(true);
+    chart.setTitle(QStringLiteral("F") + QString::number(f + 1));
+}
+
 void THisdrawForm::UpdateColorPanels(uint8_t mode)
 {
+    if (mode == 1) {
+        ShowColorSwatches(*this);
+        return;
+    }
     if (mode != 0 && mode != 10)
         return;
     for (int k = 0; k < 8; ++k) {
@@ -320,9 +355,11 @@ void THisdrawForm::ExitbtnClick()
     core::Global &g = global;
     if (HisFuncForm && HisFuncForm->isVisible())
         HisFuncForm->hide();
+    ReleaseColourForm();
     g.TimeSeriesRunning = false;
     ResetProcessOutputs();
-    if (g.HistorySave == 1 && InfoButton->isEnabled())
+    const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
+    if (saved && InfoButton->isEnabled())
         TimeSeriesOutputFile().close();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
@@ -363,7 +400,7 @@ void THisdrawForm::darkbtnClick()
 
 void THisdrawForm::InfoButtonClick()
 {
-    if (!global.ColorTimeSeriesActive && !global.IrrTimeSeriesActive && HisFuncForm)
+    if (!ShowValueSeriesInfo() && HisFuncForm)
         HisFuncForm->ShowFunctionEntryReadOnly();
 }
 

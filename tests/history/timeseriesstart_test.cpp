@@ -288,15 +288,13 @@ TEST_F(TimeSeriesStart, TheWaitHandlesMessagesAStartOrAMeasurementBegunMeanwhile
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(TimeSeriesStart, ColourAndIrradianceRunsEndAsAFailedStart)
+TEST_F(TimeSeriesStart, AnUnknownModeEndsAsAFailedStart)
 {
-    for (uint8_t mode : {1, 2}) {
-        MainUi().setVisible(ui::Form1, false);
-        global.ColorTimeSeriesActive = global.IrrTimeSeriesActive = true;
-        virt::ClearCallLog();
-        history::StartTimeSeries(mode);
-        expectFailedStart();
-    }
+    MainUi().setVisible(ui::Form1, false);
+    global.ColorTimeSeriesActive = global.IrrTimeSeriesActive = true;
+    virt::ClearCallLog();
+    history::StartTimeSeries(3);
+    expectFailedStart();
 }
 
 TEST_F(TimeSeriesStart, WithoutDisplayTheChartsStayHiddenAndTheWindowNormal)

@@ -286,6 +286,7 @@ private:
     void colourChart();
     void step(const std::function<void()> &command);
     void historyRun();
+    void colourRun();
     void play();
     void storeToRam();
     void productionForms();
@@ -384,6 +385,36 @@ void Session::historyRun()
     }
     if (core::global.TimeSeriesRunning)
         m_out->problems << QStringLiteral("the history run goes on after Exit");
+}
+
+// A colour run of "L" on the first channel, saving "CooTime.dat" with its backup: the tool
+// button's start, scans, Exit. A colour start keeps the rows' times of the history run before,
+// so with a day's interval the run writes its header only, whatever the session's pace.
+void Session::colourRun()
+{
+    step([] {
+        core::Global &g = core::global;
+        g.CooTimeFunctions = {};
+        core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
+        lightness.Parameter = 0;  // "L"
+        lightness.Channel = 0;
+        lightness.DisplayTime = 10;
+        g.CooTimeSave = true;
+        g.CooTimeSaveEvery = 86400;
+        g.CooTimeOutputFile = g.DataDir + QStringLiteral("CooTime.dat");
+        g.CooTimeCreateBackup = true;
+        g.CooTimeNoDisplay = false;
+        if (colour::cooform)
+            colour::cooform->SaveColorTimeSettings();
+    });
+    step("colorhistbtnClick");
+    pass(40);
+    ++m_step;
+    if (history::HisdrawForm && history::HisdrawForm->isVisible())
+        platform::RunHandler([] { history::HisdrawForm->ExitbtnClick(); });
+    pass(20);
+    if (core::global.TimeSeriesRunning || core::global.ColorTimeSeriesActive)
+        m_out->problems << QStringLiteral("the colour run goes on after Exit");
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -660,6 +691,8 @@ void Session::play()
                 step([] { irradiance::irrchartF->ExbtnClick(); });
             }
         }
+        // A colour run ("cootime.ini", "CooTime.dat" and its backup).
+        colourRun();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -702,7 +735,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.saves.push_back(file);
         // A save that fails must leave the file as it is now, until a save of it succeeds. The
         // history run's rows are appended after its header: an append keeps what reached the disk.
-        const bool append = file == QLatin1String("data/History.dat")
+        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat"))
             && std::count(out.saves.begin(), out.saves.end(), file) > 1;
         auto failing = [&](qint64 bytes) {
             if (!append)
@@ -773,11 +806,15 @@ void Session::check(Outcome &out) const
                 core::ReadIrrTimeSettings(path, kit::PastEnd::Throws);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
-            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
+            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")
+                       || name == QLatin1String("CooTime.dat") || name == QLatin1String("CooTime.bak")) {
                 const QStringList lines = kit::ReadTextLines(path);
                 history::SavedSeriesHeader header;
-                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report")
-                    || !history::ReadSavedSeriesHeader(lines, header) || header.columns != 1)
+                const QString title = name.startsWith(QLatin1String("History"))
+                    ? QStringLiteral("History Channel Functions Measurement Report")
+                    : QStringLiteral("Color of Object Timeseries Measurement Report");
+                if (lines.size() < 36 || lines[0] != title || !history::ReadSavedSeriesHeader(lines, header)
+                    || header.columns != 1)
                     out.problems << name + QStringLiteral(" lacks its header");
             } else if (name == "irraai.ini") {
                 irradiance::ReadAutoAdjustFile(path);
@@ -976,6 +1013,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "written on the function entry's OK, then with the history run's definitions";
     EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
         << "the history run's header in its backup, then a copy at every row";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)
+        << "the colour run's header in its backup";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
@@ -1012,8 +1051,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // the report of the earlier run; the board assembly form's two stores; the history run's
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
-    // store); the irradiance settings once more, confirmed on the time-series page.
-    EXPECT_LE(clean.shown.size(), 59) << clean.shown.join('\n').toStdString();
+    // store); the irradiance settings once more, confirmed on the time-series page, and the
+    // irradiance time series' refusal without a parameter selected; the colour run's question
+    // before replacing the output file of the earlier run.
+    EXPECT_LE(clean.shown.size(), 61) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
