@@ -210,6 +210,8 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     ChartComboBox->setFont(fixed);
     ChartComboBox->move(50, 2);
     ChartComboBox->resize(250, ChartComboBox->sizeHint().height());
+    // The saved graphs' title lines start right of the unit box.
+    ChartWatts->setTitleIndent(ChartComboBox->x() + ChartComboBox->width() + 6);
     btnSize = new QPushButton(kExpand, ChartWatts);
     btnSize->setObjectName(QStringLiteral("btnSize"));
     lblPrintUnit = label({}, "lblPrintUnit", ChartWatts);

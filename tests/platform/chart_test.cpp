@@ -791,6 +791,13 @@ TEST_F(ChartFixture, TitleLinesInTheirOwnColoursReportTheirClicks)
     EXPECT_EQ(countPixels(image, secondInner, blue), 0);
     EXPECT_EQ(chart.titleLineColor(1), QColor(Qt::green));
     EXPECT_EQ(chart.titleLineColor(2), QColor(Qt::black)) << "a line without its own colour";
+    // An indent keeps the text clear of the chart's left part.
+    chart.setTitleIndent(300);
+    const QImage indented = chart.toImage();
+    const QRect line = chart.titleLineRect(0).adjusted(0, 0, 0, -3);
+    EXPECT_EQ(countPixels(indented, QRect(line.left(), line.top(), 300, line.height()), blue), 0);
+    EXPECT_GT(countPixels(indented, QRect(line.left() + 300, line.top(), 300, line.height()), blue), 0);
+    chart.setTitleIndent(0);
 
     QSignalSpy titles(&chart, &Chart::titleClicked);
     QSignalSpy zooms(&chart, &Chart::zoomed);

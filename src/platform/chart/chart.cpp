@@ -486,7 +486,7 @@ void ChartImpl::applyTitle()
         element->setTextColor(own.isValid() ? own : titleColor);
         element->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         // Lines sit as close as the lines of one text.
-        element->setMargins(QMargins(2, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0));
+        element->setMargins(QMargins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0));
     }
     markDirty();
 }
@@ -687,6 +687,12 @@ void Chart::setTitle(const QString &text)
 void Chart::setTitleColor(const QColor &color)
 {
     d->titleColor = color;
+    d->applyTitle();
+}
+
+void Chart::setTitleIndent(int pixels)
+{
+    d->titleIndent = std::max(pixels, 0);
     d->applyTitle();
 }
 

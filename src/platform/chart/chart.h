@@ -52,6 +52,8 @@ public:
     void setTitle(const QString &text);
     void setTitleColor(const QColor &color);
     void setTitleAlignment(Qt::Alignment alignment);
+    // Room kept free left of the title lines (e.g. for a control placed over the chart's corner).
+    void setTitleIndent(int pixels);
     // A title line's own colour; an invalid colour (the default) gives it the title colour.
     void setTitleLineColor(int line, const QColor &color);
     QColor titleLineColor(int line) const;

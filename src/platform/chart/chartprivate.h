@@ -167,6 +167,7 @@ struct ChartImpl {
     QStringList titleLines;
     QColor titleColor = Qt::black;
     std::vector<QColor> titleLineColors;  // by line; invalid: the title colour
+    int titleIndent = 0;
     Qt::Alignment titleAlignment = Qt::AlignHCenter;
 
     QColor backgroundColor = Qt::white;
