@@ -33,26 +33,26 @@ namespace {
 void readUnitGroup(kit::BinaryReader &in, SavedIrrGraph &g, const QString &fileName)
 {
     constexpr int64_t i32 = std::numeric_limits<int32_t>::max();
-    auto more = [&in] { return in.remaining() >= 4; };
-    g.Unit = 0;
-    if (!more())
-        return;
-    const auto unit = static_cast<int16_t>(files::ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("unit")));
-    bool whole = false;
-    if (more()) {
+    int16_t unit = 0;
+    int read = 0;  // items of the group read so far
+    // Item `index` is there and every item before it was read.
+    auto more = [&in, &read](int index) {
+        if (read != index || in.remaining() < 4)
+            return false;
+        ++read;
+        return true;
+    };
+    if (more(0))
+        unit = static_cast<int16_t>(files::ReadIntegerItem(in, -32768, 32767, fileName, QStringLiteral("unit")));
+    if (more(1))
         g.Distance = in.readSingle();
-        if (more()) {
-            g.Steradians = in.readSingle();
-            if (more()) {
-                g.Diameter = files::ReadIntegerItem(in, -i32 - 1, i32, fileName, QStringLiteral("diameter"));
-                if (more()) {
-                    g.DetectorType = files::ReadIntegerItem(in, -i32 - 1, i32, fileName, QStringLiteral("detector type"));
-                    whole = true;
-                }
-            }
-        }
-    }
-    g.Unit = whole ? unit : int16_t(0);
+    if (more(2))
+        g.Steradians = in.readSingle();
+    if (more(3))
+        g.Diameter = files::ReadIntegerItem(in, -i32 - 1, i32, fileName, QStringLiteral("diameter"));
+    if (more(4))
+        g.DetectorType = files::ReadIntegerItem(in, -i32 - 1, i32, fileName, QStringLiteral("detector type"));
+    g.Unit = read == 5 ? unit : int16_t(0);
 }
 
 void refuseMode(const QString &fileName, int mode)
