@@ -67,6 +67,7 @@
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QFile>
