@@ -48,6 +48,7 @@
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "platform/workbook/xlsxfile.h"
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
 #include "service/TStrayLightTestForm.h"
@@ -66,6 +67,7 @@
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QFile>
@@ -138,6 +140,15 @@ public:
                 return {platform::mrOk, QStringLiteral("sweep"), {}};
             return {platform::mrCancel, {}, {}};
         case platform::DialogKind::OpenFile:
+            // The irradiance chart's newest saved spectrum.
+            if (r.filter.startsWith(QLatin1String("Graph - Irradiance Mode"))) {
+                const QDir data(core::global.DataDir);
+                const QStringList saved = data.entryList({"IRRCHART*.IRR"}, QDir::Files, QDir::Name);
+                if (saved.isEmpty())
+                    return {platform::mrCancel, {}, {}};
+                const QString path = data.absoluteFilePath(saved.last());
+                return {platform::mrOk, path, {path}};
+            }
             // The saved scans, in the 3D display.
             if (r.filter.startsWith(QLatin1String("Graph - Scope Mode"))) {
                 QStringList scans;
@@ -691,6 +702,16 @@ void Session::play()
                 step([] { irradiance::irrchartF->ExbtnClick(); });
             }
         }
+        // The saved irradiance spectrum shown again, converted to ASCII and to a workbook.
+        if (irradiance::TirrchartF *chart = irradiance::irrchartF) {
+            step([chart] { chart->btnOpenClick(); });
+            step([chart] {
+                chart->ChartWattsClickTitle(0, Qt::RightButton, QPoint(10, 5));
+                chart->PopupMenu1->hide();
+            });
+            step([chart] { chart->ConverttoASCII1Click(); });
+            step([chart] { chart->ConverttoExcel1Click(); });
+        }
         // A colour run ("cootime.ini", "CooTime.dat" and its backup).
         colourRun();
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
@@ -789,6 +810,12 @@ void Session::check(Outcome &out) const
                     throw std::runtime_error("not version 70");
                 const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
                 files::ReadChannelBlock(in, measurement, 7, path);
+            } else if (ext == "TIT") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 8 || !lines.value(1).startsWith(QLatin1String("Integration time: ")))
+                    out.problems << name + QStringLiteral(" is not a whole table");
+            } else if (ext == "XLSX") {
+                platform::xl::ReadXlsxFile(path, QFileInfo(path).completeBaseName());
             } else if (name == "colchrt.ini") {
                 colour::ReadColorChartSettings(path);
             } else if (name == "cootime.ini") {
@@ -1030,6 +1057,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.(IRR|ICM|JPG)"), 3) << "the irradiance chart's Save Data";
+    EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.tit"), 1) << "the saved spectrum converted to ASCII";
     EXPECT_GE(saved(".*irrchart\\.txt"), 1) << "its results block";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
@@ -1052,9 +1080,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
     // store); the irradiance settings once more, confirmed on the time-series page, and the
-    // irradiance time series' refusal without a parameter selected; the colour run's question
+    // irradiance time series' refusal without a parameter selected; the saved irradiance
+    // spectrum's open dialog and the reports of its two conversions; the colour run's question
     // before replacing the output file of the earlier run.
-    EXPECT_LE(clean.shown.size(), 61) << clean.shown.join('\n').toStdString();
+    EXPECT_LE(clean.shown.size(), 64) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)

@@ -798,4 +798,63 @@ TEST_F(ChartFixture, TitleLegendAndBackgroundPicture)
     EXPECT_EQ(chart.backColor(), QColor(Qt::white));
 }
 
+TEST_F(ChartFixture, TitleLinesInTheirOwnColoursReportTheirClicks)
+{
+    chart.setTitleColor(Qt::black);
+    chart.setTitleAlignment(Qt::AlignLeft);
+    chart.setTitleLineColor(0, Qt::blue);
+    chart.setTitleLineColor(1, Qt::green);
+    chart.setTitleLines({"first.IRR: lamp", "second.IRR: led"});
+    settle();
+    const QRect top = chart.titleLineRect(0), second = chart.titleLineRect(1);
+    ASSERT_FALSE(top.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_LE(top.bottom(), second.top());
+    EXPECT_LE(second.bottom(), chart.plotArea().top());
+    EXPECT_TRUE(chart.titleLineRect(2).isEmpty());
+
+    // Each line is drawn in its colour: blue pixels in the first line only, green in the second.
+    const QImage image = chart.toImage();
+    auto blue = [](QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; };
+    auto green = [](QColor c) { return c.green() > 90 && c.red() < 100 && c.blue() < 100; };
+    // (Inner rectangles: the lines of one text sit close enough for a descender to touch the next.)
+    const QRect topInner = top.adjusted(0, 0, 0, -3), secondInner = second.adjusted(0, 3, 0, 0);
+    EXPECT_GT(countPixels(image, topInner, blue), 0);
+    EXPECT_EQ(countPixels(image, topInner, green), 0);
+    EXPECT_GT(countPixels(image, secondInner, green), 0);
+    EXPECT_EQ(countPixels(image, secondInner, blue), 0);
+    EXPECT_EQ(chart.titleLineColor(1), QColor(Qt::green));
+    EXPECT_EQ(chart.titleLineColor(2), QColor(Qt::black)) << "a line without its own colour";
+    // An indent keeps the text clear of the chart's left part.
+    chart.setTitleIndent(300);
+    const QImage indented = chart.toImage();
+    const QRect line = chart.titleLineRect(0).adjusted(0, 0, 0, -3);
+    EXPECT_EQ(countPixels(indented, QRect(line.left(), line.top(), 300, line.height()), blue), 0);
+    EXPECT_GT(countPixels(indented, QRect(line.left() + 300, line.top(), 300, line.height()), blue), 0);
+    chart.setTitleIndent(0);
+
+    QSignalSpy titles(&chart, &Chart::titleClicked);
+    QSignalSpy zooms(&chart, &Chart::zoomed);
+    const QPoint onSecond(second.left() + 10, second.center().y());
+    QTest::mousePress(surface(), Qt::RightButton, {}, onSecond);
+    QTest::mouseRelease(surface(), Qt::RightButton, {}, onSecond);
+    drag(Qt::LeftButton, QPoint(top.left() + 10, top.center().y()), at(60, 2));
+    ASSERT_EQ(titles.count(), 2);
+    EXPECT_EQ(titles[0][0].toInt(), 1);
+    EXPECT_EQ(titles[0][1].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(titles[0][2].toPoint(), onSecond);
+    EXPECT_EQ(titles[1][0].toInt(), 0);
+    EXPECT_EQ(titles[1][1].value<Qt::MouseButton>(), Qt::LeftButton);
+    EXPECT_EQ(zooms.count(), 0) << "a drag from a title line does not zoom";
+    QTest::mouseClick(surface(), Qt::RightButton, {}, at(50, 5));
+    EXPECT_EQ(titles.count(), 2) << "the plot area is no title line";
+
+    // Fewer lines drop the rest; none drop the title row.
+    chart.setTitleLines({"only"});
+    EXPECT_TRUE(chart.titleLineRect(1).isEmpty());
+    EXPECT_EQ(chart.titleLineAt(onSecond), -1);
+    chart.setTitleLines({});
+    EXPECT_EQ(chart.titleLineAt(QPoint(top.left() + 10, top.center().y())), -1);
+}
+
 } // namespace chart_test
