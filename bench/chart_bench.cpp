@@ -1,7 +1,8 @@
 // Main chart load: eight live channels of 3648 pixels. One iteration is one refill of all eight
 // series, one picture of the whole chart, or one live frame: the eight series given new data and
-// the chart repainted on screen as the display's frame does it. Printed at the end: each figure
-// as a multiple of a plain pass, one copy of the chart's 1200 x 700 picture.
+// the chart repainted on screen as the display's frame does it; or one step of a scrolling
+// series. Printed at the end: each figure as a multiple of a plain pass, one copy of the chart's
+// 1200 x 700 picture.
 #include "benchapplication.h"
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
@@ -141,6 +142,44 @@ void BM_LiveFrame1200x700(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LiveFrame1200x700)->Unit(benchmark::kMillisecond);
+
+// A scrolling time chart: one point added and the oldest dropped, in series of 1000 and 100000
+// points; beside it the same step on a plain vector that erases its front (a copy of the series).
+void BM_ScrollOnePoint(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    const int n = static_cast<int>(state.range(0));
+    Chart chart;
+    ChartSeries &series = chart.addSeries(SeriesKind::Line);
+    series.reserve(n);
+    for (int i = 0; i < n; ++i)
+        series.add(i, std::sin(i * 0.01));
+    double x = n;
+    for (auto _ : state) {
+        series.add(x, std::sin(x * 0.01));
+        series.removeFirst();
+        x += 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScrollOnePoint)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+void BM_ScrollByErasingTheFront(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> xs(static_cast<std::size_t>(n)), ys(xs.size());
+    double x = n;
+    for (auto _ : state) {
+        xs.erase(xs.begin());
+        ys.erase(ys.begin());
+        xs.push_back(x);
+        ys.push_back(std::sin(x * 0.01));
+        x += 1;
+        benchmark::DoNotOptimize(xs.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScrollByErasingTheFront)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

@@ -8,6 +8,10 @@
 // peak markers and saturated stretches, beside the same repaint without marks. And the value of
 // one function per history type as a time series computes it on every scan (the script type with
 // the loading of its ten-line script file, the substitution of the values it names and its run).
+// And one scan of an irradiance run with eight functions (a colour-of-light value, a radiometric
+// integral, a radiometric peak and a photometric value, twice each) and of a colour run with
+// eight colour parameters, and the value of each kind of irradiance function alone, beside the
+// plain pass.
 #include "allocationcount.h"
 #include "benchapplication.h"
 #include "history/expressioncompiler.h"
@@ -285,6 +289,92 @@ void BM_HistoryScan(benchmark::State &state)
     history::TimeSeriesOutputFile().close();
 }
 BENCHMARK(BM_HistoryScan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A run of the kind (1 colour, 2 irradiance) with eight functions on channel 0 of the scene, a row
+// written every scan, without graphics; the scene's channel calibrated for irradiance.
+void SetUpValueRun(uint8_t kind, const QString &folder)
+{
+    SetUpScene();
+    core::Global &g = core::global;
+    g.MeasConfigs[0].StartPixel = 0;
+    g.MeasConfigs[0].StopPixel = kPixels - 1;
+    g.IntCalIntegrationTime[0] = 10;
+    g.FiberDiameter[0] = 400;
+    g.CurrentIntTime = 10;
+    for (int p = 0; p < kPixels; ++p)
+        g.IntensityCalibration[0][p] = 100;
+    for (int f = 0; f < 8; ++f) {
+        g.TimeSeriesColumn[static_cast<std::size_t>(f)] = static_cast<uint8_t>(f + 1);
+        g.FunctionUsesChannel[0][static_cast<std::size_t>(f)] = true;
+    }
+    g.ActiveFunctionCount = 8;
+    if (kind == 1) {
+        // L, a, b, dE, X, Y, h, C under D65.
+        const std::array<uint8_t, 8> parameters{0, 1, 2, 3, 7, 8, 10, 11};
+        for (int f = 0; f < 8; ++f) {
+            core::Global::COOTIMErecord &c = g.CooTimeFunctions[static_cast<std::size_t>(f)];
+            c.Channel = 0;
+            c.Parameter = parameters[static_cast<std::size_t>(f)];
+        }
+        g.ColorTimeSeriesActive = true;
+        g.CooTimeSave = true;
+        g.CooTimeNoDisplay = true;
+        g.CooTimeCreateBackup = false;
+        g.CooTimeOutputFile = folder + QStringLiteral("/CooTime.dat");
+        history::TimeSeriesOutputFile().create(g.CooTimeOutputFile);
+        return;
+    }
+    // The colour temperature, an integral over 400 .. 700 nm, the peak wavelength in 500 .. 560 nm
+    // and the illuminance.
+    const std::array<int16_t, 4> codes{8, 20, 21, 40};
+    for (int f = 0; f < 8; ++f) {
+        core::Global::IrrTimeFunction &fn = g.IrrTimeFunctions[static_cast<std::size_t>(f)];
+        fn.Channel = 0;
+        fn.Code = codes[static_cast<std::size_t>(f % 4)];
+        fn.Peak = fn.Code == 21 ? 2 : -1;
+        fn.RadioFrom = 400;
+        fn.RadioTo = 700;
+        fn.PeakFrom = 500;
+        fn.PeakTo = 560;
+    }
+    g.IrrTimeSeriesActive = true;
+    g.IrrTimeSave = true;
+    g.IrrTimeNoDisplay = true;
+    g.IrrTimeCreateBackup = false;
+    g.IrrTimeOutputFile = folder + QStringLiteral("/IrrTime.dat");
+    history::TimeSeriesOutputFile().create(g.IrrTimeOutputFile);
+}
+
+// The argument: 1 a colour scan, 2 an irradiance scan.
+void BM_ValueSeriesScan(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    SetUpValueRun(static_cast<uint8_t>(state.range(0)), folder.path());
+    auto form = std::make_unique<history::THisdrawForm>();
+    // The last row long ago: every scan writes its row.
+    bench::TimeCountingAllocations(state, [] {
+        core::global.LastSaveTime[0] = 0;
+        history::ProcessTimeSeriesScan(0);
+    });
+    history::TimeSeriesOutputFile().close();
+}
+BENCHMARK(BM_ValueSeriesScan)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One irradiance function's value: the argument is the function of the run above (0 the colour
+// temperature, 1 the integral, 2 the peak, 3 the illuminance).
+void BM_IrradianceValue(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    SetUpValueRun(2, folder.path());
+    history::TimeSeriesOutputFile().close();
+    const int f = static_cast<int>(state.range(0));
+    history::FunctionValues values{};
+    bench::TimeCountingAllocations(state, [f, &values] {
+        history::ComputeFunctionValue(f, values);
+        benchmark::DoNotOptimize(values[static_cast<std::size_t>(f)]);
+    });
+}
+BENCHMARK(BM_IrradianceValue)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -95,7 +95,7 @@ void BM_PlainPassOverTheVisiblePoints(benchmark::State &state)
 {
     bench::EnsureApplication();
     Scene scene;
-    const std::vector<double> &y = mainwindow::ChannelSeries(0)->yValues();
+    const std::span<const double> y = mainwindow::ChannelSeries(0)->yValues();
     const long before = bench::g_allocations;
     for (auto _ : state) {
         double sum = 0;

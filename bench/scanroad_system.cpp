@@ -5,11 +5,17 @@
 // one scan every averages x the larger of the integration time and the detector's scan time), the
 // scans they took, the scans processed, the window thread's CPU time per processed scan, the delay
 // from a scan being ready to its processing, and the chart's and the status bars' repaints.
+// Then, on the first detector type, the same instruments running a history time series of eight
+// functions (two each of integral, expression, peak and view spectrum, one per channel, a row
+// saved at every scan), with its charts and without graphics: the same figures.
 //
 // Usage: scanroad_system [seconds = 5] [detector types = 5 3 1]
 // Held to two cores: taskset -c 0,1 scanroad_system
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
 #include "mainwindow/TChannelStatusBar.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
@@ -29,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -67,7 +74,36 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void run(double seconds, int detectorType)
+enum class Load { Absorbance, HistoryCharts, HistoryNoGraphics };
+
+// The history run's eight functions, function f on channel f, saving a row at every scan.
+void DefineHistoryRun(bool charts, const QString &folder)
+{
+    core::Global &g = global;
+    const std::array<uint8_t, kChannels> types{1, 1, 2, 2, 4, 4, 3, 3};
+    const std::array<const char *, 2> expressions{"m(456)*2+s2(600)", "log10(s5(500)/s6(700))"};
+    g.HcfFunctions = {};
+    for (int f = 0; f < kChannels; ++f) {
+        core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
+        h.FunctionType = types[static_cast<std::size_t>(f)];
+        h.MeasureMode = core::ModeAbsorbance;
+        h.Channel = static_cast<uint8_t>(f);
+        h.FromWavelength = 400 + 10 * f;
+        h.ToWavelength = 500 + 10 * f;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+        h.NrOfPeaks = 3;
+        if (h.FunctionType == 2)
+            h.Expression = QString::fromLatin1(expressions[static_cast<std::size_t>(f - 2)]);
+    }
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = folder + QStringLiteral("/History.dat");
+    g.HistoryNoDisplay = !charts;
+    history::SaveHistorySettings();
+}
+
+void run(double seconds, int detectorType, Load load)
 {
     testsupport::TempWorkDir dir;  // settings files of the devices land here
     testsupport::ScriptedDialogs dialogs;
@@ -103,6 +139,13 @@ void run(double seconds, int detectorType)
         global.ReferenceSaved[ch] = true;
     }
     global.MeasMode = core::ModeAbsorbance;
+    if (load != Load::Absorbance) {
+        DefineHistoryRun(load == Load::HistoryCharts, dir.path());
+        for (int ch = 0; ch < global.NrOfChannels; ++ch) {  // the run measures as the channels are set
+            global.MeasConfigs[ch].IntegrationTime = shortest;
+            global.MeasConfigs[ch].NrOfAverages = 1;
+        }
+    }
 
     platform::Chart &chart = *mainwindow::MainChart();
     PaintCounter barPaints;
@@ -127,7 +170,10 @@ void run(double seconds, int detectorType)
     QElapsedTimer wall;
     wall.start();
 
-    core::StartStopbuttonClick(true);
+    if (load == Load::Absorbance)
+        core::StartStopbuttonClick(true);
+    else
+        core::StartMeasuring1Click();
     double elapsed = 0;
     double cpu = 0;
     uint64_t taken = 0;
@@ -142,7 +188,10 @@ void run(double seconds, int detectorType)
         taken -= takenBefore;
         replots = chart.replotCount() - replotsBefore;
         paints = barPaints.paints;
-        core::StartStopbuttonClick(true);
+        if (load == Load::Absorbance)
+            core::StartStopbuttonClick(true);
+        else if (history::HisdrawForm)
+            history::HisdrawForm->ExitbtnClick();
         qApp->quit();
     });
     qApp->exec();
@@ -153,8 +202,11 @@ void run(double seconds, int detectorType)
                           std::max<uint32_t>(global.MeasConfigs[0].NrOfAverages, 1);
     const double capacity = double(global.NrOfChannels) * elapsed * 1000.0 / scanMs;
 
-    std::printf("detector type %d: %d channels at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n", detectorType,
-                global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
+    const char *what = load == Load::Absorbance      ? "absorbance"
+                       : load == Load::HistoryCharts ? "history run with charts"
+                                                     : "history run without graphics";
+    std::printf("detector type %d, %s: %d channels at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n", detectorType,
+                what, global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
     std::printf("  capacity %.0f scans, taken %llu, processed %zu = %.1f %% of capacity\n", capacity,
                 static_cast<unsigned long long>(taken), processed, capacity > 0 ? 100.0 * double(processed) / capacity : 0.0);
     std::printf("  window thread: %.1f us CPU per processed scan (%.0f %% busy)\n",
@@ -175,6 +227,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    history::RegisterHistory();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     std::vector<int> types;
     for (int i = 2; i < argc; ++i)
@@ -182,6 +235,8 @@ int main(int argc, char **argv)
     if (types.empty())
         types = {core::DetectorTCD1304, core::DetectorSonyILX554, core::DetectorHam8378};
     for (const int type : types)
-        run(seconds, type);
+        run(seconds, type, Load::Absorbance);
+    run(seconds, types.front(), Load::HistoryCharts);
+    run(seconds, types.front(), Load::HistoryNoGraphics);
     return 0;
 }

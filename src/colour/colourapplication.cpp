@@ -100,6 +100,16 @@ void ColourObjectEntry::ShowColorTimeInfo()
     cooform->ShowAsInformation();
 }
 
+bool ColourObjectEntry::ColorFormVisible()
+{
+    return cooform->isVisible();
+}
+
+void ColourObjectEntry::HideColorForm()
+{
+    cooform->hide();
+}
+
 namespace {
 
 template <typename Form>

@@ -24,6 +24,8 @@ public:
     void DisableColorTimeControls() override;
     void CooparamboxClick() override;
     void ShowColorTimeInfo() override;
+    bool ColorFormVisible() override;
+    void HideColorForm() override;
 };
 
 // Registers the colour forms (settings, chart, product table, results dialogs) and a start that

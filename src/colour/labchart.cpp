@@ -6,6 +6,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "state/cie/objectcolour.h"
 #include "state/formulas.h"
+#include "state/objectsamples.h"
 #include "state/global.h"
 #include "state/kit/rounding.h"
 #include "state/uinames.h"
@@ -47,34 +48,8 @@ void armColourChannel(int ch, bool burst, uint16_t scansPerTrigger)
 
 std::array<float, 81> SampleTransmittance(int ch)
 {
-    const core::Global &g = global;
     std::array<float, 81> t{};
-    if (ch < 0 || ch >= core::ChannelCount())
-        return t;
-    std::array<float, 81> pixels{};
-    core::WavelengthsToPixels(static_cast<uint8_t>(ch), cie::ObjectColourFirstNm, cie::ObjectColourStepNm, pixels);
-    const float stop = g.MeasConfigs[ch].StopPixel;
-    // Pixel k + 1 must be in every row read.
-    const int rows = core::RowPixels(ch, g.ScopeData, g.DarkData, g.ReferenceData);
-    const bool tile = core::MainUi().checked(ui::Tile1);
-    const std::vector<double> &scope = g.ScopeData[ch];
-    const std::vector<double> &dark = g.DarkData[ch];
-    const std::vector<double> &reference = g.ReferenceData[ch];
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const float p = pixels[i];
-        if (!(p > 0 && p < stop))
-            continue;
-        const auto k = static_cast<std::size_t>(p);
-        if (static_cast<int>(k) + 1 >= rows)
-            continue;
-        const float f = p - static_cast<float>(k);
-        const auto t0 = static_cast<float>(core::TransmittancePoint(scope[k], reference[k], dark[k]));
-        const auto t1 = static_cast<float>(core::TransmittancePoint(scope[k + 1], reference[k + 1], dark[k + 1]));
-        float value = t0 + (t1 - t0) * f;
-        if (tile)
-            value *= static_cast<float>(g.WhiteTile[ch][k]);
-        t[i] = value;
-    }
+    core::SampleTransmittance(ch, t);
     return t;
 }
 

@@ -7,11 +7,14 @@
 #include "history/TChemdisp.h"
 #include "history/THisFuncForm.h"
 #include "history/Toxdisp.h"
+#include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/processoutputs.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
 #include "history/timeseriesdescriptions.h"
+#include "history/valueseries.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -205,6 +208,10 @@ void THisdrawForm::ArrangeTimeSeriesCharts()
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, screen.width() - 1, screen.height() - 1);
     ToolBar1->setGeometry(0, 0, width(), ToolBarHeight);
+    for (int k = 0; k < 8; ++k) {  // the charts take the window
+        infochart[k]->hide();
+        infosat[k]->hide();
+    }
     const int n = global.ActiveFunctionCount;
     const std::vector<QRect> rects = TimeSeriesChartRects(width(), height(), ToolBarHeight, n);
     if (rects.empty())
@@ -213,6 +220,18 @@ void THisdrawForm::ArrangeTimeSeriesCharts()
         Charts[k]->setVisible(k < n);
         if (k < n)
             Charts[k]->setGeometry(rects[static_cast<std::size_t>(k)]);
+    }
+}
+
+void THisdrawForm::ArrangeInfoLines()
+{
+    ToolBar1->setGeometry(0, 0, width(), ToolBarHeight);
+    const int lineHeight = infochart[0]->fontMetrics().height() + 8;
+    for (int k = 0; k < 8; ++k) {
+        const int top = ToolBarHeight + 8 + k * lineHeight;
+        infochart[k]->setGeometry(8, top, std::max(width() - 100, 100), lineHeight - 4);
+        infochart[k]->show();
+        infosat[k]->move(std::max(width() - 86, 108), top);
     }
 }
 
@@ -248,8 +267,40 @@ void THisdrawForm::SetupHistoryCharts()
     }
 }
 
+void THisdrawForm::SetupColorCharts()
+{
+    history::SetupColorCharts(*this);
+}
+
+void THisdrawForm::SetupIrrCharts()
+{
+    history::SetupIrrCharts(*this);
+}
+
+void THisdrawForm::SetupValueChart(int k, int f, double span, bool fixed, double ymin, double ymax)
+{
+    if (k < 1 || k > 8 || f < 0 || f > 7)
+        return;
+    platform::Chart &chart = *Charts[static_cast<std::size_t>(k - 1)];
+    chart.leftAxis().setTitle(QString());
+    platform::ChartAxis &bottom = chart.bottomAxis();
+    bottom.setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    DisplaySpan[static_cast<std::size_t>(f)] = span;
+    const double now = timeOfDay();
+    bottom.setMinMax(now, now + span);
+    if (fixed)
+        chart.leftAxis().setMinMax(ymin, ymax);
+    else
+        chart.leftAxis().setAutomatic(true);
+    chart.setTitle(QStringLiteral("F") + QString::number(f + 1));
+}
+
 void THisdrawForm::UpdateColorPanels(uint8_t mode)
 {
+    if (mode == 1) {
+        ShowColorSwatches(*this);
+        return;
+    }
     if (mode != 0 && mode != 10)
         return;
     for (int k = 0; k < 8; ++k) {
@@ -305,9 +356,11 @@ void THisdrawForm::ExitbtnClick()
     core::Global &g = global;
     if (HisFuncForm && HisFuncForm->isVisible())
         HisFuncForm->hide();
+    ReleaseColourForm();
     g.TimeSeriesRunning = false;
     ResetProcessOutputs();
-    if (g.HistorySave == 1 && InfoButton->isEnabled())
+    const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
+    if (saved && InfoButton->isEnabled())
         TimeSeriesOutputFile().close();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
@@ -349,7 +402,7 @@ void THisdrawForm::darkbtnClick()
 
 void THisdrawForm::InfoButtonClick()
 {
-    if (!global.ColorTimeSeriesActive && !global.IrrTimeSeriesActive && HisFuncForm)
+    if (!ShowValueSeriesInfo() && HisFuncForm)
         HisFuncForm->ShowFunctionEntryReadOnly();
 }
 

@@ -69,9 +69,18 @@ public:
 
     // The window over the screen, charts 1 .. ActiveFunctionCount stacked in it.
     void ArrangeTimeSeriesCharts();
-    // Axes and titles of charts 1 .. ActiveFunctionCount for a history run.
+    // A run without graphics: the eight text lines stacked under the tool bar, each with its
+    // saturation mark at the right.
+    void ArrangeInfoLines();
+    // Axes and titles of charts 1 .. ActiveFunctionCount for a history, colour or irradiance run.
     void SetupHistoryCharts();
-    // 0: every reference, sample and "Saturated" panel hidden; 10: the reference and sample panels.
+    void SetupColorCharts();
+    void SetupIrrCharts();
+    // Chart column k of a colour or irradiance function f: no left-axis title, the time axis over
+    // the span (days) from now, the left axis fixed to ymin .. ymax or automatic, title "F<f+1>".
+    void SetupValueChart(int k, int f, double span, bool fixed, double ymin, double ymax);
+    // 0: every reference, sample and "Saturated" panel hidden; 1: the swatches of a colour run;
+    // 10: the reference and sample panels hidden.
     void UpdateColorPanels(uint8_t mode);
     void DescribeTimeSeriesFunction(uint8_t kind);
     // Chart1AfterDraw .. Chart8AfterDraw: k = 1 .. 8.

@@ -2,6 +2,8 @@
 
 #include "history/TScripting.h"
 #include "history/chemometry.h"
+#include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/expressionevaluator.h"
 #include "history/integralpeak.h"
 #include "history/oxygen.h"
@@ -47,6 +49,14 @@ void ComputeFunctionValue(int f, FunctionValues &values)
     core::Global &g = global;
     const auto i = static_cast<std::size_t>(f);
     g.FunctionSaturated[i] = false;
+    if (g.ColorTimeSeriesActive) {
+        ComputeColorValue(f, values[i]);
+        return;
+    }
+    if (g.IrrTimeSeriesActive) {
+        ComputeIrradianceValue(f, values[i]);
+        return;
+    }
     const core::Global::HCFrecord &h = g.HcfFunctions[i];
     g.CurrentFunctionMode = h.MeasureMode;
     double &value = values[i];

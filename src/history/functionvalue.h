@@ -13,9 +13,10 @@ namespace history {
 // The functions' values of one scan, function f at index f.
 using FunctionValues = std::array<double, 8>;
 
-// values[f] for history function f (0 .. 7) of the current scan, in the function's measure mode;
-// FunctionSaturated[f] tells whether a pixel it used was saturated. Types 0, 3, 7 and 8 leave the
-// value as it is; so does a script that fails to run.
+// values[f] for function f (0 .. 7) of the current scan: a colour or irradiance function while
+// such a series runs, else the history function in its measure mode; FunctionSaturated[f] tells
+// whether a pixel it used was saturated. History types 0, 3, 7 and 8 leave the value as it is;
+// so does a script that fails to run.
 void ComputeFunctionValue(int f, FunctionValues &values);
 
 // The script control of the script functions (the hidden script form's, or one of its own

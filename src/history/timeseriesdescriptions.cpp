@@ -1,5 +1,7 @@
 #include "history/timeseriesdescriptions.h"
 
+#include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/timeseriescharts.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
@@ -81,8 +83,13 @@ std::array<QString, 8> DescribeTimeSeriesFunctions(uint8_t kind)
         const int f = FunctionOfColumn(k);
         if (f >= core::Global::HistoryFunctionCount)
             continue;
+        QString &text = descriptions[static_cast<std::size_t>(k - 1)];
         if (kind == 0)
-            descriptions[static_cast<std::size_t>(k - 1)] += DescribeHistoryFunction(f);
+            text += DescribeHistoryFunction(f);
+        else if (kind == 1)
+            text += DescribeColorFunction(f);
+        else if (kind == 2)
+            text += DescribeIrradianceFunction(f);
     }
     return descriptions;
 }

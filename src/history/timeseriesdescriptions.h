@@ -9,7 +9,8 @@
 
 namespace history {
 
-// Every description starts with five blanks; kind 0: the history functions.
+// Every description starts with five blanks; kind 0: the history functions, 1: the colour and
+// 2: the irradiance functions.
 std::array<QString, 8> DescribeTimeSeriesFunctions(uint8_t kind);
 // "Scope Mode." .. "Irradiance Mode." for measure mode 0 .. 3; empty for another.
 QString MeasureModeText(uint8_t mode);

@@ -1,5 +1,7 @@
 #include "history/timeseriesoutput.h"
 
+#include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/timeseriescharts.h"
 #include "history/timeseriesdescriptions.h"
 #include "state/global.h"
@@ -92,6 +94,11 @@ QString HistoryFileDescription(int f)
 
 QStringList HistoryReportHeader()
 {
+    return TimeSeriesReportHeader(0);
+}
+
+QStringList TimeSeriesReportHeader(uint8_t kind)
+{
     const core::Global &g = global;
     QString times = QStringLiteral("Integration time: ");
     QString averages = QStringLiteral("Average         : ");
@@ -109,35 +116,60 @@ QStringList HistoryReportHeader()
     }
     labels += QStringLiteral("):");
 
-    QStringList lines{QStringLiteral("History Channel Functions Measurement Report"), QString(),
+    static const std::array<QString, 3> titles{QStringLiteral("History Channel Functions Measurement Report"),
+                                               QStringLiteral("Color of Object Timeseries Measurement Report"),
+                                               QStringLiteral("Irradiance Timeseries Measurement Report")};
+    kind = std::min<uint8_t>(kind, 2);
+    QStringList lines{titles[kind], QString(),
                       QStringLiteral("Measurements started at ") + startDateText() + QStringLiteral("   Time: ")
                           + startTimeText(),
                       QString(), times, averages, QString(), labels, QString()};
     for (int f = 0; f < core::Global::HistoryFunctionCount; ++f)
-        lines << QStringLiteral("FUNCTION ") + QString::number(f + 1) << HistoryFileDescription(f) << QString();
+        lines << QStringLiteral("FUNCTION ") + QString::number(f + 1)
+              << (kind == 1 ? ColorFileDescription(f) : kind == 2 ? IrradianceFileDescription(f) : HistoryFileDescription(f))
+              << QString();
     lines << QString() << QString();
 
     QString heading = QStringLiteral("Time            Seconds   ");
     for (int column = 1; column <= g.ActiveFunctionCount; ++column) {
         const int f = FunctionOfColumn(column);
-        if (f < core::Global::HistoryFunctionCount && g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3)
+        // Every used colour and irradiance function has a column; a view spectrum has none.
+        if (f < core::Global::HistoryFunctionCount
+            && (kind != 0 || g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3))
             heading += u'F' + QString::number(f + 1) + QStringLiteral("        ");
     }
     lines << heading;
     return lines;
 }
 
-void WriteHistoryReportHeader()
+namespace {
+
+void WriteReportHeader(const QString &path, const QStringList &header, bool backup)
 {
     // Written whole, so that a failed start leaves the file it was to replace as it was.
-    const QString path = global.HistoryOutputFile;
-    const QStringList header = HistoryReportHeader();
     kit::AppendStream &file = TimeSeriesOutputFile();
     file.close();
     kit::WriteTextLines(path, header);
-    if (global.HistoryCreateBackup)
+    if (backup)
         kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);
     file.openForAppend(path);
+}
+
+} // namespace
+
+void WriteHistoryReportHeader()
+{
+    WriteReportHeader(global.HistoryOutputFile, HistoryReportHeader(), global.HistoryCreateBackup);
+}
+
+void WriteColorReportHeader()
+{
+    WriteReportHeader(global.CooTimeOutputFile, TimeSeriesReportHeader(1), global.CooTimeCreateBackup);
+}
+
+void WriteIrradianceReportHeader()
+{
+    WriteReportHeader(global.IrrTimeOutputFile, TimeSeriesReportHeader(2), global.IrrTimeCreateBackup);
 }
 
 } // namespace history

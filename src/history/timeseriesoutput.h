@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace history {
 
@@ -22,9 +23,16 @@ QString HistoryFileDescription(int f);
 // of the functions that have a value column (every used function but a view spectrum).
 QStringList HistoryReportHeader();
 
-// Writes HistoryOutputFile whole with the header (over an existing one) and leaves it open for
-// the rows. With the backup option the ".bak" gets the same header. I/O failures throw
-// platform::EInOutError; a failed write leaves its file as it was.
+// The 36 header lines of a run of the kind (0 history, 1 colour, 2 irradiance); the colour and
+// irradiance runs give every used function a column.
+QStringList TimeSeriesReportHeader(uint8_t kind);
+
+// Write the run's output file whole with the header (over an existing one) and leave it open for
+// the rows: HistoryOutputFile, CooTimeOutputFile, IrrTimeOutputFile. With the run's backup option
+// the ".bak" gets the same header. I/O failures throw platform::EInOutError; a failed write
+// leaves its file as it was.
 void WriteHistoryReportHeader();
+void WriteColorReportHeader();
+void WriteIrradianceReportHeader();
 
 } // namespace history

@@ -7,6 +7,7 @@
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
+#include "history/valueseries.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "platform/ioerror.h"
@@ -42,8 +43,9 @@ QString padded(const QString &text, int width)
     return text.leftJustified(width);
 }
 
-// The time of day and the seconds since the start, the first two fields of a row.
-void writeRowStart(kit::AppendStream &file)
+} // namespace
+
+void WriteRowStart(kit::AppendStream &file)
 {
     const core::Global &g = global;
     const QDateTime now = kit::Now();
@@ -52,31 +54,37 @@ void writeRowStart(kit::AppendStream &file)
     file.write(padded(kit::FixedText(days * 86400, 2), 10));
 }
 
+namespace {
+
 bool sameExtension(const QString &path, const QString &extension)
 {
     return WithExtension(path, extension).compare(path, Qt::CaseInsensitive) == 0;
 }
 
 // Ends the row and leaves a copy of the file beside it: ".bak" with the backup option, else
-// ".dat" unless the file is that already. A failed copy leaves the previous one as it was.
+// ".dat" unless the file is that already.
 void secureHistoryRow(kit::AppendStream &file)
 {
-    const core::Global &g = global;
     file.write(QStringLiteral("\r\n"));
+    const bool backup = global.HistoryCreateBackup;
+    if (backup || !sameExtension(file.path(), QStringLiteral(".dat")))
+        CopyOutputFile(file, backup ? QStringLiteral(".bak") : QStringLiteral(".dat"));
+}
+
+} // namespace
+
+void CopyOutputFile(kit::AppendStream &file, const QString &extension)
+{
     const QString path = file.path();
     file.close();
-    const bool backup = g.HistoryCreateBackup;
-    if (backup || !sameExtension(path, QStringLiteral(".dat"))) {
-        try {
-            kit::WriteFileBytes(WithExtension(path, backup ? QStringLiteral(".bak") : QStringLiteral(".dat")),
-                                kit::ReadFileBytes(path));
-        } catch (const platform::EInOutError &) {
-        }
+    try {
+        kit::WriteFileBytes(WithExtension(path, extension), kit::ReadFileBytes(path));
+    } catch (const platform::EInOutError &) {
     }
     file.openForAppend(path);
 }
 
-void logSaturation(const QString &outputFile, bool anySaturated)
+void LogSaturation(const QString &outputFile, bool anySaturated)
 {
     const core::Global &g = global;
     if (!g.SatLogToFile || g.SaturationSetting <= 0 || !anySaturated)
@@ -86,11 +94,21 @@ void logSaturation(const QString &outputFile, bool anySaturated)
         kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
 }
 
-// The x of a point: days since midnight of the start day.
-double pointTime(const QDateTime &now)
+double AdvanceTimeAxis(platform::Chart &chart, platform::ChartSeries &line, double span, double historyFactor)
 {
-    return core::DatePart(now) - global.TimeSeriesStartDate + core::TimePart(now);
+    const core::Global &g = global;
+    const QDateTime now = kit::Now();
+    // Days since midnight of the start day.
+    const double x = core::DatePart(now) - g.TimeSeriesStartDate + core::TimePart(now);
+    const double elapsed = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
+    if (elapsed > span)
+        chart.bottomAxis().setMinMax(x - span, x);
+    if (elapsed > historyFactor * span && line.count() > 0)
+        line.removeFirst();
+    return x;
 }
+
+namespace {
 
 void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
 {
@@ -101,7 +119,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     IsSaveDue(ch, scan.saveNow);
     const bool row = scan.saveNow && file.isOpen();
     if (row)
-        writeRowStart(file);
+        WriteRowStart(file);
     const bool graphics = !g.HistoryNoDisplay && w;
     if (graphics)
         UpdateSaturationPanels(*w);
@@ -139,7 +157,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     }
     if (row) {
         secureHistoryRow(file);
-        logSaturation(file.path(), scan.anySaturated);
+        LogSaturation(file.path(), scan.anySaturated);
     }
     LogHistoryRow(scan);
 }
@@ -155,13 +173,18 @@ std::array<double, 8> &OutputVolts()
 void IsSaveDue(uint8_t ch, bool &due)
 {
     core::Global &g = global;
-    if (g.HistorySave != 1) {
+    const bool colour = g.ColorTimeSeriesActive;
+    const bool irradiance = !colour && g.IrrTimeSeriesActive;
+    const bool save = colour ? g.CooTimeSave : irradiance ? g.IrrTimeSave : g.HistorySave == 1;
+    if (!save) {
         due = false;
         return;
     }
+    const int32_t every = colour ? g.CooTimeSaveEvery : irradiance ? g.IrrTimeSaveEvery : g.HistorySaveEvery;
     const auto now = static_cast<uint32_t>(kit::Now().time().msecsSinceStartOfDay());
     const uint32_t elapsed = now - g.LastSaveTime[ch];
-    due = g.HistorySaveEvery == 0 || elapsed / 1000.0 > g.HistorySaveEvery;
+    // Only history runs write every scan at interval 0; the others need a millisecond between.
+    due = (every == 0 && !colour && !irradiance) || elapsed / 1000.0 > every;
     if (due)
         g.LastSaveTime[ch] = now;
 }
@@ -169,11 +192,15 @@ void IsSaveDue(uint8_t ch, bool &due)
 void ProcessTimeSeriesScan(uint8_t ch)
 {
     const core::Global &g = global;
-    // The colour and irradiance series have no scan handling of their own here.
-    if (g.ColorTimeSeriesActive || g.IrrTimeSeriesActive || ch >= core::MaxChannels)
+    if (ch >= core::MaxChannels)
         return;
     TimeSeriesScanRecord scan;
-    processHistoryScan(ch, scan);
+    if (g.ColorTimeSeriesActive)
+        ProcessColorScan(ch, scan);
+    else if (g.IrrTimeSeriesActive)
+        ProcessIrradianceScan(ch, scan);
+    else
+        processHistoryScan(ch, scan);
 }
 
 QString OutputSuffix(int f)
@@ -305,14 +332,7 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
         return;
     }
 
-    const QDateTime now = kit::Now();
-    const double x = pointTime(now);
-    const double span = w.DisplaySpan[i];
-    const double elapsed = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
-    if (elapsed > span)
-        chart.bottomAxis().setMinMax(x - span, x);
-    if (elapsed > scan.historyFactor * span && line.count() > 0)
-        line.removeFirst();
+    const double x = AdvanceTimeAxis(chart, line, w.DisplaySpan[i], scan.historyFactor);
     ComputeFunctionValue(f, scan.values);
     const double value = scan.values[i];
     line.add(x, value);

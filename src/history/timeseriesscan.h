@@ -9,6 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace kit {
+class AppendStream;
+}
+
+namespace platform {
+class Chart;
+class ChartSeries;
+}
+
 namespace history {
 
 class THisdrawForm;
@@ -23,11 +32,25 @@ struct TimeSeriesScanRecord {
     double historyFactor = 3;
 };
 
-// Whether channel ch's scan writes a row: never unless the run saves; interval 0 every scan;
-// else the first scan more than the interval (whole seconds, strictly) after the channel's last
-// row, the time of day taken as an unsigned difference, so that the first scan after midnight is
-// due. A due scan becomes the channel's last row time.
+// Whether channel ch's scan writes a row, by the save settings of the run's kind: never unless
+// the run saves; a history run at interval 0 every scan; else the first scan more than the
+// interval (whole seconds, strictly) after the channel's last row, the time of day taken as an
+// unsigned difference, so that the first scan after midnight is due. A due scan becomes the
+// channel's last row time.
 void IsSaveDue(uint8_t ch, bool &due);
+
+// The first two fields of a row: the time of day and the seconds since the start.
+void WriteRowStart(kit::AppendStream &file);
+// The output file closed, copied to its name with the extension (a failed copy leaves the previous
+// one as it was) and opened again for appending.
+void CopyOutputFile(kit::AppendStream &file, const QString &extension);
+// The saturation log beside the output file, made with its header when a saturated scan wrote a
+// row while saturations are logged.
+void LogSaturation(const QString &outputFile, bool anySaturated);
+// The x of the scan's point (days since midnight of the start day); the chart's time axis moved
+// on once the run is longer than the span (days), and the line's oldest point dropped once it is
+// longer than historyFactor spans.
+double AdvanceTimeAxis(platform::Chart &chart, platform::ChartSeries &line, double span, double historyFactor);
 
 // The scan of channel ch, handed over by the scan road while the series runs.
 void ProcessTimeSeriesScan(uint8_t ch);

@@ -13,6 +13,7 @@
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeserieslog.h"
+#include "history/valueseries.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "platform/dialogs.h"
@@ -149,8 +150,9 @@ void inheritScriptChannels()
     }
 }
 
-// Asks before an existing output file is overwritten; false on No. Yes drops its saturation log.
-bool mayOverwrite(const QString &file)
+} // namespace
+
+bool MayOverwriteOutput(const QString &file)
 {
     if (platform::MessageDlg(file + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
                              platform::mbYes | platform::mbNo)
@@ -162,28 +164,40 @@ bool mayOverwrite(const QString &file)
     return true;
 }
 
-void layOutWindow(THisdrawForm &w)
+void LayOutRunWindow(THisdrawForm &w, uint8_t kind, bool noDisplay)
 {
-    const core::Global &g = global;
-    w.setWindowTitle(QStringLiteral("History Channel Functions"));
+    static const std::array<QString, 3> captions{QStringLiteral("History Channel Functions"),
+                                                 QStringLiteral("Color Timeseries Functions"),
+                                                 QStringLiteral("Irradiance Timeseries Functions")};
+    const bool history = kind == 0;
+    w.setWindowTitle(captions[std::min<std::size_t>(kind, 2)]);
+    // Swatches of an earlier colour run do not stay over the new charts.
     w.UpdateColorPanels(0);
-    if (g.HistoryNoDisplay) {
+    if (noDisplay) {
         for (int k = 0; k < 8; ++k) {
             w.Charts[static_cast<std::size_t>(k)]->hide();
             w.infochart[static_cast<std::size_t>(k)]->clear();
             w.infosat[static_cast<std::size_t>(k)]->hide();
         }
         SetToolButtonVisible(w, w.Printbtn, false);
-        w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
+        if (history)
+            w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
+        w.ArrangeInfoLines();
     } else {
         w.ArrangeTimeSeriesCharts();
-        w.SetupHistoryCharts();
-        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        if (kind == 1)
+            w.SetupColorCharts();
+        else if (kind == 2)
+            w.SetupIrrCharts();
+        else
+            w.SetupHistoryCharts();
+        if (history)
+            w.setWindowState(w.windowState() | Qt::WindowMaximized);
         SetToolButtonVisible(w, w.Printbtn, true);
     }
 }
 
-void prepareCharts(THisdrawForm &w)
+void PrepareRunCharts(THisdrawForm &w)
 {
     w.InfoButton->setEnabled(true);
     w.StartPauseButton->setEnabled(true);
@@ -203,6 +217,8 @@ void prepareCharts(THisdrawForm &w)
         }
     }
 }
+
+namespace {
 
 // Prepares the channel, then asks it for its first scans.
 void armChannel(int ch, const core::MeasConfig &trigger, uint16_t scansPerTrigger)
@@ -340,7 +356,7 @@ void StartHistoryMeasurement(bool &ok)
         g.TimeSeriesChannels[g.SyncMaster] = 1;
 
     if (g.HistorySave == 1 && !kit::FindFile(g.HistoryOutputFile).isEmpty()) {
-        if (!mayOverwrite(g.HistoryOutputFile)) {
+        if (!MayOverwriteOutput(g.HistoryOutputFile)) {
             ok = false;
             return;
         }
@@ -375,7 +391,7 @@ void StartHistoryMeasurement(bool &ok)
         return;
     }
 
-    layOutWindow(w);
+    LayOutRunWindow(w, 0, g.HistoryNoDisplay);
     w.DescribeTimeSeriesFunction(0);
     const QDateTime now = kit::Now();
     g.TimeSeriesStartTime = core::TimePart(now);
@@ -383,7 +399,7 @@ void StartHistoryMeasurement(bool &ok)
     if (g.HistorySave == 1)
         WriteHistoryReportHeader();
 
-    prepareCharts(w);
+    PrepareRunCharts(w);
     StartHistoryLog();
 
     g.TimeSeriesRunning = true;
@@ -444,12 +460,17 @@ void StartTimeSeries(uint8_t mode)
         }
     }
 
-    bool ok = w != nullptr && mode == 0;
+    bool ok = w != nullptr && mode <= 2;
     try {
         if (ok) {
-            StartHistoryMeasurement(ok);
-            g.ColorTimeSeriesActive = false;
-            g.IrrTimeSeriesActive = false;
+            if (mode == 1)
+                StartColorTimeSeries(ok);
+            else if (mode == 2)
+                StartIrradianceTimeSeries(ok);
+            else
+                StartHistoryMeasurement(ok);
+            g.ColorTimeSeriesActive = mode == 1;
+            g.IrrTimeSeriesActive = mode == 2;
         }
     } catch (...) {
         failStart();

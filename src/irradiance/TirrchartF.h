@@ -4,15 +4,19 @@
 // radiometric lines. What it shows is read from the settings form's chart page each time it is
 // set up; it keeps no copy of it.
 #include "irradiance/irrchartlogic.h"
+#include "irradiance/irrsavedgraphs.h"
 
 #include <QDialog>
 #include <array>
 #include <exception>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QToolButton;
 
@@ -71,6 +75,10 @@ public:
     QLineEdit *edtEmitdistance, *edtEmitSteradians;
 
     QWidget *Panel2;
+    // The saved graphs' pop-up, opened by a right click on the blue or green title line.
+    QMenu *PopupMenu1;
+    QAction *Delete1, *ShowInfo1, *ConverttoASCII1, *ConverttoExcel1;
+
     QToolButton *Exbtn, *StartPauseButton, *SpeedButton1, *btnACcal, *btnInfo, *btnSave, *btnOpen;
     QLineEdit *edtInttime, *edtAverage;
 
@@ -100,6 +108,24 @@ public:
     void btnEditClick();
     // "Save Data": the results block, and as chosen the ".IRR" spectrum and the picture.
     void btnSaveClick();
+    // "Open": a saved ".IRR" spectrum into a free slot (0 blue, 1 green), read whole before the
+    // slot changes.
+    void btnOpenClick();
+    // Fills slot 0 or 1 with the read spectrum of file and draws it.
+    void ShowSavedIrradianceGraph(int slot, const QString &fileName, const SavedIrrGraph &graph);
+    // A press on title line 0 (slot 0) or 1 (slot 1) of the irradiance graph.
+    void ChartWattsClickTitle(int line, Qt::MouseButton button, QPoint pos);
+    void Delete1Click();
+    void ShowInfo1Click();
+    void ConverttoASCII1Click();
+    void ConverttoExcel1Click();
+    // The open dialog's selection: a ".IRR" file is previewed in the title line of the slot a
+    // load would use.
+    void OpenIrrGraphSelectionChange(const QString &fileName);
+    // The title line of slot 0 or 1.
+    QString slotTitle(int slot) const;
+    int selectedSlot() const;
+
     // Double-click on the title of line n (1..10).
     void lblRadioDblClick(int n);
 
@@ -135,6 +161,12 @@ private:
     void savePicture(const QString &fileName);
     bool readEmitEdit(QLineEdit *edit, double &value, QString &reported);
     double waveAt(int pixel) const;
+    platform::ChartSeries *slotSeries(int slot) const;
+    void setSlotTitle(int slot, const QString &text);
+    void clearPreviews();
+    // Reads the slot's file; nothing (after the version message) for another version.
+    std::optional<SavedIrrGraph> readSlotFile(const QString &fileName) const;
+    void fillSlot(int slot, const QString &fileName, const SavedIrrGraph &graph);
 
     IrradianceEvaluation m_eval;
     float m_enteredTime = 0;
@@ -142,6 +174,7 @@ private:
     bool m_inExit = false;
     std::exception_ptr m_saveError;  // a failed save of "radio.ini" during Exit
     QString m_badDistance, m_badSteradians;  // a bad text reported once, until it changes
+    std::array<QString, 2> m_slotTitles;
 };
 
 extern TirrchartF *irrchartF;

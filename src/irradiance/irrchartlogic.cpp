@@ -226,7 +226,6 @@ void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrec
     const double areaCm2 = std::numbers::pi * (d * 5e-5) * (d * 5e-5);
     areaM2 = std::numbers::pi * (d * 5e-7) * (d * 5e-7);
     const double r = 100 * rq.distance;
-    const double seconds = 0.001 * t;
 
     for (int p = first; p <= last; ++p) {
         WL[p] = wavelengths[p];
@@ -234,26 +233,9 @@ void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrec
     }
 
     if (rq.graph) {
-        // The unit's factor on irradiance (codes 0..3 and 8..13) or on photon flux (4..7).
-        double factor = 0;
-        bool photons = false;
-        switch (rq.unit) {
-        case 0: factor = 1; break;
-        case 1: factor = areaCm2; break;
-        case 2: factor = seconds; break;
-        case 3: factor = areaCm2 * seconds; break;
-        case 4: factor = 1; photons = true; break;
-        case 5: factor = areaM2; photons = true; break;
-        case 6: factor = seconds; photons = true; break;
-        case 7: factor = areaM2 * seconds; photons = true; break;
-        case 8: factor = r * r; break;
-        case 9: factor = r * r * seconds; break;
-        case 10: factor = r * r * rq.steradians; break;
-        case 11: factor = r * r * seconds * rq.steradians; break;
-        case 12: factor = areaCm2; break;
-        case 13: factor = areaCm2 * seconds; break;
-        default: break;
-        }
+        const GraphUnitScale scale = GraphUnitScaleOf(rq.unit, d, t, rq.distance, rq.steradians);
+        const double factor = scale.known ? scale.factor : 0.0;
+        const bool photons = scale.photons;
         if (photons)
             for (int p = first; p <= last; ++p)
                 V[p] = core::EnergyToPhotonFlux(WL[p], E[p]) * factor;
@@ -271,6 +253,31 @@ void IrradianceEvaluation::run(const Request &rq, const std::array<radioparamrec
             const double b = std::min(line.To, WL[last]);
             values[i] = lineValue(line.quantity, a, b, t, areaCm2, areaM2, r, rq.steradians);
         }
+    }
+}
+
+GraphUnitScale GraphUnitScaleOf(int16_t unit, double diameterUm, double timeMs, double distanceM, double steradians)
+{
+    const double areaCm2 = std::numbers::pi * (diameterUm * 5e-5) * (diameterUm * 5e-5);
+    const double areaM2 = std::numbers::pi * (diameterUm * 5e-7) * (diameterUm * 5e-7);
+    const double r = 100 * distanceM;
+    const double seconds = 0.001 * timeMs;
+    switch (unit) {
+    case 0: return {1, false};
+    case 1: return {areaCm2, false};
+    case 2: return {seconds, false};
+    case 3: return {areaCm2 * seconds, false};
+    case 4: return {1, true};
+    case 5: return {areaM2, true};
+    case 6: return {seconds, true};
+    case 7: return {areaM2 * seconds, true};
+    case 8: return {r * r, false};
+    case 9: return {r * r * seconds, false};
+    case 10: return {r * r * steradians, false};
+    case 11: return {r * r * seconds * steradians, false};
+    case 12: return {areaCm2, false};
+    case 13: return {areaCm2 * seconds, false};
+    default: return {1, false, false};
     }
 }
 

@@ -78,6 +78,17 @@ struct Rgb {
 };
 Rgb WavelengthToRGB(double wavelength);
 
+// A graph unit (code 0..13) as a factor on irradiance, or with photons on the photon flux
+// (EnergyToPhotonFlux), for a fibre of the diameter in µm, the integration time in ms and a point
+// source at the distance in m seen under the solid angle in sr. Codes 12 and 13 take the sample
+// port's area of the sphere. Another code is not known (factor 1).
+struct GraphUnitScale {
+    double factor = 1;
+    bool photons = false;
+    bool known = true;
+};
+GraphUnitScale GraphUnitScaleOf(int16_t unit, double diameterUm, double timeMs, double distanceM, double steradians);
+
 // The per-scan evaluation of the chart channel. Its working arrays live as long as it does and
 // are cleared for every scan: a scan allocates nothing.
 class IrradianceEvaluation {

@@ -117,6 +117,9 @@ public:
     virtual void DisableColorTimeControls() = 0;
     virtual void CooparamboxClick() = 0;
     virtual void ShowColorTimeInfo() = 0;
+    // The form on screen, and hidden (the time-series window's Exit).
+    virtual bool ColorFormVisible() { return false; }
+    virtual void HideColorForm() {}
 };
 
 // The LIBS settings form's controls as the main window fills and reads them. Texts of the edits,

@@ -101,7 +101,7 @@ int FindSeriesIndex(const platform::ChartSeries &series, double x)
     const int last = series.lastVisibleIndex();
     if (first < 0 || last <= first)
         return -1;
-    const std::vector<double> &xs = series.xValues();
+    const std::span<const double> xs = series.xValues();
     if (xs[first] >= x)
         return first;
     if (xs[last - 1] <= x)
@@ -130,8 +130,8 @@ void CalcIntegral(int index, int &fromPos, int &toPos, float &value)
     const platform::ChartSeries *series = CurveSeries(range.Series);
     if (!series || !series->visible() || series->count() < 2)
         return;
-    const std::vector<double> &x = series->xValues();
-    const std::vector<double> &y = series->yValues();
+    const std::span<const double> x = series->xValues();
+    const std::span<const double> y = series->yValues();
     if (x.front() > range.FromWavelength)
         range.FromWavelength = x.front();
     if (series->maxX() < range.ToWavelength)

@@ -417,10 +417,14 @@ struct Global {
     struct DisplayrecordIrrad62 {
         bool Loaded = false;
         bool Shown = false;
+        bool Selected = false;       // chosen by a right click on its title line
         int16_t StartPixel = 0;
         int16_t StopPixel = 0;
         int16_t Version = 0;
         std::array<float, 5> Coefficients{};
+        QString SerialNumber;
+        int16_t Series = 0;          // the chart series that shows it: 6 or 7
+        QString FileName;
     };
     std::array<DisplayrecordIrrad62, 2> IrrDisplays{};
 

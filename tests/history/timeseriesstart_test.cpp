@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
@@ -220,6 +221,7 @@ TEST_F(TimeSeriesStart, ASuccessfulStartLaysOutColumnsChannelsWindowAndArmsTheRu
     // Measuring when the history run is started.
     core::StartStopbuttonClick(false);
     ASSERT_TRUE(g.Measuring);
+    form->ArrangeInfoLines();  // as a run without graphics leaves the window
     const uint32_t before = platform::GetTickCount();
     start();
 
@@ -248,8 +250,10 @@ TEST_F(TimeSeriesStart, ASuccessfulStartLaysOutColumnsChannelsWindowAndArmsTheRu
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(form->windowTitle(), "History Channel Functions");
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(form->Charts[std::size_t(k)]->isVisible(), k < 5) << k;
+        EXPECT_FALSE(form->infochart[std::size_t(k)]->isVisible()) << "a run without graphics left its lines";
+    }
     EXPECT_TRUE(form->Printbtn->isVisible());
     EXPECT_EQ(form->StartPauseButton->text(), "&Pause");
     EXPECT_TRUE(form->StartPauseButton->isEnabled());
@@ -284,15 +288,13 @@ TEST_F(TimeSeriesStart, TheWaitHandlesMessagesAStartOrAMeasurementBegunMeanwhile
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(TimeSeriesStart, ColourAndIrradianceRunsEndAsAFailedStart)
+TEST_F(TimeSeriesStart, AnUnknownModeEndsAsAFailedStart)
 {
-    for (uint8_t mode : {1, 2}) {
-        MainUi().setVisible(ui::Form1, false);
-        global.ColorTimeSeriesActive = global.IrrTimeSeriesActive = true;
-        virt::ClearCallLog();
-        history::StartTimeSeries(mode);
-        expectFailedStart();
-    }
+    MainUi().setVisible(ui::Form1, false);
+    global.ColorTimeSeriesActive = global.IrrTimeSeriesActive = true;
+    virt::ClearCallLog();
+    history::StartTimeSeries(3);
+    expectFailedStart();
 }
 
 TEST_F(TimeSeriesStart, WithoutDisplayTheChartsStayHiddenAndTheWindowNormal)
@@ -307,6 +309,15 @@ TEST_F(TimeSeriesStart, WithoutDisplayTheChartsStayHiddenAndTheWindowNormal)
     EXPECT_FALSE(form->Charts[0]->isVisible());
     EXPECT_FALSE(form->Printbtn->isVisible());
     EXPECT_TRUE(form->infochart[0]->text().isEmpty());
+    // The text lines show instead, one under the other below the tool bar.
+    for (int k = 0; k < 8; ++k) {
+        const QLabel &line = *form->infochart[std::size_t(k)];
+        EXPECT_TRUE(line.isVisible()) << k;
+        EXPECT_GE(line.y(), form->ToolBar1->geometry().bottom()) << k;
+        if (k > 0)
+            EXPECT_GE(line.y(), form->infochart[std::size_t(k - 1)]->geometry().bottom()) << k;
+        EXPECT_FALSE(form->infosat[std::size_t(k)]->isVisible()) << k;
+    }
 }
 
 TEST_F(TimeSeriesStart, ASavingStartWritesTheHeaderBeforeArming)

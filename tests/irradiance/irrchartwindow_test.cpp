@@ -930,6 +930,35 @@ TEST_F(IrrSave, SpectrumCommentAndPictureUnderNumberedNames)
     EXPECT_EQ(kit::ReadFileBytes(global.DataDir + QStringLiteral("IRRCHART0004.ICM")), QByteArray());
 }
 
+TEST_F(IrrSave, ASavedSpectrumOpensBesideTheLiveOneInItsUnit)
+{
+    startSaving(true, false);
+    irrChart.IrrChartUnit = 8;  // radiant intensity at 2 m: 200 cm squared times the irradiance
+    irrChart.EmitDistance = 2;
+    comment(QStringLiteral("lamp A"));
+    chart.btnSaveClick();
+    const QString irr = global.DataDir + QStringLiteral("IRRCHART0001.IRR");
+    ASSERT_TRUE(QFile::exists(irr));
+
+    dialogs.answerFiles(QStringLiteral("Open Saved Irradiance Graph"), {irr});
+    chart.btnOpenClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const core::MeasConfig &m = global.MeasConfigs[0];
+    ASSERT_TRUE(chart.Series6->visible());
+    ASSERT_EQ(chart.Series6->count(), m.StopPixel - m.StartPixel + 1);
+    const double k = global.HighResAdc ? 0.25 : 1;
+    const double ratio = 20.0 / m.IntegrationTime;
+    for (int p : {int(m.StartPixel), (m.StartPixel + m.StopPixel) / 2, int(m.StopPixel)}) {
+        const double s = global.ScopeData[0][p] * k, d = global.DarkData[0][p] * k;
+        const double e = (s - d) * ratio / 4;
+        EXPECT_NEAR(chart.Series6->y(p - m.StartPixel), e * 40000, (std::abs(s) + std::abs(d)) * ratio * 1e4 * 1e-6) << p;
+        EXPECT_NEAR(chart.Series6->x(p - m.StartPixel), waveAt(p), 1e-3);
+    }
+    EXPECT_EQ(chart.ChartWatts->titleLines().value(0), QStringLiteral("IRRCHART0001.IRR: lamp A"));
+    EXPECT_EQ(chart.Series4->title(), global.ChannelNames[0]);
+    EXPECT_EQ(global.IrrDisplays[0].SerialNumber, QStringLiteral("VA"));
+}
+
 TEST_F(IrrSave, AFailedSaveIsToldAndLeavesTheMeasurementStoppedUnderStart)
 {
     startSaving(true, false);

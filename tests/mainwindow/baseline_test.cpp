@@ -1,4 +1,5 @@
 #include "chart_fixture.h"
+#include "chart_values.h"
 #include "mainwindow/TBaselineCorrectionF.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
@@ -274,8 +275,8 @@ TEST_F(Baseline, TheBaselineJoinsTheMarksLinearlyOrAlongASpline)
     EXPECT_TRUE(line().visible());
     EXPECT_EQ(line().color(), QColor(Qt::black));
     EXPECT_EQ(line().penWidth(), 2);
-    EXPECT_EQ(line().xValues(), (std::vector<double>{100, 200, 300}));
-    EXPECT_EQ(line().yValues(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(testsupport::Values(line().xValues()), (std::vector<double>{100, 200, 300}));
+    EXPECT_EQ(testsupport::Values(line().yValues()), (std::vector<double>{0, 0, 0}));
 
     // Spline: ceil(3648 / 6) = 608 points per interval, 2 x 608 + 1 in all.
     form->rdgLinearOrSpline->setItemIndex(1);

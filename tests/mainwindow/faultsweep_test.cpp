@@ -70,6 +70,7 @@
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QFile>
@@ -142,6 +143,15 @@ public:
                 return {platform::mrOk, QStringLiteral("sweep"), {}};
             return {platform::mrCancel, {}, {}};
         case platform::DialogKind::OpenFile:
+            // The irradiance chart's newest saved spectrum.
+            if (r.filter.startsWith(QLatin1String("Graph - Irradiance Mode"))) {
+                const QDir data(core::global.DataDir);
+                const QStringList saved = data.entryList({"IRRCHART*.IRR"}, QDir::Files, QDir::Name);
+                if (saved.isEmpty())
+                    return {platform::mrCancel, {}, {}};
+                const QString path = data.absoluteFilePath(saved.last());
+                return {platform::mrOk, path, {path}};
+            }
             // The saved scans, in the 3D display.
             if (r.filter.startsWith(QLatin1String("Graph - Scope Mode"))) {
                 QStringList scans;
@@ -291,6 +301,7 @@ private:
     void colourChart();
     void step(const std::function<void()> &command);
     void historyRun();
+    void colourRun();
     void play();
     void storeToRam();
     void productionForms();
@@ -389,6 +400,36 @@ void Session::historyRun()
     }
     if (core::global.TimeSeriesRunning)
         m_out->problems << QStringLiteral("the history run goes on after Exit");
+}
+
+// A colour run of "L" on the first channel, saving "CooTime.dat" with its backup: the tool
+// button's start, scans, Exit. A colour start keeps the rows' times of the history run before,
+// so with a day's interval the run writes its header only, whatever the session's pace.
+void Session::colourRun()
+{
+    step([] {
+        core::Global &g = core::global;
+        g.CooTimeFunctions = {};
+        core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
+        lightness.Parameter = 0;  // "L"
+        lightness.Channel = 0;
+        lightness.DisplayTime = 10;
+        g.CooTimeSave = true;
+        g.CooTimeSaveEvery = 86400;
+        g.CooTimeOutputFile = g.DataDir + QStringLiteral("CooTime.dat");
+        g.CooTimeCreateBackup = true;
+        g.CooTimeNoDisplay = false;
+        if (colour::cooform)
+            colour::cooform->SaveColorTimeSettings();
+    });
+    step("colorhistbtnClick");
+    pass(40);
+    ++m_step;
+    if (history::HisdrawForm && history::HisdrawForm->isVisible())
+        platform::RunHandler([] { history::HisdrawForm->ExitbtnClick(); });
+    pass(20);
+    if (core::global.TimeSeriesRunning || core::global.ColorTimeSeriesActive)
+        m_out->problems << QStringLiteral("the colour run goes on after Exit");
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -665,6 +706,18 @@ void Session::play()
                 step([] { irradiance::irrchartF->ExbtnClick(); });
             }
         }
+        // The saved irradiance spectrum shown again, converted to ASCII and to a workbook.
+        if (irradiance::TirrchartF *chart = irradiance::irrchartF) {
+            step([chart] { chart->btnOpenClick(); });
+            step([chart] {
+                chart->ChartWattsClickTitle(0, Qt::RightButton, QPoint(10, 5));
+                chart->PopupMenu1->hide();
+            });
+            step([chart] { chart->ConverttoASCII1Click(); });
+            step([chart] { chart->ConverttoExcel1Click(); });
+        }
+        // A colour run ("cootime.ini", "CooTime.dat" and its backup).
+        colourRun();
         // "Excel Output" on: a history run of an integral and a view spectrum logs in export mode, Exit writes its workbooks.
         {
             step("ExcelEnable1Click");
@@ -737,7 +790,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.saves.push_back(file);
         // A save that fails must leave the file as it is now, until a save of it succeeds. The
         // history run's rows are appended after its header: an append keeps what reached the disk.
-        const bool append = file == QLatin1String("data/History.dat")
+        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat"))
             && std::count(out.saves.begin(), out.saves.end(), file) > 1;
         auto failing = [&](qint64 bytes) {
             if (!append)
@@ -791,6 +844,20 @@ void Session::check(Outcome &out) const
                     throw std::runtime_error("not version 70");
                 const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
                 files::ReadChannelBlock(in, measurement, 7, path);
+            } else if (ext == "TIT") {
+                const QStringList lines = kit::ReadTextLines(path);
+                if (lines.size() < 8 || !lines.value(1).startsWith(QLatin1String("Integration time: ")))
+                    out.problems << name + QStringLiteral(" is not a whole table");
+            } else if (ext == "XLSX") {
+                // Every workbook reads back; the history log and the spectra log of the run with
+                // "Excel Output" are counted.
+                const std::unique_ptr<platform::xl::Workbook> book =
+                    platform::xl::ReadXlsxFile(path, QFileInfo(path).completeBaseName());
+                const platform::xl::Worksheet *rows = book->FindSheet(QStringLiteral("Quintelle Data"));
+                const platform::xl::Worksheet *spectra = book->FindSheet(QStringLiteral("F2"));
+                if ((rows && rows->Value(1, 3).Text.startsWith(QLatin1String("F1 ")))
+                    || (spectra && spectra->Value(3, 1).Text == QLatin1String("Wavelength (nm)")))
+                    ++out.workbooks;
             } else if (name == "colchrt.ini") {
                 colour::ReadColorChartSettings(path);
             } else if (name == "cootime.ini") {
@@ -808,11 +875,15 @@ void Session::check(Outcome &out) const
                 core::ReadIrrTimeSettings(path, kit::PastEnd::Throws);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
-            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")) {
+            } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")
+                       || name == QLatin1String("CooTime.dat") || name == QLatin1String("CooTime.bak")) {
                 const QStringList lines = kit::ReadTextLines(path);
                 history::SavedSeriesHeader header;
-                if (lines.size() < 36 || lines[0] != QLatin1String("History Channel Functions Measurement Report")
-                    || !history::ReadSavedSeriesHeader(lines, header) || header.columns != 1)
+                const QString title = name.startsWith(QLatin1String("History"))
+                    ? QStringLiteral("History Channel Functions Measurement Report")
+                    : QStringLiteral("Color of Object Timeseries Measurement Report");
+                if (lines.size() < 36 || lines[0] != title || !history::ReadSavedSeriesHeader(lines, header)
+                    || header.columns != 1)
                     out.problems << name + QStringLiteral(" lacks its header");
             } else if (name == "irraai.ini") {
                 irradiance::ReadAutoAdjustFile(path);
@@ -908,16 +979,6 @@ void Session::check(Outcome &out) const
                 const QByteArray rtf = contentOf(path);
                 if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
-            } else if (ext == "XLSX") {
-                // The history log of the run with "Excel Output", or the spectra log of its view spectrum.
-                const std::unique_ptr<platform::xl::Workbook> book = platform::xl::ReadXlsxFile(path, name);
-                const platform::xl::Worksheet *rows = book->FindSheet(QStringLiteral("Quintelle Data"));
-                const platform::xl::Worksheet *spectra = book->FindSheet(QStringLiteral("F2"));
-                if ((rows && rows->Value(1, 3).Text.startsWith(QLatin1String("F1 ")))
-                    || (spectra && spectra->Value(3, 1).Text == QLatin1String("Wavelength (nm)")))
-                    ++out.workbooks;
-                else
-                    out.problems << name + QStringLiteral(" is not a log of the session");
             } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
@@ -1023,6 +1084,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
                                      "those of the seed run beside them";
     EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
         << "the history run's header in its backup, then a copy at every row";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)
+        << "the colour run's header in its backup";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
@@ -1038,6 +1101,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("ram0000[1-5]\\.rcm"), 5);
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.(IRR|ICM|JPG)"), 3) << "the irradiance chart's Save Data";
+    EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.tit"), 1) << "the saved spectrum converted to ASCII";
     EXPECT_GE(saved(".*irrchart\\.txt"), 1) << "its results block";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
@@ -1059,8 +1123,11 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // the report of the earlier run; the board assembly form's two stores; the history run's
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
-    // store); the irradiance settings once more, confirmed on the time-series page.
-    EXPECT_LE(clean.shown.size(), 59) << clean.shown.join('\n').toStdString();
+    // store); the irradiance settings once more, confirmed on the time-series page, and the
+    // irradiance time series' refusal without a parameter selected; the saved irradiance
+    // spectrum's open dialog and the reports of its two conversions; the colour run's question
+    // before replacing the output file of the earlier run.
+    EXPECT_LE(clean.shown.size(), 64) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)

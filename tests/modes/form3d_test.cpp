@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/radiogroup.h"
 #include "device_fixture.h"
+#include "chart_values.h"
 #include "state/kit/binstream.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
@@ -112,7 +113,7 @@ protected:
         dialogs.answerFiles("", paths, platform::mrOk, filter);
         form->btnLoad->trigger();
     }
-    std::vector<double> spectrum() const { return form->FastLineSeries1->yValues(); }
+    std::vector<double> spectrum() const { return testsupport::Values(form->FastLineSeries1->yValues()); }
 
     std::unique_ptr<TForm3D> form;
 };
@@ -236,14 +237,14 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     EXPECT_EQ(form->Chart_2D2->bottomAxis().maximum(), 5);
     EXPECT_EQ(form->Chart_2D2->bottomAxis().title(), "Measurement # (1/1)");
     EXPECT_EQ(form->Chart_3D->depthAxis().title(), "Measurement # (1/1)");
-    EXPECT_EQ(form->FastLineSeries2->xValues(), (std::vector<double>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(form->FastLineSeries2->yValues(), (std::vector<double>{10, 110, 210, 310, 410}));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries2->xValues()), (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries2->yValues()), (std::vector<double>{10, 110, 210, 310, 410}));
     EXPECT_EQ(form->EdtLowScan->text(), "      1");
     EXPECT_EQ(form->EdtUpScan->text(), "      5");
     EXPECT_EQ(form->ScrollBar2->minimum(), 10);
     EXPECT_EQ(form->ScrollBar2->maximum(), 13);
     // Wavelengths from the files' coefficients: 400 + 0.5 p.
-    EXPECT_EQ(form->FastLineSeries1->xValues(), (std::vector<double>{405, 405.5, 406, 406.5}));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries1->xValues()), (std::vector<double>{405, 405.5, 406, 406.5}));
 
     // Typed measurement numbers: the surface and both charts follow.
     form->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0);
@@ -255,12 +256,12 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     EXPECT_EQ(form->EdtUpScan->text(), "      3");
     EXPECT_EQ(form->Chart_2D2->bottomAxis().minimum(), 2);
     EXPECT_EQ(form->Chart_2D2->bottomAxis().maximum(), 3);
-    EXPECT_EQ(form->FastLineSeries2->xValues(), (std::vector<double>{2, 3}));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries2->xValues()), (std::vector<double>{2, 3}));
     EXPECT_EQ(form->ScrollBar1->minimum(), 1);
     EXPECT_EQ(form->ScrollBar1->maximum(), 2);
     EXPECT_EQ(form->EdtMeasNum->text(), "  2") << "measurement 5 is outside: the lower end";
     EXPECT_EQ(form->EdtFilename->text(), "s1.ROH");
-    EXPECT_EQ(form->FastLineSeries1->xValues(), (std::vector<double>{405.5, 406, 406.5}));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries1->xValues()), (std::vector<double>{405.5, 406, 406.5}));
     EXPECT_EQ(form->Chart_2D1->bottomAxis().minimum(), 405.5);
     EXPECT_EQ(form->ScrollBar2->minimum(), 11);
     EXPECT_EQ(form->edtpixel->text(), " 12");
@@ -280,7 +281,7 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     // A single file: the measurement axis 1..1.
     load({"s3.ROH"});
     EXPECT_EQ(form->FileCount(), 1);
-    EXPECT_EQ(form->FastLineSeries2->xValues(), std::vector<double>{1});
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries2->xValues()), std::vector<double>{1});
     EXPECT_EQ(form->EdtUpScan->text(), "      1");
     form->ScrollBar1Scroll(modes::ScrollCode::PageDown, 0);
     form->UnzoomBtn->click();
@@ -525,7 +526,7 @@ TEST_F(Form3DProgram, SavedScansLoadedThroughTheMenuItem)
     EXPECT_EQ(form.EdtFilename->text(), "scan00012.roh");
     EXPECT_EQ(form.EdtTimestamp->text(), QString::number(global.StoreToRamTimestamps[11] / 100.0, 'f', 2).rightJustified(11));
     const std::vector<double> &last = global.StoreToRamScans[11];
-    EXPECT_EQ(form.FastLineSeries1->yValues(), last);
+    EXPECT_EQ(testsupport::Values(form.FastLineSeries1->yValues()), last);
 }
 
 } // namespace form3d_test

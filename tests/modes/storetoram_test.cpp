@@ -1,4 +1,5 @@
 #include "core/acquisition/startstop.h"
+#include "chart_values.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
 #include "modes/TStoreToRamF.h"
@@ -231,9 +232,9 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     EXPECT_EQ(form->ScrollBar2->maximum(), 2047);
 
     // Scan 0 over all pixels; the trace of pixel 0 over the 30 scans, 5 ms apart.
-    EXPECT_EQ(form->FastLineSeries1->yValues(), global.StoreToRamScans[0]);
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries1->yValues()), global.StoreToRamScans[0]);
     const std::vector<double> &w = global.WavelengthData[0];
-    EXPECT_EQ(form->FastLineSeries1->xValues(), std::vector<double>(w.begin(), w.begin() + 2048));
+    EXPECT_EQ(testsupport::Values(form->FastLineSeries1->xValues()), std::vector<double>(w.begin(), w.begin() + 2048));
     ASSERT_EQ(form->FastLineSeries2->count(), 30);
     EXPECT_EQ(form->FastLineSeries2->x(1), 5);
     EXPECT_EQ(form->FastLineSeries2->x(29), 145);

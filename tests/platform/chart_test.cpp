@@ -2,6 +2,7 @@
 #include "platform/chart/chartgeometry.h"
 #include "platform/frameclock.h"
 #include "platform/ioerror.h"
+#include "chart_values.h"
 #include "platform/jpeg.h"
 #include "settle.h"
 #include "temp_workdir.h"
@@ -83,8 +84,8 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
         ChartSeries &s = chart.addSeries(c.kind);
         for (auto [x, y] : c.added)
             s.add(x, y);
-        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
-        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.xValues()), c.xs) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.yValues()), c.ys) << int(c.kind);
 
         // The bulk path sorts the same way.
         std::vector<double> xs, ys;
@@ -93,8 +94,8 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
             ys.push_back(y);
         }
         s.setData(xs, ys);
-        EXPECT_EQ(s.xValues(), c.xs) << int(c.kind);
-        EXPECT_EQ(s.yValues(), c.ys) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.xValues()), c.xs) << int(c.kind);
+        EXPECT_EQ(testsupport::Values(s.yValues()), c.ys) << int(c.kind);
         ASSERT_EQ(s.count(), int(c.xs.size()));
         EXPECT_EQ(s.x(0), c.xs[0]);
         EXPECT_EQ(s.y(s.count() - 1), c.ys.back());
@@ -129,6 +130,39 @@ TEST_F(ChartFixture, PointColoursFollowTheirPointsAndAreDrawn)
     s.clear();
     s.add(1, 1);
     EXPECT_EQ(s.pointColor(0), QColor(Qt::red));
+}
+
+// A scrolling series: a point added at the end and the oldest dropped, far more often than it
+// holds points; values, colours, extent and inserts stay right throughout.
+TEST(ChartSeriesData, DroppingTheFirstPointWhileScrolling)
+{
+    Chart chart;
+    ChartSeries &s = chart.addSeries(SeriesKind::Line);
+    s.removeFirst();  // nothing to drop
+    EXPECT_EQ(s.count(), 0);
+    s.reserve(5);
+    for (int i = 0; i < 5; ++i)
+        s.add(i, 10 * i);
+    for (int i = 5; i < 103; ++i) {
+        s.add(i, 10 * i, i == 101 ? QColor(Qt::blue) : QColor());
+        s.removeFirst();
+    }
+    EXPECT_EQ(testsupport::Values(s.xValues()), (std::vector<double>{98, 99, 100, 101, 102}));
+    EXPECT_EQ(testsupport::Values(s.yValues()), (std::vector<double>{980, 990, 1000, 1010, 1020}));
+    EXPECT_EQ(s.pointColor(3), QColor(Qt::blue));
+    EXPECT_EQ(s.pointColor(4), s.color());
+    EXPECT_EQ(s.minX(), 98);
+    EXPECT_EQ(s.maxY(), 1020);
+    s.add(99.5, 0);  // lands in its place among the kept points
+    EXPECT_EQ(testsupport::Values(s.xValues()), (std::vector<double>{98, 99, 99.5, 100, 101, 102}));
+    EXPECT_EQ(s.pointColor(4), QColor(Qt::blue));
+    s.removeFirst();
+    s.removeFirst();
+    EXPECT_EQ(s.x(0), 99.5);
+    EXPECT_EQ(s.minY(), 0);
+    s.clear();
+    s.add(1, 1);
+    EXPECT_EQ(testsupport::Values(s.xValues()), std::vector<double>{1});
 }
 
 TEST_F(ChartFixture, ASquarePlotAreaAndFixedIncrements)
@@ -762,6 +796,65 @@ TEST_F(ChartFixture, TitleLegendAndBackgroundPicture)
     EXPECT_EQ(chart.backColor(), QColor(Qt::yellow));
     chart.setBackWallColor(Qt::white);
     EXPECT_EQ(chart.backColor(), QColor(Qt::white));
+}
+
+TEST_F(ChartFixture, TitleLinesInTheirOwnColoursReportTheirClicks)
+{
+    chart.setTitleColor(Qt::black);
+    chart.setTitleAlignment(Qt::AlignLeft);
+    chart.setTitleLineColor(0, Qt::blue);
+    chart.setTitleLineColor(1, Qt::green);
+    chart.setTitleLines({"first.IRR: lamp", "second.IRR: led"});
+    settle();
+    const QRect top = chart.titleLineRect(0), second = chart.titleLineRect(1);
+    ASSERT_FALSE(top.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_LE(top.bottom(), second.top());
+    EXPECT_LE(second.bottom(), chart.plotArea().top());
+    EXPECT_TRUE(chart.titleLineRect(2).isEmpty());
+
+    // Each line is drawn in its colour: blue pixels in the first line only, green in the second.
+    const QImage image = chart.toImage();
+    auto blue = [](QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; };
+    auto green = [](QColor c) { return c.green() > 90 && c.red() < 100 && c.blue() < 100; };
+    // (Inner rectangles: the lines of one text sit close enough for a descender to touch the next.)
+    const QRect topInner = top.adjusted(0, 0, 0, -3), secondInner = second.adjusted(0, 3, 0, 0);
+    EXPECT_GT(countPixels(image, topInner, blue), 0);
+    EXPECT_EQ(countPixels(image, topInner, green), 0);
+    EXPECT_GT(countPixels(image, secondInner, green), 0);
+    EXPECT_EQ(countPixels(image, secondInner, blue), 0);
+    EXPECT_EQ(chart.titleLineColor(1), QColor(Qt::green));
+    EXPECT_EQ(chart.titleLineColor(2), QColor(Qt::black)) << "a line without its own colour";
+    // An indent keeps the text clear of the chart's left part.
+    chart.setTitleIndent(300);
+    const QImage indented = chart.toImage();
+    const QRect line = chart.titleLineRect(0).adjusted(0, 0, 0, -3);
+    EXPECT_EQ(countPixels(indented, QRect(line.left(), line.top(), 300, line.height()), blue), 0);
+    EXPECT_GT(countPixels(indented, QRect(line.left() + 300, line.top(), 300, line.height()), blue), 0);
+    chart.setTitleIndent(0);
+
+    QSignalSpy titles(&chart, &Chart::titleClicked);
+    QSignalSpy zooms(&chart, &Chart::zoomed);
+    const QPoint onSecond(second.left() + 10, second.center().y());
+    QTest::mousePress(surface(), Qt::RightButton, {}, onSecond);
+    QTest::mouseRelease(surface(), Qt::RightButton, {}, onSecond);
+    drag(Qt::LeftButton, QPoint(top.left() + 10, top.center().y()), at(60, 2));
+    ASSERT_EQ(titles.count(), 2);
+    EXPECT_EQ(titles[0][0].toInt(), 1);
+    EXPECT_EQ(titles[0][1].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(titles[0][2].toPoint(), onSecond);
+    EXPECT_EQ(titles[1][0].toInt(), 0);
+    EXPECT_EQ(titles[1][1].value<Qt::MouseButton>(), Qt::LeftButton);
+    EXPECT_EQ(zooms.count(), 0) << "a drag from a title line does not zoom";
+    QTest::mouseClick(surface(), Qt::RightButton, {}, at(50, 5));
+    EXPECT_EQ(titles.count(), 2) << "the plot area is no title line";
+
+    // Fewer lines drop the rest; none drop the title row.
+    chart.setTitleLines({"only"});
+    EXPECT_TRUE(chart.titleLineRect(1).isEmpty());
+    EXPECT_EQ(chart.titleLineAt(onSecond), -1);
+    chart.setTitleLines({});
+    EXPECT_EQ(chart.titleLineAt(QPoint(top.left() + 10, top.center().y())), -1);
 }
 
 } // namespace chart_test

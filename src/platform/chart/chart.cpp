@@ -452,21 +452,41 @@ void ChartImpl::applyTitle()
 {
     QCPLayoutGrid *layout = plot->plotLayout();
     if (titleLines.isEmpty()) {
-        if (titleElement) {
-            layout->remove(titleElement);
+        if (titleGrid) {
+            layout->remove(titleGrid);
             layout->simplify();
-            titleElement = nullptr;
+            titleGrid = nullptr;
+            titleElements.clear();
         }
-    } else {
-        if (!titleElement) {
-            layout->insertRow(0);
-            titleElement = new QCPTextElement(plot);
-            titleElement->setLayer(QStringLiteral("axes"));  // the series' layer holds only series
-            layout->addElement(0, 0, titleElement);
-        }
-        titleElement->setText(titleLines.join(QLatin1Char('\n')));
-        titleElement->setTextColor(titleColor);
-        titleElement->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        markDirty();
+        return;
+    }
+    if (!titleGrid) {
+        layout->insertRow(0);
+        titleGrid = new QCPLayoutGrid;
+        titleGrid->setRowSpacing(0);
+        layout->addElement(0, 0, titleGrid);
+    }
+    const auto lines = static_cast<std::size_t>(titleLines.size());
+    while (titleElements.size() > lines) {
+        titleGrid->remove(titleElements.back());
+        titleElements.pop_back();
+    }
+    titleGrid->simplify();
+    while (titleElements.size() < lines) {
+        auto *element = new QCPTextElement(plot);
+        element->setLayer(QStringLiteral("axes"));  // the series' layer holds only series
+        titleGrid->addElement(static_cast<int>(titleElements.size()), 0, element);
+        titleElements.push_back(element);
+    }
+    for (std::size_t i = 0; i < lines; ++i) {
+        QCPTextElement *element = titleElements[i];
+        element->setText(titleLines[static_cast<qsizetype>(i)]);
+        const QColor own = i < titleLineColors.size() ? titleLineColors[i] : QColor();
+        element->setTextColor(own.isValid() ? own : titleColor);
+        element->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        // Lines sit as close as the lines of one text.
+        element->setMargins(QMargins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0));
     }
     markDirty();
 }
@@ -539,6 +559,10 @@ void ChartImpl::press(QMouseEvent *event)
         return;
     if (q.legendRect().contains(pos)) {
         emit q.legendClicked(button, modifiers, pos);
+        return;
+    }
+    if (const int line = q.titleLineAt(pos); line >= 0) {
+        emit q.titleClicked(line, button, pos);
         return;
     }
     const int hit = q.seriesAt(pos);
@@ -664,6 +688,48 @@ void Chart::setTitleColor(const QColor &color)
 {
     d->titleColor = color;
     d->applyTitle();
+}
+
+void Chart::setTitleIndent(int pixels)
+{
+    d->titleIndent = std::max(pixels, 0);
+    d->applyTitle();
+}
+
+void Chart::setTitleLineColor(int line, const QColor &color)
+{
+    if (line < 0)
+        return;
+    auto &colors = d->titleLineColors;
+    if (colors.size() <= static_cast<std::size_t>(line))
+        colors.resize(static_cast<std::size_t>(line) + 1);
+    colors[static_cast<std::size_t>(line)] = color;
+    d->applyTitle();
+}
+
+QColor Chart::titleLineColor(int line) const
+{
+    const auto &colors = d->titleLineColors;
+    const bool own = line >= 0 && static_cast<std::size_t>(line) < colors.size() &&
+                     colors[static_cast<std::size_t>(line)].isValid();
+    return own ? colors[static_cast<std::size_t>(line)] : d->titleColor;
+}
+
+int Chart::titleLineAt(QPoint pos) const
+{
+    d->ensureLayout();
+    for (std::size_t i = 0; i < d->titleElements.size(); ++i)
+        if (d->titleElements[i]->outerRect().contains(pos))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QRect Chart::titleLineRect(int line) const
+{
+    d->ensureLayout();
+    if (line < 0 || static_cast<std::size_t>(line) >= d->titleElements.size())
+        return {};
+    return d->titleElements[static_cast<std::size_t>(line)]->outerRect();
 }
 
 void Chart::setTitleAlignment(Qt::Alignment alignment)

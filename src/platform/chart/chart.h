@@ -52,6 +52,14 @@ public:
     void setTitle(const QString &text);
     void setTitleColor(const QColor &color);
     void setTitleAlignment(Qt::Alignment alignment);
+    // Room kept free left of the title lines (e.g. for a control placed over the chart's corner).
+    void setTitleIndent(int pixels);
+    // A title line's own colour; an invalid colour (the default) gives it the title colour.
+    void setTitleLineColor(int line, const QColor &color);
+    QColor titleLineColor(int line) const;
+    // The title line under pos, or -1; the rectangle of a line (empty when there is none).
+    int titleLineAt(QPoint pos) const;
+    QRect titleLineRect(int line) const;
 
     bool legendVisible() const;
     void setLegendVisible(bool visible);
@@ -110,6 +118,8 @@ signals:
     void seriesClicked(platform::ChartSeries *series, int valueIndex, Qt::MouseButton button,
                        Qt::KeyboardModifiers modifiers, QPoint pos);
     void legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+    // A press on title line `line`.
+    void titleClicked(int line, Qt::MouseButton button, QPoint pos);
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void mouseMoved(Qt::KeyboardModifiers modifiers, QPoint pos);
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);

@@ -161,9 +161,13 @@ struct ChartImpl {
     std::array<std::unique_ptr<ChartAxis>, 4> axes;
     std::vector<std::unique_ptr<ChartSeries>> series;
 
-    QCPTextElement *titleElement = nullptr;
+    // One text element per title line, stacked in a grid of their own in the layout's top row.
+    QCPLayoutGrid *titleGrid = nullptr;
+    std::vector<QCPTextElement *> titleElements;
     QStringList titleLines;
     QColor titleColor = Qt::black;
+    std::vector<QColor> titleLineColors;  // by line; invalid: the title colour
+    int titleIndent = 0;
     Qt::Alignment titleAlignment = Qt::AlignHCenter;
 
     QColor backgroundColor = Qt::white;

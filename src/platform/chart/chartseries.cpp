@@ -129,7 +129,7 @@ QImage *ThinLineTarget(QPainter &painter, const QPen &pen)
 
 // Index range worth drawing or testing: the points inside the key axis' range and one beyond
 // each side, so lines run to the edges.
-std::pair<int, int> SpanAround(const std::vector<double> &keys, double lo, double hi)
+std::pair<int, int> SpanAround(const PointColumn<double> &keys, double lo, double hi)
 {
     const int n = static_cast<int>(keys.size());
     const int first = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), lo) - keys.begin());
@@ -328,10 +328,10 @@ void ChartSeries::removeFirst()
 {
     if (m_x.empty())
         return;
-    m_x.erase(m_x.begin());
-    m_y.erase(m_y.begin());
+    m_x.removeFirst();
+    m_y.removeFirst();
     if (!m_colors.empty())
-        m_colors.erase(m_colors.begin());
+        m_colors.removeFirst();
     changed();
 }
 
@@ -347,13 +347,13 @@ void ChartSeries::add(double x, double y, const QColor &color)
     const bool colored = color.isValid() || !m_colors.empty();
     if (colored && m_colors.size() != m_x.size())
         m_colors.assign(m_x.size(), QColor());
-    auto at = static_cast<std::ptrdiff_t>(m_x.size());
+    std::size_t at = m_x.size();
     if (!k.empty() && key < k.back())
-        at = std::upper_bound(k.begin(), k.end(), key) - k.begin();
-    m_x.insert(m_x.begin() + at, x);
-    m_y.insert(m_y.begin() + at, y);
+        at = static_cast<std::size_t>(std::upper_bound(k.begin(), k.end(), key) - k.begin());
+    m_x.insert(at, x);
+    m_y.insert(at, y);
     if (colored)
-        m_colors.insert(m_colors.begin() + at, color);
+        m_colors.insert(at, color);
     changed();
 }
 
@@ -381,8 +381,8 @@ void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys
             x[i] = m_x[order[i]];
             y[i] = m_y[order[i]];
         }
-        m_x.swap(x);
-        m_y.swap(y);
+        m_x.assign(std::move(x));
+        m_y.assign(std::move(y));
     }
     changed();
 }
@@ -391,7 +391,7 @@ void ChartSeries::updateExtent() const
 {
     if (m_extentValid)
         return;
-    auto extent = [](const std::vector<double> &v, double &lo, double &hi) {
+    auto extent = [](const PointColumn<double> &v, double &lo, double &hi) {
         lo = std::numeric_limits<double>::infinity();
         hi = -lo;
         for (double d : v)
@@ -611,8 +611,8 @@ void ChartSeries::updateCurveFit()
     PolynomialFit fit = FitPolynomial(x, y, m_fitDegree);
     if (!fit.ok)
         x.clear();
-    m_x = std::move(x);
-    m_y = std::move(fit.fitted);
+    m_x.assign(std::move(x));
+    m_y.assign(std::move(fit.fitted));
     changed();
 }
 

@@ -25,6 +25,41 @@ enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear, SmallDots };
 
 enum class PointerStyle { Rectangle, Circle, Triangle, Diamond, Cross, DiagCross, Star };
 
+// One coordinate (or colour) per point, stored contiguously. Dropping the first point only moves
+// the start; the dropped room is reclaimed in one move once it outgrows the kept points, so a
+// series that scrolls (a point added, the oldest dropped) costs a constant per point.
+template <typename T>
+class PointColumn {
+public:
+    std::size_t size() const { return m_values.size() - m_head; }
+    bool empty() const { return size() == 0; }
+    const T *begin() const { return m_values.data() + m_head; }
+    const T *end() const { return m_values.data() + m_values.size(); }
+    const T &operator[](std::size_t i) const { return m_values[m_head + i]; }
+    const T &at(std::size_t i) const { return m_values.at(m_head + i); }
+    const T &back() const { return m_values.back(); }
+    std::span<const T> values() const { return {begin(), end()}; }
+
+    void clear() { m_values.clear(), m_head = 0; }
+    void reserve(std::size_t n) { m_values.reserve(m_head + n); }
+    template <typename It>
+    void assign(It first, It last) { m_values.assign(first, last), m_head = 0; }
+    void assign(std::size_t n, const T &value) { m_values.assign(n, value), m_head = 0; }
+    void assign(std::vector<T> &&values) { m_values = std::move(values), m_head = 0; }
+    void insert(std::size_t at, const T &value) { m_values.insert(m_values.begin() + std::ptrdiff_t(m_head + at), value); }
+    void removeFirst()
+    {
+        if (++m_head >= size()) {
+            m_values.erase(m_values.begin(), m_values.begin() + std::ptrdiff_t(m_head));
+            m_head = 0;
+        }
+    }
+
+private:
+    std::vector<T> m_values;
+    std::size_t m_head = 0; // points dropped from the front, still in m_values
+};
+
 class ChartSeries {
 public:
     ChartSeries(const ChartSeries &) = delete;
@@ -52,8 +87,8 @@ public:
     void reserve(int points);
     double x(int i) const { return m_x.at(i); }
     double y(int i) const { return m_y.at(i); }
-    const std::vector<double> &xValues() const { return m_x; }
-    const std::vector<double> &yValues() const { return m_y; }
+    std::span<const double> xValues() const { return m_x.values(); }
+    std::span<const double> yValues() const { return m_y.values(); }
     // Over the finite values; 0 for an empty series.
     double minX() const;
     double maxX() const;
@@ -116,7 +151,7 @@ private:
     friend class SeriesPlottable;
     friend struct ChartImpl;
     ChartSeries(Chart &chart, SeriesKind kind, int index);
-    const std::vector<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
+    const PointColumn<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
     void changed();
     void lookChanged();
     void updateExtent() const;
@@ -127,8 +162,8 @@ private:
     SeriesPlottable *m_plottable = nullptr; // owned by the plot
     SeriesKind m_kind;
     int m_index;
-    std::vector<double> m_x, m_y;
-    std::vector<QColor> m_colors;  // empty, or one per point
+    PointColumn<double> m_x, m_y;
+    PointColumn<QColor> m_colors; // empty, or one per point
     mutable bool m_extentValid = false;
     mutable double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
     bool m_visible = true;

@@ -1,0 +1,200 @@
+#include "history/colourseries.h"
+
+#include "history/THisdrawForm.h"
+#include "history/timeseriescharts.h"
+#include "history/timeseriesdescriptions.h"
+#include "platform/chart/chart.h"
+#include "state/cie/libraries.h"
+#include "state/cie/objectcolour.h"
+#include "state/global.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/objectsamples.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace history {
+
+using core::global;
+
+namespace {
+
+const core::Global::COOTIMErecord &colourFunction(int f)
+{
+    return global.CooTimeFunctions[static_cast<std::size_t>(f)];
+}
+
+// The library's eight results, in its order.
+struct ColourResults {
+    float L = 0, a = 0, b = 0, h = 0, C = 0, X = 0, Y = 0, Z = 0;
+};
+
+ColourResults colourOfFunction(int f, bool *saturated)
+{
+    const core::Global::COOTIMErecord &c = colourFunction(f);
+    static std::array<float, 81> samples;
+    core::SampleTransmittance(c.Channel, samples, saturated);
+    ColourResults r;
+    cie::ColourLibrary &library = cie::Colour();
+    if (c.Observer != 0)
+        library.GetAll_10(samples.data(), c.Illuminant, r.L, r.a, r.b, r.h, r.C, r.X, r.Y, r.Z);
+    else
+        library.GetAllParam(samples.data(), c.Illuminant, r.L, r.a, r.b, r.h, r.C, r.X, r.Y, r.Z);
+    return r;
+}
+
+QString referenceValues(const core::Global::COOTIMErecord &c)
+{
+    return QStringLiteral(": LRef= ") + kit::FixedText(c.LRef, 2) + QStringLiteral(" aRef= ") + kit::FixedText(c.aRef, 2)
+        + QStringLiteral(" bRef= ") + kit::FixedText(c.bRef, 2);
+}
+
+void setPanelColours(QLabel *panel, const QColor &background, bool blackText)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, blackText ? Qt::black : Qt::white);
+    panel->setPalette(palette);
+}
+
+} // namespace
+
+QString ColorParameterText(int f)
+{
+    const uint8_t index = colourFunction(f).Parameter;
+    return index < core::ColorParameterNames.size() ? QLatin1String(core::ColorParameterNames[index]) : QString();
+}
+
+QString IlluminantText(uint8_t illuminant)
+{
+    return illuminant < cie::IlluminantNames.size()
+        ? QString::fromLatin1(cie::IlluminantNames[illuminant].data(),
+                              static_cast<qsizetype>(cie::IlluminantNames[illuminant].size()))
+        : QString();
+}
+
+QString ObserverText(uint8_t observer)
+{
+    return observer < core::ObserverNames.size() ? QLatin1String(core::ObserverNames[observer]) : QString();
+}
+
+bool IsDifferenceParameter(int f)
+{
+    const QString p = ColorParameterText(f);
+    return p == u"dE" || p == u"dL" || p == u"da" || p == u"db";
+}
+
+void ComputeColorValue(int f, double &value)
+{
+    bool saturated = false;
+    const ColourResults r = colourOfFunction(f, &saturated);
+    global.FunctionSaturated[static_cast<std::size_t>(f)] = saturated;
+    const core::Global::COOTIMErecord &c = colourFunction(f);
+    const double dL = r.L - c.LRef;
+    const double da = r.a - c.aRef;
+    const double db = r.b - c.bRef;
+    const QString p = ColorParameterText(f);
+    if (p == u"L")
+        value = r.L;
+    else if (p == u"a")
+        value = r.a;
+    else if (p == u"b")
+        value = r.b;
+    else if (p == u"dE")
+        value = std::sqrt(dL * dL + da * da + db * db);
+    else if (p == u"dL")
+        value = dL;
+    else if (p == u"da")
+        value = da;
+    else if (p == u"db")
+        value = db;
+    else if (p == u"X")
+        value = r.X;
+    else if (p == u"Y")
+        value = r.Y;
+    else if (p == u"Z")
+        value = r.Z;
+    else if (p == u"h")
+        value = r.h;
+    else if (p == u"C")
+        value = r.C;
+}
+
+void ComputeColorParameters(int f, cie::Triple &lab)
+{
+    const ColourResults r = colourOfFunction(f, nullptr);
+    lab = {r.L, r.a, r.b};
+}
+
+QColor ScreenColour(uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xff), static_cast<int>((colour >> 8) & 0xff),
+                  static_cast<int>((colour >> 16) & 0xff));
+}
+
+QString DescribeColorFunction(int f)
+{
+    const core::Global::COOTIMErecord &c = colourFunction(f);
+    QString text = QStringLiteral("Color parameter=") + ColorParameterText(f) + QStringLiteral(" at ")
+        + DescribedChannelName(c.Channel) + QStringLiteral(". Illum.=") + IlluminantText(c.Illuminant)
+        + QStringLiteral(". Obs = ") + ObserverText(c.Observer);
+    if (IsDifferenceParameter(f))
+        text += QStringLiteral(" Ref. color= ") + c.ProductID + referenceValues(c);
+    return text;
+}
+
+QString ColorFileDescription(int f)
+{
+    const core::Global::COOTIMErecord &c = colourFunction(f);
+    const QString parameter = ColorParameterText(f);
+    if (parameter == u"None")
+        return QStringLiteral("Not Activated");
+    QString text = QStringLiteral("Color parameter ") + parameter + QStringLiteral(" at ") + DescribedChannelName(c.Channel)
+        + QStringLiteral(" Channel. Illum.= ") + IlluminantText(c.Illuminant) + QStringLiteral(". Obs = ")
+        + ObserverText(c.Observer);
+    if (IsDifferenceParameter(f))
+        text += QStringLiteral("Reference color= ") + c.ProductID + referenceValues(c);
+    return text;
+}
+
+void SetupColorCharts(THisdrawForm &w)
+{
+    const int n = std::min<int>(global.ActiveFunctionCount, 8);
+    for (int k = 1; k <= n; ++k) {
+        const int f = FunctionOfColumn(k);
+        if (f >= 8)
+            continue;
+        const core::Global::COOTIMErecord &c = colourFunction(f);
+        w.SetupValueChart(k, f, DisplaySpanDays(c.DisplayTime, c.TimeUnit), c.YAxisMode == 1, c.YMin, c.YMax);
+    }
+}
+
+void ShowColorSwatches(THisdrawForm &w)
+{
+    const core::Global &g = global;
+    const QRect area = w.Charts[0]->plotArea();
+    const int n = std::min<int>(g.ActiveFunctionCount, 8);
+    for (int k = 1; k <= n; ++k) {
+        const int f = FunctionOfColumn(k);
+        if (f >= 8)
+            continue;
+        const core::Global::COOTIMErecord &c = colourFunction(f);
+        if (c.Channel >= core::MaxChannels || !g.FunctionUsesChannel[c.Channel][static_cast<std::size_t>(f)])
+            continue;
+        QLabel *sample = w.SamplePanels[static_cast<std::size_t>(k - 1)];
+        QLabel *reference = w.RefPanels[static_cast<std::size_t>(k - 1)];
+        const int top = area.top() - sample->height();
+        sample->move(area.right() - sample->width(), top);
+        sample->show();
+        reference->move(sample->x() - 60, top);
+        if (IsDifferenceParameter(f)) {
+            setPanelColours(reference, ScreenColour(cie::LabToColor({c.LRef, c.aRef, c.bRef})), c.LRef >= 50);
+            reference->show();
+        } else {
+            reference->hide();
+        }
+    }
+}
+
+} // namespace history

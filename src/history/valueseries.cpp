@@ -1,0 +1,307 @@
+#include "history/valueseries.h"
+
+#include "core/settings/irrtimesettings.h"
+#include "history/THisdrawForm.h"
+#include "history/colourseries.h"
+#include "history/processoutputs.h"
+#include "history/timeseriescharts.h"
+#include "history/timeseriesoutput.h"
+#include "history/timeseriesscan.h"
+#include "history/timeseriesstart.h"
+#include "mainwindow/TForm1.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartseries.h"
+#include "platform/dialogs.h"
+#include "state/cie/labtorgb.h"
+#include "state/global.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
+
+#include <QLabel>
+
+namespace history {
+
+using core::global;
+
+namespace {
+
+constexpr uint8_t kColourKind = 1;
+
+mainwindow::ApplicationEntries *&chosenEntries()
+{
+    static mainwindow::ApplicationEntries *entries = nullptr;
+    return entries;
+}
+
+mainwindow::ApplicationEntries *applicationEntries()
+{
+    if (chosenEntries())
+        return chosenEntries();
+    return mainwindow::Form1 ? &mainwindow::Form1->entries() : nullptr;
+}
+
+mainwindow::ColourEntry *colourEntry()
+{
+    mainwindow::ApplicationEntries *entries = applicationEntries();
+    return entries ? entries->colour : nullptr;
+}
+
+// What a start and a scan take of the kind's definitions and settings.
+struct ValueSeriesKind {
+    uint8_t kind;
+    bool (*used)(int f);
+    uint8_t (*channel)(int f);
+    bool (*hasData)(std::size_t ch);
+    const char *missingData;
+    const char *noneSelected;
+};
+
+const ValueSeriesKind kColourSeries{
+    kColourKind,
+    [](int f) { return ColorParameterText(f) != u"None"; },
+    [](int f) { return global.CooTimeFunctions[static_cast<std::size_t>(f)].Channel; },
+    [](std::size_t ch) { return global.DarkSaved[ch] && global.ReferenceSaved[ch]; },
+    "Missing reference and/or dark data, required for Function F",
+    "No color parameters have been selected for time series measurements",
+};
+
+const ValueSeriesKind kIrradianceSeries{
+    2,
+    [](int f) { return global.IrrTimeFunctions[static_cast<std::size_t>(f)].Code >= 0; },
+    [](int f) { return global.IrrTimeFunctions[static_cast<std::size_t>(f)].Channel; },
+    [](std::size_t ch) { return global.DarkSaved[ch] && global.IntensityCalibrated[ch]; },
+    "Missing intensity calibration and/or dark data, required for Function F",
+    "No Irradiance Parameters have been selected for time series measurements",
+};
+
+struct ValueSeriesOutput {
+    bool save;
+    const QString &file;
+    bool noDisplay;
+    bool backup;
+};
+
+ValueSeriesOutput outputOf(uint8_t kind)
+{
+    const core::Global &g = global;
+    if (kind == kColourKind)
+        return {g.CooTimeSave, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
+    return {g.IrrTimeSave, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
+}
+
+void startValueSeries(const ValueSeriesKind &kind, bool &ok)
+{
+    core::Global &g = global;
+    if (!HisdrawForm) {
+        ok = false;
+        return;
+    }
+    THisdrawForm &w = *HisdrawForm;
+    g.TimeSeriesChannels.fill(0);
+    for (auto &row : g.FunctionUsesChannel)
+        row.fill(false);
+    if (kind.kind == kColourKind) {
+        if (mainwindow::ColourEntry *colour = colourEntry())
+            colour->LoadColorTimeSettings();
+    } else {
+        core::LoadIrrTimeSettings();
+    }
+    g.ActiveFunctionCount = 0;
+    for (int f = 0; f < 8; ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        g.TimeSeriesColumn[i] = 0;
+        if (!kind.used(f))
+            continue;
+        g.TimeSeriesColumn[i] = ++g.ActiveFunctionCount;
+        // A channel beyond those in use (a file may hold any byte) has none of the data either.
+        const uint8_t ch = kind.channel(f);
+        if (ch >= core::ChannelCount() || !kind.hasData(ch)) {
+            platform::MessageDlg(QLatin1String(kind.missingData) + QString::number(f + 1), platform::MsgDlgType::Error,
+                                 platform::mbOK);
+            ok = false;
+            return;
+        }
+        g.TimeSeriesChannels[ch] = 1;
+        g.FunctionUsesChannel[ch][i] = true;
+    }
+
+    const ValueSeriesOutput output = outputOf(kind.kind);
+    if (output.save && !kit::FindFile(output.file).isEmpty() && !MayOverwriteOutput(output.file)) {
+        ok = false;
+        return;
+    }
+    if (g.ActiveFunctionCount == 0) {
+        platform::MessageDlg(QLatin1String(kind.noneSelected), platform::MsgDlgType::Information, platform::mbOK);
+        ok = false;
+        return;
+    }
+
+    LayOutRunWindow(w, kind.kind, output.noDisplay);
+    w.DescribeTimeSeriesFunction(kind.kind);
+    const QDateTime now = kit::Now();
+    g.TimeSeriesStartTime = core::TimePart(now);
+    g.TimeSeriesStartDate = core::DatePart(now);
+    if (output.save) {
+        if (kind.kind == kColourKind)
+            WriteColorReportHeader();
+        else
+            WriteIrradianceReportHeader();
+    }
+    PrepareRunCharts(w);
+
+    g.TimeSeriesRunning = true;
+    StartTimeSeriesAcquisition();
+}
+
+QString rowValue(double value)
+{
+    return kit::FormatValue(value).leftJustified(10);
+}
+
+void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
+{
+    core::Global &g = global;
+    THisdrawForm *w = HisdrawForm;
+    kit::AppendStream &file = TimeSeriesOutputFile();
+    const ValueSeriesOutput output = outputOf(kind);
+    IsSaveDue(ch, scan.saveNow);
+    const bool row = scan.saveNow && file.isOpen();
+    if (row)
+        WriteRowStart(file);
+    const bool graphics = !output.noDisplay && w;
+    if (graphics) {
+        UpdateSaturationPanels(*w);
+        if (kind == kColourKind)
+            w->UpdateColorPanels(1);
+    }
+    for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
+        const int f = FunctionOfColumn(c);
+        if (f >= 8)
+            continue;
+        const auto i = static_cast<std::size_t>(f);
+        const bool uses = g.FunctionUsesChannel[ch][i];
+        if (graphics) {
+            if (uses)
+                UpdateValueChart(*w, c, f, scan);
+        } else if (uses) {
+            ComputeFunctionValue(f, scan.values);
+        }
+        if (row)
+            file.write(uses ? rowValue(scan.values[i]) : QString(10, u' '));
+        if (graphics)
+            continue;
+        // A function the scan does not compute gets its outputs from the value 0.
+        UpdateProcessOutputs(f, scan.values[i], OutputVolts());
+        if (uses && w) {
+            w->infochart[static_cast<std::size_t>(c - 1)]->setText(
+                QStringLiteral("F") + QString::number(f + 1) + u':' + w->FunctionDescriptions[static_cast<std::size_t>(c - 1)]
+                + QStringLiteral("  Output = ") + kit::FormatValue(scan.values[i]) + OutputSuffix(f));
+            w->infosat[static_cast<std::size_t>(c - 1)]->setVisible(g.FunctionSaturated[i]);
+        }
+        if (g.FunctionSaturated[i])
+            scan.anySaturated = true;
+    }
+    if (!graphics && w)
+        w->SatPanels[0]->update();
+    if (row) {
+        file.write(QStringLiteral("\r\n"));
+        if (output.backup)
+            CopyOutputFile(file, QStringLiteral(".bak"));
+        LogSaturation(file.path(), scan.anySaturated);
+    }
+}
+
+} // namespace
+
+void StartColorTimeSeries(bool &ok)
+{
+    startValueSeries(kColourSeries, ok);
+}
+
+void StartIrradianceTimeSeries(bool &ok)
+{
+    startValueSeries(kIrradianceSeries, ok);
+}
+
+void ProcessColorScan(uint8_t ch, TimeSeriesScanRecord &scan)
+{
+    processValueScan(ch, scan, kColourKind);
+}
+
+void ProcessIrradianceScan(uint8_t ch, TimeSeriesScanRecord &scan)
+{
+    processValueScan(ch, scan, 2);
+}
+
+void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan)
+{
+    core::Global &g = global;
+    const auto k = static_cast<std::size_t>(column - 1);
+    const auto i = static_cast<std::size_t>(f);
+    platform::Chart &chart = *w.Charts[k];
+    const double x = AdvanceTimeAxis(chart, *w.Series[k], w.DisplaySpan[i], scan.historyFactor);
+    if (g.ColorTimeSeriesActive) {
+        cie::Triple lab{};
+        ComputeColorParameters(f, lab);
+        QLabel *sample = w.SamplePanels[k];
+        QPalette palette = sample->palette();
+        palette.setColor(QPalette::Window, ScreenColour(cie::LabToColor(lab)));
+        palette.setColor(QPalette::WindowText, lab[0] >= 50 ? Qt::black : Qt::white);
+        sample->setPalette(palette);
+    }
+    ComputeFunctionValue(f, scan.values);
+    const double value = scan.values[i];
+    UpdateProcessOutputs(f, value, OutputVolts());
+    w.Series[k]->add(x, value);
+    if (g.SatShowInGraph && g.FunctionSaturated[i])
+        w.Series[k + 8]->add(x, value);
+    if (g.FunctionSaturated[i])
+        scan.anySaturated = true;
+    QStringList title = chart.titleLines();
+    if (title.isEmpty())
+        title << QString();
+    title[0] = QStringLiteral("F") + QString::number(f + 1) + QStringLiteral(" = ") + kit::FormatValue(value)
+        + OutputSuffix(f) + w.FunctionDescriptions[k];
+    chart.setTitleLines(title);
+}
+
+bool ShowValueSeriesInfo()
+{
+    const core::Global &g = global;
+    mainwindow::ApplicationEntries *entries = applicationEntries();
+    if (g.ColorTimeSeriesActive) {
+        if (mainwindow::ColourEntry *colour = entries ? entries->colour : nullptr) {
+            colour->LoadColorTimeSettings();
+            colour->ShowColorTimeFunction();
+            colour->ShowSettingsPage(QStringLiteral("TabSheetTime"));
+            colour->DisableColorTimeControls();
+            colour->CooparamboxClick();
+            colour->ShowColorTimeInfo();
+        }
+        return true;
+    }
+    if (g.IrrTimeSeriesActive) {
+        if (mainwindow::IrradianceEntry *irradiance = entries ? entries->irradiance : nullptr)
+            irradiance->ShowIrrTimeInfo();
+        return true;
+    }
+    return false;
+}
+
+void UseApplicationEntries(mainwindow::ApplicationEntries *entries)
+{
+    chosenEntries() = entries;
+}
+
+void ReleaseColourForm()
+{
+    mainwindow::ColourEntry *colour = colourEntry();
+    if (colour && colour->ColorFormVisible()) {
+        colour->EnableColorTimeControls();
+        colour->HideColorForm();
+    }
+}
+
+} // namespace history
