@@ -10,6 +10,7 @@
 #include "history/colourseries.h"
 #include "history/irrseries.h"
 #include "history/processoutputs.h"
+#include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
 #include "history/timeseriesdescriptions.h"
@@ -363,6 +364,7 @@ void THisdrawForm::ExitbtnClick()
         TimeSeriesOutputFile().close();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
+    platform::RunHandler(ReleaseHistoryLog);
     for (int k = 0; k < 8; ++k)
         Series[static_cast<std::size_t>(k)]->clear();
     hide();

@@ -5,6 +5,7 @@
 #include "history/integralpeak.h"
 #include "history/processoutputs.h"
 #include "history/timeseriescharts.h"
+#include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/valueseries.h"
 #include "platform/chart/chart.h"
@@ -114,6 +115,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
     kit::AppendStream &file = TimeSeriesOutputFile();
+    IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
     IsSaveDue(ch, scan.saveNow);
     const bool row = scan.saveNow && file.isOpen();
     if (row)
@@ -134,6 +136,8 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
                 UpdateHistoryChart(*w, c, f, scan);
         } else if (viewSpectrum) {
             ComputeViewSpectrum(f, wavelengths, values, false);
+            if (uses)
+                LogHistoryFunction(f, values, scan);
         } else if (uses) {
             // Only the functions computed from this scan change their outputs.
             ComputeFunctionValue(f, scan.values);
@@ -144,6 +148,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
                     + QStringLiteral("  Output = ") + kit::FormatValue(scan.values[i]) + OutputSuffix(f));
                 w->infosat[static_cast<std::size_t>(c - 1)]->setVisible(g.FunctionSaturated[i]);
             }
+            LogHistoryFunction(f, {}, scan);
         }
         if (row && !viewSpectrum)
             file.write(uses ? padded(kit::FormatValue(scan.values[i]), 10) : kBlankValue.toString());
@@ -154,6 +159,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         secureHistoryRow(file);
         LogSaturation(file.path(), scan.anySaturated);
     }
+    LogHistoryRow(scan);
 }
 
 } // namespace
@@ -322,6 +328,7 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
         chart.setTitleLines(title);
         if (scan.saveNow && g.HcfFunctions[i].NrOfPeaks > 0)
             UpdatePeakHistory(f);
+        LogHistoryFunction(f, values, scan);
         return;
     }
 
@@ -337,6 +344,7 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     title[0] = QStringLiteral("F") + QString::number(f + 1) + QStringLiteral("  ") + kit::FormatValue(value)
         + OutputSuffix(f) + description;
     chart.setTitleLines(title);
+    LogHistoryFunction(f, {}, scan);
 }
 
 } // namespace history

@@ -26,6 +26,7 @@ class THisdrawForm;
 struct TimeSeriesScanRecord {
     FunctionValues values{};
     bool saveNow = false;
+    bool spreadsheetNow = false;  // this scan is logged to the spreadsheet
     bool anySaturated = false;
     // How many display windows of points a chart keeps.
     double historyFactor = 3;

@@ -12,6 +12,7 @@
 #include "history/scriptfunctions.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
+#include "history/timeserieslog.h"
 #include "history/valueseries.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
@@ -399,6 +400,7 @@ void StartHistoryMeasurement(bool &ok)
         WriteHistoryReportHeader();
 
     PrepareRunCharts(w);
+    StartHistoryLog();
 
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();

@@ -12,7 +12,9 @@
 #include "colour/producttable.h"
 #include "core/device/devicesettings.h"
 #include "core/settings/irrtimesettings.h"
+#include "desktop_recorder.h"
 #include "device_fixture.h"
+#include "files/excelautomation.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
 #include "history/THisdrawForm.h"
@@ -48,6 +50,7 @@
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
+#include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 #include "service/TDetectorTestF.h"
 #include "service/TKalform.h"
@@ -251,6 +254,7 @@ struct Outcome {
     int vanishedStep = -1;              // the step at which the device went, if it did
     bool vanishedBeforeStretch = false; // it went before the last stretch of measuring
     std::map<QString, uint64_t> scansAtVanish;
+    int workbooks = 0;                  // spreadsheet logs read back whole
 };
 
 const QStringList kSerials{"SWA", "SWB"};
@@ -714,6 +718,31 @@ void Session::play()
         }
         // A colour run ("cootime.ini", "CooTime.dat" and its backup).
         colourRun();
+        // "Excel Output" on: a history run of an integral and a view spectrum logs in export mode, Exit writes its workbooks.
+        {
+            step("ExcelEnable1Click");
+            step([] {
+                core::Global &g = core::global;
+                g.HcfFunctions = {};
+                for (std::size_t f = 0; f < 2; ++f) {
+                    core::Global::HCFrecord &h = g.HcfFunctions[f];
+                    h.FunctionType = f == 0 ? 1 : 3;
+                    h.FromWavelength = 400;
+                    h.ToWavelength = 500;
+                    h.MultiplyFactor = 1;
+                    h.DisplayTime = 10;
+                }
+                g.HistorySave = 0;
+                history::SaveHistorySettings();
+            });
+            step("StartMeasuring1Click");
+            pass(40);
+            ++m_step;
+            if (history::HisdrawForm && history::HisdrawForm->isVisible())
+                platform::RunHandler([] { history::HisdrawForm->ExitbtnClick(); });
+            pass(20);
+            step("ExcelEnable1Click");
+        }
         if (core::MainUi().caption(ui::StartStopbutton) == "Stop")
             step("StartStopbuttonClick");
         pass(20);
@@ -735,6 +764,11 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     InFolder folder(m_work);
     platform::DrivenClock clock;
     SweepDialogs dialogs;
+    testsupport::DesktopRecorder desktop;  // the logging run's workbooks are not opened
+    platform::xl::AttachOrStart().Reset();
+    files::ExcelApp = nullptr;
+    files::ExcelWorkbook = nullptr;
+    files::ExcelSheet = nullptr;
     virt::Reset();
     core::global = core::Global{};
     testsupport::ResetWindowModel();
@@ -815,7 +849,15 @@ void Session::check(Outcome &out) const
                 if (lines.size() < 8 || !lines.value(1).startsWith(QLatin1String("Integration time: ")))
                     out.problems << name + QStringLiteral(" is not a whole table");
             } else if (ext == "XLSX") {
-                platform::xl::ReadXlsxFile(path, QFileInfo(path).completeBaseName());
+                // Every workbook reads back; the history log and the spectra log of the run with
+                // "Excel Output" are counted.
+                const std::unique_ptr<platform::xl::Workbook> book =
+                    platform::xl::ReadXlsxFile(path, QFileInfo(path).completeBaseName());
+                const platform::xl::Worksheet *rows = book->FindSheet(QStringLiteral("Quintelle Data"));
+                const platform::xl::Worksheet *spectra = book->FindSheet(QStringLiteral("F2"));
+                if ((rows && rows->Value(1, 3).Text.startsWith(QLatin1String("F1 ")))
+                    || (spectra && spectra->Value(3, 1).Text == QLatin1String("Wavelength (nm)")))
+                    ++out.workbooks;
             } else if (name == "colchrt.ini") {
                 colour::ReadColorChartSettings(path);
             } else if (name == "cootime.ini") {
@@ -1036,8 +1078,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_GT(clean.scans.at("SWA"), 20u);
     EXPECT_GT(clean.scans.at("SWB"), 20u);
     EXPECT_GE(clean.saves.size(), 15u);
-    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 2)
-        << "written on the function entry's OK, then with the history run's definitions";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("hcf.ini")), 3)
+        << "written on the function entry's OK, then with the definitions of each history run";
+    EXPECT_EQ(clean.workbooks, 4) << "the history log and the spectra log of the run with \"Excel Output\", "
+                                     "those of the seed run beside them";
     EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
         << "the history run's header in its backup, then a copy at every row";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)

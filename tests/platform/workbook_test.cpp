@@ -259,6 +259,49 @@ TEST_F(WorkbookModel, NoExistingFileIsOverwritten)
     EXPECT_EQ(app().OpenWorkbook(dir.file("Book2.xlsx")).Sheet(1).Value(1, 1).Number, 7.0);
 }
 
+TEST_F(WorkbookModel, AWorkbookOfAFileIsRewrittenWholeOverItSoThatAReaderNeverSeesHalfOfIt)
+{
+    const QString path = dir.file("linked.xlsx");
+    Workbook &book = app().AddWorkbookFor(path);
+    EXPECT_EQ(book.Name(), "linked.xlsx");
+    book.Sheet(1).Cells(1, 1).SetValue(1.0);
+    EXPECT_TRUE(app().WriteNewWorkbooks().isEmpty()) << "written only by its rewrite";
+    EXPECT_FALSE(QFile::exists(path));
+    app().RewriteWorkbook(book.Name());
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray first = before.peek(1 << 20);
+
+    std::vector<double> column(20000, 2.0);
+    book.Sheet(1).GetRange("B1", "B20000").SetValues(column, 20000, 1);
+    app().RewriteWorkbook(book.Name());
+    // A reader that had the file open still reads the whole old file: the new one took its name.
+    EXPECT_EQ(before.readAll(), first);
+    EXPECT_EQ(ReadXlsxFile(path, "r")->Sheet(1).Value(20000, 2).Number, 2.0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"linked.xlsx"});
+    EXPECT_TRUE(desktop.opened().isEmpty());
+
+    app().CloseWorkbook(book.Name());
+    EXPECT_EQ(app().WorkbookCount(), 0);
+    EXPECT_THROW(app().RewriteWorkbook("linked.xlsx"), ESpreadsheetError);
+    EXPECT_THROW(app().RewriteWorkbook(app().AddWorkbook().Name()), ESpreadsheetError) << "a new workbook has no file";
+}
+
+TEST_F(WorkbookModel, TheMemoryHeldGrowsByAboutEightBytesPerValue)
+{
+    Worksheet &sheet = app().AddWorkbook().Sheet(1);
+    const std::size_t empty = app().BytesHeld();
+    constexpr int kRows = 100000;
+    for (int r = 1; r <= kRows; ++r)
+        sheet.Cells(r, 3).SetValue(double(r));  // a column written row by row
+    const std::vector<double> spectrum(kRows, 1.0);
+    sheet.GetRange("D1", QStringLiteral("D%1").arg(kRows)).SetValues(spectrum, kRows, 1);
+    const double perValue = double(app().BytesHeld() - empty) / (2 * kRows);
+    EXPECT_GE(perValue, 8.0);
+    EXPECT_LT(perValue, 16.0);
+    EXPECT_EQ(sheet.Value(kRows, 3).Number, double(kRows));
+}
+
 TEST_F(WorkbookModel, AWorkbookNoProgramOfTheDesktopOpensIsSaidSo)
 {
     testsupport::ScriptedDialogs dialogs;

@@ -112,6 +112,10 @@ void Range::SetValues(std::span<const double> values, int rows, int columns)
                  .arg(m_area.columns())
                  .arg(rows)
                  .arg(columns));
+    if (columns == 1) {
+        m_sheet->writeNumbers(m_area.Left, m_area.Top, values.first(static_cast<std::size_t>(m_area.rows())));
+        return;
+    }
     std::vector<double> run(static_cast<std::size_t>(m_area.rows()));
     for (int j = 0; j < m_area.columns(); ++j) {
         for (int i = 0; i < m_area.rows(); ++i)
@@ -323,8 +327,24 @@ void Worksheet::writeNumbers(int column, int row, std::span<const double> values
     checkCell(row, column);
     checkCell(last, column);
     Column &col = this->column(column);
-    eraseNumbers(col, row, last);
     col.Others.erase(col.Others.lower_bound(row), col.Others.upper_bound(last));
+    // Values written over a run of the same rows take its place without a new run.
+    const auto same = col.Numbers.find(row);
+    if (same != col.Numbers.end() && same->second.size() == values.size()) {
+        std::copy(values.begin(), values.end(), same->second.begin());
+        return;
+    }
+    eraseNumbers(col, row, last);
+    // Values that go on from the end of the run above join it, so that a column written row by
+    // row stays one run.
+    auto above = col.Numbers.lower_bound(row);
+    if (above != col.Numbers.begin()) {
+        --above;
+        if (above->first + static_cast<int>(above->second.size()) == row) {
+            above->second.insert(above->second.end(), values.begin(), values.end());
+            return;
+        }
+    }
     col.Numbers.emplace(row, std::vector<double>(values.begin(), values.end()));
 }
 
@@ -363,6 +383,22 @@ void Worksheet::setWidth(int column, double width)
 {
     checkCell(1, column);
     this->column(column).Width = width;
+}
+
+std::size_t Worksheet::BytesHeld() const
+{
+    // Map nodes are counted at about four pointers beside what they hold.
+    constexpr std::size_t node = 4 * sizeof(void *);
+    std::size_t bytes = sizeof(*this);
+    for (const auto &[c, col] : m_columns) {
+        bytes += node + sizeof(Column);
+        for (const auto &[row, run] : col.Numbers)
+            bytes += node + sizeof(run) + run.capacity() * sizeof(double);
+        for (const auto &[row, cell] : col.Others)
+            bytes += node + sizeof(cell) + static_cast<std::size_t>(cell.Text.capacity()) * sizeof(QChar);
+        bytes += col.Formats.capacity() * sizeof(FormatSpan);
+    }
+    return bytes;
 }
 
 // --- Workbook --------------------------------------------------------------------------------
@@ -431,6 +467,14 @@ void Workbook::checkSheetName(const QString &name, const Worksheet *self) const
     const Worksheet *other = FindSheet(name);
     if (other && other != self)
         fail(QStringLiteral("Workbook %1 already has a sheet \"%2\"").arg(m_name, name));
+}
+
+std::size_t Workbook::BytesHeld() const
+{
+    std::size_t bytes = sizeof(*this);
+    for (const auto &sheet : m_sheets)
+        bytes += sheet->BytesHeld();
+    return bytes;
 }
 
 QString Workbook::UniqueSheetName(const QString &wanted, const Worksheet *self) const
@@ -524,6 +568,48 @@ Workbook &Application::WorkbookItem(const QString &name)
         if (sameName(o.book->Name(), name))
             return *o.book;
     fail(QStringLiteral("No workbook named \"%1\" is open").arg(name));
+}
+
+Workbook &Application::AddWorkbookFor(const QString &fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const QString name = QFileInfo(path).fileName();
+    if (nameTaken(name))
+        fail(QStringLiteral("A workbook named %1 is already open").arg(name));
+    m_books.push_back({std::make_unique<Workbook>(name, false), path});
+    m_last = m_books.back().book.get();
+    return *m_last;
+}
+
+void Application::RewriteWorkbook(const QString &name)
+{
+    for (const Open &o : m_books)
+        if (sameName(o.book->Name(), name)) {
+            if (o.file.isEmpty())
+                fail(QStringLiteral("Workbook %1 has no file yet").arg(name));
+            WriteXlsxFile(*o.book, o.file, ExistingFile::Replace);
+            return;
+        }
+    fail(QStringLiteral("No workbook named \"%1\" is open").arg(name));
+}
+
+void Application::CloseWorkbook(const QString &name)
+{
+    for (auto it = m_books.begin(); it != m_books.end(); ++it)
+        if (sameName(it->book->Name(), name)) {
+            if (m_last == it->book.get())
+                m_last = nullptr;
+            m_books.erase(it);
+            return;
+        }
+}
+
+std::size_t Application::BytesHeld() const
+{
+    std::size_t bytes = sizeof(*this);
+    for (const Open &o : m_books)
+        bytes += o.book->BytesHeld();
+    return bytes;
 }
 
 QStringList Application::WriteNewWorkbooks(const QStringList &names)

@@ -178,6 +178,9 @@ public:
     void addFormat(int column, const FormatSpan &span);
     void setWidth(int column, double width);
 
+    // The bytes the sheet's cells and formats take.
+    std::size_t BytesHeld() const;
+
 private:
     Column &column(int c) { return m_columns[c]; }
     void eraseNumbers(Column &col, int first, int last);
@@ -212,6 +215,7 @@ public:
     void checkSheetName(const QString &name, const Worksheet *self) const;
 
     bool isNew() const { return m_new; }
+    std::size_t BytesHeld() const;
 
 private:
     QString m_name;
@@ -241,6 +245,16 @@ public:
     // Reads an .xlsx file; a workbook already open from that file is answered again.
     Workbook &OpenWorkbook(const QString &fileName);
     Workbook &WorkbookItem(const QString &name);  // letter case not significant
+    // A workbook of one worksheet that belongs to the file, which need not exist yet; it is named
+    // like the file and written only by RewriteWorkbook.
+    Workbook &AddWorkbookFor(const QString &fileName);
+    // Writes the workbook whole over the file it was read from or made for, through a temporary
+    // file and a rename, so that a reader sees the old file or the new one, never half of one.
+    void RewriteWorkbook(const QString &name);
+    // Forgets the workbook without writing it.
+    void CloseWorkbook(const QString &name);
+    // The bytes the workbooks' cells and formats take: the memory the spreadsheet holds.
+    std::size_t BytesHeld() const;
 
     // Where new workbooks are written.
     void SetOutputDirectory(const QString &dir) { m_outputDir = dir; }

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <xlsxwriter.h>
@@ -561,9 +564,9 @@ private:
 
 } // namespace
 
-void WriteXlsxFile(const Workbook &book, const QString &path)
+void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile existing)
 {
-    if (QFileInfo::exists(path))
+    if (existing == ExistingFile::Keep && QFileInfo::exists(path))
         fail(QStringLiteral("%1 is there already and is not overwritten").arg(path));
     // The library creates the file in a private folder beside the target, with the permissions
     // every new file gets; the rename then moves it whole.
@@ -594,8 +597,12 @@ void WriteXlsxFile(const Workbook &book, const QString &path)
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
-    if (!QFile::rename(temporary, path))
+    if (existing == ExistingFile::Replace) {
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+            fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    } else if (!QFile::rename(temporary, path)) {
         fail(QStringLiteral("Cannot write %1: the name is taken").arg(path));
+    }
 }
 
 std::unique_ptr<Workbook> ReadXlsxFile(const QString &path, const QString &name)

@@ -1,0 +1,313 @@
+#include "core/acquisition/startstop.h"
+#include "desktop_recorder.h"
+#include "files/excelautomation.h"
+#include "files/excelcontinuous.h"
+#include "files/excellog.h"
+#include "history/THisFuncForm.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "history/timeserieslog.h"
+#include "history/timeseriesoutput.h"
+#include "history/timeseriesscan.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xlsxfile.h"
+#include "scanroad_fixture.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace timeserieslog_test {
+
+using core::global;
+using core::MainUi;
+using HCF = core::Global::HCFrecord;
+namespace virt = platform::virt;
+namespace xl = platform::xl;
+
+QDateTime wallClock;
+
+QDateTime nowSource()
+{
+    return wallClock;
+}
+
+QDateTime at(int h, int m, int s, int ms = 0)
+{
+    return QDateTime(QDate(2026, 3, 9), QTime(h, m, s, ms));
+}
+
+double msOfDay(int h, int m, int s, int ms = 0)
+{
+    return ((h * 60.0 + m) * 60.0 + s) * 1000.0 + ms;
+}
+
+HCF function(uint8_t type, uint8_t channel)
+{
+    HCF h;
+    h.FunctionType = type;
+    h.Channel = channel;
+    h.MeasureMode = core::ModeScope;
+    h.FromWavelength = 400;
+    h.ToWavelength = 500;
+    h.MultiplyFactor = 1;
+    h.DisplayTime = 10;
+    return h;
+}
+
+// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm; "Excel Output" enabled; the run
+// starts at 14:05:30 through the main window's "Start Measuring".
+class TimeSeriesLog : public scanroad::ScanRoadTest {
+protected:
+    void SetUp() override
+    {
+        ScanRoadTest::SetUp();
+        resetSpreadsheet();
+        for (const char *serial : {"HA", "HB"}) {
+            virt::InstrumentDeclaration d = instrument(serial);
+            d.pixels = 1000;
+            d.coefficients = {300, 0.5, 0, 0, 0};
+            ASSERT_TRUE(virt::AddInstrument(d));
+        }
+        startUp();
+        global.DataDir = dir.path() + u'/';
+        global.HistoryOutputFile = dir.file("History.dat");
+        wallClock = at(14, 5, 30);
+        kit::SetNowSource(nowSource);
+        funcForm = std::make_unique<history::THisFuncForm>();
+        form = std::make_unique<history::THisdrawForm>();
+        registration = history::InstallHistoryHooks();
+        MainUi().setChecked(ui::ExcelEnable1, true);
+        files::xlauto.ScansToLog = 3;
+        files::xlauto.ExcelInterval = 0;
+        files::PhysicalMemoryKB = 16u << 20;
+    }
+    void TearDown() override
+    {
+        history::TimeSeriesOutputFile().close();
+        registration = {};
+        form.reset();
+        funcForm.reset();
+        kit::SetNowSource(nullptr);
+        resetSpreadsheet();
+        ScanRoadTest::TearDown();
+    }
+    static void resetSpreadsheet()
+    {
+        files::ExcelEndContinuous();
+        xl::AttachOrStart().Reset();
+        files::ExcelApp = nullptr;
+        files::ExcelWorkbook = nullptr;
+        files::ExcelSheet = nullptr;
+        files::HistoryLogRecord = {};
+        files::SpectraLogRecords = {};
+        files::ContinuousRecords = {};
+        files::xlauto = files::TxlautoFields{};
+    }
+
+    // Starts a run of the functions; the scope of channel ch is 20 * (ch + 1) counts everywhere.
+    void run(std::vector<std::pair<int, HCF>> functions, bool graphics)
+    {
+        core::Global &g = global;
+        g.HcfFunctions = {};
+        for (const auto &[f, h] : functions)
+            g.HcfFunctions[static_cast<std::size_t>(f)] = h;
+        g.HistorySave = 0;
+        g.HistoryNoDisplay = !graphics;
+        g.SaturationSetting = 1;
+        history::SaveHistorySettings();
+        wallClock = at(14, 5, 30);
+        core::StartMeasuring1Click();
+        ASSERT_TRUE(g.TimeSeriesRunning);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t p = 0; p < 1000; ++p)
+                g.ScopeData[ch][p] = 20.0 * double(ch + 1);
+    }
+    void scan(uint8_t ch, QDateTime when, bool saturated = false)
+    {
+        wallClock = when;
+        for (std::size_t p = 0; p < 1000; ++p)
+            global.SaturatedPixels[ch][p] = saturated ? 1 : 0;
+        history::ProcessTimeSeriesScan(ch);
+    }
+
+    testsupport::DesktopRecorder desktop;
+    std::unique_ptr<history::THisFuncForm> funcForm;
+    std::unique_ptr<history::THisdrawForm> form;
+    core::HookRegistration registration;
+};
+
+double number(const xl::Worksheet &s, int row, int column)
+{
+    const xl::Cell c = s.Value(row, column);
+    EXPECT_EQ(c.Kind, xl::CellKind::Number) << "row " << row << ", column " << column;
+    return c.Number;
+}
+
+// F1 integral and F2 view spectrum (400 .. 500 nm: pixels 200 .. 401, 202 points) on the
+// master, F4 integral on the slave; three scans are to be logged.
+TEST_F(TimeSeriesLog, ExportModeLogsRowsAndSpectraOfTheDueScansAndExitWritesTheWorkbooks)
+{
+    for (bool graphics : {true, false}) {
+        SCOPED_TRACE(graphics ? "graphics" : "no graphics");
+        resetSpreadsheet();
+        files::xlauto.ScansToLog = 3;
+        files::xlauto.ExcelScanCount = 7;
+        run({{0, function(1, 0)}, {1, function(3, 0)}, {3, function(1, 1)}}, graphics);
+        EXPECT_EQ(files::xlauto.ExcelScanCount, 0) << "the measurement start resets the count";
+
+        scan(0, at(14, 5, 31, 500), true);
+        scan(1, at(14, 5, 32));
+        scan(0, at(14, 5, 33));
+        scan(0, at(14, 5, 34));  // the fourth: past the scans to log
+        EXPECT_EQ(files::xlauto.ExcelScanCount, 4);
+
+        const files::ExcelLogRecord &log = files::HistoryLogRecord;
+        xl::Worksheet &rows = xl::AttachOrStart().WorkbookItem(log.WorkbookName).Sheet(QStringLiteral("Quintelle Data"));
+        const auto &d = form->FunctionDescriptions;
+        const QStringList header{"Time", "Elapsed msec.", "F1 " + d[0], "F2 " + d[1], " ", "F4 " + d[2], " ", " ", " ", " ", " "};
+        for (int c = 1; c <= header.size(); ++c)
+            EXPECT_EQ(rows.Value(1, c).Text, header[c - 1]) << "column " << c;
+        // Row 3 on: time, ms since midnight, F1 .. F8 of the scan (0 for those not computed).
+        struct Row {
+            QDateTime time;
+            double f1, f4;
+        };
+        const std::vector<Row> expected{{at(14, 5, 31, 500), 2000, 0}, {at(14, 5, 32), 0, 4000}, {at(14, 5, 33), 2000, 0}};
+        for (int i = 0; i < 3; ++i) {
+            const int r = 3 + i;
+            EXPECT_EQ(rows.Value(r, 1).DateTime, expected[i].time);
+            EXPECT_EQ(number(rows, r, 2), double(expected[i].time.time().msecsSinceStartOfDay()));
+            EXPECT_EQ(number(rows, r, 3), expected[i].f1);
+            EXPECT_EQ(number(rows, r, 4), 0.0);
+            EXPECT_EQ(number(rows, r, 6), expected[i].f4);
+        }
+        EXPECT_EQ(rows.Value(6, 1).Kind, xl::CellKind::Empty);
+
+        // The spectra log of F2: the master's logged scans in columns B and C.
+        const files::ExcelLogRecord &spectra = files::SpectraLogRecords[1];
+        EXPECT_EQ(spectra.NrOfPoints, 202);
+        xl::Worksheet &columns = xl::AttachOrStart().WorkbookItem(spectra.WorkbookName).Sheet(QStringLiteral("F2"));
+        EXPECT_EQ(number(columns, 4, 1), 400.0);
+        EXPECT_EQ(number(columns, 205, 1), 500.5);
+        EXPECT_EQ(number(columns, 2, 2), msOfDay(14, 5, 31, 500));
+        EXPECT_EQ(number(columns, 2, 3), msOfDay(14, 5, 33));
+        EXPECT_EQ(number(columns, 4, 2), 20.0);
+        EXPECT_EQ(number(columns, 205, 3), 20.0);
+        EXPECT_EQ(columns.Value(4, 4).Kind, xl::CellKind::Empty);
+        if (graphics) {
+            EXPECT_EQ(columns.Format(4, 2).FontColorIndex, 3) << "saturated";
+            EXPECT_EQ(columns.Format(4, 3).FontColorIndex, 1);
+        }
+
+        const QString historyBook = log.WorkbookName, spectraBook = spectra.WorkbookName;
+        form->ExitbtnClick();
+        const QStringList written{dir.file(historyBook + ".xlsx"), dir.file(spectraBook + ".xlsx")};
+        EXPECT_EQ(desktop.opened().mid(desktop.opened().size() - 2), written);
+        const std::unique_ptr<xl::Workbook> h = xl::ReadXlsxFile(written[0], QStringLiteral("h"));
+        EXPECT_EQ(number(h->Sheet(QStringLiteral("Quintelle Data")), 4, 6), 4000.0);
+        const std::unique_ptr<xl::Workbook> s = xl::ReadXlsxFile(written[1], QStringLiteral("s"));
+        EXPECT_EQ(number(s->Sheet(QStringLiteral("F2")), 100, 3), 20.0);
+        EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 0);
+        EXPECT_EQ(files::ExcelApp, nullptr);
+        QFile::remove(written[0]);
+        QFile::remove(written[1]);
+    }
+}
+
+TEST_F(TimeSeriesLog, OnlyViewSpectraMakeNoHistoryLogAndADisabledLogNothing)
+{
+    run({{1, function(3, 0)}}, true);
+    EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 1);
+    EXPECT_EQ(files::HistoryLogRecord.Active, 0);
+    form->ExitbtnClick();
+
+    resetSpreadsheet();
+    MainUi().setChecked(ui::ExcelEnable1, false);
+    run({{0, function(1, 0)}, {1, function(3, 0)}}, true);
+    scan(0, at(14, 5, 31));
+    EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 0);
+    EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
+}
+
+TEST_F(TimeSeriesLog, ALogIsDueByItsModeAndInterval)
+{
+    core::Global &g = global;
+    struct Case {
+        const char *what;
+        bool enabled;
+        uint8_t mode;
+        int32_t interval;
+        QDateTime now;
+        bool due;
+    };
+    const uint32_t tenOClock = 10 * 3600000u;
+    const std::vector<Case> cases{
+        {"disabled", false, 1, 0, at(10, 0, 9), false},
+        {"continuous", true, 1, 5, at(10, 0, 1), true},
+        {"exactly the interval", true, 0, 5, at(10, 0, 5), false},
+        {"just past it", true, 0, 5, at(10, 0, 5, 1), true},
+        {"interval 0, same millisecond", true, 0, 0, at(10, 0, 0), false},
+        {"mode 2", true, 2, 0, at(10, 0, 9), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MainUi().setChecked(ui::ExcelEnable1, c.enabled);
+        files::xlauto.ExcelMode = c.mode;
+        files::xlauto.ExcelInterval = c.interval;
+        files::xlauto.ExcelScanCount = 10;
+        g.LastSpreadsheetLogTime[0] = tenOClock;
+        wallClock = c.now;
+        bool due = !c.due;
+        history::IsSpreadsheetLogDue(0, due);
+        EXPECT_EQ(due, c.due);
+        EXPECT_EQ(files::xlauto.ExcelScanCount, c.due ? 11 : 10);
+        if (c.mode == 0) {
+            EXPECT_EQ(g.LastSpreadsheetLogTime[0], c.due ? uint32_t(c.now.time().msecsSinceStartOfDay()) : tenOClock);
+        }
+    }
+}
+
+// F1 integral on the master, F2 view spectrum on the master, F3 integral on the slave.
+TEST_F(TimeSeriesLog, ContinuousModeRewritesTheCellsOfEachScanInTheCompanion)
+{
+    const QString chosen = dir.file("mine.xls");
+    kit::WriteFileBytes(chosen, "user bytes");
+    for (bool graphics : {true, false}) {
+        SCOPED_TRACE(graphics ? "graphics" : "no graphics");
+        resetSpreadsheet();
+        files::xlauto.ExcelMode = 1;
+        files::xlauto.ContinuousWorkbook = chosen;
+        run({{0, function(1, 0)}, {1, function(3, 0)}, {2, function(1, 1)}}, graphics);
+        const files::ExcelLogRecord &r = files::ContinuousRecords[1];
+        EXPECT_EQ(r.NrOfPoints, 202);
+        xl::Worksheet &s = xl::AttachOrStart().WorkbookItem(r.WorkbookName).Sheet(QStringLiteral("Quintelle Data"));
+        EXPECT_EQ(s.Value(1, 4).Text, "F1 " + form->FunctionDescriptions[0]);
+        EXPECT_EQ(number(s, 5, 5), 400.0);
+        EXPECT_EQ(number(s, 206, 5), 500.5);
+        EXPECT_EQ(s.Value(5, 3).Kind, xl::CellKind::Empty) << "F1 has no wavelengths";
+
+        scan(0, at(14, 5, 31));
+        scan(1, at(14, 5, 32));
+        EXPECT_EQ(number(s, 3, 2), msOfDay(14, 5, 32));
+        EXPECT_EQ(number(s, 3, 4), 2000.0);
+        EXPECT_EQ(number(s, 3, 8), 4000.0);
+        EXPECT_EQ(number(s, 5, 6), 20.0);
+        EXPECT_EQ(number(s, 206, 6), 20.0);
+        EXPECT_EQ(s.Value(207, 6).Kind, xl::CellKind::Empty);
+
+        form->ExitbtnClick();
+        const std::unique_ptr<xl::Workbook> disk = xl::ReadXlsxFile(dir.file("mine.quintelle.xlsx"), QStringLiteral("d"));
+        const xl::Worksheet &saved = disk->Sheet(QStringLiteral("Quintelle Data"));
+        EXPECT_EQ(number(saved, 3, 8), 4000.0);
+        EXPECT_EQ(number(saved, 100, 6), 20.0);
+        EXPECT_EQ(kit::ReadFileBytes(chosen), QByteArray("user bytes"));
+        EXPECT_TRUE(desktop.opened().isEmpty()) << "nothing is opened on the desktop";
+    }
+}
+
+} // namespace timeserieslog_test
