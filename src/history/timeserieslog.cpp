@@ -113,6 +113,23 @@ void StartHistoryLog()
     }
 }
 
+void StartValueSeriesLog()
+{
+    plan() = LogPlan{};
+    if (!enabled())
+        return;
+    if (files::xlauto.ExcelMode == 0) {
+        plan().valueRows = true;
+        files::HistoryLogRecord = {};
+        files::ExcelStartHistoryLog(HistoryLogHeaders(), files::HistoryLogRecord);
+    } else if (files::xlauto.ExcelMode == 1) {
+        files::ContinuousRecords = {};
+        for (std::size_t f = 0; f < files::ContinuousRecords.size(); ++f)
+            files::ContinuousRecords[f].Active = global.TimeSeriesColumn[f] != 0 ? 1 : 0;
+        files::ExcelStartContinuous(HistoryLogHeaders(), files::ContinuousRecords);
+    }
+}
+
 void IsSpreadsheetLogDue(uint8_t ch, bool &due)
 {
     core::Global &g = global;
@@ -153,6 +170,19 @@ void LogHistoryRow(const TimeSeriesScanRecord &scan)
 {
     if (scan.spreadsheetNow && files::xlauto.ExcelMode == 0 && plan().valueRows)
         files::ExcelAddHistoryRow(files::HistoryLogRecord, true, scan.values);
+}
+
+void LogValueSeriesScan(const TimeSeriesScanRecord &scan)
+{
+    if (!scan.spreadsheetNow)
+        return;
+    if (files::xlauto.ExcelMode == 0) {
+        LogHistoryRow(scan);
+    } else if (files::xlauto.ExcelMode == 1) {
+        for (std::size_t f = 0; f < files::ContinuousRecords.size(); ++f)
+            if (files::ContinuousRecords[f].Active)
+                files::ExcelWriteContinuous(static_cast<int>(f), files::ContinuousRecords[f], true, scan.values[f], {});
+    }
 }
 
 void ReleaseHistoryLog()

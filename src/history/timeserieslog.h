@@ -1,5 +1,5 @@
 #pragma once
-// The spreadsheet log of a history run: prepared at the start, fed by each due scan (rows of
+// The spreadsheet log of a time series: prepared at the start, fed by each due scan (rows of
 // values and columns of spectra in export mode, the fixed cells in continuous mode) and released
 // at the exit. The operations themselves are the spreadsheet output's (files/excellog.h,
 // files/excelcontinuous.h).
@@ -24,6 +24,10 @@ files::ExcelFunctionHeaders HistoryLogHeaders();
 // function has a value) and the spectra logs; continuous mode the continuous workbook.
 void StartHistoryLog();
 
+// The same for a colour or irradiance run: export mode the history log of the values, continuous
+// mode a record for each function in use.
+void StartValueSeriesLog();
+
 // Whether channel ch's scan is logged: never unless "Excel Output" is enabled; continuous mode
 // every scan; export mode the first scan more than the interval (whole seconds, strictly) after
 // the channel's last logged one. A due scan counts towards the scans to log.
@@ -34,6 +38,10 @@ void IsSpreadsheetLogDue(uint8_t ch, bool &due);
 void LogHistoryFunction(int f, std::span<const double> spectrum, const TimeSeriesScanRecord &scan);
 // The scan's row of values in export mode.
 void LogHistoryRow(const TimeSeriesScanRecord &scan);
+
+// A colour or irradiance scan: its row of values in export mode, the value of each function in
+// use in continuous mode.
+void LogValueSeriesScan(const TimeSeriesScanRecord &scan);
 
 // The exit's release of the log while "Excel Output" is enabled.
 void ReleaseHistoryLog();

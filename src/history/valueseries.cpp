@@ -5,6 +5,7 @@
 #include "history/colourseries.h"
 #include "history/processoutputs.h"
 #include "history/timeseriescharts.h"
+#include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
@@ -150,6 +151,7 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
             WriteIrradianceReportHeader();
     }
     PrepareRunCharts(w);
+    StartValueSeriesLog();
 
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
@@ -166,6 +168,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     THisdrawForm *w = HisdrawForm;
     kit::AppendStream &file = TimeSeriesOutputFile();
     const ValueSeriesOutput output = outputOf(kind);
+    IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
     IsSaveDue(ch, scan.saveNow);
     const bool row = scan.saveNow && file.isOpen();
     if (row)
@@ -211,6 +214,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
             CopyOutputFile(file, QStringLiteral(".bak"));
         LogSaturation(file.path(), scan.anySaturated);
     }
+    LogValueSeriesScan(scan);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "core/acquisition/startstop.h"
 #include "core/settings/irrtimesettings.h"
+#include "desktop_recorder.h"
+#include "files/excelautomation.h"
+#include "files/excelcontinuous.h"
+#include "files/excellog.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
@@ -8,6 +12,7 @@
 #include "history/valueseries.h"
 #include "mainwindow/applicationentries.h"
 #include "platform/chart/chart.h"
+#include "platform/workbook/workbook.h"
 #include "scanroad_fixture.h"
 #include "state/cie/libraries.h"
 #include "state/kit/formatsettings.h"
@@ -508,6 +513,75 @@ TEST_F(ValueSeries, InfoShowsTheKindsFormAndExitReleasesTheColourForm)
     EXPECT_TRUE(colourForm.log.isEmpty());
     EXPECT_FALSE(history::TimeSeriesOutputFile().isOpen());
     EXPECT_FALSE(global.IrrTimeSeriesActive);
+}
+
+// "Excel Output" enabled: a colour run of F1 on the master and F3 on the slave logs the values of
+// its scans, as rows in export mode and into the function's cells in continuous mode.
+TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
+{
+    namespace xl = platform::xl;
+    const auto resetSpreadsheet = [] {
+        files::ExcelEndContinuous();
+        xl::AttachOrStart().Reset();
+        files::ExcelApp = nullptr;
+        files::ExcelWorkbook = nullptr;
+        files::ExcelSheet = nullptr;
+        files::HistoryLogRecord = {};
+        files::ContinuousRecords = {};
+        files::xlauto = files::TxlautoFields{};
+        files::xlauto.ScansToLog = 5;
+        files::PhysicalMemoryKB = 16u << 20;
+    };
+    const auto number = [](const xl::Worksheet &s, int row, int column) {
+        const xl::Cell c = s.Value(row, column);
+        EXPECT_EQ(c.Kind, xl::CellKind::Number) << "row " << row << ", column " << column;
+        return c.Number;
+    };
+    testsupport::DesktopRecorder desktop;
+    global.DataDir = dir.path() + u'/';
+    MainUi().setChecked(ui::ExcelEnable1, true);
+    defineColour({{0, colour("L", 0)}, {2, colour("L", 1)}}, false);
+
+    resetSpreadsheet();
+    start(1);
+    ASSERT_TRUE(global.TimeSeriesRunning);
+    scan(0, at(14, 5, 31));
+    scan(1, at(14, 5, 32));
+    xl::Worksheet &rows =
+        xl::AttachOrStart().WorkbookItem(files::HistoryLogRecord.WorkbookName).Sheet(QStringLiteral("Quintelle Data"));
+    EXPECT_EQ(rows.Value(1, 3).Text, "F1 " + form->FunctionDescriptions[0]);
+    EXPECT_EQ(rows.Value(1, 4).Text, " ");
+    EXPECT_EQ(rows.Value(1, 5).Text, "F3 " + form->FunctionDescriptions[1]);
+    EXPECT_EQ(number(rows, 3, 2), double(at(14, 5, 31).time().msecsSinceStartOfDay()));
+    EXPECT_EQ(number(rows, 3, 3), 60.0);
+    EXPECT_EQ(number(rows, 3, 5), 0.0) << "F3 is not computed from the master";
+    EXPECT_EQ(number(rows, 4, 5), 60.0);
+    EXPECT_EQ(files::xlauto.ExcelScanCount, 2);
+    form->ExitbtnClick();
+    EXPECT_EQ(desktop.opened().size(), 1) << "the log's workbook, written at Exit";
+
+    resetSpreadsheet();
+    const QString chosen = dir.file("mine.xls");
+    kit::WriteFileBytes(chosen, "user bytes");
+    files::xlauto.ExcelMode = 1;
+    files::xlauto.ContinuousWorkbook = chosen;
+    start(1);
+    ASSERT_TRUE(global.TimeSeriesRunning);
+    EXPECT_EQ(files::ContinuousRecords[0].Active, 1);
+    EXPECT_EQ(files::ContinuousRecords[1].Active, 0);
+    EXPECT_EQ(files::ContinuousRecords[2].Active, 1);
+    colourLibrary.L = 70;
+    scan(1, at(14, 5, 33));
+    xl::Worksheet &cells = xl::AttachOrStart()
+                               .WorkbookItem(files::ContinuousRecords[0].WorkbookName)
+                               .Sheet(QStringLiteral("Quintelle Data"));
+    // Row 3, column 2f + 4: every function in use, from this scan's values.
+    EXPECT_EQ(number(cells, 3, 4), 0.0);
+    EXPECT_EQ(number(cells, 3, 8), 70.0);
+    EXPECT_EQ(cells.Value(3, 6).Kind, xl::CellKind::Empty);
+    form->ExitbtnClick();
+    EXPECT_EQ(kit::ReadFileBytes(chosen), QByteArray("user bytes"));
+    resetSpreadsheet();
 }
 
 } // namespace valueseries_test
