@@ -6,6 +6,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 #include "files_fixture.h"
+#include "spreadsheet_reset.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,18 +43,7 @@ protected:
         kit::SetNowSource(nullptr);
         reset();
     }
-    static void reset()
-    {
-        files::ExcelEndContinuous();
-        xl::AttachOrStart().Reset();
-        files::ExcelApp = nullptr;
-        files::ExcelWorkbook = nullptr;
-        files::ExcelSheet = nullptr;
-        files::HistoryLogRecord = {};
-        files::SpectraLogRecords = {};
-        files::ContinuousRecords = {};
-        files::xlauto = files::TxlautoFields{};
-    }
+    static void reset() { testsupport::ResetSpreadsheet(); }
 
     // A spectra-log record of function f with n points at 400 + p nm.
     static ExcelLogRecord spectrumRecord(int f, int n)

@@ -13,6 +13,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 #include "scanroad_fixture.h"
+#include "spreadsheet_reset.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -96,18 +97,7 @@ protected:
         resetSpreadsheet();
         ScanRoadTest::TearDown();
     }
-    static void resetSpreadsheet()
-    {
-        files::ExcelEndContinuous();
-        xl::AttachOrStart().Reset();
-        files::ExcelApp = nullptr;
-        files::ExcelWorkbook = nullptr;
-        files::ExcelSheet = nullptr;
-        files::HistoryLogRecord = {};
-        files::SpectraLogRecords = {};
-        files::ContinuousRecords = {};
-        files::xlauto = files::TxlautoFields{};
-    }
+    static void resetSpreadsheet() { testsupport::ResetSpreadsheet(); }
 
     // Starts a run of the functions; the scope of channel ch is 20 * (ch + 1) counts everywhere.
     void run(std::vector<std::pair<int, HCF>> functions, bool graphics)

@@ -1,8 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
-#include "files/excelautomation.h"
-#include "files/excelcontinuous.h"
 #include "files/excellog.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
@@ -14,6 +12,7 @@
 #include "platform/chart/chart.h"
 #include "platform/workbook/workbook.h"
 #include "scanroad_fixture.h"
+#include "spreadsheet_reset.h"
 #include "state/cie/libraries.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
@@ -521,14 +520,7 @@ TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
 {
     namespace xl = platform::xl;
     const auto resetSpreadsheet = [] {
-        files::ExcelEndContinuous();
-        xl::AttachOrStart().Reset();
-        files::ExcelApp = nullptr;
-        files::ExcelWorkbook = nullptr;
-        files::ExcelSheet = nullptr;
-        files::HistoryLogRecord = {};
-        files::ContinuousRecords = {};
-        files::xlauto = files::TxlautoFields{};
+        testsupport::ResetSpreadsheet();
         files::xlauto.ScansToLog = 5;
         files::PhysicalMemoryKB = 16u << 20;
     };

@@ -58,6 +58,7 @@
 #include "service/TfrmKR4107SVR.h"
 #include "service/detectorcriteria.h"
 #include "service/serviceapplication.h"
+#include "spreadsheet_reset.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
@@ -765,10 +766,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     platform::DrivenClock clock;
     SweepDialogs dialogs;
     testsupport::DesktopRecorder desktop;  // the logging run's workbooks are not opened
-    platform::xl::AttachOrStart().Reset();
-    files::ExcelApp = nullptr;
-    files::ExcelWorkbook = nullptr;
-    files::ExcelSheet = nullptr;
+    testsupport::ResetSpreadsheet();
     virt::Reset();
     core::global = core::Global{};
     testsupport::ResetWindowModel();
