@@ -463,14 +463,15 @@ void StartTimeSeries(uint8_t mode)
     bool ok = w != nullptr && mode <= 2;
     try {
         if (ok) {
+            // Set before the arming, so that no scan of the run is taken for another kind.
+            g.ColorTimeSeriesActive = mode == 1;
+            g.IrrTimeSeriesActive = mode == 2;
             if (mode == 1)
                 StartColorTimeSeries(ok);
             else if (mode == 2)
                 StartIrradianceTimeSeries(ok);
             else
                 StartHistoryMeasurement(ok);
-            g.ColorTimeSeriesActive = mode == 1;
-            g.IrrTimeSeriesActive = mode == 2;
         }
     } catch (...) {
         failStart();
