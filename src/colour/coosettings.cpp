@@ -1,5 +1,6 @@
 #include "colour/coosettings.h"
 
+#include "core/settings/outputfolder.h"
 #include "state/cie/objectcolour.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
@@ -101,11 +102,7 @@ ColorTimeSettings ReadColorTimeSettings(const QString &path)
         f.aRef = r.readReal();
         f.bRef = r.readReal();
     }
-    s.Save = r.readFlag();
-    s.SaveEvery = r.readInt();
-    s.OutputFile = r.readText();
-    s.NoDisplay = r.readFlag();
-    s.CreateBackup = r.readFlag();
+    core::ReadOutputSettings(r, s);
     for (COOTIMErecord &f : s.Functions)
         f.Observer = static_cast<uint8_t>(readObserver(r));
     return s;
@@ -129,11 +126,7 @@ void WriteColorTimeSettings(const QString &path, const ColorTimeSettings &s)
         w.writeReal(f.aRef);
         w.writeReal(f.bRef);
     }
-    w.writeFlag(s.Save);
-    w.writeInt(s.SaveEvery);
-    w.writeText(s.OutputFile);
-    w.writeFlag(s.NoDisplay);
-    w.writeFlag(s.CreateBackup);
+    core::WriteOutputSettings(w, s);
     for (const COOTIMErecord &f : s.Functions)
         w.writeInt(f.Observer);
     w.commit();

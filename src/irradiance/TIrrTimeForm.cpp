@@ -78,11 +78,7 @@ LegacyIrrTimeSettings ReadIrrTimeIni(const QString &path)
         f.YMin = r.readReal();
         f.YMax = r.readReal();
     }
-    s.Save = r.readFlag();
-    s.SaveEvery = r.readInt();
-    s.OutputFile = r.readText();
-    s.NoDisplay = r.readFlag();
-    s.CreateBackup = r.readFlag();
+    core::ReadOutputSettings(r, s);
     return s;
 }
 
@@ -101,11 +97,7 @@ void WriteIrrTimeIni(const QString &path, const LegacyIrrTimeSettings &s)
         w.writeReal(f.YMin);
         w.writeReal(f.YMax);
     }
-    w.writeFlag(s.Save);
-    w.writeInt(s.SaveEvery);
-    w.writeText(s.OutputFile);
-    w.writeFlag(s.NoDisplay);
-    w.writeFlag(s.CreateBackup);
+    core::WriteOutputSettings(w, s);
     w.commit();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// The output file a settings file names for a time series, checked when the settings are loaded.
+// The output settings a settings file keeps for a time series (after its functions: save flag,
+// interval, output file, no-display and backup flags), and the output file's folder, checked
+// when the settings are loaded.
+#include "state/kit/settingsfile.h"
+
 #include <QString>
 
 namespace core {
@@ -7,5 +11,26 @@ namespace core {
 // When the folder of outputFile no longer exists the user is told and the file, under its own
 // name, moves into the data folder.
 void CheckOutputFolder(QString &outputFile);
+
+// For any settings record with the fields Save, SaveEvery, OutputFile, NoDisplay, CreateBackup.
+template <typename Settings>
+void ReadOutputSettings(kit::SettingsReader &r, Settings &s)
+{
+    s.Save = r.readFlag();
+    s.SaveEvery = r.readInt();
+    s.OutputFile = r.readText();
+    s.NoDisplay = r.readFlag();
+    s.CreateBackup = r.readFlag();
+}
+
+template <typename Settings>
+void WriteOutputSettings(kit::SettingsWriter &w, const Settings &s)
+{
+    w.writeFlag(s.Save);
+    w.writeInt(s.SaveEvery);
+    w.writeText(s.OutputFile);
+    w.writeFlag(s.NoDisplay);
+    w.writeFlag(s.CreateBackup);
+}
 
 } // namespace core
