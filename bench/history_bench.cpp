@@ -360,6 +360,22 @@ void BM_ValueSeriesScan(benchmark::State &state)
 }
 BENCHMARK(BM_ValueSeriesScan)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The colour scan with its eight charts: each function's point, title and sample swatch.
+void BM_ColourScanWithCharts(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    SetUpValueRun(1, folder.path());
+    core::global.CooTimeNoDisplay = false;
+    auto form = std::make_unique<history::THisdrawForm>();
+    form->DisplaySpan.fill(10 / 86400.0);
+    bench::TimeCountingAllocations(state, [] {
+        core::global.LastSaveTime[0] = 0;
+        history::ProcessTimeSeriesScan(0);
+    });
+    history::TimeSeriesOutputFile().close();
+}
+BENCHMARK(BM_ColourScanWithCharts)->Unit(benchmark::kMicrosecond);
+
 // One irradiance function's value: the argument is the function of the run above (0 the colour
 // temperature, 1 the integral, 2 the peak, 3 the illuminance).
 void BM_IrradianceValue(benchmark::State &state)

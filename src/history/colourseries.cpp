@@ -85,10 +85,12 @@ bool IsDifferenceParameter(int f)
     return p == u"dE" || p == u"dL" || p == u"da" || p == u"db";
 }
 
-void ComputeColorValue(int f, double &value)
+void ComputeColorValue(int f, double &value, cie::Triple *lab)
 {
     bool saturated = false;
     const ColourResults r = colourOfFunction(f, &saturated);
+    if (lab)
+        *lab = {r.L, r.a, r.b};
     global.FunctionSaturated[static_cast<std::size_t>(f)] = saturated;
     const core::Global::COOTIMErecord &c = colourFunction(f);
     const double dL = r.L - c.LRef;
@@ -119,12 +121,6 @@ void ComputeColorValue(int f, double &value)
         value = r.h;
     else if (p == u"C")
         value = r.C;
-}
-
-void ComputeColorParameters(int f, cie::Triple &lab)
-{
-    const ColourResults r = colourOfFunction(f, nullptr);
-    lab = {r.L, r.a, r.b};
 }
 
 QColor ScreenColour(uint32_t colour)

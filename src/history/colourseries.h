@@ -22,10 +22,9 @@ QString ObserverText(uint8_t observer);
 bool IsDifferenceParameter(int f);
 
 // The value of colour function f by its parameter's text; "None" (or a text beyond the list)
-// leaves it as it was. FunctionSaturated[f] is set when a sample's pixel is saturated.
-void ComputeColorValue(int f, double &value);
-// L*, a*, b* of colour function f for its sample swatch.
-void ComputeColorParameters(int f, cie::Triple &lab);
+// leaves it as it was. FunctionSaturated[f] is set when a sample's pixel is saturated. With lab,
+// also L*, a*, b* for the sample swatch, from the same call of the library.
+void ComputeColorValue(int f, double &value, cie::Triple *lab = nullptr);
 
 // The screen colour of a library colour value (red in the low byte).
 QColor ScreenColour(uint32_t colour);

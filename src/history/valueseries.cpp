@@ -247,15 +247,17 @@ void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &
     platform::Chart &chart = *w.Charts[k];
     const double x = AdvanceTimeAxis(chart, *w.Series[k], w.DisplaySpan[i], scan.historyFactor);
     if (g.ColorTimeSeriesActive) {
+        // The swatch and the value from one call of the library.
         cie::Triple lab{};
-        ComputeColorParameters(f, lab);
+        ComputeColorValue(f, scan.values[i], &lab);
         QLabel *sample = w.SamplePanels[k];
         QPalette palette = sample->palette();
         palette.setColor(QPalette::Window, ScreenColour(cie::LabToColor(lab)));
         palette.setColor(QPalette::WindowText, lab[0] >= 50 ? Qt::black : Qt::white);
         sample->setPalette(palette);
+    } else {
+        ComputeFunctionValue(f, scan.values);
     }
-    ComputeFunctionValue(f, scan.values);
     const double value = scan.values[i];
     UpdateProcessOutputs(f, value, OutputVolts());
     w.Series[k]->add(x, value);

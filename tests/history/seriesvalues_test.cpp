@@ -305,7 +305,8 @@ TEST_F(ColourValues, ASaturatedSamplePixelMarksTheFunction)
 TEST_F(ColourValues, TheSwatchColourIsTheLibrarysLab)
 {
     cie::Triple lab{};
-    history::ComputeColorParameters(2, lab);
+    double v = 0;
+    history::ComputeColorValue(2, v, &lab);
     EXPECT_EQ(lab, (cie::Triple{60, 10, -20}));
     EXPECT_EQ(library.calls, QStringList{"GetAllParam(4)"});
 }
