@@ -112,13 +112,6 @@ QString startFolder(const QString &file)
     return global.DataDir;
 }
 
-bool overwriteConfirmed(const QString &name)
-{
-    return !kit::FileExists(name) ||
-           platform::MessageDlg(name + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Confirmation,
-                                platform::mbYes | platform::mbNo) == platform::mrYes;
-}
-
 } // namespace
 
 Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
@@ -800,7 +793,7 @@ void Tcooform::cooSaveHCFBtnClick()
     if (chosen.isEmpty())
         return;
     const QString name = withExtension(chosen, QStringLiteral(".dat"));
-    if (!overwriteConfirmed(name))
+    if (!kit::MayOverwrite(name, platform::MsgDlgType::Confirmation))
         return;
     global.CooTimeOutputFile = name;
     cooLabelToFile->setText(QStringLiteral("To File: ") + name);
@@ -817,7 +810,7 @@ void Tcooform::SaveCOOBtnClick()
     if (chosen.isEmpty())
         return;
     const QString name = withExtension(chosen, QStringLiteral(".coo"));
-    if (!overwriteConfirmed(name))
+    if (!kit::MayOverwrite(name, platform::MsgDlgType::Confirmation))
         return;
     WriteColorTimeSettings(name, CurrentColorTimeSettings());
 }

@@ -79,14 +79,6 @@ void selectChannel(QComboBox *box, int channel)
         box->setEditText(QString());
 }
 
-// "<name> already exists. Overwrite?" answered Yes, or no such file.
-bool mayWrite(const QString &path, QWidget *owner)
-{
-    return !kit::FileExists(path) ||
-           platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                                platform::mbYes | platform::mbNo, owner) == platform::mrYes;
-}
-
 // The name with ".hcf" unless its extension is ".HCF" in any case.
 QString withHcfExtension(const QString &path)
 {
@@ -693,7 +685,7 @@ void THisFuncForm::SaveHCFBtnClick()
     options.filter = QStringLiteral("History Channel Output File|*.dat");
     options.requiredExt = QStringLiteral("dat");
     const QString name = platform::SaveFileDialog(options);
-    if (!name.isEmpty() && mayWrite(name, this))
+    if (!name.isEmpty() && kit::MayOverwrite(name, platform::MsgDlgType::Warning, this))
         g.HistoryOutputFile = name;
     LabelToFile->setText(QStringLiteral("To File: ") + g.HistoryOutputFile);
 }
@@ -707,7 +699,7 @@ void THisFuncForm::HCFSaveSetbtnClick()
     options.filter = QStringLiteral("Function Definition Files|*.HCF");
     options.requiredExt = QStringLiteral("hcf");
     const QString name = platform::SaveFileDialog(options);
-    if (!name.isEmpty() && mayWrite(name, this))
+    if (!name.isEmpty() && kit::MayOverwrite(name, platform::MsgDlgType::Warning, this))
         SaveHcfFile(name);
 }
 

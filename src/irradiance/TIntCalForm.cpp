@@ -124,9 +124,7 @@ void TIntCalForm::SaveAsClick()
     const QString path = platform::SaveFileDialog(options);
     if (path.isEmpty())
         return;
-    if (kit::FileExists(path) &&
-        platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                             platform::mbYes | platform::mbNo) != platform::mrYes)
+    if (!kit::MayOverwrite(path))
         return;
 
     // The whole detector anew, then the file; the label tells of the file once it is written.

@@ -100,10 +100,7 @@ void TLampform::SaveasBtnClick()
     options.fileName = global.LampFile;
     options.defaultExt = QStringLiteral("lmp");
     const QString path = platform::SaveFileDialog(options);
-    if (!path.isEmpty() &&
-        (!kit::FileExists(path) ||
-         platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                              platform::mbYes | platform::mbNo) == platform::mrYes))
+    if (!path.isEmpty() && kit::MayOverwrite(path))
         kit::WriteTextLines(path, LampFileLines(*StringGrid1));
     CloseBtnClick();
 }

@@ -144,9 +144,7 @@ void ChangeIrrTimeOutputFile()
     const QString name = platform::SaveFileDialog(options);
     if (name.isEmpty())
         return;
-    if (kit::FileExists(name) &&
-        platform::MessageDlg(name + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                             platform::mbYes | platform::mbNo) == platform::mrNo)
+    if (!kit::MayOverwrite(name))
         return;
     global.IrrTimeOutputFile = name;
 }

@@ -245,9 +245,7 @@ bool TBaselineCorrectionF::btnSaveClick()
             return false;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".bcf");
-        if (kit::FileExists(path) &&
-            platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                                 platform::mbYes | platform::mbNo) != platform::mrYes)
+        if (!kit::MayOverwrite(path))
             continue;
         WriteBaselineFile(path, rdgLinearOrSpline->itemIndex() == 1,
                           std::span<const double>(MarkedX.data(), static_cast<std::size_t>(MarkedPointCount)));

@@ -311,9 +311,7 @@ void TFWHMForm::SavebtnClick()
     if (chosen.isEmpty())
         return;
     const QString path = WithFwmExtension(chosen);
-    if (kit::FileExists(path) &&
-        platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), platform::MsgDlgType::Warning,
-                             platform::mbYes | platform::mbNo) != platform::mrYes)
+    if (!kit::MayOverwrite(path))
         return;
     kit::WriteTextLines(path, FwmLines(*AdvStringGrid1));
 }

@@ -69,4 +69,12 @@ QString FolderOf(const QString &path)
     return QFileInfo(path).absolutePath() + u'/';
 }
 
+bool MayOverwrite(const QString &path, platform::MsgDlgType type, QWidget *owner)
+{
+    return !FileExists(path) ||
+        platform::MessageDlg(path + QStringLiteral(" already exists. Overwrite?"), type, platform::mbYes | platform::mbNo,
+                             owner)
+            == platform::mrYes;
+}
+
 } // namespace kit

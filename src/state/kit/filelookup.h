@@ -1,6 +1,8 @@
 #pragma once
 // File names: the program's files were made on a case-insensitive file system, so an existing
 // file is looked up whatever the case of its name; new files keep the case the program gives.
+#include "platform/dialogs.h"
+
 #include <QString>
 
 namespace kit {
@@ -10,6 +12,10 @@ namespace kit {
 QString FindFile(const QString &path);
 bool FileExists(const QString &path);  // FindFile(path) is not empty
 bool DirectoryExists(const QString &path);
+// True when no file of that name exists, or when "<path> already exists. Overwrite?" is answered
+// Yes.
+bool MayOverwrite(const QString &path, platform::MsgDlgType type = platform::MsgDlgType::Warning,
+                  QWidget *owner = nullptr);
 
 // A name read from a device or a file that is to name a file: not empty, no path separator,
 // not "." or "..", no control character.
