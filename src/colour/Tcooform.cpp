@@ -98,20 +98,6 @@ QString withExtension(const QString &name, const QString &ext)
     return name.endsWith(ext, Qt::CaseInsensitive) ? name : name + ext;
 }
 
-// A name's folder when it still exists; else the data folder, after the message.
-QString startFolder(const QString &file)
-{
-    const QString folder = kit::FolderOf(file);
-    if (!file.isEmpty() && kit::DirectoryExists(folder))
-        return folder;
-    platform::MessageDlg(
-        QStringLiteral("Directory to which files were saved before does no longer exist. Default Pathname has been "
-                       "changed to: ") +
-            global.DataDir,
-        platform::MsgDlgType::Information, platform::mbOK);
-    return global.DataDir;
-}
-
 } // namespace
 
 Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
@@ -765,7 +751,7 @@ void Tcooform::ChangeOutputBtnClick()
     platform::FileDialogOptions options;
     options.caption = QStringLiteral("Enter or select Color of Object Filename");
     options.filter = QStringLiteral("Color of Object Output File|*.txt");
-    options.dir = startFolder(global.LabResultsFile);
+    options.dir = core::StartFolderOf(global.LabResultsFile);
     options.anyName = true;
     const QStringList chosen = platform::OpenFilesDialog(options);
     if (chosen.isEmpty())
@@ -788,7 +774,7 @@ void Tcooform::cooSaveHCFBtnClick()
     platform::FileDialogOptions options;
     options.caption = QStringLiteral("Enter Color of Object Output Filename");
     options.filter = QStringLiteral("Color of Object Output File|*.dat");
-    options.dir = startFolder(global.CooTimeOutputFile);
+    options.dir = core::StartFolderOf(global.CooTimeOutputFile);
     const QString chosen = platform::SaveFileDialog(options);
     if (chosen.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "irradiance/irrtimefunctions.h"
 
+#include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -131,16 +132,8 @@ void ChangeIrrTimeOutputFile()
     options.caption = QStringLiteral("Enter Irradiance vs Time Output Filename");
     options.filter = QStringLiteral("History Channel Output File|*.dat");
     options.requiredExt = QStringLiteral("dat");
-    const QString current = global.IrrTimeOutputFile;
-    options.dir = kit::FolderOf(current);
-    options.fileName = QFileInfo(current).fileName();
-    if (current.isEmpty() || !kit::DirectoryExists(options.dir)) {
-        platform::MessageDlg(QStringLiteral("Directory to which files were saved before does no longer exist. Default "
-                                            "Pathname has been changed to: ") +
-                                 global.DataDir,
-                             platform::MsgDlgType::Information, platform::mbOK);
-        options.dir = global.DataDir;
-    }
+    options.dir = core::StartFolderOf(global.IrrTimeOutputFile);
+    options.fileName = QFileInfo(global.IrrTimeOutputFile).fileName();
     const QString name = platform::SaveFileDialog(options);
     if (name.isEmpty())
         return;

@@ -18,4 +18,16 @@ void CheckOutputFolder(QString &outputFile)
     outputFile = global.DataDir + outputFile.mid(outputFile.lastIndexOf(u'/') + 1);
 }
 
+QString StartFolderOf(const QString &file)
+{
+    const QString folder = kit::FolderOf(file);
+    if (!file.isEmpty() && kit::DirectoryExists(folder))
+        return folder;
+    platform::MessageDlg(QStringLiteral("Directory to which files were saved before does no longer exist. Default "
+                                        "Pathname has been changed to: ") +
+                             global.DataDir,
+                         platform::MsgDlgType::Information, platform::mbOK);
+    return global.DataDir;
+}
+
 } // namespace core

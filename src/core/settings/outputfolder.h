@@ -11,6 +11,9 @@ namespace core {
 // When the folder of outputFile no longer exists the user is told and the file, under its own
 // name, moves into the data folder.
 void CheckOutputFolder(QString &outputFile);
+// Where a save dialog for a file saved before starts: the file's folder while it exists, else
+// (also for no file) the data folder, after the user is told.
+QString StartFolderOf(const QString &file);
 
 // For any settings record with the fields Save, SaveEvery, OutputFile, NoDisplay, CreateBackup.
 template <typename Settings>
