@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace service {
 
@@ -22,6 +24,21 @@ constexpr DetectorCriteria kCooled{10, 5, 5, 10, 3, 1, 1000, 1500};
 constexpr DetectorCriteria kLinear{15, 10, 0, 10, 5, 1, 100, 150};
 constexpr DetectorCriteria kToshiba{15, 10, 0, 10, 5, 1, 200, 250};
 constexpr DetectorCriteria kTaosTest{20, 17, 0, 10, 10, 2, 400, 450};
+
+// A criterion is a four-byte float: a value beyond its range, or none that is finite, is refused.
+bool fitsCriterion(double value)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+float readCriterion(kit::SettingsReader &r, const QString &path)
+{
+    const QString text = r.readText();
+    double value = 0;
+    if (!kit::TryReadNumber(text, value) || !fitsCriterion(value))
+        kit::ThrowInvalidNumericInput(path, r.lineNumber(), text);
+    return static_cast<float>(value);
+}
 
 QString padLogField(const QString &text, int width)
 {
@@ -62,17 +79,17 @@ CriteriaTable ReadCriteriaFile(const QString &path)
     kit::SettingsReader r(kit::FindFile(path).isEmpty() ? path : kit::FindFile(path));
     CriteriaTable t;
     for (DetectorCriteria &c : t) {
-        c.maxNoise = static_cast<float>(r.readReal());
-        c.avgNoise = static_cast<float>(r.readReal());
+        c.maxNoise = readCriterion(r, path);
+        c.avgNoise = readCriterion(r, path);
         const int hot = r.readInt();
         if (hot < INT16_MIN || hot > INT16_MAX)
             kit::ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(hot));
         c.allowedHotPixels = static_cast<int16_t>(hot);
-        c.hotPixelFactor = static_cast<float>(r.readReal());
-        c.maxPrnu = static_cast<float>(r.readReal());
-        c.avgPrnu = static_cast<float>(r.readReal());
-        c.minSn = static_cast<float>(r.readReal());
-        c.avgSn = static_cast<float>(r.readReal());
+        c.hotPixelFactor = readCriterion(r, path);
+        c.maxPrnu = readCriterion(r, path);
+        c.avgPrnu = readCriterion(r, path);
+        c.minSn = readCriterion(r, path);
+        c.avgSn = readCriterion(r, path);
     }
     return t;
 }
@@ -112,7 +129,12 @@ QStringList CriteriaTexts(const DetectorCriteria &c)
 
 DetectorCriteria CriteriaFromTexts(const QStringList &t)
 {
-    const auto real = [&t](int i) { return static_cast<float>(kit::StrToFloat(t.value(i))); };
+    const auto real = [&t](int i) {
+        const double value = kit::StrToFloat(t.value(i));
+        if (!fitsCriterion(value))
+            throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t.value(i)));
+        return static_cast<float>(value);
+    };
     const int hot = kit::StrToInt(t.value(2));
     if (hot < INT16_MIN || hot > INT16_MAX)
         throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t.value(2)));

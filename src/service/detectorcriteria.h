@@ -36,7 +36,8 @@ inline constexpr const char *CriteriaFileName = "detcritUSB2.ini";
 QString DetectorShareFolder();
 QString CriteriaFilePath();
 
-// Eight lines a record, records 1 .. 20; throws platform::EInOutError.
+// Eight lines a record, records 1 .. 20; throws platform::EInOutError, also for a criterion
+// beyond a four-byte float (naming the file and the line).
 CriteriaTable ReadCriteriaFile(const QString &path);
 void WriteCriteriaFile(const QString &path, const CriteriaTable &table);
 // The file's records, or the given defaults written as a new file when it is missing.
@@ -44,7 +45,7 @@ CriteriaTable LoadCriteria(CriteriaDefaults defaults);
 
 // The eight values as the criteria edits show them (1 decimal, the hot pixels whole, the S/N
 // values without decimals), and back with the system's number conversion (throws
-// platform::EConvertError).
+// platform::EConvertError, also for a value beyond a four-byte float).
 QStringList CriteriaTexts(const DetectorCriteria &c);
 DetectorCriteria CriteriaFromTexts(const QStringList &texts);
 

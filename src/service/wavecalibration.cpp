@@ -1,7 +1,9 @@
 #include "service/wavecalibration.h"
 
 #include "platform/regression.h"
+#include "platform/ioerror.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 
 #include <QLocale>
@@ -89,7 +91,9 @@ void SetHigherOrderLines(LiteratureTable &table, bool include)
 
 void ReadLiteratureFile(const QString &path, LiteratureTable &table)
 {
-    table.wavelengths.fill(-1.0f);
+    // Taken only whole.
+    LiteratureTable read = table;
+    read.wavelengths.fill(-1.0f);
     const QStringList lines = kit::ReadTextLines(path);
     const int count = std::min<int>(static_cast<int>(lines.size()), LiteratureLastIndex);
     for (int i = 0; i < count; ++i) {
@@ -97,11 +101,19 @@ void ReadLiteratureFile(const QString &path, LiteratureTable &table)
             continue;
         float values[3] = {};
         bool error = false;  // a short line: its missing numbers are 0
-        kit::ParseFloatList(3, lines[i], values, error);
-        table.wavelengths[at(i)] = values[0];
-        table.column2[at(i)] = values[1];
-        table.orders[at(i)] = values[2];
+        try {
+            kit::ParseFloatList(3, lines[i], values, error);
+        } catch (const platform::EConvertError &) {
+            kit::ThrowInvalidNumericInput(path, i + 1, lines[i]);
+        }
+        // Each number is a four-byte float: one beyond its range is refused.
+        if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }))
+            kit::ThrowInvalidNumericInput(path, i + 1, lines[i]);
+        read.wavelengths[at(i)] = values[0];
+        read.column2[at(i)] = values[1];
+        read.orders[at(i)] = values[2];
     }
+    table = read;
 }
 
 bool CellNumber(const QString &text, long double &value)

@@ -1,6 +1,7 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "mainwindow/launchers.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/jpeg.h"
 #include "platform/kr4107/kr4107.h"
@@ -127,6 +128,43 @@ TEST_F(DetectorTest, EachFormWritesItsOwnDefaultsWhenTheFileIsMissing)
     test->btnDefaultClick();
     EXPECT_EQ(criteriaShown(), (QStringList{"7.4", "12.0", "0", "10.0", "5.0", "1.0", "150", "220"}));
     EXPECT_EQ(kit::ReadTextLines(criteriaFile()), edited);
+}
+
+TEST_F(DetectorTest, ACriterionBeyondAFourByteFloatIsRefusedWhetherReadOrTyped)
+{
+    start(core::DetectorSonyILX554);
+    test->btnDefaultClick();
+    const QStringList good = kit::ReadTextLines(criteriaFile());
+    const QStringList shown = criteriaShown();
+    struct Case {
+        int line;  // 0-based: record 3's maximum noise, record 3's average S/N, record 20's PRNU
+        const char *value;
+    };
+    for (const Case &c : {Case{16, "1E39"}, Case{23, "-4E38"}, Case{156, "+Inf"}}) {
+        SCOPED_TRACE(c.value);
+        QStringList damaged = good;
+        damaged[c.line] = QLatin1String(c.value);
+        kit::WriteTextLines(criteriaFile(), damaged);
+        dialogs.clear();
+        dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", line %2: \"%3\"")
+                           .arg(criteriaFile())
+                           .arg(c.line + 1)
+                           .arg(QLatin1String(c.value)));
+        platform::RunHandler([this] { test->btnDefaultClick(); });
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(criteriaShown(), shown);
+        EXPECT_EQ(kit::ReadTextLines(criteriaFile()), damaged);
+    }
+
+    // Typed in the defaults dialog: the conversion error, and the file stays as it was.
+    kit::WriteTextLines(criteriaFile(), good);
+    dialogs.clear();
+    dialogs.then("SonyILX554 - 2048", [this](const platform::DialogRequest &) { defaults->edtCAvgSN->setText("1E39"); });
+    dialogs.answer("'1E39' is not a valid floating point value");
+    platform::RunHandler([this] { test->SetDefaults1Click(); });
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(kit::ReadTextLines(criteriaFile()), good);
+    EXPECT_EQ(criteriaShown(), shown);
 }
 
 TEST_F(DetectorTest, TheCooledDetectorUsesRecordTwenty)
@@ -354,7 +392,9 @@ TEST_F(DetectorTest, SaveLogsTheDetectorWithItsPicture)
         const QString folder = batchFolder(QLatin1String(c.detector));
         const QStringList log = kit::ReadTextLines(folder + QStringLiteral("/test.txt"));
         ASSERT_EQ(log.size(), 4);
-        EXPECT_EQ(log[0], service::DetectorLogHeader());
+        EXPECT_EQ(log[0], "Date          Time          JPGFilename                  Avg_Noise     Max_Noise     Avg_PRNU "
+                          "     Max_PRNU      Avg_S/N       Min_S/N       Hotpix_factor Nr_of_Hotpix  DarkNoise?    "
+                          "Hotpixels?    PRNU?         Signal/Noise? Detector      BoardTemp [C] CCDTemp NIR2.x");
         EXPECT_EQ(log[1], QString());
         const QString blank(14, u' ');
         const QString factor = QStringLiteral("10.0").leftJustified(14);

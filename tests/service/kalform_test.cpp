@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "mainwindow/launchers.h"
+#include "platform/application.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107records.h"
@@ -330,6 +331,25 @@ TEST_F(Kalform, AFailedCoefficientFileKeepsTheOldCoefficientsAndAnUnsafeSerialWr
     EXPECT_EQ(global.SerialText, "before");
     EXPECT_EQ(QDir(global.ProgramDir).entryList({"*.rtf"}), QStringList{});
     EXPECT_FALSE(QFile::exists(global.ProgramDir + "../KAL1_m.rtf"));
+}
+
+TEST_F(Kalform, ADamagedLiteratureFileIsReportedByItsLineAndOffersNoneOfItsLines)
+{
+    startWith(kTruth, {195.0f, 0.45f, -1.0e-5f, 0, 0});
+    // Two mercury lines the lamp shows, then a number that does not read.
+    QFile lit(dir.file("mercury.lit"));
+    ASSERT_TRUE(lit.open(QIODevice::WriteOnly));
+    lit.write("546.08 0 1\r\n435.84 0 1\r\n404.66 0 1-2\r\n");
+    lit.close();
+    form->rglitpeaks->setItemIndex(1);
+    dialogs.answerFiles("", {dir.file("mercury.lit")});
+    dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", line 3: \"404.66 0 1-2\"").arg(dir.file("mercury.lit")));
+    platform::RunHandler([this] { form->rglitpeaksClick(); });
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    newCalibration("15");
+    EXPECT_NE(cell(ColPresent, 0), "");
+    EXPECT_EQ(rowsWithStandard(), 0) << "as after a cancelled choice";
 }
 
 } // namespace kalform_test

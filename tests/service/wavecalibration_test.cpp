@@ -1,3 +1,4 @@
+#include "platform/ioerror.h"
 #include "platform/regression.h"
 #include "service/wavecalibration.h"
 #include "temp_workdir.h"
@@ -278,6 +279,32 @@ TEST(LiteratureFile, EachLineGivesAnEntryAndEmptyLinesLeaveTheirsUnused)
     EXPECT_EQ(table.orders[3], 2);
     EXPECT_EQ(table.wavelengths[97], 797);
     EXPECT_EQ(table.wavelengths[98], -1) << "98 lines at most";
+}
+
+TEST(LiteratureFile, ALineThatDoesNotReadOrFitIsRefusedByLineAndTheTableStaysAsItWas)
+{
+    testsupport::TempWorkDir dir;
+    // The second line: a malformed number, and numbers beyond a four-byte float (3.4E38).
+    for (const QByteArray bad : {"640.22 1-2 1", "640.22 7 1E39", "4E38 7 1"}) {
+        SCOPED_TRACE(bad.toStdString());
+        QFile file(dir.file("neon.lit"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("585.25 12 1\r\n" + bad + "\r\n703 1 1\r\n");
+        file.close();
+        LiteratureTable table = BuiltInLiterature();
+        table.column2[0] = 9;
+        try {
+            ReadLiteratureFile(dir.file("neon.lit"), table);
+            ADD_FAILURE() << "read";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid numeric input in \"%1\", line 2: \"%2\"")
+                                       .arg(dir.file("neon.lit"), QString::fromLatin1(bad)));
+        }
+        const LiteratureTable builtIn = BuiltInLiterature();
+        EXPECT_EQ(table.wavelengths, builtIn.wavelengths);
+        EXPECT_EQ(table.orders, builtIn.orders);
+        EXPECT_EQ(table.column2[0], 9);
+    }
 }
 
 } // namespace wavecalibration_test
