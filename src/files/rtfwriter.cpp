@@ -47,6 +47,19 @@ void RtfWriter::save(const QString &path) const
     kit::WriteFileBytes(path, m_bytes);
 }
 
+QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters)
+{
+    Q_ASSERT(unicode.size() == symbolLetters.size());
+    QByteArray out = R"({\f1)";
+    for (qsizetype i = 0; i < unicode.size() && i < symbolLetters.size(); ++i) {
+        // A signed 16-bit number; one fallback character, the default of \uc.
+        out += "\\u" + QByteArray::number(static_cast<int16_t>(unicode[i].unicode())) + ' ';
+        out += symbolLetters[i];
+    }
+    out += '}';
+    return out;
+}
+
 QByteArray RtfEscape(const QString &text)
 {
     static const char hex[] = "0123456789abcdef";

@@ -33,6 +33,12 @@ private:
     QByteArray m_bytes;
 };
 
+// Characters of the header's Symbol font (\f1) that every reader shows: each as its Unicode code,
+// which readers of Unicode take, followed by the Symbol font's letter for it, which older readers
+// show in that font; one group. RtfSymbolText(u"\u0394\u03bb", "Dl") gives
+// "{\f1\u916 D\u955 l}" (delta lambda).
+QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters);
+
 // Text for a document: "\", "{" and "}" escaped by a backslash, characters outside ASCII as
 // "\'hh" of their Windows-1252 byte (characters that code page lacks become "?").
 QByteArray RtfEscape(const QString &text);

@@ -74,7 +74,10 @@ QByteArray CertificateBytes(const CertificateData &d, const core::WavelengthCoef
     rtf.line(R"(       \par        Options Installed :)");
     rtf.line(QByteArray(R"(       \par        Serial Number     : )") + files::RtfEscape(d.serial) + ' ' +
              files::RtfEscape(d.channelName));
-    rtf.line(R"(       \par \par \par        \b Pixel #   Present \f1 l\f0     Standard \f1 l\f0       \f1 Dl\f0\b0)");
+    // Lambda and delta lambda as Unicode, with the Symbol font's letters for older readers.
+    const QByteArray lambda = files::RtfSymbolText(u"\u03bb", "l");
+    rtf.line(R"(       \par \par \par        \b Pixel #   Present )" + lambda + "    Standard " + lambda + "      " +
+             files::RtfSymbolText(u"\u0394\u03bb", "Dl") + R"(\b0)");
     rtf.line(R"(       \par        __________________________________________________)");
     rtf.line(R"(       \par )");
     int row = 0;

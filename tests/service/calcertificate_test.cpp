@@ -51,7 +51,8 @@ TEST(CalibrationCertificate, IsWrittenByteForByteWithItsPointsInPixelOrder)
         R"(       \par        Bandwidth         : from 200 nm to 1001 nm)",
         R"(       \par        Options Installed :)",
         R"(       \par        Serial Number     : AB12 Bench \{A\} \'e9)",
-        R"(       \par \par \par        \b Pixel #   Present \f1 l\f0     Standard \f1 l\f0       \f1 Dl\f0\b0)",
+        // Lambda and delta lambda for readers of Unicode, the Symbol font's "l" and "Dl" for others.
+        R"(       \par \par \par        \b Pixel #   Present {\f1\u955 l}    Standard {\f1\u955 l}      {\f1\u916 D\u955 l}\b0)",
         R"(       \par        __________________________________________________)",
         R"(       \par )",
         R"(       \par         400.0      300.00      299.90        0.10)",
