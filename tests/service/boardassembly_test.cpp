@@ -400,7 +400,7 @@ TEST_F(BoardForm, SerialChecksOlderBenchesAndIncompleteTests)
         dialogs.clear();
         import(writeBench(benchLines(serial, "Sony", "50", "1111")));
         EXPECT_TRUE(told().isEmpty()) << serial;
-        EXPECT_EQ(BenchInfo.TestStatus(), service::DefaultTestStatus) << serial;
+        EXPECT_EQ(BenchInfo.TestStatus(), "22202220222022202220222022222220222222222222222222") << serial;
         EXPECT_EQ(BenchInfo.BoardText(), "USB2 (kr4107)");
         EXPECT_TRUE(BenchInfo.line(32).isEmpty());
         EXPECT_EQ(BenchInfo.ConnectorText(), "SMA");
