@@ -1,18 +1,24 @@
 #include "mainwindow/TChannelStatusBar.h"
 
 #include "mainwindow/mainmenu.h"
-#include "platform/fontscale.h"
 #include "platform/frameclock.h"
+#include "state/kit/numtext.h"
 #include "state/windowmodel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace mainwindow {
 
 namespace {
+
+// Border and text inset on each side of a cell.
+constexpr int kCellMargin = 4;
 
 int channelOfBar(const QString &bar)
 {
@@ -20,13 +26,55 @@ int channelOfBar(const QString &bar)
     return bar.startsWith(slave) ? bar.mid(slave.size()).toInt() : 0;
 }
 
+// The texts whose panels keep their room while their values change scan by scan: the cell holds
+// the longest usual value, so that the panels after it stay where they are.
+QString usualLongestText(int panel)
+{
+    switch (panel) {
+    case 2: return QStringLiteral("Amplitude: ") + kit::FixedText(-0.09999, 5);
+    case 5: return TChannelStatusBar::SaturationText(true);
+    case 8: return QStringLiteral("1000000");
+    default: return {};
+    }
+}
+
 } // namespace
+
+StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth, int minWidth)
+{
+    // The least important panel first.
+    static constexpr std::array<int, StatusPanelCount> giveWay{4, 3, 1, 0, 2, 10, 6, 5, 7, 8, 9};
+    StatusPanelWidthTable widths{};
+    shown = std::clamp(shown, 0, StatusPanelCount);
+    int total = 0;
+    for (int p = 0; p < shown; ++p) {
+        widths[static_cast<std::size_t>(p)] = natural[static_cast<std::size_t>(p)];
+        total += natural[static_cast<std::size_t>(p)];
+    }
+    if (shown == 0)
+        return widths;
+    if (total <= barWidth) {
+        widths[static_cast<std::size_t>(shown - 1)] += barWidth - total;
+        return widths;
+    }
+    int excess = total - barWidth;
+    for (const int p : giveWay) {
+        if (p >= shown || excess <= 0)
+            continue;
+        int &w = widths[static_cast<std::size_t>(p)];
+        const int cut = std::clamp(w - minWidth, 0, excess);
+        w -= cut;
+        excess -= cut;
+    }
+    return widths;
+}
 
 TChannelStatusBar::TChannelStatusBar(const QString &barName, QWidget *parent)
     : QWidget(parent), m_bar(barName), m_channel(channelOfBar(barName))
 {
     setObjectName(barName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_natural.fill(-1);
     connect(&core::MainUi(), &core::WindowModel::changed, this, [this](const QString &name) {
         if (name == m_bar)
             repaintPanel(-1);
@@ -41,13 +89,18 @@ TChannelStatusBar::~TChannelStatusBar()
 
 void TChannelStatusBar::repaintPanel(int panel)
 {
-    if (panel < 0)
-        m_edgesValid = false;  // a width may have changed
-    // A panel's text changes with every scan: only its cell is painted, at the next frame.
-    const QRect cell = panel < 0 ? rect() : panelRect(panel);
-    m_dirty += cell.isEmpty() ? rect() : cell;
+    // A panel's text changes with every scan: it is measured again, and only its cell painted, at
+    // the next frame; the whole bar when the cells moved.
+    if (panel < 0 || panel >= StatusPanelCount) {
+        m_natural.fill(-1);
+        m_dirty = rect();
+    } else {
+        m_dirty += cell(panel);  // where it was painted; not measured here
+        m_natural[static_cast<std::size_t>(panel)] = -1;
+    }
     platform::FrameClock::instance().request(this, [this] {
-        update(m_dirty);
+        layOut();
+        update(m_edges == m_paintedEdges ? m_dirty : QRegion(rect()));
         m_dirty = {};
     });
 }
@@ -66,37 +119,74 @@ void TChannelStatusBar::setLineColorSource(std::function<QColor(int)> lineColor)
 
 QRect TChannelStatusBar::panelRect(int panel) const
 {
-    if (panel < 0 || panel >= mainwindow::StatusPanelCount)
+    const bool stale = !m_edgesValid || m_laidOutWidth != width() ||
+                       std::any_of(m_natural.begin(), m_natural.end(), [](int w) { return w < 0; });
+    if (stale)
+        layOut();
+    return cell(panel);
+}
+
+QRect TChannelStatusBar::cell(int panel) const
+{
+    if (panel < 0 || panel >= StatusPanelCount)
         return {};
-    // The cells' edges are worked out again only when a width or the font changed.
-    if (!m_edgesValid) {
-        int left = 0;
-        for (int i = 0; i < mainwindow::StatusPanelCount; ++i) {
-            m_edges[static_cast<std::size_t>(i)] = left;
-            left += panelWidth(i);
-        }
-        m_edges[mainwindow::StatusPanelCount] = left;
-        m_edgesValid = true;
-    }
     const int left = m_edges[static_cast<std::size_t>(panel)];
-    return QRect(left, 0, m_edges[static_cast<std::size_t>(panel) + 1] - left, height());
+    const int right = m_edges[static_cast<std::size_t>(panel) + 1];
+    if (right <= left)
+        return {};
+    return QRect(left, 0, right - left, height());
+}
+
+void TChannelStatusBar::layOut() const
+{
+    StatusPanelWidthTable natural{};
+    for (int p = 0; p < StatusPanelCount; ++p)
+        natural[static_cast<std::size_t>(p)] = naturalWidth(p);
+    const StatusPanelWidthTable widths = StatusPanelWidths(natural, shownPanels(), width(), 2 * kCellMargin);
+    int left = 0;
+    for (int p = 0; p < StatusPanelCount; ++p) {
+        m_edges[static_cast<std::size_t>(p)] = left;
+        left += widths[static_cast<std::size_t>(p)];
+    }
+    m_edges[StatusPanelCount] = left;
+    m_edgesValid = true;
+    m_laidOutWidth = width();
+}
+
+int TChannelStatusBar::naturalWidth(int panel) const
+{
+    int &width = m_natural[static_cast<std::size_t>(panel)];
+    if (width >= 0)
+        return width;
+    if (panel == SaturationPanel) {
+        QFont bold = font();
+        bold.setBold(true);
+        width = QFontMetrics(bold).horizontalAdvance(usualLongestText(panel));
+    } else {
+        const QFontMetrics metrics = fontMetrics();
+        width = std::max(metrics.horizontalAdvance(displayedText(panel)),
+                         metrics.horizontalAdvance(usualLongestText(panel)));
+    }
+    width += 2 * kCellMargin;
+    return width;
+}
+
+int TChannelStatusBar::shownPanels() const
+{
+    // The temperature panel only while it shows a temperature.
+    return displayedText(StatusPanelCount - 1).isEmpty() ? StatusPanelCount - 1 : StatusPanelCount;
 }
 
 void TChannelStatusBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-        m_edgesValid = false;
+        m_natural.fill(-1);
     QWidget::changeEvent(event);
-}
-
-int TChannelStatusBar::panelWidth(int panel) const
-{
-    return platform::ScaledWidth(core::MainUi().panelWidth(m_bar, panel));
 }
 
 QString TChannelStatusBar::displayedText(int panel) const
 {
-    if (panel == mainwindow::SaturationPanel)
+    if (panel == SaturationPanel)
         return {};
     return core::MainUi().panelText(m_bar, panel);
 }
@@ -108,22 +198,27 @@ QString TChannelStatusBar::SaturationText(bool saturated)
 
 QSize TChannelStatusBar::sizeHint() const
 {
-    return {panelRect(mainwindow::StatusPanelCount - 1).right() + 1, fontMetrics().height() + 6};
+    int width = 0;
+    for (int p = 0; p < shownPanels(); ++p)
+        width += naturalWidth(p);
+    return {width, fontMetrics().height() + 6};
 }
 
 void TChannelStatusBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().window());
-    for (int i = 0; i < mainwindow::StatusPanelCount; ++i) {
-        const QRect cell = panelRect(i);
-        if (cell.isEmpty() || !event->region().intersects(cell))
+    panelRect(0);  // laid out anew when a text, the width or the font changed
+    m_paintedEdges = m_edges;
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        const QRect area = cell(i);
+        if (area.isEmpty() || !event->region().intersects(area))
             continue;  // only the cells that changed are painted
-        qDrawShadePanel(&painter, cell, palette(), true, 1);
-        const QRect inside = cell.adjusted(1, 1, -1, -1);
+        qDrawShadePanel(&painter, area, palette(), true, 1);
+        const QRect inside = area.adjusted(1, 1, -1, -1);
         painter.save();
         painter.setClipRect(inside);
-        if (i == mainwindow::SaturationPanel) {
+        if (i == SaturationPanel) {
             DrawPanel(painter, i, inside);
         } else {
             painter.setPen(palette().windowText().color());
@@ -136,7 +231,7 @@ void TChannelStatusBar::paintEvent(QPaintEvent *event)
 
 void TChannelStatusBar::DrawPanel(QPainter &painter, int panel, const QRect &rect)
 {
-    if (panel != mainwindow::SaturationPanel)
+    if (panel != SaturationPanel)
         return;
     QFont bold = font();
     bold.setBold(true);

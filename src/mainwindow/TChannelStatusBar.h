@@ -1,7 +1,9 @@
 #pragma once
-// The status bar of one channel: eleven panels whose texts and widths are those of MainUi() under
-// the bar's name, the widths scaled to the application font. Panel 5 is drawn by the program: the
+// The status bar of one channel: eleven panels whose texts are those of MainUi() under the bar's
+// name, each panel as wide as the font needs for its text. Panel 5 is drawn by the program: the
 // channel's saturation indicator.
+#include "mainwindow/mainmenu.h"
+
 #include <QColor>
 #include <QRegion>
 #include <array>
@@ -12,6 +14,14 @@ class QPainter;
 
 namespace mainwindow {
 
+// The widths of the panels on a bar barWidth wide: each of the first `shown` panels its natural
+// width, the last of them also what is left over; on a bar too narrow for them all, panels give
+// way in turn (down to minWidth), the least important first: spline, smoothing, file name,
+// channel name, amplitude, temperature, integration time, saturation, and only then averages, scan
+// count and the trigger state. Panels from `shown` on get 0.
+using StatusPanelWidthTable = std::array<int, StatusPanelCount>;
+StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth, int minWidth);
+
 class TChannelStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +29,8 @@ public:
     explicit TChannelStatusBar(const QString &barName, QWidget *parent = nullptr);
     ~TChannelStatusBar() override;
 
-    // Repaints a panel's cell (panel -1: the whole bar) at the next frame of the display.
+    // Repaints a panel's cell (panel -1: the whole bar) at the next frame of the display; the
+    // whole bar when the panel's new text moved the panels.
     void repaintPanel(int panel);
 
     QString barName() const { return m_bar; }
@@ -30,7 +41,7 @@ public:
     void setSaturationSource(std::function<bool(int channel)> saturated);
     void setLineColorSource(std::function<QColor(int channel)> lineColor);
 
-    // Cell of panel i in widget coordinates (empty beyond the last panel).
+    // Cell of panel i in widget coordinates (empty for a panel not shown).
     QRect panelRect(int panel) const;
     // The text shown in panel i; panel 5 shows none of its own.
     QString displayedText(int panel) const;
@@ -48,12 +59,21 @@ protected:
     void DrawPanel(QPainter &painter, int panel, const QRect &rect);
 
 private:
-    int panelWidth(int panel) const;
+    // The width a panel's text needs, with the room its values usually take; measured again only
+    // after its text changed.
+    int naturalWidth(int panel) const;
+    int shownPanels() const;
+    void layOut() const;
+    // The cell as last laid out.
+    QRect cell(int panel) const;
 
     QString m_bar;
     QRegion m_dirty;
-    mutable std::array<int, 12> m_edges{};  // left edge of each cell, then the right end
+    mutable StatusPanelWidthTable m_natural{};  // -1: to be measured
+    mutable std::array<int, StatusPanelCount + 1> m_edges{};    // left edge of each cell, then the right end
     mutable bool m_edgesValid = false;
+    mutable int m_laidOutWidth = 0;
+    std::array<int, StatusPanelCount + 1> m_paintedEdges{};  // as the last paint drew them
     int m_channel = 0;
     std::function<bool(int)> m_saturated;
     std::function<QColor(int)> m_lineColor;

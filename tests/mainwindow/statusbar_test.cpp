@@ -38,22 +38,19 @@ protected:
     TChannelStatusBar bar{QStringLiteral("StatusBarSlave3")};
 };
 
-TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
+TEST_F(ChannelStatusBar, PanelsShowTheModelTextsSideBySideAndTheLastShownTakesTheRest)
 {
     EXPECT_EQ(bar.channel(), 3);
-    // The resource widths, all scaled by one factor to a pixel, panel after panel.
-    const int widths[] = {80, 150, 110, 80, 70, 80, 100, 50, 100, 50, 50};
-    const double factor = bar.panelRect(0).width() / 80.0;
+    EXPECT_EQ(bar.displayedText(1), "Filename: TOP00004.ROH");
     int left = 0;
     for (int p = 0; p < mainwindow::StatusPanelCount; ++p) {
         SCOPED_TRACE(p);
         const QRect cell = bar.panelRect(p);
         EXPECT_EQ(cell.left(), left);
         EXPECT_EQ(cell.height(), 22);
-        EXPECT_NEAR(cell.width(), widths[p] * factor, 1.0);
         left += cell.width();
     }
-    EXPECT_EQ(bar.displayedText(1), "Filename: TOP00004.ROH");
+    EXPECT_EQ(left, 2400) << "the temperature panel stretches to the end";
 
     // A text change paints inside its own panel only.
     const QImage before = render();
@@ -63,51 +60,66 @@ TEST_F(ChannelStatusBar, PanelsShowTheModelTextsInTheModelWidthsScaledAlike)
     ASSERT_FALSE(area.isEmpty());
     EXPECT_TRUE(bar.panelRect(2).contains(area)) << area.x() << "," << area.width();
 
-    // An empty panel shows nothing; a long text is cut at its panel's edge.
+    // An empty panel shows nothing; without a temperature the pending panel takes the rest.
     core::MainUi().setPanelText("StatusBarSlave3", 7, "");
-    core::MainUi().setPanelText("StatusBarSlave3", 9, "");
-    core::MainUi().setPanelText("StatusBarSlave3", 8, QString(60, 'W'));
-    QImage image = render();
+    core::MainUi().setPanelText("StatusBarSlave3", 10, "");
+    const QImage image = render();
     EXPECT_EQ(CountPixels(image, bar.panelRect(7).adjusted(2, 2, -2, -2), dark), 0);
-    EXPECT_GT(CountPixels(image, bar.panelRect(8), dark), 0);
-    EXPECT_EQ(CountPixels(image, bar.panelRect(9).adjusted(2, 2, -2, -2), dark), 0);
-
-    // Run-time widths move the following panels.
-    const int panel7 = bar.panelRect(7).left();
-    core::MainUi().setPanelWidth("StatusBarSlave3", 6, 94);
-    EXPECT_NEAR(panel7 - bar.panelRect(7).left(), 6 * factor, 1.0);
-    EXPECT_EQ(bar.panelRect(7).left(), bar.panelRect(6).right() + 1);
-    EXPECT_EQ(bar.sizeHint().width(), bar.panelRect(10).right() + 1);
+    EXPECT_TRUE(bar.panelRect(10).isEmpty());
+    EXPECT_EQ(bar.panelRect(9).right(), 2399);
 }
 
-TEST_F(ChannelStatusBar, PanelsHoldTheirLongestTextsInTheSystemFont)
+TEST_F(ChannelStatusBar, AtTheMainWindowsDefaultWidthEveryPanelHoldsItsText)
 {
+    bar.resize(mainwindow::MainWindowWidth, 22);
     core::WindowModel &ui = core::MainUi();
     const QString name = bar.barName();
-    // The widths the run-state reset leaves.
-    for (int p : {6, 7, 8})
-        ui.setPanelWidth(name, p, 94);
+    // A channel waiting for its trigger, and a cooled one counting down a burst.
+    const std::vector<QStringList> states = {
+        {"VIRT1", "File: KELMORA0001.ROH", "Amplitude: -0,09999", "Smoothing: 0", "Spline: OFF", "",
+         "Inttime: 10.00 ms", "Averages: 100", "123456", "Waiting for ext. trigger", ""},
+        {"Master", "File: TOP00001.ROH", "Amplitude: 12.345", "Smoothing: 10", "Spline: ON", "",
+         "Inttime: 100.00 ms", "Averages: 10", "4", "3", "T= -20.0 C"},
+    };
+    for (const QStringList &texts : states) {
+        SCOPED_TRACE(texts.last().toStdString());
+        for (int p = 0; p < mainwindow::StatusPanelCount; ++p)
+            ui.setPanelText(name, p, texts[p]);
+        for (int p = 0; p < mainwindow::StatusPanelCount; ++p) {
+            if (texts[p].isEmpty())
+                continue;
+            SCOPED_TRACE(texts[p].toStdString());
+            // Border and two pixels on each side of the text.
+            const QRect cell = bar.panelRect(p);
+            EXPECT_GE(cell.width(), bar.fontMetrics().horizontalAdvance(texts[p]) + 6);
+            EXPECT_LT(cell.right(), mainwindow::MainWindowWidth);
+        }
+        QFont bold = bar.font();
+        bold.setBold(true);
+        EXPECT_GE(bar.panelRect(mainwindow::SaturationPanel).width(), QFontMetrics(bold).horizontalAdvance("Saturated") + 2);
+    }
+}
+
+TEST_F(ChannelStatusBar, OnANarrowBarTheLeastImportantPanelsGiveWayFirst)
+{
+    using Widths = mainwindow::StatusPanelWidthTable;
+    const Widths natural{60, 140, 130, 80, 70, 70, 110, 90, 60, 140, 70};  // 1020 together
     struct Case {
-        int panel;
-        const char *text;
+        const char *what;
+        int shown, barWidth;
+        Widths widths;
     };
     const Case cases[] = {
-        {0, "Right channel"},  {1, "Filename: TOP00004.ROH"}, {2, "Amplitude: 65536.00"},
-        {3, "Smoothing: 10"},  {4, "Spline: OFF"},           {6, "Inttime: 600000.00 ms"},
-        {7, "Averages: 1000"}, {8, "1234567"},               {10, "T= -20.0 C"},
+        {"room to spare: the last shown panel takes it", 11, 1100, {60, 140, 130, 80, 70, 70, 110, 90, 60, 140, 150}},
+        {"no temperature", 10, 1100, {60, 140, 130, 80, 70, 70, 110, 90, 60, 290, 0}},
+        {"20 short: the spline panel", 11, 1000, {60, 140, 130, 80, 50, 70, 110, 90, 60, 140, 70}},
+        {"100 short: spline down to 8, then smoothing", 11, 920, {60, 140, 130, 42, 8, 70, 110, 90, 60, 140, 70}},
+        {"then file name, channel name and amplitude", 10, 600, {8, 8, 98, 8, 8, 70, 110, 90, 60, 140, 0}},
+        {"far too narrow: every panel at 8", 11, 50, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        const QRect cell = bar.panelRect(c.panel);
-        // Drawn in a panel wide enough for anything, the text's ink ends before the border of
-        // its own panel.
-        const int width = ui.panelWidth(name, c.panel);
-        ui.setPanelText(name, c.panel, c.text);
-        ui.setPanelWidth(name, c.panel, 1000);
-        const QImage image = render();
-        ui.setPanelWidth(name, c.panel, width);
-        EXPECT_GT(CountPixels(image, QRect(cell.left(), 2, cell.width(), cell.height() - 4), dark), 0);
-        EXPECT_EQ(CountPixels(image, QRect(cell.right(), 2, 400, cell.height() - 4), dark), 0);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mainwindow::StatusPanelWidths(natural, c.shown, c.barWidth, 8), c.widths);
     }
 }
 
@@ -160,6 +172,7 @@ TEST_F(ChannelStatusBar, RepaintsOnlyTheChangedCellsOfItsOwnBarOncePerFrame)
         }
     } counter;
     bar.installEventFilter(&counter);
+    core::MainUi().setPanelText("StatusBarSlave3", 8, "0");
     bar.show();
     testsupport::SettleFrames();
 
@@ -176,6 +189,14 @@ TEST_F(ChannelStatusBar, RepaintsOnlyTheChangedCellsOfItsOwnBarOncePerFrame)
     testsupport::SettleFrames();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(counter.region, QRegion(bar.panelRect(2)) + QRegion(bar.panelRect(8)));
+
+    // A longer name moves the panels after it: the whole bar is painted again.
+    const int fileLeft = bar.panelRect(1).left();
+    core::MainUi().setPanelText("StatusBarSlave3", 0, "Reflection probe, left bench");
+    testsupport::SettleFrames();
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(counter.region, QRegion(bar.rect()));
+    EXPECT_GT(bar.panelRect(1).left(), fileLeft);
 }
 
 } // namespace statusbar_test
