@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "roundtrip.h"
 
+#include "files/textexport.h"
 #include "mainwindow/TequiF.h"
 #include "mainwindow/Twst_editor.h"
 #include "mainwindow/baseline.h"
@@ -49,25 +50,15 @@ Registration integral({"integral",
                            return Seeds{Written("integral.ini", [&] { mainwindow::WriteIntegralFile(path, ranges); })};
                        }});
 
-// equi.ini and thinf.ini are taken only whole: a refused file changes no value.
+// equi.ini: a damaged file, or one whose grid the export would refuse, is replaced by the defaults;
+// what is taken is a grid the export takes.
 Registration equi({"equi",
                    [](const QByteArray &input) {
-                       core::Global &g = global;
-                       g.EquiStartWavelength = 200;
-                       g.EquiStopWavelength = 1100;
-                       g.EquiInterval = 1;
-                       PutFile("equi.ini", input);
-                       if (Refused(mainwindow::ReadEquiIni)) {
-                           Check(same(g.EquiStartWavelength, 200) && same(g.EquiStopWavelength, 1100) &&
-                                     same(g.EquiInterval, 1),
-                                 "equi", QStringLiteral("a refused file changed the grid"));
-                           return;
-                       }
-                       const double read[3] = {g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
                        SettingsRoundTrip("equi", "equi.ini", input, mainwindow::ReadEquiIni, mainwindow::WriteEquiIni);
-                       Check(same(g.EquiStartWavelength, read[0]) && same(g.EquiStopWavelength, read[1]) &&
-                                 same(g.EquiInterval, read[2]),
-                             "equi", QStringLiteral("the grid reads back otherwise"));
+                       const core::Global &g = global;
+                       Check(files::EquidistantGridFault(g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval)
+                                 .isEmpty(),
+                             "equi", QStringLiteral("the settings took a grid the export refuses"));
                    },
                    [] {
                        global.EquiStartWavelength = 350.5;
@@ -76,7 +67,8 @@ Registration equi({"equi",
                        return Seeds{Written("equi.ini", mainwindow::WriteEquiIni)};
                    }});
 
-// The log a thinf.ini names is written with it: the round trip only for a log in the folder.
+// thinf.ini is taken only whole: a refused file changes no value. The log it names is written
+// with it: the round trip only for a log in the folder.
 Registration thinf({"thinf",
                     [](const QByteArray &input) {
                         core::Global &g = global;

@@ -12,8 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace mainwindow {
@@ -25,6 +29,30 @@ using core::global;
 namespace {
 
 const QString kEquiIni = QStringLiteral("equi.ini");
+
+// Start, stop and interval of the grid.
+using EquiValues = std::array<double, 3>;
+
+// A value as "equi.ini" holds it: the grid is checked on what the file will give back.
+double asStored(double value)
+{
+    double stored = value;
+    kit::TryReadNumber(kit::SettingsReal(value), stored);
+    return stored;
+}
+
+// Which value makes a grid the export refuses: the start or the stop when it is no four-byte or
+// finite number, else the interval; -1 when the export takes the grid.
+int gridFaultIndex(const EquiValues &v)
+{
+    if (files::EquidistantGridFault(v[0], v[1], v[2]).isEmpty())
+        return -1;
+    if (!(std::fabs(v[0]) <= std::numeric_limits<float>::max()))
+        return 0;
+    if (!std::isfinite(v[1]))
+        return 1;
+    return 2;
+}
 
 } // namespace
 
@@ -81,35 +109,45 @@ void ReadEquiIni()
     core::LoadSettingsFile(
         kEquiIni,
         [&g](const QString &path) {
-            // Taken only whole: a damaged file changes nothing.
+            // Taken only whole, and only as a grid the export takes.
             kit::SettingsReader r(path);
-            const double start = r.readReal();
-            const double stop = r.readReal();
-            const double interval = r.readReal();
-            g.EquiStartWavelength = start;
-            g.EquiStopWavelength = stop;
-            g.EquiInterval = interval;
+            EquiValues values{};
+            QStringList lines;
+            for (double &value : values) {
+                lines << r.readText();
+                if (!kit::TryReadNumber(lines.last(), value))
+                    kit::ThrowInvalidNumericInput(path, r.lineNumber(), lines.last());
+            }
+            const int fault = gridFaultIndex(values);
+            if (fault >= 0)
+                kit::ThrowInvalidNumericInput(path, fault + 1, lines[fault]);
+            g.EquiStartWavelength = values[0];
+            g.EquiStopWavelength = values[1];
+            g.EquiInterval = values[2];
         },
         [&g] {
             g.EquiStartWavelength = 200;
             g.EquiStopWavelength = 1100;
             g.EquiInterval = 1;
         },
-        WriteEquiIni, core::DamagedSettings::Report);
+        WriteEquiIni, core::DamagedSettings::Replace);
 }
 
 bool TequiF::CheckValues()
 {
-    double values[3] = {};
+    EquiValues values{};
     QLineEdit *edits[3] = {edtStartWavEqui, edtStopWavEqui, edtIntervalEqui};
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         if (!kit::TypedFloat(edits[i]->text(), values[i]))
             return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
+        values[i] = asStored(values[i]);
+    }
     // The export walks from the start by the interval until it passes the stop.
-    const QString fault = files::EquidistantGridFault(values[0], values[1], values[2]);
-    if (fault.isEmpty())
+    const int fault = gridFaultIndex(values);
+    if (fault < 0)
         return true;
-    return platform::RefuseInput(edtIntervalEqui, kit::NotAValidValue(edtIntervalEqui->text()));
+    QLineEdit *edit = edits[static_cast<std::size_t>(fault)];
+    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
 }
 
 void WriteEquiIni()
@@ -125,18 +163,23 @@ void WriteEquiIni()
 void TakeEquiSettings(const QString &start, const QString &stop, const QString &interval)
 {
     core::Global &g = global;
-    kit::ParseFloat(start, g.EquiStartWavelength);
-    kit::ParseFloat(stop, g.EquiStopWavelength);
-    double step = g.EquiInterval;
-    if (!kit::ParseFloat(interval, step))
-        return;
-    // The export walks from the start by the interval until it passes the stop: an interval that
-    // cannot get it there is as unusable as one that is no number.
-    if (!files::EquidistantGridFault(g.EquiStartWavelength, g.EquiStopWavelength, step).isEmpty()) {
-        kit::ShowNotAValidValue(interval);
+    EquiValues values{g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+    const QString *texts[3] = {&start, &stop, &interval};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double typed = values[i];
+        if (kit::ParseFloat(*texts[i], typed))
+            values[i] = asStored(typed);
+    }
+    // The export walks from the start by the interval until it passes the stop: a grid it could
+    // not walk is as unusable as a value that is no number, and the grid stays as it was.
+    const int fault = gridFaultIndex(values);
+    if (fault >= 0) {
+        kit::ShowNotAValidValue(*texts[fault]);
         return;
     }
-    g.EquiInterval = step;
+    g.EquiStartWavelength = values[0];
+    g.EquiStopWavelength = values[1];
+    g.EquiInterval = values[2];
 }
 
 bool EditEquidistantSettings()

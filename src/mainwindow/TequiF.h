@@ -19,8 +19,9 @@ public:
     QLineEdit *edtStopWavEqui;
     QLineEdit *edtIntervalEqui;
 
-    // OK: three numbers whose grid can be walked to its end; else the first edit that holds no
-    // number, or the interval that cannot step the grid, is refused.
+    // OK: three numbers whose grid, as "equi.ini" will hold it, the export can walk to its end;
+    // else the first edit that holds no number is refused, or the value that spoils the grid (a
+    // start or stop beyond the grid's numbers, else the interval).
     bool CheckValues();
     QPushButton *btnOK;
     QPushButton *BitBtn2;
@@ -29,14 +30,15 @@ public:
 extern TequiF *equiF;
 
 // Reads "equi.ini"; a missing file gets the defaults 200, 1100 and 1 nm, written at once. A
-// damaged file throws platform::EInOutError and changes nothing.
+// damaged file, or one whose grid the export would refuse, is kept aside and replaced by the
+// defaults, with a message naming it and its line (core::LoadSettingsFile).
 void ReadEquiIni();
 // Rewrites "equi.ini" with the three values.
 void WriteEquiIni();
 
-// The typed values into the settings, each that is no number keeping its old value (after
-// ParseFloat's message). An interval the export could not step to the stop wavelength is
-// refused the same way.
+// The typed values into the settings as "equi.ini" holds them, each that is no number keeping its
+// old value (after ParseFloat's message). Values that give a grid the export would refuse are
+// refused the same way, the grid staying as it was.
 void TakeEquiSettings(const QString &start, const QString &stop, const QString &interval);
 
 // Before an equidistant export: "equi.ini" read, the dialog on its values; OK takes the edits

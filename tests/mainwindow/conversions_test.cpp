@@ -257,6 +257,11 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0001", 200, 1100, 1, "0.0001 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0002", 200, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        // Near 0.6 nm the step is 2^-24 nm: as typed it moves the grid, as "equi.ini" keeps it
+        // (15 digits) it would not; so is a start beyond the grid's four-byte numbers refused.
+        {"0.5", "0.6", "5.9604644775390625E-08", 200, 1100, 1, "5.9604644775390625E-08 is not a valid value.",
+         " 1.00000000000000E+0000"},
+        {"1E39", "1100", "1", 200, 1100, 1, "1E39 is not a valid value.", " 1.00000000000000E+0000"},
         // A refused value leaves the dialog open; cancelled then, nothing is taken or exported.
         {"200", "1100", "5 nm", 200, 1100, 1, "5 nm is not a valid value.", " 1.00000000000000E+0000"},
     };
@@ -281,6 +286,48 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         EXPECT_EQ(global.EquiInterval, t.intervalNm);
         EXPECT_EQ(dialogs.shown().value(1), QString::fromLatin1(t.message));
         EXPECT_EQ(kit::ReadTextLines(path("equi.ini")).value(2), t.intervalLine);
+    }
+}
+
+TEST_F(Conversions, ADamagedEquiIniIsKeptAsideAndTheDialogOpensOnTheDefaults)
+{
+    struct Case {
+        QByteArray file;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"300\r\nfar\r\n2\r\n", QStringLiteral("Invalid numeric input in \"%1\", line 2: \"far\"")},
+        {"300\r\n900\r\n", QStringLiteral("Read beyond end of file \"%1\": line 3 is missing")},
+        // A grid the export would refuse.
+        {"200\r\n1100\r\n0\r\n", QStringLiteral("Invalid numeric input in \"%1\", line 3: \"0\"")},
+        {"200\r\n+Inf\r\n1\r\n", QStringLiteral("Invalid numeric input in \"%1\", line 2: \"+Inf\"")},
+    };
+    const QByteArray defaults = " 2.00000000000000E+0002\r\n 1.10000000000000E+0003\r\n 1.00000000000000E+0000\r\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile::remove(path("equi.ini.damaged"));
+        kit::WriteFileBytes(path("equi.ini"), c.file);
+        dialogs.clear();
+        dialogs.answer("Settings files that could not be read were reset to their defaults:\nequi.ini, kept as "
+                       "equi.ini.damaged: " + c.reason.arg(path("equi.ini")));
+        QStringList edits;
+        dialogs.then(kEquiTitle, [&](const platform::DialogRequest &r) {
+            auto *form = qobject_cast<mainwindow::TequiF *>(r.form);
+            edits = {form->edtStartWavEqui->text(), form->edtStopWavEqui->text(), form->edtIntervalEqui->text()};
+            form->edtStopWavEqui->setText("950");
+        });
+
+        EXPECT_TRUE(mainwindow::EditEquidistantSettings());
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(edits, (QStringList{"200.00", "1100.00", "1.00"}));
+        EXPECT_EQ(bytes("equi.ini.damaged"), c.file);
+        EXPECT_EQ(bytes("equi.ini"), QByteArray(defaults).replace(" 1.10000000000000E+0003", " 9.50000000000000E+0002"));
+        // The file written is taken at the next export.
+        dialogs.clear();
+        dialogs.answer(kEquiTitle, platform::mrCancel);
+        EXPECT_FALSE(mainwindow::EditEquidistantSettings());
+        EXPECT_EQ(dialogs.shown(), QStringList{kEquiTitle});
+        EXPECT_EQ(global.EquiStopWavelength, 950);
     }
 }
 

@@ -2,7 +2,6 @@
 // equi.ini, the other settings file of three lines.
 #include "chart_fixture.h"
 #include "mainwindow/TForm1.h"
-#include "mainwindow/TequiF.h"
 #include "mainwindow/experimentcommands.h"
 #include "mainwindow/savedgraphs.h"
 #include "mainwindow/thinlayer.h"
@@ -77,8 +76,7 @@ TEST_F(ThinLayerCommands, AMissingThinfIniGetsItsDefaultsAndAnEmptyLog)
     EXPECT_FALSE(QFile::exists(path("logs/film.txt")));
 }
 
-// equi.ini as thinf.ini: three lines read whole or not at all.
-TEST_F(ThinLayerCommands, ADamagedThinfOrEquiIniIsReportedByLineAndChangesNothing)
+TEST_F(ThinLayerCommands, ADamagedThinfIniIsReportedByLineAndChangesNothing)
 {
     struct Case {
         const char *file;
@@ -91,19 +89,12 @@ TEST_F(ThinLayerCommands, ADamagedThinfOrEquiIniIsReportedByLineAndChangesNothin
          QStringLiteral("Read beyond end of file \"%1\": line 3 is missing")},
         {"thinf.ini", mainwindow::ReadThinLayerIni, {"80", "thick", "log.txt"},
          QStringLiteral("Invalid numeric input in \"%1\", line 2: \"thick\"")},
-        {"equi.ini", mainwindow::ReadEquiIni, {"300", "900"},
-         QStringLiteral("Read beyond end of file \"%1\": line 3 is missing")},
-        {"equi.ini", mainwindow::ReadEquiIni, {"300", "far", "2"},
-         QStringLiteral("Invalid numeric input in \"%1\", line 2: \"far\"")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
         global.ThinLayerMinThickness = 95;
         global.ThinLayerMaxThickness = 105;
         global.ThinLayerLogFile = "kept.txt";
-        global.EquiStartWavelength = 200;
-        global.EquiStopWavelength = 1100;
-        global.EquiInterval = 1;
         kit::WriteTextLines(path(c.file), c.lines);
         try {
             c.read();
@@ -114,9 +105,6 @@ TEST_F(ThinLayerCommands, ADamagedThinfOrEquiIniIsReportedByLineAndChangesNothin
         EXPECT_EQ(global.ThinLayerMinThickness, 95);
         EXPECT_EQ(global.ThinLayerMaxThickness, 105);
         EXPECT_EQ(global.ThinLayerLogFile, "kept.txt");
-        EXPECT_EQ(global.EquiStartWavelength, 200);
-        EXPECT_EQ(global.EquiStopWavelength, 1100);
-        EXPECT_EQ(global.EquiInterval, 1);
         EXPECT_EQ(kit::ReadTextLines(path(c.file)), c.lines) << "the file stays as it is";
     }
 }
