@@ -12,6 +12,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace mainwindow {
 
@@ -36,6 +37,13 @@ QString usualLongestText(int panel)
     case 8: return QStringLiteral("1000000");
     default: return {};
     }
+}
+
+// Every bar, so that the panels of the bars of one window line up.
+QList<TChannelStatusBar *> &allBars()
+{
+    static QList<TChannelStatusBar *> bars;
+    return bars;
 }
 
 } // namespace
@@ -74,7 +82,8 @@ TChannelStatusBar::TChannelStatusBar(const QString &barName, QWidget *parent)
 {
     setObjectName(barName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_natural.fill(-1);
+    m_stale.fill(true);
+    allBars().append(this);
     connect(&core::MainUi(), &core::WindowModel::changed, this, [this](const QString &name) {
         if (name == m_bar)
             repaintPanel(-1);
@@ -84,7 +93,29 @@ TChannelStatusBar::TChannelStatusBar(const QString &barName, QWidget *parent)
 
 TChannelStatusBar::~TChannelStatusBar()
 {
+    allBars().removeOne(this);
+    relayOutSiblings();
     core::MainUi().unwatchPanels(m_bar, this);
+}
+
+QList<TChannelStatusBar *> TChannelStatusBar::siblings() const
+{
+    QList<TChannelStatusBar *> out;
+    if (!parentWidget())
+        return out;
+    for (TChannelStatusBar *bar : allBars())
+        if (bar != this && bar->parentWidget() == parentWidget() && !bar->isHidden())
+            out.append(bar);
+    return out;
+}
+
+void TChannelStatusBar::relayOutSiblings()
+{
+    if (!parentWidget())
+        return;
+    for (TChannelStatusBar *bar : allBars())
+        if (bar != this && bar->parentWidget() == parentWidget())
+            bar->requestFrame();
 }
 
 void TChannelStatusBar::repaintPanel(int panel)
@@ -92,17 +123,33 @@ void TChannelStatusBar::repaintPanel(int panel)
     // A panel's text changes with every scan: it is measured again, and only its cell painted, at
     // the next frame; the whole bar when the cells moved.
     if (panel < 0 || panel >= StatusPanelCount) {
-        m_natural.fill(-1);
+        m_stale.fill(true);
         m_dirty = rect();
     } else {
         m_dirty += cell(panel);  // where it was painted; not measured here
-        m_natural[static_cast<std::size_t>(panel)] = -1;
+        m_stale[static_cast<std::size_t>(panel)] = true;
     }
+    requestFrame();
+}
+
+void TChannelStatusBar::requestFrame()
+{
     platform::FrameClock::instance().request(this, [this] {
         layOut();
+        // A panel of this bar that needs another width moves the panels of the other bars too.
+        if (std::exchange(m_naturalChanged, false))
+            relayOutSiblings();
         update(m_edges == m_paintedEdges ? m_dirty : QRegion(rect()));
         m_dirty = {};
     });
+}
+
+bool TChannelStatusBar::event(QEvent *event)
+{
+    // Shown or hidden for its channel, whether the window is on screen or not.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        relayOutSiblings();
+    return QWidget::event(event);
 }
 
 void TChannelStatusBar::setSaturationSource(std::function<bool(int)> saturated)
@@ -119,9 +166,11 @@ void TChannelStatusBar::setLineColorSource(std::function<QColor(int)> lineColor)
 
 QRect TChannelStatusBar::panelRect(int panel) const
 {
-    const bool stale = !m_edgesValid || m_laidOutWidth != width() ||
-                       std::any_of(m_natural.begin(), m_natural.end(), [](int w) { return w < 0; });
-    if (stale)
+    const auto measured = [](const TChannelStatusBar *bar) {
+        return std::none_of(bar->m_stale.begin(), bar->m_stale.end(), [](bool stale) { return stale; });
+    };
+    const QList<TChannelStatusBar *> others = siblings();
+    if (!m_edgesValid || m_laidOutWidth != width() || !measured(this) || !std::all_of(others.begin(), others.end(), measured))
         layOut();
     return cell(panel);
 }
@@ -139,9 +188,15 @@ QRect TChannelStatusBar::cell(int panel) const
 
 void TChannelStatusBar::layOut() const
 {
+    // Each panel as wide as the widest text of its column among the bars shown.
+    const QList<TChannelStatusBar *> others = siblings();
     StatusPanelWidthTable natural{};
-    for (int p = 0; p < StatusPanelCount; ++p)
-        natural[static_cast<std::size_t>(p)] = naturalWidth(p);
+    for (int p = 0; p < StatusPanelCount; ++p) {
+        int &w = natural[static_cast<std::size_t>(p)];
+        w = naturalWidth(p);
+        for (const TChannelStatusBar *bar : others)
+            w = std::max(w, bar->naturalWidth(p));
+    }
     const StatusPanelWidthTable widths = StatusPanelWidths(natural, shownPanels(), width(), 2 * kCellMargin);
     int left = 0;
     for (int p = 0; p < StatusPanelCount; ++p) {
@@ -155,9 +210,10 @@ void TChannelStatusBar::layOut() const
 
 int TChannelStatusBar::naturalWidth(int panel) const
 {
-    int &width = m_natural[static_cast<std::size_t>(panel)];
-    if (width >= 0)
-        return width;
+    const auto p = static_cast<std::size_t>(panel);
+    if (!m_stale[p])
+        return m_natural[p];
+    int width = 0;
     if (panel == SaturationPanel) {
         QFont bold = font();
         bold.setBold(true);
@@ -168,6 +224,10 @@ int TChannelStatusBar::naturalWidth(int panel) const
                          metrics.horizontalAdvance(usualLongestText(panel)));
     }
     width += 2 * kCellMargin;
+    m_stale[p] = false;
+    if (width != m_natural[p])
+        m_naturalChanged = true;
+    m_natural[p] = width;
     return width;
 }
 
@@ -180,7 +240,7 @@ int TChannelStatusBar::shownPanels() const
 void TChannelStatusBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-        m_natural.fill(-1);
+        m_stale.fill(true);
     QWidget::changeEvent(event);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The status bar of one channel: eleven panels whose texts are those of MainUi() under the bar's
-// name, each panel as wide as the font needs for its text. Panel 5 is drawn by the program: the
-// channel's saturation indicator.
+// name, each panel as wide as the font needs for the widest text of its column among the bars
+// shown in the same window, so that the bars' panels line up. Panel 5 is drawn by the program:
+// the channel's saturation indicator.
 #include "mainwindow/mainmenu.h"
 
 #include <QColor>
+#include <QList>
 #include <QRegion>
 #include <array>
 #include <QWidget>
@@ -54,6 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
     // The owner-drawn panels: only the saturation panel draws anything.
     void DrawPanel(QPainter &painter, int panel, const QRect &rect);
@@ -64,12 +67,19 @@ private:
     int naturalWidth(int panel) const;
     int shownPanels() const;
     void layOut() const;
+    // The other bars shown in the same window.
+    QList<TChannelStatusBar *> siblings() const;
+    // Lays the bar out anew at the next frame, painting it whole when its cells moved.
+    void requestFrame();
+    void relayOutSiblings();
     // The cell as last laid out.
     QRect cell(int panel) const;
 
     QString m_bar;
     QRegion m_dirty;
-    mutable StatusPanelWidthTable m_natural{};  // -1: to be measured
+    mutable StatusPanelWidthTable m_natural{};
+    mutable std::array<bool, StatusPanelCount> m_stale{};  // its text changed since it was measured
+    mutable bool m_naturalChanged = false;
     mutable std::array<int, StatusPanelCount + 1> m_edges{};    // left edge of each cell, then the right end
     mutable bool m_edgesValid = false;
     mutable int m_laidOutWidth = 0;

@@ -100,6 +100,28 @@ TEST_F(ChannelStatusBar, AtTheMainWindowsDefaultWidthEveryPanelHoldsItsText)
     }
 }
 
+TEST_F(ChannelStatusBar, TheBarsOfOneWindowLineUpTheirPanels)
+{
+    QWidget window;
+    TChannelStatusBar master(QStringLiteral("StatusBarMaster"), &window);
+    TChannelStatusBar slave(QStringLiteral("StatusBarSlave1"), &window);
+    master.resize(1600, 22);
+    slave.resize(1600, 22);
+    core::MainUi().setPanelText("StatusBarMaster", 0, "Reflection probe, left bench");
+    core::MainUi().setPanelText("StatusBarSlave1", 0, "VIRT2");
+    for (int p = 0; p < mainwindow::StatusPanelCount; ++p)
+        EXPECT_EQ(slave.panelRect(p).left(), master.panelRect(p).left()) << p;
+    const int alignedFile = slave.panelRect(1).left();
+
+    // A bar that is hidden no longer widens the others' columns.
+    master.hide();
+    testsupport::SettleFrames();
+    EXPECT_LT(slave.panelRect(1).left(), alignedFile);
+    master.show();
+    testsupport::SettleFrames();
+    EXPECT_EQ(slave.panelRect(1).left(), alignedFile);
+}
+
 TEST_F(ChannelStatusBar, OnANarrowBarTheLeastImportantPanelsGiveWayFirst)
 {
     using Widths = mainwindow::StatusPanelWidthTable;
