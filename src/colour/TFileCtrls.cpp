@@ -78,7 +78,13 @@ void TFileCtrls::SetUpAsFileNameDialog(const QString &prompt, const QString &nam
     for (QWidget *w : std::initializer_list<QWidget *>{FileListBox1, Title, preciselabel, editprecise})
         w->hide();
     SetDirectory(directory);
+    FocusFileName();
+}
+
+void TFileCtrls::FocusFileName()
+{
     FileEdit->setFocus();
+    FileEdit->selectAll();
 }
 
 void TFileCtrls::SetDirectory(const QString &directory)

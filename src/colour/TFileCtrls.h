@@ -37,6 +37,9 @@ public:
     QString Directory() const { return m_directory; }
     void SetDirectory(const QString &directory);
 
+    // The keyboard in the name edit, its text selected.
+    void FocusFileName();
+
     void EditExpCancelClick();
     void FileListBox1Click();
 

@@ -928,9 +928,15 @@ AddStatus Tcooform::addReference(const QString &productId, const std::array<QLin
         return AddStatus::EmptyProductId;
     }
     cie::Triple typed{};
-    for (int i = 0; i < 3; ++i)
-        if (!kit::ParseFloat(edits[i]->text(), typed[i]))
+    for (int i = 0; i < 3; ++i) {
+        const QString text = edits[i]->text();
+        if (!kit::ParseFloat(text, typed[i]))
             return AddStatus::InvalidColour;
+        if (!FitsProductLine(text)) {
+            platform::RefuseInput(edits[i], kit::NotAValidValue(text));
+            return AddStatus::InvalidColour;
+        }
+    }
     const QString path = global.ProductTableFile;
     const QString found = kit::FindFile(path);
     const auto warn = [&](const QString &before, const QString &after) {

@@ -50,6 +50,7 @@ Tcooreftableform::Tcooreftableform(QWidget *parent) : QDialog(parent)
     AdvStringGrid1->setFixedRows(1);
     AdvStringGrid1->setFixedCols(1);
     AdvStringGrid1->setEditable(false);
+    AdvStringGrid1->setColSizing(true);
     const QStringList headers{QString(), "ProductID", "L-REF", "a-REF", "b-REF", "Color"};
     for (int c = 0; c < headers.size(); ++c)
         AdvStringGrid1->setCell(c, 0, headers[c]);

@@ -483,7 +483,10 @@ QString askNewFileName(const QString &prompt, const QString &proposed, const QSt
     if (!dialog)
         return {};
     dialog->SetUpAsFileNameDialog(prompt, proposed, directory);
-    for (;;) {
+    for (bool again = false;; again = true) {
+        // After a refusal the dialog comes again with the keyboard in the name.
+        if (again)
+            dialog->FocusFileName();
         if (platform::ShowModal(dialog, prompt) != platform::mrOk)
             return {};
         const QString name = NameBeforeLastDot(dialog->FileEdit->text());
@@ -709,7 +712,12 @@ QByteArray TlabchartF::SaveLabChartImage()
 QByteArray TlabchartF::SaveRefTableImage()
 {
     Tcooreftableform *table = cooreftableform;
-    return table ? platform::EncodeJpeg(table->grab().toImage(), 100) : QByteArray();
+    if (!table)
+        return {};
+    // The table in use, as "Select" would show it now: the window may hold an older one.
+    table->LoadProductColorTable();
+    table->NumberRowsAndSizeColumns();
+    return platform::EncodeJpeg(table->grab().toImage(), 100);
 }
 
 void TlabchartF::SaveRTFbtnClick()

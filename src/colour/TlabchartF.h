@@ -75,7 +75,8 @@ public:
     uint32_t CommentDeadline() const { return m_commentDeadline; }
     void EndPendingComment();
 
-    // JPEG pictures of this window and of the product table window, made in memory.
+    // JPEG pictures of this window and of the product table window (the table in use loaded into
+    // it first), made in memory.
     QByteArray SaveLabChartImage();
     static QByteArray SaveRefTableImage();
 

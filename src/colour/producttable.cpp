@@ -8,6 +8,9 @@
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace colour {
 
 ProductLine ReadProductLine(const QString &line)
@@ -25,7 +28,25 @@ ProductLine ReadProductLine(const QString &line)
         p.values.fill(0);
         p.faulty = true;
     }
+    // A number beyond a float ("1E50") or none at all ("0E+20000") can be neither shown nor
+    // written back: the line is refused like one that does not convert.
+    if (!std::all_of(p.values.begin(), p.values.end(), [](float v) { return std::isfinite(v); })) {
+        p.values.fill(0);
+        p.faulty = true;
+    }
     return p;
+}
+
+bool FitsProductLine(const QString &number)
+{
+    float value = 0;
+    bool missing = false;
+    try {
+        kit::ParseFloatList(1, number, &value, missing);
+    } catch (const platform::EConvertError &) {
+        return false;
+    }
+    return !missing && std::isfinite(value);
 }
 
 QString OkLayoutLine(const QString &L, const QString &a, const QString &b, const QString &productId)

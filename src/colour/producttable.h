@@ -18,11 +18,15 @@ struct ProductLine {
     bool marker = false;   // an "X" or "x" ends the numbers
     QString productId;     // the text after the first marker; "None" without one
     std::array<float, ProductLineNumbers> values{};
-    bool faulty = false;   // fewer than 19 numbers, or a number that does not convert
+    bool faulty = false;   // fewer than 19 numbers, or one that does not convert or is not finite
 };
 
 // One line of more than 40 characters.
 ProductLine ReadProductLine(const QString &line);
+
+// A typed number the table's reader takes back as it was typed: finite in a float, its parts
+// within the reader's integers. "1E50" or "3000000000" are numbers, but not of the table.
+bool FitsProductLine(const QString &number);
 
 // The line the table window's OK writes: the three cell texts, then sixteen "0.0", each followed
 // by 5 blanks, then "X" + ProductID.

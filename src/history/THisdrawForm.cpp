@@ -62,12 +62,14 @@ QToolButton *toolButton(QToolBar *bar, const char *name, const QString &caption,
     return button;
 }
 
-QLabel *panel(QWidget *parent, const QString &caption, QSize size)
+QLabel *panel(QWidget *parent, const QString &caption, QSize size, const QFont &font = QFont())
 {
     auto *label = new QLabel(caption, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
-    label->resize(size);
+    label->setFont(font);
+    // Wider where the caption needs it at the font in use.
+    label->resize(size.expandedTo(label->sizeHint()));
     label->hide();
     return label;
 }
@@ -146,8 +148,7 @@ THisdrawForm::THisdrawForm(QWidget *parent)
 
         RefPanels[k] = panel(chart, QStringLiteral("reference"), {50, 25});
         SamplePanels[k] = panel(chart, QStringLiteral("sample"), {50, 25});
-        SatPanels[k] = panel(chart, QStringLiteral("Saturated"), {60, 25});
-        SatPanels[k]->setFont(bold);
+        SatPanels[k] = panel(chart, QStringLiteral("Saturated"), {60, 25}, bold);
         setColors(SatPanels[k], Qt::red, Qt::yellow);
 
         infochart[k] = new QLabel(this);

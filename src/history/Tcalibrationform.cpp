@@ -118,7 +118,7 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Chemometry Settings"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(930, 560);
+    setFixedSize(1022, 560);
 
     auto *variables = new QGroupBox(QStringLiteral("Select Variables"), this);
     variables->setGeometry(8, 8, 300, 150);
@@ -181,7 +181,10 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
 
     Chart1 = new platform::Chart(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setGeometry(654, 8, 268, 544);
+    // Wide enough for the bottom axis's labels to stand apart; the legend in the bottom right
+    // corner, which a rising calibration line leaves free.
+    Chart1->setGeometry(654, 8, 360, 544);
+    Chart1->setLegendTopPos(100);
     Chart1->bottomAxis().setTitle(QStringLiteral("Absorbance"));
     Chart1->leftAxis().setTitle(QStringLiteral("Conc"));
     Chart1->addSeries(platform::SeriesKind::Point, QStringLiteral("Actual Points")).setColor(Qt::blue);

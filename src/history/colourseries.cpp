@@ -183,7 +183,7 @@ void ShowColorSwatches(THisdrawForm &w)
         const int top = area.top() - sample->height();
         sample->move(area.right() - sample->width(), top);
         sample->show();
-        reference->move(sample->x() - 60, top);
+        reference->move(sample->x() - reference->width() - 10, top);
         if (IsDifferenceParameter(f)) {
             setPanelColours(reference, ScreenColour(cie::LabToColor({c.LRef, c.aRef, c.bRef})), c.LRef >= 50);
             reference->show();

@@ -4,6 +4,7 @@
 #include "platform/fontscale.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -115,6 +116,71 @@ void Grid::setEditable(bool editable)
     setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                              : QAbstractItemView::NoEditTriggers);
+}
+
+void Grid::setColSizing(bool sizing)
+{
+    m_colSizing = sizing;
+    m_sizingCol = -1;
+    viewport()->setMouseTracking(sizing);
+    viewport()->unsetCursor();
+}
+
+int Grid::sizingEdgeAt(QPoint pos) const
+{
+    constexpr int kGrip = 3;  // pixels either side of the edge
+    const int row = rowAt(pos.y());
+    if (!m_colSizing || row < 0 || row >= m_fixedRows)
+        return -1;
+    for (int col = columnCount() - 1; col >= 0; --col) {
+        if (isColumnHidden(col))
+            continue;
+        const int edge = columnViewportPosition(col) + columnWidth(col);
+        if (std::abs(pos.x() - edge) <= kGrip)
+            return col;
+    }
+    return -1;
+}
+
+void Grid::mousePressEvent(QMouseEvent *event)
+{
+    const int col = event->button() == Qt::LeftButton ? sizingEdgeAt(event->position().toPoint()) : -1;
+    if (col < 0) {
+        QTableWidget::mousePressEvent(event);
+        return;
+    }
+    m_sizingCol = col;
+    m_sizingFromX = event->position().toPoint().x();
+    m_sizingFromWidth = columnWidth(col);
+    event->accept();
+}
+
+void Grid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        setColumnWidth(m_sizingCol, std::max(horizontalHeader()->minimumSectionSize(),
+                                             m_sizingFromWidth + pos.x() - m_sizingFromX));
+        event->accept();
+        return;
+    }
+    if (m_colSizing) {
+        if (sizingEdgeAt(pos) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_sizingCol >= 0 && event->button() == Qt::LeftButton) {
+        m_sizingCol = -1;
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
 }
 
 void Grid::setFixedRowColor(const QColor &color)

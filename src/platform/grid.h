@@ -45,6 +45,8 @@ public:
     // Typing into cells (check boxes toggle whether or not).
     bool editable() const { return m_editable; }
     void setEditable(bool editable);
+    // The user widens or narrows a column by dragging its right edge within the fixed rows.
+    void setColSizing(bool sizing);
     void setFixedRowColor(const QColor &color);
     void setFixedColColor(const QColor &color);
 
@@ -84,11 +86,16 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QTableWidgetItem *itemFor(int col, int row);
     void itemChangedByUser(QTableWidgetItem *item);
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < columnCount() && row < rowCount(); }
+    // The column whose right edge lies under pos (viewport pixels) in a fixed row, or -1.
+    int sizingEdgeAt(QPoint pos) const;
 
     int m_fixedRows = 1;
     int m_fixedCols = 0;
@@ -97,6 +104,10 @@ private:
     QColor m_fixedRowColor = QColor(kTitleRowColor);
     QColor m_fixedColColor;
     std::vector<int> m_laidOutWidths;
+    bool m_colSizing = false;
+    int m_sizingCol = -1;  // the column being resized by a drag
+    int m_sizingFromX = 0;
+    int m_sizingFromWidth = 0;
 };
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "settle.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +77,70 @@ protected:
     static double valueOf(const QLabel *label) { return label->text().section(' ', -1).toDouble(); }
     static QColor textColour(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
 };
+
+// The 81 samples of a channel at 380 + 2 p nm (pixel p) whose transmittance at pixel k is k %:
+// sample i lies at pixel 2.5 i.
+class LabSampling : public ColourFixture {
+protected:
+    void SetUp() override
+    {
+        ColourFixture::SetUp();
+        core::Global &g = global;
+        g.NrOfChannels = 1;
+        core::AllocateSpectrumArrays();
+        g.DeviceConfigs[0].NrPixels = kPixels;
+        g.MeasConfigs[0].StopPixel = 200;
+        g.WavelengthData[0].assign(kPixels, 0);
+        g.DarkData[0].assign(kPixels, 100);
+        g.ReferenceData[0].assign(kPixels, 1100);
+        g.ScopeData[0].assign(kPixels, 0);
+        g.WhiteTile[0].assign(kPixels, 1);
+        for (int p = 0; p < kPixels; ++p) {
+            g.WavelengthData[0][p] = 380 + 2.0 * p;
+            g.ScopeData[0][p] = 100 + 10.0 * p;
+        }
+    }
+    static constexpr int kPixels = 256;
+};
+
+TEST_F(LabSampling, BetweenThePixelsOnlyInsidePixelZeroAndTheStopPixel)
+{
+    struct Case {
+        int stop;
+        int sample;
+        float expected;
+    };
+    const Case cases[] = {
+        {200, 0, 0},        // 380 nm falls on pixel 0
+        {200, 1, 2.5f},     // pixel 2.5: halfway between 2 % and 3 %
+        {200, 2, 5},
+        {200, 79, 197.5f},
+        {200, 80, 0},       // 780 nm falls on the stop pixel
+        {198, 79, 197.5f},
+        {197, 79, 0},       // pixel 197.5 lies beyond the stop pixel
+    };
+    for (const Case &c : cases) {
+        global.MeasConfigs[0].StopPixel = static_cast<uint16_t>(c.stop);
+        EXPECT_FLOAT_EQ(colour::SampleTransmittance(0)[static_cast<std::size_t>(c.sample)], c.expected)
+            << "sample " << c.sample << ", stop pixel " << c.stop;
+    }
+}
+
+// With the white tile in use each sample takes the factor of its lower pixel, not one between.
+TEST_F(LabSampling, TheWhiteTileFactorOfTheLowerPixel)
+{
+    core::Global &g = global;
+    g.WhiteTile[0][2] = 0.5;
+    g.WhiteTile[0][3] = 4;
+    g.WhiteTile[0][5] = 2;
+    EXPECT_FLOAT_EQ(colour::SampleTransmittance(0)[1], 2.5f) << "tile not in use";
+    core::MainUi().setChecked(ui::Tile1, true);
+    const std::array<float, 81> t = colour::SampleTransmittance(0);
+    EXPECT_FLOAT_EQ(t[1], 1.25f);  // 2.5 % x 0.5
+    EXPECT_FLOAT_EQ(t[2], 10);     // 5 % x 2
+    EXPECT_FLOAT_EQ(t[3], 7.5f);   // pixel 7.5, factor 1
+    core::MainUi().setChecked(ui::Tile1, false);
+}
 
 TEST_F(LabChart, StartChecksTheChannelItsDarkAndReferenceAndItsRange)
 {
@@ -208,6 +274,55 @@ TEST_F(LabChart, ThePlaneKeepsTheAxesAndTheLatestDotOnly)
     EXPECT_EQ(pixel(100, 50), qRgb(0, 0, 0));
     // A dark sample writes its panel text in white.
     EXPECT_EQ(textColour(chart->MeasPanel), QColor(Qt::white));
+}
+
+// A colour far off the plane (a bright red sample, a* well beyond 100): the labels show it, the
+// plane only its axes.
+TEST_F(LabChart, AColourBeyondTheAxesShowsNoDotButItsValues)
+{
+    startTwo();
+    sample([](double nm) { return nm > 600 ? 4.0 : 0.01; });
+    startOnB();
+    scans(2);
+    ASSERT_GT(valueOf(chart->aSample), 102);
+    EXPECT_TRUE(chart->aSample->text().startsWith("a = "));
+    for (int y = 0; y < LabPlane::Size; ++y)
+        for (int x = 0; x < LabPlane::Size; ++x)
+            ASSERT_EQ(pixel(x, y), x == 100 || y == 100 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << ", " << y;
+}
+
+// One pixel a unit from the crossing at (100, 100), +b* upwards: a 3 x 3 dot shows as far as it
+// lies in the 201 x 201 plane; one centred 2 pixels beyond an edge, or very far, leaves the axes
+// alone.
+TEST(LabPlaneDots, ADotShowsOnlyWithinThePlane)
+{
+    struct Case {
+        double a, b;
+        int offAxes;                // black pixels off the axes
+        std::vector<QPoint> black;  // some of them
+    };
+    const std::vector<Case> cases{
+        {0, 0, 4, {{99, 99}, {101, 101}}},
+        {100.4, 0, 4, {{199, 99}, {200, 101}}},       // rounds onto the right edge
+        {-100, 99.5, 4, {{0, 0}, {1, 1}}},            // 99.5 rounds to 100: the top left corner
+        {101, 0, 2, {{200, 99}, {200, 101}}},         // the dot's left column
+        {102, 0, 0, {}},
+        {0, -102, 0, {}},
+        {150, -130, 0, {}},
+        {1e12, -1e12, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
+        LabPlane plane;
+        plane.Draw(0, 0, c.a, c.b);
+        int offAxes = 0;
+        for (int y = 0; y < LabPlane::Size; ++y)
+            for (int x = 0; x < LabPlane::Size; ++x)
+                offAxes += x != 100 && y != 100 && plane.image().pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_EQ(offAxes, c.offAxes);
+        for (const QPoint &p : c.black)
+            EXPECT_EQ(plane.image().pixel(p), qRgb(0, 0, 0)) << p.x() << ", " << p.y();
+    }
 }
 
 TEST_F(LabChart, TheReferencePanelTextTurnsAtFifty)

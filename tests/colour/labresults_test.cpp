@@ -215,17 +215,32 @@ protected:
         return counts;
     }
     static QStringList lines(const QString &path) { return kit::ReadTextLines(path); }
+    // The report's pictures, in their order.
+    static QList<QImage> pictures(const QByteArray &rtf)
+    {
+        QList<QImage> images;
+        for (qsizetype at = rtf.indexOf("\\picscaley90 \r\n"); at >= 0; at = rtf.indexOf("\\picscaley90 \r\n", at)) {
+            at += 15;
+            const QByteArray hex = rtf.mid(at, rtf.indexOf("}}", at) - at).replace("\r\n", "");
+            images << platform::DecodeJpeg(QByteArray::fromHex(hex));
+        }
+        return images;
+    }
     void press(char key)
     {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_A + (QChar(key).toUpper().unicode() - 'A'), Qt::NoModifier,
                     QString(QChar(key)));
         QCoreApplication::sendEvent(chart.get(), &e);
     }
-    // The file-name dialog: types name and presses OK (or Cancel).
+    // The file-name dialog, each time with the keyboard in the name: types name and clicks OK (or
+    // Cancel), which takes the keyboard.
     void typeName(const QString &name, int result = platform::mrOk)
     {
-        dialogs.then(QStringLiteral("FileCtrls"),
-                     [this, name](const platform::DialogRequest &) { names->FileEdit->setText(name); }, result);
+        dialogs.then(QStringLiteral("FileCtrls"), [this, name, result](const platform::DialogRequest &) {
+            EXPECT_EQ(names->focusWidget(), names->FileEdit);
+            names->FileEdit->setText(name);
+            (result == platform::mrOk ? names->editexpOK : names->EditExpCancel)->setFocus();
+        }, result);
     }
 
     PinnedFormats pinned;
@@ -326,6 +341,7 @@ TEST_F(LabResults, KeyNStartsANewResultsFile)
         EXPECT_FALSE(names->FileListBox1->isVisibleTo(names.get()));
         EXPECT_FALSE(names->editprecise->isVisibleTo(names.get()));
         names->FileEdit->setText("a*b");
+        names->editexpOK->setFocus();
     });
     dialogs.answer("No wildcards allowed in filename");
     typeName(".txt");
@@ -488,15 +504,40 @@ TEST_F(LabResults, TheReportEscapesTheCommentAndLeavesTheUsersPicturesAlone)
     EXPECT_TRUE(rtf.endsWith("}} \r\n\\par\\par 50% \\{blue\\}\\\\par \\'c5\r\n}\r\n"));
 
     // The chart's picture is a whole JPEG of the window.
-    const qsizetype start = rtf.indexOf("\\picscaley90 \r\n") + 15;
-    const QByteArray hex = rtf.mid(start, rtf.indexOf("}}", start) - start).replace("\r\n", "");
-    EXPECT_EQ(platform::DecodeJpeg(QByteArray::fromHex(hex)).size(), QSize(748, 531));
+    EXPECT_EQ(pictures(rtf).value(0).size(), QSize(748, 531));
 
     // Cancel of the save dialog writes nothing.
     dialogs.answer("Comments to save", platform::mrOk, "x");
     dialogs.answerFiles("", {}, platform::mrCancel);
     chart->SaveRTFbtnClick();
     EXPECT_EQ(QDir(global.DataDir).entryList(QDir::Files).size(), filesBefore + 3);
+}
+
+// The table's picture shows the table in use, with a product added since the start; its swatch of
+// L* 80, a* 0, b* 80 is (235, 194, 22).
+TEST_F(LabResults, TheReportsTablePictureShowsTheTableInUse)
+{
+    startChart();
+    form->EditPID->setText("Straw");
+    form->EditLREF->setText("80.00");
+    form->Editaref->setText("0.00");
+    form->Editbref->setText("80.00");
+    dialogs.answer("ProductID: Straw has been added");
+    form->Addrefbtn->click();
+    dialogs.answer("Comments to save", platform::mrOk, "table");
+    dialogs.answerFiles("", {data("table.rtf")});
+    chart->SaveRTFbtnClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const QList<QImage> images = pictures(kit::ReadFileBytes(data("table.rtf")));
+    ASSERT_EQ(images.size(), 2);
+    const QImage &picture = images[1];
+    int straw = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            straw += std::abs(c.red() - 235) < 16 && std::abs(c.green() - 194) < 16 && std::abs(c.blue() - 22) < 16;
+        }
+    EXPECT_GT(straw, 500) << "the swatch of the product";
 }
 
 } // namespace labresults_test

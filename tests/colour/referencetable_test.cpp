@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace referencetable_test {
 
@@ -189,13 +190,47 @@ TEST_F(ReferenceTable, OkRewritesTheTableAndKeepsALineItCannotRead)
                                                       "\r\n" + okLine("25.500", "10.000", "-5.000", "Blue") + "\r\n");
 }
 
+// A number that no float holds is refused like one that does not convert: told with its file and
+// line, shown as zeros, and written back by OK as it was read; typed into a reference, the add
+// refuses it and leaves the table alone.
+TEST_F(ReferenceTable, NumbersNoFloatHoldsAreRefusedWhenReadOrTyped)
+{
+    make();
+    const QStringList unreadable{added("0E+20000", "0.00", "0.00", "No number"), added("1E50", "0.00", "0.00", "Huge"),
+                                 added("50.00", "0.00", "-1E39", "Huge b")};
+    kit::WriteTextLines(pct(), QStringList{added("50.00", "10.00", "-5.00", "Red")} + unreadable);
+    for (int line = 2; line <= 4; ++line)
+        dialogs.answer(QStringLiteral("Error in line %1 of Product Color Table file ").arg(line) + pct());
+    select(
+        [this] {
+            for (int row = 2; row <= 4; ++row)
+                EXPECT_EQ((QStringList{cell(2, row), cell(3, row), cell(4, row)}), (QStringList{"0", "0", "0"}))
+                    << "row " << row;
+            table->okbtn->click();
+        },
+        platform::mrOk);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(QString::fromLatin1(bytes(pct())),
+              okLine("50.000", "10.000", "-5.000", "Red") + "\r\n" + unreadable.join("\r\n") + "\r\n");
+
+    const QByteArray before = bytes(pct());
+    for (const char *typed : {"0E+20000", "1E50", "3000000000"}) {
+        SCOPED_TRACE(typed);
+        dialogs.clear();
+        setChartReference("Typed", "50.00", QLatin1String(typed), "0.00");
+        form->Addrefbtn->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{QLatin1String(typed) + " is not a valid value."});
+        EXPECT_EQ(form->focusWidget(), form->Editaref);
+        EXPECT_EQ(bytes(pct()), before);
+    }
+}
+
 // A click on a row number takes the product into the active page's reference; "&Select" keeps it
 // on OK and gives back the settings before on Cancel.
 TEST_F(ReferenceTable, ARowNumberSelectsTheProductOnTheActivePage)
 {
     make();
-    kit::WriteTextLines(pct(), {added("50.00", "10.00", "-5.00", "Red"), added("1E50", "0", "0", "Too bright"),
-                                added("30.126", "0", "0", "Grey")});
+    kit::WriteTextLines(pct(), {added("50.00", "10.00", "-5.00", "Red"), "short", added("30.126", "0", "0", "Grey")});
     setChartReference("Before", "70.00", "0.00", "0.00");
     form->SaveColorChartSettings();
 
@@ -203,7 +238,7 @@ TEST_F(ReferenceTable, ARowNumberSelectsTheProductOnTheActivePage)
         [this] {
             EXPECT_EQ(cell(0, 3), "3");
             EXPECT_TRUE(table->isVisible());
-            clickRowNumber(2);  // no colour: nothing happens
+            clickRowNumber(2);  // no product: nothing happens
             table->AdvStringGrid1->cellClicked(1, 1);  // not a row number
             EXPECT_EQ(form->EditPID->text(), "Before");
             clickRowNumber(3);
@@ -237,7 +272,7 @@ TEST_F(ReferenceTable, SwatchesAndTheBoldHeader)
 {
     make();
     kit::WriteTextLines(pct(), {added("50.00", "0.00", "0.00", "Grey"), added("50.00", "60.00", "0.00", "Red"),
-                                added("1E50", "0", "0", "Too bright"), "short"});
+                                "short"});
     table->LoadProductColorTable();
     const QColor grey = swatch(1);
     EXPECT_NEAR(grey.red(), grey.green(), 2);
@@ -245,7 +280,7 @@ TEST_F(ReferenceTable, SwatchesAndTheBoldHeader)
     EXPECT_GT(grey.red(), 0);
     EXPECT_LT(grey.red(), 255);
     EXPECT_GT(swatch(2).red(), swatch(2).green() + 50);
-    EXPECT_EQ(swatch(3), QColor(Qt::white)) << cell(2, 3).toStdString();
+    EXPECT_EQ(swatch(3), table->AdvStringGrid1->palette().base().color()) << "no product, no swatch";
 
     const auto bold = [this](int col, int row) {
         QBrush brush;
@@ -257,6 +292,27 @@ TEST_F(ReferenceTable, SwatchesAndTheBoldHeader)
     EXPECT_TRUE(bold(1, 0));
     EXPECT_TRUE(bold(5, 0));
     EXPECT_FALSE(bold(1, 1));
+}
+
+// The edge of "ProductID" dragged in the title row widens that column.
+TEST_F(ReferenceTable, AColumnWidensByItsTitleEdge)
+{
+    make();
+    kit::WriteTextLines(pct(), {added("50.00", "0.00", "0.00", "Grey")});
+    table->LoadProductColorTable();
+    table->NumberRowsAndSizeColumns();
+    table->show();
+    platform::Grid &grid = *table->AdvStringGrid1;
+    const int before = grid.columnWidth(Tcooreftableform::ColProductID);
+    const QPoint edge(grid.columnViewportPosition(Tcooreftableform::ColProductID) + before - 1,
+                      grid.rowViewportPosition(0) + grid.rowHeight(0) / 2);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(60, 0)), grid.viewport()->mapToGlobal(QPointF(edge)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &move);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+    EXPECT_EQ(grid.columnWidth(Tcooreftableform::ColProductID), before + 60);
+    table->hide();
 }
 
 // Find: a dialog of its own; a hit becomes the current cell, a miss leaves it.

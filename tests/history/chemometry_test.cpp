@@ -9,6 +9,7 @@
 #include "state/kit/textfile.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -128,6 +129,44 @@ TEST_F(Chemometry, ABandEndingOnTheLastPixelReadsThatPixelAlone)
     }
     EXPECT_EQ(readAt(1, "789", "10.5"), " 0.489");
     EXPECT_NEAR(history::ChemBandAbsorbance(0), 0.489, 1e-8);
+}
+
+// The bottom axis's labels keep two digits' room between them, and the legend leaves the points
+// and the line of the calibration free.
+TEST_F(Chemometry, TheChartsLabelsStandApartAndItsLegendLeavesTheCalibrationFree)
+{
+    platform::Chart &chart = *form->Chart1;
+    chart.repaintNow();
+    const platform::ChartAxis &x = chart.bottomAxis();
+    const platform::ChartAxis &y = chart.leftAxis();
+    const QList<double> ticks = x.tickValues();
+    const QStringList labels = x.tickLabels();
+    ASSERT_GE(ticks.size(), 3);
+    ASSERT_EQ(labels.size(), ticks.size());
+    const QFontMetrics metrics(chart.font());
+    for (qsizetype i = 1; i < ticks.size(); ++i) {
+        const double halves = (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
+        EXPECT_GE(x.calcPositionF(ticks[i]) - x.calcPositionF(ticks[i - 1]) - halves, metrics.horizontalAdvance("00"))
+            << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
+    }
+
+    const QRect legend = chart.legendRect();
+    ASSERT_FALSE(legend.isEmpty());
+    const platform::ChartSeries &points = chart.series(0);
+    ASSERT_EQ(points.count(), 4);
+    const int marker = points.pointerSize();
+    for (int i = 0; i < points.count(); ++i) {
+        const QPoint at(x.calcPosition(points.x(i)), y.calcPosition(points.y(i)));
+        EXPECT_FALSE(legend.adjusted(-marker, -marker, marker, marker).contains(at)) << "point " << i + 1;
+    }
+    const platform::ChartSeries &line = chart.series(1);
+    ASSERT_EQ(line.count(), 4);
+    for (int step = 0; step <= 60; ++step) {
+        const double t = step / 60.0;
+        const double ax = line.x(0) + t * (line.x(3) - line.x(0));
+        const double ay = line.y(0) + t * (line.y(3) - line.y(0));
+        EXPECT_FALSE(legend.contains(QPoint(x.calcPosition(ax), y.calcPosition(ay)))) << "line at " << ax;
+    }
 }
 
 TEST_F(Chemometry, ExampleCalibrationIsWrittenLineByLine)

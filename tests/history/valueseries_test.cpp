@@ -465,11 +465,15 @@ TEST_F(ValueSeries, SwatchesTakeTheirColoursFontsAndPlaces)
     EXPECT_EQ(back(sample), QColor(255, 255, 255));
     EXPECT_EQ(text(sample), QColor(Qt::black));
     const QRect area = form->Charts[0]->plotArea();
-    EXPECT_EQ(sample->pos(), QPoint(area.right() - 50, area.top() - 25));
+    EXPECT_EQ(sample->pos(), QPoint(area.right() - sample->width(), area.top() - 25));
     EXPECT_FALSE(form->RefPanels[0]->isVisible()) << "L is no difference";
     QLabel *reference = form->RefPanels[1];
     EXPECT_TRUE(reference->isVisible());
-    EXPECT_EQ(reference->pos(), QPoint(area.right() - 110, area.top() - 25));
+    // Each caption fits its swatch at the font in use; the reference stays 10 pixels left of the sample.
+    for (QLabel *swatch : {sample, reference})
+        EXPECT_GE(swatch->width(), swatch->fontMetrics().horizontalAdvance(swatch->text()))
+            << swatch->text().toStdString();
+    EXPECT_EQ(reference->pos(), QPoint(sample->x() - 10 - reference->width(), area.top() - 25));
     EXPECT_EQ(back(reference), QColor(255, 255, 255));
     EXPECT_EQ(text(reference), QColor(Qt::black));
 

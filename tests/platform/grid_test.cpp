@@ -255,6 +255,30 @@ TEST_F(GridFixture, ColumnsAreSizedByTheFontsMetrics)
     EXPECT_EQ(grid.columnWidth(0), ScaledWidth(40));
 }
 
+// With column sizing a drag of a column's right edge in the title row resizes the column; the
+// same drag in a data row, or without sizing, changes nothing.
+TEST_F(GridFixture, AColumnEdgeDraggedInTheTitleRowResizesIt)
+{
+    const auto drag = [this](int row, int dx) {
+        QWidget *view = grid.viewport();
+        const QPoint edge(grid.columnViewportPosition(1) + grid.columnWidth(1) - 1,
+                          grid.rowViewportPosition(row) + grid.rowHeight(row) / 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, edge);
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(dx, 0)), view->mapToGlobal(QPointF(edge + QPoint(dx, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, edge + QPoint(dx, 0));
+        return grid.columnWidth(1);
+    };
+    EXPECT_EQ(drag(0, 40), 90) << "no sizing";
+    grid.setColSizing(true);
+    EXPECT_EQ(drag(1, 40), 90) << "a data row";
+    EXPECT_EQ(drag(0, 40), 130);
+    EXPECT_EQ(drag(0, -50), 80);
+    EXPECT_EQ(grid.columnWidth(0), 90);
+    EXPECT_EQ(grid.columnWidth(2), 90);
+}
+
 TEST_F(GridFixture, ARefusedCellTakesTheKeyboardAndTellsWhy)
 {
     DrivenClock clock;

@@ -210,6 +210,10 @@ QString ChartAxis::tickLabel(double value) const
     return QString::number(value);
 }
 
+QList<double> ChartAxis::tickValues() const { return m_axis->tickVector(); }
+
+QStringList ChartAxis::tickLabels() const { return m_axis->tickVectorLabels(); }
+
 bool ChartAxis::visible() const { return m_axis->visible(); }
 
 void ChartAxis::setVisible(bool visible)

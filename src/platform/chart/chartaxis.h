@@ -1,7 +1,9 @@
 #pragma once
 // One axis of a Chart: range, scale and the conversions between values and chart pixels.
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QCPAxis;
 
@@ -43,6 +45,9 @@ public:
     void setDateTimeFormat(const QString &format);
     // The label a tick at this value gets (date-times; plain numbers in their shortest form).
     QString tickLabel(double value) const;
+    // The ticks the last repaint drew: their values and, in the same order, their labels.
+    QList<double> tickValues() const;
+    QStringList tickLabels() const;
     bool visible() const;
     void setVisible(bool visible);
     bool gridVisible() const;
