@@ -10,6 +10,7 @@
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 #include "state/settingsfiles.h"
 
 #include <QApplication>
@@ -599,6 +600,12 @@ void TirrSettingsForm::ChangeOutputBtnClick()
     }
     const QString name = platform::SaveFileDialog(options);
     if (name.isEmpty()) {
+        showResultsFile();
+        return;
+    }
+    // A line feed would end the line of "irrchart.ini" that keeps the name.
+    if (name.contains(u'\n')) {
+        platform::MessageDlg(kit::NotAValidValue(name), platform::MsgDlgType::Warning, platform::mbOK);
         showResultsFile();
         return;
     }

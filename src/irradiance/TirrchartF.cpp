@@ -248,9 +248,12 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     QImage white(8, 8, QImage::Format_RGB32);
     white.fill(Qt::white);
     Chart1->setBackgroundImage(white, true);
-    Series1 = &Chart1->addSeries(platform::SeriesKind::HorizLine);
+    // The spectral locus in the order of its wavelengths, closed by the line of purples, each
+    // stretch inside it filled in the colour of its wavelength.
+    Series1 = &Chart1->addSeries(platform::SeriesKind::Curve);
     Series1->setPenWidth(2);
     Series1->setPointerVisible(false);
+    Series1->setFilled(true);
     Series2 = &Chart1->addSeries(platform::SeriesKind::Point);
     Series2->setPointerStyle(platform::PointerStyle::Circle);
     Series2->setColor(Qt::black);
