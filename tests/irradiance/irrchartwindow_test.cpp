@@ -1,4 +1,5 @@
 #include "intcal_fixture.h"
+#include "textfit.h"
 
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
@@ -305,20 +306,34 @@ TEST_F(IrrChart, TheDiagramForBothObservers)
         const platform::ChartSeries &locus = *chart.Series1;
         ASSERT_EQ(locus.count(), c.points);
         EXPECT_EQ(chart.Chart1->title(), QLatin1String(c.title));
-        // 380 nm and the closing point, both (97, 0, 97), and 550 nm's green.
-        int purple = 0, green = 0;
-        for (int i = 0; i < locus.count(); ++i) {
-            purple += locus.pointColor(i) == QColor(97, 0, 97);
-            green += locus.pointColor(i) == QColor(163, 255, 0);
+        // In the order of the wavelengths: 380 nm first in (97, 0, 97), 550 nm's green 170 points
+        // on, and the closing point back at 380 nm.
+        EXPECT_TRUE(locus.kind() == platform::SeriesKind::Curve && locus.filled());
+        const double x380 = c.observer == 0 ? 0.174112 : 0.181333;
+        const double y380 = c.observer == 0 ? 0.004964 : 0.019685;
+        for (int i : {0, c.points - 1}) {
+            EXPECT_NEAR(locus.x(i), x380, 1e-6) << i;
+            EXPECT_NEAR(locus.y(i), y380, 1e-6) << i;
+            EXPECT_EQ(locus.pointColor(i), QColor(97, 0, 97)) << i;
         }
-        EXPECT_EQ(purple, 2);
-        EXPECT_EQ(green, 1);
-        int at380 = 0;
-        for (int i = 0; i < locus.count(); ++i)
-            at380 += std::abs(locus.x(i) - (c.observer == 0 ? 0.174112 : 0.181333)) < 1e-6;
-        EXPECT_EQ(at380, 2) << "380 nm and the closing point";
+        EXPECT_EQ(locus.pointColor(170), QColor(163, 255, 0));
+        if (c.observer == 0) {
+            EXPECT_NEAR(locus.x(170), 0.3016, 1e-4);  // the published 550 nm point
+            EXPECT_NEAR(locus.y(170), 0.6923, 1e-4);
+        }
         EXPECT_EQ(chart.Series2->count(), 1);
         EXPECT_DOUBLE_EQ(chart.Series2->x(0), 1.0 / 3);
+
+        // Inside the horseshoe no pixel is left white.
+        const QImage image = chart.Chart1->toImage();
+        const QPoint a(chart.Chart1->bottomAxis().calcPosition(0.25), chart.Chart1->leftAxis().calcPosition(0.5));
+        const QPoint b(chart.Chart1->bottomAxis().calcPosition(0.40), chart.Chart1->leftAxis().calcPosition(0.4));
+        int white = 0;
+        for (int y = a.y(); y <= b.y(); ++y)
+            for (int x = a.x(); x <= b.x(); ++x)
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+        EXPECT_GT((b.x() - a.x()) * (b.y() - a.y()), 100);
+        EXPECT_EQ(white, 0);
     }
 }
 
@@ -664,6 +679,28 @@ TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
     EXPECT_NEAR(after(chart.lblPeaknmValue->text(), "= "), 520, 0.5);
     EXPECT_EQ(chart.lblPeakIntensity->text(), "kept");
     EXPECT_TRUE(chart.lblUnitIntensity->text().isEmpty());
+}
+
+// With every group and value shown at the default font, each edit shows its whole text and each
+// label its whole caption or value.
+TEST_F(IrrChart, EveryTextFitsItsControl)
+{
+    startCalibrated();
+    for (QCheckBox *box : {settings.chkColor, settings.chkPhoto, settings.chkPeak, settings.chkRadioEmitted})
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbColor->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbPeak->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbPhoto->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    start();
+    // The peak range of a fresh "radio.ini": the channel's measured range, up to 1074.25 nm here.
+    ASSERT_EQ(chart.edtToPeak->text(), "1074.25");
+    chart.edtInttime->setText(QStringLiteral("600000.00"));
+    scanUnder(chart, [](double nm) { return 3000 * planck(nm, 2856) / planck(1000, 2856); });
+    QCoreApplication::processEvents();
+    irradiancetest::ExpectTextsFit(chart);
 }
 
 TEST_F(IrrChart, PhotometryForItsShownLabels)

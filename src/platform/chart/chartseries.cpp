@@ -6,10 +6,12 @@
 #include "platform/vectorstate.h"
 
 #include <QImage>
+#include <QLinearGradient>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -138,9 +140,10 @@ std::pair<int, int> SpanAround(const PointColumn<double> &keys, double lo, doubl
 }
 
 // The inside of the polygon through points: one colour, or per point the wedge from the centre
-// to the segment that ends at it, in that point's colour.
+// (the polygon's centroid where none is given) to the segment that ends at it, shading from white
+// at the centre to that point's colour.
 void FillInside(QPainter &painter, const std::vector<QPointF> &points, const std::vector<QColor> &colors,
-                const QColor &fill)
+                const QColor &fill, std::optional<QPointF> centre)
 {
     const std::size_t n = points.size();
     if (n < 3)
@@ -151,28 +154,30 @@ void FillInside(QPainter &painter, const std::vector<QPointF> &points, const std
         painter.drawPolygon(points.data(), static_cast<int>(n));
         return;
     }
-    // The centroid of the polygon's area; the mean of its points where it has none.
-    double area = 0, cx = 0, cy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const QPointF a = points[i], b = points[(i + 1) % n];
-        const double cross = a.x() * b.y() - b.x() * a.y();
-        area += cross;
-        cx += (a.x() + b.x()) * cross;
-        cy += (a.y() + b.y()) * cross;
-    }
-    QPointF centre;
-    if (std::abs(area) > 1e-9) {
-        centre = QPointF(cx / (3 * area), cy / (3 * area));
-    } else {
+    if (!centre) {
+        // The centroid of the polygon's area; the mean of its points where it has none.
+        double area = 0, cx = 0, cy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF a = points[i], b = points[(i + 1) % n];
+            const double cross = a.x() * b.y() - b.x() * a.y();
+            area += cross;
+            cx += (a.x() + b.x()) * cross;
+            cy += (a.y() + b.y()) * cross;
+        }
+        QPointF mean;
         for (const QPointF &p : points)
-            centre += p;
-        centre /= static_cast<double>(n);
+            mean += p;
+        centre = std::abs(area) > 1e-9 ? QPointF(cx / (3 * area), cy / (3 * area)) : mean / static_cast<double>(n);
     }
-    // Each wedge's edge drawn in its own colour too, so that neighbours leave no seam between them.
     for (std::size_t i = 0; i < n; ++i) {
-        const QPointF wedge[3] = {centre, points[(i + n - 1) % n], points[i]};
-        painter.setPen(QPen(colors[i], 1));
-        painter.setBrush(colors[i]);
+        const QPointF a = points[(i + n - 1) % n], b = points[i];
+        QLinearGradient shade(*centre, (a + b) / 2);
+        shade.setColorAt(0, Qt::white);
+        shade.setColorAt(1, colors[i]);
+        // The wedge's edge drawn with its own shading too, so that neighbours leave no seam.
+        painter.setPen(QPen(QBrush(shade), 1));
+        painter.setBrush(shade);
+        const QPointF wedge[3] = {*centre, a, b};
         painter.drawPolygon(wedge, 3);
     }
 }
@@ -245,8 +250,12 @@ void SeriesPlottable::draw(QCPPainter *painter)
     applyDefaultAntialiasingHint(painter);
     switch (s.kind()) {
     case SeriesKind::Curve:
-        if (s.filled())
-            FillInside(*painter, points, colors, s.areaFill());
+        if (s.filled()) {
+            std::optional<QPointF> centre;
+            if (s.m_fillCentre)
+                centre = QPointF(ClampPixel(xPixel(s.m_fillCentre->x())), ClampPixel(yPixel(s.m_fillCentre->y())));
+            FillInside(*painter, points, colors, s.areaFill(), centre);
+        }
         [[fallthrough]];
     case SeriesKind::FastLine:
     case SeriesKind::Line:
@@ -589,6 +598,12 @@ void ChartSeries::setAreaColor(const QColor &color)
 void ChartSeries::setFilled(bool filled)
 {
     m_filled = filled;
+    lookChanged();
+}
+
+void ChartSeries::setFillCentre(double x, double y)
+{
+    m_fillCentre = QPointF(x, y);
     lookChanged();
 }
 

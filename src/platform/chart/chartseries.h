@@ -3,7 +3,9 @@
 // (Chart::addSeries); every change marks the chart for one repaint on the next event-loop turn.
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -140,9 +142,11 @@ public:
     QColor areaFill() const;
     // Curve series: the inside of the polygon its points make (closed from the last point back to
     // the first) filled under the line: in the area fill, or, where points have colours of their
-    // own, as wedges from the polygon's centre to each segment, in the colour the segment is drawn.
+    // own, as wedges from the centre (the polygon's centroid, or the point set) to each segment,
+    // shading from white at the centre to the colour the segment is drawn in.
     bool filled() const { return m_filled; }
     void setFilled(bool filled);
+    void setFillCentre(double x, double y);
 
     // Curve fitting: the series shows the least-squares polynomial of that degree through the
     // source's points, at the source's x values (none when the points cannot fix the degree). It
@@ -188,6 +192,7 @@ private:
     QColor m_areaColor;
     int m_transparency = 0;
     bool m_filled = false;
+    std::optional<QPointF> m_fillCentre;
     unsigned m_revision = 0; // counts the changes of the points
     const ChartSeries *m_fitSource = nullptr;
     int m_fitDegree = 0;
