@@ -761,17 +761,19 @@ TEST_F(ChartFixture, AFilledCurveKeepsItsOrderAndFillsItsInsideWithoutGaps)
     s.setFillCentre(50, 5);
     image = chart.toImage();
     EXPECT_EQ(countPixels(image, inside, unpainted), 0) << "no gap";
-    const auto near = [](QColor c, QColor expected) {
-        return std::abs(c.red() - expected.red()) <= 40 && std::abs(c.green() - expected.green()) <= 40 &&
-               std::abs(c.blue() - expected.blue()) <= 40;
+    // Each side in its colour, paler towards the centre (the other channels lifted), white there.
+    const auto tinted = [](QColor c, QColor side) {
+        const auto channel = [](int actual, int wanted) { return wanted == 255 ? actual >= 230 : actual <= 195; };
+        return channel(c.red(), side.red()) && channel(c.green(), side.green()) && channel(c.blue(), side.blue());
     };
-    const std::pair<QPoint, QColor> shades[] = {
-        {at(50, 2.3), Qt::red}, {at(79, 5), Qt::green}, {at(50, 7.7), Qt::magenta}, {at(21, 5), Qt::blue},
-        {at(50, 5.1), Qt::white}};
+    const std::pair<QPoint, QColor> shades[] = {{at(50, 2.2), Qt::red},
+                                                {at(79.5, 5), Qt::green},
+                                                {at(50, 7.8), Qt::magenta},
+                                                {at(20.5, 5), Qt::blue},
+                                                {at(50, 5), Qt::white}};
     for (const auto &[point, colour] : shades)
-        EXPECT_TRUE(near(image.pixelColor(point), colour)) << colour.name().toStdString() << " at " << point.x() << ","
-                                                            << point.y() << ": "
-                                                            << image.pixelColor(point).name().toStdString();
+        EXPECT_TRUE(tinted(image.pixelColor(point), colour)) << point.x() << "," << point.y() << ": "
+                                                             << image.pixelColor(point).name().toStdString();
 }
 
 TEST_F(ChartFixture, PicturesShowTheSeriesInItsColour)

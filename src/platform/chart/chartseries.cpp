@@ -6,7 +6,8 @@
 #include "platform/vectorstate.h"
 
 #include <QImage>
-#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +141,8 @@ std::pair<int, int> SpanAround(const PointColumn<double> &keys, double lo, doubl
 }
 
 // The inside of the polygon through points: one colour, or per point the wedge from the centre
-// (the polygon's centroid where none is given) to the segment that ends at it, shading from white
-// at the centre to that point's colour.
+// (the polygon's centroid where none is given) to the segment that ends at it in that point's
+// colour, under white that fades from the centre outwards.
 void FillInside(QPainter &painter, const std::vector<QPointF> &points, const std::vector<QColor> &colors,
                 const QColor &fill, std::optional<QPointF> centre)
 {
@@ -169,17 +170,31 @@ void FillInside(QPainter &painter, const std::vector<QPointF> &points, const std
             mean += p;
         centre = std::abs(area) > 1e-9 ? QPointF(cx / (3 * area), cy / (3 * area)) : mean / static_cast<double>(n);
     }
+    // Each wedge's edge drawn in its colour too, so that neighbours leave no seam between them.
+    double reach = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const QPointF a = points[(i + n - 1) % n], b = points[i];
-        QLinearGradient shade(*centre, (a + b) / 2);
-        shade.setColorAt(0, Qt::white);
-        shade.setColorAt(1, colors[i]);
-        // The wedge's edge drawn with its own shading too, so that neighbours leave no seam.
-        painter.setPen(QPen(QBrush(shade), 1));
-        painter.setBrush(shade);
+        painter.setPen(QPen(colors[i], 1));
+        painter.setBrush(colors[i]);
         const QPointF wedge[3] = {*centre, a, b};
         painter.drawPolygon(wedge, 3);
+        reach = std::max(reach, QLineF(*centre, b).length());
     }
+    // Over them white, fading from the centre to the farthest point: one shading for the whole
+    // inside.
+    if (reach <= 0)
+        return;
+    QRadialGradient white(*centre, reach);
+    white.setColorAt(0, QColor(255, 255, 255, 255));
+    white.setColorAt(1, QColor(255, 255, 255, 0));
+    QPainterPath inside;
+    inside.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
+    painter.save();
+    painter.setClipPath(inside, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white);
+    painter.drawEllipse(*centre, reach, reach);
+    painter.restore();
 }
 
 } // namespace

@@ -142,8 +142,9 @@ public:
     QColor areaFill() const;
     // Curve series: the inside of the polygon its points make (closed from the last point back to
     // the first) filled under the line: in the area fill, or, where points have colours of their
-    // own, as wedges from the centre (the polygon's centroid, or the point set) to each segment,
-    // shading from white at the centre to the colour the segment is drawn in.
+    // own, as wedges from the centre (the polygon's centroid, or the point set) to each segment in
+    // the colour the segment is drawn in, under white that fades from the centre to the farthest
+    // point.
     bool filled() const { return m_filled; }
     void setFilled(bool filled);
     void setFillCentre(double x, double y);
