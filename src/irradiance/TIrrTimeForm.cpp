@@ -55,8 +55,10 @@ W *legacyNamed(W *w, const char *name)
 
 } // namespace
 
-int16_t LegacyParameterFromFile(int value)
+std::optional<int16_t> LegacyParameterFromFile(int value)
 {
+    if (value < -LegacyParameterNone || value > LegacyParameterNone - 4)
+        return std::nullopt;
     if (value > 5)
         value += 4;
     return static_cast<int16_t>(std::abs(value));
@@ -67,7 +69,11 @@ LegacyIrrTimeSettings ReadIrrTimeIni(const QString &path)
     kit::SettingsReader r(path, kit::PastEnd::ReadsZero);
     LegacyIrrTimeSettings s;
     for (LegacyIrrTimeFunction &f : s.Functions) {
-        f.Parameter = LegacyParameterFromFile(r.readInt());
+        const int parameter = r.readInt();
+        const std::optional<int16_t> item = LegacyParameterFromFile(parameter);
+        if (!item)
+            kit::ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(parameter));
+        f.Parameter = *item;
         f.Channel = static_cast<uint8_t>(r.readInt());
         f.From = r.readReal();
         f.To = r.readReal();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -51,9 +52,10 @@ struct LegacyIrrTimeSettings {
 constexpr int16_t LegacyParameterNone = 19;
 
 // The parameter as "irrtime.ini" holds it (written negated): a positive value above 5 is moved
-// past the four photon items, then the sign dropped.
-int16_t LegacyParameterFromFile(int value);
-// Numbers past the end read 0.
+// past the four photon items, then the sign dropped; none for a value that names no item.
+std::optional<int16_t> LegacyParameterFromFile(int value);
+// Numbers past the end read 0; a parameter that names no item throws platform::EInOutError
+// naming the file and the line.
 LegacyIrrTimeSettings ReadIrrTimeIni(const QString &path);
 void WriteIrrTimeIni(const QString &path, const LegacyIrrTimeSettings &settings);
 

@@ -8,6 +8,7 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,42 @@ bool lampCellNumber(const platform::Grid &table, int col, int row, float &number
     return true;
 }
 
+// A cell's text as a lamp file holds it reads back: one number, finite as a single.
+bool readsBack(const QString &text)
+{
+    float value = 0;
+    bool missing = false;
+    try {
+        kit::ParseFloatList(1, text, &value, missing);
+    } catch (const platform::EConvertError &) {
+        return false;
+    }
+    return !missing && std::isfinite(value);
+}
+
+// A lamp point's cell as the table shows what a lamp file holds: the wavelength with 2 decimals,
+// the value with 5.
+QString lampCellText(int col, float number)
+{
+    return col == 0 ? kit::FloatToStrF(number, kit::FloatFormat::Fixed, 8, 2)
+                    : kit::FloatToStrF(number, kit::FloatFormat::Fixed, 15, 5);
+}
+
+// A typed cell holds nothing (the end of the table), or a number that a saved lamp file gives
+// back: finite as a single, and read back both as typed and as the table then shows it.
+bool fitsLampCell(int col, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    double value = 0;
+    try {
+        value = kit::StrToFloat(text);
+    } catch (const platform::EConvertError &) {
+        return false;
+    }
+    return std::abs(value) <= FLT_MAX && readsBack(text) && readsBack(lampCellText(col, static_cast<float>(value)));
+}
+
 } // namespace
 
 TLampform::TLampform(QWidget *parent) : QDialog(parent)
@@ -69,6 +106,13 @@ TLampform::TLampform(QWidget *parent) : QDialog(parent)
     SaveasBtn->setObjectName(QStringLiteral("SaveasBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    // A typed cell holds a number a single takes, or nothing; any other text is told and the cell
+    // keeps what it held.
+    StringGrid1->OnCellTyped = [](int col, int, const QString &text, bool &accept) {
+        accept = fitsLampCell(col, text);
+        if (!accept)
+            platform::ShowRefusal(kit::NotAValidValue(text));
+    };
     connect(SaveasBtn, &QPushButton::clicked, this, &TLampform::SaveasBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TLampform::CloseBtnClick);
 
@@ -131,20 +175,34 @@ void LoadLampFile()
                              platform::MsgDlgType::Warning, platform::mbOK);
         return;
     }
-    int row = 1;
-    for (const QString &line : kit::ReadTextLines(path)) {
+    // The points' texts, read whole before the table takes them.
+    const QStringList lines = kit::ReadTextLines(path);
+    QStringList cells;
+    for (int i = 0; i < lines.size() && cells.size() < 2 * kLastLampRow; ++i) {
+        const QString &line = lines[i];
         if (line.isEmpty())
             continue;
-        if (row > kLastLampRow)
-            break;  // the table is full: the later points are dropped
         float point[2];
         bool missing = false;
-        kit::ParseFloatList(2, line, point, missing);
-        table.setCell(0, row, kit::FloatToStrF(point[0], kit::FloatFormat::Fixed, 8, 2));
-        table.setCell(1, row, kit::FloatToStrF(point[1], kit::FloatFormat::Fixed, 15, 5));
-        ++row;
+        try {
+            kit::ParseFloatList(2, line, point, missing);
+        } catch (const platform::EConvertError &) {
+            kit::ThrowInvalidNumericInput(path, i + 1, line);
+        }
+        // A point whose cells would not read back from a saved file (a number beyond a single's
+        // range shows as "INF", one too large for its field in the exponent form) is refused.
+        const QString wavelength = lampCellText(0, point[0]);
+        const QString value = lampCellText(1, point[1]);
+        if (!readsBack(wavelength) || !readsBack(value))
+            kit::ThrowInvalidNumericInput(path, i + 1, line);
+        cells << wavelength << value;
     }
-    // Rows of a longer table read before go.
+    // Later lines of a full table are dropped; rows of a longer table read before go.
+    int row = 1;
+    for (qsizetype i = 0; i < cells.size(); i += 2, ++row) {
+        table.setCell(0, row, cells[i]);
+        table.setCell(1, row, cells[i + 1]);
+    }
     for (; row <= kLastLampRow; ++row)
         for (int col = 0; col < 2; ++col)
             if (!table.cell(col, row).isEmpty())
@@ -164,12 +222,19 @@ void LampValueAt(double &value, int16_t &row, float wavelength)
     if (!lampCellNumber(table, 0, r, upperWavelength) || wavelength < upperWavelength)
         return;
     // Forward from the hint to the first row past the wavelength; the last row extrapolates.
+    // Where the search ends without an interval (past the last point, or at a wavelength that is
+    // no number), the hint stays there: the next larger wavelength ends there too, without walking
+    // the rows before again.
     while (upperWavelength <= wavelength && r < kLastLampRow) {
-        if (table.cell(0, r + 1).isEmpty())
+        if (table.cell(0, r + 1).isEmpty()) {
+            row = static_cast<int16_t>(r);
             return;  // at or past the last point
+        }
         ++r;
-        if (!lampCellNumber(table, 0, r, upperWavelength))
+        if (!lampCellNumber(table, 0, r, upperWavelength)) {
+            row = static_cast<int16_t>(r);
             return;
+        }
     }
     row = static_cast<int16_t>(r - 1);
     float lowerWavelength = 0;

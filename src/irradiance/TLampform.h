@@ -43,14 +43,17 @@ extern TLampform *Lampform;
 QStringList LampFileLines(const platform::Grid &table);
 
 // Reads LampFile into the table from row 1 (blank lines skipped, lines past the table dropped)
-// and empties the rows a longer table left. A missing file is told and leaves the table as it is.
+// and empties the rows a longer table left; the file is taken whole or not at all: a line whose
+// numbers are malformed or beyond a single's range throws platform::EInOutError naming the file
+// and the line. A missing file is told and leaves the table as it is.
 void LoadLampFile();
 
 // The lamp's value at the wavelength, interpolated between the two rows around it; 0 outside the
 // table or where a wavelength cell holds no number, -10 where a value cell holds none, 0 where
 // the two rows have the same wavelength. Row: the row the search starts from (1 for the first
-// pixel of a calibration); after an interpolation, the lower of its two rows, from which the next
-// larger wavelength's search goes on forward.
+// pixel of a calibration); afterwards the lower row of the interpolation, or the row where the
+// search stopped (the last point, a wavelength that is no number), from which the next larger
+// wavelength's search goes on forward.
 void LampValueAt(double &value, int16_t &row, float wavelength);
 
 } // namespace irradiance

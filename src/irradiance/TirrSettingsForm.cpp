@@ -10,6 +10,7 @@
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 #include "state/settingsfiles.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +111,17 @@ QLabel *noteLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// A scroll area that asks for the whole of its page where there is room, and scrolls where not.
+class NaturalScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 // The names of the channels that hold an intensity calibration, the first one chosen.
 void fillCalibratedChannels(QComboBox &box)
 {
@@ -142,8 +156,15 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     makeAutoAdjustPage();
 
 
+    // The chart page scrolls where the screen is too small for it.
     auto *chartPage = new QVBoxLayout(TabIrrChart);
-    chartPage->addWidget(makeChartPage());
+    chartPage->setContentsMargins(0, 0, 0, 0);
+    auto *chartScroll = new NaturalScrollArea(TabIrrChart);
+    chartScroll->setObjectName(QStringLiteral("ChartPageScroll"));
+    chartScroll->setFrameShape(QFrame::NoFrame);
+    chartScroll->setWidgetResizable(true);
+    chartScroll->setWidget(makeChartPage());
+    chartPage->addWidget(chartScroll);
 
     okBtn = new QPushButton(QStringLiteral("OK"), this);
     okBtn->setObjectName(QStringLiteral("okBtn"));
@@ -198,7 +219,7 @@ QWidget *TirrSettingsForm::makeChartPage()
 {
     auto *page = new QWidget;
 
-    // Left: channel, hardware, parameter groups, graphics, saving.
+    // Left: channel, hardware, parameter groups, graphics.
     auto *channel = groupBox(QStringLiteral("GroupBoxChannel"), QStringLiteral("Spectrometer Channel"), page);
     cbIrrchartChannel = new QComboBox(channel);
     cbIrrchartChannel->setObjectName(QStringLiteral("cbIrrchartChannel"));
@@ -247,7 +268,7 @@ QWidget *TirrSettingsForm::makeChartPage()
     savingLayout->addWidget(chkSaveToJPG);
 
     auto *left = new QVBoxLayout;
-    for (QGroupBox *group : {channel, hardware, parameters, graphics, saving})
+    for (QGroupBox *group : {channel, hardware, parameters, graphics})
         left->addWidget(group);
     left->addStretch();
 
@@ -332,16 +353,29 @@ QWidget *TirrSettingsForm::makeChartPage()
     const std::array<QCheckBox *, 7> peakBoxes{chkCWLnm, chkCWLAmp, chkCentroidnm, chkCentroidAmp,
                                                chkPeaknm, chkPeakAmp, chkFWHM};
     for (std::size_t i = 0; i < peakBoxes.size(); ++i)
-        peakLayout->addWidget(peakBoxes[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+        peakLayout->addWidget(peakBoxes[i], static_cast<int>(i), 0);
 
-    auto *right = new QVBoxLayout;
-    for (QGroupBox *group : {grbColor, grbRadio, grbPhoto, grbPeak})
-        right->addWidget(group);
-    right->addStretch();
+    // In two columns beside the left one, the saving above the radiometric and photometric
+    // groups; a hidden group keeps its room, so that the page keeps its size while the boxes are
+    // checked.
+    auto *colourAndPeak = new QVBoxLayout;
+    auto *savingRadioAndPhoto = new QVBoxLayout;
+    for (QGroupBox *group : {grbColor, grbPeak})
+        colourAndPeak->addWidget(group);
+    for (QGroupBox *group : {saving, grbRadio, grbPhoto})
+        savingRadioAndPhoto->addWidget(group);
+    for (QGroupBox *group : {grbColor, grbRadio, grbPhoto, grbPeak}) {
+        QSizePolicy policy = group->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        group->setSizePolicy(policy);
+    }
+    colourAndPeak->addStretch();
+    savingRadioAndPhoto->addStretch();
 
     auto *columns = new QHBoxLayout(page);
     columns->addLayout(left);
-    columns->addLayout(right, 1);
+    columns->addLayout(colourAndPeak, 1);
+    columns->addLayout(savingRadioAndPhoto, 1);
 
     connect(rgDetectorType, &platform::RadioGroup::clicked, this, &TirrSettingsForm::rgDetectorTypeClick);
     connect(rgOrbicel, &platform::RadioGroup::clicked, this, &TirrSettingsForm::rgOrbicelClick);
@@ -349,6 +383,28 @@ QWidget *TirrSettingsForm::makeChartPage()
         connect(box, &QCheckBox::clicked, this, [this, box] { boxClicked(box); });
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &TirrSettingsForm::ChangeOutputBtnClick);
     return page;
+}
+
+// The form fits the screen it is shown on: no larger than its free area, and inside it.
+void TirrSettingsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QRect free = shown->availableGeometry();
+    // The window frame where it is known, else room for a title bar.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 32));
+    const QSize room = free.size() - frame;
+    const QSize fitting = sizeHint().expandedTo(minimumSizeHint()).boundedTo(room);
+    if (size() != fitting)
+        resize(fitting);
+    QRect placed = frameGeometry();
+    placed.setSize(fitting + frame);
+    placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
 }
 
 void TirrSettingsForm::ShowPage(const QString &name)
@@ -599,6 +655,12 @@ void TirrSettingsForm::ChangeOutputBtnClick()
     }
     const QString name = platform::SaveFileDialog(options);
     if (name.isEmpty()) {
+        showResultsFile();
+        return;
+    }
+    // A line feed would end the line of "irrchart.ini" that keeps the name.
+    if (name.contains(u'\n')) {
+        platform::MessageDlg(kit::NotAValidValue(name), platform::MsgDlgType::Warning, platform::mbOK);
         showResultsFile();
         return;
     }

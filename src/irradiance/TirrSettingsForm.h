@@ -324,6 +324,9 @@ public:
     void chkDisplayChromClick();
     void ChangeOutputBtnClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void makeAutoAdjustPage();
     void autoAdjustPageChange();

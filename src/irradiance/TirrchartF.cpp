@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/fontscale.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/radiogroup.h"
@@ -248,9 +249,13 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     QImage white(8, 8, QImage::Format_RGB32);
     white.fill(Qt::white);
     Chart1->setBackgroundImage(white, true);
-    Series1 = &Chart1->addSeries(platform::SeriesKind::HorizLine);
+    // The spectral locus in the order of its wavelengths, closed by the line of purples; inside it
+    // each direction from the white point shades to the colour of the locus it meets.
+    Series1 = &Chart1->addSeries(platform::SeriesKind::Curve);
     Series1->setPenWidth(2);
     Series1->setPointerVisible(false);
+    Series1->setFilled(true);
+    Series1->setFillCentre(1.0 / 3, 1.0 / 3);
     Series2 = &Chart1->addSeries(platform::SeriesKind::Point);
     Series2->setPointerStyle(platform::PointerStyle::Circle);
     Series2->setColor(Qt::black);
@@ -308,6 +313,9 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
         edtFromPeak->setObjectName(QStringLiteral("edtFromPeak"));
         edtToPeak = new QLineEdit(gbPeak);
         edtToPeak->setObjectName(QStringLiteral("edtToPeak"));
+        // Wavelengths up to four digits, with two decimals.
+        for (QLineEdit *edit : {edtFromPeak, edtToPeak})
+            platform::FitEditWidth(*edit, QStringLiteral("8888.88"));
         grid->addWidget(label(QStringLiteral("Evaluate (highest) peak"), "lblEvaluatePeak", gbPeak), 0, 0, 1, 5);
         grid->addWidget(label(QStringLiteral("from"), "lblPeakFrom", gbPeak), 1, 0);
         grid->addWidget(edtFromPeak, 1, 1);

@@ -9,14 +9,17 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace irradiance {
 
@@ -26,7 +29,6 @@ namespace {
 
 constexpr float kNoLampValue = 1e-4f;
 constexpr float kLeastNetCounts = 2.0f;
-constexpr int kFirstFactorLine = 4;  // 0-based: lamp, channel, time, diameter come first
 
 float adcScale()
 {
@@ -40,23 +42,17 @@ int computablePixels(int ch)
     return std::min(CalibrationPixels(ch), core::RowPixels(ch, g.ReferenceData, g.DarkData, g.WavelengthData));
 }
 
-QString lineAt(const QStringList &lines, int index)
-{
-    return index < lines.size() ? lines[index] : QString();
-}
+} // namespace
 
-// A strict integer, or false.
-bool strictInteger(const QString &text, int &value)
+bool StrictInteger(const QString &text, int &value)
 {
     try {
-        value = kit::StrToInt(text.trimmed());
+        value = kit::StrToInt(text);
         return true;
     } catch (const platform::EConvertError &) {
         return false;
     }
 }
-
-} // namespace
 
 int CalibrationPixels(int ch)
 {
@@ -137,11 +133,19 @@ int CalibrationFileChannel(const QString &fileName)
 bool ReadCalibrationFile(const QString &path, int ch)
 {
     core::Global &g = global;
-    const QStringList lines = kit::ReadTextLines(path);
+    kit::SettingsReader in = kit::SettingsReader::fromLines(kit::ReadTextLines(path), path);
+    const auto refuse = [&](const QString &text) { kit::ThrowInvalidNumericInput(path, in.lineNumber(), text); };
 
-    double time = g.IntCalIntegrationTime[ch];
-    kit::ParseFloat(lineAt(lines, 2).trimmed(), time);
-    const int diameter = lines.size() > 3 ? kit::StrToInt(lines[3].trimmed()) : 0;
+    in.readText();  // the lamp file's name
+    in.readText();  // the channel the file was written for: the file's name decides
+    const QString timeText = in.readText().trimmed();
+    double time = 0;
+    if (!kit::TypedFloat(timeText, time) || !std::isfinite(static_cast<float>(time)))
+        refuse(timeText);
+    const QString diameterText = in.readText();
+    int diameter = 0;
+    if (!StrictInteger(diameterText.trimmed(), diameter))
+        refuse(diameterText);
     const auto singleTime = static_cast<float>(time);
     if (!(singleTime > 0.001f) || diameter < 2) {
         platform::MessageDlg(QFileInfo(path).fileName() +
@@ -151,26 +155,33 @@ bool ReadCalibrationFile(const QString &path, int ch)
                              platform::MsgDlgType::Warning, platform::mbOK);
         return false;
     }
-    g.IntCalIntegrationTime[ch] = singleTime;
-    g.FiberDiameter[ch] = diameter;
 
+    // Every factor, read whole before any is taken.
     const int pixels = CalibrationPixels(ch);
-    float *factors = g.IntensityCalibration[ch].data();
-    for (int p = 0; p < pixels; ++p) {
-        const QString line = lineAt(lines, kFirstFactorLine + p);
-        if (line.isEmpty())
-            continue;
-        float factor = 0;
+    std::vector<float> factors(static_cast<std::size_t>(pixels));
+    for (float &factor : factors) {
+        const QString line = in.readText();
         bool missing = false;
-        kit::ParseFloatList(1, line, &factor, missing);
-        if (!missing)
-            factors[p] = factor;
+        try {
+            kit::ParseFloatList(1, line, &factor, missing);
+        } catch (const platform::EConvertError &) {
+            missing = true;
+        }
+        if (missing || !std::isfinite(factor))
+            refuse(line);
     }
 
-    int smoothing = 0;
-    const bool taken = strictInteger(lineAt(lines, kFirstFactorLine + pixels), smoothing) && smoothing >= 0 &&
-                       smoothing <= std::numeric_limits<int16_t>::max();
-    g.IrrCalSmoothingPixels[ch] = taken ? static_cast<int16_t>(smoothing) : g.SmoothingPixels[ch];
+    // Older files end with the factors: the channel's own smoothing then.
+    int smoothing = g.SmoothingPixels[ch];
+    const QString smoothingText = in.atEnd() ? QString() : in.readText().trimmed();
+    if (!smoothingText.isEmpty() &&
+        (!StrictInteger(smoothingText, smoothing) || smoothing < 0 || smoothing > std::numeric_limits<int16_t>::max()))
+        refuse(smoothingText);
+
+    g.IntCalIntegrationTime[ch] = singleTime;
+    g.FiberDiameter[ch] = diameter;
+    std::copy(factors.begin(), factors.end(), g.IntensityCalibration[ch].begin());
+    g.IrrCalSmoothingPixels[ch] = static_cast<int16_t>(smoothing);
     g.SmoothingPixels[ch] = g.IrrCalSmoothingPixels[ch];
     return true;
 }

@@ -32,17 +32,20 @@ QString DefaultCalibrationFileName(int ch, bool diffuser);
 // calibration's smoothing pixels.
 QStringList CalibrationFileLines(int ch);
 
+// The text as a whole decimal integer; false when it is none.
+bool StrictInteger(const QString &text, int &value);
+
 // The channel a calibration file is for: channel 0 with one channel, else the first whose serial
 // number occurs in the file's name (case-sensitive); -1 when none does.
 int CalibrationFileChannel(const QString &fileName);
 
-// Reads a calibration file into the channel's calibration: integration time (a value that is
-// no number is told and the previous one kept), diameter (strict integer: throws
-// platform::EConvertError), factors (an empty or missing line keeps the pixel's factor; factors
-// read stay when a later line throws) and smoothing (missing or no integer: the channel's own);
-// the channel's smoothing then becomes the calibration's. A file whose integration time is
-// 0.001 ms or less, or whose diameter is below 2 µm, is refused with a message before any
-// factor is read: false, nothing changed. Throws platform::EInOutError when it cannot be read.
+// Reads a calibration file into the channel's calibration, whole or not at all: integration
+// time, diameter, one factor per pixel of the calibration row and the smoothing (the channel's
+// own where the file ends after the factors); the channel's smoothing then becomes the
+// calibration's. A line missing, or one that holds no number its field can take, throws
+// platform::EInOutError naming the file and the line; a file whose integration time is 0.001 ms
+// or less, or whose diameter is below 2 µm, is refused with a message: false. Either way nothing
+// changes. Throws platform::EInOutError when it cannot be read.
 bool ReadCalibrationFile(const QString &path, int ch);
 
 // How a calibration goes into the device's configuration.

@@ -10,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/fontscale.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
@@ -111,6 +112,11 @@ void TirrSettingsForm::makeAutoAdjustPage()
     edtAAIMinLimit->setText(QStringLiteral("40"));
     edtAAIMaxInttime->setText(QStringLiteral("1000"));
     edtAAIScanDuration->setText(QStringLiteral("1000"));
+    // Room for percentages and for times in ms up to the detectors' longest.
+    for (QLineEdit *edit : {edtAAIMaxLimit, edtAAIMinLimit})
+        platform::FitEditWidth(*edit, QStringLiteral("100.0"));
+    for (QLineEdit *edit : {edtAAIMaxInttime, edtAAIScanDuration})
+        platform::FitEditWidth(*edit, QStringLiteral("600000"));
 
     auto *grid = new QGridLayout(settings);
     grid->addWidget(chkAAIApplyAutoAdjust, 0, 0, 1, 3);

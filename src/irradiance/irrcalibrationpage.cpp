@@ -8,6 +8,7 @@
 #include "irradiance/irrad50.h"
 
 #include "core/acquisition/autointtime.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
@@ -298,13 +299,15 @@ void TirrSettingsForm::bindCalibrationEdits()
             btnACcal->setChecked(ui.checked(name));
         }
     });
-    auto typed = [](QLineEdit *edit, const QString &name) {
-        core::WindowModel &ui = core::MainUi();
-        if (ui.text(name) != edit->text())
-            ui.setText(name, edit->text());
-    };
-    connect(edtInttime, &QLineEdit::editingFinished, this, [this, typed] { typed(edtInttime, ui::irrSettingsForm_edtInttime); });
-    connect(edtAverage, &QLineEdit::editingFinished, this, [this, typed] { typed(edtAverage, ui::irrSettingsForm_edtAverage); });
+    // A left edit acts on its text, whatever the model held before.
+    connect(edtInttime, &QLineEdit::editingFinished, this, [this] {
+        core::MainUi().setText(ui::irrSettingsForm_edtInttime, edtInttime->text());
+        edtInttimeChange();
+    });
+    connect(edtAverage, &QLineEdit::editingFinished, this, [this] {
+        core::MainUi().setText(ui::irrSettingsForm_edtAverage, edtAverage->text());
+        edtAverageChange();
+    });
     connect(btnACcal, &QPushButton::clicked, this, [this] {
         core::MainUi().setChecked(ui::irrSettingsForm_btnACcal, btnACcal->isChecked());
         btnACcalClick();
@@ -642,37 +645,45 @@ void dropReferenceAndDark(TirrSettingsForm &form, int ch)
 }
 } // namespace
 
+// Each edit acts when it is left. A text that is no value is told and changes nothing; a value
+// limited to its range is told; either way the edits then show the values in use.
 void TirrSettingsForm::edtInttimeChange()
 {
     const int ch = calibrationChannel();
-    dropReferenceAndDark(*this, ch);
-    core::MeasConfig &m = global.MeasConfigs[ch];
-    double time = m.IntegrationTime;
-    if (!kit::ParseFloat(edtInttime->text().trimmed(), time))
-        return;
-    const auto c = static_cast<uint8_t>(ch);
-    m.IntegrationTime = std::clamp(static_cast<float>(time), core::MinIntegrationTime(c), core::MaxIntegrationTime(c));
+    const QString text = edtInttime->text().trimmed();
+    double typed = 0;
+    if (kit::TypedFloat(text, typed))
+        dropReferenceAndDark(*this, ch);
+    if (!core::SetChannelIntegrationTime(static_cast<uint8_t>(ch), text))
+        fillCalibrationEdits(ch);
 }
 
 void TirrSettingsForm::edtAverageChange()
 {
     const int ch = calibrationChannel();
-    dropReferenceAndDark(*this, ch);
-    try {
-        const int averages = kit::StrToInt(edtAverage->text().trimmed());
-        global.MeasConfigs[ch].NrOfAverages = static_cast<uint32_t>(std::max(averages, 1));
-    } catch (const platform::EConvertError &) {
-    }
+    const QString text = edtAverage->text().trimmed();
+    int typed = 0;
+    if (StrictInteger(text, typed) && typed >= 0)
+        dropReferenceAndDark(*this, ch);
+    if (!core::SetChannelAverages(static_cast<uint8_t>(ch), text))
+        fillCalibrationEdits(ch);
 }
 
 void TirrSettingsForm::edtSmoothingChange()
 {
     const int ch = calibrationChannel();
+    const QString text = edtSmoothing->text().trimmed();
+    int smoothing = 0;
+    if (!StrictInteger(text, smoothing)) {
+        kit::ShowNotAValidValue(text);
+        fillCalibrationEdits(ch);
+        return;
+    }
     dropReferenceAndDark(*this, ch);
-    try {
-        const int smoothing = kit::StrToInt(edtSmoothing->text().trimmed());
-        global.SmoothingPixels[ch] = static_cast<int16_t>(std::clamp(smoothing, 0, 100));
-    } catch (const platform::EConvertError &) {
+    global.SmoothingPixels[ch] = static_cast<int16_t>(std::clamp(smoothing, 0, 100));
+    if (global.SmoothingPixels[ch] != smoothing) {
+        kit::ShowNotAValidValue(text, QStringLiteral("0 to 100"));
+        fillCalibrationEdits(ch);
     }
 }
 
@@ -710,7 +721,8 @@ void TirrSettingsForm::btndarkcalClick()
         // The shutter cycle saves the dark two scans later and redraws it.
         platform::QVX_SetDigOut(g.DeviceHandles[ch], kShutterOutput, 0);
         g.DarkSavePending[ch] = true;
-        g.ShutterDarkSingle[ch] = true;
+        // Whatever an earlier request left, as the main window's shutter dark does.
+        g.ShutterDarkSingle[ch] = false;
         g.ShutterScanCount[ch] = 0;
         return;
     }
@@ -725,7 +737,8 @@ void TirrSettingsForm::btnSaveCalibrationClick()
 {
     core::Global &g = global;
     const int ch = calibrationChannel();
-    core::MainUi().setText(ui::EditIntTime, edtInttime->text());
+    // The time in use: the page's edit is empty until a calibration was started.
+    core::MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
     if (!g.DarkSaved[ch] || !g.ReferenceSaved[ch]) {
         platform::MessageDlg(QStringLiteral("To perform an intensity calibration, Quintelle needs \r"
                                             "the reference and dark data. \r"
@@ -779,11 +792,11 @@ void TirrSettingsForm::btnLoadCalibrationClick()
                              platform::mbOK);
         return;
     }
-    IntCalFileName = QFileInfo(path).fileName();
-    const int ch = CalibrationFileChannel(IntCalFileName);
+    const QString fileName = QFileInfo(path).fileName();
+    const int ch = CalibrationFileChannel(fileName);
     if (ch < 0) {
         platform::MessageDlg(QStringLiteral("None of the connected Ostrelon serialnumbers was found in the filename\r") +
-                                 IntCalFileName +
+                                 fileName +
                                  QStringLiteral("\rFor loading intensity calibrations from file, the filename must include\r"
                                                 "the serialnumber of the spectrometer channel for which the calibration is "
                                                 "valid\r\rNo calibration has been loaded."),
@@ -792,6 +805,7 @@ void TirrSettingsForm::btnLoadCalibrationClick()
     }
     if (!ReadCalibrationFile(path, ch))
         return;
+    IntCalFileName = fileName;
 
     PlotTransferFunction(ch, !g.IntCalRunning, true);
     const int listed = ComboBox2->findText(g.ChannelNames[ch], Qt::MatchExactly);

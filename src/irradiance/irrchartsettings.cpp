@@ -25,37 +25,38 @@ const std::array<int, IrrChartSettingsLines + 1> IrrChartDefaults{
 
 void ReadIrrChartSettings(const QString &path, const std::function<void(int line, int number, const QString &text)> &take)
 {
+    // Read whole before any line is handed on: a damaged file changes nothing.
     kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    std::array<int, IrrChartSettingsLines + 1> numbers{};
+    QString resultsFile;
     for (int line = 1; line <= IrrChartSettingsLines; ++line) {
         if (line == IrrChartResultsFileLine) {
-            const QString text = in.readText();
-            if (take)
-                take(line, 0, text);
+            resultsFile = in.readText();
             continue;
         }
-        int number = 0;
         try {
-            number = in.readLeadingInt();
+            numbers[static_cast<std::size_t>(line)] = in.readLeadingInt();
         } catch (const platform::EInOutError &) {
             if (line < kFirstOptionalLine)
                 throw;
         }
-        if (take)
-            take(line, number, {});
     }
+    if (!take)
+        return;
+    for (int line = 1; line <= IrrChartSettingsLines; ++line)
+        take(line, numbers[static_cast<std::size_t>(line)], line == IrrChartResultsFileLine ? resultsFile : QString());
 }
 
 void WriteIrrChartSettings(const QString &path, const std::array<int, IrrChartSettingsLines + 1> &numbers,
                            const QString &resultsFile)
 {
-    kit::SettingsWriter out(path);
-    for (int line = 1; line <= IrrChartSettingsLines; ++line) {
-        if (line == IrrChartResultsFileLine)
-            out.writeText(resultsFile);
-        else
-            out.writeInt(numbers[static_cast<std::size_t>(line)]);
-    }
-    out.commit();
+    // The results file's path as it is, so that it reads back: only a line feed would end its line.
+    QString results = resultsFile;
+    results.replace(u'\n', u' ');
+    QStringList lines;
+    for (int line = 1; line <= IrrChartSettingsLines; ++line)
+        lines << (line == IrrChartResultsFileLine ? results : QString::number(numbers[static_cast<std::size_t>(line)]));
+    kit::WriteTextLines(path, lines);
 }
 
 QString DefaultIrrResultsFile()

@@ -16,13 +16,13 @@ constexpr int IrrChartResultsFileLine = 11;
 // on the channels and the data folder and hold 0 here.
 extern const std::array<int, IrrChartSettingsLines + 1> IrrChartDefaults;
 
-// Reads "irrchart.ini" line by line and hands each line on as it is read: take(line, number,
-// text) with line counted from 1, the results file line's text, every other line's number. A
-// line past the end reads 0 (its text empty). A line that is not an integer throws
-// platform::EInOutError once the lines before it were handed on; lines 41 and 42, which older
-// files lack, then read 0 instead.
+// Reads "irrchart.ini" whole, then hands each line on: take(line, number, text) with line counted
+// from 1, the results file line's text, every other line's number. A line past the end reads 0
+// (its text empty). A line that is not an integer throws platform::EInOutError before any line
+// is handed on; lines 41 and 42, which older files lack, then read 0 instead.
 void ReadIrrChartSettings(const QString &path, const std::function<void(int line, int number, const QString &text)> &take);
-// Writes the file whole: numbers by line number (index 0 unused), line 11 the results file.
+// Writes the file whole: numbers by line number (index 0 unused), line 11 the results file as it
+// is (a carriage return in it kept; a line feed, which would end the line, as a blank).
 void WriteIrrChartSettings(const QString &path, const std::array<int, IrrChartSettingsLines + 1> &numbers,
                            const QString &resultsFile);
 

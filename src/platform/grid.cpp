@@ -4,6 +4,7 @@
 #include "platform/fontscale.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -47,6 +48,17 @@ protected:
         option->palette.setColor(QPalette::Text, text);
         if (state.fixed)
             option->state &= ~QStyle::State_Selected;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_grid->OnCellTyped) {
+            bool accept = true;
+            m_grid->OnCellTyped(index.column(), index.row(), line->text(), accept);
+            if (!accept)
+                return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:

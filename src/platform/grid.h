@@ -11,6 +11,8 @@
 //   comes in true. Fixed cells are never edited.
 // - OnGetCellColor(row, col, state, brush, font, textColor): asked for every cell painted; the
 //   arguments come in with the grid's own colours.
+// - OnCellTyped(col, row, text, accept): a text the user typed into a cell, before the cell takes
+//   it; accept comes in true, and false leaves the cell's text as it was.
 #include <QTableWidget>
 #include <functional>
 #include <vector>
@@ -75,6 +77,7 @@ public:
     std::function<void(int row, int col, bool &canEdit)> OnCanEditCell;
     std::function<void(int row, int col, GridDrawState state, QBrush &brush, QFont &font, QColor &textColor)>
         OnGetCellColor;
+    std::function<void(int col, int row, const QString &text, bool &accept)> OnCellTyped;
 
     // Used by the cell painter.
     bool isFixed(int col, int row) const { return row < m_fixedRows || col < m_fixedCols; }

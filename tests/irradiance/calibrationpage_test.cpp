@@ -7,7 +7,6 @@
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "state/kit/filelookup.h"
-#include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace calibrationpage_test {
 
@@ -30,6 +30,13 @@ protected:
         bool allow = false;
         settings.PageControl1Changing(0, tab, allow);
         return allow;
+    }
+    // Typed and left with Enter, as a user does.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
     // A lamp file of four points in the test's folder.
     QString writeLamp()
@@ -147,8 +154,8 @@ TEST_F(CalibrationPage, TheProcedurePlotsTheLampAndTheLiveCountsAndTakesAReferen
     EXPECT_TRUE(settings.Panel2->isVisibleTo(&settings));
     EXPECT_TRUE(core::StartStopShowsStop());
     const core::MeasConfig &m = global.MeasConfigs[1];
-    EXPECT_EQ(settings.edtInttime->text(), kit::FixedText(m.IntegrationTime, 2));
-    EXPECT_EQ(settings.edtAverage->text(), QString::number(m.NrOfAverages));
+    EXPECT_EQ(settings.edtInttime->text(), "10.00");
+    EXPECT_EQ(settings.edtAverage->text(), "1");
     EXPECT_EQ(settings.Series3->count(), 0);
     EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), global.HighResAdc ? 70000 : 17000);
 
@@ -201,59 +208,89 @@ TEST_F(CalibrationPage, ADarkByTheShutterIsTakenTwoScansLaterAndRedrawn)
         pass(15);
     ASSERT_TRUE(global.DarkSaved[0]);
     EXPECT_EQ(virt::DigitalOutput("VA", 3), 1) << "open again";
+    EXPECT_FALSE(global.ShutterDarkSingle[0]) << "no request left for the scans after it";
     const core::MeasConfig &m = global.MeasConfigs[0];
     ASSERT_EQ(settings.Series2->count(), m.StopPixel - m.StartPixel + 1);
     EXPECT_DOUBLE_EQ(settings.Series2->y(10), global.DarkData[0][m.StartPixel + 10]);
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(CalibrationPage, EditsClearTheReferenceAndDarkAndKeepTheirLimits)
+// What a user types and leaves (Enter) is what the calibration measures with: the next scans are
+// prepared with it and "Start Calibration" shows it again.
+TEST_F(CalibrationPage, TypedTimeAndAveragesAreTheOnesTheCalibrationMeasuresWith)
 {
     startWith({instrument("VA")});
     entry.PrepareIrradianceSettings();
     settings.btnStartCalibrationClick();
-    const float minimum = core::MinIntegrationTime(0);
-    const float maximum = core::MaxIntegrationTime(0);
+    EXPECT_EQ(settings.edtInttime->text(), "10.00");
+    EXPECT_EQ(settings.edtAverage->text(), "1");
+
+    type(settings.edtInttime, "20");
+    type(settings.edtAverage, "5");
+    EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 5u);
+    pass(400);
+    ASSERT_NE(virt::PreparedConfig("VA"), nullptr);
+    EXPECT_FLOAT_EQ(virt::PreparedConfig("VA")->IntegrationTime, 20.0f) << "the live counts are measured with it";
+    EXPECT_EQ(virt::PreparedConfig("VA")->NrOfAverages, 5u);
+
+    settings.btnStartCalibrationClick();
+    EXPECT_EQ(settings.edtInttime->text(), "20.00");
+    EXPECT_EQ(settings.edtAverage->text(), "5");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// Each edit acts when it is left: a value in use clears the reference and dark (they no longer
+// fit); a text that is no value is told once and changes nothing; a value limited to its range is
+// told. After either, the edit shows the value in use.
+TEST_F(CalibrationPage, EditsRefuseOrLimitWhatTheyCannotTakeAndShowTheValueInUse)
+{
+    startWith({instrument("VA")});
+    entry.PrepareIrradianceSettings();
+    settings.btnStartCalibrationClick();
     core::MeasConfig &m = global.MeasConfigs[0];
-    m.NrOfAverages = 1;
     global.SmoothingPixels[0] = 0;
     dialogs.acceptMessages(true);
 
     struct Case {
         const char *name;
         QLineEdit *edit;
-        void (irradiance::TirrSettingsForm::*change)();
         const char *text;
         float time;
         uint32_t averages;
         int16_t smoothing;
+        bool clears;
+        const char *message;  // nullptr: none
+        const char *shown;    // the edit afterwards
     };
-    using F = irradiance::TirrSettingsForm;
     const Case cases[] = {
-        {"a time", settings.edtInttime, &F::edtInttimeChange, " 25,5 ", 25.5f, 1, 0},
-        {"a time below the minimum", settings.edtInttime, &F::edtInttimeChange, "0.0001", minimum, 1, 0},
-        {"a time above the maximum", settings.edtInttime, &F::edtInttimeChange, "9999999", maximum, 1, 0},
-        {"no number keeps the time", settings.edtInttime, &F::edtInttimeChange, "abc", maximum, 1, 0},
-        {"averages", settings.edtAverage, &F::edtAverageChange, "7", maximum, 7, 0},
-        {"no averages become one", settings.edtAverage, &F::edtAverageChange, "-3", maximum, 1, 0},
-        {"no integer keeps the averages", settings.edtAverage, &F::edtAverageChange, "2.5", maximum, 1, 0},
-        {"smoothing", settings.edtSmoothing, &F::edtSmoothingChange, "12", maximum, 1, 12},
-        {"smoothing above 100", settings.edtSmoothing, &F::edtSmoothingChange, "150", maximum, 1, 100},
-        {"no integer keeps the smoothing", settings.edtSmoothing, &F::edtSmoothingChange, "x", maximum, 1, 100},
+        {"a time", settings.edtInttime, " 25,5 ", 25.5f, 1, 0, true, nullptr, " 25,5 "},
+        {"a time below the detector's", settings.edtInttime, "0.0001", 1.1f, 1, 0, true, "0.0001 is not a valid value (1.10 to 600000.00).", "1.10"},
+        {"a time above it", settings.edtInttime, "9999999", 600000, 1, 0, true, "9999999 is not a valid value (1.10 to 600000.00).",
+         "600000.00"},
+        {"no number", settings.edtInttime, "abc", 600000, 1, 0, false, "abc is not a valid value.", "600000.00"},
+        {"averages", settings.edtAverage, "7", 600000, 7, 0, true, nullptr, "7"},
+        {"no averages", settings.edtAverage, "0", 600000, 1, 0, true, "0 is not a valid value (1 to 65535).", "1"},
+        {"negative averages", settings.edtAverage, "-3", 600000, 1, 0, false, "-3 is not a valid value (1 to 65535).", "1"},
+        {"no integer", settings.edtAverage, "2.5", 600000, 1, 0, false, "2.5 is not a valid value.", "1"},
+        {"smoothing", settings.edtSmoothing, "12", 600000, 1, 12, true, nullptr, "12"},
+        {"smoothing above 100", settings.edtSmoothing, "150", 600000, 1, 100, true, "150 is not a valid value (0 to 100).",
+         "100"},
+        {"no integer smoothing", settings.edtSmoothing, "x", 600000, 1, 100, false, "x is not a valid value.", "100"},
     };
     for (const Case &c : cases) {
+        dialogs.clear();
         global.ReferenceSaved[0] = global.DarkSaved[0] = true;
         settings.Series1->add(500, 1);
-        settings.Series2->add(500, 1);
-        c.edit->setText(QString::fromLatin1(c.text));
-        (settings.*c.change)();
+        type(c.edit, QString::fromLatin1(c.text));
         EXPECT_FLOAT_EQ(m.IntegrationTime, c.time) << c.name;
         EXPECT_EQ(m.NrOfAverages, c.averages) << c.name;
         EXPECT_EQ(global.SmoothingPixels[0], c.smoothing) << c.name;
-        EXPECT_FALSE(global.ReferenceSaved[0] || global.DarkSaved[0]) << c.name;
-        EXPECT_EQ(settings.Series1->count() + settings.Series2->count(), 0) << c.name;
+        EXPECT_EQ(!global.ReferenceSaved[0] && !global.DarkSaved[0], c.clears) << c.name;
+        EXPECT_EQ(settings.Series1->count() == 0, c.clears) << c.name;
+        EXPECT_EQ(dialogs.shown(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{}) << c.name;
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.shown)) << c.name;
     }
-    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value."));
 
     // The automatic integration time writes the edits through the window model: they act as typed.
     global.ReferenceSaved[0] = true;
@@ -270,14 +307,20 @@ TEST_F(CalibrationPage, SaveCalibrationTellsWhatIsMissingThenComputesAndFillsThe
     startWith({instrument("VA")});
     setLamp({{"100", "10"}, {"1200", "10"}});
     entry.PrepareIrradianceSettings();
-    settings.btnStartCalibrationClick();
-    pass(60);
+    // Before any calibration was started the page's edit is empty: the main window's edit gets the
+    // time in use all the same.
     const QString noData = "To perform an intensity calibration, Quintelle needs \rthe reference and dark data. \r"
                            "Save reference and dark data (as described in the manual), \r"
                            "then save the intensity calibration";
     dialogs.answer(noData);
     settings.btnSaveCalibrationClick();
-    EXPECT_EQ(MainUi().text(ui::EditIntTime), settings.edtInttime->text());
+    EXPECT_EQ(MainUi().text(ui::EditIntTime), "10.00");
+
+    settings.btnStartCalibrationClick();
+    pass(60);
+    dialogs.answer(noData);
+    settings.btnSaveCalibrationClick();
+    EXPECT_EQ(MainUi().text(ui::EditIntTime), "10.00");
 
     global.ReferenceSaved[0] = global.DarkSaved[0] = true;
     global.LampFile = dir.file("gone.lmp");
@@ -306,14 +349,14 @@ TEST_F(CalibrationPage, SaveCalibrationTellsWhatIsMissingThenComputesAndFillsThe
     EXPECT_FALSE(global.IntCalRunning);
     EXPECT_TRUE(core::StartStopShowsStop()) << "the measurement goes on";
     EXPECT_EQ(global.FiberDiameter[0], 3001);
-    EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[0], m.IntegrationTime);
+    EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[0], 10.0f);
     const float expected = global.HighResAdc ? 25.0f : 100.0f;
     EXPECT_FLOAT_EQ(global.IntensityCalibration[0][m.StartPixel], expected);
     EXPECT_FLOAT_EQ(global.IntensityCalibration[0][m.StopPixel], expected);
     EXPECT_FALSE(settings.Panel2->isVisibleTo(&settings));
     EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), 1.05 / expected);
     EXPECT_EQ(intcal.Edit1->text(), global.ChannelNames[0]);
-    EXPECT_EQ(intcal.Edit2->text(), kit::FixedText(m.IntegrationTime, 2));
+    EXPECT_EQ(intcal.Edit2->text(), "10.00");
     EXPECT_EQ(intcal.Edit3->text(), "3001");
     EXPECT_EQ(intcal.Edit4->text(), "halogen.lmp");
     EXPECT_EQ(intcal.Edit5->text(), "4");

@@ -3,6 +3,7 @@
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/startstop.h"
 #include "irradiance/intcal.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
 #include "state/kit/filelookup.h"
@@ -184,20 +185,20 @@ TEST_F(IntCalStores, CalibrationFilesLoadForTheChannelTheirNameNames)
 {
     threePixels("Ab12", "Cd34");
     const QString fbr = global.DataDir + "cal-Cd34.fbr";
-    write(fbr, "x.lmp\r\n0\r\n250.5\r\n600\r\n1.5E+0002\r\n\r\n2.5\r\n9\r\n");
-    global.IntensityCalibration[1][1] = 42.0f;
+    write(fbr, "x.lmp\r\n0\r\n250,5\r\n600\r\n1.5E+0002\r\n4.2e1\r\n2.5\r\n9\r\n");
     dialogs.answerFiles("Select Intensity Calibration File", {fbr});
     settings.btnLoadCalibrationClick();
     EXPECT_EQ(dialogs.requests()[0].value, global.DataDir);
     EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[1], 250.5f);
     EXPECT_EQ(global.FiberDiameter[1], 600);
     EXPECT_FLOAT_EQ(global.IntensityCalibration[1][0], 150.0f);
-    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][1], 42.0f) << "a blank line keeps the factor";
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][1], 42.0f);
     EXPECT_FLOAT_EQ(global.IntensityCalibration[1][2], 2.5f);
     EXPECT_EQ(global.IrrCalSmoothingPixels[1], 9);
     EXPECT_EQ(global.SmoothingPixels[1], 9);
     EXPECT_TRUE(global.IntensityCalibrated[1]);
     EXPECT_FALSE(global.IntensityCalibrated[0]);
+    EXPECT_EQ(irradiance::IntCalFileName, "cal-Cd34.fbr");
     EXPECT_EQ(settings.calibrationLabel(1).hint, "Loaded from File: cal-Cd34.fbr");
     EXPECT_TRUE(settings.calibrationLabel(1).shown);
     EXPECT_TRUE(settings.calibrationLabel(1).popupEnabled);
@@ -205,51 +206,63 @@ TEST_F(IntCalStores, CalibrationFilesLoadForTheChannelTheirNameNames)
     EXPECT_EQ(settings.Series3->count(), 3);
     EXPECT_DOUBLE_EQ(settings.Series3->y(0), 1.0 / 150.0);
 
-    // A short file keeps the later factors and takes the channel's smoothing.
-    write(fbr, "x.lmp\r\n0\r\n100\r\n600\r\n3\r\n");
+    // A file that ends after its factors (an older one) takes the channel's smoothing.
+    const QString older = global.DataDir + "old-Cd34.fbr";
+    write(older, "x.lmp\r\n0\r\n100\r\n700\r\n3\r\n4\r\n5\r\n");
     global.SmoothingPixels[1] = 4;
-    dialogs.answerFiles("Select Intensity Calibration File", {fbr});
+    dialogs.answerFiles("Select Intensity Calibration File", {older});
     settings.btnLoadCalibrationClick();
-    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][0], 3.0f);
-    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][2], 2.5f);
+    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][2], 5.0f);
     EXPECT_EQ(global.IrrCalSmoothingPixels[1], 4);
+    EXPECT_EQ(irradiance::IntCalFileName, "old-Cd34.fbr");
 
-    // Refused before any factor is read: each changes nothing.
+    // A file that does not hold a whole calibration is refused, naming the line; the calibration
+    // in use stays as it was, its file name and label too.
     struct Refused {
         const char *name;
         QByteArray content;
         QString message;
     };
-    const QString noCalibration = " holds no usable intensity calibration";
+    const QString noCalibration = "cal-Cd34.fbr holds no usable intensity calibration: its integration time (line 3) "
+                                  "must be above 0.001 ms and its diameter (line 4) at least 2 micron.\r"
+                                  "No calibration has been loaded.";
+    const QString invalid = "Invalid numeric input in \"" + fbr + "\", line ";
     const Refused refused[] = {
-        {"an integration time of 0.001 ms", "x\r\n0\r\n0.001\r\n600\r\n1\r\n", "cal-Cd34.fbr" + noCalibration},
-        {"a diameter of 1", "x\r\n0\r\n100\r\n1\r\n1\r\n", "cal-Cd34.fbr" + noCalibration},
-        {"no diameter line", "x\r\n0\r\n100\r\n", "cal-Cd34.fbr" + noCalibration},
+        {"an integration time of 0.001 ms", "x\r\n0\r\n0.001\r\n600\r\n1\r\n1\r\n1\r\n", noCalibration},
+        {"a diameter of 1", "x\r\n0\r\n100\r\n1\r\n1\r\n1\r\n1\r\n", noCalibration},
+        {"a time that is no number", "x\r\n0\r\nfast\r\n600\r\n1\r\n1\r\n1\r\n", invalid + "3: \"fast\""},
+        {"a diameter that is no integer", "x\r\n0\r\n100\r\n6o0\r\n1\r\n1\r\n1\r\n", invalid + "4: \"6o0\""},
+        {"no diameter line", "x\r\n0\r\n100\r\n",
+         "Read beyond end of file \"" + fbr + "\": line 4 is missing"},
+        {"an empty factor line", "x\r\n0\r\n100\r\n600\r\n1\r\n\r\n1\r\n", invalid + "6: \"\""},
+        {"a factor line that holds no number", "x\r\n0\r\n100\r\n600\r\n1\r\nnone\r\n1\r\n", invalid + "6: \"none\""},
+        {"a malformed factor", "x\r\n0\r\n100\r\n600\r\n1\r\n--\r\n1\r\n", invalid + "6: \"--\""},
+        {"a factor beyond a single", "x\r\n0\r\n100\r\n600\r\n1\r\n1\r\n1E39\r\n", invalid + "7: \"1E39\""},
+        {"fewer factors than pixels", "x\r\n0\r\n100\r\n600\r\n3\r\n",
+         "Read beyond end of file \"" + fbr + "\": line 6 is missing"},
+        {"a smoothing that is no integer", "x\r\n0\r\n100\r\n600\r\n1\r\n1\r\n1\r\nsome\r\n", invalid + "8: \"some\""},
     };
     for (const Refused &r : refused) {
         write(fbr, r.content);
+        dialogs.clear();
         dialogs.answerFiles("Select Intensity Calibration File", {fbr});
         dialogs.answer(r.message);
-        settings.btnLoadCalibrationClick();
+        platform::RunHandler([this] { settings.btnLoadCalibrationClick(); });
+        EXPECT_EQ(dialogs.unanswered(), 0u) << r.name;
         EXPECT_FLOAT_EQ(global.IntensityCalibration[1][0], 3.0f) << r.name;
+        EXPECT_FLOAT_EQ(global.IntensityCalibration[1][2], 5.0f) << r.name;
         EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[1], 100.0f) << r.name;
-        EXPECT_EQ(global.FiberDiameter[1], 600) << r.name;
+        EXPECT_EQ(global.FiberDiameter[1], 700) << r.name;
+        EXPECT_EQ(global.SmoothingPixels[1], 4) << r.name;
+        EXPECT_EQ(irradiance::IntCalFileName, "old-Cd34.fbr") << r.name;
+        EXPECT_EQ(settings.calibrationLabel(1).hint, "Loaded from File: old-Cd34.fbr") << r.name;
     }
-
-    // A time that is no number is told and the previous one kept.
-    write(fbr, "x\r\n0\r\nfast\r\n700\r\n8\r\n");
-    dialogs.answerFiles("Select Intensity Calibration File", {fbr});
-    settings.btnLoadCalibrationClick();
-    EXPECT_TRUE(dialogs.shown().contains("fast is not a valid value."));
-    EXPECT_FLOAT_EQ(global.IntCalIntegrationTime[1], 100.0f);
-    EXPECT_EQ(global.FiberDiameter[1], 700);
-    EXPECT_FLOAT_EQ(global.IntensityCalibration[1][0], 8.0f);
 
     // A name without a connected serial (an empty serial matches none) is refused with two
     // channels, and taken for the only channel.
     std::memset(global.SecureBlocks[0].SerialNumber, 0, 9);
     const QString plain = global.DataDir + "lamp.fbr";
-    write(plain, "x\r\n0\r\n100\r\n600\r\n5\r\n");
+    write(plain, "x\r\n0\r\n100\r\n600\r\n5\r\n5\r\n5\r\n");
     dialogs.answerFiles("Select Intensity Calibration File", {plain});
     dialogs.answer("None of the connected Ostrelon serialnumbers was found in the filename\rlamp.fbr\r"
                    "For loading intensity calibrations from file, the filename must include\r"

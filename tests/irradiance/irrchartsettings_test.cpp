@@ -2,6 +2,7 @@
 #include "irradiance/irrchartsettings.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
+#include "state/kit/textfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,8 +133,8 @@ TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
         EXPECT_TRUE(settings.chkFWHM->isChecked());
     }
 
-    // A line that is no number before them: the standard error box; the lines before it are
-    // on the page, the later ones not.
+    // A line that is no number before them: the standard error box, and the page as it was (no
+    // line of the file taken, neither before nor after it).
     QStringList damaged = defaults();
     damaged[1] = "1";      // detector: Orbicel
     damaged[4] = "abc";    // "Radiometry"
@@ -146,10 +147,36 @@ TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
     EXPECT_EQ(dialogs.unanswered(), 0u);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_TRUE(dialogs.requests()[0].type == platform::MsgDlgType::Error);
-    EXPECT_EQ(settings.rgDetectorType->itemIndex(), 1);
-    EXPECT_FALSE(settings.rgOrbicel->isHidden());
+    EXPECT_EQ(settings.rgDetectorType->itemIndex(), 0);
+    EXPECT_TRUE(settings.rgOrbicel->isHidden());
     EXPECT_FALSE(settings.chkPhoto->isChecked());
     EXPECT_EQ(bytes(path()), fileOf(damaged)) << "the file stays as it is";
+}
+
+// A results file whose name holds a carriage return (a name the system allows) is saved as it is
+// and reads back; a name with a line feed, which would end its line, is not taken.
+TEST_F(IrrChartSettings, TheResultsFileReadsBackAsItWasSaved)
+{
+    global.IrrResultsFile = data() + "irrchart.txt";
+    const QString odd = data() + "run\r1.txt";
+    write(odd, "IRRADIANCE MEASUREMENT RESULTS\r\n\r\n");
+    dialogs.answerFiles("Enter or select Filename to save irradiance chart results", {odd});
+    dialogs.answer("Measurement results will be appended (saved) to " + odd);
+    settings.ChangeOutputBtnClick();
+    EXPECT_EQ(global.IrrResultsFile, odd);
+    settings.SaveIrrChartSettings();
+    EXPECT_EQ(kit::ReadTextLines(path()).value(10), odd);
+    global.IrrResultsFile.clear();
+    showChartPage();
+    EXPECT_EQ(global.IrrResultsFile, odd);
+
+    const QString broken = data() + "run\n2.txt";
+    dialogs.answerFiles("Enter or select Filename to save irradiance chart results", {broken});
+    dialogs.answer(broken + " is not a valid value.");
+    settings.ChangeOutputBtnClick();
+    EXPECT_EQ(global.IrrResultsFile, odd);
+    EXPECT_FALSE(QFile::exists(broken));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 TEST_F(IrrChartSettings, AResultsFileThatIsGoneGivesWayToTheDefault)

@@ -1,4 +1,5 @@
 #include "intcal_fixture.h"
+#include "textfit.h"
 
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
@@ -41,6 +42,13 @@ QString missingDark()
 {
     return QStringLiteral("Dark data has not been saved for ") + global.ChannelNames[0] +
            QStringLiteral(". Block the light input, then Save Dark by clicking the black button");
+}
+
+// The number after the prefix of a label's text.
+double after(const QString &text, const QString &prefix)
+{
+    EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+    return text.mid(prefix.size()).trimmed().toDouble();
 }
 
 class IrrChart : public irradiancetest::IntCalFixture {
@@ -104,14 +112,14 @@ TEST_F(IrrChart, StartFromStoppedAndRunningExitRestartsUnderTheMainWindow)
     EXPECT_EQ(chart.ChartWatts->x(), chart.ChartCounts->x());
     EXPECT_EQ(chart.btnSize->y(), 186);
     EXPECT_EQ(chart.btnSize->text(), "Expand Size");
-    EXPECT_EQ(chart.edtInttime->text(), kit::FixedText(global.MeasConfigs[0].IntegrationTime, 2));
-    EXPECT_EQ(chart.edtAverage->text(), QString::number(global.MeasConfigs[0].NrOfAverages));
+    EXPECT_EQ(chart.edtInttime->text(), "10.00");
+    EXPECT_EQ(chart.edtAverage->text(), "1");
     EXPECT_EQ(chart.ChartWatts->bottomAxis().minimum(), waveAt(global.MeasConfigs[0].StartPixel));
     EXPECT_EQ(chart.ChartWatts->bottomAxis().maximum(), waveAt(global.MeasConfigs[0].StopPixel));
     EXPECT_EQ(chart.ChartCounts->leftAxis().maximum(), global.HighResAdc ? 70000 : 17000);
     EXPECT_EQ(chart.lblRadioA[0]->text(), "1. None");
     EXPECT_EQ(chart.lblRadioA[9]->text(), "10 None");
-    EXPECT_EQ(chart.ChartComboBox->currentText(), core::RadioParamListText(0));
+    EXPECT_EQ(chart.ChartComboBox->currentText(), QString::fromUtf8("Irradiance        [µWatt/cm²]"));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("radio.ini"))));
 
     // Expanded and back.
@@ -217,14 +225,16 @@ TEST_F(IrrChart, VisibilityAndTheUnitListFollowTheSettings)
         QStringList items;
         int16_t unitAfter;
     };
-    const QString power = core::RadioParamListText(10);
-    const QString energy = core::RadioParamListText(11);
+    const QString intensity = QString::fromUtf8("Radiant Intensity [µWatt/sr]");
+    const QString radiant = QString::fromUtf8("Radiant Energy    [µJoule/sr]");
+    const QString power = QString::fromUtf8("Power emitted     [µWatt]");
+    const QString energy = QString::fromUtf8("Energy emitted    [µJoule]");
     const Case cases[] = {
-        {true, false, true, 0, 0, 12, {core::RadioParamListText(8), core::RadioParamListText(9), power, energy}, 10},
-        {true, false, true, 0, 0, 13, {core::RadioParamListText(8), core::RadioParamListText(9), power, energy}, 11},
+        {true, false, true, 0, 0, 12, {intensity, radiant, power, energy}, 10},
+        {true, false, true, 0, 0, 13, {intensity, radiant, power, energy}, 11},
         {true, true, false, 1, 0, 10, {power, energy}, 12},
         {true, true, false, 1, 0, 13, {power, energy}, 13},
-        {false, true, true, 0, 0, 5, {core::RadioParamListText(0)}, 0},
+        {false, true, true, 0, 0, 5, {QString::fromUtf8("Irradiance        [µWatt/cm²]")}, 0},
         {false, false, false, 0, 0, 7, {}, 7},
     };
     for (const Case &c : cases) {
@@ -305,20 +315,34 @@ TEST_F(IrrChart, TheDiagramForBothObservers)
         const platform::ChartSeries &locus = *chart.Series1;
         ASSERT_EQ(locus.count(), c.points);
         EXPECT_EQ(chart.Chart1->title(), QLatin1String(c.title));
-        // 380 nm and the closing point, both (97, 0, 97), and 550 nm's green.
-        int purple = 0, green = 0;
-        for (int i = 0; i < locus.count(); ++i) {
-            purple += locus.pointColor(i) == QColor(97, 0, 97);
-            green += locus.pointColor(i) == QColor(163, 255, 0);
+        // In the order of the wavelengths: 380 nm first in (97, 0, 97), 550 nm's green 170 points
+        // on, and the closing point back at 380 nm.
+        EXPECT_TRUE(locus.kind() == platform::SeriesKind::Curve && locus.filled());
+        const double x380 = c.observer == 0 ? 0.174112 : 0.181333;
+        const double y380 = c.observer == 0 ? 0.004964 : 0.019685;
+        for (int i : {0, c.points - 1}) {
+            EXPECT_NEAR(locus.x(i), x380, 1e-6) << i;
+            EXPECT_NEAR(locus.y(i), y380, 1e-6) << i;
+            EXPECT_EQ(locus.pointColor(i), QColor(97, 0, 97)) << i;
         }
-        EXPECT_EQ(purple, 2);
-        EXPECT_EQ(green, 1);
-        int at380 = 0;
-        for (int i = 0; i < locus.count(); ++i)
-            at380 += std::abs(locus.x(i) - (c.observer == 0 ? 0.174112 : 0.181333)) < 1e-6;
-        EXPECT_EQ(at380, 2) << "380 nm and the closing point";
+        EXPECT_EQ(locus.pointColor(170), QColor(163, 255, 0));
+        if (c.observer == 0) {
+            EXPECT_NEAR(locus.x(170), 0.3016, 1e-4);  // the published 550 nm point
+            EXPECT_NEAR(locus.y(170), 0.6923, 1e-4);
+        }
         EXPECT_EQ(chart.Series2->count(), 1);
         EXPECT_DOUBLE_EQ(chart.Series2->x(0), 1.0 / 3);
+
+        // Inside the horseshoe no pixel is left white.
+        const QImage image = chart.Chart1->toImage();
+        const QPoint a(chart.Chart1->bottomAxis().calcPosition(0.25), chart.Chart1->leftAxis().calcPosition(0.5));
+        const QPoint b(chart.Chart1->bottomAxis().calcPosition(0.40), chart.Chart1->leftAxis().calcPosition(0.4));
+        int white = 0;
+        for (int y = a.y(); y <= b.y(); ++y)
+            for (int x = a.x(); x <= b.x(); ++x)
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+        EXPECT_GT((b.x() - a.x()) * (b.y() - a.y()), 100);
+        EXPECT_EQ(white, 0);
     }
 }
 
@@ -409,16 +433,16 @@ TEST_F(IrrChart, TheLineEditorStoresIntoTheLineNamedAtOk)
     dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
         for (int i = 0; i < radioSet.ComboBox1->count(); ++i)
             offered << radioSet.ComboBox1->itemText(i);
-        EXPECT_EQ(radioSet.ComboBox1->currentText(), core::RadioParamListText(-1));
-        EXPECT_EQ(radioSet.edtFromnm->text(), kit::FixedText(waveAt(global.MeasConfigs[0].StartPixel), 1));
-        radioSet.ComboBox1->setEditText(core::RadioParamListText(10));
+        EXPECT_EQ(radioSet.ComboBox1->currentText(), "None              [-]");
+        EXPECT_EQ(radioSet.edtFromnm->text(), "195.0") << "the first pixel's 195 nm";
+        radioSet.ComboBox1->setEditText(QString::fromUtf8("Power emitted     [µWatt]"));
         radioSet.edtFromnm->setText(QStringLiteral("450"));
         radioSet.edtTonm->setText(QStringLiteral("650,5"));
         radioSet.edtLineNr->setValue(4);
     });
     chart.btnEditClick();
-    EXPECT_EQ(offered, (QStringList{core::RadioParamListText(-1), core::RadioParamListText(12),
-                                    core::RadioParamListText(13)}));
+    EXPECT_EQ(offered, (QStringList{"None              [-]", QString::fromUtf8("Power emitted     [µWatt]"),
+                                    QString::fromUtf8("Energy emitted    [µJoule]")}));
     const irradiance::radioparamrecord &line = irrChart.RadioParams[3];
     EXPECT_EQ(line.quantity, 12);
     EXPECT_EQ(line.name, "Power (e)");
@@ -480,8 +504,16 @@ TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
     }
     EXPECT_EQ(chart.lblSaturated->isHidden(), !global.ChannelSaturated[0]);
     EXPECT_TRUE(chart.lblRadioC[0]->text().startsWith(QStringLiteral("=  ")));
-    EXPECT_EQ(chart.lblRadioC[0]->text(), QStringLiteral("=  ") + kit::FormatValue(chart.evaluation().values[0]));
-    EXPECT_GT(chart.evaluation().values[0], 0);
+    // Line 1, the irradiance over 0 .. 5000 nm: E integrated over the measured pixels by the
+    // trapezoids between neighbours.
+    double irradiance = 0;
+    for (int p = first; p < last; ++p) {
+        const double e0 = (global.ScopeData[0][p] - global.DarkData[0][p]) * k * ratio / 4;
+        const double e1 = (global.ScopeData[0][p + 1] - global.DarkData[0][p + 1]) * k * ratio / 4;
+        irradiance += (e0 + e1) / 2 * (waveAt(p + 1) - waveAt(p));
+    }
+    ASSERT_GT(irradiance, 0);
+    EXPECT_NEAR(after(chart.lblRadioC[0]->text(), QStringLiteral("=  ")), irradiance, irradiance * 1e-4);
     EXPECT_EQ(chart.lblRadioC[1]->text(), QStringLiteral("=  0")) << "a reversed range";
 
     // The saturation label follows the channel's flag; the hidden graph stays empty.
@@ -530,12 +562,6 @@ QPointF lineEnd(const platform::ChartSeries &series)
 {
     const int i = series.x(0) < 1.0 / 3 ? 0 : series.count() - 1;
     return {series.x(i), series.y(i)};
-}
-
-double after(const QString &text, const QString &prefix)
-{
-    EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
-    return text.mid(prefix.size()).trimmed().toDouble();
 }
 
 TEST_F(IrrChart, ColourOfALampALineAPurpleAndNoLight)
@@ -639,7 +665,7 @@ TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
     EXPECT_EQ(chart.lblUnitIntensity->text(), QStringLiteral("* = unit [\u00B5Watt/cm\u00B2]"));
 
     // Intensities from the graph's unit while it shows: µW received, the area of 3900 µm.
-    chart.ChartComboBox->setCurrentIndex(chart.ChartComboBox->findText(core::RadioParamListText(1)));
+    chart.ChartComboBox->setCurrentIndex(chart.ChartComboBox->findText(QString::fromUtf8("Power received    [µWatt]")));
     chart.ChartComboBoxSelect();
     ASSERT_EQ(irrChart.IrrChartUnit, 1);
     scanUnder(chart, light);
@@ -666,6 +692,28 @@ TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
     EXPECT_TRUE(chart.lblUnitIntensity->text().isEmpty());
 }
 
+// With every group and value shown at the default font, each edit shows its whole text and each
+// label its whole caption or value.
+TEST_F(IrrChart, EveryTextFitsItsControl)
+{
+    startCalibrated();
+    for (QCheckBox *box : {settings.chkColor, settings.chkPhoto, settings.chkPeak, settings.chkRadioEmitted})
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbColor->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbPeak->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    for (QCheckBox *box : settings.grbPhoto->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    start();
+    // The peak range of a fresh "radio.ini": the channel's measured range, up to 1074.25 nm here.
+    ASSERT_EQ(chart.edtToPeak->text(), "1074.25");
+    chart.edtInttime->setText(QStringLiteral("600000.00"));
+    scanUnder(chart, [](double nm) { return 3000 * planck(nm, 2856) / planck(1000, 2856); });
+    QCoreApplication::processEvents();
+    irradiancetest::ExpectTextsFit(chart);
+}
+
 TEST_F(IrrChart, PhotometryForItsShownLabels)
 {
     startCalibrated();
@@ -678,8 +726,13 @@ TEST_F(IrrChart, PhotometryForItsShownLabels)
     chart.edtEmitSteradians->setText(QStringLiteral("0.5"));
     auto light = [](double nm) { return line(nm, 555, 20); };
     scanUnder(chart, light);
+    // E = 3000 g(nm) x k x (20 ms / 10 ms) / 4 uW/cm2/nm with g the line's shape; the integral of
+    // g x V over the CIE 1924 table (trapezoids of 1 nm) is 45.898 nm; 683 lm/W and
+    // 1 uW/cm2 = 0.01 W/m2: 683 x 0.01 x 3000 x k x 2 / 4 x 45.898 lx (117556 lx with k = 0.25).
+    ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 10.0f);
+    const double k = global.HighResAdc ? 0.25 : 1;
     const double lux = after(chart.lblPhotoLux1->text(), "Illuminance        = ");
-    EXPECT_GT(lux, 0);
+    EXPECT_NEAR(lux, 683 * 0.01 * 3000 * k * 2 / 4 * 45.898, 0.003 * lux);
     const double area = std::numbers::pi * 0.0039 / 2 * 0.0039 / 2;
     EXPECT_NEAR(after(chart.lblPhotoLumenr1->text(), "Luminous Flux (r)  = "), lux * area, lux * area * 0.01);
     EXPECT_NEAR(after(chart.lblPhotoLumene1->text(), "Luminous Flux (e)  = "), lux * 4 * 0.5, lux * 0.02);

@@ -1,4 +1,11 @@
 #include "irradiance_fixture.h"
+#include "textfit.h"
+#include "irradiance/TIntCalForm.h"
+#include "irradiance/TIrrChartInfoF.h"
+#include "irradiance/TirrradioSetF.h"
+#include "irradiance/TIrradSelectOutputForm.h"
+#include "irradiance/TInitFenlowF.h"
+#include "irradiance/TIrrTimeForm.h"
 #include "irradiance/irrchartsettings.h"
 #include "mainwindow/launchers.h"
 #include "platform/radiogroup.h"
@@ -263,6 +270,61 @@ TEST_F(IrrSettingsForm, ChangeOutputFileTakesATxtNameAndTellsWhetherItAppends)
         if (r.kind == platform::DialogKind::Question) {
             EXPECT_TRUE(r.type == platform::MsgDlgType::Information && r.buttons == platform::mbOK);
         }
+    }
+}
+
+// With every parameter group of the chart page shown the form keeps a size that a 1280 x 800
+// screen holds, and it is placed inside the screen it is shown on (the page scrolls where the
+// screen is smaller).
+TEST_F(IrrSettingsForm, TheFormFitsTheScreenWithEveryParameterGroupShown)
+{
+    settings.UnlockTabs();
+    settings.move(100, 600);
+    showForm();
+    clickTab(settings, 1);
+    for (QCheckBox *box : {settings.chkColor, settings.chkRadio, settings.chkPhoto, settings.chkPeak})
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    for (QGroupBox *group : {settings.grbColor, settings.grbRadio, settings.grbPhoto, settings.grbPeak})
+        EXPECT_TRUE(group->isVisible()) << group->objectName().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_LE(settings.sizeHint().width(), 1280 - 8);
+    EXPECT_LE(settings.sizeHint().height(), 800 - 32);
+    const QRect free = settings.screen()->availableGeometry();
+    EXPECT_GE(settings.frameGeometry().top(), free.top());
+    EXPECT_LE(settings.frameGeometry().bottom(), free.bottom());
+}
+
+// Every page of the form with all it can show, and the irradiance dialogs beside it: each text
+// fits its control at the default font.
+TEST_F(IrrSettingsForm, EveryTextFitsItsControl)
+{
+    settings.UnlockTabs();
+    for (QCheckBox *box : settings.TabIrrChart->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    settings.chkColorClick();
+    settings.chkRadioClick();
+    settings.chkPhotoClick();
+    settings.chkPeakClick();
+    settings.GroupBox2->setVisible(true);
+    settings.Panel2->setVisible(true);
+    showForm();
+    for (int i = 0; i < settings.PageControl1->count(); ++i) {
+        settings.PageControl1->setTabIndex(i);
+        QCoreApplication::processEvents();
+        irradiancetest::ExpectTextsFit(settings);
+    }
+    irradiance::TIntCalForm intcal;
+    irradiance::TIrrChartInfoF info;
+    irradiance::TirrradioSetF radioSet;
+    irradiance::TIrradSelectOutputForm output;
+    irradiance::TInitFenlowF wizard;
+    irradiance::TIrrTimeForm irrtime;
+    for (QDialog *dialog : std::initializer_list<QDialog *>{&lamp, &fiber, &intcal, &info, &radioSet, &output, &wizard,
+                                                           &irrtime}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        irradiancetest::ExpectTextsFit(*dialog);
     }
 }
 

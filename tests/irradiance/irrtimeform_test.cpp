@@ -1,6 +1,7 @@
 #include "irradiance/TIrrTimeForm.h"
 #include "irradiance_fixture.h"
 #include "mainwindow/launchers.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -16,9 +17,15 @@ namespace irrtimeform_test {
 using core::global;
 using irradiance::IrrTimeForm;
 
+// The items 0 .. 19 as the file holds them: written negated, or from an older list without the
+// four photon items (a positive value above 5 moves past them); any other value names no item.
 TEST(LegacyIrrTimeParameter, ReadFromTheFilesSignedForm)
 {
-    const std::pair<int, int> cases[] = {{-19, 19}, {15, 19}, {-15, 15}, {6, 10}, {5, 5}, {-5, 5}, {0, 0}, {-2, 2}, {3, 3}};
+    const std::pair<int, std::optional<int16_t>> cases[] = {
+        {-19, 19}, {15, 19}, {-15, 15}, {6, 10}, {5, 5}, {-5, 5}, {0, 0}, {-2, 2}, {3, 3},
+        {-20, std::nullopt}, {16, std::nullopt}, {-1900000, std::nullopt}, {2147483647, std::nullopt},
+        {-2147483647 - 1, std::nullopt},
+    };
     for (const auto &[file, parameter] : cases)
         EXPECT_EQ(irradiance::LegacyParameterFromFile(file), parameter) << file;
 }
@@ -132,6 +139,16 @@ TEST_F(LegacyIrrTimeEntry, TheFileIsReadWithItsParameterRuleAndFolderCheck)
     EXPECT_TRUE(IrrTimeForm->Nodisplay->isChecked());
     EXPECT_FALSE(IrrTimeForm->CreateBackup->isChecked());
     EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // A parameter that names no item refuses the file, naming its line.
+    lines[10] = "-1900000";
+    write(dir.file("irrtime.ini"), lines.join("\r\n").toLatin1() + "\r\n");
+    try {
+        irradiance::ReadIrrTimeIni(dir.file("irrtime.ini"));
+        ADD_FAILURE() << "taken";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), "Invalid numeric input in \"" + dir.file("irrtime.ini") + "\", line 11: \"-1900000\"");
+    }
 }
 
 } // namespace irrtimeform_test

@@ -1,6 +1,7 @@
 #include "irradiance_fixture.h"
 #include "irradiance/irrad50.h"
 #include "mainwindow/launchers.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <limits>
 
@@ -60,8 +62,9 @@ TEST_F(LampData, LampValuesInterpolateForwardFromTheHint)
         {"between later rows, from the hint", 650, 2, 3, 35},
         {"the first point", 400, 1, 1, 10},
         {"below the table", 399.5f, 1, 1, 0},
-        {"the last point", 700, 1, 1, 0},
-        {"past the table", 800, 2, 2, 0},
+        // Where the search ends without an interval the hint stays: the next pixel starts there.
+        {"the last point", 700, 1, 4, 0},
+        {"past the table", 800, 2, 4, 0},
         {"a start at the header", 450, 0, 0, 0},
         {"below the hint's row: the search only goes forward", 450, 3, 3, 0},
     };
@@ -94,10 +97,10 @@ TEST_F(LampData, UnreadableCellsAndEmptyIntervalsGiveNoValue)
         double value;
     };
     const Case cases[] = {
-        {"a wavelength that is no number", {{"400.00", "10"}, {"abc", "20"}, {"600.00", "40"}}, 450, 1, 0},
+        {"a wavelength that is no number", {{"400.00", "10"}, {"abc", "20"}, {"600.00", "40"}}, 450, 2, 0},
         {"an empty value", {{"400.00", "10"}, {"500.00", ""}, {"600.00", "40"}}, 450, 1, -10},
         {"a value beyond single precision", {{"400.00", "1E39"}, {"500.00", "-1E39"}, {"600", "1"}}, 450, 1, 0},
-        {"the system's separator only", {{"400.00", "10"}, {"500,00", "20"}, {"600.00", "40"}}, 450, 1, 0},
+        {"the system's separator only", {{"400.00", "10"}, {"500,00", "20"}, {"600.00", "40"}}, 450, 2, 0},
     };
     for (const Case &c : cases) {
         setTable(c.rows);
@@ -170,6 +173,76 @@ TEST_F(LampData, LampFilesReadAnySeparatorAndEmptyTheRowsOfALongerTable)
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(dialogs.requests().back().type == platform::MsgDlgType::Warning);
     EXPECT_EQ(rows(1, 2), QStringList({"400,00|1,00000", "|"}));
+}
+
+// A lamp file is taken whole or not at all: a line whose numbers are malformed, or whose cells
+// would not read back once saved (beyond a single they show as "INF"), is refused naming the file
+// and the line, and the table stays as it was. What the table takes reads back as it was saved.
+TEST_F(LampData, LampFilesWhoseNumbersTheTableCannotHoldAreRefused)
+{
+    setTable({{"400.00", "1.00000"}});
+    const QString path = lampPath("bad.lmp");
+    global.LampFile = path;
+    const std::pair<QByteArray, QString> refused[] = {
+        {"500 2\r\n600 1E39\r\n", "line 2: \"600 1E39\""},
+        {"500 2\r\n\r\n-1E39 3\r\n", "line 3: \"-1E39 3\""},
+        {"500 2\r\n-- 3\r\n", "line 2: \"-- 3\""},
+        {"500 3E9\r\n", "line 1: \"500 3E9\""},  // "3000000000.00000" would not read back
+    };
+    for (const auto &[content, line] : refused) {
+        write(path, content);
+        dialogs.clear();
+        dialogs.answer("Invalid numeric input in \"" + path + "\", " + line);
+        platform::RunHandler([] { irradiance::LoadLampFile(); });
+        EXPECT_EQ(dialogs.unanswered(), 0u) << line.toStdString();
+        EXPECT_EQ(rows(1, 2), QStringList({"400.00|1.00000", "|"})) << line.toStdString();
+    }
+
+    write(path, "3.4E38 -2E9\r\n");
+    irradiance::LoadLampFile();
+    const QStringList once = rows(1, 1);
+    EXPECT_FALSE(once.first().contains(QStringLiteral("INF"), Qt::CaseInsensitive)) << once.first().toStdString();
+    dialogs.answerFiles("Save File As....", {lampPath("again.lmp")});
+    lamp.SaveasBtnClick();
+    global.LampFile = lampPath("again.lmp");
+    irradiance::LoadLampFile();
+    EXPECT_EQ(rows(1, 1), once);
+}
+
+// A typed cell holds a number a single takes, or nothing; any other text is told and the cell
+// keeps what it held.
+TEST_F(LampData, TypedCellsTheTableCannotHoldAreRefused)
+{
+    setTable({{"400.00", "1.00000"}, {"500.00", "2.00000"}});
+    lamp.show();
+    auto typeInto = [this](int col, int row, const QString &text) {
+        table().setCurrentCell(row, col);
+        table().editItem(table().item(row, col));
+        auto *editor = qobject_cast<QLineEdit *>(table().indexWidget(table().model()->index(row, col)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits after the key, queued
+    };
+    struct Case {
+        int col, row;
+        const char *typed;
+        const char *kept;  // the cell afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 1, "1E39", "1.00000", true}, {0, 2, "INF", "500.00", true},  {1, 2, "abc", "2.00000", true},
+        {1, 1, "3E9", "1.00000", true},  // a saved file would show it as "3000000000.00000", unreadable
+        {1, 1, "3.5", "3.5", false},     {0, 1, "2E38", "2E38", false}, {0, 2, "", "", false},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        typeInto(c.col, c.row, QString::fromLatin1(c.typed));
+        EXPECT_EQ(table().cell(c.col, c.row), QString::fromLatin1(c.kept)) << c.typed;
+        EXPECT_EQ(dialogs.shown(), c.refused ? QStringList{QString::fromLatin1(c.typed) + " is not a valid value."}
+                                             : QStringList{})
+            << c.typed;
+    }
 }
 
 TEST_F(LampData, SaveAsWritesTheTableAndAlwaysClosesTheViewer)

@@ -148,7 +148,8 @@ TEST_F(SetupWizard, SaveSettingsThenOkStopsChannelZeroClearsMeasuringAndStartsTh
     EXPECT_EQ(started, std::vector<int>{2});
     EXPECT_FALSE(global.Measuring);
     EXPECT_EQ(MainUi().caption(ui::StartStopbutton), "Start");
-    EXPECT_EQ(calls("QVX_StopMeasure").size(), 1);
+    EXPECT_EQ(calls("QVX_StopMeasure"), QStringList{QStringLiteral("QVX_StopMeasure(%1)").arg(global.DeviceHandles[0])})
+        << "channel 0's device";
     for (const QString &name : {ui::Irrbutton, ui::IrradianceMode1, ui::hcfbtn})
         EXPECT_TRUE(MainUi().enabled(name)) << name.toStdString();
     EXPECT_EQ(global.IrrTimeOutputFile, global.DataDir + "run1.Dat");

@@ -78,6 +78,8 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
         {SeriesKind::Point, {{2, 0}, {1, 0}}, {1, 2}, {0, 0}},
         // a horizontal line runs in order of y
         {SeriesKind::HorizLine, {{9, 3}, {8, 1}, {7, 2}}, {8, 7, 9}, {1, 2, 3}},
+        // a curve runs in the order given
+        {SeriesKind::Curve, {{9, 3}, {8, 1}, {7, 2}, {8, 1}}, {9, 8, 7, 8}, {3, 1, 2, 1}},
     };
     for (const Case &c : cases) {
         Chart chart;
@@ -710,6 +712,69 @@ TEST_F(ChartFixture, FramesOfNewDataKeepAxesAndLegendOverTheSeries)
 }
 
 // --- pictures and printing ---------------------------------------------------------------------
+
+// A curve through the corners of a square in their order, back to the first: its outline is the
+// square's (not a line in the order of x), and filled it leaves no pixel of its inside unpainted:
+// in one colour, or, with points of their own colours, shading from white at the centre to the
+// colour of each side.
+TEST_F(ChartFixture, AFilledCurveKeepsItsOrderAndFillsItsInsideWithoutGaps)
+{
+    const QColor ground(100, 100, 100);
+    chart.setBackgroundImage([&] {
+        QImage plain(8, 8, QImage::Format_RGB32);
+        plain.fill(ground);
+        return plain;
+    }(), true);
+    ChartSeries &s = chart.addSeries(SeriesKind::Curve);
+    s.setColor(Qt::black);
+    s.setPenWidth(2);
+    const double corners[][2] = {{20, 2}, {80, 2}, {80, 8}, {20, 8}, {20, 2}};
+    for (const auto &c : corners)
+        s.add(c[0], c[1]);
+    chart.bottomAxis().setMinMax(25, 75);
+    EXPECT_EQ(s.firstVisibleIndex(), -1) << "no corner inside 25 .. 75";
+    chart.bottomAxis().setMinMax(0, 100);
+    EXPECT_EQ(s.firstVisibleIndex(), 0);
+    EXPECT_EQ(s.lastVisibleIndex(), 4);
+
+    const QRect inside = QRect(at(20, 8), at(80, 2)).adjusted(4, 4, -4, -4);
+    const auto black = [](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+    const auto unpainted = [&](QColor c) { return c == ground; };
+    settle();
+    QImage image = chart.toImage();
+    EXPECT_EQ(countPixels(image, inside, black), 0) << "an outline only: no stroke across the square";
+    EXPECT_GT(countPixels(image, QRect(at(50, 8).x(), at(50, 8).y() - 2, 1, 5), black), 0) << "its top edge";
+
+    s.setFilled(true);
+    s.setAreaColor(Qt::yellow);
+    image = chart.toImage();
+    EXPECT_EQ(countPixels(image, inside, [](QColor c) { return c == QColor(Qt::yellow); }),
+              inside.width() * inside.height());
+    EXPECT_EQ(image.pixelColor(at(90, 5)), ground) << "outside stays";
+
+    // Points of their own colours: the wedge to each side shades to the colour of the point it
+    // ends at, from white at the centre set.
+    s.clear();
+    const QColor colours[] = {Qt::blue, Qt::red, Qt::green, Qt::magenta, Qt::blue};
+    for (int i = 0; i < 5; ++i)
+        s.add(corners[i][0], corners[i][1], colours[i]);
+    s.setFillCentre(50, 5);
+    image = chart.toImage();
+    EXPECT_EQ(countPixels(image, inside, unpainted), 0) << "no gap";
+    // Each side in its colour, paler towards the centre (the other channels lifted), white there.
+    const auto tinted = [](QColor c, QColor side) {
+        const auto channel = [](int actual, int wanted) { return wanted == 255 ? actual >= 230 : actual <= 195; };
+        return channel(c.red(), side.red()) && channel(c.green(), side.green()) && channel(c.blue(), side.blue());
+    };
+    const std::pair<QPoint, QColor> shades[] = {{at(50, 2.2), Qt::red},
+                                                {at(79.5, 5), Qt::green},
+                                                {at(50, 7.8), Qt::magenta},
+                                                {at(20.5, 5), Qt::blue},
+                                                {at(50, 5), Qt::white}};
+    for (const auto &[point, colour] : shades)
+        EXPECT_TRUE(tinted(image.pixelColor(point), colour)) << point.x() << "," << point.y() << ": "
+                                                             << image.pixelColor(point).name().toStdString();
+}
 
 TEST_F(ChartFixture, PicturesShowTheSeriesInItsColour)
 {

@@ -1,7 +1,6 @@
 #include "cie_fixture.h"
 #include "state/cie/cietables.h"
 #include "state/cie/radiometry.h"
-#include "state/formulas.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +101,21 @@ Spectrum sloped(double alpha, double beta)
     return Spectrum::Over(kFrom, kTo, 0.25, [=](double nm) { return alpha + beta * nm; });
 }
 
-// The closed forms over [lo, hi]: of E, exactly; of P (quadratic in nm), by Simpson's rule.
+// Photons of 1 uW/cm2/nm at 1 nm, in umol/s/m2/nm: 0.01 W/m2 over the photon energy
+// hc / (1e-9 m) = 1.986495414248e-25 J / 1e-9, per mole of 6.02308e23, in micromoles:
+// 0.01 x 1e-9 / 1.986495414248e-25 / 6.02308e23 x 1e6 = 8.357835e-5 (so 100 uW/cm2/nm at 500 nm
+// are 4.18 umol/s/m2/nm).
+constexpr double kPhotonsPerEnergyNm = 0.01 * 1e-9 / 1.986495414248e-25 / 6.02308e23 * 1e6;
+
+// The closed forms over [lo, hi]: of E, exactly; of P = k nm E (quadratic in nm), by Simpson's
+// rule, exact for it.
 double energyIntegral(double alpha, double beta, double lo, double hi)
 {
     return alpha * (hi - lo) + beta * (hi * hi - lo * lo) / 2;
 }
 double photonIntegral(double alpha, double beta, double lo, double hi)
 {
-    const auto p = [&](double nm) { return core::EnergyToPhotonFlux(nm, alpha + beta * nm); };
+    const auto p = [&](double nm) { return kPhotonsPerEnergyNm * nm * (alpha + beta * nm); };
     return (hi - lo) / 6 * (p(lo) + 4 * p((lo + hi) / 2) + p(hi));
 }
 

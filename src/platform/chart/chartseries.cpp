@@ -6,10 +6,13 @@
 #include "platform/vectorstate.h"
 
 #include <QImage>
+#include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -137,6 +140,63 @@ std::pair<int, int> SpanAround(const PointColumn<double> &keys, double lo, doubl
     return {std::max(0, first - 1), std::min(n - 1, past)};
 }
 
+// The inside of the polygon through points: one colour, or per point the wedge from the centre
+// (the polygon's centroid where none is given) to the segment that ends at it in that point's
+// colour, under white that fades from the centre outwards.
+void FillInside(QPainter &painter, const std::vector<QPointF> &points, const std::vector<QColor> &colors,
+                const QColor &fill, std::optional<QPointF> centre)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return;
+    if (colors.empty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawPolygon(points.data(), static_cast<int>(n));
+        return;
+    }
+    if (!centre) {
+        // The centroid of the polygon's area; the mean of its points where it has none.
+        double area = 0, cx = 0, cy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF a = points[i], b = points[(i + 1) % n];
+            const double cross = a.x() * b.y() - b.x() * a.y();
+            area += cross;
+            cx += (a.x() + b.x()) * cross;
+            cy += (a.y() + b.y()) * cross;
+        }
+        QPointF mean;
+        for (const QPointF &p : points)
+            mean += p;
+        centre = std::abs(area) > 1e-9 ? QPointF(cx / (3 * area), cy / (3 * area)) : mean / static_cast<double>(n);
+    }
+    // Each wedge's edge drawn in its colour too, so that neighbours leave no seam between them.
+    double reach = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF a = points[(i + n - 1) % n], b = points[i];
+        painter.setPen(QPen(colors[i], 1));
+        painter.setBrush(colors[i]);
+        const QPointF wedge[3] = {*centre, a, b};
+        painter.drawPolygon(wedge, 3);
+        reach = std::max(reach, QLineF(*centre, b).length());
+    }
+    // Over them white, fading from the centre to the farthest point: one shading for the whole
+    // inside.
+    if (reach <= 0)
+        return;
+    QRadialGradient white(*centre, reach);
+    white.setColorAt(0, QColor(255, 255, 255, 255));
+    white.setColorAt(1, QColor(255, 255, 255, 0));
+    QPainterPath inside;
+    inside.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
+    painter.save();
+    painter.setClipPath(inside, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white);
+    painter.drawEllipse(*centre, reach, reach);
+    painter.restore();
+}
+
 } // namespace
 
 // --- plottable -----------------------------------------------------------------------------------
@@ -169,7 +229,8 @@ void SeriesPlottable::draw(QCPPainter *painter)
     if (!xAxis || !yAxis || s.m_x.empty())
         return;
     const QCPRange keyRange = (s.kind() == SeriesKind::HorizLine ? yAxis : xAxis)->range();
-    const auto [from, to] = SpanAround(s.keys(), keyRange.lower, keyRange.upper);
+    const auto [from, to] = s.sorted() ? SpanAround(s.keys(), keyRange.lower, keyRange.upper)
+                                       : std::pair<int, int>(0, s.count() - 1);
     const QRect clip = clipRect();
     // A fast line with more points than columns keeps only each column's extremes, in one pass.
     const bool decimate = s.kind() == SeriesKind::FastLine && to - from + 1 > clip.width();
@@ -203,6 +264,14 @@ void SeriesPlottable::draw(QCPPainter *painter)
     const QPen pen = SeriesPen(s.color(), s.penStyle(), s.penWidth());
     applyDefaultAntialiasingHint(painter);
     switch (s.kind()) {
+    case SeriesKind::Curve:
+        if (s.filled()) {
+            std::optional<QPointF> centre;
+            if (s.m_fillCentre)
+                centre = QPointF(ClampPixel(xPixel(s.m_fillCentre->x())), ClampPixel(yPixel(s.m_fillCentre->y())));
+            FillInside(*painter, points, colors, s.areaFill(), centre);
+        }
+        [[fallthrough]];
     case SeriesKind::FastLine:
     case SeriesKind::Line:
     case SeriesKind::HorizLine:
@@ -305,7 +374,8 @@ void ChartSeries::lookChanged() { m_chart.d->markDirty(); }
 bool ChartSeries::markersDrawn() const
 {
     return m_kind == SeriesKind::Point
-        || (m_pointerVisible && (m_kind == SeriesKind::Line || m_kind == SeriesKind::HorizLine));
+        || (m_pointerVisible &&
+            (m_kind == SeriesKind::Line || m_kind == SeriesKind::HorizLine || m_kind == SeriesKind::Curve));
 }
 
 void ChartSeries::reserve(int points)
@@ -348,7 +418,7 @@ void ChartSeries::add(double x, double y, const QColor &color)
     if (colored && m_colors.size() != m_x.size())
         m_colors.assign(m_x.size(), QColor());
     std::size_t at = m_x.size();
-    if (!k.empty() && key < k.back())
+    if (sorted() && !k.empty() && key < k.back())
         at = static_cast<std::size_t>(std::upper_bound(k.begin(), k.end(), key) - k.begin());
     m_x.insert(at, x);
     m_y.insert(at, y);
@@ -372,7 +442,7 @@ void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys
     m_y.assign(ys.begin(), ys.end());
     m_colors.clear();
     const auto &k = keys();
-    if (!std::is_sorted(k.begin(), k.end())) {
+    if (sorted() && !std::is_sorted(k.begin(), k.end())) {
         std::vector<std::size_t> order(k.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&k](std::size_t a, std::size_t b) { return k[a] < k[b]; });
@@ -417,6 +487,10 @@ int ChartSeries::firstVisibleIndex() const
     const ChartAxis &axis = m_kind == SeriesKind::HorizLine ? m_chart.leftAxis() : m_chart.bottomAxis();
     const double lo = std::min(axis.minimum(), axis.maximum()), hi = std::max(axis.minimum(), axis.maximum());
     const auto &k = keys();
+    if (!sorted()) {
+        const auto first = std::find_if(k.begin(), k.end(), [&](double v) { return v >= lo && v <= hi; });
+        return first != k.end() ? static_cast<int>(first - k.begin()) : -1;
+    }
     const auto first = std::lower_bound(k.begin(), k.end(), lo);
     return first != k.end() && *first <= hi ? static_cast<int>(first - k.begin()) : -1;
 }
@@ -426,6 +500,12 @@ int ChartSeries::lastVisibleIndex() const
     const ChartAxis &axis = m_kind == SeriesKind::HorizLine ? m_chart.leftAxis() : m_chart.bottomAxis();
     const double lo = std::min(axis.minimum(), axis.maximum()), hi = std::max(axis.minimum(), axis.maximum());
     const auto &k = keys();
+    if (!sorted()) {
+        for (int i = count() - 1; i >= 0; --i)
+            if (k[static_cast<std::size_t>(i)] >= lo && k[static_cast<std::size_t>(i)] <= hi)
+                return i;
+        return -1;
+    }
     const auto past = std::upper_bound(k.begin(), k.end(), hi);
     return past != k.begin() && *(past - 1) >= lo ? static_cast<int>(past - k.begin()) - 1 : -1;
 }
@@ -440,8 +520,9 @@ int ChartSeries::clicked(QPoint pos) const
     const ChartAxis &xAxis = m_chart.bottomAxis();
     const ChartAxis &yAxis = m_chart.leftAxis();
     const ChartAxis &keyAxis = m_kind == SeriesKind::HorizLine ? yAxis : xAxis;
-    const auto [from, to] = SpanAround(keys(), std::min(keyAxis.minimum(), keyAxis.maximum()),
-                                       std::max(keyAxis.minimum(), keyAxis.maximum()));
+    const auto [from, to] = sorted() ? SpanAround(keys(), std::min(keyAxis.minimum(), keyAxis.maximum()),
+                                                  std::max(keyAxis.minimum(), keyAxis.maximum()))
+                                     : std::pair<int, int>(0, count() - 1);
     std::vector<QPointF> points;
     std::vector<int> indices;
     for (int i = from; i <= to; ++i) {
@@ -526,6 +607,18 @@ void ChartSeries::setColor(const QColor &color)
 void ChartSeries::setAreaColor(const QColor &color)
 {
     m_areaColor = color;
+    lookChanged();
+}
+
+void ChartSeries::setFilled(bool filled)
+{
+    m_filled = filled;
+    lookChanged();
+}
+
+void ChartSeries::setFillCentre(double x, double y)
+{
+    m_fillCentre = QPointF(x, y);
     lookChanged();
 }
 

@@ -3,7 +3,9 @@
 // (Chart::addSeries); every change marks the chart for one repaint on the next event-loop turn.
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +19,7 @@ enum class SeriesKind {
     Line,      // a line through every point
     Point,     // markers only
     HorizLine, // a line through the points in ascending order of y
+    Curve,     // a line through the points in the order they were given
     Bar,       // bars from 0 (or the axis minimum) up to each value
     Area,      // a line with the area below it filled
 };
@@ -69,8 +72,9 @@ public:
     SeriesKind kind() const { return m_kind; }
     int index() const { return m_index; } // position in the chart's series list
 
-    // Points are kept in ascending order of x (of y for a horizontal line); an added point that
-    // does not come last is inserted in its place, after points with the same key.
+    // Points are kept in ascending order of x (of y for a horizontal line; a curve keeps them as
+    // given); an added point that does not come last is inserted in its place, after points with
+    // the same key.
     void clear();
     void add(double x, double y);
     // A point in a colour of its own (an invalid colour: the series' colour); once a point has
@@ -136,6 +140,14 @@ public:
     void setTransparency(int percent);
     // The colour the area is filled with.
     QColor areaFill() const;
+    // Curve series: the inside of the polygon its points make (closed from the last point back to
+    // the first) filled under the line: in the area fill, or, where points have colours of their
+    // own, as wedges from the centre (the polygon's centroid, or the point set) to each segment in
+    // the colour the segment is drawn in, under white that fades from the centre to the farthest
+    // point.
+    bool filled() const { return m_filled; }
+    void setFilled(bool filled);
+    void setFillCentre(double x, double y);
 
     // Curve fitting: the series shows the least-squares polynomial of that degree through the
     // source's points, at the source's x values (none when the points cannot fix the degree). It
@@ -152,6 +164,8 @@ private:
     friend struct ChartImpl;
     ChartSeries(Chart &chart, SeriesKind kind, int index);
     const PointColumn<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
+    // The points ascend in their keys (all kinds but the curve).
+    bool sorted() const { return m_kind != SeriesKind::Curve; }
     void changed();
     void lookChanged();
     void updateExtent() const;
@@ -178,6 +192,8 @@ private:
     int m_drawnPoints = 0;
     QColor m_areaColor;
     int m_transparency = 0;
+    bool m_filled = false;
+    std::optional<QPointF> m_fillCentre;
     unsigned m_revision = 0; // counts the changes of the points
     const ChartSeries *m_fitSource = nullptr;
     int m_fitDegree = 0;
