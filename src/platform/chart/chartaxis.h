@@ -1,9 +1,11 @@
 #pragma once
 // One axis of a Chart: range, scale and the conversions between values and chart pixels.
 #include <QColor>
+#include <QSharedPointer>
 #include <QString>
 
 class QCPAxis;
+class QCPAxisTicker;
 
 namespace platform {
 
@@ -70,6 +72,9 @@ private:
     ChartAxis(Chart &chart, AxisId id, QCPAxis *axis);
     void setRangeQuietly(double min, double max); // no automatic switch, no repaint request
     void pushRange();
+    // The plain ticker of a linear axis, and the one of the axis's scale.
+    QSharedPointer<QCPAxisTicker> linearTicker() const;
+    QSharedPointer<QCPAxisTicker> scaleTicker() const;
 
     Chart &m_chart;
     QString m_labelFormat = QStringLiteral("#,##0.###");
