@@ -198,13 +198,14 @@ TEST_F(ChartFixture, TicksStayApartWhateverTheRangeOrTheStep)
         EXPECT_LE(pixels, 2 * runs) << "thin ticks, no band";
         return runs;
     };
+    // Clear of the other axis's ticks at the corners.
     const auto bottomTicks = [&] {
         const QRect area = chart.plotArea();
-        return ticksOn({area.left() + 1, area.bottom() - 3}, {1, 0}, area.width() - 2);
+        return ticksOn({area.left() + 7, area.bottom() - 3}, {1, 0}, area.width() - 14);
     };
     const auto leftTicks = [&] {
         const QRect area = chart.plotArea();
-        return ticksOn({area.left() + 3, area.top() + 1}, {0, 1}, area.height() - 2);
+        return ticksOn({area.left() + 3, area.top() + 7}, {0, 1}, area.height() - 14);
     };
 
     // A time of day over 1e10 s, as a damaged row of a saved time series gives.
