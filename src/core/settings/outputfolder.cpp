@@ -34,13 +34,10 @@ QString StartFolderOf(const QString &file)
 
 std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
 {
-    qsizetype cut = -1;
-    for (const QChar mark : {u',', u'.'}) {
-        const qsizetype at = typed.indexOf(mark);
-        if (at >= 0 && (cut < 0 || at < cut))
-            cut = at;
-    }
-    const QString whole = cut < 0 ? typed : typed.left(cut);
+    qsizetype cut = 0;
+    while (cut < typed.size() && typed[cut] != u',' && typed[cut] != u'.')
+        ++cut;
+    const QString whole = typed.left(cut);
     int32_t seconds = 0;
     try {
         seconds = kit::StrToInt(whole);
@@ -48,7 +45,7 @@ std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
         kit::ShowNotAValidValue(typed);
         return std::nullopt;
     }
-    if (cut >= 0)
+    if (cut < typed.size())
         platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + typed +
                                  QStringLiteral(" has been changed to ") + whole,
                              platform::MsgDlgType::Warning, platform::mbOK, owner);
