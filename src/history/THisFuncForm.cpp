@@ -1,5 +1,6 @@
 #include "history/THisFuncForm.h"
 
+#include "core/settings/outputfolder.h"
 #include "history/expressioncompiler.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,7 +154,7 @@ THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
     // all the same.
     platform::SetOkCheck(this, [this] {
         bool passed = false;
-        platform::RunHandler([&] { passed = ViewOnly || ValidateHistoryFunctionTab(); });
+        platform::RunHandler([&] { passed = ViewOnly || (EditeveryExit() && ValidateHistoryFunctionTab()); });
         return passed;
     });
     if (!HisFuncForm)
@@ -337,7 +339,9 @@ void THisFuncForm::bindHandlers()
     connect(RadioY, &platform::RadioGroup::clicked, this, handler([this] { RadioYClick(); }));
     connect(RadioSaveNo, &QRadioButton::clicked, this, handler([this] { RadioSaveNoClick(); }));
     connect(RadioSaveYes, &QRadioButton::clicked, this, handler([this] { RadioSaveYesClick(); }));
-    connect(Editevery, &QLineEdit::textChanged, this, handler([this] { EditeveryChange(); }));
+    // Acts when left (Enter: eventFilter), not at every key.
+    connect(Editevery, &QLineEdit::editingFinished, this, handler([this] { EditeveryExit(); }));
+    Editevery->installEventFilter(this);
     connect(SaveHCFBtn, &QPushButton::clicked, this, handler([this] { SaveHCFBtnClick(); }));
     connect(HCFSaveSetbtn, &QPushButton::clicked, this, handler([this] { HCFSaveSetbtnClick(); }));
     connect(HCFLoadSetbtn, &QPushButton::clicked, this, handler([this] { HCFLoadSetbtnClick(); }));
@@ -649,21 +653,33 @@ void THisFuncForm::RadioSaveYesClick()
     core::global.HistorySave = 1;
 }
 
-void THisFuncForm::EditeveryChange()
+bool THisFuncForm::EditeveryExit()
 {
+    core::Global &g = core::global;
     const QString text = Editevery->text();
-    for (const QChar decimal : {u',', u'.'}) {
-        const qsizetype at = text.indexOf(decimal);
-        if (at < 0)
-            continue;
-        platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + text +
-                                 QStringLiteral(" has been changed to ") + text.left(at),
-                             platform::MsgDlgType::Warning, platform::mbOK, this);
-        // Setting the shorter text runs this handler again for it.
-        Editevery->setText(text.left(at));
-        return;
+    if (text == QString::number(g.HistorySaveEvery))
+        return true;
+    const std::optional<int32_t> seconds = core::TakeSaveEvery(text, this);
+    if (seconds)
+        g.HistorySaveEvery = *seconds;
+    Editevery->setText(QString::number(g.HistorySaveEvery));
+    return seconds.has_value();
+}
+
+bool THisFuncForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in "Save every" takes its text; a refused one keeps the form open on it, so the
+    // default button does not close it with the value in use.
+    if (watched == Editevery && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            bool taken = false;
+            platform::RunHandler([&] { taken = EditeveryExit(); });
+            if (!taken)
+                return true;
+        }
     }
-    core::global.HistorySaveEvery = kit::StrToInt(text);
+    return QDialog::eventFilter(watched, event);
 }
 
 void THisFuncForm::SaveHCFBtnClick()

@@ -47,7 +47,8 @@ public:
     void RadioYClick();
     void RadioSaveNoClick();
     void RadioSaveYesClick();
-    void EditeveryChange();
+    // "Save every" as it is left or at Enter: false when its text was refused.
+    bool EditeveryExit();
     void SaveHCFBtnClick();
     void HCFSaveSetbtnClick();
     void HCFLoadSetbtnClick();
@@ -124,6 +125,9 @@ public:
     QPushButton *cancelbtn = nullptr;
     QPushButton *HCFSaveSetbtn = nullptr;
     QPushButton *HCFLoadSetbtn = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildDefinitionPages();

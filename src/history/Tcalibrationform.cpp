@@ -481,10 +481,10 @@ void Tcalibrationform::CalculateBtnClick()
     platform::FileDialogOptions options;
     options.filter = QStringLiteral("Calibration files (*.cal)|*.CAL");
     options.dir = g.ChemDir;
+    options.requiredExt = QStringLiteral("cal");
     options.overwritePrompt = true;
-    const QString chosen = platform::SaveFileDialog(options);
-    if (!chosen.isEmpty()) {
-        const QString name = WithCalExtension(chosen);
+    const QString name = platform::SaveFileDialog(options);
+    if (!name.isEmpty()) {
         writeCalFile(name, ch, ConcUnitEdit->text(), points, line);
         g.ChemUnits[c] = ConcUnitEdit->text();
         g.ChemModelFiles[c] = name;

@@ -230,11 +230,6 @@ QString ChemCalFileError(const QString &path, const ChemCalFile &file)
     return {};
 }
 
-QString WithCalExtension(const QString &fileName)
-{
-    return fileName.endsWith(QLatin1String(".cal"), Qt::CaseInsensitive) ? fileName : fileName + QStringLiteral(".cal");
-}
-
 QString FileNameOnly(const QString &path)
 {
     return path.section(QLatin1Char('/'), -1);

@@ -72,8 +72,6 @@ ChemCalFile ReadChemCalFile(const QString &path);
 // empty when it can.
 QString ChemCalFileError(const QString &path, const ChemCalFile &file);
 
-// The name with ".cal" added unless it ends in ".cal" in any case.
-QString WithCalExtension(const QString &fileName);
 // The name of a file without its folder.
 QString FileNameOnly(const QString &path);
 

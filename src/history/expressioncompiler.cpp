@@ -6,6 +6,7 @@
 #include "state/wavelength.h"
 
 #include <QStringView>
+#include <cmath>
 #include <optional>
 
 namespace history {
@@ -72,7 +73,11 @@ std::optional<float> decimalNumber(QStringView text)
     }
     if (i != text.size())
         return std::nullopt;
-    return static_cast<float>(text.toString().toDouble());
+    // A number beyond the range of a float is no value to compute with.
+    const float value = static_cast<float>(text.toString().toDouble());
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString tokenText(char letter, int number)
@@ -249,7 +254,8 @@ bool Compiler::CompileExpressionConstants()
         qsizetype end = i;
         while (end < m_s.size() && (isDigit(m_s[end]) || m_s[end] == u'.'))
             ++end;
-        const std::optional<float> value = decimalNumber(QStringView(m_s).mid(i, std::min<qsizetype>(end - i, 20)));
+        // The number is read whole: "1.5.5" is none, and a long one keeps all its digits.
+        const std::optional<float> value = decimalNumber(QStringView(m_s).mid(i, end - i));
         if (!value) {
             information(QStringLiteral("Wrong expression! - Code -"));
             information(kWrongExpression);
@@ -311,7 +317,8 @@ bool Compiler::ReduceInnermostGroup()
         m_s.replace(open - 1, close - open + 2, tokenText('k', *m));
         return true;
     }
-    if (!function && startsWithOperand(inner) && inner.size() <= 4) {
+    // Only a lone operand loses its parentheses: "(z1-)z2" is no group of z1.
+    if (!function && inner.size() <= 4 && token(inner)) {
         m_s.remove(close, 1);
         m_s.remove(open, 1);
         return true;

@@ -6,6 +6,7 @@
 #include "state/windowmodel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace history {
 
@@ -18,6 +19,13 @@ namespace {
 // The decimal logarithm's own factor for 1 / ln 10.
 constexpr double kDecimalLogFactor = 0.43429;
 
+// A value beyond the range of a float is the largest float of its sign, as the guards below keep
+// operands within their operations' domains: an overflow never turns into NaN further on.
+float withinRange(float x)
+{
+    return std::isinf(x) ? std::copysign(std::numeric_limits<float>::max(), x) : x;
+}
+
 float operandValue(int f, ExpressionToken token)
 {
     if (token.letter == 'k')
@@ -26,7 +34,7 @@ float operandValue(int f, ExpressionToken token)
     const uint8_t ch = t.OperandChannels[static_cast<std::size_t>(token.number)];
     if (ch == ConstantOperand)
         return t.OperandValues[static_cast<std::size_t>(token.number)];
-    return FetchExpressionOperand(ch, f, token.number);
+    return withinRange(FetchExpressionOperand(ch, f, token.number));
 }
 
 // The logarithms' guard: nothing at or below 1e-8.
@@ -130,7 +138,7 @@ void EvaluateHistoryExpression(int f)
         case '+': result = ApplyBinaryOperation(f, 4, k); break;
         default: break;
         }
-        ExpressionTemps[static_cast<std::size_t>(k)] = result;
+        ExpressionTemps[static_cast<std::size_t>(k)] = withinRange(result);
     }
 }
 

@@ -12,7 +12,8 @@ namespace history {
 extern std::array<float, MaxOperations + 1> ExpressionTemps;
 
 // Runs operations 1 .. OperationCount - 1 of function f (1 .. 8); its value is then
-// ExpressionTemps[OperationCount - 1]. Sets FunctionSaturated[f - 1] when a pixel it read was
+// ExpressionTemps[OperationCount - 1]. A result or channel value beyond the range of a float
+// counts as the largest float of its sign. Sets FunctionSaturated[f - 1] when a pixel it read was
 // saturated while saturation detection is on.
 void EvaluateHistoryExpression(int f);
 

@@ -25,7 +25,14 @@ void computeScript(int f, FunctionValues &values)
     platform::ScriptControl &control = HistoryScriptControl();
     control.CodeLines = ScriptFileLines(n);
     std::array<bool, 9> named{};
-    SubstituteScriptFunctionValues(control, n, named, [&values](int e) { return values[static_cast<std::size_t>(e - 1)]; });
+    // Each named function is computed for this scan: the record holds only what the columns
+    // before this one computed from the scanned channel. Scripts name no scripts, so this runs
+    // no script within a script.
+    SubstituteScriptFunctionValues(control, n, named, [&values](int e) {
+        FunctionValues own = values;
+        ComputeFunctionValue(e - 1, own);
+        return own[static_cast<std::size_t>(e - 1)];
+    });
     try {
         values[static_cast<std::size_t>(f)] = control.Run(QStringLiteral("F%1").arg(n), values[static_cast<std::size_t>(f)]);
     } catch (const platform::ScriptError &) {

@@ -32,10 +32,22 @@ struct Definitions {
 
 enum class DefinitionFile { SettingsIni, UserHcf };
 
+// A line that must hold an integer: digits after an optional sign; "1.5" or "1e3" there
+// damage the file.
+int64_t readWhole(kit::SettingsReader &r, const QString &path)
+{
+    const QString line = r.readText();
+    bool ok = false;
+    const qlonglong value = line.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        kit::ThrowInvalidNumericInput(path, r.lineNumber(), line);
+    return value;
+}
+
 // A code that no dialog writes above `highest` refuses the file.
 uint8_t readCode(kit::SettingsReader &r, const QString &path, const char *what, int highest)
 {
-    const int64_t value = r.readInt64();
+    const int64_t value = readWhole(r, path);
     if (value < 0 || value > highest)
         throw platform::EInOutError(QStringLiteral("Invalid %1 in \"%2\", line %3: %4 is not between 0 and %5")
                                         .arg(QLatin1String(what), path, QString::number(r.lineNumber()),
@@ -50,7 +62,7 @@ Definitions readDefinitions(const QString &path)
     kit::SettingsReader r = file;
     // A negative first line marks the layout with the peak fields; without it the file starts
     // with F1's type.
-    const bool marked = static_cast<int8_t>(r.readInt64() & 0xFF) < 0;
+    const bool marked = static_cast<int8_t>(readWhole(r, path) & 0xFF) < 0;
     if (!marked)
         r = file;
 
@@ -58,27 +70,27 @@ Definitions readDefinitions(const QString &path)
     for (HCFrecord &f : d.functions) {
         f.FunctionType = readCode(r, path, "function type", 8);
         f.MeasureMode = readCode(r, path, "measure mode", 3);
-        f.Channel = static_cast<uint8_t>(r.readInt64());
+        f.Channel = static_cast<uint8_t>(readWhole(r, path));
         f.FromWavelength = r.readReal();
         f.ToWavelength = r.readReal();
         f.MultiplyFactor = r.readReal();
         f.Expression = r.readText();
-        f.XAxisFixed = static_cast<uint8_t>(r.readInt64());
-        f.YAxisFixed = static_cast<uint8_t>(r.readInt64());
-        f.DisplayTime = static_cast<int32_t>(r.readInt64());
+        f.XAxisFixed = static_cast<uint8_t>(readWhole(r, path));
+        f.YAxisFixed = static_cast<uint8_t>(readWhole(r, path));
+        f.DisplayTime = static_cast<int32_t>(readWhole(r, path));
         f.DisplayTimeUnit = readCode(r, path, "display time unit", 2);
         f.YMin = r.readReal();
         f.YMax = r.readReal();
         if (marked) {
-            f.PeakOutput = static_cast<uint8_t>(r.readInt64());
-            f.NrOfPeaks = static_cast<int16_t>(r.readInt64());
+            f.PeakOutput = static_cast<uint8_t>(readWhole(r, path));
+            f.NrOfPeaks = static_cast<int16_t>(readWhole(r, path));
         }
     }
-    d.save = static_cast<uint8_t>(r.readInt64());
-    d.saveEvery = static_cast<int32_t>(r.readInt64());
+    d.save = static_cast<uint8_t>(readWhole(r, path));
+    d.saveEvery = static_cast<int32_t>(readWhole(r, path));
     d.outputFile = r.readText();
-    d.noDisplay = r.readFlag();
-    d.createBackup = r.readFlag();
+    d.noDisplay = readWhole(r, path) != 0;
+    d.createBackup = readWhole(r, path) != 0;
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 
 #include <QAction>
@@ -29,8 +30,12 @@ namespace {
 const QString kIncompatible = QStringLiteral(
     "Format datafile not compatible with History Channel Datafile saved with Quintelle 4.x or later versions");
 
-void refuse()
+// The incompatibility message for a file of another kind; a file cut short inside its header
+// is damaged, and the error says where.
+void refuse(const QString &fileName, const SavedSeriesHeader &h)
 {
+    if (h.missingLine > 0)
+        kit::ThrowMissingLine(fileName, h.missingLine);
     platform::MessageDlg(kIncompatible, platform::MsgDlgType::Information, platform::mbOK);
 }
 
@@ -72,6 +77,12 @@ bool ReadSavedSeriesHeader(const QStringList &lines, SavedSeriesHeader &h)
     if (first.isEmpty() || !QStringLiteral("HCI").contains(first[0]))
         return false;
     h.kind = first[0];
+    // Line 22 tells the layout: the current one's header has 36 lines.
+    const int needed = lines.size() >= 22 && lines[21].startsWith(u'F') ? 36 : 22;
+    if (lines.size() < needed) {
+        h.missingLine = static_cast<int>(lines.size()) + 1;
+        return false;
+    }
     h.startLine = lineAt(lines, 2);
     const qsizetype time = h.startLine.indexOf(QStringLiteral("Time:"));
     h.start = QTime(0, 0);
@@ -149,7 +160,7 @@ void LoadHistoryDataFile(const QString &fileName)
     const QStringList lines = kit::ReadTextLines(fileName);
     SavedSeriesHeader h;
     if (!ReadSavedSeriesHeader(lines, h)) {
-        refuse();
+        refuse(fileName, h);
         return;
     }
     w.setWindowTitle(QStringLiteral("Displaying ") + QFileInfo(fileName).fileName().toUpper() + QStringLiteral(". ")
@@ -218,7 +229,7 @@ void ConvertHistoryDataFile(const QString &fileName)
     SavedSeriesHeader h;
     // A file that names no channel has no groups to merge.
     if (!ReadSavedSeriesHeader(lines, h) || h.groupSize <= 0) {
-        refuse();
+        refuse(fileName, h);
         return;
     }
     const QString output = WithExtension(fileName, QStringLiteral(".txt"));

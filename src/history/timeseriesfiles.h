@@ -21,19 +21,23 @@ struct SavedSeriesHeader {
     QString heading;              // the column heading line
     bool older = false;           // the four-function layout: rows of five numbers from line 23
     int firstRow = 36;            // index of the first data row
+    int missingLine = 0;          // the header line (from 1) the file ends before; 0 when whole
 };
 
-// False when the lines are not those of an output file.
+// False when the lines are not those of an output file, or when they end inside the header
+// (missingLine tells where).
 bool ReadSavedSeriesHeader(const QStringList &lines, SavedSeriesHeader &header);
 
 // The left-axis title a loaded history file's chart gets from its column's description.
 QString SavedSeriesAxisTitle(const QString &description);
 
-// Shows the file in the time-series window.
+// Shows the file in the time-series window. A file that ends inside its header throws
+// platform::EInOutError naming the file and the missing line, and nothing of it is shown.
 void LoadHistoryDataFile(const QString &fileName);
 
 // Writes the file's rows, merged per scan of the run's channels, to "<name>.txt" and says so. A
-// refused input leaves an earlier table as it was.
+// refused input leaves an earlier table as it was; a file that ends inside its header throws as
+// above.
 void ConvertHistoryDataFile(const QString &fileName);
 
 // The window's controls no loaded file uses hidden.

@@ -151,7 +151,7 @@ TInitFenlowF::TInitFenlowF(QWidget *parent) : QDialog(parent)
     connect(chkReady, &QCheckBox::clicked, this, &TInitFenlowF::chkReadyClick);
     connect(rbIrrTimeSaveNo, &QRadioButton::clicked, this, &TInitFenlowF::rbIrrTimeSaveNoClick);
     connect(rbIrrTimeSaveYes, &QRadioButton::clicked, this, &TInitFenlowF::rbIrrTimeSaveYesClick);
-    connect(edtIrrTimeSaveEvery, &QLineEdit::textEdited, this,
+    connect(edtIrrTimeSaveEvery, &QLineEdit::editingFinished, this,
             [this] { platform::RunHandler([this] { edtIrrTimeSaveEveryChange(); }); });
     connect(btnIrrTimeChangeFilename, &QPushButton::clicked, this, &TInitFenlowF::btnIrrTimeChangeFilenameClick);
     connect(btnOK, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnOKClick(); }); });

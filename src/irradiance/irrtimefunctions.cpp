@@ -111,19 +111,9 @@ IrrTimeHardware HardwareForGeometry(uint8_t geometry)
 
 QString TakeIrrTimeSaveEvery(const QString &typed)
 {
-    QString text = typed;
-    for (QChar mark : {u',', u'.'}) {
-        const qsizetype cut = text.indexOf(mark);
-        if (cut < 0)
-            continue;
-        const QString old = text;
-        text = text.left(cut);
-        platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + old +
-                                 QStringLiteral(" has been changed to ") + text,
-                             platform::MsgDlgType::Warning, platform::mbOK);
-    }
-    global.IrrTimeSaveEvery = kit::StrToInt(text);
-    return text;
+    if (const std::optional<int32_t> seconds = core::TakeSaveEvery(typed))
+        global.IrrTimeSaveEvery = *seconds;
+    return QString::number(global.IrrTimeSaveEvery);
 }
 
 void ChangeIrrTimeOutputFile()

@@ -47,9 +47,8 @@ uint8_t GeometryForHardware(const IrrTimeHardware &hardware);
 IrrTimeHardware HardwareForGeometry(uint8_t geometry);
 
 // --- the output settings of the page and of the wizard ---
-// A "Save every" text with a decimal mark: the warning, and the text before the first ',' then
-// the first '.'. Sets IrrTimeSaveEvery from the result (throws platform::EConvertError when it is
-// no integer, the setting unchanged).
+// The "Save every" edit left with this text: IrrTimeSaveEvery as core::TakeSaveEvery takes it
+// (a refused text keeps the setting); the text the edit then shows.
 QString TakeIrrTimeSaveEvery(const QString &text);
 // "Change Output File...": the save dialog of the output file; IrrTimeOutputFile is the name
 // chosen, ".dat" appended, unless the user keeps an existing file.

@@ -233,7 +233,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
     connect(chkIrrTimeCreateBackup, &QCheckBox::clicked, this, [](bool checked) { global.IrrTimeCreateBackup = checked; });
     connect(rbIrrTimeSaveNo, &QRadioButton::clicked, this, &TirrSettingsForm::rbIrrTimeSaveNoClick);
     connect(rbIrrTimeSaveYes, &QRadioButton::clicked, this, &TirrSettingsForm::rbIrrTimeSaveYesClick);
-    connect(edtIrrTimeSaveEvery, &QLineEdit::textEdited, this,
+    connect(edtIrrTimeSaveEvery, &QLineEdit::editingFinished, this,
             [this] { platform::RunHandler([this] { edtIrrTimeSaveEveryChange(); }); });
     connect(btnIrrTimeChangeFilename, &QPushButton::clicked, this, &TirrSettingsForm::btnIrrTimeChangeFilenameClick);
     connect(btnSaveIrrTimeSettings, &QPushButton::clicked, this,

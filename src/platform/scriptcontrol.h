@@ -43,7 +43,7 @@ private:
 class ScriptControl {
 public:
     // A run ends with a run-time error after this many statements, loop rounds and calls.
-    static constexpr long StepBudget = 1'000'000;
+    static constexpr long StepBudget = 100'000;
 
     // Only "VBScript", in any case.
     QString Language = QStringLiteral("VBScript");

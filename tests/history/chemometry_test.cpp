@@ -303,6 +303,30 @@ TEST_F(Chemometry, NewLineIsAskedAboutThenDroppedAppliedOrSaved)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+TEST_F(Chemometry, ANameTypedWithoutItsExtensionIsAskedAboutBeforeItsFileIsReplaced)
+{
+    const QString mine = chemDir() + "mine.cal";
+    kit::WriteTextLines(mine, {"kept"});
+    fillGrid({{"0.1", "52"}, {"0.3", "152"}, {"0.5", "252"}});
+    const QString question = mine + " already exists.\nDo you want to replace it?";
+    // No shows the save dialog again, which is then cancelled.
+    dialogs.answer("Do you want to save", platform::mrYes)
+        .answerFiles("", {chemDir() + "mine"})
+        .answer(question, platform::mrNo)
+        .answerFiles("", {}, platform::mrCancel);
+    form->CalculateBtn->click();
+    EXPECT_EQ(kit::ReadTextLines(mine), QStringList{"kept"});
+    EXPECT_EQ(global.ChemModelFiles[0], chemDir() + "example0.cal");
+
+    dialogs.answer("Do you want to save", platform::mrYes)
+        .answerFiles("", {chemDir() + "mine"})
+        .answer(question, platform::mrYes);
+    form->CalculateBtn->click();
+    EXPECT_EQ(kit::ReadTextLines(mine).size(), 100);
+    EXPECT_EQ(global.ChemModelFiles[0], mine);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(Chemometry, LoadedFileSetsTheModelOfTheChannelItNamesAndGivesItsConcentration)
 {
     core::Global &g = global;

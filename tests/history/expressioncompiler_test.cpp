@@ -74,6 +74,11 @@ TEST_F(ExpressionCompiler, AcceptsTheLanguageAndRefusesTheRestWithItsMessagesInO
         {"m456", "", {wrong}},
         {"m(456.000000000000)", "", {wrong}},  // 16 characters
         {"1.2.3*m(456)", "", {code, wrong}},
+        {"12345678901234567890.5.5", "", {code, wrong}},  // not the number of its first 20 characters
+        {"1" + QString(39, u'0'), "", {code, wrong}},      // beyond a float
+        {"123456789012345678901234", "i z1", {}},
+        {"(1-)2", "", {wrong}},  // no group of one operand
+        {"(m(456)*)2", "", {wrong}},
         {"-m(456)", "", {wrong}},
         {"(-m(456))", "", {wrong}},
         {"-m(456)*2", "", {wrong}},

@@ -3,6 +3,8 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <limits>
+
 namespace expressionevaluator_test {
 
 using core::global;
@@ -75,6 +77,11 @@ TEST_F(ExpressionEvaluator, OperationsRunInSinglesWithTheirGuards)
         {"1/0", 100000},
         {"1/(0-0.000001)", -100000},
         {"1/0.00002", 50000},        // outside the guard
+        {"123456789012345678901234", 1.2345679e23f},  // read whole
+        // Beyond a float: its largest value of that sign, never infinite or NaN.
+        {"exp(100)", std::numeric_limits<float>::max()},
+        {"0-exp(100)*2", -std::numeric_limits<float>::max()},
+        {"0*99999999999999999999/0/0/0/0", 0},
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(value(QString::fromLatin1(c.text)), c.expected) << c.text;

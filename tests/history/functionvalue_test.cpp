@@ -106,16 +106,22 @@ TEST_F(FunctionValue, OxygenOrConcentrationByTheApplicationThatIsOnWithTheirSatu
 TEST_F(FunctionValue, AScriptRunsOnTheValuesOfTheFunctionsItNamesAndTakesTheirSaturation)
 {
     core::Global &g = global;
-    g.HcfFunctions[0] = function(1, 0, core::ModeScope);
+    g.HcfFunctions[0] = function(2, 0, core::ModeScope);
     g.HcfFunctions[1] = function(6, 0, core::ModeScope);
     g.HcfFunctions[2] = function(6, 0, core::ModeScope);
+    bool ok = true;
+    history::CompileHistoryExpression(QStringLiteral("m(400)*2"), 1, ok);
+    ASSERT_TRUE(ok);
+    g.SaturationSetting = 1;
+    g.SaturatedPixels.assign(3, std::vector<uint32_t>(core::MaxPixels, 0));
+    g.SaturatedPixels[0][200] = 1;  // 400 nm
     kit::WriteTextLines(dir.file("F2_script.txt"), {"Function F2(value)", "\tF2 = f1 * 2 + value", "End Function"});
     kit::WriteTextLines(dir.file("F3_script.txt"), {"Function F3(value)", "\tF3 = value / 0", "End Function"});
 
+    // F1 is 2 x 1010 for this scan, whatever the record holds for it.
     history::FunctionValues values{3, 5, 9};
-    g.FunctionSaturated[0] = true;
     history::ComputeFunctionValue(1, values);
-    EXPECT_EQ(values[1], 11);
+    EXPECT_EQ(values[1], 2 * 2020 + 5);
     EXPECT_TRUE(g.FunctionSaturated[1]) << "F1, which it names, is saturated";
 
     history::ComputeFunctionValue(2, values);
@@ -135,6 +141,55 @@ TEST_F(FunctionValue, AScriptRunsOnTheValuesOfTheFunctionsItNamesAndTakesTheirSa
     EXPECT_EQ(values[3], 0);
     EXPECT_EQ(kit::ReadTextLines(dir.file("F4_script.txt")),
               (QStringList{"Function F4(value)", "\tF4=0", "End Function"}));
+}
+
+TEST_F(FunctionValue, AScriptTakesEveryFunctionItNamesAsComputedForThisScan)
+{
+    core::Global &g = global;
+    // The record of a scan of channel 0 before F1's column: F2 comes later, F3 is of channel 1
+    // and never computed in this scan; both marks are stale.
+    g.HcfFunctions[0] = function(6, 0, core::ModeScope);
+    g.HcfFunctions[1] = function(2, 0, core::ModeScope);
+    g.HcfFunctions[2] = function(1, 1, core::ModeScope);
+    g.HcfFunctions[2].FromWavelength = 399.5;
+    g.HcfFunctions[2].ToWavelength = 400.5;
+    g.HcfFunctions[2].MultiplyFactor = 1;
+    g.HcfFunctions[3] = function(6, 0, core::ModeScope);
+    bool ok = true;
+    history::CompileHistoryExpression(QStringLiteral("m(400)*2"), 2, ok);
+    ASSERT_TRUE(ok);
+    g.FunctionSaturated = {false, true, true};
+    g.SaturationSetting = 1;
+    g.SaturatedPixels.assign(3, std::vector<uint32_t>(core::MaxPixels, 0));
+
+    struct Case {
+        const char *line;
+        double expected;
+    };
+    // Channel 1 around pixel 200: 10 + 1000 exp(-((p - 200) / 8)^2); the integral from 399.5 to
+    // 400.5 nm is two trapezoids of 0.5 nm over pixels 199, 200 and 201.
+    const double edge = 10 + 1000 * std::exp(-1.0 / 64);
+    const double peakIntegral = 0.5 * (edge + 1010) / 2 * 2;
+    const std::vector<Case> cases{
+        {"F1 = F2 + 0*F3", 2020},
+        {"If F2 > 0 Then F1 = Sqr(F2 - 1939) + F3 Else F1 = -1", 9 + peakIntegral},
+        // Another script (and so a cycle of scripts) stays a plain name, which is 0.
+        {"F1 = F4 + F1 + 1", 1},
+    };
+    kit::WriteTextLines(dir.file("F4_script.txt"), {"Function F4(value)", "\tF4 = F1 + 1", "End Function"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        kit::WriteTextLines(dir.file("F1_script.txt"), {"Function F1(value)", QString::fromLatin1(c.line), "End Function"});
+        history::FunctionValues values{};
+        history::ComputeFunctionValue(0, values);
+        EXPECT_NEAR(values[0], c.expected, 1e-3);
+        EXPECT_FALSE(g.FunctionSaturated[0]) << "the marks of this scan, not the stale ones";
+    }
+
+    g.SaturatedPixels[1][200] = 1;
+    kit::WriteTextLines(dir.file("F1_script.txt"), {"Function F1(value)", "F1 = F3", "End Function"});
+    EXPECT_NEAR(value(0), peakIntegral, 1e-3);
+    EXPECT_TRUE(g.FunctionSaturated[0]) << "F3's pixel of channel 1 is saturated";
 }
 
 } // namespace functionvalue_test

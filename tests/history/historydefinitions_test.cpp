@@ -269,6 +269,13 @@ TEST_F(HistoryDefinitions, ADamagedOrOutOfRangeFileIsRefusedAndChangesNothing)
         {2, "-1", "Invalid function type in \"" + path + "\", line 2: -1 is not between 0 and 8"},
         {2 + 15 * 7 + 1, "4", "Invalid measure mode in \"" + path + "\", line 108: 4 is not between 0 and 3"},
         {2 + 10, "3", "Invalid display time unit in \"" + path + "\", line 12: 3 is not between 0 and 2"},
+        // Integer lines hold integers: no fraction or exponent is rounded into them.
+        {2 + 15 * 3 + 9, "1.5", "Invalid numeric input in \"" + path + "\", line 56: \"1.5\""},
+        {2 + 14, "1e3", "Invalid numeric input in \"" + path + "\", line 16: \"1e3\""},
+        {1, "-1.0", "Invalid numeric input in \"" + path + "\", line 1: \"-1.0\""},
+        {123, "2.7", "Invalid numeric input in \"" + path + "\", line 123: \"2.7\""},
+        {125, "1.0", "Invalid numeric input in \"" + path + "\", line 125: \"1.0\""},
+        {2 + 15 * 3 + 9, "12abc", "Invalid numeric input in \"" + path + "\", line 56: \"12abc\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.line << " " << c.text.toStdString());

@@ -3,7 +3,6 @@
 #include "history/irrseries.h"
 #include "history_fixture.h"
 #include "state/cie/libraries.h"
-#include "state/formulas.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -466,7 +465,9 @@ TEST_F(IrradianceValues, ConvertedPeakValuesByCodeAndGeometry)
 {
     // Irradiance 300 at pixel 300 (450 nm); 50 ms = 0.05 s; 200 cm; 0.5 sr.
     const double e = 300;
-    const double photons = core::EnergyToPhotonFlux(450, e);
+    // 300 x 0.01 / E x 1e6 / 6.02308e23 µmol/s/m²/nm, the photon energy at 450 nm
+    // E = 1.986495414248e-25 / 450e-9 J.
+    const double photons = 11.28307747024194;
     struct Case {
         int16_t code;
         uint8_t geometry;

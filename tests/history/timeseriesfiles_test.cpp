@@ -4,6 +4,7 @@
 #include "mainwindow/TForm1.h"
 #include "mainwindow/experimentcommands.h"
 #include "history/timeseriesfiles.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "state/global.h"
@@ -133,6 +134,28 @@ TEST_F(SavedSeriesFiles, IncompatibleFilesAreRefusedAndAnEarlierTableKept)
         dialogs.answer(refused);
         history::ConvertHistoryDataFile(dir.file("run.dat"));
         EXPECT_EQ(dialogs.shown(), QStringList{refused});
+        EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")), QStringList{"earlier table"});
+    }
+}
+
+TEST_F(SavedSeriesFiles, AFileCutShortInItsHeaderIsDamagedAndSaysWhere)
+{
+    // Cut inside F3's description ("F3  P"), before line 22 and before the column heading.
+    QStringList inF3 = header().mid(0, 17);
+    inF3.last() = "P";
+    const std::vector<std::pair<QStringList, int>> cases{{inF3, 18}, {header().mid(0, 21), 22}, {header().mid(0, 35), 36}};
+    const QString file = dir.file("run.dat");
+    for (const auto &[lines, missing] : cases) {
+        SCOPED_TRACE(missing);
+        kit::WriteTextLines(file, lines);
+        kit::WriteTextLines(dir.file("run.txt"), {"earlier table"});
+        const QString told = QString("Read beyond end of file \"%1\": line %2 is missing").arg(file).arg(missing);
+        dialogs.clear();
+        dialogs.answer(told).answer(told);
+        platform::RunHandler([&] { history::LoadHistoryDataFile(file); });
+        platform::RunHandler([&] { history::ConvertHistoryDataFile(file); });
+        EXPECT_EQ(dialogs.shown(), (QStringList{told, told}));
+        EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(kit::ReadTextLines(dir.file("run.txt")), QStringList{"earlier table"});
     }
 }

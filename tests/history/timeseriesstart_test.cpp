@@ -6,6 +6,7 @@
 #include "history/timeseriescharts.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "scanroad_fixture.h"
 #include "state/kit/formatsettings.h"
@@ -157,6 +158,31 @@ TEST_F(TimeSeriesStart, EachFailingCheckShowsItsMessageAndLeavesTheRunOff)
         EXPECT_EQ(dialogs.unanswered(), 0u);
         expectFailedStart();
     }
+}
+
+TEST_F(TimeSeriesStart, ADamagedHcfIniIsToldWhereAndStartsNothing)
+{
+    define({{0, function(1, 0)}, {3, function(1, 1)}}, true);
+    const QString path = dir.file("hcf.ini");
+    QStringList lines = kit::ReadTextLines(path);
+    lines[2 + 15 * 3 + 9 - 1] = QStringLiteral("1.5");  // F4's display time
+    kit::WriteTextLines(path, lines);
+    const QByteArray damaged = kit::ReadFileBytes(path);
+    global.HcfFunctions = {};
+    global.HcfFunctions[1] = function(4, 0);
+
+    const QString told = "Invalid numeric input in \"" + path + "\", line 56: \"1.5\"";
+    dialogs.answer(told);
+    virt::ClearCallLog();
+    platform::RunHandler([] { core::StartMeasuring1Click(); });
+    EXPECT_EQ(dialogs.shown(), QStringList{told});
+    EXPECT_EQ(dialogs.requests().at(0).type, platform::MsgDlgType::Error);
+    expectFailedStart();
+    EXPECT_EQ(global.ActiveFunctionCount, 0);
+    EXPECT_EQ(global.HcfFunctions[1].FunctionType, 4) << "nothing taken from the file";
+    EXPECT_EQ(global.HcfFunctions[0].FunctionType, 0);
+    EXPECT_EQ(kit::ReadFileBytes(path), damaged);
+    EXPECT_FALSE(QFile::exists(dir.file("History.dat")));
 }
 
 TEST_F(TimeSeriesStart, AChannelThatDoesNotExistIsNeverMarked)

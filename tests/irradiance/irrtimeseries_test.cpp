@@ -372,6 +372,16 @@ TEST_F(IrrTimeSeries, SaveEveryWarningsAndTheOutputFileDialog)
     EXPECT_TRUE(dialogs.shown().contains("No decimals allowed in field Save Every N seconds. 2,5 has been changed to 2"));
     EXPECT_EQ(dialogs.unanswered(), 0u);
 
+    // Typed, it is taken when left: one message for a refused text, then the value in use.
+    dialogs.clear();
+    settings.edtIrrTimeSaveEvery->selectAll();
+    QTest::keyClicks(settings.edtIrrTimeSaveEvery, "abc,5");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    emit settings.edtIrrTimeSaveEvery->editingFinished();
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc,5 is not a valid value."});
+    EXPECT_EQ(global.IrrTimeSaveEvery, 7);
+    EXPECT_EQ(settings.edtIrrTimeSaveEvery->text(), "7");
+
     // The output folder is gone: the data folder is offered; a name without ".dat" gets it.
     global.IrrTimeOutputFile = dir.path() + "/gone/IrrTime.dat";
     dialogs.answer("Default Pathname has been changed to: " + global.DataDir)

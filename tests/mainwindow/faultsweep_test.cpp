@@ -1104,7 +1104,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
     // Only the session's own texts: the two save reports, two comment prompts, the calibration
-    // line's question, the wavelength calibration's question, and the modal forms it goes
+    // line's question and the one before replacing the line of the recording before, the
+    // wavelength calibration's question, and the modal forms it goes
     // through (irradiance settings and fibre diameters, seven texts, the function entry, the
     // product table and its replacement question); the production forms' seven: the stray-light
     // report's file dialog and its question to replace the seed run's report, the detector test
@@ -1125,7 +1126,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // irradiance time series' refusal without a parameter selected; the saved irradiance
     // spectrum's open dialog and the reports of its two conversions; the colour run's question
     // before replacing the output file of the earlier run.
-    EXPECT_LE(clean.shown.size(), 64) << clean.shown.join('\n').toStdString();
+    EXPECT_LE(clean.shown.size(), 65) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)

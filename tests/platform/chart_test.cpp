@@ -181,6 +181,56 @@ TEST_F(ChartFixture, ASquarePlotAreaAndFixedIncrements)
     EXPECT_GT(chart.plotArea().width(), chart.plotArea().height() + 100);
 }
 
+TEST_F(ChartFixture, TicksStayApartWhateverTheRangeOrTheStep)
+{
+    // Major ticks reach 5 pixels into the plot area, sub-ticks 2: a line 3 pixels in crosses only
+    // the major ones; each tick is a run of dark pixels on it.
+    const auto ticksOn = [&](QPoint from, QPoint step, int length) {
+        const QImage image = chart.toImage();
+        int runs = 0;
+        int pixels = 0;
+        bool inRun = false;
+        for (int i = 0; i < length; ++i) {
+            const QColor c = image.pixelColor(from + step * i);
+            const bool dark = c.red() < 80 && c.green() < 80 && c.blue() < 80;
+            runs += dark && !inRun ? 1 : 0;
+            pixels += dark ? 1 : 0;
+            inRun = dark;
+        }
+        EXPECT_LE(pixels, 2 * runs) << "thin ticks, no band";
+        return runs;
+    };
+    // Clear of the other axis's ticks at the corners.
+    const auto bottomTicks = [&] {
+        const QRect area = chart.plotArea();
+        return ticksOn({area.left() + 7, area.bottom() - 3}, {1, 0}, area.width() - 14);
+    };
+    const auto leftTicks = [&] {
+        const QRect area = chart.plotArea();
+        return ticksOn({area.left() + 3, area.top() + 7}, {0, 1}, area.height() - 14);
+    };
+
+    // A time of day over 1e10 s, as a damaged row of a saved time series gives.
+    chart.bottomAxis().setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    chart.bottomAxis().setMinMax(0.5, 0.5 + 1e10 / 86400);
+    settle();
+    const int time = bottomTicks();
+    EXPECT_GE(time, 2);
+    EXPECT_LE(time, chart.plotArea().width() / 8);
+
+    // A fixed step far below the range.
+    chart.leftAxis().setIncrement(1e-4);
+    settle();
+    const int fixed = leftTicks();
+    EXPECT_GE(fixed, 2);
+    EXPECT_LE(fixed, chart.plotArea().height() / 8);
+
+    // Steps that fit keep every tick: 0 .. 10 by 1.
+    chart.leftAxis().setIncrement(1);
+    settle();
+    EXPECT_EQ(leftTicks(), 9);
+}
+
 TEST(ChartSeriesData, ExtentIgnoresNonFiniteValuesAndClearEmpties)
 {
     Chart chart;

@@ -99,7 +99,7 @@ TEST(ScriptControl, TellsWhatFailedAndWhere)
         {"an unknown function", f1({"F1 = Shell(value)"}), 0, Kind::Run, 2, "Type mismatch: 'shell'"},
         {"wrong argument count", {"Function F1(value)", "F1 = G(1, 2)", "End Function", "Function G(x)", "End Function"},
          0, Kind::Run, 2, "Wrong number of arguments or invalid property assignment: 'g'"},
-        {"an endless loop", f1({"Do", "Loop"}), 0, Kind::Run, 2, "The script ran beyond 1000000 steps"},
+        {"an endless loop", f1({"Do", "Loop"}), 0, Kind::Run, 2, "The script ran beyond 100000 steps"},
         {"endless recursion", f1({"F1 = F1(value)"}), 0, Kind::Run, 2, "Out of stack space"},
     };
     for (const Failure &c : cases) {
@@ -113,6 +113,20 @@ TEST(ScriptControl, TellsWhatFailedAndWhere)
             EXPECT_EQ(e.line(), c.line) << c.what;
             EXPECT_EQ(e.description(), QLatin1String(c.description)) << c.what;
         }
+    }
+}
+
+TEST(ScriptControl, AScriptEndsAfterAHundredThousandStepsAtMost)
+{
+    // The call, the loop statement, one step per round and the assignment: rounds + 3 steps.
+    ScriptControl control;
+    control.CodeLines = f1({"For i = 1 To value", "Next", "F1 = i"});
+    EXPECT_EQ(control.Run(QStringLiteral("F1"), 100000 - 3), 100000 - 2);
+    try {
+        control.Run(QStringLiteral("F1"), 100000 - 2);
+        ADD_FAILURE() << "ran past the budget";
+    } catch (const ScriptError &e) {
+        EXPECT_EQ(e.description(), "The script ran beyond 100000 steps");
     }
 }
 

@@ -1,8 +1,10 @@
 #include "core/settings/outputfolder.h"
 
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 
 namespace core {
 
@@ -28,6 +30,26 @@ QString StartFolderOf(const QString &file)
                              global.DataDir,
                          platform::MsgDlgType::Information, platform::mbOK);
     return global.DataDir;
+}
+
+std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
+{
+    qsizetype cut = 0;
+    while (cut < typed.size() && typed[cut] != u',' && typed[cut] != u'.')
+        ++cut;
+    const QString whole = typed.left(cut);
+    int32_t seconds = 0;
+    try {
+        seconds = kit::StrToInt(whole);
+    } catch (const platform::EConvertError &) {
+        kit::ShowNotAValidValue(typed);
+        return std::nullopt;
+    }
+    if (cut < typed.size())
+        platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + typed +
+                                 QStringLiteral(" has been changed to ") + whole,
+                             platform::MsgDlgType::Warning, platform::mbOK, owner);
+    return seconds;
 }
 
 } // namespace core

@@ -5,6 +5,10 @@
 #include "state/kit/settingsfile.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
 
 namespace core {
 
@@ -14,6 +18,13 @@ void CheckOutputFolder(QString &outputFile);
 // Where a save dialog for a file saved before starts: the file's folder while it exists, else
 // (also for no file) the data folder, after the user is told.
 QString StartFolderOf(const QString &file);
+
+// A "Save every" edit (whole seconds) as it is left: the seconds it holds; for a text with a
+// decimal mark the whole number before the first one, after the warning "No decimals allowed in
+// field Save Every N seconds. <typed> has been changed to <cut>". Anything else is refused with
+// one message ("<typed> is not a valid value.") and gives none: the edit then shows the value
+// in use.
+std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner = nullptr);
 
 // For any settings record with the fields Save, SaveEvery, OutputFile, NoDisplay, CreateBackup.
 template <typename Settings>

@@ -14,6 +14,39 @@ namespace platform {
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+// Ticks of a linear axis stay at least this far apart (pixels), whatever its range and step.
+constexpr double kMinTickSpacing = 16;
+
+// A linear ticker whose ticks are thinned to whole multiples of its step where they would come
+// closer than kMinTickSpacing on the axis: a tiny fixed step or a huge range gives no band.
+template <typename Base>
+class Bounded : public Base {
+public:
+    template <typename... Args>
+    explicit Bounded(QCPAxis *axis, Args &&...args) : Base(std::forward<Args>(args)...), m_axis(axis)
+    {
+    }
+
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange &range) override
+    {
+        const bool horizontal = m_axis->orientation() == Qt::Horizontal;
+        double length = horizontal ? m_axis->axisRect()->width() : m_axis->axisRect()->height();
+        // Before the first layout the axis has no size yet: the plot's is an upper bound.
+        if (length <= 0) {
+            const QRect viewport = m_axis->parentPlot()->viewport();
+            length = horizontal ? viewport.width() : viewport.height();
+        }
+        const double most = std::max(2.0, length / kMinTickSpacing);
+        const double count = range.size() / tickStep;
+        if (tickStep > 0 && count > most)
+            tickStep *= std::ceil(count / most);
+        return Base::createTickVector(tickStep, range);
+    }
+
+private:
+    QCPAxis *m_axis;
+};
 
 // Ticks on a time of day: steps of whole seconds, minutes or hours, for values in days.
 class DayTimeTicker : public QCPAxisTicker {
@@ -37,7 +70,13 @@ protected:
         for (const double step : steps)
             if (step >= wanted)
                 return step / kSecondsPerDay;
-        return steps.back() / kSecondsPerDay;
+        // Longer spans: whole days, 1, 2 or 5 times a power of ten.
+        const double days = wanted / kSecondsPerDay;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(days)));
+        for (const double m : {1.0, 2.0, 5.0})
+            if (m * magnitude >= days)
+                return std::max(1.0, m * magnitude);
+        return std::max(1.0, 10 * magnitude);
     }
     QString getTickLabel(double tick, const QLocale &, QChar, int) override { return label(tick, m_format); }
 
@@ -49,7 +88,18 @@ private:
 
 ChartAxis::ChartAxis(Chart &chart, AxisId id, QCPAxis *axis) : m_chart(chart), m_id(id), m_axis(axis)
 {
+    m_axis->setTicker(linearTicker());
     pushRange();
+}
+
+QSharedPointer<QCPAxisTicker> ChartAxis::linearTicker() const
+{
+    return QSharedPointer<QCPAxisTicker>(new Bounded<QCPAxisTicker>(m_axis));
+}
+
+QSharedPointer<QCPAxisTicker> ChartAxis::scaleTicker() const
+{
+    return logarithmic() ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog) : linearTicker();
 }
 
 double ChartAxis::minimum() const
@@ -167,8 +217,7 @@ void ChartAxis::setLogarithmic(bool logarithmic)
     if (logarithmic == this->logarithmic())
         return;
     m_axis->setScaleType(logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
-    m_axis->setTicker(logarithmic ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
-                                  : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    m_axis->setTicker(scaleTicker());
     pushRange();
     m_chart.d->markDirty();
 }
@@ -179,10 +228,9 @@ void ChartAxis::setDateTimeFormat(const QString &format)
         return;
     m_dateTimeFormat = format;
     if (format.isEmpty())
-        m_axis->setTicker(logarithmic() ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
-                                        : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        m_axis->setTicker(scaleTicker());
     else
-        m_axis->setTicker(QSharedPointer<QCPAxisTicker>(new DayTimeTicker(format)));
+        m_axis->setTicker(QSharedPointer<QCPAxisTicker>(new Bounded<DayTimeTicker>(m_axis, format)));
     m_chart.d->markDirty();
 }
 
@@ -192,13 +240,12 @@ void ChartAxis::setIncrement(double step)
         return;
     m_increment = step > 0 ? step : 0;
     if (m_increment > 0) {
-        auto fixed = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
+        auto fixed = QSharedPointer<Bounded<QCPAxisTickerFixed>>(new Bounded<QCPAxisTickerFixed>(m_axis));
         fixed->setTickStep(m_increment);
         fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
         m_axis->setTicker(fixed);
     } else {
-        m_axis->setTicker(logarithmic() ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
-                                        : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        m_axis->setTicker(scaleTicker());
     }
     m_chart.d->markDirty();
 }

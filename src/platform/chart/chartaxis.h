@@ -2,10 +2,12 @@
 // One axis of a Chart: range, scale and the conversions between values and chart pixels.
 #include <QColor>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 class QCPAxis;
+class QCPAxisTicker;
 
 namespace platform {
 
@@ -75,6 +77,9 @@ private:
     ChartAxis(Chart &chart, AxisId id, QCPAxis *axis);
     void setRangeQuietly(double min, double max); // no automatic switch, no repaint request
     void pushRange();
+    // The plain ticker of a linear axis, and the one of the axis's scale.
+    QSharedPointer<QCPAxisTicker> linearTicker() const;
+    QSharedPointer<QCPAxisTicker> scaleTicker() const;
 
     Chart &m_chart;
     QString m_labelFormat = QStringLiteral("#,##0.###");

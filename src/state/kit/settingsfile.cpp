@@ -21,6 +21,13 @@ void ThrowInvalidNumericInput(const QString &path, int line, const QString &text
                                 platform::IoInvalidNumericInput);
 }
 
+void ThrowMissingLine(const QString &path, int line)
+{
+    throw platform::EInOutError(
+        QStringLiteral("Read beyond end of file \"%1\": line %2 is missing").arg(path).arg(line),
+        platform::IoDiskReadError);
+}
+
 SettingsReader::SettingsReader(const QString &path, PastEnd pastEnd)
     : m_path(path), m_lines(ReadTextLines(path)), m_pastEnd(pastEnd)
 {
@@ -47,10 +54,7 @@ bool SettingsReader::skipPastEnd()
 QString SettingsReader::takeLine()
 {
     if (m_next >= m_lines.size())
-        throw platform::EInOutError(QStringLiteral("Read beyond end of file \"%1\": line %2 is missing")
-                                        .arg(m_path)
-                                        .arg(m_next + 1),
-                                    platform::IoDiskReadError);
+        ThrowMissingLine(m_path, m_next + 1);
     return m_lines.at(m_next++);
 }
 

@@ -12,6 +12,8 @@ namespace kit {
 // The error of a line of a file that holds no number where one is expected, or a number its field
 // cannot hold: platform::EInOutError naming the file, the line (from 1) and its text.
 [[noreturn]] void ThrowInvalidNumericInput(const QString &path, int line, const QString &text);
+// The error of a file that ends before a line it must hold (line from 1).
+[[noreturn]] void ThrowMissingLine(const QString &path, int line);
 
 // What a read past the last line of a file gives.
 enum class PastEnd {
