@@ -340,8 +340,9 @@ TEST_F(TimeSeriesStart, WithoutDisplayTheChartsStayHiddenAndTheWindowNormal)
         const QLabel &line = *form->infochart[std::size_t(k)];
         EXPECT_TRUE(line.isVisible()) << k;
         EXPECT_GE(line.y(), form->ToolBar1->geometry().bottom()) << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GE(line.y(), form->infochart[std::size_t(k - 1)]->geometry().bottom()) << k;
+        }
         EXPECT_FALSE(form->infosat[std::size_t(k)]->isVisible()) << k;
     }
 }

@@ -191,8 +191,9 @@ TEST_F(SavedGraphs, AFileEndingInsideTheUnitGroupReadsAsUnitZero)
             ASSERT_TRUE(g);
             EXPECT_EQ(g->Unit, items == 5 ? 8 : 0) << items << " items, version " << g->Version;
             EXPECT_NEAR(g->value(10), items == 5 ? 4e7 : 1000, 1e-3);
-            if (items >= 2)
+            if (items >= 2) {
                 EXPECT_EQ(g->Distance, 2) << "values read before the end are kept";
+            }
         }
     }
 }

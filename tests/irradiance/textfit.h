@@ -29,9 +29,10 @@ inline void ExpectTextsFit(const QWidget &window)
 {
     const std::string where = window.objectName().toStdString() + ".";
     for (const QLineEdit *edit : window.findChildren<QLineEdit *>()) {
-        if (edit->isVisible() && !qobject_cast<const QComboBox *>(edit->parentWidget()))
+        if (edit->isVisible() && !qobject_cast<const QComboBox *>(edit->parentWidget())) {
             EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), TextRoom(*edit))
                 << where << edit->objectName().toStdString() << ": " << edit->text().toStdString();
+        }
     }
     for (const QLabel *label : window.findChildren<QLabel *>()) {
         if (!label->isVisible() || label->wordWrap() || !label->pixmap().isNull())
@@ -45,14 +46,16 @@ inline void ExpectTextsFit(const QWidget &window)
         }
     }
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && !button->text().isEmpty())
+        if (button->isVisible() && !button->text().isEmpty()) {
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << where << button->objectName().toStdString() << ": " << button->text().toStdString();
+        }
     }
     for (const QComboBox *box : window.findChildren<QComboBox *>()) {
-        if (box->isVisible() && !box->currentText().isEmpty())
+        if (box->isVisible() && !box->currentText().isEmpty()) {
             EXPECT_GE(box->width(), box->minimumSizeHint().width())
                 << where << box->objectName().toStdString() << ": " << box->currentText().toStdString();
+        }
     }
 }
 
