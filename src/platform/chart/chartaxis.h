@@ -54,6 +54,11 @@ public:
     QString labelFormat() const { return m_labelFormat; }
     void setLabelFormat(const QString &format);
 
+    // Room kept for the tick labels beside the axis, in pixels, so that stacked charts line up;
+    // wider labels take what they need. 0 (the default): as wide as the labels.
+    int labelSize() const { return m_labelSize; }
+    void setLabelSize(int pixels);
+
     // Distance between ticks; 0 (the default): chosen from the range.
     double increment() const { return m_increment; }
     void setIncrement(double step);
@@ -70,6 +75,8 @@ private:
     ChartAxis(Chart &chart, AxisId id, QCPAxis *axis);
     void setRangeQuietly(double min, double max); // no automatic switch, no repaint request
     void pushRange();
+    // The room of the label size, from the labels the range gives (before a layout).
+    void applyLabelSize();
 
     Chart &m_chart;
     QString m_labelFormat = QStringLiteral("#,##0.###");
@@ -79,6 +86,8 @@ private:
     bool m_automatic = true;
     QString m_dateTimeFormat;
     double m_increment = 0;
+    int m_labelSize = 0;
+    int m_basePadding = 0;
 };
 
 } // namespace platform
