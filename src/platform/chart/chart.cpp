@@ -277,6 +277,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
         prepare();
+        applyLabelSizes();
         applyMargins(plot->viewport().width());
         if (squarePlot) {
             QCPAxisRect *area = plot->axisRect();
@@ -383,9 +384,13 @@ void ChartImpl::prepare()
         rebuildLegend();
         layoutDirty = true;
     }
+    preparing = false;
+}
+
+void ChartImpl::applyLabelSizes()
+{
     for (auto &axis : axes)
         axis->applyLabelSize();
-    preparing = false;
 }
 
 bool ChartImpl::applyMargins(int width)
@@ -438,6 +443,7 @@ void ChartImpl::ensureLayout()
     if (applyMargins(plot->viewport().width()))
         layoutDirty = true;
     if (layoutDirty) {
+        applyLabelSizes();
         plot->layoutNow();
         if (placeLegend())
             plot->layoutNow();

@@ -142,7 +142,9 @@ struct ChartImpl {
     // Brings automatic ranges, legend and title up to date (before any paint or conversion).
     void prepare();
     void applyAutomaticRange(ChartAxis &axis);
-    // The right margin for a chart of that width; true when it changed.
+    // Before a layout: the axes' rooms for their labels (from the labels their ranges give), and
+    // the right margin for a chart of that width (true when it changed).
+    void applyLabelSizes();
     bool applyMargins(int width);
     // Lays the chart out for its current size, so conversions are right before the first paint.
     void ensureLayout();
