@@ -1,6 +1,6 @@
 #pragma once
-// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm ("Bench HA" the master, "Bench HB"
-// slave 1), the time-series window and the function entry form with the history hooks installed,
+// Two virtual instruments ("Bench HA" the master, "Bench HB" slave 1; of 1000 pixels at 300 + 0.5 p
+// nm unless a test declares others), the time-series window and the function entry form with the history hooks installed,
 // the wall clock the runs read (a test sets it; the runs start at 14:05:30 on 9 March 2026), and
 // "History.dat" in the test folder for a history run's output.
 #include "core/acquisition/startstop.h"
@@ -19,6 +19,22 @@
 
 namespace timeseriestest {
 
+// A history function over 400 .. 500 nm, factor 1, shown for 10 s.
+inline core::Global::HCFrecord HistoryFunction(uint8_t type, uint8_t channel, uint8_t mode = core::ModeScope,
+                                               const QString &expression = {})
+{
+    core::Global::HCFrecord h;
+    h.FunctionType = type;
+    h.Channel = channel;
+    h.MeasureMode = mode;
+    h.Expression = expression;
+    h.FromWavelength = 400;
+    h.ToWavelength = 500;
+    h.MultiplyFactor = 1;
+    h.DisplayTime = 10;
+    return h;
+}
+
 class TwoInstrumentSeries : public scanroad::ScanRoadTest {
 protected:
     using HCF = core::Global::HCFrecord;
@@ -26,12 +42,8 @@ protected:
     void SetUp() override
     {
         ScanRoadTest::SetUp();
-        for (const char *serial : {"HA", "HB"}) {
-            platform::virt::InstrumentDeclaration d = instrument(serial);
-            d.pixels = 1000;
-            d.coefficients = {300, 0.5, 0, 0, 0};
-            ASSERT_TRUE(platform::virt::AddInstrument(d));
-        }
+        for (const char *serial : {"HA", "HB"})
+            ASSERT_TRUE(platform::virt::AddInstrument(declare(serial)));
         startUp();
         setNow(at(14, 5, 30));
         kit::SetNowSource(&TwoInstrumentSeries::now);
@@ -50,24 +62,24 @@ protected:
         ScanRoadTest::TearDown();
     }
 
+    // The instruments: 1000 pixels at 300 + 0.5 p nm unless a test needs others.
+    virtual platform::virt::InstrumentDeclaration declare(const char *serial) const
+    {
+        platform::virt::InstrumentDeclaration d = instrument(serial);
+        d.pixels = 1000;
+        d.coefficients = {300, 0.5, 0, 0, 0};
+        return d;
+    }
+
     static QDateTime at(int h, int m, int s, int ms = 0, int day = 9)
     {
         return QDateTime(QDate(2026, 3, day), QTime(h, m, s, ms));
     }
     static void setNow(const QDateTime &when) { wallClock() = when; }
 
-    // A history function over 400 .. 500 nm in scope mode, factor 1, shown for 10 s.
-    static HCF function(uint8_t type, uint8_t channel)
+    static HCF function(uint8_t type, uint8_t channel, uint8_t mode = core::ModeScope, const QString &expression = {})
     {
-        HCF h;
-        h.FunctionType = type;
-        h.Channel = channel;
-        h.MeasureMode = core::ModeScope;
-        h.FromWavelength = 400;
-        h.ToWavelength = 500;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-        return h;
+        return HistoryFunction(type, channel, mode, expression);
     }
 
     // A history run of the functions started at 14:05:30 through "Start Measuring" (the call log
