@@ -219,8 +219,9 @@ void ChartAxis::applyLabelSize()
         QVector<double> ticks;
         QVector<QString> labels;
         const QString format = m_axis->numberFormat();
-        m_axis->ticker()->generate(m_axis->range(), m_axis->parentPlot()->locale(), format.isEmpty() ? QChar('g') : format[0],
-                                   m_axis->numberPrecision(), ticks, nullptr, &labels);
+        const QChar formatChar = format.isEmpty() ? QChar(u'g') : format[0];
+        m_axis->ticker()->generate(m_axis->range(), m_axis->parentPlot()->locale(), formatChar, m_axis->numberPrecision(),
+                                   ticks, nullptr, &labels);
         const QFontMetrics metrics(m_axis->tickLabelFont());
         int widest = 0;
         for (const QString &label : labels) {
