@@ -101,16 +101,18 @@ void InitExcelAutomation()
     ReadXlaIni();
 }
 
-bool ApplyExcelAutomation(uint8_t mode, const QString &scansToLog, const QString &interval)
+std::optional<int32_t> ExcelWholeNumber(const QString &text)
 {
     bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int32_t>(value) : std::nullopt;
+}
+
+bool ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval)
+{
     xlauto.ExcelMode = mode;
-    xlauto.ScansToLog = scansToLog.trimmed().toInt(&ok);
-    if (!ok)
-        xlauto.ScansToLog = 1000;
-    xlauto.ExcelInterval = interval.trimmed().toInt(&ok);
-    if (!ok)
-        xlauto.ExcelInterval = 0;
+    xlauto.ScansToLog = scansToLog;
+    xlauto.ExcelInterval = interval;
     xlauto.ExcelScanCount = 0;
     WriteXlaIni();
     if (mode == 1 && !QFileInfo(xlauto.ContinuousWorkbook).isFile()) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace files {
 
@@ -50,10 +51,13 @@ void ReadXlaIni();
 void WriteXlaIni();
 // The dialog's creation: physical memory, scan count 0, "xla.ini".
 void InitExcelAutomation();
-// OK: takes the mode and the typed "Scans to log" (1000 when no whole number) and "Interval
-// (sec.)" (0 when none), resets the scan count and saves. In continuous mode without an existing
-// workbook shows "Please select a workbook !" and answers false: the dialog stays open.
-bool ApplyExcelAutomation(uint8_t mode, const QString &scansToLog, const QString &interval);
+// A typed "Scans to log" or "Interval (sec.)": a whole number, blanks around it allowed (negative
+// ones as typed); none for any other text.
+std::optional<int32_t> ExcelWholeNumber(const QString &text);
+// OK: takes the mode, the scans to log and the interval, resets the scan count and saves. In
+// continuous mode without an existing workbook shows "Please select a workbook !" and answers
+// false: the dialog stays open.
+bool ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval);
 // The continuous workbook's name without folder when the file exists, else empty.
 QString ContinuousWorkbookShown();
 

@@ -15,6 +15,8 @@
 #include "history/timeseriesstart.h"
 #include "history/timeseriesdescriptions.h"
 #include "history/valueseries.h"
+#include "mainwindow/mainmenu.h"
+#include "mainwindow/toolbarimages.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -114,6 +116,12 @@ THisdrawForm::THisdrawForm(QWidget *parent)
     InfoButton = toolButton(ToolBar1, "InfoButton", QStringLiteral("&Info"), QStringLiteral("Show Function Entry Dialog"));
     ToolBar1->addSeparator();
     Printbtn = toolButton(ToolBar1, "Printbtn", QStringLiteral("Print"), QStringLiteral("Print"));
+    // The main window's pictures of the same commands.
+    for (QToolButton *button : {refbtn, darkbtn, Printbtn})
+        button->setIconSize(QSize(mainwindow::ToolImageSize, mainwindow::ToolImageSize));
+    SetRefButtonImage(ReferenceImage);
+    darkbtn->setIcon(mainwindow::ToolBarIcon(QStringLiteral("darkbtn")));
+    Printbtn->setIcon(mainwindow::ToolBarIcon(QStringLiteral("printbtn")));
 
     QFont bold;
     bold.setBold(true);
@@ -198,6 +206,12 @@ THisdrawForm::~THisdrawForm()
         HisdrawForm = nullptr;
 }
 
+void THisdrawForm::SetRefButtonImage(int image)
+{
+    constexpr int kMainWindowTileImage = 17;
+    refbtn->setIcon(mainwindow::ToolBarIcon(QStringLiteral("refbtn"), image == TileImage ? kMainWindowTileImage : 0));
+}
+
 void THisdrawForm::FormCreate()
 {
     core::MainUi().setVisible(ui::AnalogOutputSettings1, true);
@@ -248,6 +262,7 @@ void THisdrawForm::SetupHistoryCharts()
             continue;
         const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
         platform::Chart &chart = *Charts[static_cast<std::size_t>(k - 1)];
+        chart.leftAxis().setLabelSize(Charts[0]->leftAxis().labelSize());
         chart.leftAxis().setForegroundColor(Qt::yellow);
         chart.leftAxis().setTitle(HistoryAxisTitle(h, oxygen, chem));
         platform::ChartAxis &bottom = chart.bottomAxis();
@@ -284,6 +299,7 @@ void THisdrawForm::SetupValueChart(int k, int f, double span, bool fixed, double
         return;
     platform::Chart &chart = *Charts[static_cast<std::size_t>(k - 1)];
     chart.leftAxis().setTitle(QString());
+    chart.leftAxis().setLabelSize(ValueChartLabelSize);
     platform::ChartAxis &bottom = chart.bottomAxis();
     bottom.setDateTimeFormat(QStringLiteral("hh:mm:ss"));
     DisplaySpan[static_cast<std::size_t>(f)] = span;
@@ -343,13 +359,20 @@ void THisdrawForm::StartPauseButtonClick()
     core::Global &g = global;
     const bool start = StartPauseButton->text() == QStringLiteral("&Start");
     g.TimeSeriesRunning = start;
-    StartPauseButton->setText(start ? QStringLiteral("&Pause") : QStringLiteral("&Start"));
-    QPalette palette = StartPauseButton->palette();
-    palette.setColor(QPalette::ButtonText, start ? Qt::yellow : Qt::green);
-    StartPauseButton->setPalette(palette);
-    StartPauseButton->update();
+    ShowStartPauseCaption(start);
     if (start)
         StartTimeSeriesAcquisition();
+}
+
+void THisdrawForm::ShowStartPauseCaption(bool running)
+{
+    StartPauseButton->setText(running ? QStringLiteral("&Pause") : QStringLiteral("&Start"));
+    QPalette palette = StartPauseButton->palette();
+    palette.setColor(QPalette::Button, running ? Qt::yellow : Qt::green);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    StartPauseButton->setPalette(palette);
+    StartPauseButton->setAutoFillBackground(true);
+    StartPauseButton->update();
 }
 
 void THisdrawForm::ExitbtnClick()
@@ -421,7 +444,9 @@ void THisdrawForm::PrintCharts(QPrinter &printer)
 bool THisdrawForm::mayClose()
 {
     const core::Global &g = global;
-    if (g.Measuring || g.TimeSeriesRunning || g.ColorTimeSeriesActive || g.IrrTimeSeriesActive) {
+    // A paused series is on as well: its file is open and its outputs keep their levels.
+    const bool seriesOn = g.TimeSeriesRunning || g.ColorTimeSeriesActive || g.IrrTimeSeriesActive || !g.TimeSeriesIdle;
+    if (g.Measuring || seriesOn) {
         platform::MessageDlg(QStringLiteral("Please close the form by\rselecting Exit!"), platform::MsgDlgType::Information,
                              platform::mbOK, this);
         return false;

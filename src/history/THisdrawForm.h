@@ -32,6 +32,11 @@ namespace history {
 class THisdrawForm : public QDialog {
 public:
     static constexpr int ToolBarHeight = 29;
+    // The pictures of refbtn: the reference, the reference on the calibrated white tile.
+    static constexpr int ReferenceImage = 2;
+    static constexpr int TileImage = 3;
+    // Room for the left axis's labels of a colour or irradiance chart, in pixels.
+    static constexpr int ValueChartLabelSize = 40;
 
     explicit THisdrawForm(QWidget *parent = nullptr);
     ~THisdrawForm() override;
@@ -72,12 +77,14 @@ public:
     // A run without graphics: the eight text lines stacked under the tool bar, each with its
     // saturation mark at the right.
     void ArrangeInfoLines();
-    // Axes and titles of charts 1 .. ActiveFunctionCount for a history, colour or irradiance run.
+    // Axes and titles of charts 1 .. ActiveFunctionCount for a history, colour or irradiance run
+    // (a history chart's left-axis labels take the room of Chart1's).
     void SetupHistoryCharts();
     void SetupColorCharts();
     void SetupIrrCharts();
-    // Chart column k of a colour or irradiance function f: no left-axis title, the time axis over
-    // the span (days) from now, the left axis fixed to ymin .. ymax or automatic, title "F<f+1>".
+    // Chart column k of a colour or irradiance function f: no left-axis title and 40 pixels for
+    // its labels, the time axis over the span (days) from now, the left axis fixed to ymin .. ymax
+    // or automatic, title "F<f+1>".
     void SetupValueChart(int k, int f, double span, bool fixed, double ymin, double ymax);
     // 0: every reference, sample and "Saturated" panel hidden; 1: the swatches of a colour run;
     // 10: the reference and sample panels hidden.
@@ -89,9 +96,14 @@ public:
     // Pause: scans are no longer handed to the series (caption "&Start"); Start: the series runs
     // again and its channels are armed (caption "&Pause").
     void StartPauseButtonClick();
+    // The button's caption for a running series ("&Pause" on yellow) or a paused one ("&Start" on
+    // green), in black on both.
+    void ShowStartPauseCaption(bool running);
     // Ends the run: outputs reset, the output file closed (when the run saved and the window does
     // not show a loaded file), the channels stopped, the main window shown with "Start".
     void ExitbtnClick();
+    // refbtn's picture: ReferenceImage or TileImage.
+    void SetRefButtonImage(int image);
     void refbtnClick();
     void darkbtnClick();
     void InfoButtonClick();
@@ -99,7 +111,8 @@ public:
     // The print onto a printer of the caller's (tests: a PDF printer).
     void PrintCharts(QPrinter &printer);
     void FormCreate();
-    // The close box: refused with a message while anything runs.
+    // The close box: refused with a message while a measurement runs or a series is on, running
+    // or paused.
     bool mayClose();
 
 protected:

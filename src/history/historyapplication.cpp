@@ -24,6 +24,11 @@ core::HookRegistration InstallHistoryHooks()
     core::HookRegistration r;
     r.install(&Hooks::StartTimeSeries, StartTimeSeries);
     r.install(&Hooks::ProcessTimeSeriesScan, ProcessTimeSeriesScan);
+    // The battery shutdown and the store-to-RAM start end a series as its window's Exit does.
+    r.install(&Hooks::StopTimeSeries, [] {
+        if (HisdrawForm)
+            HisdrawForm->ExitbtnClick();
+    });
     r.install(&Hooks::ResetExcelSheetCount, ResetExcelScanCount);
     r.install(&Hooks::UpdateOxygenDisplay, [] {
         if (oxdisp)

@@ -6,8 +6,8 @@
 
 namespace history {
 
-// The time-series engine's calls from the core, and the spreadsheet log's scan count reset after
-// "&Start Measuring".
+// The time-series engine's calls from the core and the special modes (a series ended as by its
+// Exit), and the spreadsheet log's scan count reset after "&Start Measuring".
 core::HookRegistration InstallHistoryHooks();
 
 // The main window's commands into the history functions, process outputs, oxygen and

@@ -53,6 +53,13 @@ void fillPoints(int f, files::ExcelLogRecord &r)
         r.Wavelengths.push_back(wavelengths[static_cast<std::size_t>(p)]);
 }
 
+// Every run logs its own scans: none logged yet, whatever an earlier run logged.
+void startAfresh()
+{
+    plan() = LogPlan{};
+    files::xlauto.ExcelScanCount = 0;
+}
+
 bool isViewSpectrum(int f)
 {
     return global.HcfFunctions[static_cast<std::size_t>(f)].FunctionType == 3;
@@ -98,7 +105,7 @@ files::ExcelFunctionHeaders HistoryLogHeaders()
 
 void StartHistoryLog()
 {
-    plan() = LogPlan{};
+    startAfresh();
     if (!enabled())
         return;
     if (files::xlauto.ExcelMode == 0) {
@@ -115,7 +122,7 @@ void StartHistoryLog()
 
 void StartValueSeriesLog()
 {
-    plan() = LogPlan{};
+    startAfresh();
     if (!enabled())
         return;
     if (files::xlauto.ExcelMode == 0) {

@@ -21,7 +21,8 @@ void PrepareContinuousSpectraRecords(files::ExcelLogRecords &records);
 files::ExcelFunctionHeaders HistoryLogHeaders();
 
 // Opens the run's log when "Excel Output" is enabled: export mode the history log (when some
-// function has a value) and the spectra logs; continuous mode the continuous workbook.
+// function has a value) and the spectra logs; continuous mode the continuous workbook. Every start
+// counts its logged scans from 0.
 void StartHistoryLog();
 
 // The same for a colour or irradiance run: export mode the history log of the values, continuous

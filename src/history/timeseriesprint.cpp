@@ -114,12 +114,14 @@ void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &
 {
     count = std::clamp(count, 0, int(charts.size()));
     std::vector<int> failed;
-    const QString fileName = printer.outputFileName();
+    QString fileName = printer.outputFileName();
     SetTimeSeriesPrintColors(charts);
     try {
         printer.setPageOrientation(QPageLayout::Landscape);
         platform::PrintPages pages{1, count, 1, count};
         if (count > 0 && platform::PrintDialog(&printer, pages)) {
+            // The file the dialog chose, if any: each job gets a file of its own beside it.
+            fileName = printer.outputFileName();
             for (int page = pages.from; page <= pages.to; ++page) {
                 platform::Chart *chart = charts[static_cast<std::size_t>(page - 1)];
                 if (!fileName.isEmpty())

@@ -46,6 +46,8 @@ using core::global;
 namespace {
 
 constexpr int kChartRoom = 100000;
+// Percent of a chart's width right of its plot area.
+constexpr int kChartMarginRight = 3;
 
 void errorBox(const QString &text)
 {
@@ -201,11 +203,7 @@ void PrepareRunCharts(THisdrawForm &w)
 {
     w.InfoButton->setEnabled(true);
     w.StartPauseButton->setEnabled(true);
-    w.StartPauseButton->setText(QStringLiteral("&Pause"));
-    QPalette palette = w.StartPauseButton->palette();
-    palette.setColor(QPalette::Button, Qt::yellow);
-    w.StartPauseButton->setPalette(palette);
-    w.StartPauseButton->setAutoFillBackground(true);
+    w.ShowStartPauseCaption(true);
     for (platform::ChartSeries *series : w.Series)
         series->clear();
     for (int k = 1; k <= global.ActiveFunctionCount; ++k) {
@@ -325,6 +323,8 @@ void StartHistoryMeasurement(bool &ok)
         return;
     }
     THisdrawForm &w = *HisdrawForm;
+    for (platform::Chart *chart : w.Charts)
+        chart->setMarginRight(kChartMarginRight);
     g.TimeSeriesChannels.fill(0);
     for (auto &row : g.FunctionUsesChannel)
         row.fill(false);
@@ -448,6 +448,7 @@ void StartTimeSeries(uint8_t mode)
 
     THisdrawForm *w = HisdrawForm;
     if (w) {
+        w->SetRefButtonImage(core::MainUi().checked(ui::Tile1) ? THisdrawForm::TileImage : THisdrawForm::ReferenceImage);
         if (oxdisp)
             oxdisp->hide();
         if (Chemdisp)

@@ -195,8 +195,9 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
             file.write(uses ? rowValue(scan.values[i]) : QString(10, u' '));
         if (graphics)
             continue;
-        // A function the scan does not compute gets its outputs from the value 0.
-        UpdateProcessOutputs(f, scan.values[i], OutputVolts());
+        // Only the functions computed from this scan change their outputs.
+        if (uses)
+            UpdateProcessOutputs(f, scan.values[i], OutputVolts());
         if (uses && w) {
             w->infochart[static_cast<std::size_t>(c - 1)]->setText(
                 QStringLiteral("F") + QString::number(f + 1) + u':' + w->FunctionDescriptions[static_cast<std::size_t>(c - 1)]

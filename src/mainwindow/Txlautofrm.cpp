@@ -3,6 +3,7 @@
 #include "files/excelautomation.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "state/kit/numtext.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -86,6 +87,8 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
+    platform::SetOkCheck(this, [this] { return CheckTexts(); });
+
     if (!xlautofrm)
         xlautofrm = this;
     // Settings that cannot be read are reported; the form exists all the same.
@@ -137,9 +140,28 @@ void Txlautofrm::RadioGroup1Click()
         Edit3->setText(files::ContinuousWorkbookShown());
 }
 
+bool Txlautofrm::CheckTexts()
+{
+    // In continuous mode the export edits are disabled: their settings stay as they are in use.
+    for (QLineEdit *edit : {Edit1, Edit2})
+        if (edit->isEnabled() && !files::ExcelWholeNumber(edit->text()))
+            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+    return true;
+}
+
 void Txlautofrm::Button1Click()
 {
-    if (files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), Edit1->text(), Edit2->text()))
+    if (!platform::OkCheckPasses(this))
+        return;
+    const auto typed = [](QLineEdit *edit, int32_t inUse) {
+        const std::optional<int32_t> number = files::ExcelWholeNumber(edit->text());
+        if (!number)
+            edit->setText(QString::number(inUse));
+        return number.value_or(inUse);
+    };
+    const int32_t scans = typed(Edit1, files::xlauto.ScansToLog);
+    const int32_t interval = typed(Edit2, files::xlauto.ExcelInterval);
+    if (files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), scans, interval))
         close();
 }
 

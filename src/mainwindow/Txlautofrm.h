@@ -1,6 +1,7 @@
 #pragma once
 // The Excel Automation dialog: export mode (a fixed number of scans) or continuous mode (fixed
 // cells of an existing workbook), kept in "xla.ini". Shown without waiting; OK and Cancel hide it.
+// OK refuses a "Scans to log" or "Interval (sec.)" that is no whole number.
 #include <QDialog>
 
 class QButtonGroup;
@@ -37,6 +38,10 @@ public:
 
     int ItemIndex() const;
     void SetItemIndex(int index);
+
+    // OK's check: "Scans to log" and "Interval (sec.)" whole numbers, else the first that is not
+    // is refused and nothing is taken.
+    bool CheckTexts();
 
     void FormCreate();
     void RadioGroup1Click();

@@ -177,7 +177,9 @@ void ColorAppli1Click(const ApplicationEntries &entries)
         colour->StartChartbtnClick();
         return;
     }
-    colour->StoreColorTimeFunction();
+    // Half-stored definitions start nothing.
+    if (!colour->StoreColorTimeFunction())
+        return;
     colour->SaveColorTimeSettings();
     core::HandOverToTimeSeries(1);
 }

@@ -78,18 +78,28 @@ TEST_F(XlaSettings, ADamagedFileIsAnErrorThatChangesNeitherTheFileNorTheSettings
     }
 }
 
-TEST_F(XlaSettings, OkTakesTheTypedTextsAndSavesThem)
+TEST(ExcelWholeNumber, WholeNumbersWithBlanksAroundThemAndNothingElse)
+{
+    const struct {
+        const char *text;
+        std::optional<int32_t> number;
+    } cases[] = {{" 250 ", 250}, {"-20", -20}, {"0", 0}, {"abc", std::nullopt}, {"", std::nullopt},
+                 {"2.5", std::nullopt}, {"3x", std::nullopt}, {"99999999999", std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(files::ExcelWholeNumber(c.text), c.number) << c.text;
+}
+
+TEST_F(XlaSettings, OkTakesTheValuesAndSavesThem)
 {
     files::InitExcelAutomation();
     files::xlauto.ExcelScanCount = 40;
     const struct {
-        QString scans, interval;
         int scansToLog, excelInterval;
-    } cases[] = {{"abc", "x", 1000, 0}, {" 250 ", "5", 250, 5}, {"-20", "-1", -20, -1}, {"", "2.5", 1000, 0}};
+    } cases[] = {{250, 5}, {-20, -1}};
     for (const auto &c : cases) {
-        EXPECT_TRUE(files::ApplyExcelAutomation(0, c.scans, c.interval));
-        EXPECT_EQ(files::xlauto.ScansToLog, c.scansToLog) << c.scans.toStdString();
-        EXPECT_EQ(files::xlauto.ExcelInterval, c.excelInterval) << c.interval.toStdString();
+        EXPECT_TRUE(files::ApplyExcelAutomation(0, c.scansToLog, c.excelInterval));
+        EXPECT_EQ(files::xlauto.ScansToLog, c.scansToLog);
+        EXPECT_EQ(files::xlauto.ExcelInterval, c.excelInterval);
         EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
         EXPECT_TRUE(xlaIni().startsWith("0\r\n" + QByteArray::number(c.scansToLog) + "\r\n" +
                                         QByteArray::number(c.excelInterval) + "\r\n"));
@@ -100,14 +110,14 @@ TEST_F(XlaSettings, ContinuousModeNeedsAnExistingWorkbook)
 {
     files::InitExcelAutomation();
     dialogs.answer("Please select a workbook !");
-    EXPECT_FALSE(files::ApplyExcelAutomation(1, "100", "0"));
+    EXPECT_FALSE(files::ApplyExcelAutomation(1, 100, 0));
     EXPECT_TRUE(xlaIni().startsWith("1\r\n100\r\n")) << "the settings are saved all the same";
     EXPECT_EQ(files::ContinuousWorkbookShown(), "");
 
     QFile book(dir.file("continuous.xls"));
     ASSERT_TRUE(book.open(QIODevice::WriteOnly));
     book.close();
-    EXPECT_TRUE(files::ApplyExcelAutomation(1, "100", "0"));
+    EXPECT_TRUE(files::ApplyExcelAutomation(1, 100, 0));
     EXPECT_EQ(files::ContinuousWorkbookShown(), "continuous.xls");
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }

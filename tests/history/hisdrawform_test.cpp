@@ -12,7 +12,6 @@
 #include "platform/radiogroup.h"
 #include "platform/winmsg.h"
 #include "scanroad_fixture.h"
-#include "state/cie/labtorgb.h"
 #include "state/kit/formatsettings.h"
 #include "state/uinames.h"
 
@@ -148,7 +147,11 @@ TEST_F(HisdrawForm, HistoryChartsGetTheirTitlesSpansAndValueAxes)
     f[7] = function(6, 2);
     useFunctions({0, 1, 2, 3, 4, 5, 6, 7});
     MainUi().setChecked(ui::OxygenEnabled1, true);
+    chart(1).leftAxis().setLabelSize(40);  // as a colour run leaves it
+    chart(5).leftAxis().setLabelSize(70);
     form->SetupHistoryCharts();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(chart(k).leftAxis().labelSize(), 40) << "the room of Chart1's labels, chart " << k;
 
     const QStringList titles{"COUNTS", "Thickness [nm]", "[µWatt/cm²]", "ABS [A.U.]", "WAV [NM]", "TRM [%]",
                              "Oxygen level", " "};
@@ -281,26 +284,32 @@ protected:
     }
 };
 
+// The marker colours worked by hand from L*a*b*: X = 0.95 f((L + 16) / 116 + a / 500), Y =
+// f((L + 16) / 116), Z = 1.09 f((L + 16) / 116 - b / 200) (f(t) = t^3 here), the linear RGB from the
+// XYZ-to-RGB matrix of the primaries 0.64/0.33, 0.30/0.60, 0.15/0.06 and that white, then c^0.45
+// (0 below 0) times 255:
+//   53, 61, 50:   XYZ 0.3499 0.2105 0.0447, RGB 0.7898 0.0575 0.0238   -> 229, 71, 47
+//   71, 27, 63:   XYZ 0.4937 0.4219 0.0897, RGB 0.9086 0.3165 0.0362   -> 244, 152, 57
+//   75, -50, 50:  XYZ 0.3047 0.4828 0.1664, RGB 0.1625 0.6170 0.0943   -> 113, 205, 88
+//   50, -30, -70: XYZ 0.1253 0.1842 0.8459, RGB -0.2996 0.2592 0.8627  -> 0, 139, 239
+// A grey (a = b = 0) has R = G = B = Y^0.45: L 25 gives 0.04415^0.45 = 0.2456 -> 63, L 55
+// 0.2293^0.45 = 0.5155 -> 131, L 85 0.6601^0.45 = 0.8295 -> 212.
 TEST_F(HisdrawMarks, PeakMarkersTakeFixedColoursForTheNewestFourAndGreysForOlderSlots)
 {
-    const auto color = [](const cie::Triple &lab) {
-        const uint32_t c = cie::LabToColor(lab);
-        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-    };
     struct Case {
         int count;
-        std::vector<cie::Triple> older;  // the slots before the newest four, oldest first
+        std::vector<QColor> older;  // the slots before the newest four, oldest first
     };
-    const cie::Triple newest[] = {{50, -30, -70}, {75, -50, 50}, {71, 27, 63}, {53, 61, 50}};
+    const QColor newest[] = {QColor(0, 139, 239), QColor(113, 205, 88), QColor(244, 152, 57), QColor(229, 71, 47)};
     const Case cases[] = {
-        {5, {{25, 0, 0}}},                               // g = 1
-        {7, {{85, 0, 0}, {55, 0, 0}, {25, 0, 0}}},       // g = 3: 85 - (i - 1) 30
+        {5, {QColor(63, 63, 63)}},                                           // g = 1: L 25
+        {7, {QColor(212, 212, 212), QColor(131, 131, 131), QColor(63, 63, 63)}},  // g = 3: L 85, 55, 25
         {2, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
         global.PeakHistoryCount[1] = uint8_t(c.count);
-        std::vector<cie::Triple> expected = c.older;
+        std::vector<QColor> expected = c.older;
         for (int i = std::max(0, 4 - c.count); i < 4; ++i)
             expected.push_back(newest[i]);
         ASSERT_EQ(int(expected.size()), c.count);
@@ -311,9 +320,9 @@ TEST_F(HisdrawMarks, PeakMarkersTakeFixedColoursForTheNewestFourAndGreysForOlder
         const QImage image = render();
         for (int i = 0; i < c.count; ++i) {
             const QPoint centre = at(320 + 60 * i, 200 + 50 * i);
-            EXPECT_EQ(image.pixelColor(centre), color(expected[i])) << "slot " << i + 1;
+            EXPECT_EQ(image.pixelColor(centre), expected[i]) << "slot " << i + 1;
             // The line down to the bottom of the plot area.
-            EXPECT_EQ(image.pixelColor(centre.x(), chart(1).plotArea().bottom() - 3), color(expected[i]));
+            EXPECT_EQ(image.pixelColor(centre.x(), chart(1).plotArea().bottom() - 3), expected[i]);
         }
     }
 }
@@ -378,9 +387,9 @@ protected:
         printer.setOutputFileName(dir.file("charts.pdf"));
     }
 
-    bool printed(int page) const
+    bool printed(int page, const QString &name = QStringLiteral("charts")) const
     {
-        QFile pdf(dir.file(QStringLiteral("charts-%1.pdf").arg(page)));
+        QFile pdf(dir.file(QStringLiteral("%1-%2.pdf").arg(name).arg(page)));
         return pdf.open(QIODevice::ReadOnly) && pdf.read(4) == "%PDF";
     }
     void expectScreenColours() const
@@ -420,6 +429,23 @@ TEST_F(HisdrawPrint, AllPagesAndAPageRangePrintOneJobPerChart)
     EXPECT_TRUE(printed(2));
     EXPECT_FALSE(printed(3));
     expectScreenColours();
+}
+
+// The print button's printer has no file until the dialog chooses one; every chart then gets a
+// file of its own beside it.
+TEST_F(HisdrawPrint, AFileChosenInTheDialogGetsOneFilePerChart)
+{
+    QPrinter fresh;
+    dialogs.then(QStringLiteral("Print"), [this](const platform::DialogRequest &r) {
+        r.printer->setOutputFormat(QPrinter::PdfFormat);
+        r.printer->setOutputFileName(dir.file("hist.pdf"));
+    });
+    form->PrintCharts(fresh);
+    EXPECT_EQ(drawn, (QList<int>{1, 2, 3}));
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(printed(page, QStringLiteral("hist"))) << page;
+    EXPECT_FALSE(QFile::exists(dir.file("hist.pdf"))) << "no chart printed over another";
+    EXPECT_EQ(fresh.outputFileName(), dir.file("hist.pdf"));
 }
 
 TEST_F(HisdrawPrint, AFailingPageIsReportedOnceTheOthersArePrinted)

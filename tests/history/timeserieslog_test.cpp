@@ -1,22 +1,14 @@
-#include "core/acquisition/startstop.h"
 #include "desktop_recorder.h"
 #include "files/excelautomation.h"
 #include "files/excelcontinuous.h"
 #include "files/excellog.h"
-#include "history/THisFuncForm.h"
-#include "history/THisdrawForm.h"
-#include "history/historyapplication.h"
-#include "history/historydefinitions.h"
 #include "history/timeserieslog.h"
-#include "history/timeseriesoutput.h"
-#include "history/timeseriesscan.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
-#include "scanroad_fixture.h"
 #include "spreadsheet_reset.h"
-#include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "timeseries_fixture.h"
 
 #include <QFile>
 
@@ -26,62 +18,23 @@ namespace timeserieslog_test {
 
 using core::global;
 using core::MainUi;
-using HCF = core::Global::HCFrecord;
 namespace virt = platform::virt;
 namespace xl = platform::xl;
-
-QDateTime wallClock;
-
-QDateTime nowSource()
-{
-    return wallClock;
-}
-
-QDateTime at(int h, int m, int s, int ms = 0)
-{
-    return QDateTime(QDate(2026, 3, 9), QTime(h, m, s, ms));
-}
 
 double msOfDay(int h, int m, int s, int ms = 0)
 {
     return ((h * 60.0 + m) * 60.0 + s) * 1000.0 + ms;
 }
 
-HCF function(uint8_t type, uint8_t channel)
-{
-    HCF h;
-    h.FunctionType = type;
-    h.Channel = channel;
-    h.MeasureMode = core::ModeScope;
-    h.FromWavelength = 400;
-    h.ToWavelength = 500;
-    h.MultiplyFactor = 1;
-    h.DisplayTime = 10;
-    return h;
-}
-
-// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm; "Excel Output" enabled; the run
-// starts at 14:05:30 through the main window's "Start Measuring".
-class TimeSeriesLog : public scanroad::ScanRoadTest {
+// "Excel Output" enabled, three scans to log; the runs save no file.
+class TimeSeriesLog : public timeseriestest::TwoInstrumentSeries {
 protected:
     void SetUp() override
     {
-        ScanRoadTest::SetUp();
+        TwoInstrumentSeries::SetUp();
         resetSpreadsheet();
-        for (const char *serial : {"HA", "HB"}) {
-            virt::InstrumentDeclaration d = instrument(serial);
-            d.pixels = 1000;
-            d.coefficients = {300, 0.5, 0, 0, 0};
-            ASSERT_TRUE(virt::AddInstrument(d));
-        }
-        startUp();
         global.DataDir = dir.path() + u'/';
-        global.HistoryOutputFile = dir.file("History.dat");
-        wallClock = at(14, 5, 30);
-        kit::SetNowSource(nowSource);
-        funcForm = std::make_unique<history::THisFuncForm>();
-        form = std::make_unique<history::THisdrawForm>();
-        registration = history::InstallHistoryHooks();
+        global.SaturationSetting = 1;
         MainUi().setChecked(ui::ExcelEnable1, true);
         files::xlauto.ScansToLog = 3;
         files::xlauto.ExcelInterval = 0;
@@ -89,46 +42,22 @@ protected:
     }
     void TearDown() override
     {
-        history::TimeSeriesOutputFile().close();
-        registration = {};
-        form.reset();
-        funcForm.reset();
-        kit::SetNowSource(nullptr);
+        TwoInstrumentSeries::TearDown();
         resetSpreadsheet();
-        ScanRoadTest::TearDown();
     }
     static void resetSpreadsheet() { testsupport::ResetSpreadsheet(); }
 
-    // Starts a run of the functions; the scope of channel ch is 20 * (ch + 1) counts everywhere.
-    void run(std::vector<std::pair<int, HCF>> functions, bool graphics)
+    static void run(const std::vector<std::pair<int, HCF>> &functions, bool graphics)
     {
-        core::Global &g = global;
-        g.HcfFunctions = {};
-        for (const auto &[f, h] : functions)
-            g.HcfFunctions[static_cast<std::size_t>(f)] = h;
-        g.HistorySave = 0;
-        g.HistoryNoDisplay = !graphics;
-        g.SaturationSetting = 1;
-        history::SaveHistorySettings();
-        wallClock = at(14, 5, 30);
-        core::StartMeasuring1Click();
-        ASSERT_TRUE(g.TimeSeriesRunning);
-        for (std::size_t ch = 0; ch < 2; ++ch)
-            for (std::size_t p = 0; p < 1000; ++p)
-                g.ScopeData[ch][p] = 20.0 * double(ch + 1);
+        runHistory(functions, false, graphics);
     }
-    void scan(uint8_t ch, QDateTime when, bool saturated = false)
+    static void scan(uint8_t ch, const QDateTime &when, bool saturated = false)
     {
-        wallClock = when;
-        for (std::size_t p = 0; p < 1000; ++p)
-            global.SaturatedPixels[ch][p] = saturated ? 1 : 0;
-        history::ProcessTimeSeriesScan(ch);
+        flagSaturated(ch, saturated);
+        TwoInstrumentSeries::scan(ch, when);
     }
 
     testsupport::DesktopRecorder desktop;
-    std::unique_ptr<history::THisFuncForm> funcForm;
-    std::unique_ptr<history::THisdrawForm> form;
-    core::HookRegistration registration;
 };
 
 double number(const xl::Worksheet &s, int row, int column)
@@ -251,7 +180,7 @@ TEST_F(TimeSeriesLog, ALogIsDueByItsModeAndInterval)
         files::xlauto.ExcelInterval = c.interval;
         files::xlauto.ExcelScanCount = 10;
         g.LastSpreadsheetLogTime[0] = tenOClock;
-        wallClock = c.now;
+        setNow(c.now);
         bool due = !c.due;
         history::IsSpreadsheetLogDue(0, due);
         EXPECT_EQ(due, c.due);

@@ -1,18 +1,14 @@
-#include "core/acquisition/startstop.h"
-#include "history/THisFuncForm.h"
-#include "history/THisdrawForm.h"
-#include "history/historyapplication.h"
-#include "history/historydefinitions.h"
 #include "history/timeseriesoutput.h"
+#include "mainwindow/toolbarimages.h"
 #include "history/timeseriesscan.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
-#include "scanroad_fixture.h"
-#include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "timeseries_fixture.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 
@@ -22,100 +18,20 @@ namespace timeseriesscan_test {
 
 using core::global;
 using core::MainUi;
-using HCF = core::Global::HCFrecord;
 namespace virt = platform::virt;
 
-QDateTime wallClock;
-
-QDateTime nowSource()
-{
-    return wallClock;
-}
-
-QDateTime at(int h, int m, int s, int ms = 0, int day = 9)
-{
-    return QDateTime(QDate(2026, 3, day), QTime(h, m, s, ms));
-}
-
-HCF function(uint8_t type, uint8_t channel)
-{
-    HCF h;
-    h.FunctionType = type;
-    h.Channel = channel;
-    h.MeasureMode = core::ModeScope;
-    h.FromWavelength = 400;
-    h.ToWavelength = 500;
-    h.MultiplyFactor = 1;
-    h.DisplayTime = 10;
-    return h;
-}
-
-// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm ("Bench HA" the master, "Bench HB"
-// slave 1); the run starts at 14:05:30 through the main window's "Start Measuring".
-class TimeSeriesScan : public scanroad::ScanRoadTest {
+class TimeSeriesScan : public timeseriestest::TwoInstrumentSeries {
 protected:
-    void SetUp() override
+    static void run(const std::vector<std::pair<int, HCF>> &functions, bool save = true, bool graphics = true)
     {
-        ScanRoadTest::SetUp();
-        for (const char *serial : {"HA", "HB"}) {
-            virt::InstrumentDeclaration d = instrument(serial);
-            d.pixels = 1000;
-            d.coefficients = {300, 0.5, 0, 0, 0};
-            ASSERT_TRUE(virt::AddInstrument(d));
-        }
-        startUp();
-        wallClock = at(14, 5, 30);
-        kit::SetNowSource(nowSource);
-        funcForm = std::make_unique<history::THisFuncForm>();
-        form = std::make_unique<history::THisdrawForm>();
-        registration = history::InstallHistoryHooks();
-        global.HistoryOutputFile = dir.file("History.dat");
-    }
-    void TearDown() override
-    {
-        history::TimeSeriesOutputFile().close();
-        registration = {};
-        form.reset();
-        funcForm.reset();
-        kit::SetNowSource(nullptr);
-        ScanRoadTest::TearDown();
-    }
-
-    // Starts a run of the functions; the scope of channel ch is 20 * (ch + 1) counts everywhere.
-    void run(std::vector<std::pair<int, HCF>> functions, bool save = true, bool graphics = true)
-    {
-        core::Global &g = global;
-        g.HcfFunctions = {};
-        for (const auto &[f, h] : functions)
-            g.HcfFunctions[static_cast<std::size_t>(f)] = h;
-        g.HistorySave = save ? 1 : 0;
-        g.HistoryNoDisplay = !graphics;
-        history::SaveHistorySettings();
-        virt::ClearCallLog();
-        wallClock = at(14, 5, 30);
-        core::StartMeasuring1Click();
-        ASSERT_TRUE(g.TimeSeriesRunning);
-        for (std::size_t ch = 0; ch < 2; ++ch) {
-            ASSERT_DOUBLE_EQ(g.WavelengthData[ch][200], 400.0);
-            for (std::size_t p = 0; p < 1000; ++p)
-                g.ScopeData[ch][p] = 20.0 * double(ch + 1);
-        }
-    }
-    void scan(uint8_t ch, QDateTime when)
-    {
-        wallClock = when;
-        history::ProcessTimeSeriesScan(ch);
+        runHistory(functions, save, graphics);
     }
     // The rows after the 36 header lines.
-    QStringList rows() const
+    static QStringList rows()
     {
         const QStringList lines = kit::ReadTextLines(global.HistoryOutputFile);
         return lines.mid(36);
     }
-
-    std::unique_ptr<history::THisFuncForm> funcForm;
-    std::unique_ptr<history::THisdrawForm> form;
-    core::HookRegistration registration;
 };
 
 TEST_F(TimeSeriesScan, SaveRule)
@@ -145,12 +61,12 @@ TEST_F(TimeSeriesScan, SaveRule)
         g.HistorySaveEvery = c.every;
         g.LastSaveTime[0] = c.last;
         g.LastSaveTime[1] = 7;
-        wallClock = c.now;
+        setNow(c.now);
         bool due = !c.due;
         history::IsSaveDue(0, due);
         EXPECT_EQ(due, c.due);
         EXPECT_EQ(g.LastSaveTime[0], c.due ? uint32_t(c.now.time().msecsSinceStartOfDay()) : c.last);
-        EXPECT_EQ(g.LastSaveTime[1], 7u) << "each channel keeps its own wallClock";
+        EXPECT_EQ(g.LastSaveTime[1], 7u) << "each channel keeps its own last row time";
     }
 }
 
@@ -307,6 +223,66 @@ TEST_F(TimeSeriesScan, PauseKeepsTheFileStartRearmsExitEndsTheRun)
     EXPECT_EQ(MainUi().caption(ui::StartStopbutton), "Start");
     EXPECT_EQ(calls({"QVX_StopMeasure"}), (QStringList{call("QVX_StopMeasure", "HA"), call("QVX_StopMeasure", "HB")}));
     EXPECT_EQ(g.RunChannel, 1);
+}
+
+// The caption stays readable however often the run is paused, in this run and the next.
+TEST_F(TimeSeriesScan, ThePauseButtonKeepsItsCaptionThroughPausesAndRuns)
+{
+    const auto shows = [this](const char *caption, QColor background) {
+        const QPalette p = form->StartPauseButton->palette();
+        EXPECT_EQ(form->StartPauseButton->text(), caption);
+        EXPECT_EQ(p.color(QPalette::Button), background) << caption;
+        EXPECT_EQ(p.color(QPalette::ButtonText), QColor(Qt::black)) << caption;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        run({{0, function(1, 0)}}, false);
+        shows("&Pause", Qt::yellow);
+        form->StartPauseButtonClick();
+        shows("&Start", Qt::green);
+        pass(30);  // the scans asked for before the pause come in
+        form->StartPauseButtonClick();
+        shows("&Pause", Qt::yellow);
+        form->StartPauseButtonClick();
+        form->ExitbtnClick();
+    }
+}
+
+// A paused run is still on: the close box is refused as during the run, and Exit ends it.
+TEST_F(TimeSeriesScan, TheCloseBoxOfAPausedRunIsRefused)
+{
+    const QString message = QStringLiteral("Please close the form by\rselecting Exit!");
+    run({{0, function(1, 0)}});
+    form->StartPauseButtonClick();
+    ASSERT_FALSE(global.TimeSeriesRunning);
+    ASSERT_FALSE(global.Measuring);
+    dialogs.clear();
+    dialogs.answer(message);
+    form->close();
+    EXPECT_EQ(dialogs.shown(), QStringList{message});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(history::TimeSeriesOutputFile().isOpen());
+    EXPECT_FALSE(global.TimeSeriesIdle);
+    form->ExitbtnClick();
+    EXPECT_TRUE(global.TimeSeriesIdle);
+    EXPECT_FALSE(history::TimeSeriesOutputFile().isOpen());
+}
+
+// What a start sets of the window's look: the charts' right margin, and the reference button's
+// picture following "Use Supplied Calibrated White Tile" (the main window's pictures).
+TEST_F(TimeSeriesScan, AStartSetsTheChartsRightMarginAndTheReferencePicture)
+{
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(20, 20).toImage(); };
+    ASSERT_NE(picture(mainwindow::ToolBarIcon("refbtn", 17)), picture(mainwindow::ToolBarIcon("refbtn")));
+    for (const bool tile : {true, false}) {
+        SCOPED_TRACE(tile);
+        MainUi().setChecked(ui::Tile1, tile);
+        run({{0, function(1, 0)}}, false);
+        for (platform::Chart *chart : form->Charts)
+            EXPECT_EQ(chart->marginRight(), 3);
+        EXPECT_EQ(picture(form->refbtn->icon()), picture(mainwindow::ToolBarIcon("refbtn", tile ? 17 : 0)));
+        form->ExitbtnClick();
+    }
 }
 
 TEST_F(TimeSeriesScan, ExitOfAWindowShowingALoadedFileClosesNoFile)

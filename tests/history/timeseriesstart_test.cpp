@@ -1,17 +1,10 @@
-#include "core/acquisition/startstop.h"
-#include "history/THisFuncForm.h"
-#include "history/THisdrawForm.h"
-#include "history/historyapplication.h"
-#include "history/historydefinitions.h"
 #include "history/timeseriescharts.h"
-#include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
-#include "scanroad_fixture.h"
-#include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "timeseries_fixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -24,55 +17,18 @@ namespace timeseriesstart_test {
 
 using core::global;
 using core::MainUi;
-using HCF = core::Global::HCFrecord;
 namespace virt = platform::virt;
 
-QDateTime startMoment()
-{
-    return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 30));
-}
-
-HCF function(uint8_t type, uint8_t channel, uint8_t mode = core::ModeScope, const QString &expression = {})
-{
-    HCF h;
-    h.FunctionType = type;
-    h.Channel = channel;
-    h.MeasureMode = mode;
-    h.FromWavelength = 400;
-    h.ToWavelength = 500;
-    h.MultiplyFactor = 1;
-    h.Expression = expression;
-    h.DisplayTime = 10;
-    return h;
-}
-
-// Two virtual instruments ("Bench HA" as the master, "Bench HB" as slave 1), the time-series
-// window and the function entry form; a start goes through the main window's "Start Measuring".
-class TimeSeriesStart : public scanroad::ScanRoadTest {
+// The instruments as they come (2048 pixels), a start through the main window's "Start Measuring".
+class TimeSeriesStart : public timeseriestest::TwoInstrumentSeries {
 protected:
     void SetUp() override
     {
-        ScanRoadTest::SetUp();
-        for (const char *serial : {"HA", "HB"})
-            ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
-        startUp();
-        kit::SetNowSource(startMoment);
-        funcForm = std::make_unique<history::THisFuncForm>();
-        form = std::make_unique<history::THisdrawForm>();
-        registration = history::InstallHistoryHooks();
-        global.HistoryOutputFile = dir.file("History.dat");
+        TwoInstrumentSeries::SetUp();
         ASSERT_EQ(global.NrOfChannels, 2);
         ASSERT_TRUE(core::ChannelIsActive(0) && core::ChannelIsActive(1));
     }
-    void TearDown() override
-    {
-        history::TimeSeriesOutputFile().close();
-        registration = {};
-        form.reset();
-        funcForm.reset();
-        kit::SetNowSource(nullptr);
-        ScanRoadTest::TearDown();
-    }
+    platform::virt::InstrumentDeclaration declare(const char *serial) const override { return instrument(serial); }
 
     // The definitions go to "hcf.ini", which every start reads.
     static void define(std::vector<std::pair<int, HCF>> functions, bool save = false)
@@ -100,9 +56,6 @@ protected:
         EXPECT_TRUE(calls({"QVX_Measure"}).isEmpty());
     }
 
-    std::unique_ptr<history::THisFuncForm> funcForm;
-    std::unique_ptr<history::THisdrawForm> form;
-    core::HookRegistration registration;
 };
 
 TEST_F(TimeSeriesStart, EachFailingCheckShowsItsMessageAndLeavesTheRunOff)
@@ -458,7 +411,7 @@ TEST_F(SynchronisedArming, TheMasterJoinsAHistoryRunOnASlave)
     const core::HookRegistration hooks = history::InstallHistoryHooks();
     global.TimeSeriesRunning = false;
     global.HcfFunctions = {};
-    global.HcfFunctions[0] = function(1, 2);
+    global.HcfFunctions[0] = timeseriestest::HistoryFunction(1, 2);
     global.HistoryOutputFile = dir.file("History.dat");
     history::SaveHistorySettings();
     virt::ClearCallLog();

@@ -1,23 +1,17 @@
-#include "core/acquisition/startstop.h"
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
 #include "files/excellog.h"
-#include "history/THisFuncForm.h"
-#include "history/THisdrawForm.h"
-#include "history/historyapplication.h"
-#include "history/timeseriesoutput.h"
-#include "history/timeseriesscan.h"
+#include "history/processoutputs.h"
 #include "history/valueseries.h"
 #include "mainwindow/applicationentries.h"
 #include "platform/chart/chart.h"
 #include "platform/workbook/workbook.h"
-#include "scanroad_fixture.h"
 #include "spreadsheet_reset.h"
 #include "state/cie/libraries.h"
-#include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
+#include "timeseries_fixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,18 +26,6 @@ using core::MainUi;
 using Coo = core::Global::COOTIMErecord;
 using Irr = core::Global::IrrTimeFunction;
 namespace virt = platform::virt;
-
-QDateTime wallClock;
-
-QDateTime nowSource()
-{
-    return wallClock;
-}
-
-QDateTime at(int h, int m, int s, int ms = 0)
-{
-    return QDateTime(QDate(2026, 3, 9), QTime(h, m, s, ms));
-}
 
 Coo colour(const char *parameter, uint8_t channel)
 {
@@ -152,25 +134,13 @@ struct FixedRadiometry : cie::RadiometryLibrary {
     cie::RadiometryLibrary *previous;
 };
 
-// Two virtual instruments of 1000 pixels at 300 + 0.5 p nm, with dark, reference and intensity
-// calibration saved; the runs start at 14:05:30 through the hand-over of the main window.
-class ValueSeries : public scanroad::ScanRoadTest {
+// Dark, reference and intensity calibration saved on both instruments; the runs start through
+// the hand-over of the main window.
+class ValueSeries : public timeseriestest::TwoInstrumentSeries {
 protected:
     void SetUp() override
     {
-        ScanRoadTest::SetUp();
-        for (const char *serial : {"HA", "HB"}) {
-            virt::InstrumentDeclaration d = instrument(serial);
-            d.pixels = 1000;
-            d.coefficients = {300, 0.5, 0, 0, 0};
-            ASSERT_TRUE(virt::AddInstrument(d));
-        }
-        startUp();
-        wallClock = at(14, 5, 30);
-        kit::SetNowSource(nowSource);
-        funcForm = std::make_unique<history::THisFuncForm>();
-        form = std::make_unique<history::THisdrawForm>();
-        registration = history::InstallHistoryHooks();
+        TwoInstrumentSeries::SetUp();
         entries.colour = &colourForm;
         entries.irradiance = &irradianceForm;
         history::UseApplicationEntries(&entries);
@@ -182,13 +152,8 @@ protected:
     }
     void TearDown() override
     {
-        history::TimeSeriesOutputFile().close();
         history::UseApplicationEntries(nullptr);
-        registration = {};
-        form.reset();
-        funcForm.reset();
-        kit::SetNowSource(nullptr);
-        ScanRoadTest::TearDown();
+        TwoInstrumentSeries::TearDown();
     }
 
     static void defineColour(std::vector<std::pair<int, Coo>> functions, bool save = true, bool graphics = true)
@@ -218,13 +183,8 @@ protected:
     static void start(uint8_t mode)
     {
         virt::ClearCallLog();
-        wallClock = at(14, 5, 30);
+        setNow(at(14, 5, 30));
         core::HandOverToTimeSeries(mode);
-    }
-    static void scan(uint8_t ch, QDateTime when)
-    {
-        wallClock = when;
-        history::ProcessTimeSeriesScan(ch);
     }
     static QStringList lines(const QString &file) { return kit::ReadTextLines(file); }
     void expectFailedStart()
@@ -238,9 +198,6 @@ protected:
     }
     static QString name(int ch) { return global.ChannelNames[static_cast<std::size_t>(ch)]; }
 
-    std::unique_ptr<history::THisFuncForm> funcForm;
-    std::unique_ptr<history::THisdrawForm> form;
-    core::HookRegistration registration;
     RecordingColourForm colourForm;
     RecordingIrradianceForm irradianceForm;
     mainwindow::ApplicationEntries entries;
@@ -353,6 +310,10 @@ TEST_F(ValueSeries, ColourHeaderDescriptionsAndWindow)
     EXPECT_TRUE(form->Charts[1]->isVisible());
     EXPECT_FALSE(form->Charts[2]->isVisible());
     EXPECT_EQ(form->Charts[1]->title(), "F3");
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(form->Charts[k]->leftAxis().title(), "");
+        EXPECT_EQ(form->Charts[k]->leftAxis().labelSize(), 40);
+    }
     EXPECT_EQ(calls({"QVX_Measure"}).size(), 2);
 }
 
@@ -447,6 +408,45 @@ TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheO
     EXPECT_EQ(form->infochart[0]->text(), QString::fromUtf8("F1:     Irradiance parameter=µWatt/cm², Integral from "
                                                             "400.00 to 500.00 nm, Channel: ")
                                               + name(0) + "  Output = 42.000 (2.50 V) ");
+}
+
+// Without graphics a scan changes the outputs of the functions it computes only: F2 on the slave
+// keeps its level through the master's scans. Analog output 0 follows F1, output 1 follows F2;
+// each function's value (L 60, an irradiance of 42) is a quarter of F1's range and half of F2's.
+TEST_F(ValueSeries, WithoutGraphicsTheOutputsOfFunctionsNotComputedStay)
+{
+    core::Global &g = global;
+    MainUi().setChecked(ui::PC_Enable1, true);
+    g.DAQType = history::GetDAQType();
+    g.AnalogOutSettings[0] = 0;
+    g.AnalogOutSettings[1] = 1;
+    struct Case {
+        const char *what;
+        uint8_t mode;
+        double value;
+    };
+    for (const Case &c : {Case{"colour", 1, 60}, Case{"irradiance", 2, 42}}) {
+        SCOPED_TRACE(c.what);
+        if (c.mode == 1)
+            defineColour({{0, colour("L", 0)}, {1, colour("L", 1)}}, false, false);
+        else
+            defineIrradiance({{0, irradiance(20, 0)}, {1, irradiance(20, 1)}}, false, false);
+        g.AnalogOutRanges[0] = g.AnalogOutRanges[1] = 0;
+        g.AnalogOutRanges[8] = 4 * c.value;
+        g.AnalogOutRanges[9] = 2 * c.value;
+        start(c.mode);
+        ASSERT_TRUE(g.TimeSeriesRunning);
+        scan(1, at(14, 5, 31));
+        EXPECT_FLOAT_EQ(virt::AnalogOutput("HA", 1), 2.5f);
+        EXPECT_FLOAT_EQ(virt::AnalogOutput("HA", 0), 0.0f);
+        scan(0, at(14, 5, 32));
+        for (const char *serial : {"HA", "HB"}) {
+            EXPECT_FLOAT_EQ(virt::AnalogOutput(serial, 0), 1.25f) << serial;
+            EXPECT_FLOAT_EQ(virt::AnalogOutput(serial, 1), 2.5f) << serial << ": F2 is not computed from the master";
+        }
+        EXPECT_TRUE(form->infochart[1]->text().endsWith(" (2.50 V) "));
+        form->ExitbtnClick();
+    }
 }
 
 TEST_F(ValueSeries, SwatchesTakeTheirColoursFontsAndPlaces)
@@ -578,6 +578,37 @@ TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
     form->ExitbtnClick();
     EXPECT_EQ(kit::ReadFileBytes(chosen), QByteArray("user bytes"));
     resetSpreadsheet();
+}
+
+// Every run logs its own "Scans to log", whatever the runs before it logged.
+TEST_F(ValueSeries, EveryRunLogsItsOwnScans)
+{
+    namespace xl = platform::xl;
+    testsupport::ResetSpreadsheet();
+    testsupport::DesktopRecorder desktop;
+    global.DataDir = dir.path() + u'/';
+    MainUi().setChecked(ui::ExcelEnable1, true);
+    files::xlauto.ScansToLog = 2;
+    files::PhysicalMemoryKB = 16u << 20;
+    defineColour({{0, colour("L", 0)}}, false);
+    defineIrradiance({{0, irradiance(20, 0)}}, false);
+    for (const uint8_t mode : {2, 1, 2}) {
+        SCOPED_TRACE(mode);
+        start(mode);
+        ASSERT_TRUE(global.TimeSeriesRunning);
+        for (int s = 1; s <= 3; ++s)
+            scan(0, at(14, 5, 30 + s));
+        const xl::Worksheet &rows =
+            xl::AttachOrStart().WorkbookItem(files::HistoryLogRecord.WorkbookName).Sheet(QStringLiteral("Quintelle Data"));
+        const double value = mode == 1 ? 60 : 42;
+        for (const int row : {3, 4}) {
+            EXPECT_EQ(rows.Value(row, 3).Kind, xl::CellKind::Number) << row;
+            EXPECT_EQ(rows.Value(row, 3).Number, value) << row;
+        }
+        EXPECT_EQ(rows.Value(5, 3).Kind, xl::CellKind::Empty) << "the third scan is past the scans to log";
+        form->ExitbtnClick();
+    }
+    testsupport::ResetSpreadsheet();
 }
 
 } // namespace valueseries_test

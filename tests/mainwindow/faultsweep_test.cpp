@@ -176,9 +176,19 @@ private:
         // OK on the calibration page.
         if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(r.form)) {
             irr->UnlockTabs();
-            // The irradiance time series: its page shown and confirmed.
+            // The irradiance time series: its page shown, F1 enabled (its first parameter, x, of
+            // the first channel) saving "IrrTime.dat" at most every second, confirmed.
             if (std::exchange(g_irrTimePage, false)) {
                 irr->PageControl1->selectTab(2);
+                irr->rgEnable->setItemIndex(0);
+                platform::RunHandler([irr] { irr->rgEnableClick(); });
+                core::Global &g = core::global;
+                g.IrrTimeSave = true;
+                g.IrrTimeSaveEvery = 1;
+                g.IrrTimeOutputFile = g.DataDir + QStringLiteral("IrrTime.dat");
+                g.IrrTimeCreateBackup = false;
+                g.IrrTimeNoDisplay = false;
+                g.LastSaveTime.fill(0);
                 return platform::mrOk;
             }
             irr->PageControl1->selectTab(1);
@@ -303,6 +313,7 @@ private:
     void step(const std::function<void()> &command);
     void historyRun();
     void colourRun();
+    void irradianceRun();
     void play();
     void storeToRam();
     void productionForms();
@@ -431,6 +442,24 @@ void Session::colourRun()
     pass(20);
     if (core::global.TimeSeriesRunning || core::global.ColorTimeSeriesActive)
         m_out->problems << QStringLiteral("the colour run goes on after Exit");
+}
+
+// An irradiance run of x on the first channel, started from the irradiance settings' time-series
+// page: scans, Exit. An irradiance start keeps the rows' times of the runs before; the page's
+// answer makes them a day old, so that the first scan writes a row and the next ones, less than a
+// second later, none (every row is four saves, each two sweep cases).
+void Session::irradianceRun()
+{
+    g_irrTimePage = true;
+    step("AbsoluteIrradianceMeasurement1Click");
+    g_irrTimePage = false;
+    pass(60);
+    ++m_step;
+    if (history::HisdrawForm && history::HisdrawForm->isVisible())
+        platform::RunHandler([] { history::HisdrawForm->ExitbtnClick(); });
+    pass(20);
+    if (core::global.TimeSeriesRunning || core::global.IrrTimeSeriesActive)
+        m_out->problems << QStringLiteral("the irradiance run goes on after Exit");
 }
 
 // Store to RAM on the first channel: a block of 20 scans recorded, browsed, a second recording
@@ -674,11 +703,8 @@ void Session::play()
             irr->chkAAIApplyAutoAdjust->setChecked(false);
             step([irr] { irr->SaveAutoAdjustSettings(); });
         }
-        // The irradiance time series started from its settings page ("irrtime62.ini").
-        g_irrTimePage = true;
-        step("AbsoluteIrradianceMeasurement1Click");
-        g_irrTimePage = false;
-        pass(20);
+        // The irradiance time series started from its settings page ("irrtime62.ini", "IrrTime.dat").
+        irradianceRun();
         // The production forms late: the detector test leaves channel 0's shutter closed.
         productionForms();
         // The board assembly form's cooler and blackened-pixel settings stored into channel 0.
@@ -788,7 +814,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.saves.push_back(file);
         // A save that fails must leave the file as it is now, until a save of it succeeds. The
         // history run's rows are appended after its header: an append keeps what reached the disk.
-        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat"))
+        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat")
+                             || file == QLatin1String("data/IrrTime.dat"))
             && std::count(out.saves.begin(), out.saves.end(), file) > 1;
         auto failing = [&](qint64 bytes) {
             if (!append)
@@ -874,12 +901,14 @@ void Session::check(Outcome &out) const
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")
-                       || name == QLatin1String("CooTime.dat") || name == QLatin1String("CooTime.bak")) {
+                       || name == QLatin1String("CooTime.dat") || name == QLatin1String("CooTime.bak")
+                       || name == QLatin1String("IrrTime.dat")) {
                 const QStringList lines = kit::ReadTextLines(path);
                 history::SavedSeriesHeader header;
                 const QString title = name.startsWith(QLatin1String("History"))
                     ? QStringLiteral("History Channel Functions Measurement Report")
-                    : QStringLiteral("Color of Object Timeseries Measurement Report");
+                    : name.startsWith(QLatin1String("CooTime")) ? QStringLiteral("Color of Object Timeseries Measurement Report")
+                                                                : QStringLiteral("Irradiance Timeseries Measurement Report");
                 if (lines.size() < 36 || lines[0] != title || !history::ReadSavedSeriesHeader(lines, header)
                     || header.columns != 1)
                     out.problems << name + QStringLiteral(" lacks its header");
@@ -1084,6 +1113,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "the history run's header in its backup, then a copy at every row";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)
         << "the colour run's header in its backup";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/IrrTime.dat")), 5)
+        << "the irradiance run's header, then its one row field by field";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
@@ -1122,8 +1153,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // the report of the earlier run; the board assembly form's two stores; the history run's
     // question before replacing the output file of the earlier run; the irradiance chart's dark
     // report; the dark calibration's three (no light, the question to store, the report of the
-    // store); the irradiance settings once more, confirmed on the time-series page, and the
-    // irradiance time series' refusal without a parameter selected; the saved irradiance
+    // store); the irradiance settings once more, confirmed on the time-series page for a run of
+    // one parameter; the saved irradiance
     // spectrum's open dialog and the reports of its two conversions; the colour run's question
     // before replacing the output file of the earlier run.
     EXPECT_LE(clean.shown.size(), 65) << clean.shown.join('\n').toStdString();

@@ -131,6 +131,7 @@ struct RecordingColour : mainwindow::ColourEntry {
     explicit RecordingColour(QStringList &log) : log(log) {}
     QStringList &log;
     FormOutcome outcome;
+    bool storeResult = true;  // StoreColorTimeFunction: every field converted
     void EnableColorTimeControls() override { log << "colour.EnableColorTimeControls"; }
     void HideSettingsControls() override { log << "colour.HideSettingsControls"; }
     void ShowSettingsPage(const QString &page) override { log << "colour.ShowSettingsPage(" + page + ")"; }
@@ -144,7 +145,7 @@ struct RecordingColour : mainwindow::ColourEntry {
     bool StoreColorTimeFunction() override
     {
         log << "colour.StoreColorTimeFunction";
-        return false;
+        return storeResult;
     }
     void SaveColorTimeSettings() override { log << "colour.SaveColorTimeSettings"; }
     void LoadColorTimeSettings() override { log << "colour.LoadColorTimeSettings"; }
@@ -443,6 +444,12 @@ const std::vector<Row> &rows()
      },
      {}, kColourForm + QStringList{"colour.StoreColorTimeFunction", "colour.SaveColorTimeSettings",
                                    "StartTimeSeries(1) [idle Start green]"}, {}},
+    {"colour, time page, a field that does not convert: nothing saved or started", "ColorAppli1Click", 1,
+     [](Bench &b) {
+         b.colour.storeResult = false;
+         setOutcome(b.colour.outcome, platform::mrOk, "TabSheetTimeSeries");
+     },
+     {}, kColourForm + QStringList{"colour.StoreColorTimeFunction"}, {}},
     {"colour, Cancel", "ColorAppli1Click", 1,
      [](Bench &b) { setOutcome(b.colour.outcome, platform::mrCancel, "TabSheetTimeSeries"); },
      {}, kColourForm, {}},

@@ -2,6 +2,7 @@
 #include "files/excelautomation.h"
 #include "mainwindow/Txlautofrm.h"
 #include "scripted_dialogs.h"
+#include "state/kit/textfile.h"
 #include "temp_workdir.h"
 
 #include <QAbstractButton>
@@ -87,15 +88,53 @@ TEST_F(ExcelAutomationDialog, TheModeSwitchEnablesItsGroupAndShowsAnExistingWork
     EXPECT_EQ(form->Edit3->text(), "cont.xlsx");
 }
 
-TEST_F(ExcelAutomationDialog, OkWithANonNumberSaves1000AndCloses)
+// A text that is no whole number is refused at OK: told, the dialog stays open on it and nothing
+// is taken or saved; the settings in use stay until an OK that passes.
+TEST_F(ExcelAutomationDialog, OkRefusesATextThatIsNoWholeNumber)
 {
+    struct Case {
+        const char *scans, *interval;
+        QString told;
+    };
+    const Case cases[] = {{"abc", "3", "abc is not a valid value."},
+                          {"", "3", " is not a valid value."},
+                          {"100", "2.5", "2.5 is not a valid value."}};
+    create();
+    const QByteArray saved = kit::ReadFileBytes(dir.file("xla.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scans);
+        form->Edit1->setText(c.scans);
+        form->Edit2->setText(c.interval);
+        dialogs.clear();
+        form->Button1->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{c.told});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(files::xlauto.ScansToLog, 250);
+        EXPECT_EQ(files::xlauto.ExcelInterval, 7);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file("xla.ini")), saved);
+    }
+    form->Edit1->setText(" -20 ");
+    form->Edit2->setText("3");
+    dialogs.clear();
+    form->Button1->click();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(files::xlauto.ScansToLog, -20) << "a negative number is taken as typed";
+    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"0\r", "-20\r", "3\r"}));
+}
+
+// Continuous mode keeps the export settings in use whatever their disabled edits hold.
+TEST_F(ExcelAutomationDialog, ContinuousModeLeavesTheExportSettingsAsTheyAre)
+{
+    write("cont.xlsx", "");
     create();
     form->Edit1->setText("abc");
-    form->Edit2->setText("3");
+    chooseMode(1);
     form->Button1->click();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(files::xlauto.ScansToLog, 1000);
-    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"0\r", "1000\r", "3\r"}));
+    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"1\r", "250\r", "7\r"}));
+    EXPECT_EQ(form->Edit1->text(), "250") << "the edit shows the value in use";
 }
 
 TEST_F(ExcelAutomationDialog, ContinuousModeWithoutAWorkbookKeepsTheDialogOpen)

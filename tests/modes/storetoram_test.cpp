@@ -1,4 +1,5 @@
 #include "core/acquisition/startstop.h"
+#include "history_series.h"
 #include "chart_values.h"
 #include "mainwindow/TForm1.h"
 #include "mainwindow/mainblock.h"
@@ -168,13 +169,6 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
 
 TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
 {
-    int seriesStopped = 0;
-    core::HookRegistration series;
-    series.install(&core::Hooks::StopTimeSeries, [&] {
-        ++seriesStopped;
-        global.TimeSeriesRunning = false;
-    });
-
     core::StartStopbuttonClick(true);
     pass(20);
     ASSERT_EQ(caption(), "Stop");
@@ -183,16 +177,27 @@ TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
                                        call("QVX_StopMeasure", "RB"), call("QVX_PrepareMeasure", "RA"),
                                        measure("RA", 1)}));
     EXPECT_EQ(caption(), "Start");
-    EXPECT_EQ(seriesStopped, 0) << "no series ran";
 
-    // A time series shows "Start": the series is ended, no other channel armed.
+    // A history series (its main window shows "Start") ends as its Exit ends it: its channels
+    // stopped, its file closed, before the channel alone is armed.
     form->StopButton1->click();
-    global.TimeSeriesRunning = true;
+    modestest::HistorySeries series;
+    ASSERT_TRUE(series.start(dir.file("History.dat")));
+    pass(20);
+    ASSERT_GT(series.lines(), 36) << "rows of the running series";
     start("30");
-    EXPECT_EQ(seriesStopped, 1);
-    EXPECT_EQ(ramCalls(), armed("RA"));
+    series.expectEnded();
+    EXPECT_EQ(ramCalls(), QStringList({call("QVX_GetVersionInfo", "RA"), call("QVX_StopMeasure", "RA"),
+                                       call("QVX_StopMeasure", "RB"), call("QVX_PrepareMeasure", "RA"),
+                                       measure("RA", 1)}));
     EXPECT_EQ(caption(), "Start");
     EXPECT_FALSE(mainStartEnabled());
+    const qsizetype lines = series.lines();
+    virt::ClearCallLog();
+    pass(50);
+    EXPECT_EQ(series.lines(), lines) << "no row after the start";
+    for (const QString &c : calls({"QVX_PrepareMeasure", "QVX_Measure"}))
+        EXPECT_FALSE(c.contains(QStringLiteral("(%1").arg(handle("RB")))) << c.toStdString() << ": the series' slave idle";
 }
 
 TEST_F(StoreToRam, DriverErrorsOfTheStartAreToldAndTheStartGoesOn)

@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "desktop_recorder.h"
+#include "history_series.h"
 #include "modes/TVoltageAlarmForm.h"
 #include "modes/batteryalarms.h"
 #include "platform/radiogroup.h"
@@ -295,25 +296,28 @@ TEST_F(Battery, ATickDuringTheAlarmsOfTheLastDoesNothing)
     EXPECT_EQ(sounded, 2);
 }
 
+// The history series ends as its Exit ends it before the message says so; nothing measures after.
 TEST_F(Battery, TheShutdownEndsARunningTimeSeriesWithoutStartingAMeasurement)
 {
     startUp();
     writeAlarmFile({"BATA 1 94.17 90.00"});
     form->show();
-    int stops = 0;
-    core::HookRegistration series;
-    series.install(&core::Hooks::StopTimeSeries, [&stops] {
-        ++stops;
-        global.TimeSeriesRunning = false;
-    });
-    global.TimeSeriesRunning = true;
+    modestest::HistorySeries series;
+    ASSERT_TRUE(series.start(dir.file("History.dat")));
     ASSERT_EQ(caption(), "Start");
     startMonitoring();
     virt::SetAnalogInput("BATA", 5, 1.0f);
-    dialogs.answer(kShutdownText);
-    virt::ClearCallLog();
+    qsizetype linesAtMessage = -1;
+    dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+        series.expectEnded();
+        linesAtMessage = series.lines();
+        virt::ClearCallLog();
+    });
     pass(2500);
-    EXPECT_EQ(stops, 1);
+    ASSERT_GT(linesAtMessage, 36) << "the series wrote rows until the shutdown";
+    pass(200);
+    series.expectEnded();
+    EXPECT_EQ(series.lines(), linesAtMessage) << "no row after the shutdown";
     EXPECT_EQ(caption(), "Start");
     EXPECT_TRUE(calls(QStringList{"QVX_Measure"}).isEmpty());
     EXPECT_TRUE(calls(QStringList{"QVX_PrepareMeasure"}).isEmpty());

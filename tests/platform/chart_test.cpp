@@ -231,6 +231,40 @@ TEST_F(ChartFixture, TicksStayApartWhateverTheRangeOrTheStep)
     EXPECT_EQ(leftTicks(), 9);
 }
 
+// Stacked charts whose left labels differ in width line up when each keeps the same room for
+// them; labels wider than the room take what they need. The right margin is a share of the width.
+TEST_F(ChartFixture, LabelRoomLinesUpChartsAndTheRightMarginIsAShareOfTheWidth)
+{
+    Chart wide;
+    wide.resize(800, 500);
+    wide.setLegendVisible(false);
+    wide.bottomAxis().setMinMax(0, 100);
+    wide.leftAxis().setMinMax(0, 1000000);
+    wide.show();
+    testsupport::Settle(&wide);
+    const int narrowLeft = chart.plotArea().left();
+    ASSERT_GT(wide.plotArea().left(), narrowLeft + 10) << "each as wide as its labels";
+
+    const int room = wide.plotArea().left() - narrowLeft + 30;
+    for (Chart *c : {&chart, &wide})
+        c->leftAxis().setLabelSize(room);
+    EXPECT_EQ(chart.plotArea().left(), wide.plotArea().left());
+    chart.leftAxis().setLabelSize(room + 40);
+    EXPECT_EQ(chart.plotArea().left(), wide.plotArea().left() + 40);
+    wide.leftAxis().setLabelSize(1);
+    chart.leftAxis().setLabelSize(0);
+    EXPECT_GT(wide.plotArea().left(), chart.plotArea().left() + 10) << "the labels keep their width";
+
+    const int libraryRight = chart.plotArea().right();
+    chart.setMarginRight(3);
+    EXPECT_EQ(chart.plotArea().right(), 799 - 24);  // 3 % of 800
+    chart.resize(1000, 500);
+    EXPECT_EQ(chart.plotArea().right(), 999 - 30);
+    chart.setMarginRight(-1);
+    chart.resize(800, 500);
+    EXPECT_EQ(chart.plotArea().right(), libraryRight);
+}
+
 TEST(ChartSeriesData, ExtentIgnoresNonFiniteValuesAndClearEmpties)
 {
     Chart chart;

@@ -262,6 +262,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     QCPAxisRect *rect = plot->axisRect();
+    libraryMargins = rect->minimumMargins();
     axes[int(AxisId::Left)].reset(new ChartAxis(q, AxisId::Left, rect->axis(QCPAxis::atLeft)));
     axes[int(AxisId::Bottom)].reset(new ChartAxis(q, AxisId::Bottom, rect->axis(QCPAxis::atBottom)));
     axes[int(AxisId::Right)].reset(new ChartAxis(q, AxisId::Right, rect->axis(QCPAxis::atRight)));
@@ -276,6 +277,8 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
         prepare();
+        applyLabelSizes();
+        applyMargins(plot->viewport().width());
         if (squarePlot) {
             QCPAxisRect *area = plot->axisRect();
             area->setAutoMargins(QCP::msAll);
@@ -384,6 +387,24 @@ void ChartImpl::prepare()
     preparing = false;
 }
 
+void ChartImpl::applyLabelSizes()
+{
+    for (auto &axis : axes)
+        axis->applyLabelSize();
+}
+
+bool ChartImpl::applyMargins(int width)
+{
+    QCPAxisRect *rect = plot->axisRect();
+    QMargins least = libraryMargins;
+    if (marginRight >= 0)
+        least.setRight(static_cast<int>(std::lround(width * marginRight / 100.0)));
+    if (rect->minimumMargins() == least)
+        return false;
+    rect->setMinimumMargins(least);
+    return true;
+}
+
 // Series lie on the bottom and left axes. A logarithmic axis takes the positive values only.
 void ChartImpl::applyAutomaticRange(ChartAxis &axis)
 {
@@ -419,7 +440,10 @@ void ChartImpl::ensureLayout()
         plot->setViewport(plot->rect());
         layoutDirty = true;
     }
+    if (applyMargins(plot->viewport().width()))
+        layoutDirty = true;
     if (layoutDirty) {
+        applyLabelSizes();
         plot->layoutNow();
         if (placeLegend())
             plot->layoutNow();
@@ -888,7 +912,9 @@ QImage Chart::toImage(int width, int height) const
     QPixmap pixmap;
     {
         DrawingScope scope(*d);
-        pixmap = d->plot->toPixmap(width > 0 ? width : this->width(), height > 0 ? height : this->height());
+        const int w = width > 0 ? width : this->width();
+        d->applyMargins(w);
+        pixmap = d->plot->toPixmap(w, height > 0 ? height : this->height());
     }
     d->layoutDirty = true; // the plot was laid out for the picture's size
     return pixmap.toImage();
@@ -924,6 +950,7 @@ void Chart::paintTo(QPainter &painter, const QRect &target) const
     const int h = std::max(1, int(std::lround(target.height() / ry)));
     {
         DrawingScope scope(*d);
+        d->applyMargins(w);
         QCPPainter recorder(&picture);
         d->plot->toPainter(&recorder, w, h);
     }
@@ -934,6 +961,14 @@ void Chart::paintTo(QPainter &painter, const QRect &target) const
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }
+
+void Chart::setMarginRight(int percent)
+{
+    d->marginRight = std::max(percent, -1);
+    d->markDirty();
+}
+
+int Chart::marginRight() const { return d->marginRight; }
 
 void Chart::setSquarePlotArea(bool square)
 {

@@ -42,6 +42,10 @@ public:
     ChartAxis &topAxis() const { return axis(AxisId::Top); }
     // The area inside the axes, in chart pixels.
     QRect plotArea() const;
+    // Room between the area inside the axes and the chart's right edge, in percent of the chart's
+    // width; -1 (the default): the plotting library's own.
+    void setMarginRight(int percent);
+    int marginRight() const;
     // Keeps the area inside the axes square (a diagram of equal units), centred in its room.
     void setSquarePlotArea(bool square);
     bool squarePlotArea() const;

@@ -86,7 +86,8 @@ private:
 
 } // namespace
 
-ChartAxis::ChartAxis(Chart &chart, AxisId id, QCPAxis *axis) : m_chart(chart), m_id(id), m_axis(axis)
+ChartAxis::ChartAxis(Chart &chart, AxisId id, QCPAxis *axis)
+    : m_chart(chart), m_id(id), m_axis(axis), m_basePadding(axis->padding())
 {
     m_axis->setTicker(linearTicker());
     pushRange();
@@ -248,6 +249,38 @@ void ChartAxis::setIncrement(double step)
         m_axis->setTicker(scaleTicker());
     }
     m_chart.d->markDirty();
+}
+
+void ChartAxis::setLabelSize(int pixels)
+{
+    m_labelSize = std::max(pixels, 0);
+    m_chart.d->markDirty();
+}
+
+// The plotting library sizes the axis by its widest tick label; the padding beyond the labels
+// makes up the rest of the room.
+void ChartAxis::applyLabelSize()
+{
+    int padding = m_basePadding;
+    if (m_labelSize > 0 && m_axis->visible() && m_axis->tickLabels()) {
+        QVector<double> ticks;
+        QVector<QString> labels;
+        const QString format = m_axis->numberFormat();
+        const QChar formatChar = format.isEmpty() ? QChar(u'g') : format[0];
+        m_axis->ticker()->generate(m_axis->range(), m_axis->parentPlot()->locale(), formatChar, m_axis->numberPrecision(),
+                                   ticks, nullptr, &labels);
+        const QFontMetrics metrics(m_axis->tickLabelFont());
+        int widest = 0;
+        for (const QString &label : labels) {
+            const QRect bounds = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, label);
+            widest = std::max(widest, horizontal() ? bounds.height() : bounds.width());
+        }
+        padding += std::max(m_labelSize - widest, 0);
+    }
+    if (m_axis->padding() != padding) {
+        m_axis->setPadding(padding);
+        m_chart.d->layoutDirty = true;
+    }
 }
 
 QString ChartAxis::tickLabel(double value) const

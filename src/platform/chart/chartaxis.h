@@ -61,6 +61,11 @@ public:
     QString labelFormat() const { return m_labelFormat; }
     void setLabelFormat(const QString &format);
 
+    // Room kept for the tick labels beside the axis, in pixels, so that stacked charts line up;
+    // wider labels take what they need. 0 (the default): as wide as the labels.
+    int labelSize() const { return m_labelSize; }
+    void setLabelSize(int pixels);
+
     // Distance between ticks; 0 (the default): chosen from the range.
     double increment() const { return m_increment; }
     void setIncrement(double step);
@@ -80,6 +85,8 @@ private:
     // The plain ticker of a linear axis, and the one of the axis's scale.
     QSharedPointer<QCPAxisTicker> linearTicker() const;
     QSharedPointer<QCPAxisTicker> scaleTicker() const;
+    // The room of the label size, from the labels the range gives (before a layout).
+    void applyLabelSize();
 
     Chart &m_chart;
     QString m_labelFormat = QStringLiteral("#,##0.###");
@@ -89,6 +96,8 @@ private:
     bool m_automatic = true;
     QString m_dateTimeFormat;
     double m_increment = 0;
+    int m_labelSize = 0;
+    int m_basePadding = 0;
 };
 
 } // namespace platform

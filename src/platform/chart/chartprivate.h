@@ -142,6 +142,10 @@ struct ChartImpl {
     // Brings automatic ranges, legend and title up to date (before any paint or conversion).
     void prepare();
     void applyAutomaticRange(ChartAxis &axis);
+    // Before a layout: the axes' rooms for their labels (from the labels their ranges give), and
+    // the right margin for a chart of that width (true when it changed).
+    void applyLabelSizes();
+    bool applyMargins(int width);
     // Lays the chart out for its current size, so conversions are right before the first paint.
     void ensureLayout();
     void applyTitle();
@@ -174,6 +178,8 @@ struct ChartImpl {
     QColor gradientTop = QColor(0, 0, 128), gradientBottom = Qt::black;
     bool gradientVisible = false;
     bool squarePlot = false;  // the plot area kept square, centred in the room the axes leave
+    int marginRight = -1;     // percent of the chart's width; -1: the library's own
+    QMargins libraryMargins;  // the plot area's least margins as the library sets them
     QColor backWall;
     QImage backgroundImage;
     bool imageInside = false;
