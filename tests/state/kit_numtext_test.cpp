@@ -273,6 +273,14 @@ TEST(KitNumText, ParseFloatListReadsNumbersUntilTheTextRunsOut)
         {2, "x-0.5e+1y", {-5.0f, 0.0f}, true},
         {1, "7 8 9", {7.0f}, false},
         {0, "", {}, false},
+        // An exponent beyond 16 bits holds no number (65537 would wrap to 1); the numbers before
+        // it stay.
+        {1, "1E+65537", {0.0f}, true},
+        {3, "2 1E-65535 3", {2.0f, 0.0f, 0.0f}, true},
+        {2, "4 1E32768", {4.0f, 0.0f}, true},
+        {1, "1E-32768", {0.0f}, false},
+        // Beyond a single's range: infinite, for the callers to refuse.
+        {2, "1E50 -2.5e39", {INFINITY, -INFINITY}, false},
     };
     for (const Case &c : cases) {
         std::vector<float> values(c.values.size() + 1, -99.0f);  // one guard element

@@ -581,10 +581,10 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
             fractionText = run(pos, false);
         }
         bool hasExponent = false;
-        int16_t e = 0;
+        int e = 0;
         if (at(pos) == u'E' || at(pos) == u'e') {
             ++pos;
-            e = static_cast<int16_t>(StrToInt(run(pos, true)));
+            e = StrToInt(run(pos, true));
             hasExponent = true;
         }
         long double v = StrToInt(integerText);
@@ -593,8 +593,13 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
                                   static_cast<long double>(PowerOf(10, static_cast<float>(fractionText.size())));
             v = integerText.startsWith(u'-') ? v - f : v + f;
         }
+        // An exponent beyond 16 bits would wrap to another number: such a text holds none.
+        if (e < std::numeric_limits<int16_t>::min() || e > std::numeric_limits<int16_t>::max()) {
+            error = true;
+            return;
+        }
         if (hasExponent)
-            v *= PowerOf(10, e);
+            v *= PowerOf(10, static_cast<float>(e));
         values[k] = static_cast<float>(v);
     }
 }

@@ -86,7 +86,8 @@ int StrToInt(const QString &text);
 double PowerOf(float x, float y);
 
 // Reads count numbers from one line of text (see the utility routines); error when the text runs
-// out; malformed runs throw platform::EConvertError.
+// out or an exponent does not fit 16 bits (the numbers read before it stay, the rest are 0);
+// malformed runs throw platform::EConvertError. A number beyond a single's range is infinite.
 void ParseFloatList(int count, const QString &text, float *values, bool &error);
 
 // Removes every blank and turns every ',' into '.': a typed expression or number before it is read.
