@@ -27,15 +27,16 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace colour {
 
@@ -134,6 +135,8 @@ Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
     PageControl1->OnChanging = [this](int, int, bool &allow) { pageChanging(allow); };
     PageControl1->OnChange = [this] { pageChanged(); };
     PageControl1->setTabIndex(ChartPage);
+    // An OK with a "Save every" text never left takes it all the same.
+    platform::SetOkCheck(this, [this] { return cooEditeveryExit(); });
 
     if (!cooform)
         cooform = this;
@@ -372,7 +375,9 @@ void Tcooform::buildTimePage()
     connect(cooRadioY, &platform::RadioGroup::clicked, this, &Tcooform::cooRadioYClick);
     connect(cooRadioSaveNo, &QRadioButton::clicked, this, &Tcooform::cooRadioSaveNoClick);
     connect(cooRadioSaveYes, &QRadioButton::clicked, this, &Tcooform::cooRadioSaveYesClick);
-    connect(cooEditevery, &QLineEdit::textEdited, this, &Tcooform::cooEditeveryChange);
+    // Acts when left (Enter: eventFilter), not at every key.
+    connect(cooEditevery, &QLineEdit::editingFinished, this, [this] { cooEditeveryExit(); });
+    cooEditevery->installEventFilter(this);
     connect(cooSaveHCFBtn, &QPushButton::clicked, this, &Tcooform::cooSaveHCFBtnClick);
     connect(cooDBbtn, &QPushButton::clicked, this, &Tcooform::OpenDBBTNClick);
     connect(cooSelectbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
@@ -633,19 +638,28 @@ void Tcooform::cooRadioSaveYesClick()
     showOutputSettings();
 }
 
-void Tcooform::cooEditeveryChange()
+bool Tcooform::cooEditeveryExit()
 {
-    QString text = cooEditevery->text();
-    const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[,.]")));
-    if (cut >= 0) {
-        const QString old = text;
-        text = text.left(cut);
-        platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + old +
-                                 QStringLiteral(" has been changed to ") + text,
-                             platform::MsgDlgType::Warning, platform::mbOK);
-        cooEditevery->setText(text);
+    const QString text = cooEditevery->text();
+    if (text == QString::number(global.CooTimeSaveEvery))
+        return true;
+    const std::optional<int32_t> seconds = core::TakeSaveEvery(text, this);
+    if (seconds)
+        global.CooTimeSaveEvery = *seconds;
+    cooEditevery->setText(QString::number(global.CooTimeSaveEvery));
+    return seconds.has_value();
+}
+
+bool Tcooform::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in "Save every" takes its text; a refused one keeps the form open on it, so the
+    // default button does not close it with the value in use.
+    if (watched == cooEditevery && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !cooEditeveryExit())
+            return true;
     }
-    global.CooTimeSaveEvery = kit::StrToInt(text);
+    return QDialog::eventFilter(watched, event);
 }
 
 // --- reference colours ---------------------------------------------------------------------------
@@ -728,7 +742,8 @@ void Tcooform::closeWith(int result)
 
 void Tcooform::okbtnClick()
 {
-    closeWith(platform::mrOk);
+    if (platform::OkCheckPasses(this))
+        closeWith(platform::mrOk);
 }
 
 void Tcooform::CancelbtnClick()

@@ -140,7 +140,9 @@ public:
     void cooRadioYClick();
     void cooRadioSaveNoClick();
     void cooRadioSaveYesClick();
-    void cooEditeveryChange();
+    // "Save every" as it is left: the whole seconds taken, or the value in use shown again after
+    // one message; false when the text was refused.
+    bool cooEditeveryExit();
     void EditLREFExit();
     void cooLRefExit();
 
@@ -180,6 +182,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Escape is Cancel.
     void reject() override { CancelbtnClick(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildChartPage();
