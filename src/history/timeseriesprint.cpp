@@ -2,6 +2,7 @@
 
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "state/global.h"
 #include "state/kit/formatsettings.h"
 
 #include <QDir>
@@ -119,7 +120,7 @@ void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &
     try {
         printer.setPageOrientation(QPageLayout::Landscape);
         platform::PrintPages pages{1, count, 1, count};
-        if (count > 0 && platform::PrintDialog(&printer, pages)) {
+        if (count > 0 && platform::PrintDialog(&printer, pages, core::global.DataDir)) {
             // The file the dialog chose, if any: each job gets a file of its own beside it.
             fileName = printer.outputFileName();
             for (int page = pages.from; page <= pages.to; ++page) {

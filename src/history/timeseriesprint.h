@@ -21,9 +21,9 @@ using TimeSeriesCharts = std::array<platform::Chart *, 8>;
 void SetTimeSeriesPrintColors(const TimeSeriesCharts &charts);
 void RestoreTimeSeriesScreenColors(const TimeSeriesCharts &charts);
 
-// Prints charts 1 .. count on the pages the print dialog gives (pages 1 .. count offered). A
-// printer that writes to a file (the one it had or the one the dialog chose) writes each job to a
-// file of its own beside it, "<name>-<page>.<suffix>".
+// Prints charts 1 .. count on the pages the print dialog gives (pages 1 .. count offered; a file
+// to print to offered in the data folder). A printer that writes to a file (the one it had or the
+// one the dialog chose) writes each job to a file of its own beside it, "<name>-<page>.<suffix>".
 // Throws std::runtime_error naming the pages not printed.
 void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &printer);
 

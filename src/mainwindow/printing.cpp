@@ -186,7 +186,7 @@ void PrintMainChart(QPaintDevice &page)
         // A cancelled box leaves the proposal.
         QString title = ProposedPrintTitle();
         platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Graph Title (max 80 characters):"), title);
-        if (platform::PrintDialog(printer))
+        if (platform::PrintDialog(printer, g.DataDir))
             printPage(page, printer, title);
     } catch (...) {
         failure = std::current_exception();

@@ -39,8 +39,9 @@ void SetPrintColors();
 void RestoreChartColors();
 
 // The print command onto a page device: the system printer in the program, an image or a PDF
-// printer in tests. A printer is turned to landscape and handed to the print dialog. A page the
-// device refuses throws once everything is restored; the caller's handler boundary reports it.
+// printer in tests. A printer is turned to landscape and handed to the print dialog (a file to
+// print to offered in the data folder). A page the device refuses throws once everything is
+// restored; the caller's handler boundary reports it.
 void PrintMainChart(QPaintDevice &page);
 // Tool button "Print" and File "&Print": the print command onto the system printer.
 void printbtnClick();

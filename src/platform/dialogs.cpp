@@ -241,6 +241,17 @@ DialogAnswer screenFileDialog(const DialogRequest &r)
     return {mrOk, chosen.first(), chosen, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
+// The print dialog's file to print to, which it would propose in the home folder: the name it
+// proposes, in folder. A file the printer has already stays.
+void offerPrintFile(QPrintDialog &dialog, const QString &folder)
+{
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!file || folder.isEmpty() || !dialog.printer()->outputFileName().isEmpty())
+        return;
+    const QString name = QFileInfo(file->text()).fileName();
+    file->setText(QDir(folder).filePath(name.isEmpty() ? QStringLiteral("print.pdf") : name));
+}
+
 class ScreenResponder : public DialogResponder {
 public:
     DialogAnswer respond(const DialogRequest &r) override
@@ -275,6 +286,7 @@ public:
             if (!r.printer)
                 return {mrCancel, {}, {}};
             QPrintDialog dialog(r.printer);
+            offerPrintFile(dialog, r.value);
             if (r.maxPage > 0) {
                 dialog.setMinMax(r.minPage, r.maxPage);
                 dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -505,23 +517,29 @@ QString SelectDirectory(const QString &caption, const QString &dir)
     return a.result == mrOk ? a.value : QString();
 }
 
-bool PrintDialog(QPrinter *printer)
+namespace {
+
+DialogRequest printRequest(QPrinter *printer, const QString &fileFolder)
 {
     DialogRequest r;
     r.kind = DialogKind::Print;
     r.caption = QStringLiteral("Print");
     r.text = r.caption;
+    r.value = fileFolder;
     r.printer = printer;
-    return current().respond(r).result == mrOk;
+    return r;
 }
 
-bool PrintDialog(QPrinter *printer, PrintPages &pages)
+} // namespace
+
+bool PrintDialog(QPrinter *printer, const QString &fileFolder)
 {
-    DialogRequest r;
-    r.kind = DialogKind::Print;
-    r.caption = QStringLiteral("Print");
-    r.text = r.caption;
-    r.printer = printer;
+    return current().respond(printRequest(printer, fileFolder)).result == mrOk;
+}
+
+bool PrintDialog(QPrinter *printer, PrintPages &pages, const QString &fileFolder)
+{
+    DialogRequest r = printRequest(printer, fileFolder);
     r.minPage = pages.minPage;
     r.maxPage = pages.maxPage;
     const DialogAnswer answer = current().respond(r);

@@ -49,7 +49,7 @@ enum class DialogKind {
     SaveFile,     // file to save
     SelectDirectory,
     Modal,        // a form shown modally: its object name and a summary of what it shows
-    Print,        // the print dialog for a printer: answer OK or Cancel
+    Print,        // the print dialog for a printer, value the folder of a file it prints to: answer OK or Cancel
 };
 
 struct DialogRequest {
@@ -141,7 +141,9 @@ QString SaveFileDialog(const QString &caption, const QString &fileName, const QS
 QStringList FileDialogNameFilters(const QString &filter);
 QString SelectDirectory(const QString &caption, const QString &dir);
 // The print dialog, caption "Print": the user picks and sets up the printer. False when cancelled.
-bool PrintDialog(QPrinter *printer);
+// Printing to a file offers a file in fileFolder (the request's value) unless the printer has
+// one already.
+bool PrintDialog(QPrinter *printer, const QString &fileFolder);
 // The print dialog offering the pages minPage .. maxPage: false when cancelled, else the pages to
 // print in from .. to (all of them when the user chose all; a chosen range is kept inside them).
 struct PrintPages {
@@ -150,7 +152,7 @@ struct PrintPages {
     int from = 1;
     int to = 1;
 };
-bool PrintDialog(QPrinter *printer, PrintPages &pages);
+bool PrintDialog(QPrinter *printer, PrintPages &pages, const QString &fileFolder);
 // Shows a form modally; summary tells the responder what the form shows. An OK that the form's
 // check refuses (SetOkCheck) leaves it open, on screen and scripted alike.
 int ShowModal(QDialog *form, const QString &summary = {});

@@ -431,12 +431,14 @@ TEST_F(HisdrawPrint, AllPagesAndAPageRangePrintOneJobPerChart)
     expectScreenColours();
 }
 
-// The print button's printer has no file until the dialog chooses one; every chart then gets a
-// file of its own beside it.
+// The print button's printer has no file until the dialog chooses one (offered in the data
+// folder); every chart then gets a file of its own beside it.
 TEST_F(HisdrawPrint, AFileChosenInTheDialogGetsOneFilePerChart)
 {
     QPrinter fresh;
+    global.DataDir = dir.file("data/");
     dialogs.then(QStringLiteral("Print"), [this](const platform::DialogRequest &r) {
+        EXPECT_EQ(r.value, dir.file("data/"));
         r.printer->setOutputFormat(QPrinter::PdfFormat);
         r.printer->setOutputFileName(dir.file("hist.pdf"));
     });

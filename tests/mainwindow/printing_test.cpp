@@ -376,10 +376,16 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(dir.file(QStringLiteral("page.pdf")));
     QPrinter *shown = nullptr;
+    QString fileFolder;
+    core::global.DataDir = dir.file(QStringLiteral("data/"));
     dialogs.answer(kTitlePrompt, platform::mrOk, QStringLiteral("Run 7"));
-    dialogs.then(QStringLiteral("Print"), [&](const platform::DialogRequest &r) { shown = r.printer; });
+    dialogs.then(QStringLiteral("Print"), [&](const platform::DialogRequest &r) {
+        shown = r.printer;
+        fileFolder = r.value;
+    });
     PrintMainChart(printer);
     EXPECT_EQ(shown, &printer);
+    EXPECT_EQ(fileFolder, dir.file(QStringLiteral("data/"))) << "printing to a file starts in the data folder";
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QFile pdf(dir.file(QStringLiteral("page.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

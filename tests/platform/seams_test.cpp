@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -450,6 +452,32 @@ TEST(DialogSeam, AMessageComesInFrontOfItsWindowAndOfWindowsThatStayOnTop)
     MessageDlg("Plain", MsgDlgType::Information, mbOK, &plain);
     EXPECT_EQ(owned.parent, &plain);
     EXPECT_FALSE(owned.stayOnTop);
+}
+
+// On screen the print dialog's file to print to is offered in the folder given, under the name the
+// dialog proposes; a file the printer has already stays.
+TEST(DialogSeam, PrintingToAFileStartsInTheFolderGiven)
+{
+    QPrinter printer;
+    const auto offered = [&printer](PrintPages *pages) {
+        QString file;
+        QTimer::singleShot(0, [&file] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                file = edit->text();
+            dialog->reject();
+        });
+        const bool printed = pages ? PrintDialog(&printer, *pages, QStringLiteral("/data/run/"))
+                                   : PrintDialog(&printer, QStringLiteral("/data/run/"));
+        EXPECT_FALSE(printed);
+        return file;
+    };
+    EXPECT_EQ(offered(nullptr), "/data/run/print.pdf");
+    PrintPages pages{1, 3, 1, 3};
+    EXPECT_EQ(offered(&pages), "/data/run/print.pdf");
+    printer.setOutputFileName(QStringLiteral("/elsewhere/charts.pdf"));
+    EXPECT_EQ(offered(nullptr), "/elsewhere/charts.pdf");
 }
 
 } // namespace seams_test
