@@ -91,12 +91,13 @@ Registration lines({"lines",
 Registration deviceSettings({"devicesettings",
                              [](const QByteArray &input) {
                                  channels(1);
-                                 SettingsRoundTrip("devicesettings", "FZ1.ini", input, core::RestoreDeviceSettings,
-                                                   core::SaveDeviceSettings);
+                                 SettingsRoundTrip(
+                                     "devicesettings", "FZ1.ini", input, [] { core::RestoreDeviceSettings(); },
+                                     core::SaveDeviceSettings);
                              },
                              [] {
                                  channels(1);
-                                 Seeds seeds = created("FZ1.ini", core::RestoreDeviceSettings);
+                                 Seeds seeds = created("FZ1.ini", [] { core::RestoreDeviceSettings(); });
                                  global.SplineEnabled[0] = 1;
                                  global.PwmFrequency[0] = 5000;
                                  global.ExperimentName = QStringLiteral("run");
