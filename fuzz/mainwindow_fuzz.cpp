@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "roundtrip.h"
 
+#include "files/textexport.h"
 #include "mainwindow/TequiF.h"
 #include "mainwindow/Twst_editor.h"
 #include "mainwindow/baseline.h"
@@ -64,6 +65,11 @@ Registration equi({"equi",
                            return;
                        }
                        const double read[3] = {g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+                       // A grid the exports take is one they can hold.
+                       if (files::EquidistantGridFault(read[0], read[1], read[2]).isEmpty())
+                           Check(files::EquidistantGridPoints(files::CheckedEquidistantGrid(read[0], read[1], read[2]))
+                                         .size() <= files::MaxEquidistantGridPoints,
+                                 "equi", QStringLiteral("a grid the exports take is too long"));
                        SettingsRoundTrip("equi", "equi.ini", input, mainwindow::ReadEquiIni, mainwindow::WriteEquiIni);
                        Check(same(g.EquiStartWavelength, read[0]) && same(g.EquiStopWavelength, read[1]) &&
                                  same(g.EquiInterval, read[2]),

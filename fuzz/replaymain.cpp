@@ -112,11 +112,13 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     if (args.size() >= 1 && args[0] == QLatin1String("--listed"))
         return listed(args.mid(1));
+    // Before the set-up makes the settings folder the current directory.
+    const QString folder = args.size() == 2 ? QDir(args[1]).absolutePath() : QString();
     fuzz::SetUpProgram();
     if (args.size() == 2 && args[0] == QLatin1String("--seeds"))
-        return writeSeeds(QDir(args[1]).absolutePath());
+        return writeSeeds(folder);
     if (args.size() == 1 || (args.size() == 2 && !args[0].startsWith(u'-')))
-        return replay(args[0], args.size() == 2 ? QDir(args[1]).absolutePath() : QString());
+        return replay(args[0], folder);
     std::fprintf(stderr,
                  "usage: %s <harness> [<kept folder>] | --listed <harness>... | --seeds <corpus folder>\n",
                  argv[0]);
