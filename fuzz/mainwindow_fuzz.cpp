@@ -71,8 +71,11 @@ Registration equi({"equi",
                                          .size() <= files::MaxEquidistantGridPoints,
                                  "equi", QStringLiteral("a grid the exports take is too long"));
                        SettingsRoundTrip("equi", "equi.ini", input, mainwindow::ReadEquiIni, mainwindow::WriteEquiIni);
-                       Check(same(g.EquiStartWavelength, read[0]) && same(g.EquiStopWavelength, read[1]) &&
-                                 same(g.EquiInterval, read[2]),
+                       // The file keeps 15 digits: what the program wrote, not the input, reads back as it was.
+                       const double written[3] = {g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+                       mainwindow::ReadEquiIni();
+                       Check(same(g.EquiStartWavelength, written[0]) && same(g.EquiStopWavelength, written[1]) &&
+                                 same(g.EquiInterval, written[2]),
                              "equi", QStringLiteral("the grid reads back otherwise"));
                    },
                    [] {

@@ -50,20 +50,27 @@ void RtfWriter::save(const QString &path) const
 QByteArray RtfEscape(const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
-    QByteArray out;
-    const QByteArray bytes = platform::ToWindows1252(text);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\r' || c == '\n') {
-            // A reader takes a line end in the document for nothing.
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+    // Line ends as one '\n' each; control characters other than line ends and tabs have no glyph.
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
+            plain += u'\n';
+        } else if (c == u'\n' || c == u'\t' || c.category() != QChar::Other_Control) {
+            plain += c;
+        }
+    }
+    QByteArray out;
+    for (const char c : platform::ToWindows1252(plain)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            // A reader takes a line end in the document for nothing.
             out += "\\line ";
         } else if (c == '\t') {
             out += "\\tab ";
-        } else if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
-            // Control characters (the bytes the code page leaves undefined are C1 controls): no glyph.
         } else if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += c;

@@ -18,7 +18,7 @@ TEST(RtfWriter, EscapesWhatAUserTyped)
         {QStringLiteral(u"a\U0001F600b") + QChar(0xD800), "a?b?"},
         // Line ends a reader would drop; control characters that have no glyph.
         {QStringLiteral("one\r\ntwo\nthree\rfour\tfive"), "one\\line two\\line three\\line four\\tab five"},
-        {QStringLiteral(u"x\u0000\u0001\u001b\u007f\u0081\u009dy"), "xy"},
+        {QStringLiteral(u"x\u0000\u0001\u001b\u007f\u0081\u0093\u009dy"), "xy"},
         {QStringLiteral("\r\n\r\n"), "\\line \\line "},
     };
     for (const auto &c : cases)
