@@ -6,6 +6,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
@@ -88,16 +89,29 @@ void SaveAnalogIni()
 void LoadOxygenIni()
 {
     const auto read = [](const QString &path) {
+        // Taken only whole.
         Global &g = global;
+        auto low = g.OxLowStandard;
+        auto high = g.OxHighStandard;
+        auto k = g.OxK;
+        auto io = g.OxIo;
+        auto peak = g.OxPeakWavelength;
+        auto unit = g.OxUnit;
         kit::SettingsReader r(path);
         for (int ch = 0; ch < MaxChannels; ++ch) {
-            g.OxLowStandard[ch] = r.readReal();
-            g.OxHighStandard[ch] = r.readReal();
-            g.OxK[ch] = r.readReal();
-            g.OxIo[ch] = r.readReal();
-            g.OxPeakWavelength[ch] = r.readReal();
-            g.OxUnit[ch] = r.readText().left(kOxygenUnitLength);
+            low[ch] = kit::ReadFiniteReal(r, path);
+            high[ch] = kit::ReadFiniteReal(r, path);
+            k[ch] = kit::ReadFiniteReal(r, path);
+            io[ch] = kit::ReadFiniteReal(r, path);
+            peak[ch] = kit::ReadFiniteReal(r, path);
+            unit[ch] = r.readText().left(kOxygenUnitLength);
         }
+        g.OxLowStandard = low;
+        g.OxHighStandard = high;
+        g.OxK = k;
+        g.OxIo = io;
+        g.OxPeakWavelength = peak;
+        g.OxUnit = unit;
     };
     const auto defaults = [] {
         Global &g = global;

@@ -101,6 +101,33 @@ TEST_F(AppSettings, OxygenDefaultsAndUnitLength)
     EXPECT_EQ(global.OxUnit[2], "mmol per L");
 }
 
+TEST_F(AppSettings, OxygenFileIsTakenWholeAndOnlyWithFiniteNumbers)
+{
+    core::LoadOxygenIni();
+    const QStringList good = kit::ReadTextLines(dir.file("oxygen.ini"));
+    struct Damage {
+        int line;  // from 0
+        const char *text;
+    };
+    // Channel 0's low standard; channel 3's K after channel 2 was read whole; the last peak.
+    for (const Damage &d : {Damage{0, "NaN"}, Damage{6 * 3 + 2, "abc"}, Damage{6 * 3 + 2, "-Inf"}, Damage{6 * 7 + 4, "+INF"}}) {
+        SCOPED_TRACE(d.text);
+        QStringList lines = good;
+        for (int ch = 0; ch < 8; ++ch)
+            lines[6 * ch] = "33";
+        lines[d.line] = d.text;
+        kit::WriteTextLines(dir.file("oxygen.ini"), lines);
+        try {
+            core::LoadOxygenIni();
+            ADD_FAILURE() << "taken";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("oxygen.ini\", line %1").arg(d.line + 1))) << e.message().toStdString();
+        }
+        for (int ch = 0; ch < 8; ++ch)
+            EXPECT_EQ(global.OxLowStandard[ch], 20) << ch;
+    }
+}
+
 TEST_F(AppSettings, ChemModelListIsCreatedWithItsFolderOrRead)
 {
     core::LoadChemModelList("chem.ini");
