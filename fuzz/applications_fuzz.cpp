@@ -1,18 +1,24 @@
 // The applications' settings and definition files: the irradiance time functions ("irrtime62.ini",
 // ".ICF"), the radiometric lines ("radio.ini"), the chemometry calibrations (".cal"), the colour
-// chart and the colour time functions ("colchrt.ini", "cootime.ini", ".coo") and the fibre
-// switch ("FOS.ini").
+// chart, the colour time functions and the product table in use ("colchrt.ini", "cootime.ini",
+// ".coo", "cootable.ini"), the fibre switch ("FOS.ini"), the battery alarms ("VoltageAlarm.ini")
+// and the production share ("production.ini").
 #include "harness.h"
 #include "roundtrip.h"
 
 #include "colour/coosettings.h"
+#include "colour/producttable.h"
 #include "core/settings/irrtimesettings.h"
 #include "core/settings/outputfolder.h"
 #include "history/Tcalibrationform.h"
 #include "history/chemometry.h"
 #include "irradiance/irrchartlogic.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/batteryalarms.h"
 #include "platform/ioerror.h"
+#include "service/productionshare.h"
+#include "state/kit/filelookup.h"
+#include "state/kit/textfile.h"
 #include "state/global.h"
 #include "state/kit/settingsfile.h"
 
@@ -173,6 +179,59 @@ Registration fos({"fos",
                       Check(std::isfinite(v.intTime), "fos", QStringLiteral("an integration time that is not finite"));
                   },
                   [] { return Seeds{"12.5\r\n10\r\n1\r\n0\r\n60\r\n1\r\n"}; }});
+
+// "VoltageAlarm.ini": the records read, written as the form writes them, read again the same;
+// every level held is a number.
+Registration voltageAlarm({"voltagealarm",
+                           [](const QByteArray &input) {
+                               modes::BatteryAlarmTable records;
+                               modes::ReadBatteryAlarms(kit::ReadTextLines(PutFile("VoltageAlarm.ini", input)), records);
+                               for (const modes::BatteryAlarmRecord &r : records)
+                                   Check(std::isfinite(r.AlarmLevel) && std::isfinite(r.ShutdownLevel), "voltagealarm",
+                                         QStringLiteral("a level that is not a finite number"));
+                               const QStringList lines = modes::BatteryAlarmLines(records);
+                               modes::BatteryAlarmTable again;
+                               modes::ReadBatteryAlarms(lines, again);
+                               Check(modes::BatteryAlarmLines(again) == lines, "voltagealarm",
+                                     QStringLiteral("the records read back otherwise"));
+                           },
+                           [] {
+                               modes::BatteryAlarmTable records;
+                               records[0] = modes::NewBatteryAlarm(QStringLiteral("VX1001"));
+                               records[1] = modes::NewBatteryAlarm(QStringLiteral("VX1002-LONG"));
+                               records[1].AlarmOn = true;
+                               records[1].AlarmLevel = 80.25f;
+                               return Seeds{modes::BatteryAlarmLines(records).join(QStringLiteral("\r\n")).toLatin1() + "\r\n"};
+                           }});
+
+// "cootable.ini": the table it names is the one in use when it exists, and what is written reads
+// back the same.
+Registration cootable({"cootable",
+                       [](const QByteArray &input) {
+                           PutFile("cootable.ini", input);
+                           colour::LoadColorTableSetting();
+                           const QString table = global.ProductTableFile;
+                           Check(kit::FileExists(table), "cootable", QStringLiteral("the table in use does not exist"));
+                           colour::SaveColorTableSetting();
+                           colour::LoadColorTableSetting();
+                           Check(global.ProductTableFile == table, "cootable", QStringLiteral("the table reads back otherwise"));
+                       },
+                       [] {
+                           PutFile("mine.pct", "");
+                           global.ProductTableFile = SettingsFolder() + "mine.pct";
+                           return Seeds{Written("cootable.ini", colour::SaveColorTableSetting)};
+                       }});
+
+// "production.ini": a root that is a folder, or the error.
+Registration production({"production",
+                         [](const QByteArray &input) {
+                             PutFile(service::ProductionShareFile, input);
+                             QString root;
+                             if (Refused([&] { root = service::ProductionShareRoot(); }))
+                                 return;
+                             Check(kit::DirectoryExists(root), "production", QStringLiteral("a root that is no folder"));
+                         },
+                         [] { return Seeds{SettingsFolder().toUtf8() + "data\r\n"}; }});
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "files/rtfwriter.h"
 #include "files/spectrumfile70.h"
 #include "files/spectrumfile73.h"
+#include "irradiance/irrsavedgraphs.h"
 #include "platform/codepage.h"
 #include "platform/jpeg.h"
 #include "state/global.h"
@@ -25,6 +26,7 @@
 #include <QImage>
 
 #include <array>
+#include <optional>
 #include <cctype>
 #include <string>
 
@@ -378,6 +380,23 @@ QString shownText(const QString &text)
     }
     return out;
 }
+
+// Saved irradiance spectra of versions 70 and 60, as the irradiance chart opens and converts them.
+Registration irr({"irr",
+                  [](const QByteArray &input) {
+                      channelsWithSpectra();
+                      const QString path = PutFile("F0001.IRR", input);
+                      std::optional<irradiance::SavedIrrGraph> graph;
+                      if (Refused([&] { graph = irradiance::ReadSavedIrrGraph(path); }) || !graph)
+                          return;
+                      Check(graph->pixels() > 0 && static_cast<std::size_t>(graph->pixels()) <= graph->Sample.size(), "irr",
+                            QStringLiteral("%1 pixels taken for %2 values").arg(graph->pixels()).arg(graph->Sample.size()));
+                      irradiance::SavedIrrAsciiLines(*graph, QString());
+                  },
+                  [] {
+                      const QByteArray v70 = singleChannelSeeds()[3].mid(1);
+                      return Seeds{v70, olderSeeds()[0].mid(1)};
+                  }});
 
 // The reports' text and pictures: the first byte says whether the rest is the user's text in
 // UTF-8 (even) or in UTF-16 (odd, so that halves of pairs come too); the whole input is the picture.

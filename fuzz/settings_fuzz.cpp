@@ -185,8 +185,8 @@ Registration backup({"backup",
 
 Registration digital({"digital",
                       [](const QByteArray &input) {
-                          SettingsRoundTrip("digital", "digital.ini", input, core::LoadDigitalIni,
-                                            core::SaveDigitalIni);
+                          HeldRoundTrip("digital", "digital.ini", input, [](const QString &) { core::LoadDigitalIni(); },
+                                        [] { return Written("digital.ini", core::SaveDigitalIni); });
                       },
                       [] {
                           global.DigitalOutThresholds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40, 50, 60, 70, 80};
@@ -196,7 +196,8 @@ Registration digital({"digital",
 
 Registration analog({"analog",
                      [](const QByteArray &input) {
-                         SettingsRoundTrip("analog", "analog.ini", input, core::LoadAnalogIni, core::SaveAnalogIni);
+                         HeldRoundTrip("analog", "analog.ini", input, [](const QString &) { core::LoadAnalogIni(); },
+                                       [] { return Written("analog.ini", core::SaveAnalogIni); });
                      },
                      [] {
                          global.AnalogOutRanges[8] = 100;
@@ -226,7 +227,8 @@ Registration chem({"chem",
 Registration libs({"libs",
                    [](const QByteArray &input) {
                        channels(2);
-                       SettingsRoundTrip("libs", "libs.ini", input, core::LoadLibsIni, core::SaveLibsIni);
+                       HeldRoundTrip("libs", "libs.ini", input, [](const QString &) { core::LoadLibsIni(); },
+                                     [] { return Written("libs.ini", core::SaveLibsIni); });
                    },
                    [] {
                        channels(2);

@@ -256,7 +256,9 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         {"200", "1100", "0", 200, 1100, 1, "0 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0001", 200, 1100, 1, "0.0001 is not a valid value.", " 1.00000000000000E+0000"},
-        {"200", "1100", "0.0002", 200, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        {"1099", "1100", "0.0002", 1099, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        // 4.5 million points: more than a table may hold.
+        {"200", "1100", "0.0002", 200, 1100, 1, "0.0002 is not a valid value.", " 1.00000000000000E+0000"},
         // A refused value leaves the dialog open; cancelled then, nothing is taken or exported.
         {"200", "1100", "5 nm", 200, 1100, 1, "5 nm is not a valid value.", " 1.00000000000000E+0000"},
     };

@@ -5,7 +5,7 @@
 #include "state/kit/settingsfile.h"
 
 #include <cmath>
-#include <limits>
+#include <utility>
 
 namespace kit {
 
@@ -21,7 +21,7 @@ template <typename Int>
 Int ReadFittingInt(SettingsReader &r, const QString &path)
 {
     const int64_t value = r.readInt64();
-    if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+    if (!std::in_range<Int>(value))
         ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(value));
     return static_cast<Int>(value);
 }
