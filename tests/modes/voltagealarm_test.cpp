@@ -41,7 +41,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
         "",
         "ABCDEFGHIJ 1 95 91",        // a serial of 10, as a device reports it: cut to 9
         "S6 0  5.00  3.00",
-        "S7 0 1 1",
+        "S7 0 NaN 1E39",             // NaN and a level beyond a float take their defaults too
         "S8 0 2 2",
         "S9 0 3 3",                  // a ninth record is not taken
     };
@@ -52,7 +52,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
         {"ABCDEFGHI", true, 0, 94.17f, 90.0f}, {"SHORT", true, 0, 50.0f, 40.0f},
         {"ABCDEFGH2", false, 0, 100.0f, 90.0f}, {"ABCDEFGH3", false, 0, 94.17f, 80.5f},
         {"ABCDEFGHI", true, 0, 95.0f, 91.0f},   {"S6", false, 0, 5.0f, 3.0f},
-        {"S7", false, 0, 1.0f, 1.0f},           {"S8", false, 0, 2.0f, 2.0f},
+        {"S7", false, 0, 94.17f, 90.0f},        {"S8", false, 0, 2.0f, 2.0f},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(sameRecord(records[i], expected[i])) << i << ' ' << records[i].Serial.toStdString();
@@ -62,7 +62,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
     kit::formatSettings().DecimalSeparator = '.';
     EXPECT_EQ(written, QStringList({"ABCDEFGHI 1 94,17 90,00", "SHORT 1 50,00 40,00", "ABCDEFGH2 0 100,00 90,00",
                                     "ABCDEFGH3 0 94,17 80,50", "ABCDEFGHI 1 95,00 91,00", "S6 0  5,00  3,00",
-                                    "S7 0  1,00  1,00", "S8 0  2,00  2,00"}));
+                                    "S7 0 94,17 90,00", "S8 0  2,00  2,00"}));
     modes::BatteryAlarmTable back;
     ASSERT_EQ(modes::ReadBatteryAlarms(written, back), 8);
     for (int i = 0; i < 8; ++i)
