@@ -1,14 +1,16 @@
 // Store-to-RAM scans as files and back: Save Scans of a block of scans of 3648 pixels (a ".roh"
 // and a ".rcm" file per scan) writing 1,000 and 10,000 files, into an empty folder and over the
-// files of an earlier save, beside a plain write of the same bytes; the same files written one
-// by one with a lookup of its folder for each name, as Save Scans once wrote them; and the 3D
+// files of an earlier save, beside a plain write of the same bytes and a whole write of them
+// (through a temporary file and a rename, as every save writes); the same files written one by
+// one with a lookup of its folder for each name, as Save Scans once wrote them; and the 3D
 // display's load of 1,000 of those files, beside a plain read of them. Printed at the end: each
-// as a multiple of its plain pass.
+// as a multiple of its plain pass, and the saves as multiples of the whole writes.
 #include "benchapplication.h"
 #include "modes/graphseries.h"
 #include "modes/scanfiles.h"
 #include "ratioreporter.h"
 #include "state/global.h"
+#include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 #include "mainwindow/mainmenu.h"
 #include "temp_workdir.h"
@@ -99,6 +101,25 @@ void BM_PlainWrite(benchmark::State &state)
 }
 BENCHMARK(BM_PlainWrite)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
 
+// The same bytes written whole, each through a temporary file and a rename, as every save of
+// the program writes: the yardstick of the saves without their lookups.
+void BM_WholeWrite(benchmark::State &state)
+{
+    Scene &s = scene();
+    QFile first(s.saved.front());
+    first.open(QIODevice::ReadOnly);
+    const QByteArray roh = first.readAll();
+    const QByteArray rcm("    200000\r\n");
+    for (auto _ : state) {
+        const QString folder = s.emptied(state, "plain");
+        for (int i = 0; i < scansOf(state); ++i) {
+            kit::WriteFileBytesAs(QStringLiteral("%1/p%2.roh").arg(folder).arg(i), roh);
+            kit::WriteFileBytesAs(QStringLiteral("%1/p%2.rcm").arg(folder).arg(i), rcm);
+        }
+    }
+}
+BENCHMARK(BM_WholeWrite)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
+
 // Into an empty folder: no name is there yet.
 void BM_SaveScans(benchmark::State &state)
 {
@@ -169,8 +190,13 @@ int main(int argc, char **argv)
     };
     std::printf("\nEach as a multiple of its plain pass:\n");
     for (const std::string files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
-        for (const char *save : {"BM_SaveScans/", "BM_SaveScansOver/", "BM_SaveScansNameByName/"})
+        for (const char *save : {"BM_WholeWrite/", "BM_SaveScans/", "BM_SaveScansOver/", "BM_SaveScansNameByName/"})
             ratio(save + files, "BM_PlainWrite/" + files);
+    }
+    std::printf("\nThe saves as a multiple of whole writes of the same files:\n");
+    for (const std::string files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
+        for (const char *save : {"BM_SaveScans/", "BM_SaveScansOver/", "BM_SaveScansNameByName/"})
+            ratio(save + files, "BM_WholeWrite/" + files);
     }
     ratio("BM_Load", "BM_PlainRead");
     return 0;
