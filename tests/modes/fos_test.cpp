@@ -14,9 +14,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <cstring>
@@ -223,7 +223,8 @@ void expectTextsFit(const QWidget &window)
         const bool texts = qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
                            qobject_cast<const QGroupBox *>(w);
         if (texts && w->isVisibleTo(&window))
-            EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            EXPECT_GE(w->width(), w->sizeHint().width())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
 }
 
@@ -790,13 +791,12 @@ TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
         const char *what;
         bool shutter;
         QStringList clicks;
-        bool referenceLit;  // the FOS reference as the light was set at its click
     };
     const Case cases[] = {
-        {"reference then dark through the shutter", true, {"Reference", "Dark"}, true},
-        {"dark then reference through the shutter", true, {"Dark", "Reference"}, true},
-        {"the reference asked twice", true, {"Reference", "Reference"}, true},
-        {"reference then dark without the shutter", false, {"Reference", "Dark"}, true},
+        {"reference then dark through the shutter", true, {"Reference", "Dark"}},
+        {"dark then reference through the shutter", true, {"Dark", "Reference"}},
+        {"the reference asked twice", true, {"Reference", "Reference"}},
+        {"reference then dark without the shutter", false, {"Reference", "Dark"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -811,6 +811,7 @@ TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
         dialogs.clear();
         dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
             virt::SetLightLevel("FA", 1);
+            settings->edtFOSinttime->setModified(true);
             QStringList asked;
             for (const QString &click : c.clicks) {
                 if (!asked.contains(click))
@@ -825,6 +826,7 @@ TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
             for (int ms = 0; ms < 3000 && !(global.FosReferenceSaved && (global.FosDarkSaved || !bothAsked)); ++ms)
                 pass(1);
             pass(700);  // a repeated click would come now
+            EXPECT_FALSE(settings->edtFOSinttime->isModified()) << "a new FOS reference: the time is taken";
         }, platform::mrCancel);
         modes::ShowFosSettings();
         EXPECT_EQ(dialogs.unanswered(), 0u) << "one box per request";
@@ -850,7 +852,9 @@ TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
     const QString start = "Please start the measurement first";
     dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
         dialogs.answer(start);
+        settings->edtFOSinttime->setModified(true);
         settings->btnFOSRefClick();
+        EXPECT_TRUE(settings->edtFOSinttime->isModified());
         pass(700);
     }, platform::mrCancel);
     modes::ShowFosSettings();
