@@ -222,9 +222,10 @@ void expectTextsFit(const QWidget &window)
     for (const QWidget *w : window.findChildren<QWidget *>()) {
         const bool texts = qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
                            qobject_cast<const QGroupBox *>(w);
-        if (texts && w->isVisibleTo(&window))
+        if (texts && w->isVisibleTo(&window)) {
             EXPECT_GE(w->width(), w->sizeHint().width())
                 << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
     }
 }
 
@@ -689,10 +690,11 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
         EXPECT_EQ(virt::DigitalOutput("FA", 7), side.output);
         EXPECT_EQ(chart->windowTitle(), side.title);
         // The narrow window is wider where its texts need it.
-        if (side.width == 513)
+        if (side.width == 513) {
             EXPECT_EQ(chart->width(), 513);
-        else
+        } else {
             EXPECT_TRUE(chart->width() >= side.width && chart->width() < 513) << chart->width();
+        }
         expectTextsFit(*chart);
         EXPECT_EQ(global.FosScanCount + global.FosScansSinceSwitch, 0u);
         EXPECT_FALSE(global.FosSwitchPending);
@@ -834,10 +836,11 @@ TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
         EXPECT_GT(highest(global.FosReferenceData[0]), 0.8 * lit) << "the lit reference side";
         if (c.clicks.contains("Dark")) {
             ASSERT_TRUE(global.FosDarkSaved);
-            if (c.shutter)
+            if (c.shutter) {
                 EXPECT_LT(highest(global.FosDarkData[0]), 1.2 * dark) << "the shutter closed";
-            else
+            } else {
                 EXPECT_NE(global.FosDarkData[0], global.FosReferenceData[0]) << "a scan of its own";
+            }
         }
         EXPECT_EQ(virt::DigitalOutput("FA", 3), 1) << "the shutter open again";
         EXPECT_FALSE(global.FosDarkPending[0]);

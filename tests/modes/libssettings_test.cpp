@@ -176,8 +176,9 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
             }, platform::mrCancel);
         mainwindow::Settings2Click(entries);
         EXPECT_EQ(dialogs.unanswered(), 0u);
-        if (refused)
+        if (refused) {
             EXPECT_EQ(lines(dialogs.shown().mid(1, 1)), lines({c.told}));
+        }
         EXPECT_EQ(libsIniBytes(), before);
         EXPECT_EQ(global.LibsSettings.NrOfMeasurements, 5);
     }
