@@ -81,7 +81,10 @@ int scansOf(const benchmark::State &state)
     return static_cast<int>(state.range(0) / 2);
 }
 
-void BM_PlainWrite(benchmark::State &state)
+// The bytes of a saved scan's two files written for every scan into an emptied folder, each file
+// by write(path, bytes).
+template <typename Write>
+void writeScanBytes(benchmark::State &state, Write write)
 {
     Scene &s = scene();
     QFile first(s.saved.front());
@@ -91,32 +94,27 @@ void BM_PlainWrite(benchmark::State &state)
     for (auto _ : state) {
         const QString folder = s.emptied(state, "plain");
         for (int i = 0; i < scansOf(state); ++i) {
-            for (const auto &[ext, bytes] : {std::pair{".roh", &roh}, std::pair{".rcm", &rcm}}) {
-                QFile f(QStringLiteral("%1/p%2%3").arg(folder).arg(i).arg(QLatin1String(ext)));
-                f.open(QIODevice::WriteOnly);
-                f.write(*bytes);
-            }
+            write(QStringLiteral("%1/p%2.roh").arg(folder).arg(i), roh);
+            write(QStringLiteral("%1/p%2.rcm").arg(folder).arg(i), rcm);
         }
     }
 }
+
+void BM_PlainWrite(benchmark::State &state)
+{
+    writeScanBytes(state, [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    });
+}
 BENCHMARK(BM_PlainWrite)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
 
-// The same bytes written whole, each through a temporary file and a rename, as every save of
-// the program writes: the yardstick of the saves without their lookups.
+// Each file written whole, through a temporary file and a rename, as every save of the program
+// writes: the yardstick of the saves without their lookups.
 void BM_WholeWrite(benchmark::State &state)
 {
-    Scene &s = scene();
-    QFile first(s.saved.front());
-    first.open(QIODevice::ReadOnly);
-    const QByteArray roh = first.readAll();
-    const QByteArray rcm("    200000\r\n");
-    for (auto _ : state) {
-        const QString folder = s.emptied(state, "plain");
-        for (int i = 0; i < scansOf(state); ++i) {
-            kit::WriteFileBytesAs(QStringLiteral("%1/p%2.roh").arg(folder).arg(i), roh);
-            kit::WriteFileBytesAs(QStringLiteral("%1/p%2.rcm").arg(folder).arg(i), rcm);
-        }
-    }
+    writeScanBytes(state, kit::WriteFileBytesAs);
 }
 BENCHMARK(BM_WholeWrite)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
 
@@ -189,12 +187,12 @@ int main(int argc, char **argv)
             std::printf("  %-50s %8.2f x\n", name.c_str(), t->second / p->second);
     };
     std::printf("\nEach as a multiple of its plain pass:\n");
-    for (const std::string files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
+    for (const std::string &files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
         for (const char *save : {"BM_WholeWrite/", "BM_SaveScans/", "BM_SaveScansOver/", "BM_SaveScansNameByName/"})
             ratio(save + files, "BM_PlainWrite/" + files);
     }
     std::printf("\nThe saves as a multiple of whole writes of the same files:\n");
-    for (const std::string files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
+    for (const std::string &files : {std::string("1000"), std::to_string(2 * kMostScans)}) {
         for (const char *save : {"BM_SaveScans/", "BM_SaveScansOver/", "BM_SaveScansNameByName/"})
             ratio(save + files, "BM_WholeWrite/" + files);
     }
