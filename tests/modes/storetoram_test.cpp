@@ -265,6 +265,12 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     form->ZoomBtn->click();
     EXPECT_EQ(form->Series1->count(), 98 * 11);
     EXPECT_EQ(form->EdtUpTime->text(), "  50.00");
+    // A typed text that does not convert is told; its edit then shows the end in use.
+    form->EdtLowWav->setText("abc");
+    form->ZoomBtn->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(form->EdtLowWav->text(), kit::Format("%7.1f", {global.WavelengthData[0][0]}));
+    EXPECT_EQ(form->Series1->count(), 98 * 11);
 
     // A Start whose rows do not fit: the block is gone, the charts empty, Start usable again.
     platform::SetAvailableMemory(1000);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 namespace voltagealarm_test {
 
@@ -153,12 +154,25 @@ TEST_F(Battery, TheFileFollowsTheSpectrometersFromShowingToShowing)
     showAgain();
     EXPECT_EQ(listed(), QStringList({"BATA", "BATB"}));
 
-    // Save: the shown spectrometer's switch and levels; a level that is no number stays.
+    // Save: the shown spectrometer's switch and levels. A level that is no number is told, its
+    // edit shows the level in use, and nothing is saved until the levels are numbers.
     form->ComboBox1->setCurrentIndex(1);
     form->ComboBox1Select();
     form->RadioGroup1->setItemIndex(0);
-    form->Edit2->setText("92,5");
-    form->Edit3->setText("8O");
+    const QStringList before = alarmFile();
+    for (const auto &[alarm, shutdown, told] : {std::tuple{"abc", "80", "abc is not a valid value."},
+                                                std::tuple{"92,5", "8O", "8O is not a valid value."}}) {
+        SCOPED_TRACE(told);
+        dialogs.clear();
+        form->Edit2->setText(alarm);
+        form->Edit3->setText(shutdown);
+        form->SaveBtnClick();
+        EXPECT_EQ(dialogs.shown(), QStringList{told});
+        EXPECT_EQ(form->Edit2->text(), QString(alarm) == "abc" ? " 94.17" : alarm);
+        EXPECT_EQ(form->Edit3->text(), QString(shutdown) == "8O" ? " 90.00" : shutdown);
+        EXPECT_EQ(alarmFile(), before);
+        EXPECT_EQ(form->BatteryAlarms[2].AlarmLevel, 94.17f);
+    }
     form->SaveBtnClick();
     EXPECT_EQ(alarmFile(), QStringList({"BATA 1 80.00 70.50", "GONE 0 94.17 90.00", "BATB 1 92.50 90.00"}));
 
