@@ -318,8 +318,9 @@ void TStoreToRamF::StartButton1Click()
     apply();
     core::SetStoreToRamWindow(this);
 
-    // A time series ends as its Exit ends it; a measurement through the Start/Stop command.
-    if (g.TimeSeriesRunning)
+    // A time series, running or paused, ends as its Exit ends it; a measurement through the
+    // Start/Stop command.
+    if (!g.TimeSeriesIdle)
         core::CallHook(core::hooks.StopTimeSeries);
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);

@@ -327,8 +327,9 @@ void TVoltageAlarmForm::BatteryShutdown(int i)
     showRecord(i);
     Timer1->setEnabled(false);
     StartBtn->setText(kStartMonitoring);
-    // A time series ends as its Exit ends it; a measurement through the Start/Stop command.
-    if (global.TimeSeriesRunning)
+    // A time series, running or paused, ends as its Exit ends it; a measurement through the
+    // Start/Stop command.
+    if (!global.TimeSeriesIdle)
         core::CallHook(core::hooks.StopTimeSeries);
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);

@@ -198,6 +198,17 @@ TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
     EXPECT_EQ(series.lines(), lines) << "no row after the start";
     for (const QString &c : calls({"QVX_PrepareMeasure", "QVX_Measure"}))
         EXPECT_FALSE(c.contains(QStringLiteral("(%1").arg(handle("RB")))) << c.toStdString() << ": the series' slave idle";
+
+    // A paused series ends the same way.
+    form->StopButton1->click();
+    modestest::HistorySeries paused;
+    ASSERT_TRUE(paused.start(dir.file("Paused.dat")));
+    pass(20);
+    paused.form->StartPauseButtonClick();
+    ASSERT_FALSE(core::global.TimeSeriesIdle);
+    start("30");
+    paused.expectEnded();
+    EXPECT_FALSE(mainStartEnabled());
 }
 
 TEST_F(StoreToRam, DriverErrorsOfTheStartAreToldAndTheStartGoesOn)

@@ -311,31 +311,42 @@ TEST_F(Battery, ATickDuringTheAlarmsOfTheLastDoesNothing)
 }
 
 // The history series ends as its Exit ends it before the message says so; nothing measures after.
-TEST_F(Battery, TheShutdownEndsARunningTimeSeriesWithoutStartingAMeasurement)
+// A time series, running or paused, ends as its Exit ends it before the message; nothing measures
+// after it.
+TEST_F(Battery, TheShutdownEndsATimeSeriesWithoutStartingAMeasurement)
 {
     startUp();
     writeAlarmFile({"BATA 1 94.17 90.00"});
     form->show();
-    modestest::HistorySeries series;
-    ASSERT_TRUE(series.start(dir.file("History.dat")));
-    ASSERT_EQ(caption(), "Start");
-    startMonitoring();
-    virt::SetAnalogInput("BATA", 5, 1.0f);
-    qsizetype linesAtMessage = -1;
-    dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        modestest::HistorySeries series;
+        ASSERT_TRUE(series.start(dir.file(paused ? "Paused.dat" : "History.dat")));
+        ASSERT_EQ(caption(), "Start");
+        pass(20);
+        if (paused) {
+            series.form->StartPauseButtonClick();
+            ASSERT_FALSE(core::global.TimeSeriesIdle);
+        }
+        startMonitoring();
+        virt::SetAnalogInput("BATA", 5, 1.0f);
+        qsizetype linesAtMessage = -1;
+        dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+            series.expectEnded();
+            linesAtMessage = series.lines();
+            virt::ClearCallLog();
+        });
+        pass(2500);
+        ASSERT_GT(linesAtMessage, 36) << "the series wrote rows until the shutdown";
+        pass(200);
         series.expectEnded();
-        linesAtMessage = series.lines();
-        virt::ClearCallLog();
-    });
-    pass(2500);
-    ASSERT_GT(linesAtMessage, 36) << "the series wrote rows until the shutdown";
-    pass(200);
-    series.expectEnded();
-    EXPECT_EQ(series.lines(), linesAtMessage) << "no row after the shutdown";
-    EXPECT_EQ(caption(), "Start");
-    EXPECT_TRUE(calls(QStringList{"QVX_Measure"}).isEmpty());
-    EXPECT_TRUE(calls(QStringList{"QVX_PrepareMeasure"}).isEmpty());
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(series.lines(), linesAtMessage) << "no row after the shutdown";
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_TRUE(calls(QStringList{"QVX_Measure"}).isEmpty());
+        EXPECT_TRUE(calls(QStringList{"QVX_PrepareMeasure"}).isEmpty());
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        virt::SetAnalogInput("BATA", 5, 5.0f);
+    }
 }
 
 } // namespace voltagealarm_test
