@@ -56,9 +56,18 @@ Registration equi({"equi",
                    [](const QByteArray &input) {
                        SettingsRoundTrip("equi", "equi.ini", input, mainwindow::ReadEquiIni, mainwindow::WriteEquiIni);
                        const core::Global &g = global;
-                       Check(files::EquidistantGridFault(g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval)
-                                 .isEmpty(),
-                             "equi", QStringLiteral("the settings took a grid the export refuses"));
+                       const double held[3] = {g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+                       Check(files::EquidistantGridFault(held[0], held[1], held[2]).isEmpty(), "equi",
+                             QStringLiteral("the settings took a grid the export refuses"));
+                       // A grid the exports take is one they can hold.
+                       Check(files::EquidistantGridPoints(files::CheckedEquidistantGrid(held[0], held[1], held[2]))
+                                     .size() <= files::MaxEquidistantGridPoints,
+                             "equi", QStringLiteral("a grid the exports take is too long"));
+                       // The file keeps 15 digits: what the program wrote, not the input, reads back as it was.
+                       mainwindow::ReadEquiIni();
+                       Check(same(g.EquiStartWavelength, held[0]) && same(g.EquiStopWavelength, held[1]) &&
+                                 same(g.EquiInterval, held[2]),
+                             "equi", QStringLiteral("the grid reads back otherwise"));
                    },
                    [] {
                        global.EquiStartWavelength = 350.5;

@@ -30,4 +30,38 @@ inline void SettingsRoundTrip(const char *harness, const QString &name, const QB
     Check(FileBytes(path) == saved, harness, QStringLiteral("what the program saved reads back otherwise"));
 }
 
+// True when a line of a settings file holds a number that is not finite, as the settings writer
+// puts NaN and the infinities.
+inline bool HoldsNonFinite(const QByteArray &file)
+{
+    for (const QByteArray &line : file.split('\n')) {
+        const QByteArray t = line.trimmed().toLower();
+        if (t == "nan" || t == "+inf" || t == "-inf")
+            return true;
+    }
+    return false;
+}
+
+// Loads the input as the file `name` (load gets its path). `held` answers what the program holds,
+// as its writer puts it. A refused file changes neither the file nor what the program holds; a
+// file taken leaves only finite numbers held; what the program writes of it loads again and is
+// written the same.
+inline void HeldRoundTrip(const char *harness, const QString &name, const QByteArray &input,
+                          const std::function<void(const QString &path)> &load,
+                          const std::function<QByteArray()> &held)
+{
+    const QByteArray before = held();
+    const QString path = PutFile(name, input);
+    if (Refused([&] { load(path); })) {
+        Check(FileBytes(path) == input, harness, QStringLiteral("a refused file was changed"));
+        Check(held() == before, harness, QStringLiteral("a refused file changed what the program holds"));
+        return;
+    }
+    const QByteArray saved = held();
+    Check(!HoldsNonFinite(saved), harness, QStringLiteral("a number that is not finite was taken"));
+    PutFile(name, saved);
+    Check(!Refused([&] { load(path); }), harness, QStringLiteral("what the program wrote is refused"));
+    Check(held() == saved, harness, QStringLiteral("what the program wrote reads back otherwise"));
+}
+
 } // namespace fuzz

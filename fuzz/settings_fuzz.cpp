@@ -91,12 +91,13 @@ Registration lines({"lines",
 Registration deviceSettings({"devicesettings",
                              [](const QByteArray &input) {
                                  channels(1);
-                                 SettingsRoundTrip("devicesettings", "FZ1.ini", input, core::RestoreDeviceSettings,
-                                                   core::SaveDeviceSettings);
+                                 SettingsRoundTrip(
+                                     "devicesettings", "FZ1.ini", input, [] { core::RestoreDeviceSettings(); },
+                                     core::SaveDeviceSettings);
                              },
                              [] {
                                  channels(1);
-                                 Seeds seeds = created("FZ1.ini", core::RestoreDeviceSettings);
+                                 Seeds seeds = created("FZ1.ini", [] { core::RestoreDeviceSettings(); });
                                  global.SplineEnabled[0] = 1;
                                  global.PwmFrequency[0] = 5000;
                                  global.ExperimentName = QStringLiteral("run");
@@ -121,6 +122,41 @@ Registration merge({"merge",
                         seeds.push_back(Written("merge.ini", core::WriteMergeSettingsFile));
                         return seeds;
                     }});
+
+// The groups the program holds, written and read again: each channel keeps its group whatever the
+// serial numbers of the channels are. The first byte gives the channel count, the next ones each
+// channel's serial number (from a few, some shared) and group.
+Registration mergeGroups({"mergegroups",
+                          [](const QByteArray &input) {
+                              const auto byte = [&](int i) { return i < input.size() ? static_cast<unsigned char>(input[i]) : 0; };
+                              const int count = 1 + byte(0) % core::MaxChannels;
+                              channels(static_cast<int16_t>(count));
+                              const QString serials[] = {QStringLiteral("FZ1"), QStringLiteral("FZ2"), QStringLiteral("FZ 3"),
+                                                         QStringLiteral("FZ1\t")};
+                              auto &s = global.MergeSettings;
+                              for (int ch = 0; ch < count; ++ch) {
+                                  core::SetFixedText(global.SecureBlocks[static_cast<std::size_t>(ch)].SerialNumber,
+                                                     serials[byte(1 + 2 * ch) % 4]);
+                                  s.MergeGroup[static_cast<std::size_t>(ch)] = static_cast<uint8_t>(byte(2 + 2 * ch) % 3);
+                              }
+                              s.MergeEnabled = byte(0) & 0x80;
+                              const auto held = s.MergeGroup;
+                              core::WriteMergeSettingsFile();
+                              s.MergeGroup.fill(0);
+                              Check(!Refused([] { core::ReadMergeSettings(core::DamagedSettings::Report); }), "mergegroups",
+                                    QStringLiteral("what the program wrote is refused"));
+                              for (int ch = 0; ch < count; ++ch)
+                                  Check(s.MergeGroup[static_cast<std::size_t>(ch)] == held[static_cast<std::size_t>(ch)],
+                                        "mergegroups", QStringLiteral("channel %1 reads back in group %2 instead of %3")
+                                                           .arg(ch)
+                                                           .arg(s.MergeGroup[static_cast<std::size_t>(ch)])
+                                                           .arg(held[static_cast<std::size_t>(ch)]));
+                          },
+                          [] {
+                              // Two channels of their own serial numbers; four of which two share one.
+                              return Seeds{QByteArray("\x81\x00\x01\x01\x01", 5),
+                                           QByteArray("\x03\x00\x01\x00\x02\x01\x01\x03\x02", 9)};
+                          }});
 
 // "<serial>.bak": what a backup restores is what the next backup holds.
 Registration backup({"backup",
@@ -149,8 +185,8 @@ Registration backup({"backup",
 
 Registration digital({"digital",
                       [](const QByteArray &input) {
-                          SettingsRoundTrip("digital", "digital.ini", input, core::LoadDigitalIni,
-                                            core::SaveDigitalIni);
+                          HeldRoundTrip("digital", "digital.ini", input, [](const QString &) { core::LoadDigitalIni(); },
+                                        [] { return Written("digital.ini", core::SaveDigitalIni); });
                       },
                       [] {
                           global.DigitalOutThresholds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40, 50, 60, 70, 80};
@@ -160,7 +196,8 @@ Registration digital({"digital",
 
 Registration analog({"analog",
                      [](const QByteArray &input) {
-                         SettingsRoundTrip("analog", "analog.ini", input, core::LoadAnalogIni, core::SaveAnalogIni);
+                         HeldRoundTrip("analog", "analog.ini", input, [](const QString &) { core::LoadAnalogIni(); },
+                                       [] { return Written("analog.ini", core::SaveAnalogIni); });
                      },
                      [] {
                          global.AnalogOutRanges[8] = 100;
@@ -170,7 +207,8 @@ Registration analog({"analog",
 
 Registration oxygen({"oxygen",
                      [](const QByteArray &input) {
-                         SettingsRoundTrip("oxygen", "oxygen.ini", input, core::LoadOxygenIni, core::SaveOxygenIni);
+                         HeldRoundTrip("oxygen", "oxygen.ini", input, [](const QString &) { core::LoadOxygenIni(); },
+                                       [] { return Written("oxygen.ini", core::SaveOxygenIni); });
                      },
                      [] { return created("oxygen.ini", core::LoadOxygenIni); }});
 
@@ -189,7 +227,8 @@ Registration chem({"chem",
 Registration libs({"libs",
                    [](const QByteArray &input) {
                        channels(2);
-                       SettingsRoundTrip("libs", "libs.ini", input, core::LoadLibsIni, core::SaveLibsIni);
+                       HeldRoundTrip("libs", "libs.ini", input, [](const QString &) { core::LoadLibsIni(); },
+                                     [] { return Written("libs.ini", core::SaveLibsIni); });
                    },
                    [] {
                        channels(2);

@@ -3,6 +3,7 @@
 #include "core/settings/outputfolder.h"
 #include "state/cie/objectcolour.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 
 namespace colour {
@@ -95,12 +96,12 @@ ColorTimeSettings ReadColorTimeSettings(const QString &path)
         f.YAxisMode = static_cast<uint8_t>(r.readCode("y axis mode", 1));
         f.DisplayTime = r.readInt();
         f.TimeUnit = static_cast<uint8_t>(r.readCode("time unit", 2));
-        f.YMin = r.readReal();
-        f.YMax = r.readReal();
+        f.YMin = kit::ReadFiniteReal(r, path);
+        f.YMax = kit::ReadFiniteReal(r, path);
         f.ProductID = r.readText();
-        f.LRef = r.readReal();
-        f.aRef = r.readReal();
-        f.bRef = r.readReal();
+        f.LRef = kit::ReadFiniteReal(r, path);
+        f.aRef = kit::ReadFiniteReal(r, path);
+        f.bRef = kit::ReadFiniteReal(r, path);
     }
     core::ReadOutputSettings(r, s);
     for (COOTIMErecord &f : s.Functions)

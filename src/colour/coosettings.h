@@ -3,7 +3,8 @@
 // "cootime.ini" and the user's ".coo" files share (the colour time functions and their output).
 // A file is taken only when all of it was read: a reader throws platform::EInOutError for a file
 // that cannot be read, ends early, holds a line without a number where one belongs, or an index
-// outside its table (channel, illuminant, observer, parameter, axis mode, time unit).
+// outside its table (channel, illuminant, observer, parameter, axis mode, time unit), or a real
+// that is not a finite number.
 #include "state/global.h"
 
 #include <QString>

@@ -63,10 +63,28 @@ QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters)
 QByteArray RtfEscape(const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
+    // Line ends as one '\n' each; control characters other than line ends and tabs have no glyph.
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            plain += u'\n';
+        } else if (c == u'\n' || c == u'\t' || c.category() != QChar::Other_Control) {
+            plain += c;
+        }
+    }
     QByteArray out;
-    for (const char c : platform::ToWindows1252(text)) {
+    for (const char c : platform::ToWindows1252(plain)) {
         const auto b = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '{' || c == '}') {
+        if (c == '\n') {
+            // A reader takes a line end in the document for nothing.
+            out += "\\line ";
+        } else if (c == '\t') {
+            out += "\\tab ";
+        } else if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += c;
         } else if (b >= 0x80) {

@@ -40,7 +40,8 @@ private:
 QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters);
 
 // Text for a document: "\", "{" and "}" escaped by a backslash, characters outside ASCII as
-// "\'hh" of their Windows-1252 byte (characters that code page lacks become "?").
+// "\'hh" of their Windows-1252 byte (characters that code page lacks become "?"), line ends (CR
+// LF, CR or LF) as "\line " and tabs as "\tab "; other control characters are left out.
 QByteArray RtfEscape(const QString &text);
 
 } // namespace files

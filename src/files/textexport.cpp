@@ -227,6 +227,15 @@ QString EquidistantGridFault(double start, double stop, double interval)
         return QStringLiteral("The equidistant interval %1 nm is too small to step the grid at %2 nm; it must be "
                               "at least %3 nm.")
             .arg(number(interval), number(largest), number(spacing));
+    // The exports hold a row per point: the walk is counted as they make it, up to the most a
+    // table may hold.
+    const EquidistantGrid grid{first, limit, interval};
+    int points = 1;
+    for (float x = first; !(x > limit); x = grid.next(x))
+        if (++points > MaxEquidistantGridPoints)
+            return QStringLiteral("The equidistant grid from %1 nm to %2 nm by %3 nm has more than %4 points.")
+                .arg(number(start), number(stop), number(interval))
+                .arg(MaxEquidistantGridPoints);
     return {};
 }
 

@@ -81,9 +81,12 @@ struct EquidistantGrid {
     float next(float x) const { return static_cast<float>(x + Interval); }
 };
 
+// The most points an equidistant table may hold.
+constexpr int MaxEquidistantGridPoints = 1000000;
+
 // Why a grid cannot be walked to its end: a value that is not a finite number, an interval of 0
-// or less, or one too small to move a four-byte grid point somewhere on the way. Empty when the
-// grid is usable.
+// or less, one too small to move a four-byte grid point somewhere on the way, or a walk of more
+// than MaxEquidistantGridPoints points. Empty when the grid is usable.
 QString EquidistantGridFault(double start, double stop, double interval);
 // The grid, or platform::EInOutError with its fault.
 EquidistantGrid CheckedEquidistantGrid(double start, double stop, double interval);

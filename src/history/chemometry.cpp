@@ -5,6 +5,7 @@
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 #include "state/wavelength.h"
 
@@ -200,19 +201,19 @@ ChemCalFile ReadChemCalFile(const QString &path)
     kit::SettingsReader r(path);
     ChemCalFile file;
     file.channel = r.readInt();
-    file.peak = r.readReal();
-    file.width = r.readReal();
+    file.peak = kit::ReadFiniteReal(r, path);
+    file.width = kit::ReadFiniteReal(r, path);
     file.unit = r.readText();
     file.fitOrder = r.readInt();
     file.count = r.readInt();
     for (std::size_t k = 0; k < ChemPointCount; ++k) {
-        file.absorbance[k] = r.readReal();
-        file.concentration[k] = r.readReal();
-        file.fitted[k] = r.readReal();
+        file.absorbance[k] = kit::ReadFiniteReal(r, path);
+        file.concentration[k] = kit::ReadFiniteReal(r, path);
+        file.fitted[k] = kit::ReadFiniteReal(r, path);
     }
     for (long double &c : file.coefficients)
-        c = r.readReal();
-    file.standardDeviation = r.readReal();
+        c = kit::ReadFiniteReal(r, path);
+    file.standardDeviation = kit::ReadFiniteReal(r, path);
     return file;
 }
 

@@ -66,7 +66,8 @@ struct ChemCalFile {
 };
 // Throws platform::EInOutError when the file cannot be written.
 void WriteChemCalFile(const QString &path, const ChemCalFile &file);
-// Throws platform::EInOutError when the file cannot be read or a value is missing.
+// Throws platform::EInOutError when the file cannot be read, a value is missing or a real is not
+// a finite number.
 ChemCalFile ReadChemCalFile(const QString &path);
 // Why a read file cannot be used (a channel that does not exist, a point count outside 0 .. 30);
 // empty when it can.

@@ -8,6 +8,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ IrrChartState irrChart;
 using core::global;
 
 namespace {
-
-int16_t toInt16(int value)
-{
-    return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
-                                                std::numeric_limits<int16_t>::max()));
-}
 
 // A quantity with a line title and a value under the set-up: a code of 0..13 it offers.
 bool shownQuantity(int16_t code, const core::RadioSetup &setup)
@@ -55,15 +50,15 @@ RadioFile ReadRadioIni(const QString &path)
     kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
     RadioFile f;
     for (int i = 0; i < RadioLineCount; ++i) {
-        f.quantity[i] = toInt16(in.readInt());
-        f.from[i] = in.readReal();
-        f.to[i] = in.readReal();
+        f.quantity[i] = kit::ReadFittingInt<int16_t>(in, path);
+        f.from[i] = kit::ReadFiniteReal(in, path);
+        f.to[i] = kit::ReadFiniteReal(in, path);
     }
-    f.peakFrom = in.readReal();
-    f.peakTo = in.readReal();
-    f.distance = in.readReal();
-    f.steradians = in.readReal();
-    f.unit = toInt16(in.readInt());
+    f.peakFrom = kit::ReadFiniteReal(in, path);
+    f.peakTo = kit::ReadFiniteReal(in, path);
+    f.distance = kit::ReadFiniteReal(in, path);
+    f.steradians = kit::ReadFiniteReal(in, path);
+    f.unit = kit::ReadFittingInt<int16_t>(in, path);
     return f;
 }
 

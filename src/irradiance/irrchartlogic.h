@@ -48,7 +48,8 @@ struct RadioFile {
 
 // A new file for a channel whose pixels span wStart..wStop nm.
 RadioFile DefaultRadioFile(double wStart, double wStop);
-// Reads the file; a value past the end reads 0; a malformed number throws platform::EInOutError.
+// Reads the file; a value past the end reads 0; a malformed number, one its field cannot hold or
+// a real that is not finite throws platform::EInOutError.
 RadioFile ReadRadioIni(const QString &path);
 // Writes the file whole (35 lines); throws platform::EInOutError.
 void WriteRadioIni(const QString &path, const RadioFile &file);

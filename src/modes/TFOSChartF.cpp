@@ -24,7 +24,7 @@ TFOSChartF *FOSChartF = nullptr;
 namespace {
 
 constexpr int kMargin = 4;
-// The controls fill the narrow window of the sample side.
+// The controls fill the narrow window of the sample side, or widen it to their texts.
 constexpr int kPanelWidth = TFOSChartF::SampleWidth - 2 * kMargin;
 
 } // namespace
@@ -51,8 +51,8 @@ TFOSChartF::TFOSChartF(QWidget *parent) : QDialog(parent)
     edtElapsed->setObjectName(QStringLiteral("edtElapsed"));
     edtElapsed->setReadOnly(true);
 
-    auto *panel = new QWidget(this);
-    panel->setFixedWidth(kPanelWidth);
+    m_panel = new QWidget(this);
+    QWidget *panel = m_panel;
     auto *controls = new QVBoxLayout(panel);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->addWidget(btnFOSDisable);
@@ -75,6 +75,7 @@ TFOSChartF::TFOSChartF(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(panel);
     layout->addWidget(FOSRefChart, 1);
+    fitPanel();
     resize(ReferenceWidth, SoftwareHeight);
 
     connect(rdgFOSChannel, &platform::RadioGroup::clicked, this,
@@ -92,8 +93,14 @@ TFOSChartF::~TFOSChartF()
         FOSChartF = nullptr;
 }
 
+void TFOSChartF::fitPanel()
+{
+    m_panel->setFixedWidth(std::max(kPanelWidth, m_panel->layout()->sizeHint().width()));
+}
+
 void TFOSChartF::ShowReferenceSide()
 {
+    fitPanel();
     FOSRefChart->setVisible(true);
     layout()->activate();
     resize(ReferenceWidth, height());
@@ -102,6 +109,7 @@ void TFOSChartF::ShowReferenceSide()
 
 void TFOSChartF::ShowSampleSide()
 {
+    fitPanel();
     FOSRefChart->setVisible(false);
     layout()->activate();  // the window's least width without the chart
     resize(SampleWidth, height());

@@ -46,6 +46,12 @@ public:
     // "Disable FOS correction": the main window's dark and reference commands back, the menu item
     // unchecked and the window hidden; the switch stays where it is.
     void btnFOSDisableClick();
+
+private:
+    // The controls' column as wide as its texts need, at least the sample side's width.
+    void fitPanel();
+
+    QWidget *m_panel;
 };
 
 extern TFOSChartF *FOSChartF;

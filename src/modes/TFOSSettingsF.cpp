@@ -1,6 +1,8 @@
 #include "modes/TFOSSettingsF.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/device/detectorlimits.h"
+#include "modes/fosscan.h"
 #include "modes/fosswitch.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
@@ -77,6 +79,7 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     edtFOSinttime = edit("edtFOSinttime");
     edtFOSAverage = edit("edtFOSAverage");
     edtFOSinttime->installEventFilter(this);
+    edtFOSAverage->installEventFilter(this);
     btnFOSDark = new QPushButton(QStringLiteral("Dark"), this);
     btnFOSDark->setObjectName(QStringLiteral("btnFOSDark"));
     btnFOSDark->setToolTip(QStringLiteral("Save FOS Dark"));
@@ -130,8 +133,11 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // The interval is written as an integer and timed by: a text that is none keeps the dialog open.
+    // The interval is written as an integer and timed by: a text that is none keeps the dialog open,
+    // as do averages that are not those in use.
     platform::SetOkCheck(this, [this] {
+        if (!averagesShownInUse(true))
+            return false;
         bool isInteger = false;
         edtEverySec->text().trimmed().toInt(&isInteger);
         return isInteger || platform::RefuseInput(edtEverySec, kit::NotAValidValue(edtEverySec->text()));
@@ -168,14 +174,16 @@ TFOSSettingsF::~TFOSSettingsF()
 
 bool TFOSSettingsF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edtFOSinttime) {
-        if (event->type() == QEvent::FocusIn)
-            platform::RunHandler([this] { edtFOSinttimeEnter(); });
-        // Left for another control, not when the window goes or a popup takes the focus.
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+    if (watched == edtFOSinttime && event->type() == QEvent::FocusIn)
+        platform::RunHandler([this] { edtFOSinttimeEnter(); });
+    // Left for another control, not when the window goes or a popup takes the focus.
+    if ((watched == edtFOSinttime || watched == edtFOSAverage) && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == edtFOSinttime)
                 platform::RunHandler([this] { edtFOSinttimeExit(); });
+            else
+                platform::RunHandler([this] { edtFOSAverageExit(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -249,13 +257,46 @@ void TFOSSettingsF::edtFOSinttimeEnter()
 
 void TFOSSettingsF::edtFOSinttimeExit()
 {
-    if (!edtFOSinttime->isModified())
-        return;
+    const bool changed = edtFOSinttime->isModified() && global.FosIntTime != m_timeOnEnter;
     edtFOSinttime->setModified(false);
-    if (global.FosIntTime != m_timeOnEnter)
+    // A time limited to the detector's range is told; the edit then shows the time in use (a text
+    // that is no number was told as it was typed).
+    const QString text = edtFOSinttime->text();
+    double time = 0;
+    const bool number = kit::TypedFloat(text.trimmed(), time);
+    if (!number || time < core::MinIntegrationTime(0) || time > core::MaxIntegrationTime(0)) {
+        edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {global.FosIntTime}));
+        edtFOSinttime->setModified(false);
+        if (number)
+            kit::ShowNotAValidValue(text, core::IntegrationTimeRange(0));
+    }
+    if (changed)
         ShowFosBox(QStringLiteral("Do not forget to Save new FOS Dark (black button) and FOS Reference \r(white "
                                   "button) after changing the integration time"),
                    platform::MsgDlgType::Information);
+}
+
+void TFOSSettingsF::edtFOSAverageExit()
+{
+    averagesShownInUse(false);
+}
+
+bool TFOSSettingsF::averagesShownInUse(bool refuse)
+{
+    const QString text = edtFOSAverage->text();
+    bool isInteger = false;
+    const int averages = text.trimmed().toInt(&isInteger);
+    if (isInteger && averages >= 1 && averages <= kMostFosAverages)
+        return true;
+    edtFOSAverage->setText(QString::number(global.FosAverages));
+    // An emptied edit asks for nothing: it only shows the averages again.
+    if (text.trimmed().isEmpty())
+        return true;
+    const QString message = kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(kMostFosAverages));
+    if (refuse)
+        return platform::RefuseInput(edtFOSAverage, message);
+    platform::ShowRefusal(message);
+    return false;
 }
 
 void TFOSSettingsF::edtFOSAverageChange()
@@ -269,21 +310,13 @@ void TFOSSettingsF::edtFOSAverageChange()
 
 void TFOSSettingsF::btnFOSRefClick()
 {
-    SaveFosReference();
-    edtFOSinttime->setModified(false);
+    if (RequestFosReference())
+        edtFOSinttime->setModified(false);
 }
 
 void TFOSSettingsF::btnFOSDarkClick()
 {
-    core::Global &g = global;
-    if (!g.ShutterDark) {
-        SaveFosDark(0);
-        return;
-    }
-    // The scan step takes the dark from the third scan with the shutter closed.
-    SetFosOutput(FosShutterOutput, 0);
-    g.ShutterScanCount[0] = 0;
-    g.FosDarkPending[0] = true;
+    RequestFosDark();
 }
 
 } // namespace modes

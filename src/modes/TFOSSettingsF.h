@@ -53,6 +53,9 @@ public:
     void edtFOSinttimeEnter();
     void edtFOSinttimeExit();
     void edtFOSAverageChange();
+    // Averages limited to 1 .. 1024, or a text that is no integer, are told when the edit is left
+    // (and refused by OK); the edit then shows the averages in use.
+    void edtFOSAverageExit();
     void btnFOSRefClick();
     void btnFOSDarkClick();
 
@@ -60,6 +63,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when the averages edit shows the averages in use; else it is told (refused: as OK's
+    // check refuses) and shows them.
+    bool averagesShownInUse(bool refuse);
+
     float m_timeOnEnter = 0;
 };
 

@@ -252,10 +252,11 @@ void TForm3D::ZoomBtnClick()
     takeChartAxes();
     m_view.setTransposed(SwapBox->isChecked());
     m_view.setAutoscale(FullYBox->isChecked());
-    m_view.zoom({EdtLowWav->text(), EdtUpWav->text(), EdtLowScan->text(), EdtUpScan->text(), EdtLowCount->text(),
-                 EdtUpCount->text()});
+    const SeriesView::RangeTexts typed = TypedRanges(widgets());
+    const unsigned refused = m_view.zoom(typed);
     m_view.chartsFollowView();
     apply();
+    TellRefusedRanges(refused, typed, widgets());
 }
 
 // --- the report --------------------------------------------------------------------------------------

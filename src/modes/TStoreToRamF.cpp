@@ -14,7 +14,6 @@
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/hooks.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "platform/codepage.h"
 #include "state/uinames.h"
@@ -22,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
@@ -320,8 +318,9 @@ void TStoreToRamF::StartButton1Click()
     apply();
     core::SetStoreToRamWindow(this);
 
-    // A time series ends as its Exit ends it; a measurement through the Start/Stop command.
-    if (g.TimeSeriesRunning)
+    // A time series, running or paused, ends as its Exit ends it; a measurement through the
+    // Start/Stop command.
+    if (!g.TimeSeriesIdle)
         core::CallHook(core::hooks.StopTimeSeries);
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);
@@ -372,9 +371,10 @@ void TStoreToRamF::ZoomBtnClick()
 {
     m_view.setTransposed(SwapBox->isChecked());
     m_view.setAutoscale(FullYBox->isChecked());
-    m_view.zoom({EdtLowWav->text(), EdtUpWav->text(), EdtLowTime->text(), EdtUpTime->text(), EdtLowCount->text(),
-                 EdtUpCount->text()});
+    const SeriesView::RangeTexts typed = TypedRanges(widgets());
+    const unsigned refused = m_view.zoom(typed);
     apply();
+    TellRefusedRanges(refused, typed, widgets());
 }
 
 // --- saving -------------------------------------------------------------------------------------
@@ -391,21 +391,19 @@ void TStoreToRamF::SaveBtnClick()
                              platform::MsgDlgType::Warning, platform::mbOK | platform::mbCancel) != platform::mrOk)
         return;
     platform::FileDialogOptions options;
-    options.dir = QCoreApplication::applicationDirPath();
+    // The program's folder is its start folder, as for every other file of its own.
+    options.dir = global.ProgramDir;
     options.filter = kit::Format(QStringLiteral("ROH files (*%5.5d.roh)|*%5.5d.ROH"), {first + 1, first + 1});
     options.overwritePrompt = true;
     const QString chosen = platform::SaveFileDialog(options);
     if (chosen.isEmpty())
         return;
-    const QString base = kit::JoinPath(QFileInfo(chosen).absolutePath(), ScanFileBase(chosen));
     ProgressBar1->setRange(0, last - first);
     ProgressBar1->setValue(0);
-    for (int s = first; s <= last; ++s) {
-        SaveScanFile(ScanFileName(base, s, QStringLiteral(".roh")), s, RamChannel);
-        SaveScanTimeFile(ScanFileName(base, s, QStringLiteral(".rcm")), s);
+    SaveScanFiles(QFileInfo(chosen).absolutePath(), ScanFileBase(chosen), first, last, RamChannel, [this](int) {
         if (ProgressBar1->value() < ProgressBar1->maximum())
             ProgressBar1->setValue(ProgressBar1->value() + 1);
-    }
+    });
     ProgressBar1->setValue(0);
 }
 

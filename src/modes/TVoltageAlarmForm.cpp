@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 namespace modes {
 
@@ -233,12 +235,22 @@ void TVoltageAlarmForm::SaveBtnClick()
     const int i = FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText());
     if (i >= 0) {
         BatteryAlarmRecord &r = BatteryAlarms[i];
+        // A level that is no number is told, its edit shows the level in use, and nothing is saved.
+        float levels[2] = {r.AlarmLevel, r.ShutdownLevel};
+        QLineEdit *const edits[2] = {Edit2, Edit3};
+        for (int k = 0; k < 2; ++k) {
+            const QString text = edits[k]->text();
+            double level = 0;
+            if (!kit::TypedFloat(text.trimmed(), level) || !(std::abs(level) <= std::numeric_limits<float>::max())) {
+                edits[k]->setText(levelText(levels[k]));
+                platform::RefuseInput(edits[k], kit::NotAValidValue(text));
+                return;
+            }
+            levels[k] = static_cast<float>(level);
+        }
         r.AlarmOn = RadioGroup1->itemIndex() == 0;
-        double level = 0;
-        if (kit::TryReadNumber(Edit2->text().trimmed().replace(u',', u'.'), level))
-            r.AlarmLevel = static_cast<float>(level);
-        if (kit::TryReadNumber(Edit3->text().trimmed().replace(u',', u'.'), level))
-            r.ShutdownLevel = static_cast<float>(level);
+        r.AlarmLevel = levels[0];
+        r.ShutdownLevel = levels[1];
     }
     writeAlarmFile();
 }
@@ -315,8 +327,9 @@ void TVoltageAlarmForm::BatteryShutdown(int i)
     showRecord(i);
     Timer1->setEnabled(false);
     StartBtn->setText(kStartMonitoring);
-    // A time series ends as its Exit ends it; a measurement through the Start/Stop command.
-    if (global.TimeSeriesRunning)
+    // A time series, running or paused, ends as its Exit ends it; a measurement through the
+    // Start/Stop command.
+    if (!global.TimeSeriesIdle)
         core::CallHook(core::hooks.StopTimeSeries);
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);

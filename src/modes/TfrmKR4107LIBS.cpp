@@ -1,7 +1,10 @@
 #include "modes/TfrmKR4107LIBS.h"
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
+#include "state/kit/numtext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +16,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace modes {
 
@@ -133,7 +139,8 @@ TfrmKR4107LIBS::TfrmKR4107LIBS(QWidget *parent) : QDialog(parent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckValues(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -227,6 +234,35 @@ mainwindow::LibsSettingsForm TfrmKR4107LIBS::Settings() const
     f.timeBetweenEnabled = Label8->isEnabled();
     f.edtTimeBetweenColor = edtTimeBetween->palette().color(QPalette::Active, QPalette::Base);
     return f;
+}
+
+bool TfrmKR4107LIBS::CheckValues()
+{
+    // In the form's order: the numbers (',' or '.') and the two integers within what their
+    // fields hold (-1 measurements run endlessly; a time between scans below 0 would wrap).
+    struct Integer {
+        QLineEdit *edit;
+        int low, high;
+    };
+    const Integer measurements{edtNrms, -1, std::numeric_limits<int16_t>::max()};
+    const Integer timeBetween{edtTimeBetween, 0, std::numeric_limits<int32_t>::max()};
+    auto number = [](QLineEdit *edit) {
+        double value = 0;
+        return (kit::TypedFloat(edit->text(), value) && std::isfinite(value)) ||
+               platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+    };
+    auto integer = [](const Integer &f) {
+        try {
+            const int value = kit::StrToInt(f.edit->text());
+            if (value >= f.low && value <= f.high)
+                return true;
+        } catch (const platform::EConvertError &) {
+        }
+        return platform::RefuseInput(f.edit, kit::NotAValidValue(f.edit->text(),
+                                                                 QStringLiteral("%1 to %2").arg(f.low).arg(f.high)));
+    };
+    return number(edtFixedIntDelay) && integer(measurements) && number(edtIntDelayFirst) && number(edtIntDelayLast) &&
+           integer(timeBetween) && number(edtPulsewidth) && number(edtLaserDelay);
 }
 
 void TfrmKR4107LIBS::rdgHardwareSetupClick()

@@ -56,6 +56,10 @@ public:
     // The controls as they stand.
     mainwindow::LibsSettingsForm Settings() const;
 
+    // OK's check: every number a number, the counts within their fields, else the first other
+    // value refused.
+    bool CheckValues();
+
     void rdgHardwareSetupClick();
     void chkVariableIntDelayClick();
     void chkSingleScanonHWTriggerClick();

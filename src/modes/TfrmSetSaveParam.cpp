@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace modes {
 
@@ -51,16 +53,25 @@ QLineEdit *saveParamEdit(const char *name, QWidget *parent)
     return e;
 }
 
-// A typed time in seconds: a text that is no number, or a negative one, is told and keeps the
-// value.
-void takeSeconds(const QString &text, float &seconds)
+// A typed time in seconds: a number of 0 or more; nothing for any other text.
+std::optional<float> typedSeconds(const QString &text)
 {
-    double value = seconds;
-    if (!kit::TypedFloat(text, value) || value < 0 || value > std::numeric_limits<float>::max()) {
-        kit::ShowNotAValidValue(text);
-        return;
+    double value = 0;
+    if (!kit::TypedFloat(text, value) || !(value >= 0 && value <= std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+// The number of scans to save: an integer of 1 or more; nothing for any other text.
+std::optional<int> typedScanCount(const QString &text)
+{
+    try {
+        const int scans = kit::StrToInt(text);
+        if (scans >= 1)
+            return scans;
+    } catch (const platform::EConvertError &) {
     }
-    seconds = static_cast<float>(value);
+    return std::nullopt;
 }
 
 // Waits ms milliseconds, pumping messages, unless the measurement is stopped or the program
@@ -167,7 +178,8 @@ TfrmSetSaveParam::TfrmSetSaveParam(QWidget *parent) : QDialog(parent)
     };
 
     core::AddOkCancel(*this, btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    platform::SetOkCheck(this, [this] { return CheckValues(); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { platform::RunHandler([this] { PageControl1Change(); }); });
     connect(chkAFAPCheckbox, &QCheckBox::clicked, this,
@@ -226,12 +238,30 @@ void TfrmSetSaveParam::asgSetDigInGetCellColor(int row, int col, platform::GridD
     core::SetupGridCellColor(row, col, ColName, brush, textColor);
 }
 
+bool TfrmSetSaveParam::CheckValues()
+{
+    // The second page takes no typed value.
+    if (PageControl1->currentIndex() != 0)
+        return true;
+    for (QLineEdit *edit : {firstscan, betweenscan})
+        if (!typedSeconds(edit->text()))
+            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+    if (!typedScanCount(Number->text()))
+        return platform::RefuseInput(Number, kit::NotAValidValue(Number->text(), QStringLiteral("1 to 2147483647")));
+    return true;
+}
+
 void TfrmSetSaveParam::SavePeriodically()
 {
     core::Global &g = global;
+    const std::optional<float> first = typedSeconds(firstscan->text());
+    const std::optional<float> between = typedSeconds(betweenscan->text());
+    const std::optional<int> count = typedScanCount(Number->text());
+    if (!first || !between || !count)
+        return;  // refused by the dialog's check
     const bool fast = chkAFAPCheckbox->isChecked();
     g.AutoSaveAFAP = fast;
-    const int scans = kit::StrToInt(Number->text());
+    const int scans = *count;
     g.AutoSaveNumber = scans;
     g.AutoSaveMergedLeft = scans;
     g.AutoSaveMergedDone = 0;
@@ -249,8 +279,8 @@ void TfrmSetSaveParam::SavePeriodically()
     }
     if (mainwindow::AutoSaveForm)
         mainwindow::AutoSaveForm->show();
-    takeSeconds(firstscan->text(), g.AutoSaveFirstDelay);
-    takeSeconds(betweenscan->text(), g.AutoSaveInterval);
+    g.AutoSaveFirstDelay = *first;
+    g.AutoSaveInterval = *between;
     g.AutoSaveTicks[0] = platform::GetTickCount();
 
     // The simulation has no device to measure continuously: its scans come as they are started.

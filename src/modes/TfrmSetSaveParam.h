@@ -59,6 +59,9 @@ public:
     void asgSetDigInGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                  QColor &textColor) const;
 
+    // OK's check: on the first page two times of 0 s or more and a number of scans of 1 or
+    // more, else the first other value refused.
+    bool CheckValues();
     // OK on the first page: the periodic run set up and started.
     void SavePeriodically();
     // OK on the second page: the channels' digital-input flags.

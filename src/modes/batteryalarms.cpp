@@ -2,6 +2,8 @@
 
 #include "state/kit/numtext.h"
 
+#include <cmath>
+
 namespace modes {
 
 namespace {
@@ -9,8 +11,10 @@ namespace {
 float levelOr(QString text, float fallback)
 {
     text.replace(u',', u'.');
+    // NaN, the infinities and a number beyond a float are no level either.
     double level = 0;
-    return kit::TryReadNumber(text, level) ? static_cast<float>(level) : fallback;
+    return kit::TryReadNumber(text, level) && std::isfinite(static_cast<float>(level)) ? static_cast<float>(level)
+                                                                                        : fallback;
 }
 
 } // namespace

@@ -30,8 +30,9 @@ BatteryAlarmRecord NewBatteryAlarm(const QString &deviceSerial);
 
 // The records of the file's lines into records 0.., each line by its blank-separated fields
 // (serial, alarm switch "1" for on, alarm level, shutdown level; ',' read as '.', a level that is
-// no number takes its default); lines of fewer fields are skipped, at most 8 lines are taken. The
-// other records are freed. Answers the number of records read.
+// no number, or none a float holds as a finite number, takes its default); lines of fewer fields
+// are skipped, at most 8 lines are taken. The other records are freed. Answers the number of
+// records read.
 int ReadBatteryAlarms(const QStringList &lines, BatteryAlarmTable &records);
 // The lines of the records that are not free.
 QStringList BatteryAlarmLines(const BatteryAlarmTable &records);

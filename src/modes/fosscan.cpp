@@ -4,6 +4,7 @@
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/fosswitch.h"
+#include "platform/dialogs.h"
 #include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/uinames.h"
@@ -11,6 +12,9 @@
 
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace modes {
 
@@ -127,18 +131,108 @@ void automaticSides()
     sampleScan();
 }
 
-} // namespace
+enum class FosTake : uint8_t { None, Reference, Dark };
 
-void FosShutterDarkStep()
+// The request under way and the one waiting for it.
+struct FosRequests {
+    FosTake current = FosTake::None;
+    FosTake waiting = FosTake::None;
+    uint64_t firstScan = 0;  // of the request under way
+};
+
+FosRequests &fosRequests()
+{
+    static FosRequests requests;
+    return requests;
+}
+
+void beginRequest(FosTake take)
 {
     core::Global &g = global;
-    if (!g.FosDarkPending[0] || ++g.ShutterScanCount[0] < 3)
+    FosRequests &r = fosRequests();
+    r.current = take;
+    if (take == FosTake::Dark && g.ShutterDark) {
+        SetFosOutput(FosShutterOutput, 0);
+        g.ShutterScanCount[0] = 0;
+        g.FosDarkPending[0] = true;
+    }
+    r.firstScan = FosScansArmed() + 1;
+}
+
+bool request(FosTake take)
+{
+    FosRequests &r = fosRequests();
+    if (r.current == take || r.waiting == take)
+        return true;
+    if (!global.Measuring) {
+        ShowFosBox(QStringLiteral("Please start the measurement first: the FOS reference and the FOS dark are taken "
+                                  "from the scans that follow"),
+                   platform::MsgDlgType::Warning);
+        return false;
+    }
+    if (r.current == FosTake::None)
+        beginRequest(take);
+    else
+        r.waiting = take;
+    return true;
+}
+
+} // namespace
+
+bool RequestFosReference()
+{
+    return request(FosTake::Reference);
+}
+
+bool RequestFosDark()
+{
+    return request(FosTake::Dark);
+}
+
+bool FosRequestPending()
+{
+    return fosRequests().current != FosTake::None;
+}
+
+void FosRequestStep()
+{
+    core::Global &g = global;
+    FosRequests &r = fosRequests();
+    if (r.current == FosTake::None)
         return;
-    // The request ends here, and the shutter opens whether or not the dark could be written: the
-    // box of the save lets further scans in.
+    const bool throughShutter = r.current == FosTake::Dark && g.FosDarkPending[0];
+    if (throughShutter && ++g.ShutterScanCount[0] < 3)
+        return;
+    if (FosScansArmed() < std::max(r.firstScan, FosFirstScanOfState()))
+        return;
+    // Taken once, whether or not its file could be written (the box of the save lets further scans
+    // in); the one waiting begins after it, once the shutter is open again.
+    const FosTake take = std::exchange(r.current, FosTake::None);
+    const auto next = qScopeGuard([&r] {
+        if (r.current == FosTake::None && r.waiting != FosTake::None)
+            beginRequest(std::exchange(r.waiting, FosTake::None));
+    });
+    if (take == FosTake::Reference) {
+        SaveFosReference();
+        return;
+    }
+    if (!throughShutter) {
+        SaveFosDark(0);
+        return;
+    }
     g.FosDarkPending[0] = false;
     const auto openShutter = qScopeGuard([] { SetFosOutput(FosShutterOutput, 1); });
     SaveFosDark(0);
+}
+
+void EndFosRequests()
+{
+    core::Global &g = global;
+    fosRequests() = {};
+    if (!g.FosDarkPending[0])
+        return;
+    g.FosDarkPending[0] = false;
+    SetFosOutput(FosShutterOutput, 1);
 }
 
 void ProcessFosScan()
@@ -149,7 +243,7 @@ void ProcessFosScan()
     if (FOSSettingsF && FOSSettingsF->isVisible()) {
         smoothAndSubtractAll();
         UpdateFosSettingsChart();
-        FosShutterDarkStep();
+        FosRequestStep();
         return;
     }
     if (!FOSChartF || !FOSChartF->isVisible())

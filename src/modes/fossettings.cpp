@@ -3,6 +3,7 @@
 #include "core/device/Terrorf.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
+#include "modes/fosscan.h"
 #include "modes/fosswitch.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -61,17 +62,6 @@ void setSwitchCounts()
 {
     global.FosScansSinceSwitch = 0;
     global.FosScanCount = 0;
-}
-
-// A FOS dark asked of the TTL shutter and not yet taken is given up with the dialog: the shutter
-// opens again, so that later scans see the light.
-void endPendingFosDark()
-{
-    core::Global &g = global;
-    if (!g.FosDarkPending[0])
-        return;
-    g.FosDarkPending[0] = false;
-    SetFosOutput(FosShutterOutput, 1);
 }
 
 } // namespace
@@ -191,7 +181,9 @@ void ShowFosSettings()
     setSwitchCounts();
 
     const int result = platform::ShowModal(dialog);
-    endPendingFosDark();
+    // What the dialog asked for and did not get is given up with it: a shutter closed for a FOS
+    // dark opens again, so that later scans see the light.
+    EndFosRequests();
     if (result != platform::mrOk)
         return;
     const bool consistent = CheckFosConsistency();

@@ -50,6 +50,18 @@ void plotScope(platform::ChartSeries &series)
     series.setData(xs, ys);
 }
 
+// Channel 0's scans as armed, and the first armed after the last change of an output.
+struct FosArming {
+    uint64_t armed = 0;
+    uint64_t firstOfState = 0;
+};
+
+FosArming &fosArming()
+{
+    static FosArming arming;
+    return arming;
+}
+
 // Pixels of the channel to save: the device's, within every row used.
 int savedPixels(uint8_t ch, const std::vector<double> &row)
 {
@@ -89,6 +101,17 @@ bool FosRefIsRef()
 void SetFosOutput(uint8_t output, uint8_t value)
 {
     platform::QVX_SetDigOut(global.DeviceHandles[0], output, value);
+    fosArming().firstOfState = fosArming().armed + 1;
+}
+
+uint64_t FosScansArmed()
+{
+    return fosArming().armed;
+}
+
+uint64_t FosFirstScanOfState()
+{
+    return fosArming().firstOfState;
 }
 
 int16_t FosScansFor(double averages, double integrationTime, int least)
@@ -132,6 +155,7 @@ void EnableDarkAndReferenceCommands(bool enabled)
 void SetFosMeasurementParams()
 {
     core::Global &g = global;
+    ++fosArming().armed;
     const bool settingsShown = FOSSettingsF && FOSSettingsF->isVisible();
     const bool switchShown = FOSChartF && FOSChartF->isVisible();
     const bool referenceSide = switchShown && FOSChartF->ReferenceChartShown();

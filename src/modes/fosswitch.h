@@ -42,8 +42,14 @@ void WriteFosDataFile(const QString &path, const std::vector<double> &row, int p
 
 // "FOS Reference = Sample Reference" is checked in the settings dialog.
 bool FosRefIsRef();
-// Digital output of channel 0's device: 7 selects the side, 3 the TTL shutter (0 closed).
+// Digital output of channel 0's device: 7 selects the side, 3 the TTL shutter (0 closed). Scans
+// armed before the change saw the state before it.
 void SetFosOutput(uint8_t output, uint8_t value);
+// Channel 0's scans numbered by their arming (SetFosMeasurementParams): the number of the last
+// scan armed, which is the scan being processed, and the number of the first scan armed after the
+// switch or the shutter last changed.
+uint64_t FosScansArmed();
+uint64_t FosFirstScanOfState();
 constexpr uint8_t FosSwitchOutput = 7;
 constexpr uint8_t FosShutterOutput = 3;
 

@@ -64,7 +64,7 @@ QString chooseSerial(const QStringList &serials)
 {
     if (serials.size() == 1)
         return serials.front();
-    int index = 0;
+    int64_t index = 0;
     if (!serials.isEmpty()) {
         QString prompt = kit::Format(QStringLiteral("Select which Serial Number to use (1..%d)"), {serials.size()}) +
                          QStringLiteral("\r\r");
@@ -74,14 +74,15 @@ QString chooseSerial(const QStringList &serials)
         if (!platform::InputQuery(QStringLiteral("Multiple Serial Numbers Found !!"), prompt, answer))
             answer = QStringLiteral("1");
         try {
-            index = kit::StrToInt(answer) - 1;
+            // Any integer may be typed: the index is taken in 64 bits.
+            index = int64_t(kit::StrToInt(answer)) - 1;
         } catch (const platform::EConvertError &) {
             index = 0;
         }
     }
     if (index < 0 || index >= serials.size())
         throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
-    return serials[index];
+    return serials[static_cast<qsizetype>(index)];
 }
 
 } // namespace
@@ -117,7 +118,7 @@ std::optional<GraphSeries> LoadGraphSeries(const QStringList &sortedPaths, Graph
         }
         GraphFile file{kit::FindFile(path), readGraphFile(kit::FindFile(path), kind), {}};
         if (!file.block) {
-            platform::ShowMessage(kWrongFormat);
+            platform::ShowMessage(kWrongFormat + QStringLiteral("\r") + QFileInfo(file.path).fileName());
             continue;
         }
         file.serial = serialText(file.block->SerialNumber);

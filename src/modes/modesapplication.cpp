@@ -55,7 +55,9 @@ int SpecialModesEntry::RunLibsSettings()
 {
     if (!frmKR4107LIBS)
         return platform::mrCancel;
-    return platform::ShowModal(frmKR4107LIBS, frmKR4107LIBS->windowTitle());
+    // Whatever closed the form without OK (Cancel, Esc, the title bar) cancels.
+    return platform::ShowModal(frmKR4107LIBS, frmKR4107LIBS->windowTitle()) == platform::mrOk ? platform::mrOk
+                                                                                            : platform::mrCancel;
 }
 
 mainwindow::LibsSettingsForm SpecialModesEntry::LibsSettings()

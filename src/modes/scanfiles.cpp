@@ -5,6 +5,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
@@ -57,11 +58,25 @@ files::SpectrumFileV70 BuildScanFile(int scan, int channel)
     return f;
 }
 
-void SaveScanFile(const QString &fileName, int scan, int channel)
+namespace {
+
+QByteArray scanFileBytes(int scan, int channel)
 {
     kit::BinaryWriter out;
     files::WriteSpectrumFileV70(out, BuildScanFile(scan, channel));
-    out.commit(fileName);
+    return out.bytes();
+}
+
+QByteArray scanTimeFileBytes(int scan)
+{
+    return kit::ToWindows1252(ScanTimeText(scan)) + "\r\n";
+}
+
+} // namespace
+
+void SaveScanFile(const QString &fileName, int scan, int channel)
+{
+    kit::WriteFileBytes(fileName, scanFileBytes(scan, channel));
 }
 
 QString ScanTimeText(int scan)
@@ -75,7 +90,19 @@ QString ScanTimeText(int scan)
 
 void SaveScanTimeFile(const QString &fileName, int scan)
 {
-    kit::WriteTextLines(fileName, {ScanTimeText(scan)});
+    kit::WriteFileBytes(fileName, scanTimeFileBytes(scan));
+}
+
+void SaveScanFiles(const QString &folder, const QString &base, int first, int last, int channel,
+                   const std::function<void(int scan)> &after)
+{
+    const kit::FolderFiles existing(folder);
+    for (int s = first; s <= last; ++s) {
+        kit::WriteFileBytesAs(existing.pathFor(ScanFileName(base, s, QStringLiteral(".roh"))), scanFileBytes(s, channel));
+        kit::WriteFileBytesAs(existing.pathFor(ScanFileName(base, s, QStringLiteral(".rcm"))), scanTimeFileBytes(s));
+        if (after)
+            after(s);
+    }
 }
 
 QString ScanFileBase(const QString &chosenName)

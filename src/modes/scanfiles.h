@@ -24,6 +24,13 @@ void SaveScanTimeFile(const QString &fileName, int scan);
 // characters (a wider number whole).
 QString ScanTimeText(int scan);
 
+// Save Scans: scans first..last of the block, each as base + its number + ".roh" and ".rcm" in
+// folder. The folder is read once for the whole run: a file of one of the names in any case is
+// written over under its own name. after(scan) runs once each scan's files are written. Throws
+// platform::EInOutError; files written before a failure stay.
+void SaveScanFiles(const QString &folder, const QString &base, int first, int last, int channel,
+                   const std::function<void(int scan)> &after = {});
+
 // The name part the saved scans share: the chosen name without folder and extension, less a
 // trailing number of five digits.
 QString ScanFileBase(const QString &chosenName);

@@ -346,19 +346,28 @@ void SeriesView::traceUndoZoom()
     drawSurface();
 }
 
-void SeriesView::zoom(const RangeTexts &typed)
+unsigned SeriesView::zoom(const RangeTexts &typed)
 {
     if (!active())
-        return;
-    const std::optional<double> lowWav = ReadTypedNumber(typed.lowWav);
-    const std::optional<double> upWav = ReadTypedNumber(typed.upWav);
+        return 0;
+    unsigned refused = 0;
+    // A text that does not convert is refused; an empty one asks for the default.
+    auto check = [&refused](const QString &text, const auto &value, RangeEdit edit) {
+        if (!value && !text.trimmed().isEmpty())
+            refused |= edit;
+        return value;
+    };
+    const std::optional<double> lowWav = check(typed.lowWav, ReadTypedNumber(typed.lowWav), LowWavEdit);
+    const std::optional<double> upWav = check(typed.upWav, ReadTypedNumber(typed.upWav), UpWavEdit);
     const int p0 = lowerPixel(lowWav ? truncPixel(*lowWav) : m_startPixel);
     const int p1 = upperPixel(upWav ? ceilPixel(*upWav) : m_stopPixel, p0);
-    const int s0 = firstScan(m_source.typedScan(typed.lowTime).value_or(0));
-    const int s1 = lastScan(m_source.typedScan(typed.upTime).value_or(m_count - 1), s0);
-    setView(p0, p1, s0, s1, ReadTypedNumber(typed.lowCount).value_or(0),
-            ReadTypedNumber(typed.upCount).value_or(m_defaultMaxCount));
+    const int s0 = firstScan(check(typed.lowTime, m_source.typedScan(typed.lowTime), LowTimeEdit).value_or(0));
+    const int s1 =
+        lastScan(check(typed.upTime, m_source.typedScan(typed.upTime), UpTimeEdit).value_or(m_count - 1), s0);
+    setView(p0, p1, s0, s1, check(typed.lowCount, ReadTypedNumber(typed.lowCount), LowCountEdit).value_or(0),
+            check(typed.upCount, ReadTypedNumber(typed.upCount), UpCountEdit).value_or(m_defaultMaxCount));
     drawSurface();
+    return refused;
 }
 
 void SeriesView::unzoom()

@@ -122,8 +122,15 @@ public:
     void traceZoomed(ViewRange bottom, ViewRange left);
     void spectrumUndoZoom();
     void traceUndoZoom();
+    // The range edits, as bits of a set.
+    enum RangeEdit : unsigned {
+        LowWavEdit = 1u << 0, UpWavEdit = 1u << 1, LowTimeEdit = 1u << 2,
+        UpTimeEdit = 1u << 3, LowCountEdit = 1u << 4, UpCountEdit = 1u << 5,
+    };
     // The typed ranges applied to the surface; texts that do not convert keep that end's default.
-    void zoom(const RangeTexts &typed);
+    // Answers the edits whose text was refused so (an empty one only takes its default); nothing
+    // while no scan is held.
+    unsigned zoom(const RangeTexts &typed);
     void unzoom();
     // After a zoom: both 2D charts and both bars follow the view's pixels and scans (the saved
     // graphs' display does so; the charts' left axes stay).

@@ -2,6 +2,8 @@
 
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
+#include "platform/dialogs.h"
+#include "state/kit/numtext.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,6 +30,23 @@ void setBar(QScrollBar *bar, const SeriesView::ScrollBar &state)
 }
 
 } // namespace
+
+SeriesView::RangeTexts TypedRanges(const SeriesWidgets &w)
+{
+    return {w.EdtLowWav->text(), w.EdtUpWav->text(), w.EdtLowTime->text(),
+            w.EdtUpTime->text(), w.EdtLowCount->text(), w.EdtUpCount->text()};
+}
+
+void TellRefusedRanges(unsigned refused, const SeriesView::RangeTexts &typed, const SeriesWidgets &w)
+{
+    // In the order of the RangeEdit bits.
+    QLineEdit *const edits[] = {w.EdtLowWav, w.EdtUpWav, w.EdtLowTime, w.EdtUpTime, w.EdtLowCount, w.EdtUpCount};
+    const QString *const texts[] = {&typed.lowWav, &typed.upWav,    &typed.lowTime,
+                                    &typed.upTime, &typed.lowCount, &typed.upCount};
+    for (int i = 0; i < 6; ++i)
+        if (refused & (1u << i))
+            platform::RefuseInput(edits[i], kit::NotAValidValue(*texts[i]));
+}
 
 ViewRange RangeOf(const platform::ChartAxis &axis)
 {

@@ -191,6 +191,8 @@ TEST_F(ColourSettings, ADamagedFileIsToldAndLeftAsItIsAndTheFormIsMade)
         {"cootime.ini", 2, "13", "Invalid parameter in \"%1\", line 3: 13 is not between 0 and 12"},
         {"cootime.ini", 6, "3", "Invalid time unit in \"%1\", line 7: 3 is not between 0 and 2"},
         {"cootime.ini", 3, "2", "Invalid x axis mode in \"%1\", line 4: 2 is not between 0 and 1"},
+        {"cootime.ini", 7, "NaN", "Invalid numeric input in \"%1\", line 8: \"nan\""},
+        {"cootime.ini", 13 + 12, "-INF", "Invalid numeric input in \"%1\", line 26: \"-inf\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

@@ -14,6 +14,12 @@ TEST(RtfWriter, EscapesWhatAUserTyped)
         {QStringLiteral("C:\\data\\{run}\\par"), "C:\\\\data\\\\\\{run\\}\\\\par"},
         {QStringLiteral(u"Café Müller 5 µm €"), "Caf\\'e9 M\\'fcller 5 \\'b5m \\'80"},
         {QStringLiteral(u"Ω"), "?"},
+        // One character outside the code page, one "?"; a lone half of a pair is one too.
+        {QStringLiteral(u"a\U0001F600b") + QChar(0xD800), "a?b?"},
+        // Line ends a reader would drop; control characters that have no glyph.
+        {QStringLiteral("one\r\ntwo\nthree\rfour\tfive"), "one\\line two\\line three\\line four\\tab five"},
+        {QStringLiteral(u"x\u0000\u0001\u001b\u007f\u0081\u0093\u009dy"), "xy"},
+        {QStringLiteral("\r\n\r\n"), "\\line \\line "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(files::RtfEscape(c.text), c.rtf) << c.text.toStdString();

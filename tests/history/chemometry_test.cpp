@@ -3,6 +3,7 @@
 #include "history/chemometry.h"
 #include "platform/chart/chart.h"
 #include "platform/grid.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
@@ -388,6 +389,26 @@ TEST_F(Chemometry, LoadedFileSetsTheModelOfTheChannelItNamesAndGivesItsConcentra
     EXPECT_EQ(form->ComboBox1->currentIndex(), 2);
     EXPECT_EQ(g.ChemCalPointCount, 2);
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+TEST_F(Chemometry, ACalibrationFileWithANumberThatIsNotFiniteIsRefused)
+{
+    QStringList good{"1", "500", "10", "ppm", "0", "2"};
+    for (int k = 0; k < 30 * 3; ++k)
+        good << "0.5";
+    good << "1" << "100" << "0" << "0.5";
+    // The peak, a concentration, the standard deviation (the last line).
+    for (const auto &[line, text] : {std::pair{1, "NaN"}, std::pair{6 + 3 * 4 + 1, "+Inf"}, std::pair{99, "-inf"}}) {
+        QStringList lines = good;
+        lines[line] = QString::fromLatin1(text);
+        kit::WriteTextLines(chemDir() + "bad.cal", lines);
+        try {
+            history::ReadChemCalFile(chemDir() + "bad.cal");
+            ADD_FAILURE() << text;
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.cal\", line %1").arg(line + 1))) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace chemometry_test

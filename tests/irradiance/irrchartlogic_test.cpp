@@ -172,6 +172,21 @@ TEST_F(RadioIni, AShortFileReadsZeroAndAMalformedNumberThrows)
 
     writeBytes(path(), "5\r\n4OO\r\n");
     EXPECT_THROW(ReadRadioIni(path()), platform::EInOutError);
+
+    // A number its field cannot hold, or one that is not finite, names the file and its line.
+    const std::pair<QByteArray, int> refused[] = {{"32768\r\n", 1},
+                                                  {"5\r\n400\r\nNaN\r\n", 3},
+                                                  {"5\r\n400\r\n700\r\n-32769\r\n", 4},
+                                                  {"5\r\n400\r\n700\r\n0\r\n1E400\r\n", 5}};
+    for (const auto &[bytes, line] : refused) {
+        writeBytes(path(), bytes);
+        try {
+            ReadRadioIni(path());
+            ADD_FAILURE() << bytes.toStdString();
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("radio.ini\", line %1").arg(line))) << e.message().toStdString();
+        }
+    }
 }
 
 // A channel of 1001 pixels at 400 + 0.1 p nm, each with scope 40000 and dark 2000 on the 16-bit

@@ -2,6 +2,7 @@
 #include "irradiance/irrtimefunctions.h"
 #include "irradiance_fixture.h"
 #include "mainwindow/launchers.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "state/radioquantity.h"
@@ -195,6 +196,32 @@ TEST_F(IrrTimeSeries, ASettingsFileEndingEarlyReadsZeroAfterItsEnd)
     EXPECT_EQ(function(1).Code, 0);
     EXPECT_EQ(function(1).YMax, 0);
     EXPECT_FALSE(global.IrrTimeCreateBackup);
+}
+
+TEST_F(IrrTimeSeries, ADefinitionWithANumberItsFieldCannotHoldIsRefusedWhole)
+{
+    openPage();
+    function(0).Code = 7;
+    const int channel = function(0).Channel;
+    core::SaveIrrTimeDefinitionFile(dir.file("good.ICF"));
+    const QStringList good = QString::fromLatin1(bytes(dir.file("good.ICF"))).split("\r\n");
+    // F2's channel (a byte), F2's code (16 bits), F3's lower range, F8's upper axis limit.
+    const std::pair<int, const char *> damages[] = {{16, "256"}, {17, "32768"}, {32 + 5, "NaN"}, {7 * 16 + 15, "-Inf"}};
+    for (const auto &[line, text] : damages) {
+        SCOPED_TRACE(text);
+        QStringList lines = good;
+        lines[0] = QString::number(channel + 1);  // F1's channel, read before the damage
+        lines[line] = text;
+        write(dir.file("bad.ICF"), lines.join("\r\n").toLatin1());
+        try {
+            core::LoadIrrTimeDefinitionFile(dir.file("bad.ICF"));
+            ADD_FAILURE() << "taken";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.ICF\", line %1").arg(line + 1))) << e.message().toStdString();
+        }
+        EXPECT_EQ(function(0).Channel, channel);
+        EXPECT_EQ(function(0).Code, 7);
+    }
 }
 
 TEST_F(IrrTimeSeries, ShowAndStoreKeepCodeAndGeometryPerList)

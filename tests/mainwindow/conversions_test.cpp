@@ -256,7 +256,9 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         {"200", "1100", "0", 200, 1100, 1, "0 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0.0001", 200, 1100, 1, "0.0001 is not a valid value.", " 1.00000000000000E+0000"},
-        {"200", "1100", "0.0002", 200, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        {"1099", "1100", "0.0002", 1099, 1100, 0.0002, "", " 2.00000000000000E-0004"},
+        // 4.5 million points: more than a table may hold.
+        {"200", "1100", "0.0002", 200, 1100, 1, "0.0002 is not a valid value.", " 1.00000000000000E+0000"},
         // Near 0.6 nm the step is 2^-24 nm: as typed it moves the grid, as "equi.ini" keeps it
         // (15 digits) it would not; so is a start beyond the grid's four-byte numbers refused.
         {"0.5", "0.6", "5.9604644775390625E-08", 200, 1100, 1, "5.9604644775390625E-08 is not a valid value.",

@@ -43,6 +43,7 @@
 #include "modes/TfrmKR4107LIBS.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/TfrmSetSaveParam.h"
+#include "modes/fosscan.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -230,10 +231,14 @@ private:
             g_libsRunEnded = !core::global.Measuring && core::global.LibsSettings.CurMeasurement[0] == 2;
             return platform::mrCancel;
         }
-        // The fibre switch's settings: its FOS reference and FOS dark saved, then OK.
+        // The fibre switch's settings: its FOS reference and FOS dark saved from the scans that
+        // follow the clicks, then OK.
         if (auto *fos = qobject_cast<modes::TFOSSettingsF *>(r.form)) {
             platform::RunHandler([fos] { fos->btnFOSRefClick(); });
             platform::RunHandler([fos] { fos->btnFOSDarkClick(); });
+            const uint32_t start = platform::GetTickCount();
+            while (modes::FosRequestPending() && platform::GetTickCount() - start < 200)
+                platform::Delay(0);
             return platform::mrOk;
         }
         // The port chosen; the fibre diameters and the history functions' entry closed with OK.

@@ -266,13 +266,15 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     EXPECT_EQ(form->ScrollBar2->minimum(), 11);
     EXPECT_EQ(form->edtpixel->text(), " 12");
 
-    // A number that does not convert keeps that end's default; zooming the series chart picks
-    // files by rounded measurement numbers.
+    // A number that does not convert keeps that end's default, and is told; zooming the series
+    // chart picks files by rounded measurement numbers.
+    dialogs.clear();
     form->EdtLowScan->setText("2.5");
     form->EdtUpScan->setText("x");
     form->ZoomBtn->click();
     EXPECT_EQ(form->EdtLowScan->text(), "      1");
     EXPECT_EQ(form->EdtUpScan->text(), "      5");
+    EXPECT_EQ(dialogs.shown(), QStringList({"2.5 is not a valid value.", "x is not a valid value."}));
     form->Chart_2D2->bottomAxis().setMinMax(2.6, 4.4);
     form->Chart_2D2Zoom();
     EXPECT_EQ(form->EdtLowScan->text(), "      3");
@@ -320,14 +322,20 @@ TEST_F(Form3D, SeveralSpectrometersAreChosenByTheQuestion)
         EXPECT_EQ(form->FileCount(), 2);
         EXPECT_EQ(form->EdtFilename->text(), c.first);
     }
-    // An answer outside the list ends the load; the series shown stays.
-    dialogs.answerFiles("", {path("a1.ROH"), path("b1.ROH")}).answer("Select which", platform::mrOk, "3");
-    dialogs.answer("List index out of bounds");
-    form->btnLoad->trigger();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_EQ(form->FileCount(), 2);
-    EXPECT_EQ(form->EdtFilename->text(), "a1.ROH");
-    EXPECT_EQ(form->FastLineSeries2->count(), 2);
+    // An answer outside the list ends the load, whatever integer it is; the series shown stays.
+    for (const auto &[answer, error] : {std::pair{"3", "List index out of bounds (2)"},
+                                        std::pair{"-2147483648", "List index out of bounds (-2147483649)"}}) {
+        SCOPED_TRACE(answer);
+        dialogs.clear();
+        dialogs.answerFiles("", {path("a1.ROH"), path("b1.ROH")}).answer("Select which", platform::mrOk, answer);
+        dialogs.answer("List index out of bounds");
+        form->btnLoad->trigger();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(dialogs.shown().last().contains(error)) << dialogs.shown().last().toStdString();
+        EXPECT_EQ(form->FileCount(), 2);
+        EXPECT_EQ(form->EdtFilename->text(), "a1.ROH");
+        EXPECT_EQ(form->FastLineSeries2->count(), 2);
+    }
 }
 
 TEST_F(Form3D, DifferingCalibrationsAreWarnedOfOncePerFile)
@@ -369,7 +377,8 @@ TEST_F(Form3D, DamagedForeignAndMissingFilesAndEarlyEndsKeepTheSeriesShown)
     QFile(path("locked.ROH")).setPermissions(QFileDevice::Permissions{});
     const bool lockable = !QFile(path("locked.ROH")).open(QIODevice::ReadOnly);
 
-    const QString wrong = "Wrong File Format!";
+    // Each file left out is named.
+    auto wrong = [](const char *name) { return "Wrong File Format!\r" + QString(name); };
     struct Case {
         const char *what;
         QStringList names;
@@ -382,9 +391,10 @@ TEST_F(Form3D, DamagedForeignAndMissingFilesAndEarlyEndsKeepTheSeriesShown)
         {"a missing file", {"good1.ROH", "gone.ROH"}, 1,
          {"You have exceeded the capacity of the dialog box !\rPlease select less files !"}, 2},
         {"files of other formats left out", {"old.ROH", "good1.ROH", "short.ROH", "range.ROH"}, 1,
-         {wrong, wrong, wrong}, 1},
-        {"irradiance files that cannot be scaled", {"zero.IRR", "good3.IRR", "zeroscope.IRR"}, 4, {wrong, wrong}, 1},
-        {"nothing readable", {"old.ROH"}, 1, {wrong, "List index out of bounds (0)"}, 1},
+         {wrong("old.ROH"), wrong("range.ROH"), wrong("short.ROH")}, 1},
+        {"irradiance files that cannot be scaled", {"zero.IRR", "good3.IRR", "zeroscope.IRR"}, 4,
+         {wrong("zero.IRR"), wrong("zeroscope.IRR")}, 1},
+        {"nothing readable", {"old.ROH"}, 1, {wrong("old.ROH"), "List index out of bounds (0)"}, 1},
         {"too little memory", {"good1.ROH", "good2.ROH"}, 1, {"Not enough memory!"}, 1,
          [] { platform::SetAvailableMemory(1000); }},
     };

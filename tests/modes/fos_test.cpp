@@ -12,9 +12,11 @@
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <cstring>
@@ -214,6 +216,19 @@ TEST_F(FosData, TheFosDarkFileHoldsThePixelsAndTheSmoothing)
 
 // --- the switch on a virtual instrument ------------------------------------------------------
 
+// Every text shown in the window fits its control.
+void expectTextsFit(const QWidget &window)
+{
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        const bool texts = qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+                           qobject_cast<const QGroupBox *>(w);
+        if (texts && w->isVisibleTo(&window)) {
+            EXPECT_GE(w->width(), w->sizeHint().width())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+}
+
 class FosSwitch : public scanroad::ScanRoadTest {
 protected:
     void SetUp() override
@@ -310,8 +325,10 @@ protected:
             const core::MeasConfig *prepared = virt::PreparedConfig("FA");
             const int time = prepared ? int(prepared->IntegrationTime) : 0;
             step(ch);
+            // The narrow window: 150, or wider where its texts need it.
+            const int width = chart->width() >= 150 && chart->width() < 513 ? 150 : chart->width();
             QStringList r{chart->windowTitle().section(' ', 1, 1), QString::number(virt::DigitalOutput("FA", 7)),
-                          QString::number(chart->width()),
+                          QString::number(width),
                           QStringLiteral("R%1 S%2").arg(global.FosScansSinceSwitch).arg(global.FosScanCount),
                           QStringLiteral("t%1").arg(time)};
             if (global.FosSwitchDue)
@@ -373,10 +390,9 @@ TEST_F(FosSwitch, TheSettingsDialogPreviewsAndTakesTheFosDarkThroughTheShutter)
     EXPECT_EQ(global.FosScanCount + global.FosScansSinceSwitch, 0u) << "no switch window, no counts";
 
     // Save FOS Dark with the TTL shutter: the shutter closes, the third scan is the dark.
-    const int32_t handle = global.DeviceHandles[0];
-    platform::QVX_SetDigOut(handle, 3, 0);
-    global.ShutterScanCount[0] = 0;
-    global.FosDarkPending[0] = true;
+    global.ShutterDark = true;
+    settings->btnFOSDarkClick();
+    EXPECT_EQ(virt::DigitalOutput("FA", 3), 0);
     const std::size_t before = stepped.size();
     for (int i = 1; i <= 2; ++i) {
         while (stepped.size() < before + std::size_t(i))
@@ -402,10 +418,9 @@ TEST_F(FosSwitch, TheSettingsDialogPreviewsAndTakesTheFosDarkThroughTheShutter)
 
     // A dark that cannot be written still opens the shutter and ends the request.
     global.DataDir = dir.path() + "/missing/";
-    platform::QVX_SetDigOut(handle, 3, 0);
-    global.ShutterScanCount[0] = 0;
-    global.FosDarkPending[0] = true;
     global.FosDarkSaved = false;
+    settings->btnFOSDarkClick();
+    EXPECT_TRUE(global.FosDarkPending[0]);
     pass(1000);
     EXPECT_EQ(window.errors.size(), 1);
     EXPECT_EQ(virt::DigitalOutput("FA", 3), 1);
@@ -649,6 +664,9 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
         EXPECT_EQ(virt::DigitalOutput("FA", 7), 0);
         EXPECT_TRUE(global.FosOnReference);
         EXPECT_FALSE(commandsEnabled());
+        expectTextsFit(*chart);
+        chart->ShowSampleSide();
+        expectTextsFit(*chart);
     }
 
     // Software mode: the side chosen by hand, each choice starting the counts again.
@@ -660,6 +678,7 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
         int width;
     };
     for (const Side side : {Side{0, 1, "Trevalo Sample Channel", 150}, Side{1, 0, "Trevalo Ref Channel", 513}}) {
+        SCOPED_TRACE(side.title);
         global.FosScanCount = 4;
         global.FosScansSinceSwitch = 5;
         global.FosSwitchPending = true;
@@ -670,7 +689,13 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
         chart->rdgFOSChannelClick();
         EXPECT_EQ(virt::DigitalOutput("FA", 7), side.output);
         EXPECT_EQ(chart->windowTitle(), side.title);
-        EXPECT_EQ(chart->width(), side.width);
+        // The narrow window is wider where its texts need it.
+        if (side.width == 513) {
+            EXPECT_EQ(chart->width(), 513);
+        } else {
+            EXPECT_TRUE(chart->width() >= side.width && chart->width() < 513) << chart->width();
+        }
+        expectTextsFit(*chart);
         EXPECT_EQ(global.FosScanCount + global.FosScansSinceSwitch, 0u);
         EXPECT_FALSE(global.FosSwitchPending);
         EXPECT_EQ(global.FosChannel, side.item);
@@ -724,6 +749,7 @@ TEST_F(FosSwitch, TheFosDarkThroughTheShutterAndTheDialogClosedBeforeIt)
     global.FosDarkSaved = false;
     dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) { settings->btnFOSDarkClick(); },
                  platform::mrCancel);
+    MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
     virt::ClearCallLog();
     modes::ShowFosSettings();
     EXPECT_EQ(calls(QStringList{"QVX_SetDigOut"}), QStringList({reference, closed, opened, sample}));
@@ -732,16 +758,112 @@ TEST_F(FosSwitch, TheFosDarkThroughTheShutterAndTheDialogClosedBeforeIt)
     EXPECT_FALSE(global.FosDarkSaved) << "no dark taken later";
     EXPECT_EQ(virt::DigitalOutput("FA", 3), 1);
 
-    // Without the shutter option the dark is the current scan.
+    // Without the shutter option the dark is the next scan.
     global.ShutterDark = false;
     dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
         dialogs.answer("FOS Dark saved");
         settings->btnFOSDarkClick();
+        for (int ms = 0; ms < 1000 && !global.FosDarkSaved; ++ms)
+            pass(1);
     }, platform::mrCancel);
+    MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
     virt::ClearCallLog();
     modes::ShowFosSettings();
     EXPECT_TRUE(global.FosDarkSaved);
     EXPECT_EQ(calls(QStringList{"QVX_SetDigOut"}), QStringList({reference, sample}));
+}
+
+// A FOS reference or dark asked for while a scan is under way comes from a scan armed after the
+// click: the light as the user set it before clicking, the TTL shutter as the dark set it. Asked
+// for within one scan, the second waits for the first; nothing is asked of a stopped measurement.
+TEST_F(FosSwitch, TheFosReferenceAndDarkComeFromScansArmedAfterTheirClicks)
+{
+    startUp();
+    auto highest = [](const std::vector<double> &row) { return *std::max_element(row.begin(), row.begin() + 2048); };
+    virt::SetLightLevel("FA", 1);
+    core::StartStopbuttonClick(false);
+    pass(700);
+    const double lit = highest(global.ScopeData[0]);
+    virt::SetLightLevel("FA", 0);
+    pass(700);
+    const double dark = highest(global.ScopeData[0]);
+    ASSERT_LT(dark, lit / 3);
+
+    struct Case {
+        const char *what;
+        bool shutter;
+        QStringList clicks;
+    };
+    const Case cases[] = {
+        {"reference then dark through the shutter", true, {"Reference", "Dark"}},
+        {"dark then reference through the shutter", true, {"Dark", "Reference"}},
+        {"the reference asked twice", true, {"Reference", "Reference"}},
+        {"reference then dark without the shutter", false, {"Reference", "Dark"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        global.ShutterDark = c.shutter;
+        global.FosReferenceSaved = global.FosDarkSaved = false;
+        std::fill(global.FosReferenceData[0].begin(), global.FosReferenceData[0].end(), -1.0);
+        std::fill(global.FosDarkData[0].begin(), global.FosDarkData[0].end(), -1.0);
+        // The sample side was dim; the reference side is lit when the dialog has set the switch.
+        virt::SetLightLevel("FA", 0.25);
+        MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
+        pass(700);
+        dialogs.clear();
+        dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+            virt::SetLightLevel("FA", 1);
+            settings->edtFOSinttime->setModified(true);
+            QStringList asked;
+            for (const QString &click : c.clicks) {
+                if (!asked.contains(click))
+                    dialogs.answer("FOS " + click + " saved");
+                asked << click;
+                if (click == "Reference")
+                    settings->btnFOSRefClick();
+                else
+                    settings->btnFOSDarkClick();
+            }
+            const bool bothAsked = c.clicks.contains("Dark");
+            for (int ms = 0; ms < 3000 && !(global.FosReferenceSaved && (global.FosDarkSaved || !bothAsked)); ++ms)
+                pass(1);
+            pass(700);  // a repeated click would come now
+            EXPECT_FALSE(settings->edtFOSinttime->isModified()) << "a new FOS reference: the time is taken";
+        }, platform::mrCancel);
+        modes::ShowFosSettings();
+        EXPECT_EQ(dialogs.unanswered(), 0u) << "one box per request";
+        ASSERT_TRUE(global.FosReferenceSaved);
+        EXPECT_GT(highest(global.FosReferenceData[0]), 0.8 * lit) << "the lit reference side";
+        if (c.clicks.contains("Dark")) {
+            ASSERT_TRUE(global.FosDarkSaved);
+            if (c.shutter) {
+                EXPECT_LT(highest(global.FosDarkData[0]), 1.2 * dark) << "the shutter closed";
+            } else {
+                EXPECT_NE(global.FosDarkData[0], global.FosReferenceData[0]) << "a scan of its own";
+            }
+        }
+        EXPECT_EQ(virt::DigitalOutput("FA", 3), 1) << "the shutter open again";
+        EXPECT_FALSE(global.FosDarkPending[0]);
+    }
+
+    // A stopped measurement brings no scan: the request is refused with a message.
+    MainUi().setChecked("byTrevaloINLINEUVVIS1", true);
+    core::StartStopbuttonClick(false);
+    pass(700);
+    global.FosReferenceSaved = false;
+    dialogs.clear();
+    const QString start = "Please start the measurement first";
+    dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+        dialogs.answer(start);
+        settings->edtFOSinttime->setModified(true);
+        settings->btnFOSRefClick();
+        EXPECT_TRUE(settings->edtFOSinttime->isModified());
+        pass(700);
+    }, platform::mrCancel);
+    modes::ShowFosSettings();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(dialogs.shown().last().startsWith(start));
+    EXPECT_FALSE(global.FosReferenceSaved);
 }
 
 } // namespace fos_test

@@ -202,6 +202,38 @@ TEST_F(FosDialog, TheEditsHoldTheirValuesToTheirLimits)
     EXPECT_EQ(global.FosIntTime, 2.2f);
     EXPECT_EQ(global.FosAverages, 1);
     EXPECT_EQ(dialogs.shown(), QStringList({"1x is not a valid value."}));
+
+    // Left, an edit that does not show the value in use is told (a time that is no number was
+    // told as it was typed) and then shows it; OK refuses such averages.
+    struct Left {
+        QString time, averages;
+        QStringList told;
+        QString timeShown, averagesShown;
+    };
+    const Left left[] = {
+        {"700000", "2000", {"700000 is not a valid value (2.20 to 600000.00).", "2000 is not a valid value (1 to 1024)."},
+         "600000.00", "1024"},
+        {"1y", "abc", {"1y is not a valid value.", "abc is not a valid value (1 to 1024)."}, "600000.00", "1024"},
+        {" 12 ", "0", {"0 is not a valid value (1 to 1024)."}, " 12 ", "1"},
+        {"30", "", {}, "30", "1"},  // an emptied edit shows the averages again
+    };
+    for (const Left &l : left) {
+        SCOPED_TRACE(l.averages.toStdString());
+        dialogs.clear();
+        settings.edtFOSinttime->setText(l.time);
+        settings.edtFOSinttimeExit();
+        settings.edtFOSAverage->setText(l.averages);
+        settings.edtFOSAverageExit();
+        EXPECT_EQ(dialogs.shown(), l.told);
+        EXPECT_EQ(settings.edtFOSinttime->text(), l.timeShown);
+        EXPECT_EQ(settings.edtFOSAverage->text(), l.averagesShown);
+    }
+    dialogs.clear();
+    settings.edtFOSAverage->setText("5000");
+    EXPECT_FALSE(platform::OkCheckPasses(&settings));
+    EXPECT_EQ(dialogs.shown(), QStringList({"5000 is not a valid value (1 to 1024)."}));
+    EXPECT_EQ(settings.edtFOSAverage->text(), "1024");
+    EXPECT_TRUE(platform::OkCheckPasses(&settings));
 }
 
 TEST_F(FosDialog, LeavingTheTimeAfterChangingItRemindsOfTheFosDarkAndReference)
@@ -254,22 +286,20 @@ TEST_F(FosDialog, TheFosReferenceKeepsCountsAsMeasuredAndTheFactorToTheSampleRef
         row(global.DarkData, {1, 2, 3, 4});
         row(global.ReferenceData, {101, 22, 303, 4004});
         row(global.FosReferenceFactor, {-1, -1, -1, -1});
-        settings.edtFOSinttime->setModified(true);
         dialogs.answer("FOS Reference saved");
-        settings.btnFOSRefClick();
+        modes::SaveFosReference();
         QFile file(dir.file("FOSref0.dat"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), c.file);
         EXPECT_TRUE(global.FosReferenceSaved);
         EXPECT_EQ(global.FosRefSmoothing[0], 5);
-        EXPECT_FALSE(settings.edtFOSinttime->isModified());
         for (int p = 0; p < 4; ++p)
             EXPECT_DOUBLE_EQ(global.FosReferenceFactor[0][p], c.factor[p]) << p;
     }
     // A file that cannot be written ends the command before the reference counts as saved.
     global.DataDir = dir.path() + "/missing/";
     global.FosReferenceSaved = false;
-    EXPECT_THROW(settings.btnFOSRefClick(), platform::EInOutError);
+    EXPECT_THROW(modes::SaveFosReference(), platform::EInOutError);
     EXPECT_FALSE(global.FosReferenceSaved);
 }
 

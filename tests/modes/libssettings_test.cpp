@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <memory>
 
 namespace libssettings_test {
@@ -139,7 +140,7 @@ TEST_F(LibsSettingsForm, ShowsTheSettingsWithTheMinimumDelayAndTakesBackWhatWasT
     EXPECT_EQ(global.LibsMinIntDelay, 3.28);
 }
 
-TEST_F(LibsSettingsForm, CancelOrACountOutsideItsRangeLeavesLibsIniAsItWas)
+TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
 {
     startWith({core::DetectorSonyILX554});
     keep([](core::Global::TLibsSettings &s) { s.NrOfMeasurements = 5; });
@@ -148,27 +149,69 @@ TEST_F(LibsSettingsForm, CancelOrACountOutsideItsRangeLeavesLibsIniAsItWas)
         const char *what;
         const char *field;
         QString text;
-        int result;
-        bool refused;
+        QString told;  // empty: Cancel
     };
     const Case cases[] = {
-        {"Cancel", "edtFixedIntDelay", "7", platform::mrCancel, false},
-        {"measurements beyond 16 bits", "edtNrms", "40000", platform::mrOk, true},
-        {"measurements below -1", "edtNrms", "-2", platform::mrOk, true},
-        {"a negative time between scans", "edtTimeBetween", "-5", platform::mrOk, true},
+        {"Cancel", "edtFixedIntDelay", "7", {}},
+        {"measurements beyond 16 bits", "edtNrms", "40000", "40000 is not a valid value (-1 to 32767)."},
+        {"measurements below -1", "edtNrms", "-2", "-2 is not a valid value (-1 to 32767)."},
+        {"a negative time between scans", "edtTimeBetween", "-5", "-5 is not a valid value (0 to 2147483647)."},
+        {"a delay that is no number", "edtFixedIntDelay", "abc", "abc is not a valid value."},
+        {"a pulse width that is no number", "edtPulsewidth", "1,5x", "1,5x is not a valid value."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        dialogs.then("frmKR4107LIBS",
-                     [&](const platform::DialogRequest &) { form.findChild<QLineEdit *>(c.field)->setText(c.text); },
-                     c.result);
-        if (c.refused)
-            EXPECT_THROW(mainwindow::Settings2Click(entries), platform::EConvertError);
-        else
-            mainwindow::Settings2Click(entries);
+        dialogs.clear();
+        QLineEdit *field = form.findChild<QLineEdit *>(c.field);
+        const bool refused = !c.told.isEmpty();
+        dialogs.then("frmKR4107LIBS", [&](const platform::DialogRequest &) {
+            form.edtTimeBetween->setText("40");  // another value typed
+            field->setText(c.text);
+        }, refused ? platform::mrOk : platform::mrCancel);
+        // OK refused: the form stays open on the field, then Cancel.
+        if (refused)
+            dialogs.then("frmKR4107LIBS", [&](const platform::DialogRequest &) {
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(form.focusWidget(), field);
+            }, platform::mrCancel);
+        mainwindow::Settings2Click(entries);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        if (refused) {
+            EXPECT_EQ(lines(dialogs.shown().mid(1, 1)), lines({c.told}));
+        }
         EXPECT_EQ(libsIniBytes(), before);
         EXPECT_EQ(global.LibsSettings.NrOfMeasurements, 5);
     }
+
+    // On screen: Cancel (or Esc) takes nothing of what was typed.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Cancel");
+        platform::DialogResponder *script = platform::SetDialogResponder(nullptr);
+        QTimer::singleShot(0, &form, [&] {
+            form.edtTimeBetween->setText("40");
+            if (escape)
+                form.reject();
+            else
+                form.btnCancel->click();
+        });
+        mainwindow::Settings2Click(entries);
+        platform::SetDialogResponder(script);
+        EXPECT_EQ(libsIniBytes(), before);
+        EXPECT_EQ(global.LibsSettings.TimeBetweenScans, 1000u);
+    }
+
+    // The refused value corrected on the open form: every value typed is taken.
+    dialogs.clear();
+    dialogs.then("frmKR4107LIBS", [&](const platform::DialogRequest &) {
+        form.edtTimeBetween->setText("40");
+        form.edtNrms->setText("abc");
+    });
+    dialogs.then("frmKR4107LIBS", [&](const platform::DialogRequest &) { form.edtNrms->setText("7"); });
+    mainwindow::Settings2Click(entries);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(global.LibsSettings.NrOfMeasurements, 7);
+    EXPECT_EQ(global.LibsSettings.TimeBetweenScans, 40u);
+    EXPECT_NE(libsIniBytes(), before);
 }
 
 TEST_F(LibsSettingsForm, ItsClicksEnableWhatTheSetupUsesAsTheFilledFormDoes)

@@ -246,30 +246,62 @@ TEST_F(SaveParameters, StopOrClosingDuringTheFirstDelayArmsNothing)
     }
 }
 
-TEST_F(SaveParameters, DelaysThatAreNoNumbersOrNegativeKeepTheirValues)
+TEST_F(SaveParameters, ARefusedValueKeepsTheDialogOpenAndStartsNothing)
 {
     startUpSynchronised();
     global.AutoSaveFirstDelay = 0.25f;
     global.AutoSaveInterval = 2.0f;
-    show(0, [](TfrmSetSaveParam &f) {
-        f.firstscan->setText("-1");
-        f.betweenscan->setText("-0.5");
-        f.Number->setText("2");
-    });
-    EXPECT_EQ(lines(dialogs.shown()), lines(QStringList{"Save Parameters", "-1 is not a valid value.", "-0.5 is not a valid value."}));
-    EXPECT_EQ(global.AutoSaveFirstDelay, 0.25f);
-    EXPECT_EQ(global.AutoSaveInterval, 2.0f);
-    EXPECT_EQ(lines(armingCalls()), lines(oneScanSyncCycle())) << "the normal measurement of the interval kept";
-    core::StartStopbuttonClick(false);
+    global.AutoSaveNumber = 4;
+    struct Case {
+        const char *field;
+        QString text;
+        QString told;
+    };
+    const Case cases[] = {
+        {"firstscan", "-1", "-1 is not a valid value."},
+        {"betweenscan", "abc", "abc is not a valid value."},
+        {"Number", "2.5", "2.5 is not a valid value (1 to 2147483647)."},
+        {"Number", "-3", "-3 is not a valid value (1 to 2147483647)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dialogs.clear();
+        virt::ClearCallLog();
+        // OK refused: the dialog stays open on the field; Cancel then leaves everything as it was.
+        QLineEdit *field = form->findChild<QLineEdit *>(c.field);
+        show(0, [&](TfrmSetSaveParam &f) {
+            f.firstscan->setText("0");
+            f.betweenscan->setText("0,5");
+            f.Number->setText("2");
+            field->setText(c.text);
+            dialogs.then("frmSetSaveParam", [&](const platform::DialogRequest &) {
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_EQ(form->focusWidget(), field);
+            }, platform::mrCancel);
+        });
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(lines(dialogs.shown()), lines(QStringList{"Save Parameters", c.told, "Save Parameters"}));
+        EXPECT_EQ(global.AutoSaveFirstDelay, 0.25f);
+        EXPECT_EQ(global.AutoSaveInterval, 2.0f);
+        EXPECT_EQ(global.AutoSaveNumber, 4);
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_EQ(lines(armingCalls()), "") << "nothing started";
+    }
 
+    // Corrected, the same OK starts the run with every value typed.
     dialogs.clear();
-    show(0, [](TfrmSetSaveParam &f) {
-        f.firstscan->setText("abc");
-        f.betweenscan->setText("1,5");
+    show(0, [&](TfrmSetSaveParam &f) {
+        f.firstscan->setText("0");
+        f.betweenscan->setText("abc");
+        f.Number->setText("2");
+        dialogs.then("frmSetSaveParam", [this](const platform::DialogRequest &) { form->betweenscan->setText("1,5"); });
     });
-    EXPECT_EQ(lines(dialogs.shown()), lines(QStringList{"Save Parameters", "abc is not a valid value."}));
-    EXPECT_EQ(global.AutoSaveFirstDelay, 0.25f);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(global.AutoSaveFirstDelay, 0.0f);
     EXPECT_EQ(global.AutoSaveInterval, 1.5f);
+    EXPECT_EQ(global.AutoSaveNumber, 2);
+    EXPECT_TRUE(global.AutoSaveRunning);
+    EXPECT_EQ(lines(armingCalls()), lines(oneScanSyncCycle())) << "the normal measurement of the interval";
 }
 
 TEST_F(SaveParameters, TheDigitalInputPageSetsTheFlagsOfItsRowsOnly)

@@ -169,7 +169,7 @@ TEST_F(ScanFiles, SaveScansWritesTwoFilesPerScanOfTheViewUnderTheBaseName)
         EXPECT_EQ(out.entryList(QDir::Files), c.written);
         const platform::DialogRequest &save = dialogs.requests().back();
         EXPECT_EQ(save.filter, "ROH files (*00004.roh)|*00004.ROH");
-        EXPECT_EQ(save.value, QCoreApplication::applicationDirPath());
+        EXPECT_EQ(save.value, global.ProgramDir) << "the program's start folder";
         EXPECT_EQ(form->ProgressBar1->value(), 0);
         EXPECT_EQ(form->ProgressBar1->maximum(), 1);
         const QString roh = out.filePath(c.written[1]);
@@ -193,11 +193,14 @@ TEST_F(ScanFiles, MoreThan2500ScansAreSavedOnlyAfterTheWarning)
     EXPECT_EQ(dialogs.shown(), QStringList{warning}) << "Cancel: no file dialog";
     EXPECT_EQ(dialogs.requests()[0].type, platform::MsgDlgType::Warning);
 
+    // OK goes on to the file dialog (what it saves is the test above's); its Cancel writes nothing.
     dialogs.clear();
-    dialogs.answer(warning).answer("", platform::mrOk, path("big.roh"));
+    dialogs.answer(warning).answer("", platform::mrCancel);
     form->SaveBtn->click();
-    EXPECT_EQ(QDir(dir.path()).entryList({"big*.roh"}, QDir::Files).size(), 2501);
-    EXPECT_TRUE(QFile::exists(path("big02501.rcm")));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[1].filter, "ROH files (*00001.roh)|*00001.ROH");
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.roh", "*.rcm"}, QDir::Files).isEmpty());
 
     // 2500 scans: no warning.
     form->EdtUpTime->setText(QString::number(2499 * 0.5));
@@ -207,6 +210,35 @@ TEST_F(ScanFiles, MoreThan2500ScansAreSavedOnlyAfterTheWarning)
     dialogs.answer("", platform::mrCancel);
     form->SaveBtn->click();
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// The folder is read once for a save run: each name is matched whatever its case against the
+// files that were there when the run began, the file found written over under its own name.
+TEST_F(ScanFiles, ASaveRunMatchesItsNamesAgainstTheFolderAsItBegan)
+{
+    record(3);
+    QDir out(path("out"));
+    out.mkpath(".");
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put("RUN00002.ROH", "old");
+    put("Run00002.rcm", "old");
+    put("run00002.rcm", "old");  // the name itself before another case
+    // A file of a later name in another case that appears during the run is not looked for.
+    modes::SaveScanFiles(out.path(), "run", 0, 2, 0, [&](int scan) {
+        if (scan == 0)
+            put("RUN00003.ROH", "late");
+    });
+    EXPECT_EQ(out.entryList(QDir::Files, QDir::Name),
+              QStringList({"RUN00002.ROH", "RUN00003.ROH", "Run00002.rcm", "run00001.rcm", "run00001.roh", "run00002.rcm",
+                           "run00003.rcm", "run00003.roh"}));
+    EXPECT_EQ(fileBytes(out.filePath("RUN00002.ROH")).size(), fileBytes(out.filePath("run00001.roh")).size());
+    EXPECT_EQ(fileBytes(out.filePath("run00002.rcm")), "       500\r\n");
+    EXPECT_EQ(fileBytes(out.filePath("Run00002.rcm")), "old");
+    EXPECT_EQ(fileBytes(out.filePath("RUN00003.ROH")), "late");
 }
 
 TEST_F(ScanFiles, AFailedSaveIsToldAndLeavesNoHalfFile)

@@ -220,6 +220,58 @@ TEST_F(StoreToRamView, RangeRulesAtTheirLimits)
     }
 }
 
+TEST_F(StoreToRamView, TypedTextsThatDoNotConvertAreRefusedAndTakeTheirDefaults)
+{
+    using R = SeriesView;
+    struct Case {
+        SeriesView::RangeTexts typed;
+        unsigned refused;
+    };
+    const Case cases[] = {
+        {typed("500", "600", "100", "200", "10", "900"), 0},
+        {typed("", " ", "", "", "", ""), 0},  // empty: the default, nothing to tell
+        {typed("abc", "600", "100", "1e", "x", "900"), R::LowWavEdit | R::UpTimeEdit | R::LowCountEdit},
+        {typed("500", "6OO", "-", "200", "10", "9,0,0"), R::UpWavEdit | R::LowTimeEdit | R::UpCountEdit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.lowWav.toStdString() + " " + c.typed.upWav.toStdString());
+        EXPECT_EQ(view.zoom(c.typed), c.refused);
+    }
+    // Each refused end took its default: pixel 100 for the lower wavelength, the last scan for
+    // the upper time, 0 for the lower count.
+    view.zoom(typed("abc", "600", "100", "1e", "x", "900"));
+    expectView(S, 400, 10, C - 1, 0, 900);
+}
+
+// The trace holds at most about 2000 points: every step-th scan, step = ceil(range / 2000).
+TEST_F(StoreToRamView, TheTraceOfALongBlockIsThinned)
+{
+    struct Case {
+        int count;
+        std::size_t points;
+        int lastScan;  // of the points
+        const char *title;
+    };
+    const Case cases[] = {
+        {2001, 2001, 2000, "Time [ms] (1/1)"},
+        {2002, 1001, 2000, "Time [ms] (1/2)"},  // ceil(2001 / 2000) = 2
+        {4001, 2001, 4000, "Time [ms] (1/2)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        fill(c.count, 1000);
+        const SeriesView::Chart2D &trace = view.trace();
+        ASSERT_EQ(trace.curve.x.size(), c.points);
+        EXPECT_EQ(trace.bottomTitle, c.title);
+        const int step = c.count == 2001 ? 1 : 2;
+        EXPECT_EQ(trace.curve.x[1], 10.0 * step);
+        EXPECT_EQ(trace.curve.y[1], value(step, S));
+        EXPECT_EQ(trace.curve.x.back(), 10.0 * c.lastScan);
+        EXPECT_EQ(trace.curve.y.back(), value(c.lastScan, S));
+        EXPECT_EQ(trace.bottom, (ViewRange{0, 10.0 * (c.count - 1)})) << "the axis spans the whole block";
+    }
+}
+
 TEST_F(StoreToRamView, ScrollBarsFollowTheirRules)
 {
     struct Case {

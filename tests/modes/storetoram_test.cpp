@@ -198,6 +198,17 @@ TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
     EXPECT_EQ(series.lines(), lines) << "no row after the start";
     for (const QString &c : calls({"QVX_PrepareMeasure", "QVX_Measure"}))
         EXPECT_FALSE(c.contains(QStringLiteral("(%1").arg(handle("RB")))) << c.toStdString() << ": the series' slave idle";
+
+    // A paused series ends the same way.
+    form->StopButton1->click();
+    modestest::HistorySeries paused;
+    ASSERT_TRUE(paused.start(dir.file("Paused.dat")));
+    pass(20);
+    paused.form->StartPauseButtonClick();
+    ASSERT_FALSE(core::global.TimeSeriesIdle);
+    start("30");
+    paused.expectEnded();
+    EXPECT_FALSE(mainStartEnabled());
 }
 
 TEST_F(StoreToRam, DriverErrorsOfTheStartAreToldAndTheStartGoesOn)
@@ -265,6 +276,12 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     form->ZoomBtn->click();
     EXPECT_EQ(form->Series1->count(), 98 * 11);
     EXPECT_EQ(form->EdtUpTime->text(), "  50.00");
+    // A typed text that does not convert is told; its edit then shows the end in use.
+    form->EdtLowWav->setText("abc");
+    form->ZoomBtn->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(form->EdtLowWav->text(), kit::Format("%7.1f", {global.WavelengthData[0][0]}));
+    EXPECT_EQ(form->Series1->count(), 98 * 11);
 
     // A Start whose rows do not fit: the block is gone, the charts empty, Start usable again.
     platform::SetAvailableMemory(1000);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 namespace voltagealarm_test {
 
@@ -41,7 +42,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
         "",
         "ABCDEFGHIJ 1 95 91",        // a serial of 10, as a device reports it: cut to 9
         "S6 0  5.00  3.00",
-        "S7 0 1 1",
+        "S7 0 NaN 1E39",             // NaN and a level beyond a float take their defaults too
         "S8 0 2 2",
         "S9 0 3 3",                  // a ninth record is not taken
     };
@@ -52,7 +53,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
         {"ABCDEFGHI", true, 0, 94.17f, 90.0f}, {"SHORT", true, 0, 50.0f, 40.0f},
         {"ABCDEFGH2", false, 0, 100.0f, 90.0f}, {"ABCDEFGH3", false, 0, 94.17f, 80.5f},
         {"ABCDEFGHI", true, 0, 95.0f, 91.0f},   {"S6", false, 0, 5.0f, 3.0f},
-        {"S7", false, 0, 1.0f, 1.0f},           {"S8", false, 0, 2.0f, 2.0f},
+        {"S7", false, 0, 94.17f, 90.0f},        {"S8", false, 0, 2.0f, 2.0f},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(sameRecord(records[i], expected[i])) << i << ' ' << records[i].Serial.toStdString();
@@ -62,7 +63,7 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
     kit::formatSettings().DecimalSeparator = '.';
     EXPECT_EQ(written, QStringList({"ABCDEFGHI 1 94,17 90,00", "SHORT 1 50,00 40,00", "ABCDEFGH2 0 100,00 90,00",
                                     "ABCDEFGH3 0 94,17 80,50", "ABCDEFGHI 1 95,00 91,00", "S6 0  5,00  3,00",
-                                    "S7 0  1,00  1,00", "S8 0  2,00  2,00"}));
+                                    "S7 0 94,17 90,00", "S8 0  2,00  2,00"}));
     modes::BatteryAlarmTable back;
     ASSERT_EQ(modes::ReadBatteryAlarms(written, back), 8);
     for (int i = 0; i < 8; ++i)
@@ -153,12 +154,25 @@ TEST_F(Battery, TheFileFollowsTheSpectrometersFromShowingToShowing)
     showAgain();
     EXPECT_EQ(listed(), QStringList({"BATA", "BATB"}));
 
-    // Save: the shown spectrometer's switch and levels; a level that is no number stays.
+    // Save: the shown spectrometer's switch and levels. A level that is no number is told, its
+    // edit shows the level in use, and nothing is saved until the levels are numbers.
     form->ComboBox1->setCurrentIndex(1);
     form->ComboBox1Select();
     form->RadioGroup1->setItemIndex(0);
-    form->Edit2->setText("92,5");
-    form->Edit3->setText("8O");
+    const QStringList before = alarmFile();
+    for (const auto &[alarm, shutdown, told] : {std::tuple{"abc", "80", "abc is not a valid value."},
+                                                std::tuple{"92,5", "8O", "8O is not a valid value."}}) {
+        SCOPED_TRACE(told);
+        dialogs.clear();
+        form->Edit2->setText(alarm);
+        form->Edit3->setText(shutdown);
+        form->SaveBtnClick();
+        EXPECT_EQ(dialogs.shown(), QStringList{told});
+        EXPECT_EQ(form->Edit2->text(), QString(alarm) == "abc" ? " 94.17" : alarm);
+        EXPECT_EQ(form->Edit3->text(), QString(shutdown) == "8O" ? " 90.00" : shutdown);
+        EXPECT_EQ(alarmFile(), before);
+        EXPECT_EQ(form->BatteryAlarms[2].AlarmLevel, 94.17f);
+    }
     form->SaveBtnClick();
     EXPECT_EQ(alarmFile(), QStringList({"BATA 1 80.00 70.50", "GONE 0 94.17 90.00", "BATB 1 92.50 90.00"}));
 
@@ -297,31 +311,42 @@ TEST_F(Battery, ATickDuringTheAlarmsOfTheLastDoesNothing)
 }
 
 // The history series ends as its Exit ends it before the message says so; nothing measures after.
-TEST_F(Battery, TheShutdownEndsARunningTimeSeriesWithoutStartingAMeasurement)
+// A time series, running or paused, ends as its Exit ends it before the message; nothing measures
+// after it.
+TEST_F(Battery, TheShutdownEndsATimeSeriesWithoutStartingAMeasurement)
 {
     startUp();
     writeAlarmFile({"BATA 1 94.17 90.00"});
     form->show();
-    modestest::HistorySeries series;
-    ASSERT_TRUE(series.start(dir.file("History.dat")));
-    ASSERT_EQ(caption(), "Start");
-    startMonitoring();
-    virt::SetAnalogInput("BATA", 5, 1.0f);
-    qsizetype linesAtMessage = -1;
-    dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        modestest::HistorySeries series;
+        ASSERT_TRUE(series.start(dir.file(paused ? "Paused.dat" : "History.dat")));
+        ASSERT_EQ(caption(), "Start");
+        pass(20);
+        if (paused) {
+            series.form->StartPauseButtonClick();
+            ASSERT_FALSE(core::global.TimeSeriesIdle);
+        }
+        startMonitoring();
+        virt::SetAnalogInput("BATA", 5, 1.0f);
+        qsizetype linesAtMessage = -1;
+        dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+            series.expectEnded();
+            linesAtMessage = series.lines();
+            virt::ClearCallLog();
+        });
+        pass(2500);
+        ASSERT_GT(linesAtMessage, 36) << "the series wrote rows until the shutdown";
+        pass(200);
         series.expectEnded();
-        linesAtMessage = series.lines();
-        virt::ClearCallLog();
-    });
-    pass(2500);
-    ASSERT_GT(linesAtMessage, 36) << "the series wrote rows until the shutdown";
-    pass(200);
-    series.expectEnded();
-    EXPECT_EQ(series.lines(), linesAtMessage) << "no row after the shutdown";
-    EXPECT_EQ(caption(), "Start");
-    EXPECT_TRUE(calls(QStringList{"QVX_Measure"}).isEmpty());
-    EXPECT_TRUE(calls(QStringList{"QVX_PrepareMeasure"}).isEmpty());
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(series.lines(), linesAtMessage) << "no row after the shutdown";
+        EXPECT_EQ(caption(), "Start");
+        EXPECT_TRUE(calls(QStringList{"QVX_Measure"}).isEmpty());
+        EXPECT_TRUE(calls(QStringList{"QVX_PrepareMeasure"}).isEmpty());
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        virt::SetAnalogInput("BATA", 5, 5.0f);
+    }
 }
 
 } // namespace voltagealarm_test

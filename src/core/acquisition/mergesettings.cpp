@@ -63,14 +63,19 @@ Global::TMergeSettings readFile(const QString &path)
     std::array<ChannelLine, MaxChannels> lines;
     for (ChannelLine &line : lines)
         line = readChannelLine(r, path);
+    std::array<bool, MaxChannels> taken{};
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         // The whole field names the channel: "AB1" is not the line of "AB12", and a channel
-        // without a serial number has no line.
+        // without a serial number has no line. Channels of one serial number take its lines in
+        // turn, as they were written.
         const QString serial = MergeSerial(ch).trimmed();
-        const auto match = std::find_if(lines.begin(), lines.end(), [&](const ChannelLine &l) {
-            return !serial.isEmpty() && l.serial == serial;
-        });
-        const int group = match == lines.end() ? 0 : match->group;
+        int group = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!taken[i] && !serial.isEmpty() && lines[i].serial == serial) {
+                taken[i] = true;
+                group = lines[i].group;
+                break;
+            }
         s.MergeGroup[static_cast<std::size_t>(ch)] = static_cast<uint8_t>(validGroup(group) ? group : 0);
     }
     for (QString &name : s.MergeGroupName)

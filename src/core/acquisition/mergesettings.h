@@ -20,7 +20,8 @@ constexpr int MergeGroupNameLength = 64;
 QString MergeSerial(int ch);
 
 // Reads merge.ini into MergeSettings: merging on and in scope mode, the group of every channel in
-// use from the first line of the eight whose serial number field is its serial number (0 when
+// use from the first line of the eight whose serial number field is its serial number and that
+// no channel before it took (so that channels sharing a serial number keep their groups; 0 when
 // none is, for a channel without a serial number, and for a group digit other than 0, 1 or 2),
 // the group names. A missing file is created ("0", "0 " + serial per channel, "0 none" for the
 // others, "Merge1", "Merge2", "0") and merging is off with the default names; the groups stay as

@@ -6,6 +6,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
@@ -40,12 +41,17 @@ std::optional<uint32_t> averagesFromEdit()
 void LoadDigitalIni()
 {
     const auto read = [](const QString &path) {
+        // Taken only whole.
         Global &g = global;
         kit::BinaryReader r(path);
-        for (float &v : g.DigitalOutThresholds)
+        auto thresholds = g.DigitalOutThresholds;
+        auto invert = g.DigitalOutInvert;
+        for (float &v : thresholds)
             v = r.readSingle();
-        for (bool &inverted : g.DigitalOutInvert)
+        for (bool &inverted : invert)
             inverted = r.readSingle() >= 0.5f;
+        g.DigitalOutThresholds = thresholds;
+        g.DigitalOutInvert = invert;
     };
     LoadSettingsFile(QStringLiteral("digital.ini"), read, [] {}, SaveDigitalIni, DamagedSettings::Report);
 }
@@ -64,12 +70,17 @@ void SaveDigitalIni()
 void LoadAnalogIni()
 {
     const auto read = [](const QString &path) {
+        // Taken only whole.
         Global &g = global;
         kit::BinaryReader r(path);
-        for (float &v : g.AnalogOutRanges)
+        auto ranges = g.AnalogOutRanges;
+        auto settings = g.AnalogOutSettings;
+        for (float &v : ranges)
             v = r.readSingle();
-        for (float &v : g.AnalogOutSettings)
+        for (float &v : settings)
             v = r.readSingle();
+        g.AnalogOutRanges = ranges;
+        g.AnalogOutSettings = settings;
     };
     LoadSettingsFile(QStringLiteral("analog.ini"), read, [] {}, SaveAnalogIni, DamagedSettings::Report);
 }
@@ -88,16 +99,29 @@ void SaveAnalogIni()
 void LoadOxygenIni()
 {
     const auto read = [](const QString &path) {
+        // Taken only whole.
         Global &g = global;
+        auto low = g.OxLowStandard;
+        auto high = g.OxHighStandard;
+        auto k = g.OxK;
+        auto io = g.OxIo;
+        auto peak = g.OxPeakWavelength;
+        auto unit = g.OxUnit;
         kit::SettingsReader r(path);
         for (int ch = 0; ch < MaxChannels; ++ch) {
-            g.OxLowStandard[ch] = r.readReal();
-            g.OxHighStandard[ch] = r.readReal();
-            g.OxK[ch] = r.readReal();
-            g.OxIo[ch] = r.readReal();
-            g.OxPeakWavelength[ch] = r.readReal();
-            g.OxUnit[ch] = r.readText().left(kOxygenUnitLength);
+            low[ch] = kit::ReadFiniteReal(r, path);
+            high[ch] = kit::ReadFiniteReal(r, path);
+            k[ch] = kit::ReadFiniteReal(r, path);
+            io[ch] = kit::ReadFiniteReal(r, path);
+            peak[ch] = kit::ReadFiniteReal(r, path);
+            unit[ch] = r.readText().left(kOxygenUnitLength);
         }
+        g.OxLowStandard = low;
+        g.OxHighStandard = high;
+        g.OxK = k;
+        g.OxIo = io;
+        g.OxPeakWavelength = peak;
+        g.OxUnit = unit;
     };
     const auto defaults = [] {
         Global &g = global;
@@ -174,30 +198,33 @@ void LoadLibsIni()
     }
 
     const auto read = [](const QString &path) {
-        Global::TLibsSettings &s = global.LibsSettings;
+        // Taken only whole; a number its field cannot hold, or a real that is not finite, refuses
+        // the file.
+        Global::TLibsSettings s = global.LibsSettings;
         kit::SettingsReader r(path);
         for (double &delay : s.FixedIntDelay)
-            delay = r.readReal();
+            delay = kit::ReadFiniteReal(r, path);
         s.AutoSaveSpectra = r.readInt64() != 0;
         s.DisableGraph = r.readInt64() != 0;
-        s.NrOfMeasurements = static_cast<int16_t>(r.readInt64());
+        s.NrOfMeasurements = kit::ReadFittingInt<int16_t>(r, path);
         s.VariableIntDelay = r.readInt64() != 0;
         for (int i = 0; i < MaxChannels; ++i) {
-            s.IntDelayFirst[i] = r.readReal();
-            s.IntDelayLast[i] = r.readReal();
+            s.IntDelayFirst[i] = kit::ReadFiniteReal(r, path);
+            s.IntDelayLast[i] = kit::ReadFiniteReal(r, path);
         }
-        s.TimeBetweenScans = static_cast<uint32_t>(r.readInt64());
-        s.PulseWidth = r.readReal();
-        s.HardwareSetup = static_cast<uint8_t>(r.readInt64());
-        s.NrOfAverages = static_cast<uint32_t>(r.readInt64());
+        s.TimeBetweenScans = kit::ReadFittingInt<uint32_t>(r, path);
+        s.PulseWidth = kit::ReadFiniteReal(r, path);
+        s.HardwareSetup = kit::ReadFittingInt<uint8_t>(r, path);
+        s.NrOfAverages = kit::ReadFittingInt<uint32_t>(r, path);
         // Written only by later versions: a file without them keeps working.
         try {
             s.SingleScanOnHWTrigger = r.readInt64() != 0;
-            s.LaserDelay = r.readReal();
+            s.LaserDelay = kit::ReadFiniteReal(r, path);
         } catch (const platform::EInOutError &) {
             s.SingleScanOnHWTrigger = false;
             s.LaserDelay = 0.0;
         }
+        global.LibsSettings = s;
     };
     const auto defaults = [] {
         Global &g = global;

@@ -3,6 +3,7 @@
 #include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/settingsfields.h"
 #include "state/settingsfiles.h"
 
 namespace core {
@@ -57,24 +58,24 @@ IrrTimeSettings ReadIrrTimeSettings(const QString &path, kit::PastEnd pastEnd)
 {
     kit::SettingsReader r(path, pastEnd);
     IrrTimeSettings s;
-    // The byte and word fields take what the file holds as the original's fields would.
+    // A number its field cannot hold, or a real that is not finite, refuses the file.
     for (IrrTimeFunction &f : s.Functions) {
-        f.Channel = static_cast<uint8_t>(r.readInt());
-        f.Code = static_cast<int16_t>(r.readInt());
-        f.Peak = static_cast<int16_t>(r.readInt());
-        f.Observer = static_cast<uint8_t>(r.readInt());
-        f.Geometry = static_cast<uint8_t>(r.readInt());
-        f.RadioFrom = r.readReal();
-        f.RadioTo = r.readReal();
-        f.PeakFrom = r.readReal();
-        f.PeakTo = r.readReal();
-        f.Distance = r.readReal();
-        f.SolidAngle = r.readReal();
+        f.Channel = kit::ReadFittingInt<uint8_t>(r, path);
+        f.Code = kit::ReadFittingInt<int16_t>(r, path);
+        f.Peak = kit::ReadFittingInt<int16_t>(r, path);
+        f.Observer = kit::ReadFittingInt<uint8_t>(r, path);
+        f.Geometry = kit::ReadFittingInt<uint8_t>(r, path);
+        f.RadioFrom = kit::ReadFiniteReal(r, path);
+        f.RadioTo = kit::ReadFiniteReal(r, path);
+        f.PeakFrom = kit::ReadFiniteReal(r, path);
+        f.PeakTo = kit::ReadFiniteReal(r, path);
+        f.Distance = kit::ReadFiniteReal(r, path);
+        f.SolidAngle = kit::ReadFiniteReal(r, path);
         f.DisplaySpan = r.readInt();
-        f.DisplayUnit = static_cast<uint8_t>(r.readInt());
-        f.YAxisMode = static_cast<uint8_t>(r.readInt());
-        f.YMin = r.readReal();
-        f.YMax = r.readReal();
+        f.DisplayUnit = kit::ReadFittingInt<uint8_t>(r, path);
+        f.YAxisMode = kit::ReadFittingInt<uint8_t>(r, path);
+        f.YMin = kit::ReadFiniteReal(r, path);
+        f.YMax = kit::ReadFiniteReal(r, path);
     }
     core::ReadOutputSettings(r, s);
     return s;

@@ -2,7 +2,8 @@
 // The irradiance time functions F1..F8 with their output settings: "irrtime62.ini" in the
 // settings folder and the user's ".ICF" files share one layout of 133 lines. The settings file
 // reads numbers past its end as 0 (an older, shorter file); a definition file that ends early
-// throws platform::EInOutError. A line without a number where one belongs throws in both.
+// throws platform::EInOutError. A line without a number where one belongs, a number its field
+// cannot hold and a real that is not finite throw in both.
 #include "state/global.h"
 #include "state/kit/settingsfile.h"
 

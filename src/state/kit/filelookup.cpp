@@ -36,6 +36,25 @@ bool FileExists(const QString &path)
     return !FindFile(path).isEmpty();
 }
 
+FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString entry = it.nextFileInfo().fileName();
+        m_names.insert(entry);
+        QString &lowest = m_lowest[entry.toCaseFolded()];
+        if (lowest.isEmpty() || entry < lowest)
+            lowest = entry;
+    }
+}
+
+QString FolderFiles::pathFor(const QString &name) const
+{
+    if (m_names.contains(name))
+        return JoinPath(m_folder, name);
+    return JoinPath(m_folder, m_lowest.value(name.toCaseFolded(), name));
+}
+
 bool DirectoryExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();

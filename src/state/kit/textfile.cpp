@@ -65,7 +65,11 @@ QByteArray ReadFileBytes(const QString &path)
 
 void WriteFileBytes(const QString &path, const QByteArray &bytes)
 {
-    const QString target = targetPath(path);
+    WriteFileBytesAs(targetPath(path), bytes);
+}
+
+void WriteFileBytesAs(const QString &target, const QByteArray &bytes)
+{
     QSaveFile file(target);
     auto fail = [&](const char *step) {
         throw platform::EInOutError(QStringLiteral("Cannot %1 \"%2\": %3")

@@ -28,6 +28,9 @@ QByteArray ReadFileBytes(const QString &path);
 // Writes the file whole through a temporary file and a rename, over an existing file of the same
 // name in any case; throws platform::EInOutError on any failed step.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
+// The same under exactly that name, for a caller that has looked the folder up itself
+// (FolderFiles).
+void WriteFileBytesAs(const QString &target, const QByteArray &bytes);
 
 // A text file kept open for appending: every write is encoded, written and flushed at once, and
 // asks the write-fault hook first as AppendTextLines does. Failures throw platform::EInOutError.

@@ -174,6 +174,19 @@ TEST_F(MergeSettings, ALineBelongsToTheChannelOfItsWholeSerialAndAStrayDigitRead
                                                "0 none\r\nLeft arm\r\nMerge2\r\n1\r\n"));
 }
 
+TEST_F(MergeSettings, ChannelsSharingASerialNumberKeepTheirGroupsApart)
+{
+    start({"S1", "S2", "S3"});
+    core::SetFixedText(global.SecureBlocks[2].SerialNumber, "S1");
+    auto &s = global.MergeSettings;
+    s.MergeGroup = {2, 1, 1, 0, 0, 0, 0, 0};
+    core::WriteMergeSettingsFile();
+    EXPECT_EQ(fileBytes(iniPath()).left(21), QByteArray("0\r\n2 S1\r\n1 S2\r\n1 S1\r\n"));
+    s.MergeGroup.fill(0);
+    core::ReadMergeSettings(core::DamagedSettings::Report);
+    EXPECT_EQ(s.MergeGroup, (core::PerChannel<uint8_t>{2, 1, 1, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(MergeSettings, GroupBoxesOfARowActAsRadioButtonsAndOkSavesThem)
 {
     start({"SA", "SB", "SC"}, {200, 380, 580});  // 200..404.7, 380..584.7, 580..784.7

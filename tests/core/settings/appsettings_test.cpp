@@ -78,7 +78,7 @@ TEST_F(AppSettings, DigitalInvertThresholdAndShortFiles)
     global.AnalogOutRanges = {};
     kit::WriteFileBytes(dir.file("analog.ini"), floats({9, 8, 7}));
     EXPECT_THROW(core::LoadAnalogIni(), platform::EInOutError);
-    EXPECT_EQ(global.AnalogOutRanges[2], 7.0f) << "what was read before the error stays";
+    EXPECT_EQ(global.AnalogOutRanges[2], 0.0f) << "a damaged file changes nothing";
     EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 12) << "a damaged file is not overwritten by a load";
 }
 
@@ -99,6 +99,33 @@ TEST_F(AppSettings, OxygenDefaultsAndUnitLength)
     core::LoadOxygenIni();
     EXPECT_EQ(global.OxIo[2], 612.5);
     EXPECT_EQ(global.OxUnit[2], "mmol per L");
+}
+
+TEST_F(AppSettings, OxygenFileIsTakenWholeAndOnlyWithFiniteNumbers)
+{
+    core::LoadOxygenIni();
+    const QStringList good = kit::ReadTextLines(dir.file("oxygen.ini"));
+    struct Damage {
+        int line;  // from 0
+        const char *text;
+    };
+    // Channel 0's low standard; channel 3's K after channel 2 was read whole; the last peak.
+    for (const Damage &d : {Damage{0, "NaN"}, Damage{6 * 3 + 2, "abc"}, Damage{6 * 3 + 2, "-Inf"}, Damage{6 * 7 + 4, "+INF"}}) {
+        SCOPED_TRACE(d.text);
+        QStringList lines = good;
+        for (int ch = 0; ch < 8; ++ch)
+            lines[6 * ch] = "33";
+        lines[d.line] = d.text;
+        kit::WriteTextLines(dir.file("oxygen.ini"), lines);
+        try {
+            core::LoadOxygenIni();
+            ADD_FAILURE() << "taken";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("oxygen.ini\", line %1").arg(d.line + 1))) << e.message().toStdString();
+        }
+        for (int ch = 0; ch < 8; ++ch)
+            EXPECT_EQ(global.OxLowStandard[ch], 20) << ch;
+    }
 }
 
 TEST_F(AppSettings, ChemModelListIsCreatedWithItsFolderOrRead)
@@ -172,6 +199,23 @@ TEST_F(AppSettings, LibsIniRoundTripAndOlderFiles)
 
     kit::WriteTextLines(dir.file("libs.ini"), lines.mid(0, 20));
     EXPECT_THROW(core::LoadLibsIni(), platform::EInOutError);
+
+    // A count its field cannot hold, a delay that is not finite: refused, naming the line,
+    // with nothing taken.
+    for (const auto &[line, text] : {std::pair{10, "40000"}, std::pair{29, "NaN"}, std::pair{30, "256"}}) {
+        QStringList damaged = lines;
+        damaged[0] = "7";
+        damaged[line] = QString::fromLatin1(text);
+        kit::WriteTextLines(dir.file("libs.ini"), damaged);
+        try {
+            core::LoadLibsIni();
+            ADD_FAILURE() << text;
+        } catch (const platform::EInOutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("libs.ini\", line %1").arg(line + 1))) << e.message().toStdString();
+        }
+        EXPECT_EQ(s.FixedIntDelay[0], saved.FixedIntDelay[0]) << text;
+        EXPECT_EQ(s.NrOfMeasurements, -1) << text;
+    }
 }
 
 TEST_F(AppSettings, LibsMinimumDelayIsTheLargestOfTheActiveDetectors)
