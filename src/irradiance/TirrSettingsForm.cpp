@@ -7,6 +7,7 @@
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -24,8 +25,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,17 +110,6 @@ QLabel *noteLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-// A scroll area that asks for the whole of its page where there is room, and scrolls where not.
-class NaturalScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const int frame = 2 * frameWidth();
-        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
-    }
-};
-
 // The names of the channels that hold an intensity calibration, the first one chosen.
 void fillCalibratedChannels(QComboBox &box)
 {
@@ -159,7 +147,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     // The chart page scrolls where the screen is too small for it.
     auto *chartPage = new QVBoxLayout(TabIrrChart);
     chartPage->setContentsMargins(0, 0, 0, 0);
-    auto *chartScroll = new NaturalScrollArea(TabIrrChart);
+    auto *chartScroll = new platform::NaturalScrollArea(TabIrrChart);
     chartScroll->setObjectName(QStringLiteral("ChartPageScroll"));
     chartScroll->setFrameShape(QFrame::NoFrame);
     chartScroll->setWidgetResizable(true);
@@ -389,22 +377,7 @@ QWidget *TirrSettingsForm::makeChartPage()
 void TirrSettingsForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    const QScreen *shown = screen();
-    if (!shown)
-        return;
-    const QRect free = shown->availableGeometry();
-    // The window frame where it is known, else room for a title bar.
-    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 32));
-    const QSize room = free.size() - frame;
-    const QSize fitting = sizeHint().expandedTo(minimumSizeHint()).boundedTo(room);
-    if (size() != fitting)
-        resize(fitting);
-    QRect placed = frameGeometry();
-    placed.setSize(fitting + frame);
-    placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())));
-    placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
-    if (placed.topLeft() != frameGeometry().topLeft())
-        move(placed.topLeft());
+    platform::FitToScreen(*this, sizeHint().expandedTo(minimumSizeHint()));
 }
 
 void TirrSettingsForm::ShowPage(const QString &name)

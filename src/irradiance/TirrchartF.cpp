@@ -19,6 +19,7 @@
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tickclock.h"
 #include "platform/workbook/workbook.h"
 #include "state/cie/cietables.h"
@@ -175,14 +176,26 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     bar->addStretch(1);
     outer->addWidget(Panel2);
 
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    // The graphs with the radiometric lines below them, the other result groups beside them; all
+    // of it scrolls where the screen is too small.
+    auto *scroll = new platform::NaturalScrollArea(this);
+    scroll->setObjectName(QStringLiteral("BodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll, 1);
+    auto *page = new QWidget(scroll);
+    auto *body = new QHBoxLayout(page);
+    body->setContentsMargins(0, 0, 0, 0);
+    auto *graphColumn = new QVBoxLayout;
+    auto *groupColumn = new QVBoxLayout;
+    body->addLayout(graphColumn);
+    body->addLayout(groupColumn, 1);
 
     // The graphs, placed by hand: the irradiance graph has a small and an expanded size.
-    auto *graphs = new QWidget(this);
+    auto *graphs = new QWidget(page);
     graphs->setObjectName(QStringLiteral("graphs"));
     graphs->setFixedSize(kExpandedWidth + 4, kExpandedHeight + 4);
-    body->addWidget(graphs, 0, Qt::AlignTop);
+    graphColumn->addWidget(graphs);
 
     ChartWatts = new platform::Chart(graphs);
     ChartWatts->setObjectName(QStringLiteral("ChartWatts"));
@@ -271,9 +284,6 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     });
 
     // The result groups, in a fixed-pitch font so that padded names line up.
-    auto *results = new QVBoxLayout;
-    body->addLayout(results, 1);
-
     gbcolor = group(QStringLiteral("Colorimetry"), "gbcolor", this);
     gbcolor->setFont(fixed);
     {
@@ -410,14 +420,17 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
         grid->addWidget(label(QStringLiteral("steradians"), "lblSteradians", grbEmitted), 1, 2);
     }
 
+    graphColumn->addWidget(gbradio);
+    graphColumn->addStretch(1);
     auto *top = new QHBoxLayout;
     top->addWidget(gbcolor, 0, Qt::AlignTop);
     top->addWidget(gbPeak, 0, Qt::AlignTop);
-    top->addWidget(gbPhoto, 0, Qt::AlignTop);
-    results->addLayout(top);
-    results->addWidget(gbradio);
-    results->addWidget(grbEmitted);
-    results->addStretch(1);
+    top->addStretch(1);
+    groupColumn->addLayout(top);
+    groupColumn->addWidget(gbPhoto, 0, Qt::AlignLeft);
+    groupColumn->addWidget(grbEmitted);
+    groupColumn->addStretch(1);
+    scroll->setWidget(page);
 
     smallLayout();
 
@@ -1625,10 +1638,13 @@ void TirrchartF::ConverttoExcel1Click()
 
 // --- window ---------------------------------------------------------------------------------------
 
+// The window opens maximised; where no window manager does that, it takes the screen's free area
+// all the same. Either way it stays inside that area.
 void TirrchartF::showEvent(QShowEvent *e)
 {
     global.IrrChartVisible = true;
     QDialog::showEvent(e);
+    platform::FitToScreen(*this, isMaximized() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : size());
 }
 
 void TirrchartF::hideEvent(QHideEvent *e)

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -692,9 +694,10 @@ TEST_F(IrrChart, PeakValuesUnitNoteAndABadEdit)
     EXPECT_TRUE(chart.lblUnitIntensity->text().isEmpty());
 }
 
-// With every group and value shown at the default font, each edit shows its whole text and each
-// label its whole caption or value.
-TEST_F(IrrChart, EveryTextFitsItsControl)
+// With every group, line and value shown at the default font the window fits the screen it opens
+// on; on a 1280 x 800 or a 1600 x 1000 screen all of it shows without scrolling. Each edit shows
+// its whole text and each label its whole caption or value.
+TEST_F(IrrChart, TheWindowFitsTheScreenAndEveryTextItsControl)
 {
     startCalibrated();
     for (QCheckBox *box : {settings.chkColor, settings.chkPhoto, settings.chkPeak, settings.chkRadioEmitted})
@@ -705,13 +708,51 @@ TEST_F(IrrChart, EveryTextFitsItsControl)
         box->setChecked(true);
     for (QCheckBox *box : settings.grbPhoto->findChildren<QCheckBox *>())
         box->setChecked(true);
+    settings.chkPhotoClick();
     start();
     // The peak range of a fresh "radio.ini": the channel's measured range, up to 1074.25 nm here.
     ASSERT_EQ(chart.edtToPeak->text(), "1074.25");
+    // Every line in use, the emitted ones with the widest units.
+    for (int16_t i = 0; i < irradiance::RadioLineCount; ++i) {
+        irradiance::radioparamrecord &line = irrChart.RadioParams[i];
+        line = {i, {}, {}, 195, 1074.25f};
+        core::RadioParamName(i, line.name);
+        core::RadioParamUnit(i, line.unit);
+    }
+    chart.UpdateRadioLabels();
     chart.edtInttime->setText(QStringLiteral("600000.00"));
     scanUnder(chart, [](double nm) { return 3000 * planck(nm, 2856) / planck(1000, 2856); });
     QCoreApplication::processEvents();
+    ASSERT_TRUE(chart.lblRadioC[9]->isVisible());
     irradiancetest::ExpectTextsFit(chart);
+
+    // Opened maximised on the test's screen (smaller than the window's groups), it holds the
+    // screen's free area and scrolls: the Edit button comes into view.
+    const auto inside = [](const QWidget *w, const QWidget *area) {
+        return area->rect().contains(QRect(w->mapTo(area, QPoint()), w->size()));
+    };
+    const QRect free = chart.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(chart.frameGeometry())) << free.width() << " x " << free.height();
+    auto *scroll = chart.findChild<QScrollArea *>(QStringLiteral("BodyScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(chart.btnEdit);
+    EXPECT_TRUE(inside(chart.btnEdit, scroll->viewport()));
+
+    for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(screen.width());
+        const QSize room = screen - QSize(8, 32);  // a frame and a title bar
+        chart.resize(room);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chart.size(), room);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        for (QWidget *w : std::initializer_list<QWidget *>{chart.Exbtn, chart.edtAverage, chart.Chart1, chart.gbcolor,
+                                                           chart.gbPeak, chart.gbPhoto, chart.lblPhotoCandela2,
+                                                           chart.gbradio, chart.btnEdit, chart.grbEmitted}) {
+            EXPECT_TRUE(w->isVisible() && inside(w, &chart)) << w->objectName().toStdString();
+        }
+        irradiancetest::ExpectTextsFit(chart);
+    }
 }
 
 TEST_F(IrrChart, PhotometryForItsShownLabels)

@@ -1,0 +1,34 @@
+#include "platform/screenfit.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform {
+
+QSize NaturalScrollArea::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+}
+
+void FitToScreen(QWidget &window, QSize wanted)
+{
+    const QScreen *shown = window.screen();
+    if (!shown)
+        return;
+    const QRect free = shown->availableGeometry();
+    const QSize frame = (window.frameGeometry().size() - window.size()).expandedTo(QSize(8, 32));
+    const QSize fitting = wanted.boundedTo(free.size() - frame);
+    if (window.size() != fitting)
+        window.resize(fitting);
+    QRect placed = window.frameGeometry();
+    placed.setSize(window.size() + frame);
+    placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != window.frameGeometry().topLeft())
+        window.move(placed.topLeft());
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Windows that fit the screen they are shown on: a scroll area that asks for the whole of its
+// page, and the sizing and placing of a window inside the screen's free area.
+#include <QScrollArea>
+#include <QSize>
+
+class QWidget;
+
+namespace platform {
+
+// A scroll area that asks for the whole of its page where there is room, and scrolls where not.
+class NaturalScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override;
+};
+
+// Gives the shown window the size wanted, bounded by the free area of its screen (less its frame,
+// or room for a title bar while the frame is not known yet), and moves it inside that area.
+void FitToScreen(QWidget &window, QSize wanted);
+
+} // namespace platform
