@@ -176,3 +176,10 @@ QByteArray Written(const QString &name, const std::function<void()> &write)
 }
 
 } // namespace fuzz
+
+// The font configuration library that the harnesses' windows load keeps blocks of its own cache
+// without a pointer to them until the process ends; the leak checker is not to count them.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
