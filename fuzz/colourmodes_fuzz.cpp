@@ -126,40 +126,14 @@ Registration pct({"pct",
 constexpr int kGraphFirstPixel = 10;
 constexpr int kGraphLastPixel = 90;
 
-// One channel with a lit spectrum, a dark, a reference and an intensity calibration.
-void graphChannel()
-{
-    core::Global &g = global;
-    g.NrOfChannels = 1;
-    core::AllocateSpectrumArrays();
-    g.DeviceHandles.fill(core::NoDevice);
-    g.ChannelActive[0] = 1;
-    g.WavelengthCoefs[0] = {200, 0.25, -1e-6, 0, 0};
-    core::SetFixedText(g.SecureBlocks[0].SerialNumber, QStringLiteral("FZ3D1"));
-    core::SetFixedText(g.DeviceConfigs[0].FriendlyName, QStringLiteral("Unit 3D"));
-    g.ChannelNames[0] = QStringLiteral("Unit 3D");
-    g.DeviceConfigs[0].NrPixels = 128;
-    core::MeasConfig &m = g.MeasConfigs[0];
-    m.StartPixel = kGraphFirstPixel;
-    m.StopPixel = kGraphLastPixel;
-    m.IntegrationTime = 12.5f;
-    m.NrOfAverages = 4;
-    for (int p = 0; p < core::MaxPixels; ++p) {
-        g.WavelengthData[0][p] = 200 + 0.25 * p;
-        g.ScopeData[0][p] = 1000.0 + p % 97;
-        g.DarkData[0][p] = 100.0 + p % 13;
-        g.ReferenceData[0][p] = 3000.0 + p % 31;
-        g.DisplayData[0][p] = 0.5 + p % 7;
-        g.IntensityCalibration[0][p] = 0.25f + static_cast<float>(p % 5);
-    }
-    g.IntCalIntegrationTime[0] = 20.0f;
-}
-
 // The kinds' files as the main window saves them, and a scan of a store-to-RAM block; the first
 // byte of an input names the kind it is loaded as.
 Seeds graphSeeds()
 {
-    graphChannel();
+    // Channel 0, over few pixels: small files.
+    ChannelsWithSpectra();
+    global.MeasConfigs[0].StartPixel = kGraphFirstPixel;
+    global.MeasConfigs[0].StopPixel = kGraphLastPixel;
     global.DataDir = SettingsFolder();
     Seeds seeds;
     for (uint8_t mode = 0; mode < 4; ++mode) {
