@@ -19,9 +19,6 @@
 #include "platform/jpeg.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
-#include "state/uinames.h"
-#include "state/wavelength.h"
-#include "state/windowmodel.h"
 
 #include <QImage>
 
@@ -58,47 +55,10 @@ QByteArray spectrumSeed(int kind, const QByteArray &file)
     return QByteArray(1, static_cast<char>(kind)) + file;
 }
 
-// Two channels of 2048 pixels with lit spectra, ranges overlapping at 450 to 500 nm; the program's
-// files are read against them.
-void channelsWithSpectra()
-{
-    core::Global &g = global;
-    g.NrOfChannels = 2;
-    core::AllocateSpectrumArrays();
-    g.DeviceHandles.fill(core::NoDevice);
-    g.ChannelActive = {1, 1};
-    g.WavelengthCoefs[0] = {200, 0.25, 0, 0, 0};
-    g.WavelengthCoefs[1] = {450, 0.25, -1e-6, 0, 0};
-    for (int ch = 0; ch < 2; ++ch) {
-        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
-        core::SetFixedText(g.DeviceConfigs[ch].FriendlyName, QStringLiteral("Unit %1").arg(ch));
-        g.ChannelNames[ch] = QStringLiteral("Unit %1").arg(ch);
-        g.DeviceConfigs[ch].NrPixels = 2048;
-        core::MeasConfig &m = g.MeasConfigs[ch];
-        m.StartPixel = 10;
-        m.StopPixel = 1200;
-        m.IntegrationTime = 12.5f;
-        m.NrOfAverages = 4;
-        for (int p = 0; p < core::MaxPixels; ++p) {
-            g.WavelengthData[ch][p] = core::PixelToWavelength(static_cast<uint8_t>(ch), g.WavelengthCoefs, float(p));
-            g.ScopeData[ch][p] = 1000.0 + 10 * ch + p % 97;
-            g.DarkData[ch][p] = 100.0 + p % 13;
-            g.ReferenceData[ch][p] = 3000.0 + p % 31;
-            g.DisplayData[ch][p] = 0.5 + p % 7;
-            g.IntensityCalibration[ch][p] = 0.25f + static_cast<float>(p % 5);
-        }
-        g.IntCalIntegrationTime[ch] = 20.0f;
-    }
-    g.EquiStartWavelength = 300;
-    g.EquiStopWavelength = 700;
-    g.EquiInterval = 0.5;
-    core::MainUi().setChecked(ui::IncludeHeader1, true);
-}
-
 // The program's single-channel files: a measurement of each mode, a dark and a reference.
 Seeds singleChannelSeeds()
 {
-    channelsWithSpectra();
+    ChannelsWithSpectra();
     global.DataDir = SettingsFolder();
     Seeds seeds;
     for (uint8_t mode = 0; mode < 4; ++mode) {
@@ -115,7 +75,7 @@ Seeds singleChannelSeeds()
 // The program's multichannel files: a merge group of both channels, and one channel alone.
 Seeds multichannelSeeds()
 {
-    channelsWithSpectra();
+    ChannelsWithSpectra();
     global.DataDir = SettingsFolder();
     Seeds seeds;
     for (uint8_t mode = 0; mode < 4; ++mode) {
@@ -160,7 +120,7 @@ Seeds olderSeeds()
 
 Registration spectrum({"spectrum",
                        [](const QByteArray &input) {
-                           channelsWithSpectra();
+                           ChannelsWithSpectra();
                            const SpectrumInput in = putSpectrum(input, kFirstMultichannel);
                            int16_t channel = 0;
                            core::MeasConfig config{};
@@ -175,7 +135,7 @@ Registration spectrum({"spectrum",
 
 Registration older({"oldspectrum",
                     [](const QByteArray &input) {
-                        channelsWithSpectra();
+                        ChannelsWithSpectra();
                         const QString path = PutFile("F0001.ROH", input.mid(1));
                         int16_t channel = 0;
                         uint16_t integrationTime = 0;
@@ -190,7 +150,7 @@ Registration older({"oldspectrum",
 // Each export of the file's kind; what it writes is not read back.
 Registration exports({"export",
                       [](const QByteArray &input) {
-                          channelsWithSpectra();
+                          ChannelsWithSpectra();
                           const SpectrumInput in = putSpectrum(input, static_cast<int>(kSpectrumNames.size()));
                           if (in.kind >= kFirstMultichannel) {
                               Refused([&] { files::ExportAsciiMerged(0, in.path); });
@@ -213,7 +173,7 @@ Registration exports({"export",
 // information readers take the same file.
 Registration multichannel({"multichannel",
                            [](const QByteArray &input) {
-                               channelsWithSpectra();
+                               ChannelsWithSpectra();
                                const QString path = PutFile("F0001.ROHX", input.mid(1));
                                files::SpectrumFileV73 file;
                                if (Refused([&] { file = files::ReadSpectrumFileV73(path); }))
@@ -241,7 +201,7 @@ Registration multichannel({"multichannel",
 
 Registration excel({"excel",
                     [](const QByteArray &input) {
-                        channelsWithSpectra();
+                        ChannelsWithSpectra();
                         const QString path = PutFile("F0001.ROH", input.mid(1));
                         Refused([&] { files::ReadSpectrumForExcel(path); });
                     },
@@ -256,7 +216,7 @@ Registration comment({"comment",
                           Refused([&] { files::ReadCommentText(PutFile("F0001.RCM", input)); });
                       },
                       [] {
-                          channelsWithSpectra();
+                          ChannelsWithSpectra();
                           global.DataDir = SettingsFolder();
                           return Seeds{Written("F0001.RCM", [] { files::WriteChannelComment(SettingsFolder() + "F0001.ROH", 1); })};
                       }});
@@ -384,7 +344,7 @@ QString shownText(const QString &text)
 // Saved irradiance spectra of versions 70 and 60, as the irradiance chart opens and converts them.
 Registration irr({"irr",
                   [](const QByteArray &input) {
-                      channelsWithSpectra();
+                      ChannelsWithSpectra();
                       const QString path = PutFile("F0001.IRR", input);
                       std::optional<irradiance::SavedIrrGraph> graph;
                       if (Refused([&] { graph = irradiance::ReadSavedIrrGraph(path); }) || !graph)

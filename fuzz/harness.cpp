@@ -9,6 +9,8 @@
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/wavelength.h"
 #include "state/windowmodel.h"
 
 #include <QDir>
@@ -175,4 +177,46 @@ QByteArray Written(const QString &name, const std::function<void()> &write)
     return bytes;
 }
 
+void ChannelsWithSpectra()
+{
+    core::Global &g = core::global;
+    g.NrOfChannels = 2;
+    core::AllocateSpectrumArrays();
+    g.DeviceHandles.fill(core::NoDevice);
+    g.ChannelActive = {1, 1};
+    g.WavelengthCoefs[0] = {200, 0.25, 0, 0, 0};
+    g.WavelengthCoefs[1] = {450, 0.25, -1e-6, 0, 0};
+    for (int ch = 0; ch < 2; ++ch) {
+        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
+        core::SetFixedText(g.DeviceConfigs[ch].FriendlyName, QStringLiteral("Unit %1").arg(ch));
+        g.ChannelNames[ch] = QStringLiteral("Unit %1").arg(ch);
+        g.DeviceConfigs[ch].NrPixels = 2048;
+        core::MeasConfig &m = g.MeasConfigs[ch];
+        m.StartPixel = 10;
+        m.StopPixel = 1200;
+        m.IntegrationTime = 12.5f;
+        m.NrOfAverages = 4;
+        for (int p = 0; p < core::MaxPixels; ++p) {
+            g.WavelengthData[ch][p] = core::PixelToWavelength(static_cast<uint8_t>(ch), g.WavelengthCoefs, float(p));
+            g.ScopeData[ch][p] = 1000.0 + 10 * ch + p % 97;
+            g.DarkData[ch][p] = 100.0 + p % 13;
+            g.ReferenceData[ch][p] = 3000.0 + p % 31;
+            g.DisplayData[ch][p] = 0.5 + p % 7;
+            g.IntensityCalibration[ch][p] = 0.25f + static_cast<float>(p % 5);
+        }
+        g.IntCalIntegrationTime[ch] = 20.0f;
+    }
+    g.EquiStartWavelength = 300;
+    g.EquiStopWavelength = 700;
+    g.EquiInterval = 0.5;
+    core::MainUi().setChecked(ui::IncludeHeader1, true);
+}
+
 } // namespace fuzz
+
+// The font configuration library that the harnesses' windows load keeps blocks of its own cache
+// without a pointer to them until the process ends; the leak checker is not to count them.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

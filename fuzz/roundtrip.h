@@ -2,7 +2,10 @@
 // The checks the harnesses of settings files share.
 #include "harness.h"
 
+#include "platform/ioerror.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 namespace fuzz {
 
@@ -62,6 +65,24 @@ inline void HeldRoundTrip(const char *harness, const QString &name, const QByteA
     PutFile(name, saved);
     Check(!Refused([&] { load(path); }), harness, QStringLiteral("what the program wrote is refused"));
     Check(held() == saved, harness, QStringLiteral("what the program wrote reads back otherwise"));
+}
+
+// The load, with the check that a refusal is an EInOutError whose message names the file; a
+// conversion error that escapes is a finding.
+inline std::function<void(const QString &path)> NamingRefusals(const char *harness,
+                                                              std::function<void(const QString &path)> load)
+{
+    return [harness, load](const QString &path) {
+        try {
+            load(path);
+        } catch (const platform::EInOutError &e) {
+            Check(e.message().contains(QFileInfo(path).fileName()), harness,
+                  QStringLiteral("a refusal that does not name its file: ") + e.message());
+            throw;
+        } catch (const platform::EConvertError &e) {
+            Fail(harness, QStringLiteral("a conversion error escaped the load: ") + e.message());
+        }
+    };
 }
 
 } // namespace fuzz

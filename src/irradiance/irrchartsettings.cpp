@@ -13,6 +13,12 @@ namespace {
 // Lines an older file may lack: "Save Irradiance Chart To JPG" and "CRI".
 constexpr int kFirstOptionalLine = 41;
 
+// The item indices of the page's two-item radio groups: detector, source, observer.
+bool isItemLine(int line)
+{
+    return line == 2 || line == 3 || line == 25;
+}
+
 } // namespace
 
 const std::array<int, IrrChartSettingsLines + 1> IrrChartDefaults{
@@ -40,6 +46,9 @@ void ReadIrrChartSettings(const QString &path, const std::function<void(int line
             if (line < kFirstOptionalLine)
                 throw;
         }
+        const int number = numbers[static_cast<std::size_t>(line)];
+        if (isItemLine(line) && (number < 0 || number > 1))
+            kit::ThrowInvalidNumericInput(path, line, QString::number(number));
     }
     if (!take)
         return;

@@ -50,8 +50,14 @@ std::optional<files::SpectrumFileV70> readGraphFile(const QString &path, GraphKi
         if (in.readSingle() != 70.0f)
             return std::nullopt;
         files::SpectrumFileV70 block = files::ReadChannelBlock(in, true, 7, path);
-        // Irradiance values are scaled by the file's integration time.
-        if (kind == GraphKind::Irradiance && !(block.IntegrationTime > 0.0f && std::isfinite(block.IntegrationTime)))
+        // Values and wavelength coefficients that are not numbers show nothing.
+        const auto finite = [](float v) { return std::isfinite(v); };
+        if (!std::all_of(block.Data.begin(), block.Data.end(), finite) ||
+            !std::all_of(block.Coefficients.begin(), block.Coefficients.end(), finite))
+            return std::nullopt;
+        // Irradiance values are scaled by the file's calibration and integration times.
+        if (kind == GraphKind::Irradiance &&
+            !(block.IntegrationTime > 0.0f && finite(block.IntegrationTime) && finite(block.CalibrationTime)))
             return std::nullopt;
         return block;
     } catch (const platform::EInOutError &) {

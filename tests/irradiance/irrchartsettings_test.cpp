@@ -133,24 +133,34 @@ TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
         EXPECT_TRUE(settings.chkFWHM->isChecked());
     }
 
-    // A line that is no number before them: the standard error box, and the page as it was (no
-    // line of the file taken, neither before nor after it).
-    QStringList damaged = defaults();
-    damaged[1] = "1";      // detector: Orbicel
-    damaged[4] = "abc";    // "Radiometry"
-    damaged[5] = "1";      // "Photometry"
-    write(path(), fileOf(damaged));
-    settings.rgDetectorType->setItemIndex(0);
-    settings.chkPhoto->setChecked(false);
-    dialogs.answer(QStringLiteral("line 5: \"abc\""));
-    showChartPage();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_TRUE(dialogs.requests()[0].type == platform::MsgDlgType::Error);
-    EXPECT_EQ(settings.rgDetectorType->itemIndex(), 0);
-    EXPECT_TRUE(settings.rgOrbicel->isHidden());
-    EXPECT_FALSE(settings.chkPhoto->isChecked());
-    EXPECT_EQ(bytes(path()), fileOf(damaged)) << "the file stays as it is";
+    // A line that is no number before them, or an item index that names no item of its group:
+    // the standard error box, and the page as it was (no line of the file taken, neither before
+    // nor after it).
+    struct Damage {
+        int line;
+        const char *text;
+    };
+    const Damage damages[] = {{5, "abc"}, {3, "2"}, {25, "-1"}, {2, "5"}};
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.text);
+        QStringList damaged = defaults();
+        damaged[1] = "1";  // detector: Orbicel
+        damaged[5] = "1";  // "Photometry"
+        damaged[d.line - 1] = d.text;
+        write(path(), fileOf(damaged));
+        settings.rgDetectorType->setItemIndex(0);
+        settings.chkPhoto->setChecked(false);
+        dialogs.clear();
+        dialogs.answer(QStringLiteral("line %1: \"%2\"").arg(d.line).arg(d.text));
+        showChartPage();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_TRUE(dialogs.requests()[0].type == platform::MsgDlgType::Error);
+        EXPECT_EQ(settings.rgDetectorType->itemIndex(), 0);
+        EXPECT_TRUE(settings.rgOrbicel->isHidden());
+        EXPECT_FALSE(settings.chkPhoto->isChecked());
+        EXPECT_EQ(bytes(path()), fileOf(damaged)) << "the file stays as it is";
+    }
 }
 
 // A results file whose name holds a carriage return (a name the system allows) is saved as it is

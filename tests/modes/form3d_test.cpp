@@ -373,6 +373,9 @@ TEST_F(Form3D, DamagedForeignAndMissingFilesAndEarlyEndsKeepTheSeriesShown)
     write(path("range.ROH"), {.start = 3600, .stop = 3700});
     write(path("zero.IRR"), {.mode = 3, .intTime = 0});
     write(path("zeroscope.IRR"), {.mode = 0, .intTime = 0});
+    write(path("nan.ROH"), {.value = [](int p) { return std::vector<float>{p == 12 ? NAN : float(p)}; }});
+    write(path("nanc.ROH"), {.c0 = NAN});
+    write(path("infcal.IRR"), {.mode = 3, .calTime = INFINITY});
     write(path("locked.ROH"), {});
     QFile(path("locked.ROH")).setPermissions(QFileDevice::Permissions{});
     const bool lockable = !QFile(path("locked.ROH")).open(QIODevice::ReadOnly);
@@ -394,6 +397,8 @@ TEST_F(Form3D, DamagedForeignAndMissingFilesAndEarlyEndsKeepTheSeriesShown)
          {wrong("old.ROH"), wrong("range.ROH"), wrong("short.ROH")}, 1},
         {"irradiance files that cannot be scaled", {"zero.IRR", "good3.IRR", "zeroscope.IRR"}, 4,
          {wrong("zero.IRR"), wrong("zeroscope.IRR")}, 1},
+        {"values that are not numbers", {"nan.ROH", "good1.ROH", "nanc.ROH"}, 1, {wrong("nan.ROH"), wrong("nanc.ROH")}, 1},
+        {"an irradiance scale that is not a number", {"infcal.IRR", "good3.IRR"}, 4, {wrong("infcal.IRR")}, 1},
         {"nothing readable", {"old.ROH"}, 1, {wrong("old.ROH"), "List index out of bounds (0)"}, 1},
         {"too little memory", {"good1.ROH", "good2.ROH"}, 1, {"Not enough memory!"}, 1,
          [] { platform::SetAvailableMemory(1000); }},
