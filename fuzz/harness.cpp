@@ -74,6 +74,13 @@ void removeFolder()
 
 } // namespace
 
+// The font library keeps what it loaded for the first window until the application object is
+// taken down, which never happens here (see Program): no leak of the program's.
+extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 Registration::Registration(Harness harness)
 {
     harnessList().push_back(std::move(harness));
