@@ -76,6 +76,13 @@ void removeFolder()
 
 } // namespace
 
+// The font library keeps what it loaded for the first window until the application object is
+// taken down, which never happens here (see Program): no leak of the program's.
+extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 Registration::Registration(Harness harness)
 {
     harnessList().push_back(std::move(harness));
@@ -213,10 +220,3 @@ void ChannelsWithSpectra()
 }
 
 } // namespace fuzz
-
-// The font configuration library that the harnesses' windows load keeps blocks of its own cache
-// without a pointer to them until the process ends; the leak checker is not to count them.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

@@ -4,12 +4,15 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace history {
 
@@ -32,14 +35,25 @@ struct Definitions {
 
 enum class DefinitionFile { SettingsIni, UserHcf };
 
-// A line that must hold an integer: digits after an optional sign; "1.5" or "1e3" there
-// damage the file.
-int64_t readWhole(kit::SettingsReader &r, const QString &path)
+// A line that must hold an integer its field holds: digits after an optional sign; "1.5" or
+// "1e3" there, or a number beyond the field, damage the file.
+template <typename Field = int64_t>
+Field readWhole(kit::SettingsReader &r, const QString &path)
 {
     const QString line = r.readText();
     bool ok = false;
     const qlonglong value = line.trimmed().toLongLong(&ok, 10);
-    if (!ok)
+    if (!ok || !std::in_range<Field>(value))
+        kit::ThrowInvalidNumericInput(path, r.lineNumber(), line);
+    return static_cast<Field>(value);
+}
+
+// A line that must hold a finite real.
+double readFinite(kit::SettingsReader &r, const QString &path)
+{
+    const QString line = r.readText();
+    double value = 0;
+    if (!kit::TryReadNumber(line, value) || !std::isfinite(value))
         kit::ThrowInvalidNumericInput(path, r.lineNumber(), line);
     return value;
 }
@@ -70,24 +84,24 @@ Definitions readDefinitions(const QString &path)
     for (HCFrecord &f : d.functions) {
         f.FunctionType = readCode(r, path, "function type", 8);
         f.MeasureMode = readCode(r, path, "measure mode", 3);
-        f.Channel = static_cast<uint8_t>(readWhole(r, path));
-        f.FromWavelength = r.readReal();
-        f.ToWavelength = r.readReal();
-        f.MultiplyFactor = r.readReal();
+        f.Channel = readWhole<uint8_t>(r, path);
+        f.FromWavelength = readFinite(r, path);
+        f.ToWavelength = readFinite(r, path);
+        f.MultiplyFactor = readFinite(r, path);
         f.Expression = r.readText();
-        f.XAxisFixed = static_cast<uint8_t>(readWhole(r, path));
-        f.YAxisFixed = static_cast<uint8_t>(readWhole(r, path));
-        f.DisplayTime = static_cast<int32_t>(readWhole(r, path));
+        f.XAxisFixed = readWhole<uint8_t>(r, path);
+        f.YAxisFixed = readWhole<uint8_t>(r, path);
+        f.DisplayTime = readWhole<int32_t>(r, path);
         f.DisplayTimeUnit = readCode(r, path, "display time unit", 2);
-        f.YMin = r.readReal();
-        f.YMax = r.readReal();
+        f.YMin = readFinite(r, path);
+        f.YMax = readFinite(r, path);
         if (marked) {
-            f.PeakOutput = static_cast<uint8_t>(readWhole(r, path));
-            f.NrOfPeaks = static_cast<int16_t>(readWhole(r, path));
+            f.PeakOutput = readWhole<uint8_t>(r, path);
+            f.NrOfPeaks = readWhole<int16_t>(r, path);
         }
     }
-    d.save = static_cast<uint8_t>(readWhole(r, path));
-    d.saveEvery = static_cast<int32_t>(readWhole(r, path));
+    d.save = readWhole<uint8_t>(r, path);
+    d.saveEvery = readWhole<int32_t>(r, path);
     d.outputFile = r.readText();
     d.noDisplay = readWhole(r, path) != 0;
     d.createBackup = readWhole(r, path) != 0;

@@ -1,9 +1,9 @@
 #pragma once
 // The definitions of the history functions F1 .. F8 with their output settings, in "hcf.ini" and
 // in the user's ".hcf" files (one layout). A file is taken only when all of it was read: a file
-// that cannot be read, ends early, holds a line without a number where one belongs, or a
-// function type above 8, a measure mode above 3 or a time unit above 2, throws
-// platform::EInOutError and changes nothing.
+// that cannot be read, ends early, holds a line without a number where one belongs, a number
+// its field cannot hold, a real that is not finite, or a function type above 8, a measure mode
+// above 3 or a time unit above 2, throws platform::EInOutError and changes nothing.
 #include <QString>
 
 namespace history {

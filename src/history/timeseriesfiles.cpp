@@ -21,6 +21,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
 namespace history {
 
 using core::global;
@@ -61,6 +66,14 @@ void readBlock(const QStringList &lines, int at, int f, SavedSeriesHeader &h)
     ++h.columns;
     h.column[static_cast<std::size_t>(f)] = static_cast<uint8_t>(h.columns);
     h.descriptions[static_cast<std::size_t>(h.columns - 1)] = description;
+}
+
+// A number a row holds, as the charts keep it: one beyond the range of a float reads as one that
+// is no number, and the earlier value stays.
+void keepWithinFloat(double read, float &value)
+{
+    if (std::fabs(read) <= std::numeric_limits<float>::max())
+        value = static_cast<float>(read);
 }
 
 double dayOf(const QTime &time)
@@ -152,24 +165,60 @@ void LoadHistoryDataFile(const QString &fileName)
     THisdrawForm *form = HisdrawForm;
     if (!form)
         return;
-    THisdrawForm &w = *form;
-    core::Global &g = global;
-    for (QLabel *panel : w.SatPanels)
-        panel->hide();
-    SetToolButtonVisible(w, w.Printbtn, true);
     const QStringList lines = kit::ReadTextLines(fileName);
     SavedSeriesHeader h;
     if (!ReadSavedSeriesHeader(lines, h)) {
         refuse(fileName, h);
         return;
     }
+    // Every row is read before the window changes: a row that throws refuses the whole file.
+    const double start = dayOf(h.start);
+    std::array<std::vector<std::pair<double, float>>, 8> points;
+    float seconds = 0;
+    std::array<float, 8> values{};
+    for (int i = h.firstRow; i < lines.size(); ++i) {
+        const QString &row = lines[i];
+        std::array<bool, 8> present{};
+        if (h.older) {
+            std::array<float, 5> read{};
+            bool error = false;
+            kit::ParseFloatList(5, row, read.data(), error);
+            keepWithinFloat(read[0], seconds);
+            for (std::size_t k = 0; k < 4; ++k) {
+                keepWithinFloat(read[k + 1], values[k]);
+                present[k] = static_cast<int>(k) < h.columns;
+            }
+        } else {
+            const QString text = field(row, 16, 10).trimmed();
+            double read = seconds;
+            if (!text.isEmpty() && kit::ParseFloat(text, read))
+                keepWithinFloat(read, seconds);
+            for (int k = 0; k < h.columns; ++k) {
+                const QString value = field(row, 26 + 10 * k, 10).trimmed();
+                const auto c = static_cast<std::size_t>(k);
+                present[c] = !value.isEmpty();
+                read = values[c];
+                if (present[c] && kit::ParseFloat(value, read))
+                    keepWithinFloat(read, values[c]);
+            }
+        }
+        const double x = start + seconds / 86400.0;
+        for (std::size_t k = 0; k < 8; ++k)
+            if (present[k])
+                points[k].emplace_back(x, values[k]);
+    }
+
+    THisdrawForm &w = *form;
+    core::Global &g = global;
+    for (QLabel *panel : w.SatPanels)
+        panel->hide();
+    SetToolButtonVisible(w, w.Printbtn, true);
     w.setWindowTitle(QStringLiteral("Displaying ") + QFileInfo(fileName).fileName().toUpper() + QStringLiteral(". ")
                      + h.startLine);
     g.ActiveFunctionCount = static_cast<uint8_t>(h.columns);
     g.TimeSeriesColumn = h.column;
     w.FunctionDescriptions = h.descriptions;
     w.ArrangeTimeSeriesCharts();
-    const double start = dayOf(h.start);
     g.TimeSeriesStartTime = start;
     for (int k = 1; k <= h.columns; ++k) {
         const int f = FunctionOfColumn(k);
@@ -184,43 +233,14 @@ void LoadHistoryDataFile(const QString &fileName)
     w.UpdateColorPanels(10);
     w.InfoButton->setEnabled(false);
     w.StartPauseButton->setEnabled(false);
-    for (int k = 0; k < 8; ++k)
-        w.Series[static_cast<std::size_t>(k)]->clear();
-    w.show();
-
-    double seconds = 0;
-    std::array<double, 8> values{};
-    for (int i = h.firstRow; i < lines.size(); ++i) {
-        const QString &row = lines[i];
-        std::array<bool, 8> present{};
-        if (h.older) {
-            std::array<float, 5> read{};
-            bool error = false;
-            kit::ParseFloatList(5, row, read.data(), error);
-            seconds = read[0];
-            for (std::size_t k = 0; k < 4; ++k) {
-                values[k] = read[k + 1];
-                present[k] = static_cast<int>(k) < h.columns;
-            }
-        } else {
-            const QString text = field(row, 16, 10).trimmed();
-            if (!text.isEmpty())
-                kit::ParseFloat(text, seconds);
-            for (int k = 0; k < h.columns; ++k) {
-                const QString value = field(row, 26 + 10 * k, 10).trimmed();
-                const auto c = static_cast<std::size_t>(k);
-                present[c] = !value.isEmpty();
-                if (present[c])
-                    kit::ParseFloat(value, values[c]);
-            }
-        }
-        const double x = start + static_cast<float>(seconds) / 86400.0;
-        for (std::size_t k = 0; k < 8; ++k)
-            if (present[k])
-                w.Series[k]->add(x, static_cast<float>(values[k]));
+    for (std::size_t k = 0; k < 8; ++k) {
+        w.Series[k]->clear();
+        for (const auto &[x, y] : points[k])
+            w.Series[k]->add(x, y);
     }
+    w.show();
     for (platform::Chart *chart : w.Charts)
-        chart->bottomAxis().setMinMax(start, start + static_cast<float>(seconds) / 86400.0);
+        chart->bottomAxis().setMinMax(start, start + seconds / 86400.0);
 }
 
 void ConvertHistoryDataFile(const QString &fileName)

@@ -666,7 +666,7 @@ double truth(bool b)
 
 class Machine {
 public:
-    explicit Machine(const Program &program) : m_program(program) {}
+    Machine(const Program &program, long &steps) : m_program(program), m_steps(steps) { m_steps = 0; }
 
     double call(const QString &name, const std::vector<double> &args, int line)
     {
@@ -690,10 +690,12 @@ public:
     }
 
 private:
+    // The step about to run; the one past the budget does not.
     void count(int line)
     {
-        if (++m_steps > ScriptControl::StepBudget)
+        if (m_steps >= ScriptControl::StepBudget)
             runError(line, QStringLiteral("The script ran beyond %1 steps").arg(ScriptControl::StepBudget));
+        ++m_steps;
     }
 
     void assign(Frame &frame, const QString &name, double value)
@@ -898,7 +900,7 @@ private:
     }
 
     const Program &m_program;
-    long m_steps = 0;
+    long &m_steps;
     int m_depth = 0;
 };
 
@@ -906,6 +908,7 @@ private:
 
 double ScriptControl::Run(const QString &functionName, double argument) const
 {
+    m_steps = 0;
     if (Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) != 0)
         throw ScriptError(ScriptError::Kind::Compilation, 0, QStringLiteral("Language not supported: ") + Language);
     const Program program = Parser(tokenize(CodeLines)).parse();
@@ -919,7 +922,7 @@ double ScriptControl::Run(const QString &functionName, double argument) const
         int mode;
         ~Restore() { std::fesetround(mode); }
     } restore{rounding};
-    return Machine(program).call(name, {argument}, program.value(name)->line);
+    return Machine(program, m_steps).call(name, {argument}, program.value(name)->line);
 }
 
 } // namespace platform

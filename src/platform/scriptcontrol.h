@@ -54,6 +54,12 @@ public:
     // ScriptError for a script that does not compile, a function it does not hold, and an error
     // while it runs.
     double Run(const QString &functionName, double argument) const;
+
+    // The steps the last Run took, also when it ended with an error; never above StepBudget.
+    long StepsOfLastRun() const { return m_steps; }
+
+private:
+    mutable long m_steps = 0;
 };
 
 } // namespace platform

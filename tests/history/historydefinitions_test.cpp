@@ -276,6 +276,13 @@ TEST_F(HistoryDefinitions, ADamagedOrOutOfRangeFileIsRefusedAndChangesNothing)
         {123, "2.7", "Invalid numeric input in \"" + path + "\", line 123: \"2.7\""},
         {125, "1.0", "Invalid numeric input in \"" + path + "\", line 125: \"1.0\""},
         {2 + 15 * 3 + 9, "12abc", "Invalid numeric input in \"" + path + "\", line 56: \"12abc\""},
+        // A number its field cannot hold does not wrap into it; a real is finite.
+        {2 + 2, "300", "Invalid numeric input in \"" + path + "\", line 4: \"300\""},
+        {2 + 9, "2147483648", "Invalid numeric input in \"" + path + "\", line 11: \"2147483648\""},
+        {2 + 15 * 4 + 14, "-32769", "Invalid numeric input in \"" + path + "\", line 76: \"-32769\""},
+        {122, "256", "Invalid numeric input in \"" + path + "\", line 122: \"256\""},
+        {2 + 15 * 2 + 3, "nan", "Invalid numeric input in \"" + path + "\", line 35: \"nan\""},
+        {2 + 15 * 5 + 12, "-inf", "Invalid numeric input in \"" + path + "\", line 89: \"-inf\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.line << " " << c.text.toStdString());

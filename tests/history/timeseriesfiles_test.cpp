@@ -101,6 +101,55 @@ TEST_F(SavedSeriesFiles, TheOlderFourFunctionLayoutReadsFiveNumbersARow)
     EXPECT_EQ(points(*form->Series[1]), (P{{1.5, 20}, {2.5, 21}}));
 }
 
+TEST_F(SavedSeriesFiles, ANumberBeyondAFloatReadsAsNoNumber)
+{
+    using P = std::vector<std::pair<double, double>>;
+    // 1E300 seconds and 1E39 in F2 keep the earlier 1 s and 10.5; -4E38 in F4 keeps its 0.
+    kit::WriteTextLines(dir.file("run.dat"), header() + QStringList{"14:05:31        1.00      10.5                ",
+                                                                     "14:05:32        1E300     1E39      -4E38     "});
+    history::LoadHistoryDataFile(dir.file("run.dat"));
+    EXPECT_EQ(points(*form->Series[0]), (P{{1, 10.5}, {1, 10.5}}));
+    EXPECT_EQ(points(*form->Series[1]), (P{{1, 0}}));
+    EXPECT_NEAR((form->Charts[0]->bottomAxis().maximum() - kStart) * 86400, 1, 1e-6);
+
+    QStringList older = header().mid(0, 21);
+    older << "" << "1.5 10 20 30 40" << "1E39 11 4E38 31 41";
+    kit::WriteTextLines(dir.file("old.dat"), older);
+    history::LoadHistoryDataFile(dir.file("old.dat"));
+    EXPECT_EQ(points(*form->Series[0]), (P{{1.5, 10}, {1.5, 11}}));
+    EXPECT_EQ(points(*form->Series[1]), (P{{1.5, 20}, {1.5, 20}}));
+}
+
+TEST_F(SavedSeriesFiles, ARefusedFileLeavesTheWindowAsItWas)
+{
+    kit::WriteTextLines(dir.file("run.dat"), header() + kRows);
+    dialogs.acceptMessages(true);
+    history::LoadHistoryDataFile(dir.file("run.dat"));
+    form->SatPanels[0]->show();
+    const QString title = form->windowTitle();
+
+    QStringList otherKind = header();
+    otherKind[0] = "Spectrum";
+    QStringList badRow = header().mid(0, 21);
+    badRow << "" << "1.5 10 20 30 40" << "2.5 1-2 21 31 41";
+    const std::vector<std::pair<QStringList, QString>> cases{
+        {otherKind + kRows,
+         "Format datafile not compatible with History Channel Datafile saved with Quintelle 4.x or later versions"},
+        {badRow, "'1-2' is not a valid integer value"}};
+    for (const auto &[lines, told] : cases) {
+        SCOPED_TRACE(told.toStdString());
+        kit::WriteTextLines(dir.file("bad.dat"), lines);
+        dialogs.clear();
+        dialogs.answer(told);
+        platform::RunHandler([&] { history::LoadHistoryDataFile(dir.file("bad.dat")); });
+        EXPECT_EQ(dialogs.shown(), QStringList{told});
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_FALSE(form->SatPanels[0]->isHidden());
+        EXPECT_EQ(form->Series[0]->count(), 5);
+        EXPECT_EQ(global.ActiveFunctionCount, 2);
+    }
+}
+
 TEST_F(SavedSeriesFiles, TheConverterMergesEachGroupAndDropsAnIncompleteTail)
 {
     const QString file = dir.file("run.dat");

@@ -121,13 +121,17 @@ TEST(ScriptControl, AScriptEndsAfterAHundredThousandStepsAtMost)
     // The call, the loop statement, one step per round and the assignment: rounds + 3 steps.
     ScriptControl control;
     control.CodeLines = f1({"For i = 1 To value", "Next", "F1 = i"});
+    EXPECT_EQ(control.Run(QStringLiteral("F1"), 10), 11);
+    EXPECT_EQ(control.StepsOfLastRun(), 13);
     EXPECT_EQ(control.Run(QStringLiteral("F1"), 100000 - 3), 100000 - 2);
+    EXPECT_EQ(control.StepsOfLastRun(), 100000);
     try {
         control.Run(QStringLiteral("F1"), 100000 - 2);
         ADD_FAILURE() << "ran past the budget";
     } catch (const ScriptError &e) {
         EXPECT_EQ(e.description(), "The script ran beyond 100000 steps");
     }
+    EXPECT_EQ(control.StepsOfLastRun(), 100000) << "the step past the budget does not run";
 }
 
 TEST(ScriptControl, RunsOnlyWhatItHoldsInItsLanguage)
