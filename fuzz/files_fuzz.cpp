@@ -58,19 +58,28 @@ QByteArray spectrumSeed(int kind, const QByteArray &file)
     return QByteArray(1, static_cast<char>(kind)) + file;
 }
 
+// Two channels known by their serial numbers "FZ0" and "FZ1", without spectra: all that a saved
+// file's channel is found by.
+void twoChannels()
+{
+    core::Global &g = global;
+    g.NrOfChannels = 2;
+    for (int ch = 0; ch < 2; ++ch)
+        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
+}
+
 // Two channels of 2048 pixels with lit spectra, ranges overlapping at 450 to 500 nm; the program's
 // files are read against them.
 void channelsWithSpectra()
 {
     core::Global &g = global;
-    g.NrOfChannels = 2;
+    twoChannels();
     core::AllocateSpectrumArrays();
     g.DeviceHandles.fill(core::NoDevice);
     g.ChannelActive = {1, 1};
     g.WavelengthCoefs[0] = {200, 0.25, 0, 0, 0};
     g.WavelengthCoefs[1] = {450, 0.25, -1e-6, 0, 0};
     for (int ch = 0; ch < 2; ++ch) {
-        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
         core::SetFixedText(g.DeviceConfigs[ch].FriendlyName, QStringLiteral("Unit %1").arg(ch));
         g.ChannelNames[ch] = QStringLiteral("Unit %1").arg(ch);
         g.DeviceConfigs[ch].NrPixels = 2048;
@@ -382,9 +391,10 @@ QString shownText(const QString &text)
 }
 
 // Saved irradiance spectra of versions 70 and 60, as the irradiance chart opens and converts them.
+// The reader takes nothing of the channels but their serial numbers.
 Registration irr({"irr",
                   [](const QByteArray &input) {
-                      channelsWithSpectra();
+                      twoChannels();
                       const QString path = PutFile("F0001.IRR", input);
                       std::optional<irradiance::SavedIrrGraph> graph;
                       if (Refused([&] { graph = irradiance::ReadSavedIrrGraph(path); }) || !graph)
