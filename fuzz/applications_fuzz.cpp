@@ -23,6 +23,7 @@
 #include "state/kit/settingsfile.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fuzz {
 
@@ -170,13 +171,15 @@ Registration cootime({"cootime",
                           return Seeds{Written("a.coo", [&] { colour::WriteColorTimeSettings(SettingsFolder() + "a.coo", s); })};
                       }});
 
-// "FOS.ini": the values the fibre-switch form shows; nothing but the form writes it.
+// "FOS.ini": the values the fibre-switch form shows; nothing but the form writes it. The program
+// keeps the integration time as a float.
 Registration fos({"fos",
                   [](const QByteArray &input) {
                       modes::FosIniValues v;
                       if (Refused([&] { v = modes::ReadFosIni(PutFile("FOS.ini", input)); }))
                           return;
-                      Check(std::isfinite(v.intTime), "fos", QStringLiteral("an integration time that is not finite"));
+                      Check(std::fabs(v.intTime) <= std::numeric_limits<float>::max(), "fos",
+                            QStringLiteral("an integration time that is no finite float: %1").arg(v.intTime));
                   },
                   [] { return Seeds{"12.5\r\n10\r\n1\r\n0\r\n60\r\n1\r\n"}; }});
 

@@ -342,9 +342,10 @@ QString shownText(const QString &text)
 }
 
 // Saved irradiance spectra of versions 70 and 60, as the irradiance chart opens and converts them.
+// The reader takes nothing of the channels but their serial numbers.
 Registration irr({"irr",
                   [](const QByteArray &input) {
-                      ChannelsWithSpectra();
+                      TwoChannels();
                       const QString path = PutFile("F0001.IRR", input);
                       std::optional<irradiance::SavedIrrGraph> graph;
                       if (Refused([&] { graph = irradiance::ReadSavedIrrGraph(path); }) || !graph)

@@ -184,17 +184,24 @@ QByteArray Written(const QString &name, const std::function<void()> &write)
     return bytes;
 }
 
-void ChannelsWithSpectra()
+void TwoChannels()
 {
     core::Global &g = core::global;
     g.NrOfChannels = 2;
+    for (int ch = 0; ch < 2; ++ch)
+        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
+}
+
+void ChannelsWithSpectra()
+{
+    core::Global &g = core::global;
+    TwoChannels();
     core::AllocateSpectrumArrays();
     g.DeviceHandles.fill(core::NoDevice);
     g.ChannelActive = {1, 1};
     g.WavelengthCoefs[0] = {200, 0.25, 0, 0, 0};
     g.WavelengthCoefs[1] = {450, 0.25, -1e-6, 0, 0};
     for (int ch = 0; ch < 2; ++ch) {
-        core::SetFixedText(g.SecureBlocks[ch].SerialNumber, ch == 0 ? QStringLiteral("FZ0") : QStringLiteral("FZ1"));
         core::SetFixedText(g.DeviceConfigs[ch].FriendlyName, QStringLiteral("Unit %1").arg(ch));
         g.ChannelNames[ch] = QStringLiteral("Unit %1").arg(ch);
         g.DeviceConfigs[ch].NrPixels = 2048;

@@ -57,6 +57,10 @@ inline void Check(bool ok, const char *harness, const QString &what)
 // The bytes of a file the program wrote with write (the settings folder's file name).
 QByteArray Written(const QString &name, const std::function<void()> &write);
 
+// Two channels known by their serial numbers "FZ0" and "FZ1", without spectra: all that a saved
+// file's channel is found by.
+void TwoChannels();
+
 // Two channels of 2048 pixels with lit spectra, a dark, a reference and an intensity
 // calibration, their ranges overlapping at 450 to 500 nm; the program's files are read against
 // them and written from them.

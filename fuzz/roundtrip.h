@@ -3,9 +3,12 @@
 #include "harness.h"
 
 #include "platform/ioerror.h"
+#include "state/kit/numtext.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 namespace fuzz {
 
@@ -33,25 +36,32 @@ inline void SettingsRoundTrip(const char *harness, const QString &name, const QB
     Check(FileBytes(path) == saved, harness, QStringLiteral("what the program saved reads back otherwise"));
 }
 
-// True when a line of a settings file holds a number that is not finite, as the settings writer
-// puts NaN and the infinities.
+// True when a line of a settings file holds a number that is not finite, exactly as the settings
+// writer puts NaN and the infinities: a text field (a unit, a file name) may well read "NaN".
 inline bool HoldsNonFinite(const QByteArray &file)
 {
-    for (const QByteArray &line : file.split('\n')) {
-        const QByteArray t = line.trimmed().toLower();
-        if (t == "nan" || t == "+inf" || t == "-inf")
-            return true;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    static const QByteArray forms[] = {kit::SettingsReal(std::numeric_limits<double>::quiet_NaN()).toLatin1(),
+                                       kit::SettingsReal(inf).toLatin1(), kit::SettingsReal(-inf).toLatin1()};
+    for (QByteArray line : file.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        for (const QByteArray &form : forms)
+            if (line == form)
+                return true;
     }
     return false;
 }
 
 // Loads the input as the file `name` (load gets its path). `held` answers what the program holds,
 // as its writer puts it. A refused file changes neither the file nor what the program holds; a
-// file taken leaves only finite numbers held; what the program writes of it loads again and is
-// written the same.
+// file taken leaves only finite numbers held (`nonFinite` tells from what is held, by default
+// from the lines of a settings file); what the program writes of it loads again and is written
+// the same.
 inline void HeldRoundTrip(const char *harness, const QString &name, const QByteArray &input,
                           const std::function<void(const QString &path)> &load,
-                          const std::function<QByteArray()> &held)
+                          const std::function<QByteArray()> &held,
+                          const std::function<bool(const QByteArray &held)> &nonFinite = HoldsNonFinite)
 {
     const QByteArray before = held();
     const QString path = PutFile(name, input);
@@ -61,7 +71,7 @@ inline void HeldRoundTrip(const char *harness, const QString &name, const QByteA
         return;
     }
     const QByteArray saved = held();
-    Check(!HoldsNonFinite(saved), harness, QStringLiteral("a number that is not finite was taken"));
+    Check(!nonFinite(saved), harness, QStringLiteral("a number that is not finite was taken"));
     PutFile(name, saved);
     Check(!Refused([&] { load(path); }), harness, QStringLiteral("what the program wrote is refused"));
     Check(held() == saved, harness, QStringLiteral("what the program wrote reads back otherwise"));

@@ -16,6 +16,9 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace fuzz {
@@ -40,6 +43,13 @@ void channels(int16_t count)
     g.MaxWavelength = 900;
     core::MainUi().setText(ui::EditWav, QStringLiteral("500.000"));
     core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
+}
+
+// The process output files hold singles, not lines: what is held is checked in memory.
+template <std::size_t N>
+bool anyNonFinite(const std::array<float, N> &held)
+{
+    return std::ranges::any_of(held, [](float v) { return !std::isfinite(v); });
 }
 
 // A file the load writes when it is missing.
@@ -186,7 +196,8 @@ Registration backup({"backup",
 Registration digital({"digital",
                       [](const QByteArray &input) {
                           HeldRoundTrip("digital", "digital.ini", input, [](const QString &) { core::LoadDigitalIni(); },
-                                        [] { return Written("digital.ini", core::SaveDigitalIni); });
+                                        [] { return Written("digital.ini", core::SaveDigitalIni); },
+                                        [](const QByteArray &) { return anyNonFinite(global.DigitalOutThresholds); });
                       },
                       [] {
                           global.DigitalOutThresholds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40, 50, 60, 70, 80};
@@ -197,7 +208,9 @@ Registration digital({"digital",
 Registration analog({"analog",
                      [](const QByteArray &input) {
                          HeldRoundTrip("analog", "analog.ini", input, [](const QString &) { core::LoadAnalogIni(); },
-                                       [] { return Written("analog.ini", core::SaveAnalogIni); });
+                                       [] { return Written("analog.ini", core::SaveAnalogIni); }, [](const QByteArray &) {
+                                           return anyNonFinite(global.AnalogOutRanges) || anyNonFinite(global.AnalogOutSettings);
+                                       });
                      },
                      [] {
                          global.AnalogOutRanges[8] = 100;

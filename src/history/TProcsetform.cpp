@@ -8,6 +8,7 @@
 #include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/kit/rounding.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -70,6 +71,12 @@ QPushButton *procButton(const QString &caption, const char *name, QWidget *paren
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     return button;
+}
+
+// The button of an analog output's function; a function beyond the buttons checks none.
+int functionButton(float function)
+{
+    return static_cast<int>(kit::RoundClamped(function, -1, kProcRows));
 }
 
 // A typed number with its first ',' taken as the decimal point; none for an empty or malformed
@@ -256,8 +263,8 @@ void TProcsetform2::FormShow()
         StringGrid1->setCell(0, k, kit::FormatValue(global.AnalogOutRanges[k]));
         StringGrid1->setCell(1, k, kit::FormatValue(global.AnalogOutRanges[k + 8]));
     }
-    radiochan0->setItemIndex(static_cast<int>(std::nearbyint(global.AnalogOutSettings[0])));
-    radiochan1->setItemIndex(static_cast<int>(std::nearbyint(global.AnalogOutSettings[1])));
+    radiochan0->setItemIndex(functionButton(global.AnalogOutSettings[0]));
+    radiochan1->setItemIndex(functionButton(global.AnalogOutSettings[1]));
 }
 
 int CheckAnalogRanges(const std::array<float, 16> &ranges)

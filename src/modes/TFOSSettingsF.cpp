@@ -11,7 +11,7 @@
 #include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
-#include "state/kit/settingsfile.h"
+#include "state/kit/settingsfields.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -45,7 +45,8 @@ FosIniValues ReadFosIni(const QString &path)
 {
     kit::SettingsReader r(path);
     FosIniValues v;
-    v.intTime = r.readReal();
+    // The program keeps the time as a float.
+    v.intTime = kit::ReadFittingFloat(r, path);
     v.averages = r.readInt();
     v.mode = r.readCode("FOS correction mode", 1);
     v.update = r.readCode("FOS update mode", 1);

@@ -314,6 +314,15 @@ TEST_F(OutputDialogs, AnalogOkTakesTheRangesAndTheFollowedSlots)
     EXPECT_EQ(global.AnalogOutSettings, (std::array<float, 3>{7, 7, 0}));
 }
 
+TEST_F(OutputDialogs, AnalogFunctionsBeyondTheButtonsCheckNone)
+{
+    global.AnalogOutSettings = {3e9f, -1e30f, 0};
+    mainwindow::AnalogOutputSettings1Click(entries);
+    ASSERT_TRUE(analog->isVisible());
+    EXPECT_EQ(analog->radiochan0->itemIndex(), -1);
+    EXPECT_EQ(analog->radiochan1->itemIndex(), -1);
+}
+
 TEST_F(OutputDialogs, ARefusedAnalogOkSaysWhyAndChangesNothing)
 {
     struct Case {

@@ -175,6 +175,27 @@ TEST_F(FosDialog, FosIniStartsFromTheMainWindowAndReadsBackWhatWasSaved)
     EXPECT_TRUE(dialogs.shown()[0].contains("FOS.ini")) << dialogs.shown()[0].toStdString();
 }
 
+TEST_F(FosDialog, AnIntegrationTimeNoFloatHoldsDamagesTheFile)
+{
+    for (const char *time : {"nan", "-inf", "1e300"}) {
+        SCOPED_TRACE(time);
+        QFile::remove(dir.file("FOS.ini.damaged"));
+        QFile file(dir.file("FOS.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(time) + "\r\n3\r\n1\r\n0\r\n45\r\n1\r\n");
+        file.close();
+        dialogs.clear();
+        dialogs.answer("FOS.ini, kept as FOS.ini.damaged");
+        settings.LoadFosIni();
+        EXPECT_EQ(global.FosIntTime, 12.5f);
+        EXPECT_EQ(settings.edtFOSinttime->text(), "12.5");
+        EXPECT_EQ(fosIni(), QStringList({" 1.25000000000000E+0001", "7", "0", "0", "60", "0"}));
+        EXPECT_TRUE(QFile::exists(dir.file("FOS.ini.damaged")));
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown()[0].contains(QStringLiteral("line 1"))) << dialogs.shown()[0].toStdString();
+    }
+}
+
 TEST_F(FosDialog, TheEditsHoldTheirValuesToTheirLimits)
 {
     global.FosIntTime = 50;

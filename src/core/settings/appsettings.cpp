@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace core {
@@ -36,20 +37,33 @@ std::optional<uint32_t> averagesFromEdit()
     return std::nullopt;
 }
 
+// A single of a process output file; NaN or an infinity refuses the file.
+float finiteSingle(kit::BinaryReader &r, const QString &path)
+{
+    const float v = r.readSingle();
+    if (!std::isfinite(v))
+        throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\" at byte %2: %3")
+                                        .arg(path)
+                                        .arg(r.position() - 4)
+                                        .arg(static_cast<double>(v)),
+                                    platform::IoInvalidNumericInput);
+    return v;
+}
+
 } // namespace
 
 void LoadDigitalIni()
 {
     const auto read = [](const QString &path) {
-        // Taken only whole.
+        // Taken only whole, and only with finite numbers.
         Global &g = global;
         kit::BinaryReader r(path);
         auto thresholds = g.DigitalOutThresholds;
         auto invert = g.DigitalOutInvert;
         for (float &v : thresholds)
-            v = r.readSingle();
+            v = finiteSingle(r, path);
         for (bool &inverted : invert)
-            inverted = r.readSingle() >= 0.5f;
+            inverted = finiteSingle(r, path) >= 0.5f;
         g.DigitalOutThresholds = thresholds;
         g.DigitalOutInvert = invert;
     };
@@ -70,15 +84,15 @@ void SaveDigitalIni()
 void LoadAnalogIni()
 {
     const auto read = [](const QString &path) {
-        // Taken only whole.
+        // Taken only whole, and only with finite numbers.
         Global &g = global;
         kit::BinaryReader r(path);
         auto ranges = g.AnalogOutRanges;
         auto settings = g.AnalogOutSettings;
         for (float &v : ranges)
-            v = r.readSingle();
+            v = finiteSingle(r, path);
         for (float &v : settings)
-            v = r.readSingle();
+            v = finiteSingle(r, path);
         g.AnalogOutRanges = ranges;
         g.AnalogOutSettings = settings;
     };

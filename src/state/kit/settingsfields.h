@@ -5,6 +5,7 @@
 #include "state/kit/settingsfile.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kit {
@@ -15,6 +16,15 @@ inline double ReadFiniteReal(SettingsReader &r, const QString &path)
     if (!std::isfinite(value))
         ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(value));
     return value;
+}
+
+// A finite real that a float field holds.
+inline float ReadFittingFloat(SettingsReader &r, const QString &path)
+{
+    const double value = r.readReal();
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(value));
+    return static_cast<float>(value);
 }
 
 template <typename Int>

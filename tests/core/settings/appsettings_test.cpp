@@ -11,6 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace appsettings_test {
 
 using core::global;
@@ -80,6 +83,38 @@ TEST_F(AppSettings, DigitalInvertThresholdAndShortFiles)
     EXPECT_THROW(core::LoadAnalogIni(), platform::EInOutError);
     EXPECT_EQ(global.AnalogOutRanges[2], 0.0f) << "a damaged file changes nothing";
     EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 12) << "a damaged file is not overwritten by a load";
+}
+
+TEST_F(AppSettings, ProcessOutputFilesWithANumberThatIsNotFiniteChangeNothing)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        bool digital;
+        int at;  // single from 0: digital 16 thresholds, 8 inverts; analog 16 ranges, 3 settings
+        float value;
+    };
+    const Case cases[] = {{true, 3, nan}, {true, 20, inf}, {false, 9, -inf}, {false, 17, nan}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.digital ? "digital " : "analog ") << c.at);
+        std::vector<float> values(c.digital ? 24 : 19, 1.0f);
+        values[static_cast<std::size_t>(c.at)] = c.value;
+        kit::BinaryWriter w;
+        for (const float v : values)
+            w.writeSingle(v);
+        const QString name = c.digital ? "digital.ini" : "analog.ini";
+        kit::WriteFileBytes(dir.file(name), w.bytes());
+        global.DigitalOutThresholds.fill(7);
+        global.DigitalOutInvert.fill(false);
+        global.AnalogOutRanges.fill(7);
+        global.AnalogOutSettings.fill(7);
+        EXPECT_THROW(c.digital ? core::LoadDigitalIni() : core::LoadAnalogIni(), platform::EInOutError);
+        EXPECT_EQ(global.DigitalOutThresholds, (std::array<float, 16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+        EXPECT_EQ(global.DigitalOutInvert, (std::array<bool, 8>{}));
+        EXPECT_EQ(global.AnalogOutRanges, (std::array<float, 16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+        EXPECT_EQ(global.AnalogOutSettings, (std::array<float, 3>{7, 7, 7}));
+        EXPECT_EQ(kit::ReadFileBytes(dir.file(name)), w.bytes()) << "a refused file stays as it was";
+    }
 }
 
 TEST_F(AppSettings, OxygenDefaultsAndUnitLength)
