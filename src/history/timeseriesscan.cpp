@@ -179,7 +179,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         WriteRowStart(file);
     const bool graphics = !g.HistoryNoDisplay && w;
     if (graphics)
-        UpdateSaturationPanels(*w);
+        w->Texts.placePanels(*w);
     static std::vector<double> wavelengths, values;
     for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
         const int f = FunctionOfColumn(c);
@@ -350,6 +350,13 @@ void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<do
         wavelengths.push_back(g.WavelengthData[c][q]);
         values.push_back(v);
     }
+}
+
+void PlaceRunPanels(THisdrawForm &w)
+{
+    UpdateSaturationPanels(w);
+    if (global.ColorTimeSeriesActive)
+        w.UpdateColorPanels(1);
 }
 
 void UpdateSaturationPanels(THisdrawForm &w)

@@ -88,6 +88,10 @@ void ShowInfoLine(THisdrawForm &w, int column, int f, double value);
 // The last voltage sent for each function's analog output in this run.
 std::array<double, 8> &OutputVolts();
 
+// The panels over the charts of a run with graphics: the "Saturated" panels, and the swatches
+// of a colour run.
+void PlaceRunPanels(THisdrawForm &w);
+
 // Each column's "Saturated" panel shown exactly when its function's last evaluation saturated,
 // placed at the bottom right of the first chart.
 void UpdateSaturationPanels(THisdrawForm &w);

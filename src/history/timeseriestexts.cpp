@@ -1,5 +1,7 @@
 #include "history/timeseriestexts.h"
 
+#include "history/THisdrawForm.h"
+#include "history/timeseriesscan.h"
 #include "platform/chart/chart.h"
 #include "platform/frameclock.h"
 
@@ -50,6 +52,25 @@ void TimeSeriesTexts::reset()
 {
     for (Slot &s : m_slots)
         s.shownInFrame = -1;
+    m_panelsPlacedInFrame = -1;
+}
+
+void TimeSeriesTexts::placePanels(THisdrawForm &w)
+{
+    if (m_panelsPending)
+        return;
+    platform::FrameClock &clock = platform::FrameClock::instance();
+    const auto place = [this, &w] {
+        m_panelsPending = false;
+        m_panelsPlacedInFrame = platform::FrameClock::instance().frames();
+        PlaceRunPanels(w);
+    };
+    if (m_panelsPlacedInFrame != clock.frames()) {
+        place();
+        return;
+    }
+    m_panelsPending = true;
+    clock.request(w.SatPanels[0], place);
 }
 
 void TimeSeriesTexts::show(int slot, QObject &widget)

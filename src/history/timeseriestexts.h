@@ -1,6 +1,6 @@
 #pragma once
-// The value texts of a running time series: the line of each column in a run without graphics
-// and the first title line of each column's chart. A text already on screen is not set again; a
+// What follows the scans of a running time series on screen: the line of each column in a run
+// without graphics, the first title line of each column's chart, and the panels over the charts. A text already on screen is not set again; a
 // changed one shows at once when a screen frame has passed since its column's last one, else at
 // the next frame with the latest values, so that the texts follow the scans at the screen's rate.
 // The texts are made in storage kept from scan to scan: a scan takes nothing from the heap for
@@ -17,6 +17,8 @@ class Chart;
 
 namespace history {
 
+class THisdrawForm;
+
 class TimeSeriesTexts {
 public:
     // The storage of column k's (0 .. 7) next line or title, emptied for the caller to write.
@@ -25,7 +27,11 @@ public:
     // What the caller wrote as column k's line or first title line.
     void showLine(QLabel &label, int k);
     void showTitle(platform::Chart &chart, int k);
-    // The next texts show at once (a run starts).
+    // The panels over the charts of a running series placed and shown (PlaceRunPanels) now
+    // unless they were within the same frame, else once at the next frame: placing them lays the
+    // chart out.
+    void placePanels(THisdrawForm &w);
+    // The next texts and panels show at once (a run starts).
     void reset();
 
 private:
@@ -43,6 +49,8 @@ private:
     // Sets the slot's text on its widget unless the widget shows it already.
     void apply(int slot);
     std::array<Slot, 16> m_slots;
+    int m_panelsPlacedInFrame = -1;
+    bool m_panelsPending = false;
 };
 
 } // namespace history

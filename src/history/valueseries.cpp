@@ -175,11 +175,8 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     std::optional<IrradianceScanRows> irradiance;
     if (kind != kColourKind)
         irradiance.emplace(ch);
-    if (graphics) {
-        UpdateSaturationPanels(*w);
-        if (kind == kColourKind)
-            w->UpdateColorPanels(1);
-    }
+    if (graphics)
+        w->Texts.placePanels(*w);
     for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
         const int f = FunctionOfColumn(c);
         if (f >= 8)
