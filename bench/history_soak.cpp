@@ -1,6 +1,6 @@
 // A history run with its charts over an hour of a driven clock: the time-series window on the
 // (offscreen) screen, eight channels of 2048 pixels, eight functions (two each of integral,
-// expression, peak and view spectrum; function f on channel f, shown over 10 s, a row saved at
+// expression, peak and view spectrum of timeseriesruns.h, function f on channel f, a row saved at
 // every scan), every channel scanned 20 times a second of the clock with a little noise, channel
 // 0 saturated inside its function's band and the saturation shown in the charts, the window's
 // frames let run every 50 ms of the clock. Prints the resident memory and the heap in use every
@@ -8,6 +8,7 @@
 //
 // Usage: history_soak [minutes = 60] [scans a second per channel = 20]
 #include "benchapplication.h"
+#include "timeseriesruns.h"
 #include "core/device/outputs.h"
 #include "history/THisdrawForm.h"
 #include "history/expressioncompiler.h"
@@ -96,19 +97,9 @@ void setUpChannels()
 void defineRun(history::THisdrawForm &form, const QString &folder)
 {
     core::Global &g = core::global;
-    const std::array<uint8_t, kChannels> types{1, 1, 2, 2, 4, 4, 3, 3};
     for (int f = 0; f < kChannels; ++f) {
         const auto i = static_cast<std::size_t>(f);
-        core::Global::HCFrecord &h = g.HcfFunctions[i];
-        h = {};
-        h.FunctionType = types[i];
-        h.MeasureMode = core::ModeAbsorbance;
-        h.Channel = static_cast<uint8_t>(f);
-        h.FromWavelength = 400 + 10 * f;
-        h.ToWavelength = 500 + 10 * f;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-        h.NrOfPeaks = 3;
+        g.HcfFunctions[i] = bench::RunHistoryFunction(f, static_cast<uint8_t>(f));
         g.TimeSeriesColumn[i] = static_cast<uint8_t>(f + 1);
         g.FunctionUsesChannel[i][i] = true;
         g.TimeSeriesChannels[i] = 1;

@@ -36,6 +36,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
+#include "timeseriesruns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,19 +114,11 @@ const char *loadName(Load load)
 void DefineHistoryRun(bool charts, const QString &folder)
 {
     core::Global &g = global;
-    const std::array<uint8_t, kChannels> types{1, 1, 2, 2, 4, 4, 3, 3};
     const std::array<const char *, 2> expressions{"m(456)*2+s2(600)", "log10(s5(500)/s6(700))"};
     g.HcfFunctions = {};
     for (int f = 0; f < kChannels; ++f) {
         core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
-        h.FunctionType = types[static_cast<std::size_t>(f)];
-        h.MeasureMode = core::ModeAbsorbance;
-        h.Channel = static_cast<uint8_t>(f);
-        h.FromWavelength = 400 + 10 * f;
-        h.ToWavelength = 500 + 10 * f;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-        h.NrOfPeaks = 3;
+        h = bench::RunHistoryFunction(f, static_cast<uint8_t>(f));
         if (h.FunctionType == 2)
             h.Expression = QString::fromLatin1(expressions[static_cast<std::size_t>(f - 2)]);
     }
@@ -163,20 +156,8 @@ void DefineColourRun(bool charts, const QString &folder)
 void DefineIrradianceRun(bool charts, const QString &folder)
 {
     core::Global &g = global;
-    const std::array<int16_t, 4> codes{8, 20, 21, 40};
-    g.IrrTimeFunctions = {};
-    for (int f = 0; f < kChannels; ++f) {
-        core::Global::IrrTimeFunction &fn = g.IrrTimeFunctions[static_cast<std::size_t>(f)];
-        fn.Channel = static_cast<uint8_t>(f);
-        fn.Code = codes[static_cast<std::size_t>(f % 4)];
-        fn.Peak = fn.Code == 21 ? 2 : -1;
-        fn.RadioFrom = 400;
-        fn.RadioTo = 700;
-        fn.PeakFrom = 500;
-        fn.PeakTo = 560;
-        fn.DisplaySpan = 10;
-        fn.DisplayUnit = 0;
-    }
+    for (int f = 0; f < kChannels; ++f)
+        g.IrrTimeFunctions[static_cast<std::size_t>(f)] = bench::RunIrradianceFunction(f, static_cast<uint8_t>(f));
     for (int ch = 0; ch < g.NrOfChannels; ++ch) {
         const auto c = static_cast<std::size_t>(ch);
         std::fill(g.IntensityCalibration[c].begin(), g.IntensityCalibration[c].end(), 0.01);
