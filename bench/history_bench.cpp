@@ -26,6 +26,7 @@
 #include "mainwindow/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
+#include "timeseriesruns.h"
 #include "state/global.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -326,17 +327,8 @@ void SetUpValueRun(uint8_t kind, const QString &folder)
     }
     // The colour temperature, an integral over 400 .. 700 nm, the peak wavelength in 500 .. 560 nm
     // and the illuminance.
-    const std::array<int16_t, 4> codes{8, 20, 21, 40};
-    for (int f = 0; f < 8; ++f) {
-        core::Global::IrrTimeFunction &fn = g.IrrTimeFunctions[static_cast<std::size_t>(f)];
-        fn.Channel = 0;
-        fn.Code = codes[static_cast<std::size_t>(f % 4)];
-        fn.Peak = fn.Code == 21 ? 2 : -1;
-        fn.RadioFrom = 400;
-        fn.RadioTo = 700;
-        fn.PeakFrom = 500;
-        fn.PeakTo = 560;
-    }
+    for (int f = 0; f < 8; ++f)
+        g.IrrTimeFunctions[static_cast<std::size_t>(f)] = bench::RunIrradianceFunction(f, 0);
     g.IrrTimeSeriesActive = true;
     g.IrrTimeSave = true;
     g.IrrTimeNoDisplay = true;

@@ -7,11 +7,17 @@
 // from a scan being ready to its processing, and the chart's and the status bars' repaints.
 // Then, on the first detector type, the same instruments running a history time series of eight
 // functions (two each of integral, expression, peak and view spectrum, one per channel, a row
-// saved at every scan), with its charts and without graphics: the same figures.
+// saved at every scan), with its charts and without graphics: the same figures. And the same for
+// a colour time series of eight parameters (L*, a*, b*, dE, X, Y, h, C) and an irradiance time
+// series of eight functions (twice each the colour temperature, an integral, a peak wavelength
+// and the illuminance), one function per channel, a row saved whenever a millisecond has passed.
 //
 // Usage: scanroad_system [seconds = 5] [detector types = 5 3 1]
 // Held to two cores: taskset -c 0,1 scanroad_system
+#include "colour/coosettings.h"
 #include "core/acquisition/startstop.h"
+#include "core/settings/irrtimesettings.h"
+#include "state/settingsfiles.h"
 #include "core/device/detectorlimits.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
@@ -30,6 +36,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
+#include "timeseriesruns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,25 +81,44 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-enum class Load { Absorbance, HistoryCharts, HistoryNoGraphics };
+enum class Load {
+    Absorbance,
+    HistoryCharts,
+    HistoryNoGraphics,
+    ColourCharts,
+    ColourNoGraphics,
+    IrradianceCharts,
+    IrradianceNoGraphics
+};
+
+bool withCharts(Load load)
+{
+    return load == Load::HistoryCharts || load == Load::ColourCharts || load == Load::IrradianceCharts;
+}
+
+const char *loadName(Load load)
+{
+    switch (load) {
+    case Load::Absorbance: return "absorbance";
+    case Load::HistoryCharts: return "history run with charts";
+    case Load::HistoryNoGraphics: return "history run without graphics";
+    case Load::ColourCharts: return "colour run with charts";
+    case Load::ColourNoGraphics: return "colour run without graphics";
+    case Load::IrradianceCharts: return "irradiance run with charts";
+    case Load::IrradianceNoGraphics: return "irradiance run without graphics";
+    }
+    return "";
+}
 
 // The history run's eight functions, function f on channel f, saving a row at every scan.
 void DefineHistoryRun(bool charts, const QString &folder)
 {
     core::Global &g = global;
-    const std::array<uint8_t, kChannels> types{1, 1, 2, 2, 4, 4, 3, 3};
     const std::array<const char *, 2> expressions{"m(456)*2+s2(600)", "log10(s5(500)/s6(700))"};
     g.HcfFunctions = {};
     for (int f = 0; f < kChannels; ++f) {
         core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
-        h.FunctionType = types[static_cast<std::size_t>(f)];
-        h.MeasureMode = core::ModeAbsorbance;
-        h.Channel = static_cast<uint8_t>(f);
-        h.FromWavelength = 400 + 10 * f;
-        h.ToWavelength = 500 + 10 * f;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-        h.NrOfPeaks = 3;
+        h = bench::RunHistoryFunction(f, static_cast<uint8_t>(f));
         if (h.FunctionType == 2)
             h.Expression = QString::fromLatin1(expressions[static_cast<std::size_t>(f - 2)]);
     }
@@ -101,6 +127,50 @@ void DefineHistoryRun(bool charts, const QString &folder)
     g.HistoryOutputFile = folder + QStringLiteral("/History.dat");
     g.HistoryNoDisplay = !charts;
     history::SaveHistorySettings();
+}
+
+// The colour run's eight parameters, function f on channel f, shown over 10 s; the settings file
+// every colour start reads.
+void DefineColourRun(bool charts, const QString &folder)
+{
+    core::Global &g = global;
+    const std::array<uint8_t, kChannels> parameters{0, 1, 2, 3, 7, 8, 10, 11};
+    g.CooTimeFunctions = {};
+    for (int f = 0; f < kChannels; ++f) {
+        core::Global::COOTIMErecord &c = g.CooTimeFunctions[static_cast<std::size_t>(f)];
+        c.Channel = static_cast<uint8_t>(f);
+        c.Parameter = parameters[static_cast<std::size_t>(f)];
+        c.DisplayTime = 10;
+        c.TimeUnit = 0;
+    }
+    g.CooTimeSave = true;
+    g.CooTimeSaveEvery = 0;
+    g.CooTimeOutputFile = folder + QStringLiteral("/CooTime.dat");
+    g.CooTimeNoDisplay = !charts;
+    g.CooTimeCreateBackup = false;
+    colour::WriteColorTimeSettings(core::SettingsPath(QStringLiteral("cootime.ini")), colour::CurrentColorTimeSettings());
+}
+
+// The irradiance run's eight functions, function f on channel f, shown over 10 s, on channels
+// calibrated for irradiance; the settings file every irradiance start reads.
+void DefineIrradianceRun(bool charts, const QString &folder)
+{
+    core::Global &g = global;
+    for (int f = 0; f < kChannels; ++f)
+        g.IrrTimeFunctions[static_cast<std::size_t>(f)] = bench::RunIrradianceFunction(f, static_cast<uint8_t>(f));
+    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+        const auto c = static_cast<std::size_t>(ch);
+        std::fill(g.IntensityCalibration[c].begin(), g.IntensityCalibration[c].end(), 0.01);
+        g.IntensityCalibrated[c] = true;
+        g.IntCalIntegrationTime[c] = g.MeasConfigs[c].IntegrationTime;
+        g.FiberDiameter[c] = 400;
+    }
+    g.IrrTimeSave = true;
+    g.IrrTimeSaveEvery = 0;
+    g.IrrTimeOutputFile = folder + QStringLiteral("/IrrTime.dat");
+    g.IrrTimeNoDisplay = !charts;
+    g.IrrTimeCreateBackup = false;
+    core::WriteIrrTimeSettings(core::SettingsPath(QStringLiteral("irrtime62.ini")), core::CurrentIrrTimeSettings());
 }
 
 void run(double seconds, int detectorType, Load load)
@@ -140,11 +210,16 @@ void run(double seconds, int detectorType, Load load)
     }
     global.MeasMode = core::ModeAbsorbance;
     if (load != Load::Absorbance) {
-        DefineHistoryRun(load == Load::HistoryCharts, dir.path());
         for (int ch = 0; ch < global.NrOfChannels; ++ch) {  // the run measures as the channels are set
             global.MeasConfigs[ch].IntegrationTime = shortest;
             global.MeasConfigs[ch].NrOfAverages = 1;
         }
+        if (load == Load::HistoryCharts || load == Load::HistoryNoGraphics)
+            DefineHistoryRun(withCharts(load), dir.path());
+        else if (load == Load::ColourCharts || load == Load::ColourNoGraphics)
+            DefineColourRun(withCharts(load), dir.path());
+        else
+            DefineIrradianceRun(withCharts(load), dir.path());
     }
 
     platform::Chart &chart = *mainwindow::MainChart();
@@ -172,8 +247,14 @@ void run(double seconds, int detectorType, Load load)
 
     if (load == Load::Absorbance)
         core::StartStopbuttonClick(true);
-    else
+    else if (load == Load::HistoryCharts || load == Load::HistoryNoGraphics)
         core::StartMeasuring1Click();
+    else
+        core::HandOverToTimeSeries(load == Load::ColourCharts || load == Load::ColourNoGraphics ? 1 : 2);
+    if (load != Load::Absorbance && !global.TimeSeriesRunning) {
+        std::printf("%s: the run did not start\n", loadName(load));
+        std::exit(1);
+    }
     double elapsed = 0;
     double cpu = 0;
     uint64_t taken = 0;
@@ -202,9 +283,7 @@ void run(double seconds, int detectorType, Load load)
                           std::max<uint32_t>(global.MeasConfigs[0].NrOfAverages, 1);
     const double capacity = double(global.NrOfChannels) * elapsed * 1000.0 / scanMs;
 
-    const char *what = load == Load::Absorbance      ? "absorbance"
-                       : load == Load::HistoryCharts ? "history run with charts"
-                                                     : "history run without graphics";
+    const char *what = loadName(load);
     std::printf("detector type %d, %s: %d channels at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n", detectorType,
                 what, global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
     std::printf("  capacity %.0f scans, taken %llu, processed %zu = %.1f %% of capacity\n", capacity,
@@ -236,7 +315,8 @@ int main(int argc, char **argv)
         types = {core::DetectorTCD1304, core::DetectorSonyILX554, core::DetectorHam8378};
     for (const int type : types)
         run(seconds, type, Load::Absorbance);
-    run(seconds, types.front(), Load::HistoryCharts);
-    run(seconds, types.front(), Load::HistoryNoGraphics);
+    for (const Load load : {Load::HistoryCharts, Load::HistoryNoGraphics, Load::ColourCharts, Load::ColourNoGraphics,
+                            Load::IrradianceCharts, Load::IrradianceNoGraphics})
+        run(seconds, types.front(), load);
     return 0;
 }

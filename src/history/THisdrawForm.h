@@ -6,6 +6,7 @@
 // measurement or a time series runs: the run is left through Exit.
 #include "history/timeseriescharts.h"
 #include "history/timeseriesprint.h"
+#include "history/timeseriestexts.h"
 
 #include <QDialog>
 #include <QString>
@@ -71,6 +72,8 @@ public:
     std::array<int, 8> ViewSpectrumPointCount{};
     std::vector<std::vector<double>> ViewSpectrumWavelengths;
     std::vector<std::vector<double>> ViewSpectrumValues;
+    // The columns' value lines and chart titles of the running series.
+    TimeSeriesTexts Texts;
 
     // The window over the screen, charts 1 .. ActiveFunctionCount stacked in it.
     void ArrangeTimeSeriesCharts();

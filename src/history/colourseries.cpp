@@ -50,15 +50,20 @@ QString referenceValues(const core::Global::COOTIMErecord &c)
         + QStringLiteral(" bRef= ") + kit::FixedText(c.bRef, 2);
 }
 
-void setPanelColours(QLabel *panel, const QColor &background, bool blackText)
-{
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, blackText ? Qt::black : Qt::white);
-    panel->setPalette(palette);
-}
-
 } // namespace
+
+void SetSwatchColours(QLabel &panel, const QColor &background, bool blackText)
+{
+    const QColor text = blackText ? QColor(Qt::black) : QColor(Qt::white);
+    const QPalette &shown = panel.palette();
+    if (panel.testAttribute(Qt::WA_SetPalette) && shown.color(QPalette::Window) == background
+        && shown.color(QPalette::WindowText) == text)
+        return;
+    QPalette palette = shown;
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    panel.setPalette(palette);
+}
 
 QString ColorParameterText(int f)
 {
@@ -81,8 +86,9 @@ QString ObserverText(uint8_t observer)
 
 bool IsDifferenceParameter(int f)
 {
-    const QString p = ColorParameterText(f);
-    return p == u"dE" || p == u"dL" || p == u"da" || p == u"db";
+    // dE, dL, da and db in ColorParameterNames.
+    const uint8_t index = colourFunction(f).Parameter;
+    return index >= 3 && index <= 6;
 }
 
 void ComputeColorValue(int f, double &value, cie::Triple *lab)
@@ -96,31 +102,22 @@ void ComputeColorValue(int f, double &value, cie::Triple *lab)
     const double dL = r.L - c.LRef;
     const double da = r.a - c.aRef;
     const double db = r.b - c.bRef;
-    const QString p = ColorParameterText(f);
-    if (p == u"L")
-        value = r.L;
-    else if (p == u"a")
-        value = r.a;
-    else if (p == u"b")
-        value = r.b;
-    else if (p == u"dE")
-        value = std::sqrt(dL * dL + da * da + db * db);
-    else if (p == u"dL")
-        value = dL;
-    else if (p == u"da")
-        value = da;
-    else if (p == u"db")
-        value = db;
-    else if (p == u"X")
-        value = r.X;
-    else if (p == u"Y")
-        value = r.Y;
-    else if (p == u"Z")
-        value = r.Z;
-    else if (p == u"h")
-        value = r.h;
-    else if (p == u"C")
-        value = r.C;
+    // By the parameter's index in ColorParameterNames.
+    switch (c.Parameter) {
+    case 0: value = r.L; break;
+    case 1: value = r.a; break;
+    case 2: value = r.b; break;
+    case 3: value = std::sqrt(dL * dL + da * da + db * db); break;
+    case 4: value = dL; break;
+    case 5: value = da; break;
+    case 6: value = db; break;
+    case 7: value = r.X; break;
+    case 8: value = r.Y; break;
+    case 9: value = r.Z; break;
+    case 10: value = r.h; break;
+    case 11: value = r.C; break;
+    default: break;
+    }
 }
 
 QColor ScreenColour(uint32_t colour)
@@ -185,7 +182,7 @@ void ShowColorSwatches(THisdrawForm &w)
         sample->show();
         reference->move(sample->x() - reference->width() - 10, top);
         if (IsDifferenceParameter(f)) {
-            setPanelColours(reference, ScreenColour(cie::LabToColor({c.LRef, c.aRef, c.bRef})), c.LRef >= 50);
+            SetSwatchColours(*reference, ScreenColour(cie::LabToColor({c.LRef, c.aRef, c.bRef})), c.LRef >= 50);
             reference->show();
         } else {
             reference->hide();

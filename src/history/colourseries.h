@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+class QLabel;
+
 namespace history {
 
 class THisdrawForm;
@@ -28,6 +30,8 @@ void ComputeColorValue(int f, double &value, cie::Triple *lab = nullptr);
 
 // The screen colour of a library colour value (red in the low byte).
 QColor ScreenColour(uint32_t colour);
+// A swatch's background and its text in black or white; nothing changes when it shows them.
+void SetSwatchColours(QLabel &panel, const QColor &background, bool blackText);
 
 // The text after the five blanks of a colour function's description, and its line in the
 // output file's header.

@@ -61,6 +61,21 @@ IrradianceRows &irradianceRows()
     return rows;
 }
 
+// While a scan of an irradiance run is worked out: its channel, whether the rows hold its
+// irradiance yet, and the colour of light for each observer once one function asked for it.
+struct ScanRows {
+    int channel = -1;
+    bool filled = false;
+    std::array<bool, 2> colourDone{};
+    std::array<std::array<double, 9>, 2> colour{};
+};
+
+ScanRows &scanRows()
+{
+    static ScanRows kept;
+    return kept;
+}
+
 // The irradiance of channel c's scan over its measured pixels (within every row read).
 void fillIrradiance(std::size_t c, IrradianceRows &rows)
 {
@@ -117,13 +132,29 @@ struct Geometry {
     bool sphere = false;  // the source inside the integrating sphere
 };
 
+// x, y, z, X, Y, Z, u, v and the colour temperature, once per observer and scan.
+const std::array<double, 9> &colourOfLight(const IrrFunction &fn, const IrradianceRows &rows)
+{
+    static std::array<double, 9> own;
+    ScanRows &kept = scanRows();
+    const bool keep = kept.channel == fn.Channel && fn.Observer <= 1;
+    std::array<double, 9> &c = keep ? kept.colour[fn.Observer] : own;
+    if (keep && kept.colourDone[fn.Observer])
+        return c;
+    c = {};
+    cie::Radiometry().ColorOfLight(rows.wavelength.data(), rows.irradiance.data(), 0, fn.Observer, c[0], c[1], c[2],
+                                   c[3], c[4], c[5], c[6], c[7], c[8]);
+    if (keep)
+        kept.colourDone[fn.Observer] = true;
+    return c;
+}
+
 double colourOfLightValue(const IrrFunction &fn, const IrradianceRows &rows)
 {
     cie::RadiometryLibrary &library = cie::Radiometry();
     const double *wl = rows.wavelength.data();
     const double *e = rows.irradiance.data();
-    std::array<double, 9> c{};  // x, y, z, X, Y, Z, u, v, colour temperature
-    library.ColorOfLight(wl, e, 0, fn.Observer, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+    const std::array<double, 9> &c = colourOfLight(fn, rows);
     if (fn.Code <= 8)
         return c[static_cast<std::size_t>(fn.Code)];
     if (fn.Code <= 11) {
@@ -296,7 +327,11 @@ void ComputeIrradianceValue(int f, double &value)
         return;
     const auto c = static_cast<std::size_t>(fn.Channel);
     IrradianceRows &rows = irradianceRows();
-    fillIrradiance(c, rows);
+    ScanRows &kept = scanRows();
+    if (kept.channel != static_cast<int>(c) || !kept.filled) {
+        fillIrradiance(c, rows);
+        kept.filled = kept.channel == static_cast<int>(c);
+    }
     g.FunctionSaturated[static_cast<std::size_t>(f)] = functionSaturated(fn);
     // The ranges of a radiometric code are clipped to the measured pixels: none, no value.
     if (rows.last < rows.first && isRadiometric(fn.Code))
@@ -318,6 +353,17 @@ void ComputeIrradianceValue(int f, double &value)
         value = photometricValue(fn, rows, geometry);
     else
         value = -1;
+}
+
+IrradianceScanRows::IrradianceScanRows(uint8_t ch)
+{
+    scanRows() = ScanRows{};
+    scanRows().channel = ch;
+}
+
+IrradianceScanRows::~IrradianceScanRows()
+{
+    scanRows() = ScanRows{};
 }
 
 QString DescribeIrradianceFunction(int f)

@@ -15,6 +15,16 @@ class THisdrawForm;
 // saturated. Works on three rows kept between calls: allocates nothing.
 void ComputeIrradianceValue(int f, double &value);
 
+// While one lives, the values of channel ch's functions share one irradiance row and one colour
+// of light per observer: a scan of an irradiance run works them out once for all its functions.
+class IrradianceScanRows {
+public:
+    explicit IrradianceScanRows(uint8_t ch);
+    ~IrradianceScanRows();
+    IrradianceScanRows(const IrradianceScanRows &) = delete;
+    IrradianceScanRows &operator=(const IrradianceScanRows &) = delete;
+};
+
 // The text after the five blanks of an irradiance function's description, and its line in the
 // output file's header.
 QString DescribeIrradianceFunction(int f);

@@ -16,6 +16,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/shorttext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/wavelength.h"
@@ -38,20 +39,52 @@ bool usesChannel(uint8_t ch, int f)
     return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)];
 }
 
-QString padded(const QString &text, int width)
+// The time of day as TimeToStr writes it, made again only when its second or the format changes
+// (or with every call while the format shows milliseconds).
+QStringView timeOfDayText(const QTime &time)
 {
-    return text.leftJustified(width);
+    static QString format, text;
+    static bool milliseconds = false;
+    static int second = -1;
+    const QString &current = kit::formatSettings().LongTimeFormat;
+    const int now = time.msecsSinceStartOfDay() / 1000;
+    if (current != format) {
+        format = current;
+        milliseconds = format.contains(u'z', Qt::CaseInsensitive);
+        second = -1;
+    }
+    if (now != second || milliseconds) {
+        text = kit::TimeToStr(time);
+        second = now;
+    }
+    return text;
 }
 
 } // namespace
+
+void WriteField(kit::AppendStream &file, QStringView text, int width)
+{
+    kit::ShortText field;
+    field.append(text);
+    field.padTo(width);
+    file.write(field.view());
+}
 
 void WriteRowStart(kit::AppendStream &file)
 {
     const core::Global &g = global;
     const QDateTime now = kit::Now();
-    file.write(padded(kit::TimeToStr(now.time()), 16));
+    WriteField(file, timeOfDayText(now.time()), 16);
     const double days = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
-    file.write(padded(kit::FixedText(days * 86400, 2), 10));
+    WriteField(file, kit::FixedShortText(days * 86400, 2).view(), 10);
+}
+
+void WriteValueText(QString &text, int f, QStringView separator, QStringView value)
+{
+    text += u'F';
+    text += QChar(u'1' + f);
+    text += separator;
+    text += value;
 }
 
 namespace {
@@ -61,13 +94,25 @@ bool sameExtension(const QString &path, const QString &extension)
     return WithExtension(path, extension).compare(path, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the file's name ends in ".dat", kept for the file of the last call.
+bool isDatFile(const QString &path)
+{
+    static QString known;
+    static bool dat = false;
+    if (path != known) {
+        known = path;
+        dat = sameExtension(path, QStringLiteral(".dat"));
+    }
+    return dat;
+}
+
 // Ends the row and leaves a copy of the file beside it: ".bak" with the backup option, else
 // ".dat" unless the file is that already.
 void secureHistoryRow(kit::AppendStream &file)
 {
-    file.write(QStringLiteral("\r\n"));
+    file.write(u"\r\n");
     const bool backup = global.HistoryCreateBackup;
-    if (backup || !sameExtension(file.path(), QStringLiteral(".dat")))
+    if (backup || !isDatFile(file.path()))
         CopyOutputFile(file, backup ? QStringLiteral(".bak") : QStringLiteral(".dat"));
 }
 
@@ -108,6 +153,18 @@ double AdvanceTimeAxis(platform::Chart &chart, platform::ChartSeries &line, doub
     return x;
 }
 
+void AddChartPoint(THisdrawForm &w, int column, double x, double value, bool saturated)
+{
+    const auto k = static_cast<std::size_t>(column - 1);
+    platform::ChartSeries &line = *w.Series[k];
+    platform::ChartSeries &marks = *w.Series[k + 8];
+    line.add(x, value);
+    if (global.SatShowInGraph && saturated)
+        marks.add(x, value);
+    while (marks.count() > 0 && marks.x(0) < line.x(0))
+        marks.removeFirst();
+}
+
 namespace {
 
 void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
@@ -122,7 +179,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         WriteRowStart(file);
     const bool graphics = !g.HistoryNoDisplay && w;
     if (graphics)
-        UpdateSaturationPanels(*w);
+        w->Texts.placePanels(*w);
     static std::vector<double> wavelengths, values;
     for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
         const int f = FunctionOfColumn(c);
@@ -135,23 +192,25 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
             if (uses)
                 UpdateHistoryChart(*w, c, f, scan);
         } else if (viewSpectrum) {
-            ComputeViewSpectrum(f, wavelengths, values, false);
-            if (uses)
+            // Only the spreadsheet log takes the spectrum of a run without graphics.
+            if (uses && scan.spreadsheetNow) {
+                ComputeViewSpectrum(f, wavelengths, values, false);
                 LogHistoryFunction(f, values, scan);
+            }
         } else if (uses) {
             // Only the functions computed from this scan change their outputs.
             ComputeFunctionValue(f, scan.values);
             UpdateProcessOutputs(f, scan.values[i], OutputVolts());
-            if (w) {
-                w->infochart[static_cast<std::size_t>(c - 1)]->setText(
-                    QStringLiteral("F") + QString::number(f + 1) + u':' + w->FunctionDescriptions[static_cast<std::size_t>(c - 1)]
-                    + QStringLiteral("  Output = ") + kit::FormatValue(scan.values[i]) + OutputSuffix(f));
-                w->infosat[static_cast<std::size_t>(c - 1)]->setVisible(g.FunctionSaturated[i]);
-            }
+            if (w)
+                ShowInfoLine(*w, c, f, scan.values[i]);
             LogHistoryFunction(f, {}, scan);
         }
-        if (row && !viewSpectrum)
-            file.write(uses ? padded(kit::FormatValue(scan.values[i]), 10) : kBlankValue.toString());
+        if (row && !viewSpectrum) {
+            if (uses)
+                WriteField(file, kit::ValueText(scan.values[i]).view(), 10);
+            else
+                file.write(kBlankValue);
+        }
         if (uses && g.FunctionSaturated[i])
             scan.anySaturated = true;
     }
@@ -205,14 +264,36 @@ void ProcessTimeSeriesScan(uint8_t ch)
 
 QString OutputSuffix(int f)
 {
+    QString suffix;
+    AppendOutputSuffix(suffix, f);
+    return suffix;
+}
+
+void AppendOutputSuffix(QString &text, int f)
+{
     const core::Global &g = global;
     if (!core::MainUi().checked(ui::PC_Enable1))
-        return {};
-    for (std::size_t out = 0; out < 2; ++out)
-        if (std::lround(g.AnalogOutSettings[out]) == f)
-            return QStringLiteral(" (") + kit::FixedText(OutputVolts()[static_cast<std::size_t>(f)], 2)
-                + QStringLiteral(" V) ");
-    return {};
+        return;
+    for (std::size_t out = 0; out < 2; ++out) {
+        if (std::lround(g.AnalogOutSettings[out]) == f) {
+            text += u" (";
+            text += kit::FixedShortText(OutputVolts()[static_cast<std::size_t>(f)], 2).view();
+            text += u" V) ";
+            return;
+        }
+    }
+}
+
+void ShowInfoLine(THisdrawForm &w, int column, int f, double value)
+{
+    const auto k = static_cast<std::size_t>(column - 1);
+    QString &text = w.Texts.lineText(column - 1);
+    WriteValueText(text, f, u":", w.FunctionDescriptions[k]);
+    text += u"  Output = ";
+    text += kit::ValueText(value).view();
+    AppendOutputSuffix(text, f);
+    w.Texts.showLine(*w.infochart[k], column - 1);
+    w.infosat[k]->setVisible(global.FunctionSaturated[static_cast<std::size_t>(f)]);
 }
 
 PixelRange ViewSpectrumPixels(int f)
@@ -271,6 +352,13 @@ void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<do
     }
 }
 
+void PlaceRunPanels(THisdrawForm &w)
+{
+    UpdateSaturationPanels(w);
+    if (global.ColorTimeSeriesActive)
+        w.UpdateColorPanels(1);
+}
+
 void UpdateSaturationPanels(THisdrawForm &w)
 {
     const core::Global &g = global;
@@ -296,9 +384,6 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     const auto i = static_cast<std::size_t>(f);
     platform::Chart &chart = *w.Charts[k];
     platform::ChartSeries &line = *w.Series[k];
-    QStringList title = chart.titleLines();
-    if (title.isEmpty())
-        title << QString();
     const QString &description = w.FunctionDescriptions[k];
 
     if (g.HcfFunctions[i].FunctionType == 3) {
@@ -324,8 +409,8 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
             w.ViewSpectrumWavelengths[i] = outX;
             w.ViewSpectrumValues[i] = outY;
         }
-        title[0] = QStringLiteral("F") + QString::number(f + 1) + description;
-        chart.setTitleLines(title);
+        WriteValueText(w.Texts.titleText(column - 1), f, {}, description);
+        w.Texts.showTitle(chart, column - 1);
         if (scan.saveNow && g.HcfFunctions[i].NrOfPeaks > 0)
             UpdatePeakHistory(f);
         LogHistoryFunction(f, values, scan);
@@ -335,15 +420,15 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     const double x = AdvanceTimeAxis(chart, line, w.DisplaySpan[i], scan.historyFactor);
     ComputeFunctionValue(f, scan.values);
     const double value = scan.values[i];
-    line.add(x, value);
-    if (g.SatShowInGraph && g.FunctionSaturated[i])
-        w.Series[k + 8]->add(x, value);
+    AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
     UpdateProcessOutputs(f, value, OutputVolts());
-    title[0] = QStringLiteral("F") + QString::number(f + 1) + QStringLiteral("  ") + kit::FormatValue(value)
-        + OutputSuffix(f) + description;
-    chart.setTitleLines(title);
+    QString &title = w.Texts.titleText(column - 1);
+    WriteValueText(title, f, u"  ", kit::ValueText(value).view());
+    AppendOutputSuffix(title, f);
+    title += description;
+    w.Texts.showTitle(chart, column - 1);
     LogHistoryFunction(f, {}, scan);
 }
 

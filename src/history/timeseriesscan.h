@@ -41,6 +41,10 @@ void IsSaveDue(uint8_t ch, bool &due);
 
 // The first two fields of a row: the time of day and the seconds since the start.
 void WriteRowStart(kit::AppendStream &file);
+// A field of a row: the text padded with blanks to width, in one write.
+void WriteField(kit::AppendStream &file, QStringView text, int width);
+// Appends "F<f+1>", the separator and the text: the start of a value's line or chart title.
+void WriteValueText(QString &text, int f, QStringView separator, QStringView value);
 // The output file closed, copied to its name with the extension (a failed copy leaves the previous
 // one as it was) and opened again for appending.
 void CopyOutputFile(kit::AppendStream &file, const QString &extension);
@@ -51,6 +55,10 @@ void LogSaturation(const QString &outputFile, bool anySaturated);
 // on once the run is longer than the span (days), and the line's oldest point dropped once it is
 // longer than historyFactor spans.
 double AdvanceTimeAxis(platform::Chart &chart, platform::ChartSeries &line, double span, double historyFactor);
+
+// The point of column (1 .. 8)'s line, and its saturation mark while saturation is shown in the
+// charts; the marks older than the line's oldest point go with it.
+void AddChartPoint(THisdrawForm &w, int column, double x, double value, bool saturated);
 
 // The scan of channel ch, handed over by the scan road while the series runs.
 void ProcessTimeSeriesScan(uint8_t ch);
@@ -71,9 +79,18 @@ void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<do
 // The analog-output suffix of function f: " (" volts " V) " while process control is on and f
 // drives analog output 0 or 1, else empty.
 QString OutputSuffix(int f);
+void AppendOutputSuffix(QString &text, int f);
+
+// The value line of column (1 .. 8) in a run without graphics: function f's description, its
+// value and output, and its saturation mark.
+void ShowInfoLine(THisdrawForm &w, int column, int f, double value);
 
 // The last voltage sent for each function's analog output in this run.
 std::array<double, 8> &OutputVolts();
+
+// The panels over the charts of a run with graphics: the "Saturated" panels, and the swatches
+// of a colour run.
+void PlaceRunPanels(THisdrawForm &w);
 
 // Each column's "Saturated" panel shown exactly when its function's last evaluation saturated,
 // placed at the bottom right of the first chart.

@@ -204,6 +204,7 @@ void PrepareRunCharts(THisdrawForm &w)
     w.InfoButton->setEnabled(true);
     w.StartPauseButton->setEnabled(true);
     w.ShowStartPauseCaption(true);
+    w.Texts.reset();
     for (platform::ChartSeries *series : w.Series)
         series->clear();
     for (int k = 1; k <= global.ActiveFunctionCount; ++k) {

@@ -3,6 +3,7 @@
 #include "core/settings/irrtimesettings.h"
 #include "history/THisdrawForm.h"
 #include "history/colourseries.h"
+#include "history/irrseries.h"
 #include "history/processoutputs.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
@@ -18,9 +19,11 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/shorttext.h"
 #include "state/kit/textfile.h"
 
 #include <QLabel>
+#include <optional>
 
 namespace history {
 
@@ -157,11 +160,6 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
     StartTimeSeriesAcquisition();
 }
 
-QString rowValue(double value)
-{
-    return kit::FormatValue(value).leftJustified(10);
-}
-
 void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
 {
     core::Global &g = global;
@@ -174,11 +172,11 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     if (row)
         WriteRowStart(file);
     const bool graphics = !output.noDisplay && w;
-    if (graphics) {
-        UpdateSaturationPanels(*w);
-        if (kind == kColourKind)
-            w->UpdateColorPanels(1);
-    }
+    std::optional<IrradianceScanRows> irradiance;
+    if (kind != kColourKind)
+        irradiance.emplace(ch);
+    if (graphics)
+        w->Texts.placePanels(*w);
     for (int c = 1; c <= g.ActiveFunctionCount; ++c) {
         const int f = FunctionOfColumn(c);
         if (f >= 8)
@@ -192,25 +190,21 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
             ComputeFunctionValue(f, scan.values);
         }
         if (row)
-            file.write(uses ? rowValue(scan.values[i]) : QString(10, u' '));
+            WriteField(file, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
         if (graphics)
             continue;
         // Only the functions computed from this scan change their outputs.
         if (uses)
             UpdateProcessOutputs(f, scan.values[i], OutputVolts());
-        if (uses && w) {
-            w->infochart[static_cast<std::size_t>(c - 1)]->setText(
-                QStringLiteral("F") + QString::number(f + 1) + u':' + w->FunctionDescriptions[static_cast<std::size_t>(c - 1)]
-                + QStringLiteral("  Output = ") + kit::FormatValue(scan.values[i]) + OutputSuffix(f));
-            w->infosat[static_cast<std::size_t>(c - 1)]->setVisible(g.FunctionSaturated[i]);
-        }
+        if (uses && w)
+            ShowInfoLine(*w, c, f, scan.values[i]);
         if (g.FunctionSaturated[i])
             scan.anySaturated = true;
     }
     if (!graphics && w)
         w->SatPanels[0]->update();
     if (row) {
-        file.write(QStringLiteral("\r\n"));
+        file.write(u"\r\n");
         if (output.backup)
             CopyOutputFile(file, QStringLiteral(".bak"));
         LogSaturation(file.path(), scan.anySaturated);
@@ -251,27 +245,20 @@ void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &
         // The swatch and the value from one call of the library.
         cie::Triple lab{};
         ComputeColorValue(f, scan.values[i], &lab);
-        QLabel *sample = w.SamplePanels[k];
-        QPalette palette = sample->palette();
-        palette.setColor(QPalette::Window, ScreenColour(cie::LabToColor(lab)));
-        palette.setColor(QPalette::WindowText, lab[0] >= 50 ? Qt::black : Qt::white);
-        sample->setPalette(palette);
+        SetSwatchColours(*w.SamplePanels[k], ScreenColour(cie::LabToColor(lab)), lab[0] >= 50);
     } else {
         ComputeFunctionValue(f, scan.values);
     }
     const double value = scan.values[i];
     UpdateProcessOutputs(f, value, OutputVolts());
-    w.Series[k]->add(x, value);
-    if (g.SatShowInGraph && g.FunctionSaturated[i])
-        w.Series[k + 8]->add(x, value);
+    AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    QStringList title = chart.titleLines();
-    if (title.isEmpty())
-        title << QString();
-    title[0] = QStringLiteral("F") + QString::number(f + 1) + QStringLiteral(" = ") + kit::FormatValue(value)
-        + OutputSuffix(f) + w.FunctionDescriptions[k];
-    chart.setTitleLines(title);
+    QString &title = w.Texts.titleText(column - 1);
+    WriteValueText(title, f, u" = ", kit::ValueText(value).view());
+    AppendOutputSuffix(title, f);
+    title += w.FunctionDescriptions[k];
+    w.Texts.showTitle(chart, column - 1);
 }
 
 bool ShowValueSeriesInfo()

@@ -18,6 +18,12 @@ QByteArray ToWindows1252(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
+    AppendWindows1252(text, out);
+    return out;
+}
+
+void AppendWindows1252(QStringView text, QByteArray &out)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -40,7 +46,6 @@ QByteArray ToWindows1252(const QString &text)
             mapped = static_cast<char>(u);
         out.append(mapped);
     }
-    return out;
 }
 
 QString FromWindows1252(const QByteArray &bytes)

@@ -5,6 +5,7 @@
 #include "platform/chart/chartseries.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "settle.h"
 #include "timeseries_fixture.h"
 
 #include <QFile>
@@ -294,6 +295,55 @@ TEST_F(TimeSeriesScan, ExitOfAWindowShowingALoadedFileClosesNoFile)
     form->ExitbtnClick();
     EXPECT_TRUE(history::TimeSeriesOutputFile().isOpen());
     EXPECT_EQ(calls({"QVX_StopMeasure"}).size(), 2);
+}
+
+// The value texts follow the scans at the display's rate: a scan's text shows at once, those of
+// later scans within the same frame when the frame has passed, with the latest value. F1 is 20
+// counts over 100 nm: 2000, then 3000 and 4000.
+TEST_F(TimeSeriesScan, TheValueTextsFollowTheScansOncePerFrame)
+{
+    struct Case {
+        const char *what;
+        bool graphics;
+    };
+    for (const Case &c : {Case{"the line of a run without graphics", false}, Case{"the chart's title", true}}) {
+        SCOPED_TRACE(c.what);
+        run({{0, function(1, 0)}}, false, c.graphics);
+        const auto shown = [&] {
+            return c.graphics ? form->Charts[0]->titleLines().value(0) : form->infochart[0]->text();
+        };
+        const auto scanAt = [](double counts, int ms) {
+            std::fill(global.ScopeData[0].begin(), global.ScopeData[0].begin() + 1000, counts);
+            scan(0, at(14, 5, 31, ms));
+        };
+        scanAt(20, 0);
+        EXPECT_TRUE(shown().contains("2000.0")) << qPrintable(shown());
+        scanAt(30, 100);
+        scanAt(40, 200);
+        EXPECT_TRUE(shown().contains("2000.0")) << "within the frame: " << qPrintable(shown());
+        testsupport::SettleFrames();
+        EXPECT_TRUE(shown().contains("4000.0")) << qPrintable(shown());
+        form->ExitbtnClick();
+    }
+}
+
+// The saturation marks of a chart leave it with the points of its line.
+TEST_F(TimeSeriesScan, SaturationMarksLeaveTheChartWithTheirPoints)
+{
+    core::Global &g = global;
+    HCF f1 = function(1, 0);
+    f1.DisplayTime = 10;  // seconds
+    run({{0, f1}}, false, true);
+    g.SaturationSetting = 1;
+    g.SatShowInGraph = true;
+    flagSaturated(0, true);
+    for (int s = 1; s <= 40; ++s)
+        scan(0, at(14, 5, 30).addMSecs(s * 1000 - 500));
+    const platform::ChartSeries &line = *form->Series[0];
+    const platform::ChartSeries &marks = *form->Series[8];
+    ASSERT_EQ(line.count(), 30);
+    EXPECT_EQ(marks.count(), 30);
+    EXPECT_DOUBLE_EQ(marks.x(0), line.x(0));
 }
 
 } // namespace timeseriesscan_test

@@ -1,10 +1,12 @@
 #include "state/kit/numtext.h"
+#include "state/kit/shorttext.h"
 
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/kit/formatsettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -17,12 +19,36 @@ namespace kit {
 
 namespace {
 
+// At most 18 significant digits, in storage of their own.
+class DigitString {
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    char back() const { return m_chars[m_size - 1]; }
+    char &operator[](std::size_t i) { return m_chars[i]; }
+    char operator[](std::size_t i) const { return m_chars[i]; }
+    const char *begin() const { return m_chars.data(); }
+    const char *end() const { return m_chars.data() + m_size; }
+    void push_back(char c)
+    {
+        if (m_size < m_chars.size())
+            m_chars[m_size++] = c;
+    }
+    void pop_back() { --m_size; }
+    void resize(std::size_t n) { m_size = std::min(n, m_size); }
+    void clear() { m_size = 0; }
+
+private:
+    std::array<char, 24> m_chars{};
+    std::size_t m_size = 0;
+};
+
 // The decimal digits of a value as the run-time keeps them: value = 0.digits x 10^exponent,
 // digits without trailing zeros (empty for zero).
 struct Decimal {
     enum Kind { Finite, NaN, Infinite } kind = Finite;
     bool negative = false;
-    std::string digits;
+    DigitString digits;
     int exponent = 0;
 };
 
@@ -49,7 +75,7 @@ Decimal toDecimal(long double x, int precision, int decimals, bool cut = false)
 
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", a);  // d.ddddddddddddddddde±x
-    std::string digits;
+    DigitString digits;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
@@ -69,7 +95,8 @@ Decimal toDecimal(long double x, int precision, int decimals, bool cut = false)
                 digits[--i] = '0';
             if (i == 0) {
                 // All nines (or no digit kept): the value rounds up to the next power of ten.
-                digits.assign(1, '1');
+                digits.clear();
+                digits.push_back('1');
                 ++exponent;
             } else {
                 ++digits[i - 1];
@@ -82,33 +109,37 @@ Decimal toDecimal(long double x, int precision, int decimals, bool cut = false)
         d.exponent = 0;
         return d;
     }
-    d.digits = std::move(digits);
+    d.digits = digits;
     d.exponent = exponent;
     return d;
 }
 
-QString specialText(const Decimal &d)
+void specialText(const Decimal &d, ShortText &s)
 {
     if (d.kind == Decimal::NaN)
-        return QStringLiteral("NAN");
-    return d.negative ? QStringLiteral("-INF") : QStringLiteral("INF");
+        s.append("NAN");
+    else
+        s.append(d.negative ? "-INF" : "INF");
 }
 
-QString sign(const Decimal &d)
+void appendSign(const Decimal &d, ShortText &s)
 {
-    return d.negative && !d.digits.empty() ? QStringLiteral("-") : QString();
+    if (d.negative && !d.digits.empty())
+        s.append(u'-');
 }
 
-QString exponentText(int e, int minDigits, bool alwaysSign)
+void appendExponent(int e, int minDigits, bool alwaysSign, ShortText &s)
 {
-    QString s = QString::number(std::abs(e));
-    while (s.size() < minDigits)
-        s.prepend(u'0');
+    s.append(u'E');
     if (e < 0)
-        s.prepend(u'-');
+        s.append(u'-');
     else if (alwaysSign)
-        s.prepend(u'+');
-    return QStringLiteral("E") + s;
+        s.append(u'+');
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%d", std::abs(e));
+    for (int i = n; i < minDigits; ++i)
+        s.append(u'0');
+    s.append(digits);
 }
 
 QChar digitAt(const Decimal &d, long long i)
@@ -116,76 +147,98 @@ QChar digitAt(const Decimal &d, long long i)
     return i >= 0 && i < static_cast<long long>(d.digits.size()) ? QChar(d.digits[i]) : QChar(u'0');
 }
 
-QString formatGeneral(const Decimal &d, int precision, int expDigits, QChar sep)
+void appendDigits(const Decimal &d, std::size_t from, ShortText &s)
 {
-    QString s = sign(d);
+    for (std::size_t i = from; i < d.digits.size(); ++i)
+        s.append(QChar(d.digits[i]));
+}
+
+void formatGeneral(const Decimal &d, int precision, int expDigits, QChar sep, ShortText &s)
+{
+    appendSign(d, s);
     const int e = d.exponent;
     const auto n = static_cast<int>(d.digits.size());
     if (e > precision || e < -3) {
-        s += digitAt(d, 0);
-        if (n > 1)
-            s += sep + QString::fromLatin1(d.digits.c_str() + 1);
-        return s + exponentText(e - 1, expDigits, false);
+        s.append(digitAt(d, 0));
+        if (n > 1) {
+            s.append(sep);
+            appendDigits(d, 1, s);
+        }
+        appendExponent(e - 1, expDigits, false, s);
+        return;
     }
     if (e <= 0) {
-        s += u'0';
-        if (n > 0)
-            s += sep + QString(-e, u'0') + QString::fromLatin1(d.digits.c_str());
-        return s;
+        s.append(u'0');
+        if (n > 0) {
+            s.append(sep);
+            for (int i = 0; i < -e; ++i)
+                s.append(u'0');
+            appendDigits(d, 0, s);
+        }
+        return;
     }
     for (int i = 0; i < e; ++i)
-        s += digitAt(d, i);
-    if (n > e)
-        s += sep + QString::fromLatin1(d.digits.c_str() + e);
-    return s;
+        s.append(digitAt(d, i));
+    if (n > e) {
+        s.append(sep);
+        appendDigits(d, static_cast<std::size_t>(e), s);
+    }
 }
 
-QString formatExponent(const Decimal &d, int precision, int expDigits, QChar sep)
+void formatExponent(const Decimal &d, int precision, int expDigits, QChar sep, ShortText &s)
 {
-    QString s = sign(d) + digitAt(d, 0) + sep;
+    appendSign(d, s);
+    s.append(digitAt(d, 0));
+    s.append(sep);
     for (int i = 1; i < precision; ++i)
-        s += digitAt(d, i);
-    return s + exponentText(d.digits.empty() ? 0 : d.exponent - 1, expDigits, true);
+        s.append(digitAt(d, i));
+    appendExponent(d.digits.empty() ? 0 : d.exponent - 1, expDigits, true, s);
 }
 
-QString formatFixed(const Decimal &d, int decimals, bool thousands)
+void formatFixed(const Decimal &d, int decimals, bool thousands, ShortText &s)
 {
     const FormatSettings &fs = formatSettings();
-    QString s = sign(d);
+    appendSign(d, s);
     if (d.exponent > 0) {
         for (int i = 0; i < d.exponent; ++i) {
             if (thousands && i > 0 && (d.exponent - i) % 3 == 0)
-                s += fs.ThousandSeparator;
-            s += digitAt(d, i);
+                s.append(fs.ThousandSeparator);
+            s.append(digitAt(d, i));
         }
     } else {
-        s += u'0';
+        s.append(u'0');
     }
     if (decimals > 0) {
-        s += fs.DecimalSeparator;
+        s.append(fs.DecimalSeparator);
         for (int i = 0; i < decimals; ++i)
-            s += digitAt(d, static_cast<long long>(d.exponent) + i);
+            s.append(digitAt(d, static_cast<long long>(d.exponent) + i));
     }
-    return s;
 }
 
-QString floatToStrF(long double x, FloatFormat format, int precision, int digits)
+ShortText floatToStrF(long double x, FloatFormat format, int precision, int digits)
 {
+    ShortText s;
     precision = std::clamp(precision, 2, 18);
     const int expDigits = std::clamp(digits, 0, 4);
     const QChar sep = formatSettings().DecimalSeparator;
     if (format == FloatFormat::Exponent) {
         const Decimal d = toDecimal(x, precision, kAllDecimals);
-        return d.kind != Decimal::Finite ? specialText(d) : formatExponent(d, precision, expDigits, sep);
+        if (d.kind != Decimal::Finite)
+            specialText(d, s);
+        else
+            formatExponent(d, precision, expDigits, sep, s);
+        return s;
     }
     const int decimals = format == FloatFormat::General ? kAllDecimals : std::clamp(digits, 0, 18);
     const Decimal d = toDecimal(x, precision, decimals);
     if (d.kind != Decimal::Finite)
-        return specialText(d);
+        specialText(d, s);
     // Values with more integer digits than the precision take the general form.
-    if (format == FloatFormat::General || d.exponent > precision)
-        return formatGeneral(d, precision, expDigits, sep);
-    return formatFixed(d, decimals, format == FloatFormat::Number);
+    else if (format == FloatFormat::General || d.exponent > precision)
+        formatGeneral(d, precision, expDigits, sep, s);
+    else
+        formatFixed(d, decimals, format == FloatFormat::Number, s);
+    return s;
 }
 
 // The number grammar of the run-time's text-to-float conversion: blanks, sign, digits with at
@@ -238,15 +291,20 @@ bool parseNumber(const QString &text, QChar sepA, QChar sepB, double &value)
 
 QString FloatToStrF(double x, FloatFormat format, int precision, int digits)
 {
-    return floatToStrF(x, format, precision, digits);
+    return floatToStrF(x, format, precision, digits).toString();
 }
 
 QString FloatToStr(double x)
 {
-    return floatToStrF(x, FloatFormat::General, 15, 0);
+    return floatToStrF(x, FloatFormat::General, 15, 0).toString();
 }
 
 QString FixedText(double x, int decimals)
+{
+    return FixedShortText(x, decimals).toString();
+}
+
+ShortText FixedShortText(double x, int decimals)
 {
     return floatToStrF(x, FloatFormat::Fixed, 7, decimals);
 }
@@ -260,13 +318,14 @@ QString SettingsReal(double x)
             return QStringLiteral("Nan").rightJustified(kWidth);
         if (d.kind == Decimal::Infinite)
             return (d.negative ? QStringLiteral("-Inf") : QStringLiteral("+Inf")).rightJustified(kWidth);
-        QString s = d.negative && !d.digits.empty() ? QStringLiteral("-") : QStringLiteral(" ");
-        s += digitAt(d, 0);
-        s += u'.';
+        ShortText s;
+        s.append(d.negative && !d.digits.empty() ? u'-' : u' ');
+        s.append(digitAt(d, 0));
+        s.append(u'.');
         for (int i = 1; i < 15; ++i)
-            s += digitAt(d, i);
-        s += exponentText(d.digits.empty() ? 0 : d.exponent - 1, 4, true);
-        return s;
+            s.append(digitAt(d, i));
+        appendExponent(d.digits.empty() ? 0 : d.exponent - 1, 4, true, s);
+        return s.toString();
     };
     // At the top of the range 15 digits rounded up lie beyond the largest double, which the
     // reader refuses: there the digits are cut instead, so that every finite value reads back.
@@ -279,10 +338,18 @@ QString SettingsReal(double x)
 
 QString FormatValue(long double x)
 {
+    return ValueText(x).toString();
+}
+
+ShortText ValueText(long double x)
+{
     // The thresholds are compared in double precision, the precision of every value shown.
     const double a = std::fabs(static_cast<double>(x));
-    if (a < 1.5e-45)
-        return QStringLiteral("0");
+    if (a < 1.5e-45) {
+        ShortText zero;
+        zero.append(u'0');
+        return zero;
+    }
     int d = 5;
     if (a > 0.1)
         d = 4;
@@ -395,15 +462,16 @@ QString Format(const QString &format, std::initializer_list<FormatArg> args)
             break;
         }
         case u'e':
-            text = floatToStrF(real(take()), FloatFormat::Exponent, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3);
+            text = floatToStrF(real(take()), FloatFormat::Exponent, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3).toString();
             break;
         case u'g':
-            text = floatToStrF(real(take()), FloatFormat::General, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3);
+            text = floatToStrF(real(take()), FloatFormat::General, precision < 0 ? 15 : static_cast<int>(std::min(precision, 18LL)), 3).toString();
             break;
         case u'f':
         case u'n':
             text = floatToStrF(real(take()), type == u'f' ? FloatFormat::Fixed : FloatFormat::Number, 18,
-                               precision < 0 ? 2 : static_cast<int>(std::min(precision, 18LL)));
+                               precision < 0 ? 2 : static_cast<int>(std::min(precision, 18LL)))
+                       .toString();
             break;
         case u's': {
             const FormatArg &arg = take();

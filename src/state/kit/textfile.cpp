@@ -4,6 +4,7 @@
 #include "state/kit/filelookup.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSaveFile>
 
 namespace kit {
@@ -158,9 +159,14 @@ void AppendStream::open(const QString &path, bool truncate)
     m_file = std::move(file);
 }
 
-void AppendStream::write(const QString &text)
+void AppendStream::write(QStringView text)
 {
-    writeBytes(ToWindows1252(text));
+    // The rows of a time series: at most a few hundred characters each.
+    if (m_encoded.capacity() < 512)
+        m_encoded.reserve(512);
+    m_encoded.resize(0);
+    platform::AppendWindows1252(text, m_encoded);
+    writeBytes(m_encoded.constData(), m_encoded.size());
 }
 
 void AppendStream::writeLines(const QStringList &lines)
@@ -170,17 +176,22 @@ void AppendStream::writeLines(const QStringList &lines)
 
 void AppendStream::writeBytes(const QByteArray &bytes)
 {
+    writeBytes(bytes.constData(), bytes.size());
+}
+
+void AppendStream::writeBytes(const char *bytes, qint64 size)
+{
     if (!m_file)
         throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
                                     platform::IoDiskWriteError);
-    const qint64 reaching = bytesBeforeFault(m_path, bytes.size());
+    const qint64 reaching = bytesBeforeFault(m_path, size);
     if (reaching >= 0) {
-        m_file->write(bytes.left(reaching));
+        m_file->write(bytes, std::min(reaching, size));
         m_file->flush();
         throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(m_path),
                                     platform::IoDiskWriteError);
     }
-    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
+    if (m_file->write(bytes, size) != size || !m_file->flush())
         throw platform::EInOutError(
             QStringLiteral("Cannot write \"%1\": %2").arg(m_path, m_file->errorString()), platform::IoDiskWriteError);
 }

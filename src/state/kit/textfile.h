@@ -45,7 +45,9 @@ public:
     void create(const QString &path);
     // Opens the file for appending, creating it when missing.
     void openForAppend(const QString &path);
-    void write(const QString &text);
+    // Within the room of the stream's buffer a write takes nothing from the heap.
+    void write(QStringView text);
+    void write(const QString &text) { write(QStringView(text)); }
     // Each line ended by CR LF, in one write.
     void writeLines(const QStringList &lines);
     void close();
@@ -56,9 +58,11 @@ public:
 private:
     void open(const QString &path, bool truncate);
     void writeBytes(const QByteArray &bytes);
+    void writeBytes(const char *bytes, qint64 size);
 
     std::unique_ptr<QFile> m_file;
     QString m_path;
+    QByteArray m_encoded;  // the text of a write, kept for the next
 };
 
 // A disk that fails, for tests: every whole write and every append asks the hook first, which
