@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# unrtf and pandoc: the tests read the RTF report with them.
+# lld: the linker. unrtf and pandoc: the tests read the RTF report with them.
 PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-serialport-dev libqcustomplot-dev
           libjpeg-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libbenchmark-dev libgl-dev
-          unrtf pandoc)
+          lld unrtf pandoc)
 
 install_packages() {
     local missing=()
@@ -57,7 +57,10 @@ test)
     build
     run_tests build
     build build/sanitize -DQUINTELLE_SANITIZE=ON
-    UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
+    # Freed memory stays with the process: giving it back to the system and faulting it in again
+    # cost a fault-sweep shard a fifth of its CPU time.
+    ASAN_OPTIONS=allocator_release_to_os_interval_ms=-1 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_tests build/sanitize
     ;;
 *)
     echo "usage: $0 run|test" >&2
