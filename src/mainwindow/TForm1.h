@@ -4,6 +4,7 @@
 // component name: the core sets the window's state there, and a user's toggle goes back there.
 // The chart's logic is in mainchart and mainchartcursor; the handlers here are wiring.
 #include "mainwindow/applicationentries.h"
+#include "mainwindow/filedialogdef.h"
 #include "state/hooks.h"
 
 #include <QHash>
@@ -33,15 +34,6 @@ class TickTimer;
 namespace mainwindow {
 
 class TChannelStatusBar;
-
-// What a file dialog shared by the commands shows; the commands open it through the dialog seam.
-struct FileDialogDef {
-    QString title;
-    QString filter;
-    QString defaultExt;
-    int filterIndex = 1;
-    bool multiSelect = false;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include "files/mergedfile.h"
 #include "files/spectrumfile70.h"
 #include "files/spectrumitems.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/filedialogdef.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/mainchartcursor.h"
 #include "platform/chart/chart.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/thinlayer.h"
 
 #include "core/device/Terrorf.h"
-#include "mainwindow/TForm1.h"
 #include "mainwindow/experimentcommands.h"
+#include "mainwindow/filedialogdef.h"
 #include "mainwindow/mainchart.h"
 #include "mainwindow/savedgraphs.h"
 #include "platform/chart/chart.h"
