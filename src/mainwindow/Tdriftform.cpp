@@ -28,7 +28,7 @@ using core::PerChannel;
 namespace {
 
 constexpr int kBoxSpacing = 24;
-constexpr int kBevelTop = 80;
+constexpr int kDriftBevelTop = 80;
 constexpr int kDriftFormWidth = 233;
 
 void inform(const QString &text)
@@ -152,7 +152,7 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(16, 28, kDriftFormWidth - 32, 24);
     auto *correctLabel = new QLabel(QStringLiteral("Correct Channel(s):"), this);
-    correctLabel->setGeometry(16, kBevelTop - 22, 200, 17);
+    correctLabel->setGeometry(16, kDriftBevelTop - 22, 200, 17);
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -162,7 +162,7 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
     for (int k = 0; k < MaxChannels; ++k) {
         auto *box = new QCheckBox(this);
         box->setObjectName(k == 0 ? QStringLiteral("cbmaster") : QStringLiteral("cbslave%1").arg(k));
-        box->setGeometry(32, kBevelTop + 8 + k * kBoxSpacing, kDriftFormWidth - 64, 17);
+        box->setGeometry(32, kDriftBevelTop + 8 + k * kBoxSpacing, kDriftFormWidth - 64, 17);
         *members[k] = box;
     }
     cbmaster->setChecked(true);
@@ -229,7 +229,7 @@ bool ShowDriftCorrection()
         ticks[k] = boxes[k]->isChecked();
     }
     const DriftFormLayout l = DriftFormLayoutFor(n);
-    form.Bevel1->setGeometry(16, kBevelTop, kDriftFormWidth - 32, l.bevelHeight);
+    form.Bevel1->setGeometry(16, kDriftBevelTop, kDriftFormWidth - 32, l.bevelHeight);
     form.okbtn->setGeometry(kDriftFormWidth / 2 - 86, l.buttonTop, 75, 25);
     form.cancelbtn->setGeometry(kDriftFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);

@@ -32,7 +32,7 @@ using core::global;
 namespace {
 
 const QString kDefaultFile = QStringLiteral("Default2.wst");
-const QString kFilter = QStringLiteral("wst files (*.wst)|*.WST");
+const QString kWstFilter = QStringLiteral("wst files (*.wst)|*.WST");
 // Pictures of the reference tool button: the white tile, or the plain reference.
 constexpr int kTileImage = 17;
 constexpr int kReferenceImage = 1;
@@ -314,7 +314,7 @@ void Twst_editor::SaveButtonClick()
         return;
     platform::FileDialogOptions options;
     options.dir = global.ProgramDir;
-    options.filter = kFilter;
+    options.filter = kWstFilter;
     options.overwritePrompt = true;
     options.requiredExt = QStringLiteral("wst");
     const QString path = platform::SaveFileDialog(options);
@@ -326,7 +326,7 @@ void Twst_editor::LoadButtonClick()
 {
     platform::FileDialogOptions options;
     options.dir = global.ProgramDir;
-    options.filter = kFilter;
+    options.filter = kWstFilter;
     const QString path = platform::OpenFilesDialog(options).value(0);
     if (path.isEmpty())
         return;

@@ -49,7 +49,7 @@ void setCurve(int index, const std::vector<double> &x, const std::vector<double>
     series.setVisible(true);
 }
 
-void setActive(int index, bool active)
+void setSeriesVisible(int index, bool active)
 {
     platform::Chart *chart = MainChart();
     if (chart && index >= 0 && index < chart->seriesCount())
@@ -162,8 +162,8 @@ void ToggleLampOverlay(LampOverlay overlay, const ApplicationEntries &entries)
     const LampOverlayDef &d = LampOverlayOf(overlay);
     core::WindowModel &model = core::MainUi();
     if (model.checked(d.menuItem)) {
-        setActive(d.slitSeries, false);
-        setActive(d.fibreSeries, false);
+        setSeriesVisible(d.slitSeries, false);
+        setSeriesVisible(d.fibreSeries, false);
         model.setChecked(d.menuItem, false);
         return;
     }

@@ -18,7 +18,7 @@ using core::global;
 
 namespace {
 
-const QString kHeader = QStringLiteral("Date;Time;PeakIntensity;PeakWav;FWHM;Pulsewidth;Comments;Channel;MeasureMode");
+const QString kLadHeader = QStringLiteral("Date;Time;PeakIntensity;PeakWav;FWHM;Pulsewidth;Comments;Channel;MeasureMode");
 
 // The channel's value at pixel p in the current mode, from its scan, reference, dark and
 // intensity calibration at that pixel.
@@ -171,7 +171,7 @@ int CountPeakRecords(const QString &fileName)
 
 void CreatePeakFile(const QString &fileName)
 {
-    kit::WriteTextLines(fileName, {kHeader, QString()});
+    kit::WriteTextLines(fileName, {kLadHeader, QString()});
 }
 
 QString PeakRecordLine(const QStringList &texts)
