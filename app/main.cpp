@@ -1,7 +1,7 @@
 #include "colour/colourapplication.h"
 #include "history/historyapplication.h"
 #include "irradiance/irradianceapplication.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/mainblock.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
 #include "service/serviceapplication.h"

@@ -7,8 +7,8 @@
 // "with repaint" lets the event loop paint the shown window after each update. A processed scan
 // itself only asks for the update at the display's next frame.
 #include "benchapplication.h"
-#include "mainwindow/TFWHMForm.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/tools/TFWHMForm.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/grid.h"
 #include "platform/peaks.h"
 #include "ratioreporter.h"

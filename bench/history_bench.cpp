@@ -23,7 +23,7 @@
 #include "history/oxygen.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesscan.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
 #include "timeseriesruns.h"

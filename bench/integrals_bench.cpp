@@ -4,10 +4,10 @@
 // heap allocations inside the timed loop.
 #include "allocationcount.h"
 #include "benchapplication.h"
-#include "mainwindow/TLADForm.h"
-#include "mainwindow/integrals.h"
-#include "mainwindow/mainchart.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/chart/integrals.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/tools/TLADForm.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "state/global.h"
 

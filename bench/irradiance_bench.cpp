@@ -7,7 +7,7 @@
 #include "benchapplication.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrchartF.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "ratioreporter.h"
 #include "state/formulas.h"

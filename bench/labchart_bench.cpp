@@ -6,7 +6,7 @@
 #include "benchapplication.h"
 #include "colour/labchart.h"
 #include "colour/labplane.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "ratioreporter.h"
 #include "state/global.h"
 

@@ -3,9 +3,9 @@
 // of the display: the series' layers alone, or (for comparison) the whole chart; also with FWHM
 // marks drawn over the live curves.
 #include "benchapplication.h"
-#include "mainwindow/chartoverlays.h"
-#include "mainwindow/mainchart.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/chart/chartoverlays.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "state/global.h"
 #include "state/windowmodel.h"

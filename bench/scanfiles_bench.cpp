@@ -12,7 +12,7 @@
 #include "state/global.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "temp_workdir.h"
 
 #include <QDir>

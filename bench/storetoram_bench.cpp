@@ -8,7 +8,7 @@
 #include "core/device/detection.h"
 #include "core/device/runstate.h"
 #include "core/device/windowconfig.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "modes/TStoreToRamF.h"
 #include "platform/chart/chartsurface.h"
 #include "platform/kr4107/virtualinstruments.h"

@@ -11,11 +11,15 @@ set(LAYERS
   core/device 5
   core/acquisition 6
   mainwindow 7
-  history 8
-  irradiance 8
-  colour 8
-  modes 8
-  service 8)
+  mainwindow/chart 8
+  mainwindow/tools 9
+  mainwindow/commands 10
+  mainwindow/window 11
+  history 12
+  irradiance 12
+  colour 12
+  modes 12
+  service 12)
 
 # The layer folder a path under src/ belongs to (the longest that starts it) and its rank.
 function(layer_of path out_folder out_rank)

@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"

@@ -9,8 +9,8 @@
 #include "colour/Tfinddlg.h"
 #include "colour/Tfindhlp.h"
 #include "colour/TlabchartF.h"
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "platform/dialogs.h"
 #include "platform/tabcontrol.h"
 

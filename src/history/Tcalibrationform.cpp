@@ -3,7 +3,7 @@
 #include "core/device/Terrorf.h"
 #include "core/settings/appsettings.h"
 #include "history/chemometry.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"

@@ -12,8 +12,8 @@
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "platform/radiogroup.h"
 
 namespace history {

@@ -10,7 +10,7 @@
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "platform/dialogs.h"

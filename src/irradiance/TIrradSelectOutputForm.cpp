@@ -1,7 +1,7 @@
 #include "irradiance/TIrradSelectOutputForm.h"
 
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainchart.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartaxis.h"
 #include "platform/chart/chartseries.h"

@@ -11,7 +11,7 @@
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrradioSetF.h"
 #include "irradiance/irrchartsettings.h"
-#include "mainwindow/mainchart.h"
+#include "mainwindow/chart/mainchart.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"

@@ -2,6 +2,7 @@
 
 #include "files/rtfwriter.h"
 #include "modes/scanfiles.h"
+#include "modes/serieslayout.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
@@ -75,90 +76,38 @@ TForm3D::TForm3D(QWidget *parent) : QDialog(parent)
     SortOrderGroup->addItem(QStringLiteral("Alphabetically"));
     SortOrderGroup->addItem(QStringLiteral("File Date/Time"));
     SortOrderGroup->setItemIndex(0);
-    InvertDepthBox = NamedBox(this, "InvertDepthBox", QStringLiteral("Invert Depth Axis"));
-    InvertXBox = NamedBox(this, "InvertXBox", QStringLiteral("Invert X Axis"));
-    SwapBox = NamedBox(this, "SwapBox", QStringLiteral("Transpose Axes"));
-    FullYBox = NamedBox(this, "FullYBox", QStringLiteral("Autoscale Y Axis"));
-    FullYBox->setChecked(true);
-    EdtLowWav = NamedEdit(this, "EdtLowWav");
-    EdtUpWav = NamedEdit(this, "EdtUpWav");
-    EdtLowScan = NamedEdit(this, "EdtLowScan");
-    EdtUpScan = NamedEdit(this, "EdtUpScan");
-    EdtLowCount = NamedEdit(this, "EdtLowCount");
-    EdtUpCount = NamedEdit(this, "EdtUpCount");
-    ZoomBtn = new QPushButton(QStringLiteral("Zoom"), this);
-    ZoomBtn->setObjectName(QStringLiteral("ZoomBtn"));
-    UnzoomBtn = new QPushButton(QStringLiteral("Unzoom"), this);
-    UnzoomBtn->setObjectName(QStringLiteral("UnzoomBtn"));
-    SaveGraphsButton = new QPushButton(QStringLiteral("Save Graphs"), this);
-    SaveGraphsButton->setObjectName(QStringLiteral("SaveGraphsButton"));
 
     auto *controls = new QWidget(this);
     controls->setFixedWidth(210);
     auto *column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *adjust = new QGroupBox(QStringLiteral("Adjust View"), controls);
-    auto *boxes = new QVBoxLayout(adjust);
-    for (QCheckBox *box : {InvertDepthBox, InvertXBox, SwapBox, FullYBox})
-        boxes->addWidget(box);
-    auto *zoomRow = new QHBoxLayout;
-    zoomRow->addWidget(ZoomBtn);
-    zoomRow->addWidget(UnzoomBtn);
-    CountsGroup = RangeGroup(controls, QStringLiteral("Select Counts Range"), EdtLowCount, EdtUpCount, {});
+    column->addWidget(SortOrderGroup);
+    CountsGroup = AddSeriesViewControls(this, column, EdtLowScan, EdtUpScan, "Scan",
+                                        QStringLiteral("Select Measurement # Range"), {});
+    SaveGraphsButton = new QPushButton(QStringLiteral("Save Graphs"), this);
+    SaveGraphsButton->setObjectName(QStringLiteral("SaveGraphsButton"));
     auto *save = new QGroupBox(QStringLiteral("Save Graphs to Disk"), controls);
     (new QVBoxLayout(save))->addWidget(SaveGraphsButton);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             SortOrderGroup, adjust,
-             RangeGroup(controls, QStringLiteral("Select Wavelength Range"), EdtLowWav, EdtUpWav, QStringLiteral("nm")),
-             RangeGroup(controls, QStringLiteral("Select Measurement # Range"), EdtLowScan, EdtUpScan, {}),
-             CountsGroup})
-        column->addWidget(w);
-    column->addLayout(zoomRow);
     column->addWidget(save);
     column->addStretch();
 
     // --- the surface, the spectrum and the series of one pixel ---
-    Chart_3D = SeriesSurfaceChart(this, QStringLiteral("Measurement #"));
-    Series1 = &Chart_3D->series();
-    auto *surface = new QGroupBox(QStringLiteral("3D Graph"), this);
-    (new QVBoxLayout(surface))->addWidget(Chart_3D);
-
-    Chart_2D1 = SeriesChart2D(this, "Chart_2D1", QStringLiteral("Wavelength [nm]"), FastLineSeries1);
-    ScrollBar1 = SeriesScrollBar(this, "ScrollBar1");
-    EdtMeasNum = NamedEdit(this, "EdtMeasNum", true);
-    EdtTimestamp = NamedEdit(this, "EdtTimestamp", true);
-    EdtFilename = NamedEdit(this, "EdtFilename");
-    EdtFileAge = NamedEdit(this, "EdtFileAge");
-    In3D1 = NamedBox(this, "In3D1", QStringLiteral("3D"));
-    Chart_2D2 = SeriesChart2D(this, "Chart_2D2", QStringLiteral("Measurement #"), FastLineSeries2);
-    ScrollBar2 = SeriesScrollBar(this, "ScrollBar2");
-    edtpixel = NamedEdit(this, "edtpixel", true);
-    edtwavelength = NamedEdit(this, "edtwavelength", true);
-    In3D2 = NamedBox(this, "In3D2", QStringLiteral("3D"));
-    SpectrumGroup = SeriesChartGroup(this, QStringLiteral("2D Counts vs Wavelength"), Chart_2D1, ScrollBar1,
-                                     {Captioned(this, QStringLiteral("Measurement #"), EdtMeasNum, {}),
-                                      Captioned(this, QStringLiteral("Timestamp"), EdtTimestamp, QStringLiteral("ms")),
-                                      Captioned(this, QStringLiteral("Filename"), EdtFilename, {}),
-                                      Captioned(this, QStringLiteral("File Date/Time"), EdtFileAge, {}), In3D1});
-    SeriesGroup = SeriesChartGroup(this, QStringLiteral("2D Counts vs Measurement #"), Chart_2D2, ScrollBar2,
-                                   {Captioned(this, QStringLiteral("Pixel #"), edtpixel, {}),
-                                    Captioned(this, QStringLiteral("Wavelength"), edtwavelength, QStringLiteral("nm")),
-                                    In3D2});
-    for (QLineEdit *edit : {EdtMeasNum, EdtTimestamp, edtpixel, edtwavelength})
-        edit->setFixedWidth(90);
-    for (QLineEdit *edit : {EdtFilename, EdtFileAge})
-        edit->setFixedWidth(150);
-
-    auto *charts = new QVBoxLayout;
-    charts->addWidget(surface, 3);
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(SpectrumGroup);
-    lower->addWidget(SeriesGroup);
-    charts->addLayout(lower, 2);
-    auto *layout = new QHBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addWidget(controls);
-    layout->addLayout(charts, 1);
+    const SeriesChartGroups groups = AddSeriesCharts(
+        this, controls, QStringLiteral("Measurement #"), QStringLiteral("2D Counts vs Measurement #"), 90, [this] {
+            EdtTimestamp = NamedEdit(this, "EdtTimestamp", true);
+            EdtFilename = NamedEdit(this, "EdtFilename");
+            EdtFileAge = NamedEdit(this, "EdtFileAge");
+            EdtTimestamp->setFixedWidth(90);
+            for (QLineEdit *edit : {EdtFilename, EdtFileAge})
+                edit->setFixedWidth(150);
+            return std::vector<QWidget *>{
+                Captioned(this, QStringLiteral("Timestamp"), EdtTimestamp, QStringLiteral("ms")),
+                Captioned(this, QStringLiteral("Filename"), EdtFilename, {}),
+                Captioned(this, QStringLiteral("File Date/Time"), EdtFileAge, {})};
+        });
+    SpectrumGroup = groups.spectrum;
+    SeriesGroup = groups.trace;
+    groups.layout->setMenuBar(menu);
     resize(1240, 860);
 
     auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };

@@ -1,6 +1,7 @@
 #include "modes/TStoreToRamF.h"
 
 #include "modes/scanfiles.h"
+#include "modes/serieslayout.h"
 
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
@@ -70,21 +71,6 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     StartButton1->setObjectName(QStringLiteral("StartButton1"));
     StopButton1 = new QPushButton(QStringLiteral("Stop"), this);
     StopButton1->setObjectName(QStringLiteral("StopButton1"));
-    InvertDepthBox = NamedBox(this, "InvertDepthBox", QStringLiteral("Invert Depth Axis"));
-    InvertXBox = NamedBox(this, "InvertXBox", QStringLiteral("Invert X Axis"));
-    SwapBox = NamedBox(this, "SwapBox", QStringLiteral("Transpose Axes"));
-    FullYBox = NamedBox(this, "FullYBox", QStringLiteral("Autoscale Y Axis"));
-    FullYBox->setChecked(true);
-    EdtLowWav = NamedEdit(this, "EdtLowWav");
-    EdtUpWav = NamedEdit(this, "EdtUpWav");
-    EdtLowTime = NamedEdit(this, "EdtLowTime");
-    EdtUpTime = NamedEdit(this, "EdtUpTime");
-    EdtLowCount = NamedEdit(this, "EdtLowCount");
-    EdtUpCount = NamedEdit(this, "EdtUpCount");
-    ZoomBtn = new QPushButton(QStringLiteral("Zoom"), this);
-    ZoomBtn->setObjectName(QStringLiteral("ZoomBtn"));
-    UnzoomBtn = new QPushButton(QStringLiteral("Unzoom"), this);
-    UnzoomBtn->setObjectName(QStringLiteral("UnzoomBtn"));
 
     auto *controls = new QWidget(this);
     controls->setFixedWidth(210);
@@ -102,20 +88,10 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout(measurement);
     buttons->addWidget(StartButton1);
     buttons->addWidget(StopButton1);
-    QGroupBox *adjust = new QGroupBox(QStringLiteral("Adjust View"), controls);
-    auto *boxes = new QVBoxLayout(adjust);
-    for (QCheckBox *box : {InvertDepthBox, InvertXBox, SwapBox, FullYBox})
-        boxes->addWidget(box);
-    auto *zoomRow = new QHBoxLayout;
-    zoomRow->addWidget(ZoomBtn);
-    zoomRow->addWidget(UnzoomBtn);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             channel, intTime, scans, measurement, adjust,
-             RangeGroup(controls, QStringLiteral("Select Wavelength Range"), EdtLowWav, EdtUpWav, QStringLiteral("nm")),
-             RangeGroup(controls, QStringLiteral("Select Time Range"), EdtLowTime, EdtUpTime, QStringLiteral("ms")),
-             RangeGroup(controls, QStringLiteral("Select Counts Range"), EdtLowCount, EdtUpCount, {})})
+    for (QWidget *w : {channel, intTime, scans, measurement})
         column->addWidget(w);
-    column->addLayout(zoomRow);
+    AddSeriesViewControls(this, column, EdtLowTime, EdtUpTime, "Time", QStringLiteral("Select Time Range"),
+                          QStringLiteral("ms"));
     SaveBtn = new QPushButton(QStringLiteral("Save Scans"), controls);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     ProgressBar1 = new QProgressBar(controls);
@@ -133,44 +109,13 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     column->addWidget(saveGraphs);
     column->addStretch();
 
-    // --- the surface ---
-    Chart_3D = SeriesSurfaceChart(this, QStringLiteral("Time [ms]"));
-    Series1 = &Chart_3D->series();
-    QGroupBox *surface = new QGroupBox(QStringLiteral("3D Graph"), this);
-    (new QVBoxLayout(surface))->addWidget(Chart_3D);
-
-    // --- the spectrum and the trace ---
-    Chart_2D1 = SeriesChart2D(this, "Chart_2D1", QStringLiteral("Wavelength [nm]"), FastLineSeries1);
-    ScrollBar1 = SeriesScrollBar(this, "ScrollBar1");
-    EdtMeasNum = NamedEdit(this, "EdtMeasNum", true);
-    EdtDeltaTime = NamedEdit(this, "EdtDeltaTime", true);
-    In3D1 = NamedBox(this, "In3D1", QStringLiteral("3D"));
-    Chart_2D2 = SeriesChart2D(this, "Chart_2D2", QStringLiteral("Time [ms]"), FastLineSeries2);
-    ScrollBar2 = SeriesScrollBar(this, "ScrollBar2");
-    edtpixel = NamedEdit(this, "edtpixel", true);
-    edtwavelength = NamedEdit(this, "edtwavelength", true);
-    In3D2 = NamedBox(this, "In3D2", QStringLiteral("3D"));
-
-    QGroupBox *spectrum = SeriesChartGroup(this, QStringLiteral("2D Counts vs Wavelength"), Chart_2D1, ScrollBar1,
-                                     {Captioned(this, QStringLiteral("Measurement #"), EdtMeasNum, {}),
-                                      Captioned(this, QStringLiteral("Time since start"), EdtDeltaTime, QStringLiteral("ms")),
-                                      In3D1});
-    QGroupBox *trace = SeriesChartGroup(this, QStringLiteral("2D Counts vs Time"), Chart_2D2, ScrollBar2,
-                                  {Captioned(this, QStringLiteral("Pixel #"), edtpixel, {}),
-                                   Captioned(this, QStringLiteral("Wavelength"), edtwavelength, QStringLiteral("nm")),
-                                   In3D2});
-    for (QLineEdit *edit : {EdtMeasNum, EdtDeltaTime, edtpixel, edtwavelength})
-        edit->setFixedWidth(80);
-
-    auto *charts = new QVBoxLayout;
-    charts->addWidget(surface, 3);
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(spectrum);
-    lower->addWidget(trace);
-    charts->addLayout(lower, 2);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(controls);
-    layout->addLayout(charts, 1);
+    // --- the surface, the spectrum and the trace ---
+    AddSeriesCharts(this, controls, QStringLiteral("Time [ms]"), QStringLiteral("2D Counts vs Time"), 80, [this] {
+        EdtDeltaTime = NamedEdit(this, "EdtDeltaTime", true);
+        EdtDeltaTime->setFixedWidth(80);
+        return std::vector<QWidget *>{
+            Captioned(this, QStringLiteral("Time since start"), EdtDeltaTime, QStringLiteral("ms"))};
+    });
     resize(1180, 860);
 
     auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };

@@ -1,7 +1,7 @@
 #include "modes/TfrmLIBSProgress.h"
 
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainchart.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/window/TForm1.h"
 #include "modes/libsrun.h"
 #include "platform/application.h"
 

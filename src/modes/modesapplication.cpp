@@ -1,7 +1,7 @@
 #include "modes/modesapplication.h"
 
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/TForm3D.h"

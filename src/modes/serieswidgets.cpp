@@ -208,7 +208,7 @@ platform::SurfaceChart *SeriesSurfaceChart(QWidget *parent, const QString &depth
 }
 
 QGroupBox *SeriesChartGroup(QWidget *parent, const QString &caption, platform::Chart *chart, QScrollBar *bar,
-                            std::initializer_list<QWidget *> beside)
+                            const std::vector<QWidget *> &beside)
 {
     auto *box = new QGroupBox(caption, parent);
     auto *row = new QHBoxLayout(box);

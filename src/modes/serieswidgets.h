@@ -4,7 +4,7 @@
 #include "modes/seriesview.h"
 
 #include <QString>
-#include <initializer_list>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -71,6 +71,6 @@ QScrollBar *SeriesScrollBar(QWidget *parent, const char *name);
 platform::SurfaceChart *SeriesSurfaceChart(QWidget *parent, const QString &depthTitle);
 // A chart in its group, its bar beside it and the widgets beside that.
 QGroupBox *SeriesChartGroup(QWidget *parent, const QString &caption, platform::Chart *chart, QScrollBar *bar,
-                            std::initializer_list<QWidget *> beside);
+                            const std::vector<QWidget *> &beside);
 
 } // namespace modes

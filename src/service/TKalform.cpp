@@ -2,7 +2,7 @@
 
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"

@@ -1,7 +1,7 @@
 #include "service/TTvdInfo.h"
 
-#include "mainwindow/TForm1.h"
-#include "mainwindow/lampoverlays.h"
+#include "mainwindow/chart/lampoverlays.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "service/benchinfo.h"
 #include "state/uinames.h"

@@ -1,7 +1,7 @@
 #include "service/serviceapplication.h"
 
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "service/TDetectorDefaultsF.h"

@@ -1,7 +1,7 @@
 #include "colour/TColorExistsF.h"
 #include "colour/producttable.h"
 #include "colour_fixture.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"

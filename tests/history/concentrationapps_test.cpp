@@ -4,7 +4,7 @@
 #include "history/Tcalibrationform.h"
 #include "history/Toxdisp.h"
 #include "history/historyapplication.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "scanroad_fixture.h"
 #include "settle.h"
 #include "state/uinames.h"

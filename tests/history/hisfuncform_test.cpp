@@ -3,7 +3,7 @@
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
 #include "history_fixture.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "platform/scripteditor.h"

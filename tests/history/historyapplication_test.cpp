@@ -1,8 +1,8 @@
 #include "core/device/TfrmSelectPort.h"
 #include "device_fixture.h"
 #include "history/historyapplication.h"
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "platform/winmsg.h"
 
 #include <QTimer>

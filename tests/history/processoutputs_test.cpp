@@ -2,7 +2,7 @@
 #include "history/TProcsetform.h"
 #include "history/historyapplication.h"
 #include "history/processoutputs.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/grid.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/radiogroup.h"

@@ -1,5 +1,5 @@
 #include "history/timeseriesoutput.h"
-#include "mainwindow/toolbarimages.h"
+#include "mainwindow/window/toolbarimages.h"
 #include "history/timeseriesscan.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"

@@ -5,8 +5,8 @@
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
-#include "mainwindow/TForm1.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
 #include "platform/winmsg.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "irradiance/TIrradSelectOutputForm.h"
 #include "irradiance_fixture.h"
-#include "mainwindow/mainchart.h"
+#include "mainwindow/chart/mainchart.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "state/kit/formatsettings.h"

@@ -7,7 +7,7 @@
 #include "irradiance/TInitFenlowF.h"
 #include "irradiance/TIrrTimeForm.h"
 #include "irradiance/irrchartsettings.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "state/uinames.h"

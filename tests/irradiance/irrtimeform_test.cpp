@@ -1,6 +1,6 @@
 #include "irradiance/TIrrTimeForm.h"
 #include "irradiance_fixture.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/uinames.h"

@@ -1,7 +1,7 @@
 #include "core/settings/irrtimesettings.h"
 #include "irradiance/irrtimefunctions.h"
 #include "irradiance_fixture.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"

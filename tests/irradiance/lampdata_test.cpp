@@ -1,6 +1,6 @@
 #include "irradiance_fixture.h"
 #include "irradiance/irrad50.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/grid.h"

@@ -1,6 +1,6 @@
 #include "core/device/reconnect.h"
-#include "mainwindow/TAboutBox.h"
-#include "mainwindow/aboutbox.h"
+#include "mainwindow/commands/TAboutBox.h"
+#include "mainwindow/commands/aboutbox.h"
 #include "scanroad_fixture.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
 #include "files/experimentnames.h"
-#include "mainwindow/TAutoSaveForm.h"
-#include "mainwindow/TForm1.h"
+#include "mainwindow/commands/TAutoSaveForm.h"
+#include "mainwindow/window/TForm1.h"
 #include "scanroad_fixture.h"
 
 #include <QDir>

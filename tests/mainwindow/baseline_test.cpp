@@ -1,6 +1,6 @@
 #include "chart_fixture.h"
 #include "chart_values.h"
-#include "mainwindow/TBaselineCorrectionF.h"
+#include "mainwindow/tools/TBaselineCorrectionF.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"

@@ -2,8 +2,8 @@
 // A main chart without its window: the 36 series registered as the main chart, two active
 // channels of 2048 pixels with configured pixels 10 .. 2000, and a settings directory.
 #include "device_fixture.h"
-#include "mainwindow/mainchart.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "platform/tickclock.h"
 #include "scripted_dialogs.h"

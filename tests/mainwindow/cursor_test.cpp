@@ -1,6 +1,6 @@
 #include "chart_fixture.h"
 #include "core/settings/displaysettings.h"
-#include "mainwindow/mainchartcursor.h"
+#include "mainwindow/chart/mainchartcursor.h"
 #include "state/hooks.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/darkref.h"
-#include "mainwindow/Tdriftform.h"
+#include "mainwindow/tools/Tdriftform.h"
 #include "state/uinames.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "chart_fixture.h"
-#include "mainwindow/Tintegralform.h"
-#include "mainwindow/integrals.h"
+#include "mainwindow/chart/integrals.h"
+#include "mainwindow/tools/Tintegralform.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 

@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 #include "core/acquisition/startstop.h"
 #include "files/spectrumfile70.h"
-#include "mainwindow/TLaserWavF.h"
+#include "mainwindow/tools/TLaserWavF.h"
 #include "platform/ioerror.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"

@@ -1,8 +1,8 @@
 // The main window's application launchers, run from its handler table with recording entries.
 #include "core/settings/appsettings.h"
 #include "device_fixture.h"
-#include "mainwindow/TForm1.h"
 #include "mainwindow/applicationentries.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"

@@ -1,6 +1,6 @@
 #include "chart_fixture.h"
 #include "core/settings/displaysettings.h"
-#include "mainwindow/TVScaleXY.h"
+#include "mainwindow/tools/TVScaleXY.h"
 #include "platform/jpeg.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"

@@ -1,5 +1,5 @@
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "state/kit/formatsettings.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"

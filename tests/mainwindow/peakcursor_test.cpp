@@ -1,8 +1,8 @@
 #include "chart_fixture.h"
-#include "mainwindow/Tpeakform.h"
-#include "mainwindow/chartoverlays.h"
-#include "mainwindow/mainchartcursor.h"
-#include "mainwindow/peakcursor.h"
+#include "mainwindow/chart/Tpeakform.h"
+#include "mainwindow/chart/chartoverlays.h"
+#include "mainwindow/chart/mainchartcursor.h"
+#include "mainwindow/chart/peakcursor.h"
 #include "platform/radiogroup.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "mainwindow/peakgeometry.h"
+#include "mainwindow/chart/peakgeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "chart_fixture.h"
-#include "mainwindow/TLADForm.h"
-#include "mainwindow/peaktracer.h"
+#include "mainwindow/tools/TLADForm.h"
+#include "mainwindow/tools/peaktracer.h"
 #include "platform/radiogroup.h"
 #include "state/formulas.h"
 #include "state/kit/formatsettings.h"

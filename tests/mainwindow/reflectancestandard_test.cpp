@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/modecompute.h"
-#include "mainwindow/Twst_editor.h"
+#include "mainwindow/tools/Twst_editor.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"

@@ -1,5 +1,5 @@
 #include "chart_fixture.h"
-#include "mainwindow/rtfreport.h"
+#include "mainwindow/commands/rtfreport.h"
 #include "platform/application.h"
 #include "platform/jpeg.h"
 

@@ -1,7 +1,7 @@
 #include "core/acquisition/startstop.h"
-#include "mainwindow/TSaveDialog.h"
-#include "mainwindow/TStabilityF.h"
-#include "mainwindow/TsatlogF.h"
+#include "mainwindow/commands/TSaveDialog.h"
+#include "mainwindow/commands/TsatlogF.h"
+#include "mainwindow/tools/TStabilityF.h"
 #include "scanroad_fixture.h"
 
 #include <QCheckBox>

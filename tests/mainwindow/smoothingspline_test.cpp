@@ -1,7 +1,7 @@
 #include "chart_fixture.h"
 #include "files/spectrumfile70.h"
-#include "mainwindow/TssForm.h"
-#include "mainwindow/savedgraphs.h"
+#include "mainwindow/chart/savedgraphs.h"
+#include "mainwindow/tools/TssForm.h"
 #include "platform/application.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "device_fixture.h"
 #include "settle.h"
-#include "mainwindow/TChannelStatusBar.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/TChannelStatusBar.h"
+#include "mainwindow/window/mainmenu.h"
 #include "pixels.h"
 #include "state/windowmodel.h"
 

@@ -1,10 +1,10 @@
 // The thin-layer commands: thinf.ini, the thickness log and its records, the append button; and
 // equi.ini, the other settings file of three lines.
 #include "chart_fixture.h"
-#include "mainwindow/TForm1.h"
-#include "mainwindow/experimentcommands.h"
-#include "mainwindow/savedgraphs.h"
-#include "mainwindow/thinlayer.h"
+#include "mainwindow/chart/savedgraphs.h"
+#include "mainwindow/commands/experimentcommands.h"
+#include "mainwindow/commands/thinlayer.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "platform/ioerror.h"
 #include "state/kit/formatsettings.h"

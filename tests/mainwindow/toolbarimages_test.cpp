@@ -1,4 +1,4 @@
-#include "mainwindow/toolbarimages.h"
+#include "mainwindow/window/toolbarimages.h"
 
 #include <QDir>
 #include <QFile>

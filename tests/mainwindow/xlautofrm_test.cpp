@@ -1,6 +1,6 @@
 #include "device_fixture.h"
 #include "files/excelautomation.h"
-#include "mainwindow/Txlautofrm.h"
+#include "mainwindow/commands/Txlautofrm.h"
 #include "scripted_dialogs.h"
 #include "state/kit/textfile.h"
 #include "temp_workdir.h"

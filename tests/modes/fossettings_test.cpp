@@ -1,5 +1,5 @@
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/fossettings.h"
 #include "modes/fosswitch.h"

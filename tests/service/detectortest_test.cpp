@@ -1,6 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/jpeg.h"

@@ -1,5 +1,5 @@
 #include "core/acquisition/startstop.h"
-#include "mainwindow/launchers.h"
+#include "mainwindow/window/launchers.h"
 #include "platform/application.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"

@@ -3,7 +3,7 @@
 // driven clock, scripted dialogs and the main window's starting state; scans are taken through
 // the driver into ScopeData.
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/kr4107/kr4107.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/device/runstate.h"
 #include "core/device/windowconfig.h"
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 // Tests of the whole program: the forms made by the main block (mainwindow::CreateForms) are
 // freed after each test, and driven time passes with every message handled.
 #include "device_fixture.h"
-#include "mainwindow/mainblock.h"
+#include "mainwindow/window/mainblock.h"
 
 namespace testsupport {
 

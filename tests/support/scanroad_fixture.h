@@ -4,7 +4,7 @@
 #include "core/acquisition/progress.h"
 #include "core/acquisition/scanready.h"
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 
 #include <QCoreApplication>
 #include <QStringList>

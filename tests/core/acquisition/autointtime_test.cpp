@@ -1,7 +1,7 @@
 #include "core/acquisition/autointtime.h"
 #include "core/device/detection.h"
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"

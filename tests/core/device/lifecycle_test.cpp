@@ -7,7 +7,7 @@
 #include "core/device/runstate.h"
 #include "core/device/windowconfig.h"
 #include "device_fixture.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"

@@ -1,0 +1,229 @@
+#include "mainwindow/chart/mainchartcursor.h"
+
+#include "core/settings/displaysettings.h"
+#include "mainwindow/chart/mainchart.h"
+#include "mainwindow/chart/savedgraphs.h"
+#include "platform/chart/chart.h"
+#include "platform/dialogs.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+namespace mainwindow {
+
+using namespace core;
+
+bool CursorOn()
+{
+    return MainUi().checked(ui::cronoffbtn);
+}
+
+void SetCursorWavelength(double w)
+{
+    Global &g = global;
+    if (platform::Chart *chart = MainChart()) {
+        const platform::ChartAxis &axis = chart->bottomAxis();
+        const double min = axis.minimum();
+        const double max = axis.maximum();
+        if (w <= min)
+            w = min + 0.01 * (max - min);
+        if (w >= max)
+            w = max - 0.01 * (max - min);
+        g.CursorX = axis.calcPosition(w);
+    }
+    MainUi().setText(ui::EditWav, kit::FixedText(w, 3));
+    g.CursorWavelength = static_cast<float>(w);
+}
+
+QColor CursorLineColor(const QColor &background)
+{
+    return QColor::fromRgb(background.rgb() ^ 0x008000u);
+}
+
+void CursorLineDrawn()
+{
+    Global &g = global;
+    platform::Chart *chart = MainChart();
+    if (g.CursorDragging && chart) {
+        const QString text = kit::FixedText(chart->bottomAxis().calcValue(g.CursorX), 3);
+        MainUi().setText(ui::EditWav, text);
+        double w = g.CursorWavelength;
+        if (kit::ParseFloat(text, w))
+            g.CursorWavelength = static_cast<float>(w);
+    }
+    if (!g.Measuring)
+        UpdateCursorStatus();
+}
+
+void ValueAtCursor(uint8_t source, uint8_t channel, float &value, double wavelength)
+{
+    platform::Chart *chart = MainChart();
+    const platform::ChartSeries *series = source == LiveSource ? ChannelSeries(channel) : DisplaySeries(source);
+    if (!chart || !series) {
+        value = 0;
+        return;
+    }
+    const platform::ChartAxis &axis = chart->bottomAxis();
+    if (wavelength < axis.minimum() || wavelength > axis.maximum()) {
+        value = 0;
+        return;
+    }
+    const int x = axis.calcPosition(wavelength);
+    const bool inverted = MainUi().checked(ui::InvertXAxis1);
+    const int last = series->lastVisibleIndex();
+    int i = series->firstVisibleIndex();
+    if (i < 0) {
+        value = 0;
+        return;
+    }
+    // The points are ordered along the axis, so their screen positions are too: the first point
+    // at or past x is found by halving, and the interval is the one ending there.
+    const auto reached = [&](int k) {
+        const int p = series->calcXPos(k);
+        return inverted ? p <= x : p >= x;
+    };
+    int lo = i;
+    int hi = last + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (reached(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo > last || last <= i || (lo == i && series->calcXPos(i) != x)) {
+        value = 0;
+        return;
+    }
+    i = lo == i ? i : lo - 1;
+    const int p0 = series->calcXPos(i);
+    const int p1 = series->calcXPos(i + 1);
+    const double t = p1 == p0 ? 0.5 : double(x - p0) / double(p1 - p0);
+    const double v = series->y(i) + (series->y(i + 1) - series->y(i)) * t;
+    if (std::isfinite(v))
+        value = static_cast<float>(v);
+}
+
+void UpdateCursorStatus()
+{
+    Global &g = global;
+    WindowModel &model = MainUi();
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        float value = 0;
+        ValueAtCursor(LiveSource, static_cast<uint8_t>(ch), value, g.CursorWavelength);
+        model.setPanelText(StatusBarName(ch), 2, QStringLiteral("Amplitude: ") + kit::FormatValue(value));
+    }
+    if (g.SavedGraphDisplayed) {
+        try {
+            for (int slot = 0; slot < SavedGraphSlots; ++slot)
+                if (g.SavedGraphShown[slot] == 1)
+                    UpdateSavedGraphTitle(slot);
+        } catch (const std::exception &) {
+            // A title line that cannot be rewritten keeps its old text.
+        }
+    }
+    const int channels = std::clamp<int>(g.NrOfChannels, 0, MaxChannels);
+    for (int ch = 0; ch < channels; ++ch) {
+        const QString bar = StatusBarName(ch);
+        const MeasConfig &m = g.MeasConfigs[ch];
+        model.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
+        model.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
+    }
+}
+
+void EditWavExit()
+{
+    Global &g = global;
+    const QString text = MainUi().text(ui::EditWav);
+    if (!text.isEmpty()) {
+        double w = g.CursorWavelength;
+        if (kit::ParseFloat(text, w))
+            g.CursorWavelength = static_cast<float>(w);
+    }
+    SetCursorWavelength(g.CursorWavelength);
+    if (CursorOn())
+        CursorLineDrawn();
+    RepaintMainChart();
+}
+
+void CursorButtonClicked()
+{
+    const bool on = CursorOn();
+    for (const QString &button : {ui::crdleft, ui::crleft, ui::crright, ui::crdright})
+        MainUi().setVisible(button, on);
+    if (global.Measuring)
+        return;
+    if (on)
+        CursorLineDrawn();
+    if (platform::Chart *chart = MainChart())
+        chart->repaintOverlay();
+}
+
+bool GrabCursor(int x)
+{
+    if (!CursorOn())
+        return false;
+    global.CursorDragging = std::abs(x - global.CursorX) < 3;
+    return global.CursorDragging;
+}
+
+bool DragCursor(QPoint pos)
+{
+    platform::Chart *chart = MainChart();
+    if (!CursorOn() || !global.CursorDragging || !chart || !chart->plotArea().contains(pos))
+        return false;
+    global.CursorX = pos.x();
+    CursorLineDrawn();
+    chart->repaintOverlay();
+    return true;
+}
+
+bool OverCursorLine(int x)
+{
+    return CursorOn() && std::abs(x - global.CursorX) <= 2;
+}
+
+void ReleaseCursor()
+{
+    if (CursorOn())
+        global.CursorDragging = false;
+}
+
+void StepCursor(CursorStep step, bool askStep)
+{
+    Global &g = global;
+    LoadCurStepIni();
+    const bool big = step == CursorStep::BigLeft || step == CursorStep::BigRight;
+    double &size = big ? g.CursorStepLarge : g.CursorStepSmall;
+    if (askStep) {
+        const QString caption = big ? QStringLiteral("Set Big Step Cursor Movement")
+                                    : QStringLiteral("Set Small Step Cursor Movement");
+        const QString prompt = big ? QStringLiteral("Set cursor movement in nm for \"<<\" and \">>\"")
+                                   : QStringLiteral("Set cursor movement in nm for \"<\" and \">\"");
+        QString text = kit::FormatValue(size);
+        double typed = size;
+        if (platform::InputQuery(caption, prompt, text) && kit::ParseFloat(text, typed)) {
+            size = typed;
+            SaveCurStepIni();
+        }
+    }
+    // A text that is no number starts the step from the cursor's wavelength.
+    double w = g.CursorWavelength;
+    kit::ParseFloat(MainUi().text(ui::EditWav), w);
+    w += (step == CursorStep::BigLeft || step == CursorStep::SmallLeft) ? -size : size;
+    g.CursorWavelength = static_cast<float>(w);
+    MainUi().setText(ui::EditWav, kit::FixedText(w, 3));
+    SetCursorWavelength(w);
+    UpdateCursorStatus();
+    if (!g.Measuring)
+        RepaintMainChart();
+}
+
+} // namespace mainwindow

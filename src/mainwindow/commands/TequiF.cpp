@@ -1,0 +1,205 @@
+#include "mainwindow/commands/TequiF.h"
+
+#include "files/textexport.h"
+#include "platform/dialogbuttons.h"
+#include "platform/dialogs.h"
+#include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace mainwindow {
+
+TequiF *equiF = nullptr;
+
+using core::global;
+
+namespace {
+
+const QString kEquiIni = QStringLiteral("equi.ini");
+
+// Start, stop and interval of the grid.
+using EquiValues = std::array<double, 3>;
+
+// A value as "equi.ini" holds it: the grid is checked on what the file will give back.
+double asStored(double value)
+{
+    double stored = value;
+    kit::TryReadNumber(kit::SettingsReal(value), stored);
+    return stored;
+}
+
+// Which value makes a grid the export refuses: the start or the stop when it is no four-byte or
+// finite number, else the interval; -1 when the export takes the grid.
+int gridFaultIndex(const EquiValues &v)
+{
+    if (files::EquidistantGridFault(v[0], v[1], v[2]).isEmpty())
+        return -1;
+    if (!(std::fabs(v[0]) <= std::numeric_limits<float>::max()))
+        return 0;
+    if (!std::isfinite(v[1]))
+        return 1;
+    return 2;
+}
+
+} // namespace
+
+TequiF::TequiF(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("equiF"));
+    setWindowTitle(QStringLiteral("Export to ASCII - equidistance settings"));
+
+    auto edit = [](const char *name) {
+        auto *e = new QLineEdit;
+        e->setObjectName(QLatin1String(name));
+        e->setFixedWidth(80);
+        return e;
+    };
+    edtStartWavEqui = edit("edtStartWavEqui");
+    edtStopWavEqui = edit("edtStopWavEqui");
+    edtIntervalEqui = edit("edtIntervalEqui");
+    btnOK = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    platform::SetOkCheck(this, [this] { return CheckValues(); });
+
+    auto *grid = new QGridLayout;
+    const std::pair<const char *, QLineEdit *> rows[] = {
+        {"Start export at Wavelength:", edtStartWavEqui},
+        {"Stop export at Wavelength:", edtStopWavEqui},
+        {"Distance between datapoints:", edtIntervalEqui},
+    };
+    int row = 0;
+    for (const auto &[caption, e] : rows) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+        grid->addWidget(e, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("nanometer")), row, 2);
+        ++row;
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(platform::ButtonRow({btnOK, BitBtn2}));
+    if (!equiF)
+        equiF = this;
+}
+
+TequiF::~TequiF()
+{
+    if (equiF == this)
+        equiF = nullptr;
+}
+
+void ReadEquiIni()
+{
+    core::Global &g = global;
+    core::LoadSettingsFile(
+        kEquiIni,
+        [&g](const QString &path) {
+            // Taken only whole, and only as a grid the export takes.
+            kit::SettingsReader r(path);
+            EquiValues values{};
+            QStringList lines;
+            for (double &value : values) {
+                lines << r.readText();
+                if (!kit::TryReadNumber(lines.last(), value))
+                    kit::ThrowInvalidNumericInput(path, r.lineNumber(), lines.last());
+            }
+            const int fault = gridFaultIndex(values);
+            if (fault >= 0)
+                kit::ThrowInvalidNumericInput(path, fault + 1, lines[fault]);
+            g.EquiStartWavelength = values[0];
+            g.EquiStopWavelength = values[1];
+            g.EquiInterval = values[2];
+        },
+        [&g] {
+            g.EquiStartWavelength = 200;
+            g.EquiStopWavelength = 1100;
+            g.EquiInterval = 1;
+        },
+        WriteEquiIni, core::DamagedSettings::Replace);
+}
+
+bool TequiF::CheckValues()
+{
+    EquiValues values{};
+    QLineEdit *edits[3] = {edtStartWavEqui, edtStopWavEqui, edtIntervalEqui};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!kit::TypedFloat(edits[i]->text(), values[i]))
+            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
+        values[i] = asStored(values[i]);
+    }
+    // The export walks from the start by the interval until it passes the stop.
+    const int fault = gridFaultIndex(values);
+    if (fault < 0)
+        return true;
+    QLineEdit *edit = edits[static_cast<std::size_t>(fault)];
+    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+}
+
+void WriteEquiIni()
+{
+    const core::Global &g = global;
+    kit::SettingsWriter w(core::SettingsPath(kEquiIni));
+    w.writeReal(g.EquiStartWavelength);
+    w.writeReal(g.EquiStopWavelength);
+    w.writeReal(g.EquiInterval);
+    w.commit();
+}
+
+void TakeEquiSettings(const QString &start, const QString &stop, const QString &interval)
+{
+    core::Global &g = global;
+    EquiValues values{g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
+    const QString *texts[3] = {&start, &stop, &interval};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double typed = values[i];
+        if (kit::ParseFloat(*texts[i], typed))
+            values[i] = asStored(typed);
+    }
+    // The export walks from the start by the interval until it passes the stop: a grid it could
+    // not walk is as unusable as a value that is no number, and the grid stays as it was.
+    const int fault = gridFaultIndex(values);
+    if (fault >= 0) {
+        kit::ShowNotAValidValue(*texts[fault]);
+        return;
+    }
+    g.EquiStartWavelength = values[0];
+    g.EquiStopWavelength = values[1];
+    g.EquiInterval = values[2];
+}
+
+bool EditEquidistantSettings()
+{
+    const core::Global &g = global;
+    ReadEquiIni();
+    TequiF *form = equiF;
+    std::unique_ptr<TequiF> local;
+    if (!form) {
+        local = std::make_unique<TequiF>();
+        form = local.get();
+    }
+    form->edtStartWavEqui->setText(kit::FixedText(g.EquiStartWavelength, 2));
+    form->edtStopWavEqui->setText(kit::FixedText(g.EquiStopWavelength, 2));
+    form->edtIntervalEqui->setText(kit::FixedText(g.EquiInterval, 2));
+    if (platform::ShowModal(form, form->windowTitle()) != platform::mrOk)
+        return false;
+    TakeEquiSettings(form->edtStartWavEqui->text(), form->edtStopWavEqui->text(), form->edtIntervalEqui->text());
+    WriteEquiIni();
+    return true;
+}
+
+} // namespace mainwindow

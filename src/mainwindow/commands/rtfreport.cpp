@@ -1,0 +1,44 @@
+#include "mainwindow/commands/rtfreport.h"
+
+#include "files/rtfwriter.h"
+#include "mainwindow/chart/mainchart.h"
+#include "platform/chart/chart.h"
+#include "platform/dialogs.h"
+#include "platform/jpeg.h"
+#include "state/global.h"
+
+
+namespace mainwindow {
+
+QByteArray MainChartJpeg()
+{
+    platform::Chart *chart = MainChart();
+    return chart ? platform::EncodeJpeg(chart->toImage(), 100) : QByteArray();
+}
+
+void SaveGraphtoRTF1Click(const std::function<QByteArray()> &picture)
+{
+    QString comment;
+    platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"), comment);
+
+    platform::FileDialogOptions options;
+    options.dir = core::global.DataDir;
+    options.filter = QStringLiteral("RTF files (*.rtf)|*.RTF");
+    options.overwritePrompt = true;
+    options.requiredExt = QStringLiteral("RTF");
+    const QString path = platform::SaveFileDialog(options);
+    if (path.isEmpty())
+        return;
+
+    files::RtfWriter rtf;
+    // A4 in landscape with margins of 850 twips.
+    rtf.header({R"(\paperh11907 \paperw16839 \landscape)", R"(\margl850 \margr850 \margt850 \margb850)"});
+    rtf.line(R"(\f0 \fs24 \b Quintelle Chart \b0)");
+    rtf.line(R"(\par\par )");
+    rtf.jpegPicture(picture(), R"(\picscalex65\picscaley65 )");
+    rtf.line(R"(\par\par )" + files::RtfEscape(comment));
+    rtf.line("}");
+    rtf.save(path);
+}
+
+} // namespace mainwindow

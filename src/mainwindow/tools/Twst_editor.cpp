@@ -1,0 +1,345 @@
+#include "mainwindow/tools/Twst_editor.h"
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/grid.h"
+#include "platform/ioerror.h"
+#include "platform/radiogroup.h"
+#include "state/global.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
+#include "state/uinames.h"
+#include "state/wavelength.h"
+#include "state/windowmodel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace mainwindow {
+
+Twst_editor *wst_editor = nullptr;
+
+using core::global;
+
+namespace {
+
+const QString kDefaultFile = QStringLiteral("Default2.wst");
+const QString kWstFilter = QStringLiteral("wst files (*.wst)|*.WST");
+// Pictures of the reference tool button: the white tile, or the plain reference.
+constexpr int kTileImage = 17;
+constexpr int kReferenceImage = 1;
+
+bool isGridPoint(double nm)
+{
+    return nm >= ReflectanceFirstNm && nm <= ReflectanceLastNm;
+}
+
+int pointIndex(double nm)
+{
+    return static_cast<int>(std::trunc((nm - ReflectanceFirstNm) / ReflectanceStepNm));
+}
+
+// A reflectance whose "%7.5f" text the reader takes back: its integer part within 32 bits.
+bool fitsReflectance(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2147483648.0f;
+}
+
+// Position (from 1) of the character at which the text stops being a number (an integer, or a
+// decimal number with '.' and an optional exponent), the length + 1 when it ends too early; 0
+// when the whole text is one, with value set. Blanks around the number are allowed.
+int NumberErrorPosition(const QString &text, bool integer, double &value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    while (i < n && text[i] == u' ')
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype count = digits();
+    if (!integer && i < n && text[i] == u'.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return static_cast<int>(i + 1);
+    if (!integer && i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return static_cast<int>(i + 1);
+    }
+    const qsizetype end = i;
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i < n)
+        return static_cast<int>(i + 1);
+    bool ok = false;
+    const double v = text.mid(start, end - start).toDouble(&ok);
+    const bool fits = integer ? std::fabs(v) <= std::numeric_limits<int32_t>::max()
+                              : fitsReflectance(static_cast<float>(v));
+    if (!ok || !std::isfinite(v) || !fits)
+        return static_cast<int>(start + 1);
+    value = v;
+    return 0;
+}
+
+// A chosen name keeps its extension only when it is ".wst" in any case.
+} // namespace
+
+void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
+{
+    ReflectanceTable read;
+    read.fill(1);
+    const QStringList lines = kit::ReadTextLines(fileName);
+    for (int i = 0; i < lines.size(); ++i) {
+        float numbers[2];
+        bool error = false;
+        try {
+            kit::ParseFloatList(2, lines[i], numbers, error);
+        } catch (const platform::EConvertError &) {
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
+        }
+        if (error || !isGridPoint(numbers[0]))
+            continue;
+        if (!fitsReflectance(numbers[1]))
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
+        read[static_cast<std::size_t>(pointIndex(numbers[0]))] = numbers[1];
+    }
+    values = read;
+}
+
+void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &values)
+{
+    QStringList lines;
+    for (int i = 0; i < ReflectancePoints; ++i)
+        lines << kit::Format(QStringLiteral("%d   %7.5f"), {ReflectanceFirstNm + ReflectanceStepNm * i, values[i]});
+    kit::WriteTextLines(fileName, lines);
+}
+
+QString DotDecimalText(const QString &text)
+{
+    if (kit::formatSettings().DecimalSeparator != u',')
+        return text;
+    QString dotted = text;
+    return dotted.replace(u',', u'.');
+}
+
+void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors)
+{
+    ReflectanceTable parsed = values;
+    errors = 0;
+    for (int row = 1; row <= ReflectancePoints; ++row) {
+        double nm = 0;
+        int nmError = NumberErrorPosition(DotDecimalText(grid.cell(0, row)), true, nm);
+        int index = row - 1;
+        if (nmError == 0) {
+            if (isGridPoint(nm))
+                index = pointIndex(nm);
+            else
+                nmError = 1;
+        }
+        double value = 0;
+        const int valueError = NumberErrorPosition(DotDecimalText(grid.cell(1, row)), false, value);
+        if (valueError == 0)
+            parsed[static_cast<std::size_t>(index)] = static_cast<float>(value);
+        errors += nmError + valueError;
+    }
+    if (errors == 0)
+        values = parsed;
+}
+
+void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values)
+{
+    for (int i = 0; i < ReflectancePoints; ++i) {
+        grid.setCell(0, i + 1, kit::Format(QStringLiteral("%4d"), {ReflectanceFirstNm + ReflectanceStepNm * i}));
+        grid.setCell(1, i + 1, kit::Format(QStringLiteral("%7.5f"), {values[i]}));
+    }
+}
+
+void ComputeWhiteTile(const ReflectanceTable &values)
+{
+    core::Global &g = global;
+    const auto fraction = [&](double nm) {
+        return static_cast<double>(values[static_cast<std::size_t>(std::lround((nm - ReflectanceFirstNm) / ReflectanceStepNm))]) * 0.01;
+    };
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        std::vector<double> &row = g.WhiteTile[static_cast<std::size_t>(ch)];
+        const int n = std::min<int>(g.DeviceConfigs[ch].NrPixels, core::RowPixels(ch, g.WhiteTile));
+        for (int p = 0; p < n; ++p) {
+            const double nm = core::PixelToWavelength(static_cast<uint8_t>(ch), g.WavelengthCoefs, static_cast<float>(p));
+            if (!std::isfinite(nm))
+                continue;
+            // The two points around the wavelength; outside the table the two at its nearer end.
+            const double d = std::clamp(ReflectanceStepNm * std::trunc(nm / ReflectanceStepNm),
+                                        double(ReflectanceFirstNm), double(ReflectanceLastNm - ReflectanceStepNm));
+            const double e = d + ReflectanceStepNm;
+            const double rd = fraction(d);
+            const double re = fraction(e);
+            row[static_cast<std::size_t>(p)] = rd + (nm - d) * (re - rd) / ReflectanceStepNm;
+        }
+    }
+}
+
+Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("wst_editor"));
+    setWindowTitle(QStringLiteral("Custom Reflectance Standard Settings"));
+
+    StringGrid1 = new platform::Grid(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setColCount(2);
+    StringGrid1->setFixedRows(1);
+    StringGrid1->setEditable(true);
+    StringGrid1->setColumnWidth(0, 130);
+    StringGrid1->setColumnWidth(1, 130);
+    StringGrid1->setDefaultRowHeight(22);
+    StringGrid1->setFixedWidth(2 * 130 + StringGrid1->verticalScrollBar()->sizeHint().width() + 2 * StringGrid1->frameWidth());
+    StringGrid1->setMinimumHeight(360);
+
+    RadioGroup1 = new platform::RadioGroup(QString(), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->addItem(QStringLiteral("Enable Custom Standard"));
+    RadioGroup1->addItem(QStringLiteral("Disable Custom Standard"));
+    RadioGroup1->setItemIndex(0);
+
+    SaveButton = new QPushButton(QStringLiteral("Save"), this);
+    LoadButton = new QPushButton(QStringLiteral("Load"), this);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    OKButton->setDefault(true);
+    const std::pair<QPushButton *, void (Twst_editor::*)()> buttons[] = {
+        {SaveButton, &Twst_editor::SaveButtonClick},
+        {LoadButton, &Twst_editor::LoadButtonClick},
+        {OKButton, &Twst_editor::OKButtonClick},
+        {CancelButton, &Twst_editor::CancelButtonClick},
+    };
+    auto *buttonColumn = new QVBoxLayout;
+    buttonColumn->addWidget(RadioGroup1);
+    // Not a structured binding: clang 14, which builds the fuzzers, cannot capture one in a lambda.
+    for (const auto &entry : buttons) {
+        QPushButton *button = entry.first;
+        const auto handler = entry.second;
+        button->setObjectName(button->text() + QStringLiteral("Button"));
+        connect(button, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
+        buttonColumn->addWidget(button);
+    }
+    buttonColumn->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(StringGrid1, 1);
+    layout->addLayout(buttonColumn);
+
+    // The current standard, made at the first start. A damaged one is reported and left as it
+    // is; the editor then holds 100 % everywhere.
+    m_values.fill(100);
+    platform::RunHandler([this] {
+        core::LoadSettingsFile(
+            kDefaultFile, [this](const QString &path) { LoadReflectanceStandard(path, m_values); }, [] {},
+            [this] { SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values); },
+            core::DamagedSettings::Report);
+    });
+    StringGrid1->setRowCount(ReflectancePoints + 1);
+    StringGrid1->setCell(0, 0, QStringLiteral("Wavelength (nm)"));
+    StringGrid1->setCell(1, 0, QStringLiteral("% Reflectance"));
+
+    if (!wst_editor)
+        wst_editor = this;
+}
+
+Twst_editor::~Twst_editor()
+{
+    if (wst_editor == this)
+        wst_editor = nullptr;
+}
+
+void Twst_editor::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void Twst_editor::FormShow()
+{
+    FillReflectanceGrid(*StringGrid1, m_values);
+}
+
+bool Twst_editor::takeGrid()
+{
+    int errors = 0;
+    ParseReflectanceGrid(*StringGrid1, m_values, errors);
+    if (errors == 0)
+        return true;
+    platform::MessageDlg(QStringLiteral("Wrong Input!"), platform::MsgDlgType::Error, platform::mbOK);
+    return false;
+}
+
+void Twst_editor::OKButtonClick()
+{
+    if (!takeGrid())
+        return;
+    SaveReflectanceStandard(global.ProgramDir + kDefaultFile, m_values);
+    ComputeWhiteTile(m_values);
+    const bool enabled = RadioGroup1->itemIndex() == 0;
+    core::MainUi().setChecked(ui::Tile1, enabled);
+    core::MainUi().setImage(ui::refbtn, enabled ? kTileImage : kReferenceImage);
+    close();
+}
+
+void Twst_editor::CancelButtonClick()
+{
+    close();
+}
+
+void Twst_editor::SaveButtonClick()
+{
+    if (!takeGrid())
+        return;
+    platform::FileDialogOptions options;
+    options.dir = global.ProgramDir;
+    options.filter = kWstFilter;
+    options.overwritePrompt = true;
+    options.requiredExt = QStringLiteral("wst");
+    const QString path = platform::SaveFileDialog(options);
+    if (!path.isEmpty())
+        SaveReflectanceStandard(path, m_values);
+}
+
+void Twst_editor::LoadButtonClick()
+{
+    platform::FileDialogOptions options;
+    options.dir = global.ProgramDir;
+    options.filter = kWstFilter;
+    const QString path = platform::OpenFilesDialog(options).value(0);
+    if (path.isEmpty())
+        return;
+    LoadReflectanceStandard(path, m_values);
+    FillReflectanceGrid(*StringGrid1, m_values);
+}
+
+void Tile1Click()
+{
+    if (!wst_editor)
+        wst_editor = new Twst_editor;
+    wst_editor->show();
+    wst_editor->raise();
+}
+
+} // namespace mainwindow
