@@ -15,7 +15,7 @@
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
-#include "mainwindow/mainmenu.h"
+#include "mainwindow/window/mainmenu.h"
 #include "platform/chart/chart.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"

@@ -144,6 +144,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // A channel the per-channel tables hold.
+    static bool validChannel(int ch);
+    // The irradiance graph at its expanded size.
+    bool expanded() const;
     void fillUnitList();
     void drawDiagram();
     void smallLayout();
