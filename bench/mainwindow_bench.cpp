@@ -11,9 +11,11 @@
 #include "state/windowmodel.h"
 
 #include <QPainter>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -50,6 +52,10 @@ struct MainChartSetup {
         mainwindow::SetBottomAxis(200, 200 + 0.25 * (core::MaxPixels - 1));
         mainwindow::SetLeftAxis(-100, 16500, QStringLiteral("Counts"));
         chart.show();
+        // Painted as on screen: a frame that lays the chart out anew draws the series only when
+        // its picture is painted onto the window.
+        if (!QTest::qWaitForWindowExposed(&chart))
+            std::fputs("the chart is not on screen: a whole frame draws no series\n", stderr);
         refill();
         chart.repaintNow();
     }

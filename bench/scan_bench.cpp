@@ -253,8 +253,8 @@ void RunWholeScanHandler(benchmark::State &state, bool autoAdjust)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     takeBack();
 
-    // A scan's own allocations, and those of the display frames that fall into its handling
-    // (the handler lets pending events run: a repaint of the chart and status bars).
+    // A scan's own allocations, and those of the display frames that fall due by its end (the
+    // events pending after the handler run with it: a repaint of the chart and status bars).
     uint64_t allocations = 0;
     uint64_t scans = 0;
     uint64_t frameAllocations = 0;
@@ -264,6 +264,7 @@ void RunWholeScanHandler(benchmark::State &state, bool autoAdjust)
         const uint64_t before = t_allocations;
         const int frames = platform::FrameClock::instance().frames();
         core::OnScanReady(0, handle);
+        QCoreApplication::processEvents();
         if (platform::FrameClock::instance().frames() == frames) {
             allocations += t_allocations - before;
         } else {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -101,6 +102,37 @@ TEST(ChartSeriesData, PointsAreKeptInKeyOrderWhateverOrderTheyCome)
         ASSERT_EQ(s.count(), int(c.xs.size()));
         EXPECT_EQ(s.x(0), c.xs[0]);
         EXPECT_EQ(s.y(s.count() - 1), c.ys.back());
+    }
+}
+
+// A live spectrum is set again with every scan, its x values as before: the new y values take
+// their points' places, in key order, and the extent follows them.
+TEST(ChartSeriesData, SettingNewYValuesAtTheSameXValues)
+{
+    struct Case {
+        SeriesKind kind;
+        std::vector<double> xs, ys, nextYs;
+        std::vector<double> keptXs, keptYs;
+    };
+    const Case cases[] = {
+        {SeriesKind::FastLine, {1, 2, 3}, {10, 20, 30}, {5, 40, 6}, {1, 2, 3}, {5, 40, 6}},
+        // given out of order: kept in order of x, the next y values too
+        {SeriesKind::Line, {3, 1, 2}, {30, 10, 20}, {33, 11, 22}, {1, 2, 3}, {11, 22, 33}},
+        // a horizontal line orders by y: new y values move the points
+        {SeriesKind::HorizLine, {2, 1}, {3, 5}, {9, 3}, {1, 2}, {3, 9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        Chart chart;
+        ChartSeries &s = chart.addSeries(c.kind);
+        s.setData(c.xs, c.ys);
+        EXPECT_EQ(s.maxY(), *std::max_element(c.ys.begin(), c.ys.end()));
+        s.setData(c.xs, c.nextYs);
+        EXPECT_EQ(testsupport::Values(s.xValues()), c.keptXs);
+        EXPECT_EQ(testsupport::Values(s.yValues()), c.keptYs);
+        EXPECT_EQ(s.minY(), *std::min_element(c.nextYs.begin(), c.nextYs.end()));
+        EXPECT_EQ(s.maxY(), *std::max_element(c.nextYs.begin(), c.nextYs.end()));
+        EXPECT_EQ(s.maxX(), *std::max_element(c.xs.begin(), c.xs.end()));
     }
 }
 

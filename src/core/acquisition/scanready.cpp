@@ -22,7 +22,6 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -156,10 +155,8 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
 void rearmSynchronised()
 {
     Global &g = global;
-    if (anyOutstanding()) {
-        QCoreApplication::processEvents();
-        return;
-    }
+    if (anyOutstanding())
+        return;  // the cycle's other scans come in their turn
     const uint8_t master = g.SyncMaster;
     const bool masterKnown = master < MaxChannels;
     const bool burst = masterKnown && ExternalTriggerMode(g.MeasConfigs[master]);
@@ -456,13 +453,11 @@ void onScan(platform::LPARAM handle)
     bool read = false;
     double maximum = 0;
     bool armed = false;
-    if (takesPart(ch)) {
-        // Let the other channels' scans in first; in sync mode only once the cycle is complete.
-        if (!g.SyncMode || !anyOutstanding())
-            QCoreApplication::processEvents();
-        if (!g.ProgramClosing)
-            read = readAndProcess(ch, wasSaturated, maximum, armed);
-    }
+    // No messages are pumped before the scan is read: the device would wait for its next scan
+    // meanwhile, and a command of the user would run inside the handler. The other channels'
+    // scans, the frames and the user's input come in their turn once the handler has returned.
+    if (takesPart(ch))
+        read = readAndProcess(ch, wasSaturated, maximum, armed);
     if (g.AAIApplyAutoAdjust && read)
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     if (!armed)

@@ -219,9 +219,12 @@ int TChannelStatusBar::naturalWidth(int panel) const
         bold.setBold(true);
         width = QFontMetrics(bold).horizontalAdvance(usualLongestText(panel));
     } else {
-        const QFontMetrics metrics = fontMetrics();
-        width = std::max(metrics.horizontalAdvance(displayedText(panel)),
-                         metrics.horizontalAdvance(usualLongestText(panel)));
+        // The usual longest text is measured once for the font; the panel's own text with every
+        // change (the scan count's with every frame).
+        int &usual = m_usualWidth[p];
+        if (usual == 0)
+            usual = fontMetrics().horizontalAdvance(usualLongestText(panel));
+        width = std::max(fontMetrics().horizontalAdvance(displayedText(panel)), usual);
     }
     width += 2 * kCellMargin;
     m_stale[p] = false;
@@ -239,8 +242,10 @@ int TChannelStatusBar::shownPanels() const
 
 void TChannelStatusBar::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
         m_stale.fill(true);
+        m_usualWidth.fill(0);
+    }
     QWidget::changeEvent(event);
 }
 

@@ -79,6 +79,7 @@ private:
     QRegion m_dirty;
     mutable StatusPanelWidthTable m_natural{};
     mutable std::array<bool, StatusPanelCount> m_stale{};  // its text changed since it was measured
+    mutable std::array<int, StatusPanelCount> m_usualWidth{};  // of the usual longest text; 0: not measured
     mutable bool m_naturalChanged = false;
     mutable std::array<int, StatusPanelCount + 1> m_edges{};    // left edge of each cell, then the right end
     mutable bool m_edgesValid = false;

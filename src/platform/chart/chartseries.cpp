@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -362,10 +363,11 @@ ChartSeries::ChartSeries(Chart &chart, SeriesKind kind, int index)
 
 ChartSeries::~ChartSeries() = default;
 
-void ChartSeries::changed()
+void ChartSeries::changed(bool xKept)
 {
     ++m_revision;
-    m_extentValid = false;
+    m_xExtentValid = m_xExtentValid && xKept;
+    m_yExtentValid = false;
     m_chart.d->markDataDirty();
 }
 
@@ -438,6 +440,15 @@ void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys
 {
     if (xs.size() != ys.size())
         throw std::invalid_argument("ChartSeries::setData: x and y differ in length");
+    // A live spectrum keeps its wavelengths from scan to scan: x values equal to those held (bit
+    // for bit) are kept, and so is their order when x is the key.
+    const bool xKept = m_colors.empty() && xs.size() == m_x.size() &&
+                       (xs.empty() || std::memcmp(xs.data(), m_x.begin(), xs.size_bytes()) == 0);
+    if (xKept && m_kind != SeriesKind::HorizLine) {
+        std::copy(ys.begin(), ys.end(), m_y.mutableBegin());
+        changed(true);
+        return;
+    }
     m_x.assign(xs.begin(), xs.end());
     m_y.assign(ys.begin(), ys.end());
     m_colors.clear();
@@ -454,13 +465,11 @@ void ChartSeries::setData(std::span<const double> xs, std::span<const double> ys
         m_x.assign(std::move(x));
         m_y.assign(std::move(y));
     }
-    changed();
+    changed(xKept);
 }
 
 void ChartSeries::updateExtent() const
 {
-    if (m_extentValid)
-        return;
     auto extent = [](const PointColumn<double> &v, double &lo, double &hi) {
         lo = std::numeric_limits<double>::infinity();
         hi = -lo;
@@ -472,9 +481,11 @@ void ChartSeries::updateExtent() const
         if (lo > hi)
             lo = hi = 0;
     };
-    extent(m_x, m_minX, m_maxX);
-    extent(m_y, m_minY, m_maxY);
-    m_extentValid = true;
+    if (!m_xExtentValid)
+        extent(m_x, m_minX, m_maxX);
+    if (!m_yExtentValid)
+        extent(m_y, m_minY, m_maxY);
+    m_xExtentValid = m_yExtentValid = true;
 }
 
 double ChartSeries::minX() const { return updateExtent(), m_minX; }

@@ -49,6 +49,7 @@ public:
     void assign(It first, It last) { m_values.assign(first, last), m_head = 0; }
     void assign(std::size_t n, const T &value) { m_values.assign(n, value), m_head = 0; }
     void assign(std::vector<T> &&values) { m_values = std::move(values), m_head = 0; }
+    T *mutableBegin() { return m_values.data() + m_head; }
     void insert(std::size_t at, const T &value) { m_values.insert(m_values.begin() + std::ptrdiff_t(m_head + at), value); }
     void removeFirst()
     {
@@ -166,7 +167,8 @@ private:
     const PointColumn<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
     // The points ascend in their keys (all kinds but the curve).
     bool sorted() const { return m_kind != SeriesKind::Curve; }
-    void changed();
+    // xKept: the x values are those held before.
+    void changed(bool xKept = false);
     void lookChanged();
     void updateExtent() const;
     bool markersDrawn() const;
@@ -178,7 +180,8 @@ private:
     int m_index;
     PointColumn<double> m_x, m_y;
     PointColumn<QColor> m_colors; // empty, or one per point
-    mutable bool m_extentValid = false;
+    mutable bool m_xExtentValid = false;
+    mutable bool m_yExtentValid = false;
     mutable double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
     bool m_visible = true;
     QColor m_color = Qt::red;

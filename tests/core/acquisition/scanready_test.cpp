@@ -395,5 +395,56 @@ TEST_F(ScanReady, OnTheMainPathEachScanIsArmedAloneAndStopEndsTheScans)
     EXPECT_EQ(global.ScanCounter[0], 3);
 }
 
+// The handler lets nothing else run while it takes a scan: a call queued before the scan came in
+// (a click of the user, another channel's scan, a frame) waits until the scan is processed and the
+// next one armed, on the main path and in a synchronised cycle alike.
+TEST_F(ScanReady, NothingQueuedRunsInsideTheScanHandler)
+{
+    struct Case {
+        const char *name;
+        bool synchronised;
+        bool cycleComplete;  // the scan is the last of its cycle
+    };
+    const Case cases[] = {
+        {"the main path", false, true},
+        {"a synchronised cycle with scans to come", true, false},
+        {"the last scan of a synchronised cycle", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.synchronised) {
+            startUpSynchronised();
+        } else {
+            ASSERT_TRUE(virt::AddInstrument(instrument("SA")));
+            startUp();
+        }
+        core::StartStopbuttonClick(false);
+        ASSERT_EQ(caption(), "Stop");
+        if (c.cycleComplete && c.synchronised) {
+            // The cycle's scans are in: the devices are idle, nothing is outstanding.
+            for (const char *serial : {"SA", "SB", "SC"})
+                platform::QVX_StopMeasure(handle(serial));
+            global.MeasurementPending.fill(false);
+        }
+        virt::ClearCallLog();
+        int processed = 0;
+        hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        core::OnScanReady(0, handle("SA"));
+        EXPECT_EQ(processed, 1);
+        EXPECT_FALSE(ran);
+        const QStringList armed = !c.cycleComplete ? QStringList{}
+                                  : c.synchronised ? oneScanSyncCycle()
+                                                   : QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1)};
+        EXPECT_EQ(armingCalls(), armed);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
+        core::StartStopbuttonClick(false);
+    }
+}
+
 } // namespace scanready_test
 } // namespace scanroad
