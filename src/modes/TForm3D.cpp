@@ -108,7 +108,7 @@ TForm3D::TForm3D(QWidget *parent) : QDialog(parent)
     SpectrumGroup = groups.spectrum;
     SeriesGroup = groups.trace;
     groups.layout->setMenuBar(menu);
-    resize(1240, 860);
+    platform::FitToScreen(*this, {1240, 860});
 
     auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };
     connect(btnLoad, &QAction::triggered, this, run([this] { btnLoadClick(); }));

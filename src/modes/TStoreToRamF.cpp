@@ -116,7 +116,7 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
         return std::vector<QWidget *>{
             Captioned(this, QStringLiteral("Time since start"), EdtDeltaTime, QStringLiteral("ms"))};
     });
-    resize(1180, 860);
+    platform::FitToScreen(*this, {1180, 860});
 
     auto run = [](auto handler) { return [handler] { platform::RunHandler(handler); }; };
     connect(StartButton1, &QPushButton::clicked, this, run([this] { StartButton1Click(); }));

@@ -5,13 +5,16 @@
 #include "modes/serieswidgets.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
+#include "platform/screenfit.h"
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -110,8 +113,16 @@ SeriesChartGroups AddSeriesCharts(Form *form, QWidget *controls, const QString &
     lower->addWidget(groups.spectrum);
     lower->addWidget(groups.trace);
     charts->addLayout(lower, 2);
+    // The column of controls scrolls where the screen is too low for it.
+    auto *column = new platform::NaturalScrollArea(form);
+    column->setObjectName(QStringLiteral("ControlsScroll"));
+    column->setFrameShape(QFrame::NoFrame);
+    column->setWidgetResizable(true);
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setWidget(controls);
+    column->setMinimumWidth(controls->sizeHint().width() + column->verticalScrollBar()->sizeHint().width());
     groups.layout = new QHBoxLayout(form);
-    groups.layout->addWidget(controls);
+    groups.layout->addWidget(column);
     groups.layout->addLayout(charts, 1);
     return groups;
 }
