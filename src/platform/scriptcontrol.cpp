@@ -35,27 +35,22 @@ QString ScriptError::message() const
     return scriptErrorText(m_kind, m_line, m_description);
 }
 
-namespace {
+namespace scriptcode {
 
 // --- tokens ---------------------------------------------------------------------------------
 
-enum class Tok { Number, Name, Symbol, Colon, EndOfLine, End };
+enum class Tok { Number, Slot, Name, Symbol, Colon, EndOfLine, End };
 
 struct Token {
     Tok kind = Tok::End;
     QString text;  // names in lower case; symbols as written ("<=")
-    double number = 0;
+    double number = 0;  // a slot's index
     int line = 0;
 };
 
 [[noreturn]] void compileError(int line, const QString &description)
 {
     throw ScriptError(ScriptError::Kind::Compilation, line, description);
-}
-
-[[noreturn]] void runError(int line, const QString &description)
-{
-    throw ScriptError(ScriptError::Kind::Run, line, description);
 }
 
 bool isNameStart(QChar c)
@@ -96,7 +91,7 @@ double readNumber(const QString &text, qsizetype &i, int line)
     return value;
 }
 
-std::vector<Token> tokenize(const QStringList &lines)
+std::vector<Token> tokenize(const QStringList &lines, const CompiledScript::SlotOf &slotOf)
 {
     std::vector<Token> tokens;
     for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -126,7 +121,11 @@ std::vector<Token> tokenize(const QStringList &lines)
                     (tokens.empty() || tokens.back().kind == Tok::Colon || tokens.back().kind == Tok::EndOfLine ||
                      tokens.back().line != line))
                     break;
-                tokens.push_back({Tok::Name, name, 0, line});
+                const int slot = slotOf ? slotOf(line, name) : -1;
+                if (slot >= 0)
+                    tokens.push_back({Tok::Slot, name, double(slot), line});
+                else
+                    tokens.push_back({Tok::Name, name, 0, line});
             } else if (c == u':') {
                 tokens.push_back({Tok::Colon, QStringLiteral(":"), 0, line});
                 ++i;
@@ -152,7 +151,7 @@ std::vector<Token> tokenize(const QStringList &lines)
 // --- the compiled script ----------------------------------------------------------------------
 
 enum class Op {
-    Number, Name, Call, Negate, Not,
+    Number, Slot, Name, Call, Negate, Not,
     Power, Multiply, Divide, IntDivide, Modulo, Add, Subtract,
     Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, And, Or, Xor,
 };
@@ -163,6 +162,13 @@ struct Expr {
     QString name;
     std::vector<std::unique_ptr<Expr>> args;  // operands, or a call's arguments
     int line = 0;
+    // Resolved after parsing: a slot's index; for a name or call whether it names its own
+    // function, its variable in the frame, the function or the built-in of that name (-1: none).
+    int slot = -1;
+    bool self = false;
+    int variable = -1;
+    int function = -1;
+    int builtIn = -1;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -184,6 +190,9 @@ struct Stmt {
     DoTest preTest = DoTest::None;
     DoTest postTest = DoTest::None;
     ExprPtr condition;                              // Do's test
+    // Resolved: the assigned name is the function's own, or its variable in the frame.
+    bool self = false;
+    int variable = -1;
 };
 
 struct Function {
@@ -191,14 +200,18 @@ struct Function {
     QStringList params;
     Block body;
     int line = 0;
+    // The names the function assigns, its parameters first: a frame holds one value for each.
+    QStringList variables;
 };
 
 using Program = QHash<QString, std::shared_ptr<Function>>;
 
-bool isBuiltIn(const QString &name)
+enum BuiltIn { Abs, Sgn, IntPart, Fix, Round, Sqr, Exp, Log, Sin, Cos, Tan, Atn };
+
+const QStringList &builtInNames()
 {
     static const QStringList names{"abs", "sgn", "int", "fix", "round", "sqr", "exp", "log", "sin", "cos", "tan", "atn"};
-    return names.contains(name);
+    return names;
 }
 
 bool isReserved(const QString &name)
@@ -602,6 +615,11 @@ private:
             e->number = next().number;
             return e;
         }
+        if (at(Tok::Slot)) {
+            e->op = Op::Slot;
+            e->slot = int(next().number);
+            return e;
+        }
         if (isWord("true") || isWord("false")) {
             e->number = isWord("true") ? -1 : 0;
             next();
@@ -631,79 +649,213 @@ private:
     int m_doDepth = 0;
 };
 
+// --- resolving names ------------------------------------------------------------------------
+
+struct CompiledProgram {
+    std::vector<std::shared_ptr<Function>> functions;
+    QHash<QString, int> index;  // function names
+};
+
+class Resolver {
+public:
+    explicit Resolver(const CompiledProgram &program) : m_program(program) {}
+
+    void resolve(Function &f)
+    {
+        f.variables = f.params;
+        collect(f.body, f);
+        for (auto &s : f.body)
+            resolve(*s, f);
+    }
+
+private:
+    void collect(const Block &block, Function &f)
+    {
+        for (const auto &s : block) {
+            if ((s->kind == StmtKind::Assign || s->kind == StmtKind::For) && s->name != f.name &&
+                !f.variables.contains(s->name))
+                f.variables << s->name;
+            for (const auto &[condition, body] : s->branches)
+                collect(body, f);
+            collect(s->body, f);
+        }
+    }
+
+    void resolve(Stmt &s, const Function &f)
+    {
+        s.self = s.name == f.name;
+        s.variable = int(f.variables.indexOf(s.name));
+        for (ExprPtr *e : {&s.value, &s.limit, &s.step, &s.condition})
+            if (*e)
+                resolve(**e, f);
+        for (auto &[condition, body] : s.branches) {
+            resolve(*condition, f);
+            for (auto &b : body)
+                resolve(*b, f);
+        }
+        for (auto &b : s.body)
+            resolve(*b, f);
+    }
+
+    void resolve(Expr &e, const Function &f)
+    {
+        if (e.op == Op::Name || e.op == Op::Call) {
+            e.self = e.name == f.name;
+            e.variable = int(f.variables.indexOf(e.name));
+            e.function = m_program.index.value(e.name, -1);
+            e.builtIn = int(builtInNames().indexOf(e.name));
+        }
+        for (auto &a : e.args)
+            resolve(*a, f);
+    }
+
+    const CompiledProgram &m_program;
+};
+
 // --- running ----------------------------------------------------------------------------------
 
 enum class Flow { Normal, ExitFunction, ExitFor, ExitDo };
 
 constexpr int kMaxCallDepth = 200;
 
-struct Frame {
-    const Function *function = nullptr;
-    QHash<QString, double> variables;
-    double result = 0;
+enum class Fault { Overflow, DivisionByZero, InvalidCall, OutOfStack, WrongArguments, TypeMismatch, Steps };
+
+// What made a run fail: the text is made only when someone asks.
+struct RunFault {
+    Fault fault = Fault::Overflow;
+    int line = 0;
+    const QString *name = nullptr;
 };
 
-double overflowChecked(double value, int line)
+QString describe(const RunFault &f)
 {
-    if (!std::isfinite(value))
-        runError(line, QStringLiteral("Overflow"));
-    return value;
+    switch (f.fault) {
+    case Fault::Overflow: return QStringLiteral("Overflow");
+    case Fault::DivisionByZero: return QStringLiteral("Division by zero");
+    case Fault::InvalidCall: return QStringLiteral("Invalid procedure call or argument");
+    case Fault::OutOfStack: return QStringLiteral("Out of stack space");
+    case Fault::WrongArguments:
+        return QStringLiteral("Wrong number of arguments or invalid property assignment: '%1'").arg(*f.name);
+    case Fault::TypeMismatch: return QStringLiteral("Type mismatch: '%1'").arg(*f.name);
+    case Fault::Steps: return QStringLiteral("The script ran beyond %1 steps").arg(ScriptControl::StepBudget);
+    }
+    return {};
 }
 
-// A whole number as the language converts one: nearest, a half to the even neighbour.
-int64_t wholeNumber(double value, int line, int64_t limit = std::numeric_limits<int32_t>::max())
-{
-    const double rounded = std::nearbyint(value);
-    if (!(std::fabs(rounded) <= double(limit)))
-        runError(line, QStringLiteral("Overflow"));
-    return int64_t(rounded);
-}
+struct Frame {
+    const Function *function = nullptr;
+    std::size_t base = 0;  // its variables on the value stack
+    double result = 0;
+};
 
 double truth(bool b)
 {
     return b ? -1 : 0;
 }
 
+// Runs a compiled program on a value stack kept between runs. A fault ends the run: every step
+// returns at once once m_failed is set.
 class Machine {
 public:
-    Machine(const Program &program, long &steps) : m_program(program), m_steps(steps) { m_steps = 0; }
-
-    double call(const QString &name, const std::vector<double> &args, int line)
+    Machine(const CompiledProgram &program, std::span<const double> slotValues, std::vector<double> &values,
+            std::vector<unsigned char> &assigned, long &steps, RunFault &fault)
+        : m_program(program), m_slots(slotValues), m_values(values), m_assigned(assigned), m_steps(steps), m_fault(fault)
     {
-        const auto found = m_program.find(name);
-        if (found == m_program.end())
-            return builtIn(name, args, line);
-        const Function &f = **found;
-        if (qsizetype(args.size()) != f.params.size())
-            runError(line, QStringLiteral("Wrong number of arguments or invalid property assignment: '%1'").arg(f.name));
+        m_steps = 0;
+    }
+
+    bool failed() const { return m_failed; }
+
+    double callWithArgument(int function, double argument, int line)
+    {
+        const std::size_t base = m_top;
+        push(argument);
+        const double result = callUser(function, base, 1, line);
+        m_top = base;
+        return result;
+    }
+
+private:
+    double fail(Fault fault, int line, const QString *name = nullptr)
+    {
+        if (!m_failed)
+            m_fault = {fault, line, name};
+        m_failed = true;
+        return 0;
+    }
+
+    void push(double v)
+    {
+        if (m_top >= m_values.size()) {
+            m_values.resize(std::max<std::size_t>(64, 2 * m_values.size()));
+            m_assigned.resize(m_values.size());
+        }
+        m_values[m_top] = v;
+        m_assigned[m_top] = 1;
+        ++m_top;
+    }
+
+    double callUser(int index, std::size_t argBase, std::size_t argc, int line)
+    {
+        const Function &f = *m_program.functions[std::size_t(index)];
+        if (qsizetype(argc) != f.params.size())
+            return fail(Fault::WrongArguments, line, &f.name);
         if (m_depth >= kMaxCallDepth)
-            runError(line, QStringLiteral("Out of stack space"));
-        count(line);
-        Frame frame;
-        frame.function = &f;
-        for (qsizetype i = 0; i < f.params.size(); ++i)
-            frame.variables.insert(f.params[i], args[std::size_t(i)]);
+            return fail(Fault::OutOfStack, line);
+        if (!count(line))
+            return 0;
+        while (m_top < argBase + std::size_t(f.variables.size())) {
+            push(0);
+            m_assigned[m_top - 1] = 0;
+        }
+        Frame frame{&f, argBase, 0};
         ++m_depth;
         run(f.body, frame);
         --m_depth;
         return frame.result;
     }
 
-private:
     // The step about to run; the one past the budget does not.
-    void count(int line)
+    bool count(int line)
     {
-        if (m_steps >= ScriptControl::StepBudget)
-            runError(line, QStringLiteral("The script ran beyond %1 steps").arg(ScriptControl::StepBudget));
+        if (m_steps >= ScriptControl::StepBudget) {
+            fail(Fault::Steps, line);
+            return false;
+        }
         ++m_steps;
+        return true;
     }
 
-    void assign(Frame &frame, const QString &name, double value)
+    double overflowChecked(double value, int line)
     {
-        if (name == frame.function->name)
+        return std::isfinite(value) ? value : fail(Fault::Overflow, line);
+    }
+
+    // A whole number as the language converts one: nearest, a half to the even neighbour.
+    int64_t wholeNumber(double value, int line, int64_t limit = std::numeric_limits<int32_t>::max())
+    {
+        const double rounded = std::nearbyint(value);
+        if (!(std::fabs(rounded) <= double(limit))) {
+            fail(Fault::Overflow, line);
+            return 0;
+        }
+        return int64_t(rounded);
+    }
+
+    void assign(Frame &frame, const Stmt &s, double value)
+    {
+        if (s.self) {
             frame.result = value;
-        else
-            frame.variables.insert(name, value);
+            return;
+        }
+        const std::size_t k = frame.base + std::size_t(s.variable);
+        m_values[k] = value;
+        m_assigned[k] = 1;
+    }
+
+    double variable(const Frame &frame, const Stmt &s) const
+    {
+        return s.self ? frame.result : m_values[frame.base + std::size_t(s.variable)];
     }
 
     Flow run(const Block &block, Frame &frame)
@@ -712,56 +864,86 @@ private:
             const Flow flow = run(*s, frame);
             if (flow != Flow::Normal)
                 return flow;
+            if (m_failed)
+                return Flow::ExitFunction;
         }
         return Flow::Normal;
     }
 
     Flow run(const Stmt &s, Frame &frame)
     {
-        count(s.line);
+        if (!count(s.line))
+            return Flow::ExitFunction;
         switch (s.kind) {
-        case StmtKind::Assign:
-            assign(frame, s.name, eval(*s.value, frame));
+        case StmtKind::Assign: {
+            const double v = eval(*s.value, frame);
+            if (!m_failed)
+                assign(frame, s, v);
             return Flow::Normal;
+        }
         case StmtKind::Call:
             evalCall(*s.value, frame);
             return Flow::Normal;
         case StmtKind::If:
-            for (const auto &[condition, body] : s.branches)
-                if (eval(*condition, frame) != 0)
+            for (const auto &[condition, body] : s.branches) {
+                const double c = eval(*condition, frame);
+                if (m_failed)
+                    return Flow::ExitFunction;
+                if (c != 0)
                     return run(body, frame);
+            }
             return run(s.body, frame);
         case StmtKind::For: {
             const double start = eval(*s.value, frame);
-            const double limit = eval(*s.limit, frame);
-            const double step = s.step ? eval(*s.step, frame) : 1.0;
-            assign(frame, s.name, start);
+            const double limit = m_failed ? 0 : eval(*s.limit, frame);
+            const double step = m_failed ? 0 : s.step ? eval(*s.step, frame) : 1.0;
+            if (m_failed)
+                return Flow::ExitFunction;
+            assign(frame, s, start);
             for (;;) {
-                const double v = s.name == frame.function->name ? frame.result : frame.variables.value(s.name);
+                const double v = variable(frame, s);
                 if (step >= 0 ? v > limit : v < limit)
                     return Flow::Normal;
                 const Flow flow = run(s.body, frame);
+                if (m_failed)
+                    return Flow::ExitFunction;
                 if (flow == Flow::ExitFor)
                     return Flow::Normal;
                 if (flow != Flow::Normal)
                     return flow;
-                count(s.line);
-                const double now = s.name == frame.function->name ? frame.result : frame.variables.value(s.name);
-                assign(frame, s.name, overflowChecked(now + step, s.line));
+                if (!count(s.line))
+                    return Flow::ExitFunction;
+                const double next = overflowChecked(variable(frame, s) + step, s.line);
+                if (m_failed)
+                    return Flow::ExitFunction;
+                assign(frame, s, next);
             }
         }
         case StmtKind::Do:
             for (;;) {
-                if (s.preTest != DoTest::None && (eval(*s.condition, frame) != 0) != (s.preTest == DoTest::While))
-                    return Flow::Normal;
+                if (s.preTest != DoTest::None) {
+                    const double c = eval(*s.condition, frame);
+                    if (m_failed)
+                        return Flow::ExitFunction;
+                    if ((c != 0) != (s.preTest == DoTest::While))
+                        return Flow::Normal;
+                }
                 const Flow flow = run(s.body, frame);
+                if (m_failed)
+                    return Flow::ExitFunction;
                 if (flow == Flow::ExitDo)
                     return Flow::Normal;
                 if (flow != Flow::Normal)
                     return flow;
-                if (s.postTest != DoTest::None && (eval(*s.condition, frame) != 0) != (s.postTest == DoTest::While))
-                    return Flow::Normal;
-                count(s.line);
+                if (s.postTest != DoTest::None) {
+                    const double c = eval(*s.condition, frame);
+                    if (m_failed)
+                        return Flow::ExitFunction;
+                    if ((c != 0) != (s.postTest == DoTest::While))
+                        return Flow::Normal;
+                }
+                if (!count(s.line))
+                    return Flow::ExitFunction;
             }
         case StmtKind::ExitFunction:
             return Flow::ExitFunction;
@@ -775,11 +957,26 @@ private:
 
     double evalCall(const Expr &e, Frame &frame)
     {
-        std::vector<double> args;
-        args.reserve(e.args.size());
-        for (const auto &a : e.args)
-            args.push_back(eval(*a, frame));
-        return call(e.name, args, e.line);
+        const std::size_t base = m_top;
+        for (const auto &a : e.args) {
+            const double v = eval(*a, frame);
+            if (m_failed)
+                return 0;
+            push(v);
+        }
+        const std::size_t argc = m_top - base;
+        double result = 0;
+        if (e.function >= 0)
+            result = callUser(e.function, base, argc, e.line);
+        else
+            result = builtIn(e, std::span<const double>(m_values).subspan(base, argc));
+        m_top = base;
+        return result;
+    }
+
+    bool isAssigned(const Frame &frame, const Expr &e) const
+    {
+        return e.variable >= 0 && m_assigned[frame.base + std::size_t(e.variable)] != 0;
     }
 
     double eval(const Expr &e, Frame &frame)
@@ -787,44 +984,54 @@ private:
         switch (e.op) {
         case Op::Number:
             return e.number;
+        case Op::Slot:
+            return m_slots[std::size_t(e.slot)];
         case Op::Name:
-            if (e.name == frame.function->name)
+            if (e.self)
                 return frame.result;
-            if (const auto v = frame.variables.find(e.name); v != frame.variables.end())
-                return *v;
-            if (m_program.contains(e.name) || isBuiltIn(e.name))
-                return call(e.name, {}, e.line);
+            if (isAssigned(frame, e))
+                return m_values[frame.base + std::size_t(e.variable)];
+            if (e.function >= 0 || e.builtIn >= 0)
+                return evalCall(e, frame);
             return 0;  // never assigned
         case Op::Call:
-            if (frame.variables.contains(e.name))
-                runError(e.line, QStringLiteral("Type mismatch: '%1'").arg(e.name));
+            if (isAssigned(frame, e))
+                return fail(Fault::TypeMismatch, e.line, &e.name);
             return evalCall(e, frame);
         case Op::Negate:
             return -eval(*e.args[0], frame);
-        case Op::Not:
-            return double(~wholeNumber(eval(*e.args[0], frame), e.line));
+        case Op::Not: {
+            const double v = eval(*e.args[0], frame);
+            return m_failed ? 0 : double(~wholeNumber(v, e.line));
+        }
         default:
             break;
         }
         const double a = eval(*e.args[0], frame);
+        if (m_failed)
+            return 0;
         const double b = eval(*e.args[1], frame);
+        if (m_failed)
+            return 0;
         switch (e.op) {
         case Op::Power:
             if ((a < 0 && b != std::trunc(b)) || (a == 0 && b < 0))
-                runError(e.line, QStringLiteral("Invalid procedure call or argument"));
+                return fail(Fault::InvalidCall, e.line);
             return overflowChecked(std::pow(a, b), e.line);
         case Op::Multiply:
             return overflowChecked(a * b, e.line);
         case Op::Divide:
             if (b == 0)
-                runError(e.line, QStringLiteral("Division by zero"));
+                return fail(Fault::DivisionByZero, e.line);
             return overflowChecked(a / b, e.line);
         case Op::IntDivide:
         case Op::Modulo: {
             const int64_t x = wholeNumber(a, e.line);
-            const int64_t y = wholeNumber(b, e.line);
+            const int64_t y = m_failed ? 0 : wholeNumber(b, e.line);
+            if (m_failed)
+                return 0;
             if (y == 0)
-                runError(e.line, QStringLiteral("Division by zero"));
+                return fail(Fault::DivisionByZero, e.line);
             return double(e.op == Op::IntDivide ? x / y : x % y);
         }
         case Op::Add:
@@ -844,77 +1051,117 @@ private:
         case Op::GreaterEqual:
             return truth(a >= b);
         case Op::And:
-            return double(wholeNumber(a, e.line) & wholeNumber(b, e.line));
         case Op::Or:
-            return double(wholeNumber(a, e.line) | wholeNumber(b, e.line));
-        case Op::Xor:
-            return double(wholeNumber(a, e.line) ^ wholeNumber(b, e.line));
+        case Op::Xor: {
+            const int64_t x = wholeNumber(a, e.line);
+            const int64_t y = m_failed ? 0 : wholeNumber(b, e.line);
+            if (m_failed)
+                return 0;
+            return double(e.op == Op::And ? x & y : e.op == Op::Or ? x | y : x ^ y);
+        }
         default:
             return 0;
         }
     }
 
-    double builtIn(const QString &name, const std::vector<double> &args, int line)
+    double builtIn(const Expr &e, std::span<const double> args)
     {
-        if (!isBuiltIn(name))
-            runError(line, QStringLiteral("Type mismatch: '%1'").arg(name));
-        const std::size_t wanted = name == QLatin1String("round") ? (args.size() == 2 ? 2 : 1) : 1;
+        const int line = e.line;
+        if (e.builtIn < 0)
+            return fail(Fault::TypeMismatch, line, &e.name);
+        const std::size_t wanted = e.builtIn == Round ? (args.size() == 2 ? 2 : 1) : 1;
         if (args.size() != wanted)
-            runError(line, QStringLiteral("Wrong number of arguments or invalid property assignment: '%1'").arg(name));
+            return fail(Fault::WrongArguments, line, &e.name);
         const double x = args[0];
-        const auto invalid = [line] { runError(line, QStringLiteral("Invalid procedure call or argument")); };
-        if (name == QLatin1String("abs"))
-            return std::fabs(x);
-        if (name == QLatin1String("sgn"))
-            return x > 0 ? 1 : (x < 0 ? -1 : 0);
-        if (name == QLatin1String("int"))
-            return std::floor(x);
-        if (name == QLatin1String("fix"))
-            return std::trunc(x);
-        if (name == QLatin1String("round")) {
+        switch (e.builtIn) {
+        case Abs: return std::fabs(x);
+        case Sgn: return x > 0 ? 1 : (x < 0 ? -1 : 0);
+        case IntPart: return std::floor(x);
+        case Fix: return std::trunc(x);
+        case Round: {
             const int64_t digits = args.size() == 2 ? wholeNumber(args[1], line) : 0;
+            if (m_failed)
+                return 0;
             if (digits < 0 || digits > 15)
-                invalid();
+                return fail(Fault::InvalidCall, line);
             const double scale = std::pow(10.0, double(digits));
             return overflowChecked(std::nearbyint(x * scale) / scale, line);
         }
-        if (name == QLatin1String("sqr")) {
-            if (x < 0)
-                invalid();
-            return std::sqrt(x);
+        case Sqr: return x < 0 ? fail(Fault::InvalidCall, line) : std::sqrt(x);
+        case Exp: return overflowChecked(std::exp(x), line);
+        case Log: return x <= 0 ? fail(Fault::InvalidCall, line) : std::log(x);
+        case Sin: return std::sin(x);
+        case Cos: return std::cos(x);
+        case Tan: return overflowChecked(std::tan(x), line);
+        default: return std::atan(x);  // atn
         }
-        if (name == QLatin1String("exp"))
-            return overflowChecked(std::exp(x), line);
-        if (name == QLatin1String("log")) {
-            if (x <= 0)
-                invalid();
-            return std::log(x);
-        }
-        if (name == QLatin1String("sin"))
-            return std::sin(x);
-        if (name == QLatin1String("cos"))
-            return std::cos(x);
-        if (name == QLatin1String("tan"))
-            return overflowChecked(std::tan(x), line);
-        return std::atan(x);  // atn
     }
 
-    const Program &m_program;
+    const CompiledProgram &m_program;
+    std::span<const double> m_slots;
+    std::vector<double> &m_values;
+    std::vector<unsigned char> &m_assigned;
     long &m_steps;
+    RunFault &m_fault;
+    std::size_t m_top = 0;
     int m_depth = 0;
+    bool m_failed = false;
 };
 
-} // namespace
+} // namespace scriptcode
 
-double ScriptControl::Run(const QString &functionName, double argument) const
+using namespace scriptcode;
+
+struct CompiledScript::Impl {
+    CompiledProgram program;
+    std::optional<ScriptError> compileError;
+    RunFault fault;
+    std::vector<double> values;
+    std::vector<unsigned char> assigned;
+    long steps = 0;
+};
+
+CompiledScript::CompiledScript() : m(std::make_unique<Impl>()) {}
+CompiledScript::~CompiledScript() = default;
+CompiledScript::CompiledScript(CompiledScript &&) noexcept = default;
+CompiledScript &CompiledScript::operator=(CompiledScript &&) noexcept = default;
+
+void CompiledScript::compile(const QStringList &lines, const SlotOf &slotOf)
 {
-    m_steps = 0;
-    if (Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) != 0)
-        throw ScriptError(ScriptError::Kind::Compilation, 0, QStringLiteral("Language not supported: ") + Language);
-    const Program program = Parser(tokenize(CodeLines)).parse();
-    const QString name = functionName.toLower();
-    if (!program.contains(name))
-        throw ScriptError(ScriptError::Kind::Run, 0, QStringLiteral("Function not found: '%1'").arg(functionName));
+    m = std::make_unique<Impl>();
+    try {
+        const Program parsed = Parser(tokenize(lines, slotOf)).parse();
+        for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+            m->program.index.insert(it.key(), int(m->program.functions.size()));
+            m->program.functions.push_back(it.value());
+        }
+        Resolver resolver(m->program);
+        for (const auto &f : m->program.functions)
+            resolver.resolve(*f);
+    } catch (const ScriptError &e) {
+        m->compileError = e;
+        m->program = {};
+    }
+    // Deep enough for most scripts from the start.
+    m->values.resize(256);
+    m->assigned.resize(256);
+}
+
+bool CompiledScript::isCompiled() const
+{
+    return !m->compileError;
+}
+
+int CompiledScript::function(const QString &name) const
+{
+    return m->program.index.value(name.toLower(), -1);
+}
+
+bool CompiledScript::run(int function, double argument, std::span<const double> slotValues, double &result)
+{
+    m->steps = 0;
+    if (m->compileError || function < 0 || std::size_t(function) >= m->program.functions.size())
+        return false;
     // Rounding of whole numbers goes to the even neighbour whatever the caller set.
     const int rounding = std::fegetround();
     std::fesetround(FE_TONEAREST);
@@ -922,7 +1169,45 @@ double ScriptControl::Run(const QString &functionName, double argument) const
         int mode;
         ~Restore() { std::fesetround(mode); }
     } restore{rounding};
-    return Machine(program, m_steps).call(name, {argument}, program.value(name)->line);
+    Machine machine(m->program, slotValues, m->values, m->assigned, m->steps, m->fault);
+    const double value =
+        machine.callWithArgument(function, argument, m->program.functions[std::size_t(function)]->line);
+    if (machine.failed())
+        return false;
+    result = value;
+    return true;
+}
+
+ScriptError CompiledScript::error() const
+{
+    if (m->compileError)
+        return *m->compileError;
+    return ScriptError(ScriptError::Kind::Run, m->fault.line, describe(m->fault));
+}
+
+long CompiledScript::stepsOfLastRun() const
+{
+    return m->steps;
+}
+
+double ScriptControl::Run(const QString &functionName, double argument) const
+{
+    m_steps = 0;
+    if (Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) != 0)
+        throw ScriptError(ScriptError::Kind::Compilation, 0, QStringLiteral("Language not supported: ") + Language);
+    CompiledScript script;
+    script.compile(CodeLines);
+    if (!script.isCompiled())
+        throw script.error();
+    const int function = script.function(functionName);
+    if (function < 0)
+        throw ScriptError(ScriptError::Kind::Run, 0, QStringLiteral("Function not found: '%1'").arg(functionName));
+    double result = 0;
+    const bool ran = script.run(function, argument, {}, result);
+    m_steps = script.stepsOfLastRun();
+    if (!ran)
+        throw script.error();
+    return result;
 }
 
 } // namespace platform

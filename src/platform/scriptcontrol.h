@@ -18,6 +18,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace platform {
@@ -38,6 +42,37 @@ private:
     Kind m_kind;
     int m_line;
     QString m_description;
+};
+
+// A script compiled once and run many times: a run allocates nothing once an earlier run has
+// grown the value stack as deep. Names of the code may stand for values given with each run
+// (slots): they read like numbers written in their place.
+class CompiledScript {
+public:
+    // The slot that a name (in lower case) on a line (from 1) reads, or -1 for a plain name.
+    using SlotOf = std::function<int(int line, const QString &name)>;
+
+    CompiledScript();
+    ~CompiledScript();
+    CompiledScript(CompiledScript &&) noexcept;
+    CompiledScript &operator=(CompiledScript &&) noexcept;
+
+    // Compiles the lines; a script that does not compile keeps its error and runs nothing.
+    void compile(const QStringList &lines, const SlotOf &slotOf = {});
+    bool isCompiled() const;
+    // The index of the script's function of that name (any case), or -1.
+    int function(const QString &name) const;
+    // Runs the function with one argument and the slots' values: its result, or false on an
+    // error, which error() then tells.
+    bool run(int function, double argument, std::span<const double> slotValues, double &result);
+    // The compilation error, else the error of the last run that failed.
+    ScriptError error() const;
+    // The steps the last run took, also when it ended with an error; never above the budget.
+    long stepsOfLastRun() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
 };
 
 class ScriptControl {
