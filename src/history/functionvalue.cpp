@@ -19,31 +19,91 @@ using core::global;
 
 namespace {
 
+// The values computed within one scan of a history run, each function's at most once.
+struct ScanValues {
+    bool active = false;
+    std::array<bool, 8> done{};
+    FunctionValues values{};
+    std::array<bool, 8> saturated{};
+};
+
+ScanValues &scanValues()
+{
+    static ScanValues scan;
+    return scan;
+}
+
+// The value of function e for this scan, computed on a copy of the record.
+double namedValue(int e, const FunctionValues &values)
+{
+    FunctionValues own = values;
+    ComputeFunctionValue(e - 1, own);
+    return own[static_cast<std::size_t>(e - 1)];
+}
+
 void computeScript(int f, FunctionValues &values)
 {
     const int n = f + 1;
+    const auto i = static_cast<std::size_t>(f);
     platform::ScriptControl &control = HistoryScriptControl();
-    control.CodeLines = ScriptFileLines(n);
-    std::array<bool, 9> named{};
+    ScriptFunction &script = ScriptFunctionOf(n);
     // Each named function is computed for this scan: the record holds only what the columns
     // before this one computed from the scanned channel. Scripts name no scripts, so this runs
     // no script within a script.
-    SubstituteScriptFunctionValues(control, n, named, [&values](int e) {
-        FunctionValues own = values;
-        ComputeFunctionValue(e - 1, own);
-        return own[static_cast<std::size_t>(e - 1)];
-    });
-    try {
-        values[static_cast<std::size_t>(f)] = control.Run(QStringLiteral("F%1").arg(n), values[static_cast<std::size_t>(f)]);
-    } catch (const platform::ScriptError &) {
-        // The value stays as it was.
+    std::array<double, 9> named{};
+    std::array<double, 9> slotValues{};
+    bool plain = script.slotsHold;
+    if (script.takesValues) {
+        for (int e = 1; e <= 8; ++e) {
+            const uint8_t type = global.HcfFunctions[static_cast<std::size_t>(e - 1)].FunctionType;
+            if (e == n || type == 0 || type == 3 || type == 6)
+                continue;
+            named[static_cast<std::size_t>(e)] = namedValue(e, values);
+            plain = ScriptSlotValue(named[static_cast<std::size_t>(e)], slotValues[static_cast<std::size_t>(e)]) && plain;
+        }
+    }
+    if (plain) {
+        double result = 0;
+        if (control.Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) == 0 &&
+            script.script.run(script.entry, values[i], slotValues, result))
+            values[i] = result;
+    } else {
+        // A value whose text does not read as one number, or a name that is part of a word: the
+        // values' texts go into the lines, which are compiled for this scan.
+        control.CodeLines = script.lines;
+        std::array<bool, 9> referenced{};
+        SubstituteScriptFunctionValues(control, n, referenced,
+                                       [&named](int e) { return named[static_cast<std::size_t>(e)]; });
+        try {
+            values[i] = control.Run(QStringLiteral("F%1").arg(n), values[i]);
+        } catch (const platform::ScriptError &) {
+            // The value stays as it was.
+        }
     }
     for (int m = 1; m <= 8; ++m)
-        if (named[static_cast<std::size_t>(m)] && global.FunctionSaturated[static_cast<std::size_t>(m - 1)])
-            global.FunctionSaturated[static_cast<std::size_t>(f)] = true;
+        if (script.named[static_cast<std::size_t>(m)] && global.FunctionSaturated[static_cast<std::size_t>(m - 1)])
+            global.FunctionSaturated[i] = true;
+}
+
+// Types whose value depends on the scan alone, kept for the rest of the scan.
+bool keptForTheScan(uint8_t type)
+{
+    return type == 1 || type == 2 || type == 4 || type == 5;
 }
 
 } // namespace
+
+OneScanOfValues::OneScanOfValues()
+{
+    ScanValues &scan = scanValues();
+    scan.active = true;
+    scan.done.fill(false);
+}
+
+OneScanOfValues::~OneScanOfValues()
+{
+    scanValues().active = false;
+}
 
 platform::ScriptControl &HistoryScriptControl()
 {
@@ -67,6 +127,13 @@ void ComputeFunctionValue(int f, FunctionValues &values)
     const core::Global::HCFrecord &h = g.HcfFunctions[i];
     g.CurrentFunctionMode = h.MeasureMode;
     double &value = values[i];
+    ScanValues &scan = scanValues();
+    const bool kept = scan.active && keptForTheScan(h.FunctionType);
+    if (kept && scan.done[i]) {
+        value = scan.values[i];
+        g.FunctionSaturated[i] = scan.saturated[i];
+        return;
+    }
     switch (h.FunctionType) {
     case 1: value = ComputeHistoryIntegral(f); break;
     case 2: {
@@ -93,6 +160,11 @@ void ComputeFunctionValue(int f, FunctionValues &values)
     }
     case 6: computeScript(f, values); break;
     default: break;
+    }
+    if (kept) {
+        scan.done[i] = true;
+        scan.values[i] = value;
+        scan.saturated[i] = g.FunctionSaturated[i];
     }
 }
 

@@ -19,6 +19,17 @@ using FunctionValues = std::array<double, 8>;
 // so does a script that fails to run.
 void ComputeFunctionValue(int f, FunctionValues &values);
 
+// While one lives, the scan of a history run is under way: a function of a type whose value
+// depends on the scan alone (integral, expression, peak, oxygen or concentration) is computed once,
+// its value and saturation kept for the functions and scripts that ask again in the same scan.
+class OneScanOfValues {
+public:
+    OneScanOfValues();
+    ~OneScanOfValues();
+    OneScanOfValues(const OneScanOfValues &) = delete;
+    OneScanOfValues &operator=(const OneScanOfValues &) = delete;
+};
+
 // The script control of the script functions (the hidden script form's, or one of its own
 // before that form exists).
 platform::ScriptControl &HistoryScriptControl();

@@ -8,9 +8,15 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/shorttext.h"
 #include "state/kit/textfile.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace history {
 
@@ -39,7 +45,140 @@ bool markNamedFunctions(const QString &line, int n, std::array<bool, 9> &named)
     return marked;
 }
 
+bool isWordPart(QChar c)
+{
+    return c.isDigit() || c == u'_' || c == u'.' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether every name of a value function that the substitution replaces stands alone: nothing of
+// a word or number before or after it (nor a number's exponent sign), so that the value's text in
+// its place reads as one number.
+bool namesStandAlone(const QString &line, int n)
+{
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] != u'F' && line[i] != u'f')
+            continue;
+        const char16_t d = line[i + 1].unicode();
+        if (d < u'1' || d > u'8' || int(d - u'0') == n || !isValueFunction(int(d - u'0')))
+            continue;
+        const bool before = i > 0 && (isWordPart(line[i - 1]) ||
+                                      ((line[i - 1] == u'+' || line[i - 1] == u'-') && i > 1 &&
+                                       (line[i - 2] == u'e' || line[i - 2] == u'E')));
+        const bool after = i + 2 < line.size() && isWordPart(line[i + 2]);
+        if (before || after)
+            return false;
+    }
+    return true;
+}
+
+// The whole text as the script reads a number: digits, a point and digits, an exponent.
+bool readsAsNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    std::size_t count = digits();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+std::array<ScriptFunction, 8> &scriptFunctions()
+{
+    static std::array<ScriptFunction, 8> scripts;
+    return scripts;
+}
+
+std::array<uint8_t, 8> functionTypes()
+{
+    std::array<uint8_t, 8> types{};
+    for (std::size_t f = 0; f < 8; ++f)
+        types[f] = core::global.HcfFunctions[f].FunctionType;
+    return types;
+}
+
 } // namespace
+
+ScriptFunction &LoadScriptFunction(int n)
+{
+    ScriptFunction &s = scriptFunctions()[std::size_t(n - 1)];
+    s = ScriptFunction{};
+    s.types = functionTypes();
+    s.folder = core::global.ProgramDir;
+    s.lines = ScriptFileLines(n);
+    s.named = FunctionsNamedByScript(s.lines, n);
+    std::vector<bool> marked(std::size_t(s.lines.size()), false);
+    s.slotsHold = true;
+    for (qsizetype k = 0; k < s.lines.size(); ++k) {
+        std::array<bool, 9> named{};
+        marked[std::size_t(k)] = markNamedFunctions(s.lines[k], n, named);
+        s.takesValues = s.takesValues || marked[std::size_t(k)];
+        if (marked[std::size_t(k)] && !namesStandAlone(s.lines[k], n))
+            s.slotsHold = false;
+    }
+    // On a line that names one, the name of every value function other than n reads its slot.
+    s.script.compile(s.lines, [&marked, n](int line, const QString &name) {
+        if (line < 1 || std::size_t(line) > marked.size() || !marked[std::size_t(line - 1)] || name.size() != 2 ||
+            name[0] != u'f')
+            return -1;
+        const int e = name[1].unicode() - u'0';
+        return e >= 1 && e <= 8 && e != n && isValueFunction(e) ? e : -1;
+    });
+    s.entry = s.script.function(QStringLiteral("F%1").arg(n));
+    s.loaded = true;
+    return s;
+}
+
+ScriptFunction &ScriptFunctionOf(int n)
+{
+    ScriptFunction &s = scriptFunctions()[std::size_t(n - 1)];
+    if (!s.loaded || s.types != functionTypes() || s.folder != core::global.ProgramDir)
+        return LoadScriptFunction(n);
+    return s;
+}
+
+bool ScriptSlotValue(double value, double &number)
+{
+    const kit::ShortText text = kit::GeneralShortText(value, 10);
+    QStringView t = text.view();
+    if (value < 0) {
+        if (!t.startsWith(u'-'))
+            return false;
+        t = t.mid(1);
+    }
+    // The decimal separator, whatever it is, is written '.'.
+    const QChar separator = kit::formatSettings().DecimalSeparator;
+    std::array<char, kit::ShortText::Capacity + 1> ascii{};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i] == separator ? QChar(u'.') : t[i];
+        if (c.unicode() > 0x7f)
+            return false;
+        ascii[std::size_t(i)] = char(c.unicode());
+    }
+    if (!readsAsNumber(std::string_view(ascii.data(), std::size_t(t.size()))))
+        return false;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const double v = strtod_l(ascii.data(), nullptr, cLocale);
+    if (!std::isfinite(v))
+        return false;
+    number = value < 0 ? -v : v;
+    return true;
+}
 
 QString ScriptFilePath(int n)
 {
@@ -82,6 +221,8 @@ void EditScriptFile(int n)
         return;
     const QStringList lines = editor.codeLines();
     kit::WriteTextLines(path, lines);
+    // The next scan of a running series takes the edited script.
+    scriptFunctions()[std::size_t(n - 1)].loaded = false;
     platform::ScriptControl &control = Scripting->awScriptControl1;
     control.CodeLines.clear();
     control.Language = QStringLiteral("vbScript");
@@ -90,7 +231,7 @@ void EditScriptFile(int n)
 
 QString ScriptValueText(double value)
 {
-    QString text = kit::FloatToStrF(value, kit::FloatFormat::General, 10, 0);
+    QString text = kit::GeneralShortText(value, 10).toString();
     const QChar separator = kit::formatSettings().DecimalSeparator;
     if (separator != u'.')
         text.replace(separator, u'.');

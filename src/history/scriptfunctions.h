@@ -5,11 +5,10 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
-namespace platform {
-class ScriptControl;
-}
+#include "platform/scriptcontrol.h"
 
 namespace history {
 
@@ -30,6 +29,35 @@ std::array<bool, 9> FunctionsNamedByScript(const QStringList &lines, int n);
 // editor opens) in the editor; on OK the edited lines replace the file and go into the script
 // control. File errors throw platform::EInOutError.
 void EditScriptFile(int n);
+
+// Function n's script as a run takes it: read once (written from the template when missing) and
+// compiled with each value function it names read as a slot, so that a scan runs it without
+// reading or compiling.
+struct ScriptFunction {
+    bool loaded = false;
+    std::array<uint8_t, 8> types{};  // the function types it was compiled for
+    QString folder;                   // and the settings folder it was read from
+    QStringList lines;
+    std::array<bool, 9> named{};  // FunctionsNamedByScript
+    // A line names a value function: every value function other than n is computed for the run.
+    bool takesValues = false;
+    // Every name a value stands for is a word of its own, so that the slots read as the values'
+    // texts put in their place would.
+    bool slotsHold = false;
+    platform::CompiledScript script;
+    int entry = -1;  // the function "F<n>" in the script
+};
+
+// Function n's script read and compiled now (the start of a run); file errors throw
+// platform::EInOutError.
+ScriptFunction &LoadScriptFunction(int n);
+// Function n's script as loaded, loaded when it is not yet, or when a function's type or the
+// settings folder has changed since.
+ScriptFunction &ScriptFunctionOf(int n);
+
+// The number a script reads where ScriptValueText(value) stands in its line; false when that text
+// is not one plain number (not finite, or a zero with a sign).
+bool ScriptSlotValue(double value, double &number);
 
 // A function value as a script line takes it: 10 significant digits, fixed from 0.0001 to below
 // 1E10, '.' whatever the system separator; a negative value in parentheses, so that it binds as

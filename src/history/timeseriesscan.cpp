@@ -169,6 +169,7 @@ namespace {
 
 void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
 {
+    const OneScanOfValues once;
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
     kit::AppendStream &file = TimeSeriesOutputFile();

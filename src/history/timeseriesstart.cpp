@@ -139,9 +139,9 @@ void inheritScriptChannels()
     for (int f = 0; f < core::Global::HistoryFunctionCount; ++f) {
         if (g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 6)
             continue;
-        const QStringList lines = ScriptFileLines(f + 1);
-        HistoryScriptControl().CodeLines = lines;
-        const std::array<bool, 9> named = FunctionsNamedByScript(lines, f + 1);
+        const ScriptFunction &script = LoadScriptFunction(f + 1);
+        HistoryScriptControl().CodeLines = script.lines;
+        const std::array<bool, 9> &named = script.named;
         for (int m = 1; m <= 8; ++m) {
             if (!named[static_cast<std::size_t>(m)])
                 continue;

@@ -1,4 +1,5 @@
 #include "history/functionvalue.h"
+#include "history/scriptfunctions.h"
 #include "history_fixture.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -128,8 +129,13 @@ TEST_F(FunctionValue, AScriptRunsOnTheValuesOfTheFunctionsItNamesAndTakesTheirSa
     EXPECT_EQ(values[2], 9) << "a failing run keeps the value";
     EXPECT_FALSE(g.FunctionSaturated[2]) << "names no saturated function";
 
-    // Edited between scans: every scan loads the file again.
+    // Edited during a run: the script as it was when the run started; the next start takes the
+    // edit.
     kit::WriteTextLines(dir.file("F2_script.txt"), {"Function F2(value)", "\tF2 = -1", "End Function"});
+    values[1] = 5;
+    history::ComputeFunctionValue(1, values);
+    EXPECT_EQ(values[1], 2 * 2020 + 5);
+    history::LoadScriptFunction(2);
     history::ComputeFunctionValue(1, values);
     EXPECT_EQ(values[1], -1);
     EXPECT_FALSE(g.FunctionSaturated[1]);
@@ -180,6 +186,7 @@ TEST_F(FunctionValue, AScriptTakesEveryFunctionItNamesAsComputedForThisScan)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         kit::WriteTextLines(dir.file("F1_script.txt"), {"Function F1(value)", QString::fromLatin1(c.line), "End Function"});
+        history::LoadScriptFunction(1);
         history::FunctionValues values{};
         history::ComputeFunctionValue(0, values);
         EXPECT_NEAR(values[0], c.expected, 1e-3);
@@ -188,8 +195,52 @@ TEST_F(FunctionValue, AScriptTakesEveryFunctionItNamesAsComputedForThisScan)
 
     g.SaturatedPixels[1][200] = 1;
     kit::WriteTextLines(dir.file("F1_script.txt"), {"Function F1(value)", "F1 = F3", "End Function"});
+    history::LoadScriptFunction(1);
     EXPECT_NEAR(value(0), peakIntegral, 1e-3);
     EXPECT_TRUE(g.FunctionSaturated[0]) << "F3's pixel of channel 1 is saturated";
+}
+
+TEST_F(FunctionValue, AScriptReadsEachNamedValueAsItsTenDigitTextWouldReadOnEveryScan)
+{
+    core::Global &g = global;
+    g.HcfFunctions[0] = function(2, 0, core::ModeScope);
+    g.HcfFunctions[1] = function(6, 0, core::ModeScope);
+    struct Case {
+        const char *expression;  // F1, of channel 0 (1010 counts at 400 nm)
+        const char *line;        // of F2's script
+        double expected;
+    };
+    const std::vector<Case> cases{
+        // A negative value is put in parentheses: -1 squared is 1.
+        {"m(400)/1010-2", "F2 = F1 ^ 2 + 10 * -F1 ^ 2", 1 - 10},
+        // Ten significant digits of the single 1/3: 0.3333333433.
+        {"m(400)/3030", "F2 = F1 * 3", 1.0000000299},
+        // The exponent form of the single 1.01E12 (1010000003072): 1.010000003E12.
+        {"m(400)*1000000*1000", "F2 = F1 / 1E12", 1.010000003},
+        // The name replaced within a longer one: F12 reads 10102; F1x does not compile, the value
+        // stays.
+        {"m(400)", "F2 = F12", 10102},
+        {"m(400)", "F2 = F1 + F1x", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        bool ok = true;
+        history::CompileHistoryExpression(QString::fromLatin1(c.expression), 1, ok);
+        ASSERT_TRUE(ok);
+        kit::WriteTextLines(dir.file("F2_script.txt"), {"Function F2(value)", QString::fromLatin1(c.line), "End Function"});
+        history::LoadScriptFunction(2);
+        EXPECT_NEAR(value(1, 7), c.expected, 1e-12);
+    }
+
+    // Compiled once, the script takes each scan's values.
+    bool ok = true;
+    history::CompileHistoryExpression(QStringLiteral("m(400)"), 1, ok);
+    kit::WriteTextLines(dir.file("F2_script.txt"), {"Function F2(value)", "F2 = F1 * 2 + value", "End Function"});
+    history::LoadScriptFunction(2);
+    for (const double counts : {1010.0, 2010.0, 510.0}) {
+        setScope(0, [counts](int) { return counts; });
+        EXPECT_EQ(value(1, 1), 2 * counts + 1) << counts;
+    }
 }
 
 } // namespace functionvalue_test

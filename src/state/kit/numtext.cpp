@@ -304,6 +304,11 @@ QString FixedText(double x, int decimals)
     return FixedShortText(x, decimals).toString();
 }
 
+ShortText GeneralShortText(double x, int precision)
+{
+    return floatToStrF(x, FloatFormat::General, precision, 0);
+}
+
 ShortText FixedShortText(double x, int decimals)
 {
     return floatToStrF(x, FloatFormat::Fixed, 7, decimals);

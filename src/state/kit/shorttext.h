@@ -47,5 +47,7 @@ private:
 // FormatValue and FixedText of numtext.h.
 ShortText ValueText(long double x);
 ShortText FixedShortText(double x, int decimals);
+// FloatToStrF's General form with precision significant digits.
+ShortText GeneralShortText(double x, int precision);
 
 } // namespace kit
