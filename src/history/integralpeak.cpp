@@ -36,10 +36,10 @@ void markSaturated(int f, int ch, int from, int to)
 struct PeakRows {
     PeakRows()
     {
-        for (std::vector<double> *row : {&x, &y, &splineX, &splineY, &spline.y2, &spline.u})
+        for (std::vector<double> *row : {&x, &y, &spline.y2, &spline.u})
             row->reserve(core::MaxPixels);
     }
-    std::vector<double> x, y, splineX, splineY;
+    std::vector<double> x, y;
     core::SplineWorkspace spline;
 };
 
@@ -145,16 +145,8 @@ double ComputeHistoryPeak(int f, float &wavelength, float &intensity)
             for (int k = s; k <= e; ++k)
                 rows.y[static_cast<std::size_t>(k - s)] = V.fromSingles(k);
             markSaturated(f, ch, s, e);
-            const int m = core::SplineResample(rows.x, rows.y, count, rows.splineX, rows.splineY, rows.spline);
             // The first of equal maxima; points on From or To do not count.
-            for (int j = 0; j < m; ++j) {
-                const double x = rows.splineX[static_cast<std::size_t>(j)];
-                const double y = rows.splineY[static_cast<std::size_t>(j)];
-                if (y > intensity && d.FromWavelength < x && x < d.ToWavelength) {
-                    intensity = static_cast<float>(y);
-                    wavelength = static_cast<float>(x);
-                }
-            }
+            core::SplinePeak(rows.x, rows.y, count, d.FromWavelength, d.ToWavelength, intensity, wavelength, rows.spline);
         }
     }
     return d.PeakOutput == 1 ? intensity : wavelength;

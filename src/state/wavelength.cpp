@@ -279,4 +279,93 @@ int SplineResample(std::span<const double> x, std::span<const double> y, int n,
     return m;
 }
 
+void SplinePeak(std::span<const double> x, std::span<const double> y, int n, double from, double to,
+                float &intensity, float &wavelength, SplineWorkspace &work)
+{
+    if (n < 2 || n > MaxPixels || !Holds(x, n) || !Holds(y, n))
+        return;
+    if (std::adjacent_find(x.begin(), x.begin() + n) != x.begin() + n) {
+        // Rare: the resampling's own treatment, every point visited.
+        std::vector<double> outX, outY;
+        const int m = SplineResample(x, y, n, outX, outY, work);
+        for (int j = 0; j < m; ++j) {
+            const double px = outX[static_cast<std::size_t>(j)];
+            const double py = outY[static_cast<std::size_t>(j)];
+            if (py > intensity && from < px && px < to) {
+                intensity = static_cast<float>(py);
+                wavelength = static_cast<float>(px);
+            }
+        }
+        return;
+    }
+
+    const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
+    const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
+    work.y2.resize(static_cast<std::size_t>(n));
+    work.u.resize(static_cast<std::size_t>(n));
+    const std::span<const double> y2 = std::span<const double>(work.y2).first(static_cast<std::size_t>(n));
+    SplineSecondDerivatives(x, y, n, slope1, slopeN, work.y2, work.u);
+    const std::span<const double> xs = x.first(static_cast<std::size_t>(n));
+    const std::span<const double> ys = y.first(static_cast<std::size_t>(n));
+
+    // The spline passes through the input points, which are among the resampled ones. Once a
+    // point within the window has made intensity at least float(y) of the highest input point
+    // there, a point below the float under that value changes nothing, before or after it.
+    bool finite = true;
+    bool anyInside = false;
+    float highest = 0;
+    for (int k = 1; k <= n; ++k) {
+        finite = finite && std::isfinite(Pt(y, k)) && std::isfinite(Pt(y2, k)) && std::isfinite(Pt(x, k));
+        if (from < Pt(x, k) && Pt(x, k) < to) {
+            const float v = static_cast<float>(Pt(y, k));
+            highest = anyInside ? std::max(highest, v) : v;
+            anyInside = true;
+        }
+    }
+    const bool prune = finite && anyInside && std::isfinite(highest);
+    const double below = prune ? std::nextafter(highest, -std::numeric_limits<float>::infinity()) : 0;
+    // Whether the spline between input points k and k + 1 may reach below: |a^3 - a| <= 0.385 on
+    // the interval, with room for rounding.
+    const auto mayReach = [&](int k) {
+        const double yl = Pt(y, k);
+        const double yh = Pt(y, k + 1);
+        const double h = Pt(x, k + 1) - Pt(x, k);
+        const double bend = 0.39 * (std::fabs(Pt(y2, k)) + std::fabs(Pt(y2, k + 1))) * (h * h) / 6;
+        const double top = std::max(yl, yh) + bend + 1e-12 * (std::fabs(yl) + std::fabs(yh) + bend);
+        return !(top < below);
+    };
+
+    const int a = (MaxPixels + 2 * n - 1) / (2 * n);
+    const int m = (n - 1) * a + 1;
+    int lower = 1;
+    int upper = 2;
+    const auto visit = [&](double px) {
+        double py = 0;
+        SplineInterpolate(xs, ys, y2, lower, upper, px, py);
+        if (py > intensity && from < px && px < to) {
+            intensity = static_cast<float>(py);
+            wavelength = static_cast<float>(px);
+        }
+    };
+    for (int i = 1; i <= m - 1; ++i) {
+        const double step = static_cast<double>(i - 1) / a;
+        const int k = static_cast<int>(std::trunc(step + 0.0001)) + 1;
+        if (prune && (i - 1) % a == 0 && !mayReach(k)) {
+            // Input point k, as the resampling reaches it, then on to point k + 1.
+            lower = std::max(k - 1, 1);
+            upper = lower + 1;
+            visit(Pt(x, k));
+            i += a - 1;
+            continue;
+        }
+        const double f = step - (k - 1);
+        visit(Pt(x, k) + f * (Pt(x, k + 1) - Pt(x, k)));
+    }
+    if (prune) {
+        lower = n - 1;
+        upper = n;
+    }
+    visit(Pt(x, n));
+}
+
 } // namespace core

@@ -78,4 +78,11 @@ struct SplineWorkspace {
 int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                    std::vector<double> &outX, std::vector<double> &outY, SplineWorkspace &work);
 
+// The peak search over SplineResample's points, in their order: each point with from < x < to
+// whose y exceeds intensity makes intensity float(y) and wavelength float(x). The outcome is that
+// of visiting every point; the points between two input points whose spline stays below the
+// highest input point within the window are passed over.
+void SplinePeak(std::span<const double> x, std::span<const double> y, int n, double from, double to,
+                float &intensity, float &wavelength, SplineWorkspace &work);
+
 } // namespace core

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace wavelength_test {
@@ -330,6 +331,53 @@ TEST(SplineRoutines, RefuseFewerThanTwoPointsOrCountsBeyondTheArrays)
     double v = 5;
     EXPECT_FALSE(core::SplineInterpolate(one, one, one, lower, upper, 1.0, v));
     EXPECT_EQ(v, 5);
+}
+
+// The peak search that passes over low stretches finds what visiting every resampled point finds:
+// the first point beating the highest so far, kept as a float.
+TEST(SplinePeak, FindsWhatVisitingEveryResampledPointFinds)
+{
+    struct Case {
+        const char *what;
+        int n;
+        std::function<double(int)> y;
+        double from, to;
+    };
+    const auto x = [](int i) { return 400 + 0.25 * i; };
+    const std::vector<Case> cases{
+        {"a line on noise", 400, [](int i) { return 2000 + 9000 * std::exp(-std::pow((i - 250) / 20.0, 2)) + 300 * std::sin(i * 0.3); }, 410, 500},
+        {"the top beyond the window", 400, [](int i) { return 100.0 * i; }, 420, 450},
+        {"equal maxima: the first", 300, [](int i) { return i % 50 == 25 ? 7.0 : 1.0; }, 401, 474},
+        {"a spline overshooting between equal points", 200, [](int i) { return i == 100 || i == 101 ? 5.0 : 0.0; }, 400, 450},
+        {"an overshoot above the highest point", 200,
+         [](int i) { return i == 100 || i == 101 ? 10.0 : i == 150 ? 10.5 : 0.0; }, 400, 450},
+        {"floats that tie", 200, [](int i) { return 1.0 + (i == 90 ? 1e-9 : i == 120 ? 2e-9 : 0); }, 400, 450},
+        {"a window between two points", 50, [](int i) { return std::sin(i * 0.7); }, 405.1, 405.2},
+        {"no point within the window", 50, [](int i) { return double(i); }, 300, 399},
+        {"a value that is not a number", 100, [](int i) { return i == 40 ? std::nan("") : std::cos(i * 0.2); }, 400, 425},
+        {"a short row", 2, [](int i) { return 3.0 - i; }, 399, 401},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> xs, ys, outX, outY;
+        for (int i = 0; i < c.n; ++i) {
+            xs.push_back(x(i));
+            ys.push_back(c.y(i));
+        }
+        float intensity = -9999, wavelength = 1;
+        const int m = core::SplineResample(xs, ys, c.n, outX, outY);
+        for (int j = 0; j < m; ++j) {
+            if (outY[std::size_t(j)] > intensity && c.from < outX[std::size_t(j)] && outX[std::size_t(j)] < c.to) {
+                intensity = float(outY[std::size_t(j)]);
+                wavelength = float(outX[std::size_t(j)]);
+            }
+        }
+        float peakIntensity = -9999, peakWavelength = 1;
+        core::SplineWorkspace work;
+        core::SplinePeak(xs, ys, c.n, c.from, c.to, peakIntensity, peakWavelength, work);
+        EXPECT_EQ(peakWavelength, wavelength);
+        EXPECT_TRUE(peakIntensity == intensity || (std::isnan(peakIntensity) && std::isnan(intensity)));
+    }
 }
 
 } // namespace wavelength_test
