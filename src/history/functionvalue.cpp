@@ -7,6 +7,7 @@
 #include "history/expressionevaluator.h"
 #include "history/integralpeak.h"
 #include "history/oxygen.h"
+#include "history/pixelvalues.h"
 #include "history/scriptfunctions.h"
 #include "platform/scriptcontrol.h"
 #include "state/global.h"
@@ -98,11 +99,13 @@ OneScanOfValues::OneScanOfValues()
     ScanValues &scan = scanValues();
     scan.active = true;
     scan.done.fill(false);
+    KeepAbsorbanceForTheScan(true);
 }
 
 OneScanOfValues::~OneScanOfValues()
 {
     scanValues().active = false;
+    KeepAbsorbanceForTheScan(false);
 }
 
 platform::ScriptControl &HistoryScriptControl()

@@ -8,11 +8,19 @@ namespace history {
 // row it reads; 0 for a channel that does not exist (also a stored channel number beyond 7).
 int FunctionPixels(int ch);
 
+// While on (a scan of a history run), each pixel's absorbance is worked out once, from the 64-bit
+// and from the 4-byte rows alike, and kept for the other functions of the same scan. Each switch
+// on starts a new scan.
+void KeepAbsorbanceForTheScan(bool on);
+
 // The values of one channel's pixels in a measure mode (0 scope, 1 absorbance, 2 transmittance,
 // 3 irradiance; any other counts as scope), from its scan, reference, dark and intensity
 // calibration. Only for a channel with FunctionPixels above 0, and pixels below that count.
 class PixelValues {
 public:
+    // This scan's absorbance rows of a channel, while they are kept.
+    struct Kept;
+
     PixelValues(int ch, uint8_t mode);
 
     uint8_t mode() const { return m_mode; }
@@ -24,6 +32,8 @@ public:
 
 private:
     double value(double sample, double reference, double dark, int p) const;
+
+    Kept *m_kept = nullptr;
 
     const double *m_scope;
     const double *m_reference;
