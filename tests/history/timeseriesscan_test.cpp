@@ -1,3 +1,4 @@
+#include "history/scriptfunctions.h"
 #include "history/timeseriesoutput.h"
 #include "mainwindow/window/toolbarimages.h"
 #include "history/timeseriesscan.h"
@@ -94,6 +95,41 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
         history::TimeSeriesOutputFile().close();
         global.TimeSeriesRunning = false;
     }
+}
+
+// F1 an integral in absorbance over 400 .. 500 nm, F2 a script naming it: each scan's row holds
+// that scan's values; the script as its file was at the start, until the next start.
+TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextStart)
+{
+    core::Global &g = global;
+    g.DarkSaved[0] = g.ReferenceSaved[0] = true;
+    const auto start = [this, &g] {
+        QFile::remove(dir.file("History.dat"));
+        run({{0, function(1, 0, core::ModeAbsorbance)}, {1, function(6, 0)}}, true, false);
+        for (std::size_t p = 0; p < 1000; ++p) {
+            g.DarkData[0][p] = 0;
+            g.ReferenceData[0][p] = 200;
+        }
+    };
+    const auto scanWithCounts = [&g](double counts, int second) {
+        for (std::size_t p = 0; p < 1000; ++p)
+            g.ScopeData[0][p] = counts;
+        scan(0, at(14, 5, second));
+        const QStringList fields = rows().last().split(u' ', Qt::SkipEmptyParts);
+        return std::pair{fields.value(2).toDouble(), fields.value(3).toDouble()};
+    };
+    kit::WriteTextLines(history::ScriptFilePath(2), {"Function F2(value)", "F2 = F1 * 2", "End Function"});
+    start();
+    // Absorbance log10(200 / counts) over 100 nm.
+    EXPECT_EQ(scanWithCounts(20, 31), std::pair(100.0, 200.0));
+    EXPECT_EQ(scanWithCounts(2, 32), std::pair(200.0, 400.0));
+    kit::WriteTextLines(history::ScriptFilePath(2), {"Function F2(value)", "F2 = F1 + 1", "End Function"});
+    EXPECT_EQ(scanWithCounts(20, 33), std::pair(100.0, 200.0)) << "the script of the start";
+
+    history::TimeSeriesOutputFile().close();
+    g.TimeSeriesRunning = false;
+    start();
+    EXPECT_EQ(scanWithCounts(20, 34), std::pair(100.0, 101.0));
 }
 
 TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
