@@ -870,6 +870,15 @@ private:
         return Flow::Normal;
     }
 
+    // Whether a Do's test (While or Until, none never) ends the loop; also on an error.
+    bool endsLoop(const Stmt &s, DoTest test, Frame &frame)
+    {
+        if (test == DoTest::None)
+            return false;
+        const double c = eval(*s.condition, frame);
+        return m_failed || (c != 0) != (test == DoTest::While);
+    }
+
     Flow run(const Stmt &s, Frame &frame)
     {
         if (!count(s.line))
@@ -921,13 +930,8 @@ private:
         }
         case StmtKind::Do:
             for (;;) {
-                if (s.preTest != DoTest::None) {
-                    const double c = eval(*s.condition, frame);
-                    if (m_failed)
-                        return Flow::ExitFunction;
-                    if ((c != 0) != (s.preTest == DoTest::While))
-                        return Flow::Normal;
-                }
+                if (endsLoop(s, s.preTest, frame))
+                    return m_failed ? Flow::ExitFunction : Flow::Normal;
                 const Flow flow = run(s.body, frame);
                 if (m_failed)
                     return Flow::ExitFunction;
@@ -935,13 +939,8 @@ private:
                     return Flow::Normal;
                 if (flow != Flow::Normal)
                     return flow;
-                if (s.postTest != DoTest::None) {
-                    const double c = eval(*s.condition, frame);
-                    if (m_failed)
-                        return Flow::ExitFunction;
-                    if ((c != 0) != (s.postTest == DoTest::While))
-                        return Flow::Normal;
-                }
+                if (endsLoop(s, s.postTest, frame))
+                    return m_failed ? Flow::ExitFunction : Flow::Normal;
                 if (!count(s.line))
                     return Flow::ExitFunction;
             }

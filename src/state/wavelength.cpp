@@ -229,6 +229,22 @@ int SplineResample(std::span<const double> x, std::span<const double> y, int n,
     return SplineResample(x, y, n, outX, outY, work);
 }
 
+namespace {
+
+// The second derivatives of the resampling's spline, its end slopes those of the end segments.
+std::span<const double> resamplingDerivatives(std::span<const double> x, std::span<const double> y, int n,
+                                             SplineWorkspace &work)
+{
+    const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
+    const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
+    work.y2.resize(static_cast<std::size_t>(n));
+    work.u.resize(static_cast<std::size_t>(n));
+    SplineSecondDerivatives(x, y, n, slope1, slopeN, work.y2, work.u);
+    return std::span<const double>(work.y2).first(static_cast<std::size_t>(n));
+}
+
+} // namespace
+
 int SplineResample(std::span<const double> x, std::span<const double> y, int n,
                    std::vector<double> &outX, std::vector<double> &outY, SplineWorkspace &work)
 {
@@ -250,12 +266,7 @@ int SplineResample(std::span<const double> x, std::span<const double> y, int n,
         return SplineResample(distinctX, distinctY, static_cast<int>(distinctX.size()), outX, outY, work);
     }
 
-    const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
-    const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
-    work.y2.resize(static_cast<std::size_t>(n));
-    work.u.resize(static_cast<std::size_t>(n));
-    const std::span<const double> y2 = std::span<const double>(work.y2).first(static_cast<std::size_t>(n));
-    SplineSecondDerivatives(x, y, n, slope1, slopeN, work.y2, work.u);
+    const std::span<const double> y2 = resamplingDerivatives(x, y, n, work);
 
     // Output points per input interval; in int, so that no count can overflow.
     const int a = (MaxPixels + 2 * n - 1) / (2 * n);
@@ -299,12 +310,7 @@ void SplinePeak(std::span<const double> x, std::span<const double> y, int n, dou
         return;
     }
 
-    const double slope1 = SegmentSlope(Pt(x, 1), Pt(y, 1), Pt(x, 2), Pt(y, 2));
-    const double slopeN = SegmentSlope(Pt(x, n), Pt(y, n), Pt(x, n - 1), Pt(y, n - 1));
-    work.y2.resize(static_cast<std::size_t>(n));
-    work.u.resize(static_cast<std::size_t>(n));
-    const std::span<const double> y2 = std::span<const double>(work.y2).first(static_cast<std::size_t>(n));
-    SplineSecondDerivatives(x, y, n, slope1, slopeN, work.y2, work.u);
+    const std::span<const double> y2 = resamplingDerivatives(x, y, n, work);
     const std::span<const double> xs = x.first(static_cast<std::size_t>(n));
     const std::span<const double> ys = y.first(static_cast<std::size_t>(n));
 
