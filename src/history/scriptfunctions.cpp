@@ -11,6 +11,10 @@
 #include "state/kit/shorttext.h"
 #include "state/kit/textfile.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +108,15 @@ std::array<ScriptFunction, 8> &scriptFunctions()
     return scripts;
 }
 
+FileStamp stampOf(const QByteArray &file)
+{
+    struct stat st {};
+    if (file.isEmpty() || ::stat(file.constData(), &st) != 0)
+        return {};
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
+            int64_t(st.st_mtim.tv_nsec)};
+}
+
 std::array<uint8_t, 8> functionTypes()
 {
     std::array<uint8_t, 8> types{};
@@ -121,6 +134,8 @@ ScriptFunction &LoadScriptFunction(int n)
     s.types = functionTypes();
     s.folder = core::global.ProgramDir;
     s.lines = ScriptFileLines(n);
+    s.file = QFile::encodeName(kit::FindFile(ScriptFilePath(n)));
+    s.stamp = stampOf(s.file);
     s.named = FunctionsNamedByScript(s.lines, n);
     std::vector<bool> marked(std::size_t(s.lines.size()), false);
     s.slotsHold = true;
@@ -147,7 +162,8 @@ ScriptFunction &LoadScriptFunction(int n)
 ScriptFunction &ScriptFunctionOf(int n)
 {
     ScriptFunction &s = scriptFunctions()[std::size_t(n - 1)];
-    if (!s.loaded || s.types != functionTypes() || s.folder != core::global.ProgramDir)
+    if (!s.loaded || s.types != functionTypes() || s.folder != core::global.ProgramDir || !s.stamp.found ||
+        stampOf(s.file) != s.stamp)
         return LoadScriptFunction(n);
     return s;
 }

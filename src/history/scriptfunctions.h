@@ -1,6 +1,7 @@
 #pragma once
 // Script functions (function type 6): a VBScript function "F<n>(value)" in "F<n>_script.txt" of
 // the settings folder, edited in the script editor and run by the script control of Scripting.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +31,23 @@ std::array<bool, 9> FunctionsNamedByScript(const QStringList &lines, int n);
 // control. File errors throw platform::EInOutError.
 void EditScriptFile(int n);
 
-// Function n's script as a run takes it: read once (written from the template when missing) and
+// What tells a file's change: device, inode, size and modification time.
+struct FileStamp {
+    bool found = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+// Function n's script as a run takes it: read (written from the template when missing) and
 // compiled with each value function it names read as a slot, so that a scan runs it without
-// reading or compiling.
+// reading or compiling while its file stays as it was.
 struct ScriptFunction {
     bool loaded = false;
     std::array<uint8_t, 8> types{};  // the function types it was compiled for
     QString folder;                   // and the settings folder it was read from
+    QByteArray file;                  // the file read, and what it was when read
+    FileStamp stamp;
     QStringList lines;
     std::array<bool, 9> named{};  // FunctionsNamedByScript
     // A line names a value function: every value function other than n is computed for the run.
@@ -51,8 +62,8 @@ struct ScriptFunction {
 // Function n's script read and compiled now (the start of a run); file errors throw
 // platform::EInOutError.
 ScriptFunction &LoadScriptFunction(int n);
-// Function n's script as loaded, loaded when it is not yet, or when a function's type or the
-// settings folder has changed since.
+// Function n's script as loaded, loaded again when it is not yet, when its file has changed (or
+// gone) since, or a function's type or the settings folder has.
 ScriptFunction &ScriptFunctionOf(int n);
 
 // The number a script reads where ScriptValueText(value) stands in its line; false when that text

@@ -129,13 +129,9 @@ TEST_F(FunctionValue, AScriptRunsOnTheValuesOfTheFunctionsItNamesAndTakesTheirSa
     EXPECT_EQ(values[2], 9) << "a failing run keeps the value";
     EXPECT_FALSE(g.FunctionSaturated[2]) << "names no saturated function";
 
-    // Edited during a run: the script as it was when the run started; the next start takes the
-    // edit.
+    // Edited during a run: the next scan takes the edit.
     kit::WriteTextLines(dir.file("F2_script.txt"), {"Function F2(value)", "\tF2 = -1", "End Function"});
     values[1] = 5;
-    history::ComputeFunctionValue(1, values);
-    EXPECT_EQ(values[1], 2 * 2020 + 5);
-    history::LoadScriptFunction(2);
     history::ComputeFunctionValue(1, values);
     EXPECT_EQ(values[1], -1);
     EXPECT_FALSE(g.FunctionSaturated[1]);

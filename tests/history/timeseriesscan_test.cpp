@@ -98,8 +98,9 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
 }
 
 // F1 an integral in absorbance over 400 .. 500 nm, F2 a script naming it: each scan's row holds
-// that scan's values; the script as its file was at the start, until the next start.
-TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextStart)
+// that scan's values; a script file changed during the run is taken at the next scan, and a
+// deleted one written again from the template.
+TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextScan)
 {
     core::Global &g = global;
     g.DarkSaved[0] = g.ReferenceSaved[0] = true;
@@ -124,12 +125,11 @@ TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextStart)
     EXPECT_EQ(scanWithCounts(20, 31), std::pair(100.0, 200.0));
     EXPECT_EQ(scanWithCounts(2, 32), std::pair(200.0, 400.0));
     kit::WriteTextLines(history::ScriptFilePath(2), {"Function F2(value)", "F2 = F1 + 1", "End Function"});
-    EXPECT_EQ(scanWithCounts(20, 33), std::pair(100.0, 200.0)) << "the script of the start";
-
-    history::TimeSeriesOutputFile().close();
-    g.TimeSeriesRunning = false;
-    start();
-    EXPECT_EQ(scanWithCounts(20, 34), std::pair(100.0, 101.0));
+    EXPECT_EQ(scanWithCounts(20, 33), std::pair(100.0, 101.0));
+    EXPECT_EQ(scanWithCounts(2, 34), std::pair(200.0, 201.0));
+    ASSERT_TRUE(QFile::remove(history::ScriptFilePath(2)));
+    EXPECT_EQ(scanWithCounts(20, 35), std::pair(100.0, 0.0)) << "the template's F2=0";
+    EXPECT_TRUE(QFile::exists(history::ScriptFilePath(2)));
 }
 
 TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
