@@ -344,8 +344,9 @@ void correctDarkForTemperature(int ch)
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
-// Reads, corrects and hands on the scan; answers whether a scan was read and its maximum, and
-// whether the channel was armed again meanwhile.
+// Reads, corrects and hands on the scan; answers whether a scan was read, its maximum (taken
+// while the integration time is auto-adjusted, else left as it was) and whether the channel was
+// armed again meanwhile.
 bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
 {
     Global &g = global;
@@ -370,7 +371,8 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
             std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         platform::ClearUpperVectorState();  // before the per-pixel loops
-        if (read)
+        // The maximum is for the auto-adjusted integration time alone.
+        if (read && g.AAIApplyAutoAdjust)
             maximum = PeakOf(buffer.data(), count);
 
         if (m.SaturationDetection != 0) {
@@ -451,14 +453,14 @@ void onScan(platform::LPARAM handle)
     }
 
     bool read = false;
-    double maximum = 0;
+    double maximum = std::nan("");
     bool armed = false;
     // No messages are pumped before the scan is read: the device would wait for its next scan
     // meanwhile, and a command of the user would run inside the handler. The other channels'
     // scans, the frames and the user's input come in their turn once the handler has returned.
     if (takesPart(ch))
         read = readAndProcess(ch, wasSaturated, maximum, armed);
-    if (g.AAIApplyAutoAdjust && read)
+    if (g.AAIApplyAutoAdjust && read && !std::isnan(maximum))
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     if (!armed)
         rearm(ch);
