@@ -32,7 +32,18 @@ public:
     int blocks = 0;
 };
 
-using ScanReady = ScanRoadTest;
+class ScanReady : public ScanRoadTest {
+protected:
+    // One instrument, "PA", found anew; the main window's own processing is off.
+    static void startOneInstrumentAlone()
+    {
+        reset();
+        mainwindow::InitMainUi();
+        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+        startUp();
+        MainUi().setVisible("Form1", false);
+    }
+};
 
 TEST_F(ScanReady, MessagesForNoMeasurementOrNoChannelAreIgnoredAndErrorsShown)
 {
@@ -255,11 +266,7 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        reset();
-        mainwindow::InitMainUi();
-        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
-        startUp();
-        MainUi().setVisible("Form1", false);
+        startOneInstrumentAlone();
         core::StartStopbuttonClick(false);
         global.MeasConfigs[0].StartPixel = c.start;
         global.MeasConfigs[0].StopPixel = c.stop;
@@ -463,11 +470,7 @@ TEST_F(ScanReady, SaturationFlagsAreCopiedToTheChannelsRow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        reset();
-        mainwindow::InitMainUi();
-        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
-        startUp();
-        MainUi().setVisible("Form1", false);
+        startOneInstrumentAlone();
         virt::SetLightLevel("PA", c.lightLevel);
         core::MeasConfig &m = global.MeasConfigs[0];
         m.SaturationDetection = platform::SaturationDetect;
