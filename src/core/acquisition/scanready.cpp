@@ -25,7 +25,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 #include <vector>
@@ -353,7 +353,7 @@ void correctDarkForTemperature(int ch)
 {
     int i = 0;
     uint64_t any = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
     __m128i seen = zero;
     for (; i + 8 <= n; i += 8) {
