@@ -25,6 +25,9 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace core {
@@ -344,8 +347,34 @@ void correctDarkForTemperature(int ch)
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
-// Reads, corrects and hands on the scan; answers whether a scan was read and its maximum, and
-// whether the channel was armed again meanwhile.
+// The device's saturation flags into the channel's row; true when a pixel is saturated. On x86,
+// eight pixels a step: their flags widened to words with zeros, tested as one word.
+[[gnu::noinline]] bool CopySaturationFlags(const uint8_t *flags, uint32_t *row, int n)
+{
+    int i = 0;
+    uint64_t any = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i seen = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(flags + i));
+        seen = _mm_or_si128(seen, bytes);
+        const __m128i halves = _mm_unpacklo_epi8(bytes, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i), _mm_unpacklo_epi16(halves, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i + 4), _mm_unpackhi_epi16(halves, zero));
+    }
+    any = static_cast<uint64_t>(_mm_cvtsi128_si64(seen));
+#endif
+    for (; i < n; ++i) {
+        row[i] = flags[i];
+        any |= flags[i];
+    }
+    return any != 0;
+}
+
+// Reads, corrects and hands on the scan; answers whether a scan was read, its maximum (taken
+// while the integration time is auto-adjusted, else left as it was) and whether the channel was
+// armed again meanwhile.
 bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
 {
     Global &g = global;
@@ -370,7 +399,8 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
             std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         platform::ClearUpperVectorState();  // before the per-pixel loops
-        if (read)
+        // The maximum is for the auto-adjusted integration time alone.
+        if (read && g.AAIApplyAutoAdjust)
             maximum = PeakOf(buffer.data(), count);
 
         if (m.SaturationDetection != 0) {
@@ -380,11 +410,8 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
             if (platform::QVX_GetSaturatedPixels(handle, flags.data(), device.NrPixels) != 0)
                 std::fill_n(flags.begin(), count, uint8_t{0});  // no flags: nothing saturated
             platform::ClearUpperVectorState();
-            for (int i = 0; i < count; ++i) {
-                g.SaturatedPixels[ch][m.StartPixel + i] = flags[i];
-                if (flags[i] != 0)
-                    g.ChannelSaturated[ch] = true;
-            }
+            if (CopySaturationFlags(flags.data(), g.SaturatedPixels[ch].data() + m.StartPixel, count))
+                g.ChannelSaturated[ch] = true;
             if (g.ChannelSaturated[ch] != wasSaturated)
                 CallHook(hooks.RepaintStatusBar, static_cast<uint8_t>(ch));
         }
@@ -451,14 +478,14 @@ void onScan(platform::LPARAM handle)
     }
 
     bool read = false;
-    double maximum = 0;
+    double maximum = std::nan("");
     bool armed = false;
     // No messages are pumped before the scan is read: the device would wait for its next scan
     // meanwhile, and a command of the user would run inside the handler. The other channels'
     // scans, the frames and the user's input come in their turn once the handler has returned.
     if (takesPart(ch))
         read = readAndProcess(ch, wasSaturated, maximum, armed);
-    if (g.AAIApplyAutoAdjust && read)
+    if (g.AAIApplyAutoAdjust && read && !std::isnan(maximum))
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     if (!armed)
         rearm(ch);

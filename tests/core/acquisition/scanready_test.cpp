@@ -32,7 +32,18 @@ public:
     int blocks = 0;
 };
 
-using ScanReady = ScanRoadTest;
+class ScanReady : public ScanRoadTest {
+protected:
+    // One instrument, "PA", found anew; the main window's own processing is off.
+    static void startOneInstrumentAlone()
+    {
+        reset();
+        mainwindow::InitMainUi();
+        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+        startUp();
+        MainUi().setVisible("Form1", false);
+    }
+};
 
 TEST_F(ScanReady, MessagesForNoMeasurementOrNoChannelAreIgnoredAndErrorsShown)
 {
@@ -255,11 +266,7 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        reset();
-        mainwindow::InitMainUi();
-        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
-        startUp();
-        MainUi().setVisible("Form1", false);
+        startOneInstrumentAlone();
         core::StartStopbuttonClick(false);
         global.MeasConfigs[0].StartPixel = c.start;
         global.MeasConfigs[0].StopPixel = c.stop;
@@ -442,6 +449,54 @@ TEST_F(ScanReady, NothingQueuedRunsInsideTheScanHandler)
         EXPECT_EQ(armingCalls(), armed);
         QCoreApplication::processEvents();
         EXPECT_TRUE(ran);
+        core::StartStopbuttonClick(false);
+    }
+}
+
+// The device's saturation flags land in the channel's row from its first pixel on, the last
+// ones of a range that is no multiple of eight included, and the channel is saturated when
+// any flag is set.
+TEST_F(ScanReady, SaturationFlagsAreCopiedToTheChannelsRow)
+{
+    struct Case {
+        const char *what;
+        double lightLevel;
+        uint16_t start;
+    };
+    const Case cases[] = {
+        {"dark: none saturated", 0.0, 0},
+        {"bright lines: some saturated", 8.0, 3},
+        {"flooded: every pixel saturated", 1000.0, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startOneInstrumentAlone();
+        virt::SetLightLevel("PA", c.lightLevel);
+        core::MeasConfig &m = global.MeasConfigs[0];
+        m.SaturationDetection = platform::SaturationDetect;
+        m.StartPixel = c.start;
+        m.StopPixel = c.start + 2036;  // 2037 pixels: five past the last whole eight
+        global.SaturatedPixels[0].assign(core::MaxPixels, 7);
+        core::StartStopbuttonClick(false);
+        pass(10);
+        ASSERT_GE(global.ScanCounter[0], 1);
+
+        const int count = m.StopPixel - m.StartPixel + 1;
+        std::vector<uint8_t> flags(core::MaxPixels, 9);
+        ASSERT_EQ(platform::QVX_GetSaturatedPixels(handle("PA"), flags.data(), flags.size()), 0);
+        int saturated = 0;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(global.SaturatedPixels[0][c.start + i], flags[i]) << "pixel " << c.start + i;
+            saturated += flags[i];
+        }
+        EXPECT_EQ(global.SaturatedPixels[0][c.start + count], 7u) << "nothing written past the range";
+        EXPECT_EQ(global.ChannelSaturated[0], saturated > 0);
+        if (c.lightLevel == 0.0)
+            EXPECT_EQ(saturated, 0);
+        else if (c.lightLevel >= 1000.0)
+            EXPECT_EQ(saturated, count);
+        else
+            EXPECT_TRUE(saturated > 0 && saturated < count);
         core::StartStopbuttonClick(false);
     }
 }
