@@ -24,6 +24,7 @@ constexpr int kWriteError = 101;
 // A drag shorter than this (in both directions) is a click, not a zoom.
 constexpr int kMinimumDrag = 3;
 const QString kAfterDrawLayer = QStringLiteral("afterdraw");
+const QString kTitleLayer = QStringLiteral("title");
 
 // Counts a paint in progress: conversions meanwhile use the layout being drawn.
 class DrawingScope {
@@ -107,14 +108,14 @@ void PlotWidget::keepPictures()
         if (mBackgroundBrush.style() != Qt::NoBrush)
             painter.fillRect(mViewport, mBackgroundBrush);
         drawBackground(&painter);
-        mPaintBuffers[0]->draw(&painter);
+        mPaintBuffers[kBelowSeries]->draw(&painter);
         painter.setClipRegion(QRegion(viewport()) - seriesArea());
-        mPaintBuffers[2]->draw(&painter);
+        drawOverSeries(painter);
     }
     m_over = newPicture();
     {
         QCPPainter painter(&m_over);
-        mPaintBuffers[2]->draw(&painter);
+        drawOverSeries(painter);
     }
     // Where the over-picture covers the series' area: runs of pixels, row by row.
     const QRect area = seriesArea() & QRect(QPoint(0, 0), viewport().size());
@@ -139,6 +140,33 @@ void PlotWidget::keepPictures()
     m_keptArea = seriesArea();
     m_keptRanges = axisRanges();
     m_kept = true;
+}
+
+void PlotWidget::drawOverSeries(QCPPainter &painter)
+{
+    for (int b = kSeries + 1; b < kAfterDraw; ++b)
+        mPaintBuffers[static_cast<std::size_t>(b)]->draw(&painter);
+}
+
+bool PlotWidget::redrawTitles()
+{
+    QCPLayer *titles = layer(kTitleLayer);
+    const QCPLayoutGrid *grid = m_impl.titleGrid;
+    if (!m_kept || m_replotted || !titles || !grid || !buffersAsLaidOut())
+        return false;
+    const QRect area = grid->outerRect() & viewport();
+    if (area.intersects(seriesArea()))
+        return false;
+    titles->replot();  // its buffer alone
+    // The under-picture made anew where the titles are, as keepPictures makes it.
+    QCPPainter painter(&m_under);
+    painter.setClipRect(area);
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    mPaintBuffers[kBelowSeries]->draw(&painter);
+    drawOverSeries(painter);
+    return true;
 }
 
 std::vector<QCPRange> PlotWidget::axisRanges() const
@@ -191,10 +219,15 @@ bool PlotWidget::compose()
 
 bool PlotWidget::drawFrame()
 {
-    if (m_replotted)
+    if (m_replotted) {
         pictureFromBuffers();
-    else if (!compose())
-        return false;
+    } else {
+        if (m_impl.titlesDirty && !redrawTitles())
+            return false;
+        m_impl.titlesDirty = false;
+        if (!compose())
+            return false;
+    }
     update();
     return true;
 }
@@ -260,6 +293,9 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // Four buffers, as the picture on screen is put together: below the series, the series, over
     // them (axes, legend and the library's own overlay, which nothing here uses), after-draw.
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    // The title lines on a buffer of their own above the axes: a new text draws them alone.
+    plot->addLayer(kTitleLayer, plot->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
+    plot->layer(kTitleLayer)->setMode(QCPLayer::lmBuffered);
 
     QCPAxisRect *rect = plot->axisRect();
     libraryMargins = rect->minimumMargins();
@@ -276,6 +312,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // The replot lays the chart out right after this; changes made while it draws (by an
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
+        titlesDirty = false;
         prepare();
         applyLabelSizes();
         applyMargins(plot->viewport().width());
@@ -485,13 +522,14 @@ void ChartImpl::applyTitle()
         markDirty();
         return;
     }
+    const auto lines = static_cast<std::size_t>(titleLines.size());
+    bool textsOnly = titleGrid && titleElements.size() == lines && !layoutDirty;
     if (!titleGrid) {
         layout->insertRow(0);
         titleGrid = new QCPLayoutGrid;
         titleGrid->setRowSpacing(0);
         layout->addElement(0, 0, titleGrid);
     }
-    const auto lines = static_cast<std::size_t>(titleLines.size());
     while (titleElements.size() > lines) {
         titleGrid->remove(titleElements.back());
         titleElements.pop_back();
@@ -499,20 +537,49 @@ void ChartImpl::applyTitle()
     titleGrid->simplify();
     while (titleElements.size() < lines) {
         auto *element = new QCPTextElement(plot);
-        element->setLayer(QStringLiteral("axes"));  // the series' layer holds only series
+        element->setLayer(kTitleLayer);
         titleGrid->addElement(static_cast<int>(titleElements.size()), 0, element);
         titleElements.push_back(element);
     }
+    // A change of the texts alone that leaves every line's size hints as they were (or its
+    // least width within the width the line has) keeps the layout: only the title layer is
+    // drawn anew.
+    bool changed = !textsOnly;
     for (std::size_t i = 0; i < lines; ++i) {
         QCPTextElement *element = titleElements[i];
-        element->setText(titleLines[static_cast<qsizetype>(i)]);
+        const QString &text = titleLines[static_cast<qsizetype>(i)];
         const QColor own = i < titleLineColors.size() ? titleLineColors[i] : QColor();
-        element->setTextColor(own.isValid() ? own : titleColor);
-        element->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        const QColor color = own.isValid() ? own : titleColor;
+        const int flags = int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         // Lines sit as close as the lines of one text.
-        element->setMargins(QMargins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0));
+        const QMargins margins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0);
+        if (element->text() == text && element->textColor() == color && element->textFlags() == flags &&
+            element->margins() == margins)
+            continue;
+        changed = true;
+        if (textsOnly && element->textColor() == color && element->textFlags() == flags &&
+            element->margins() == margins && !element->outerRect().isEmpty()) {
+            const QCPLayoutElement *hints = element;  // the hints are public there
+            const QSize least = hints->minimumOuterSizeHint(), most = hints->maximumOuterSizeHint();
+            element->setText(text);
+            const QSize newLeast = hints->minimumOuterSizeHint(), newMost = hints->maximumOuterSizeHint();
+            const int room = element->outerRect().width();
+            textsOnly = least.height() == newLeast.height() && most == newMost &&
+                        (least.width() == newLeast.width() || (least.width() < room && newLeast.width() < room));
+            continue;
+        }
+        textsOnly = false;
+        element->setText(text);
+        element->setTextColor(color);
+        element->setTextFlags(flags);
+        element->setMargins(margins);
     }
-    markDirty();
+    if (!textsOnly) {
+        markDirty();
+    } else if (changed) {
+        titlesDirty = true;
+        requestFrame();
+    }
 }
 
 void ChartImpl::applyBackground()

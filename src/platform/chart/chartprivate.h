@@ -103,13 +103,19 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The layers' buffers: background and grid, the series, axes and legend, the after-draw layer.
-    static constexpr int kBuffers = 4;
+    // The layers' buffers: background and grid, the series, the axes, the title lines, legend
+    // (and the library's overlay), the after-draw layer.
+    static constexpr int kBelowSeries = 0, kSeries = 1, kAfterDraw = 5, kBuffers = 6;
     bool buffersAsLaidOut() const;
     QImage newPicture() const;
     // Makes the picture on screen after a replot, and keeps what stays until the next one.
     void pictureFromBuffers();
     void keepPictures();
+    // The buffers over the series (axes, title lines, legend).
+    void drawOverSeries(QCPPainter &painter);
+    // After a change of the title texts alone: the title layer and the under-picture where the
+    // titles are drawn anew; false when the kept pictures do not allow it.
+    bool redrawTitles();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
@@ -190,6 +196,7 @@ struct ChartImpl {
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
+    bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn
