@@ -868,7 +868,7 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
     const std::vector<std::pair<const char *, Step>> steps{
         {"titles", title("F1  0.1234")},
         {"a new first line", title("F1  -10.5678  [A.U.]")},
-        {"points", points(0, 30, {3, 4, 5, 12})},
+        {"points", points(0, 30, {3, 4, 5, 12, 29})},
         {"a point after a marked one, and a new title", [&](Chart &c) {
              points(30, 31, {})(c);
              title("F1  7.25")(c);

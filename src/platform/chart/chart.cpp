@@ -83,7 +83,7 @@ void PlotWidget::pictureFromBuffers()
 {
     DrawingScope scope(m_impl);
     m_replotted = m_buffering = false;
-    m_kept = false;
+    m_kept = m_seriesKept = false;
     m_opaque = mBackgroundBrush.isOpaque() && mViewport == rect();
     if (buffersAsLaidOut()) {
         keepPictures();
@@ -166,6 +166,12 @@ bool PlotWidget::redrawTitles()
     drawBackground(&painter);
     mPaintBuffers[kBelowSeries]->draw(&painter);
     drawOverSeries(painter);
+    painter.end();
+    if (m_seriesKept) {  // the series do not reach the titles: the same pixels there
+        QPainter series(&m_series);
+        series.setCompositionMode(QPainter::CompositionMode_Source);
+        series.drawImage(area, m_under, area);
+    }
     return true;
 }
 
@@ -202,12 +208,36 @@ bool PlotWidget::compose()
         afterDraw.push_back(a);
     }
 
-    if (m_picture.size() != m_under.size())
+    // The series over the under-picture: the points appended since the last frame drawn onto the
+    // kept picture of the series where that gives the picture drawing them whole gives.
+    bool appending = m_seriesKept && m_series.size() == m_under.size() && m_series.devicePixelRatio() == 1.0;
+    if (m_series.size() != m_under.size())
+        m_series = newPicture();
+    {
+        QCPPainter painter(&m_series);
+        bool nothingBelow = true;
+        for (SeriesPlottable *s : series) {
+            if (appending && !(appending = s->canAppend(&painter, nothingBelow)))
+                break;
+            nothingBelow = nothingBelow && !s->appendsAnything();
+        }
+        if (!appending) {
+            painter.end();
+            std::memcpy(m_series.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+            painter.begin(&m_series);
+            for (SeriesPlottable *s : series)
+                s->drawWhole(&painter);
+            m_seriesKept = true;
+        } else {
+            QRect dirty;
+            for (SeriesPlottable *s : series)
+                s->drawAppended(&painter, dirty);
+        }
+    }
+    if (m_picture.size() != m_series.size())
         m_picture = newPicture();
-    std::memcpy(m_picture.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+    std::memcpy(m_picture.bits(), m_series.constBits(), static_cast<std::size_t>(m_series.sizeInBytes()));
     QCPPainter painter(&m_picture);
-    for (SeriesPlottable *s : series)
-        s->drawOnto(&painter);
     painter.save();
     painter.setClipRegion(m_overInArea);
     painter.drawImage(0, 0, m_over);

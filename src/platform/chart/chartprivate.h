@@ -43,6 +43,18 @@ public:
                 draw(painter);
             });
     }
+    // Whether drawAppended, with this painter set up as drawOnto sets it, draws what drawing the
+    // series whole would add to the picture of its last drawWhole and drawAppended calls: only
+    // points appended since, a line that nothing drew over (nothingBelow: no series before it
+    // drew anew), markers, opaque.
+    bool canAppend(QCPPainter *painter, bool nothingBelow) const;
+    // Whether drawAppended would draw points.
+    bool appendsAnything() const { return realVisibility() && span().second > m_drawn.to; }
+    // Draws the series whole and keeps what it drew as the start for drawAppended.
+    void drawWhole(QCPPainter *painter);
+    // Draws the points appended since; markers also anew where series before them drew anew
+    // (dirty), which grows by where this one draws.
+    void drawAppended(QCPPainter *painter, QRect &dirty);
     double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
     QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
@@ -53,7 +65,13 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
+    // The index range of the points a draw would take now (-1, -1: none).
+    std::pair<int, int> span() const;
     ChartSeries &m_series;
+    struct Drawn {
+        bool kept = false;
+        int from = 0, to = -1;  // the points drawn
+    } m_drawn;
 };
 
 // The after-draw layer: buffered on its own, so it can be redrawn without the series.
@@ -82,7 +100,8 @@ private:
 // the next replot: everything below the series and, beside their area, over them (the
 // under-picture), and what lies over the series inside their area (axes, ticks, legend). Every
 // frame, after a replot or of new data, starts from a copy of the under-picture and draws the
-// series, those few pixels over them, and the after-draw layer.
+// series, those few pixels over them, and the after-draw layer. The picture with the series is
+// kept: while they only gain points at their ends, a frame draws just what the new points add.
 class PlotWidget : public QCustomPlot {
 public:
     PlotWidget(ChartImpl &impl, QWidget *parent);
@@ -128,6 +147,8 @@ private:
     bool m_opaque = false;      // the picture covers the widget: it is copied, not blended
     QImage m_picture;
     QImage m_under;
+    QImage m_series;            // the under-picture with the series drawn
+    bool m_seriesKept = false;  // m_series holds the series over the kept under-picture
     QImage m_over;
     QRegion m_overInArea;       // where the over-picture covers the series' area
     QRect m_keptArea;
