@@ -412,10 +412,12 @@ void SeriesPlottable::drawAppended(QCPPainter *painter, QRect &dirty)
             auto *image = static_cast<QImage *>(painter->device());
             DrawThinPolyline(*image, box, points, s.color().rgba());
             s.m_drawnPoints += static_cast<int>(points.size() - known);
-            QRectF bounds(points.front(), QSizeF(0, 0));
-            for (const QPointF &p : points)
-                bounds |= QRectF(p, QSizeF(0, 0));
-            dirty |= bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & box;
+            double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+            for (const QPointF &p : points) {
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+            }
+            dirty |= QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1) & box;
             return;
         }
         const double r = s.pointerSize();
