@@ -64,6 +64,16 @@ bool PlotWidget::buffersAsLaidOut() const
     });
 }
 
+void PlotWidget::renewPicture(QImage &picture) const
+{
+    // The same size: the memory kept, cleared.
+    if (picture.size() == viewport().size() * bufferDevicePixelRatio() &&
+        picture.devicePixelRatio() == bufferDevicePixelRatio() && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        picture.fill(Qt::transparent);
+    else
+        picture = newPicture();
+}
+
 QImage PlotWidget::newPicture() const
 {
     const double ratio = bufferDevicePixelRatio();
@@ -102,7 +112,7 @@ void PlotWidget::pictureFromBuffers()
 void PlotWidget::keepPictures()
 {
     // Below the series, and beside their area what lies over them.
-    m_under = newPicture();
+    renewPicture(m_under);
     {
         QCPPainter painter(&m_under);
         if (mBackgroundBrush.style() != Qt::NoBrush)
@@ -112,7 +122,7 @@ void PlotWidget::keepPictures()
         painter.setClipRegion(QRegion(viewport()) - seriesArea());
         drawOverSeries(painter);
     }
-    m_over = newPicture();
+    renewPicture(m_over);
     {
         QCPPainter painter(&m_over);
         drawOverSeries(painter);
@@ -590,15 +600,22 @@ void ChartImpl::applyTitle()
         if (textsOnly && element->textColor() == color && element->textFlags() == flags &&
             element->margins() == margins && !element->outerRect().isEmpty()) {
             const QCPLayoutElement *hints = element;  // the hints are public there
-            const QSize least = hints->minimumOuterSizeHint(), most = hints->maximumOuterSizeHint();
+            if (titleHints.size() != lines)
+                titleHints.assign(lines, {});
+            auto &[least, most] = titleHints[i];
+            if (!least.isValid())
+                least = hints->minimumOuterSizeHint(), most = hints->maximumOuterSizeHint();
             element->setText(text);
             const QSize newLeast = hints->minimumOuterSizeHint(), newMost = hints->maximumOuterSizeHint();
             const int room = element->outerRect().width();
-            textsOnly = least.height() == newLeast.height() && most == newMost &&
-                        (least.width() == newLeast.width() || (least.width() < room && newLeast.width() < room));
+            const QSize oldLeast = std::exchange(least, newLeast), oldMost = std::exchange(most, newMost);
+            textsOnly = oldLeast.height() == newLeast.height() && oldMost == newMost &&
+                        (oldLeast.width() == newLeast.width() || (oldLeast.width() < room && newLeast.width() < room));
             continue;
         }
         textsOnly = false;
+        if (i < titleHints.size())
+            titleHints[i] = {};
         element->setText(text);
         element->setTextColor(color);
         element->setTextFlags(flags);

@@ -127,6 +127,7 @@ private:
     static constexpr int kBelowSeries = 0, kSeries = 1, kAfterDraw = 5, kBuffers = 6;
     bool buffersAsLaidOut() const;
     QImage newPicture() const;
+    void renewPicture(QImage &picture) const;
     // Makes the picture on screen after a replot, and keeps what stays until the next one.
     void pictureFromBuffers();
     void keepPictures();
@@ -198,6 +199,7 @@ struct ChartImpl {
     QStringList titleLines;
     QColor titleColor = Qt::black;
     std::vector<QColor> titleLineColors;  // by line; invalid: the title colour
+    std::vector<std::pair<QSize, QSize>> titleHints;  // by line: its least and most size, when known
     int titleIndent = 0;
     Qt::Alignment titleAlignment = Qt::AlignHCenter;
 
