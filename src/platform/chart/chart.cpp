@@ -178,7 +178,7 @@ bool PlotWidget::redrawTitles()
     drawOverSeries(painter);
     painter.end();
     if (m_seriesKept) {  // the series do not reach the titles: the same pixels there
-        QPainter series(&m_series);
+        QPainter series(&m_withSeries);
         series.setCompositionMode(QPainter::CompositionMode_Source);
         series.drawImage(area, m_under, area);
     }
@@ -220,11 +220,11 @@ bool PlotWidget::compose()
 
     // The series over the under-picture: the points appended since the last frame drawn onto the
     // kept picture of the series where that gives the picture drawing them whole gives.
-    bool appending = m_seriesKept && m_series.size() == m_under.size() && m_series.devicePixelRatio() == 1.0;
-    if (m_series.size() != m_under.size())
-        m_series = newPicture();
+    bool appending = m_seriesKept && m_withSeries.size() == m_under.size() && m_withSeries.devicePixelRatio() == 1.0;
+    if (m_withSeries.size() != m_under.size())
+        m_withSeries = newPicture();
     {
-        QCPPainter painter(&m_series);
+        QCPPainter painter(&m_withSeries);
         bool nothingBelow = true;
         for (SeriesPlottable *s : series) {
             if (appending && !(appending = s->canAppend(&painter, nothingBelow)))
@@ -233,8 +233,8 @@ bool PlotWidget::compose()
         }
         if (!appending) {
             painter.end();
-            std::memcpy(m_series.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
-            painter.begin(&m_series);
+            std::memcpy(m_withSeries.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+            painter.begin(&m_withSeries);
             for (SeriesPlottable *s : series)
                 s->drawWhole(&painter);
             m_seriesKept = true;
@@ -244,9 +244,9 @@ bool PlotWidget::compose()
                 s->drawAppended(&painter, dirty);
         }
     }
-    if (m_picture.size() != m_series.size())
+    if (m_picture.size() != m_withSeries.size())
         m_picture = newPicture();
-    std::memcpy(m_picture.bits(), m_series.constBits(), static_cast<std::size_t>(m_series.sizeInBytes()));
+    std::memcpy(m_picture.bits(), m_withSeries.constBits(), static_cast<std::size_t>(m_withSeries.sizeInBytes()));
     QCPPainter painter(&m_picture);
     painter.save();
     painter.setClipRegion(m_overInArea);
@@ -330,8 +330,9 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw one, while background, grid, axes and legend keep what they drew.
     plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
     plot->setCurrentLayer(QStringLiteral("main"));
-    // Four buffers, as the picture on screen is put together: below the series, the series, over
-    // them (axes, legend and the library's own overlay, which nothing here uses), after-draw.
+    // Six buffers, as the picture on screen is put together: below the series, the series, over
+    // them (axes, title lines, legend and the library's own overlay, which nothing here uses),
+    // after-draw.
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     // The title lines on a buffer of their own above the axes: a new text draws them alone.
     plot->addLayer(kTitleLayer, plot->layer(QStringLiteral("axes")), QCustomPlot::limAbove);

@@ -148,8 +148,8 @@ private:
     bool m_opaque = false;      // the picture covers the widget: it is copied, not blended
     QImage m_picture;
     QImage m_under;
-    QImage m_series;            // the under-picture with the series drawn
-    bool m_seriesKept = false;  // m_series holds the series over the kept under-picture
+    QImage m_withSeries;        // the under-picture with the series drawn
+    bool m_seriesKept = false;  // m_withSeries holds the series over the kept under-picture
     QImage m_over;
     QRegion m_overInArea;       // where the over-picture covers the series' area
     QRect m_keptArea;
