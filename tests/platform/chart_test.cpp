@@ -852,7 +852,7 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
     // Each step changes the chart; the screen after its frame must equal the screen of a chart
     // given every step so far and drawn once.
     using Step = std::function<void(Chart &)>;
-    const auto points = [](int from, int to, std::initializer_list<int> marked) {
+    const auto points = [](int from, int to, std::vector<int> marked) {
         return [=](Chart &c) {
             for (int i = from; i < to; ++i) {
                 const double y = 5 + 4 * std::sin(i * 0.7);
