@@ -827,6 +827,79 @@ TEST_F(ChartFixture, FramesOfNewDataKeepAxesAndLegendOverTheSeries)
     }
 }
 
+// The look of a time-series window's chart: a gradient, a yellow title on the left, yellow axes,
+// a line and its saturation marks.
+void LookLikeATimeSeries(Chart &c)
+{
+    c.resize(700, 170);
+    c.setLegendVisible(false);
+    c.setGradient(QColor(0, 0, 128), QColor(0, 0, 255));
+    c.setGradientVisible(true);
+    c.setTitleAlignment(Qt::AlignLeft);
+    c.setTitleColor(Qt::yellow);
+    c.leftAxis().setForegroundColor(Qt::yellow);
+    c.bottomAxis().setForegroundColor(Qt::yellow);
+    c.bottomAxis().setMinMax(0, 100);
+    c.leftAxis().setMinMax(0, 10);
+    c.addSeries(SeriesKind::Line).setColor(Qt::red);
+    ChartSeries &marks = c.addSeries(SeriesKind::Point);
+    marks.setColor(Qt::green);
+    marks.setPointerSize(1);
+}
+
+TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
+{
+    // Each step changes the chart; the screen after its frame must equal the screen of a chart
+    // given every step so far and drawn once.
+    using Step = std::function<void(Chart &)>;
+    const auto points = [](int from, int to, std::vector<int> marked) {
+        return [=](Chart &c) {
+            for (int i = from; i < to; ++i) {
+                const double y = 5 + 4 * std::sin(i * 0.7);
+                c.series(0).add(i, y);
+                if (std::find(marked.begin(), marked.end(), i) != marked.end())
+                    c.series(1).add(i, y);
+            }
+        };
+    };
+    const auto title = [](const char *first) {
+        return [=](Chart &c) { c.setTitleLines({QString::fromLatin1(first), QStringLiteral("absorbance 400-500 nm")}); };
+    };
+    const std::vector<std::pair<const char *, Step>> steps{
+        {"titles", title("F1  0.1234")},
+        {"a new first line", title("F1  -10.5678  [A.U.]")},
+        {"points", points(0, 30, {3, 4, 5, 12, 29})},
+        {"a point after a marked one, and a new title", [&](Chart &c) {
+             points(30, 31, {})(c);
+             title("F1  7.25")(c);
+         }},
+        {"points with marks", points(31, 60, {31, 40, 41})},
+        {"a point beyond the axis", points(60, 102, {101})},
+        {"a point before the last", [](Chart &c) { c.series(0).add(50.5, 9.5); }},
+        {"a title wider than the chart",
+         title("F1  1.0  a description far too long for the chart's width, which pushes the layout "
+               "of the whole chart aside, and then some more words")},
+        {"a short title again", title("F1  2")},
+        {"an automatic range", [](Chart &c) { c.leftAxis().setAutomatic(true); }},
+        {"more points", points(102, 103, {102})},
+    };
+    Chart live;
+    LookLikeATimeSeries(live);
+    live.show();
+    testsupport::Settle(&live);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        steps[k].second(live);
+        live.repaintNow();
+        Chart whole;
+        LookLikeATimeSeries(whole);
+        for (std::size_t j = 0; j <= k; ++j)
+            steps[j].second(whole);
+        whole.show();
+        testsupport::Settle(&whole);
+        EXPECT_EQ(live.grab().toImage(), whole.grab().toImage()) << steps[k].first;
+    }
+}
+
 // --- pictures and printing ---------------------------------------------------------------------
 
 // A curve through the corners of a square in their order, back to the first: its outline is the

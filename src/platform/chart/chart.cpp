@@ -24,6 +24,7 @@ constexpr int kWriteError = 101;
 // A drag shorter than this (in both directions) is a click, not a zoom.
 constexpr int kMinimumDrag = 3;
 const QString kAfterDrawLayer = QStringLiteral("afterdraw");
+const QString kTitleLayer = QStringLiteral("title");
 
 // Counts a paint in progress: conversions meanwhile use the layout being drawn.
 class DrawingScope {
@@ -63,6 +64,16 @@ bool PlotWidget::buffersAsLaidOut() const
     });
 }
 
+void PlotWidget::renewPicture(QImage &picture) const
+{
+    // The same size: the memory kept, cleared.
+    if (picture.size() == viewport().size() * bufferDevicePixelRatio() &&
+        picture.devicePixelRatio() == bufferDevicePixelRatio() && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        picture.fill(Qt::transparent);
+    else
+        picture = newPicture();
+}
+
 QImage PlotWidget::newPicture() const
 {
     const double ratio = bufferDevicePixelRatio();
@@ -82,7 +93,7 @@ void PlotWidget::pictureFromBuffers()
 {
     DrawingScope scope(m_impl);
     m_replotted = m_buffering = false;
-    m_kept = false;
+    m_kept = m_seriesKept = false;
     m_opaque = mBackgroundBrush.isOpaque() && mViewport == rect();
     if (buffersAsLaidOut()) {
         keepPictures();
@@ -101,20 +112,20 @@ void PlotWidget::pictureFromBuffers()
 void PlotWidget::keepPictures()
 {
     // Below the series, and beside their area what lies over them.
-    m_under = newPicture();
+    renewPicture(m_under);
     {
         QCPPainter painter(&m_under);
         if (mBackgroundBrush.style() != Qt::NoBrush)
             painter.fillRect(mViewport, mBackgroundBrush);
         drawBackground(&painter);
-        mPaintBuffers[0]->draw(&painter);
+        mPaintBuffers[kBelowSeries]->draw(&painter);
         painter.setClipRegion(QRegion(viewport()) - seriesArea());
-        mPaintBuffers[2]->draw(&painter);
+        drawOverSeries(painter);
     }
-    m_over = newPicture();
+    renewPicture(m_over);
     {
         QCPPainter painter(&m_over);
-        mPaintBuffers[2]->draw(&painter);
+        drawOverSeries(painter);
     }
     // Where the over-picture covers the series' area: runs of pixels, row by row.
     const QRect area = seriesArea() & QRect(QPoint(0, 0), viewport().size());
@@ -139,6 +150,39 @@ void PlotWidget::keepPictures()
     m_keptArea = seriesArea();
     m_keptRanges = axisRanges();
     m_kept = true;
+}
+
+void PlotWidget::drawOverSeries(QCPPainter &painter)
+{
+    for (int b = kSeries + 1; b < kAfterDraw; ++b)
+        mPaintBuffers[static_cast<std::size_t>(b)]->draw(&painter);
+}
+
+bool PlotWidget::redrawTitles()
+{
+    QCPLayer *titles = layer(kTitleLayer);
+    const QCPLayoutGrid *grid = m_impl.titleGrid;
+    if (!m_kept || m_replotted || !titles || !grid || !buffersAsLaidOut())
+        return false;
+    const QRect area = grid->outerRect() & viewport();
+    if (area.intersects(seriesArea()))
+        return false;
+    titles->replot();  // its buffer alone
+    // The under-picture made anew where the titles are, as keepPictures makes it.
+    QCPPainter painter(&m_under);
+    painter.setClipRect(area);
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    mPaintBuffers[kBelowSeries]->draw(&painter);
+    drawOverSeries(painter);
+    painter.end();
+    if (m_seriesKept) {  // the series do not reach the titles: the same pixels there
+        QPainter series(&m_withSeries);
+        series.setCompositionMode(QPainter::CompositionMode_Source);
+        series.drawImage(area, m_under, area);
+    }
+    return true;
 }
 
 std::vector<QCPRange> PlotWidget::axisRanges() const
@@ -174,12 +218,36 @@ bool PlotWidget::compose()
         afterDraw.push_back(a);
     }
 
-    if (m_picture.size() != m_under.size())
+    // The series over the under-picture: the points appended since the last frame drawn onto the
+    // kept picture of the series where that gives the picture drawing them whole gives.
+    bool appending = m_seriesKept && m_withSeries.size() == m_under.size() && m_withSeries.devicePixelRatio() == 1.0;
+    if (m_withSeries.size() != m_under.size())
+        m_withSeries = newPicture();
+    {
+        QCPPainter painter(&m_withSeries);
+        bool nothingBelow = true;
+        for (SeriesPlottable *s : series) {
+            if (appending && !(appending = s->canAppend(&painter, nothingBelow)))
+                break;
+            nothingBelow = nothingBelow && !s->appendsAnything();
+        }
+        if (!appending) {
+            painter.end();
+            std::memcpy(m_withSeries.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+            painter.begin(&m_withSeries);
+            for (SeriesPlottable *s : series)
+                s->drawWhole(&painter);
+            m_seriesKept = true;
+        } else {
+            QRect dirty;
+            for (SeriesPlottable *s : series)
+                s->drawAppended(&painter, dirty);
+        }
+    }
+    if (m_picture.size() != m_withSeries.size())
         m_picture = newPicture();
-    std::memcpy(m_picture.bits(), m_under.constBits(), static_cast<std::size_t>(m_under.sizeInBytes()));
+    std::memcpy(m_picture.bits(), m_withSeries.constBits(), static_cast<std::size_t>(m_withSeries.sizeInBytes()));
     QCPPainter painter(&m_picture);
-    for (SeriesPlottable *s : series)
-        s->drawOnto(&painter);
     painter.save();
     painter.setClipRegion(m_overInArea);
     painter.drawImage(0, 0, m_over);
@@ -191,10 +259,15 @@ bool PlotWidget::compose()
 
 bool PlotWidget::drawFrame()
 {
-    if (m_replotted)
+    if (m_replotted) {
         pictureFromBuffers();
-    else if (!compose())
-        return false;
+    } else {
+        if (m_impl.titlesDirty && !redrawTitles())
+            return false;
+        m_impl.titlesDirty = false;
+        if (!compose())
+            return false;
+    }
     update();
     return true;
 }
@@ -257,9 +330,13 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // after-draw one, while background, grid, axes and legend keep what they drew.
     plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
     plot->setCurrentLayer(QStringLiteral("main"));
-    // Four buffers, as the picture on screen is put together: below the series, the series, over
-    // them (axes, legend and the library's own overlay, which nothing here uses), after-draw.
+    // Six buffers, as the picture on screen is put together: below the series, the series, over
+    // them (axes, title lines, legend and the library's own overlay, which nothing here uses),
+    // after-draw.
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    // The title lines on a buffer of their own above the axes: a new text draws them alone.
+    plot->addLayer(kTitleLayer, plot->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
+    plot->layer(kTitleLayer)->setMode(QCPLayer::lmBuffered);
 
     QCPAxisRect *rect = plot->axisRect();
     libraryMargins = rect->minimumMargins();
@@ -276,6 +353,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
     // The replot lays the chart out right after this; changes made while it draws (by an
     // after-draw handler) leave the layout dirty for the next one.
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
+        titlesDirty = false;
         prepare();
         applyLabelSizes();
         applyMargins(plot->viewport().width());
@@ -485,13 +563,14 @@ void ChartImpl::applyTitle()
         markDirty();
         return;
     }
+    const auto lines = static_cast<std::size_t>(titleLines.size());
+    bool textsOnly = titleGrid && titleElements.size() == lines && !layoutDirty;
     if (!titleGrid) {
         layout->insertRow(0);
         titleGrid = new QCPLayoutGrid;
         titleGrid->setRowSpacing(0);
         layout->addElement(0, 0, titleGrid);
     }
-    const auto lines = static_cast<std::size_t>(titleLines.size());
     while (titleElements.size() > lines) {
         titleGrid->remove(titleElements.back());
         titleElements.pop_back();
@@ -499,20 +578,56 @@ void ChartImpl::applyTitle()
     titleGrid->simplify();
     while (titleElements.size() < lines) {
         auto *element = new QCPTextElement(plot);
-        element->setLayer(QStringLiteral("axes"));  // the series' layer holds only series
+        element->setLayer(kTitleLayer);
         titleGrid->addElement(static_cast<int>(titleElements.size()), 0, element);
         titleElements.push_back(element);
     }
+    // A change of the texts alone that leaves every line's size hints as they were (or its
+    // least width within the width the line has) keeps the layout: only the title layer is
+    // drawn anew.
+    bool changed = !textsOnly;
     for (std::size_t i = 0; i < lines; ++i) {
         QCPTextElement *element = titleElements[i];
-        element->setText(titleLines[static_cast<qsizetype>(i)]);
+        const QString &text = titleLines[static_cast<qsizetype>(i)];
         const QColor own = i < titleLineColors.size() ? titleLineColors[i] : QColor();
-        element->setTextColor(own.isValid() ? own : titleColor);
-        element->setTextFlags(int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        const QColor color = own.isValid() ? own : titleColor;
+        const int flags = int(titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         // Lines sit as close as the lines of one text.
-        element->setMargins(QMargins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0));
+        const QMargins margins(2 + titleIndent, i == 0 ? 2 : 0, 2, i + 1 == lines ? 2 : 0);
+        if (element->text() == text && element->textColor() == color && element->textFlags() == flags &&
+            element->margins() == margins)
+            continue;
+        changed = true;
+        if (textsOnly && element->textColor() == color && element->textFlags() == flags &&
+            element->margins() == margins && !element->outerRect().isEmpty()) {
+            const QCPLayoutElement *hints = element;  // the hints are public there
+            if (titleHints.size() != lines)
+                titleHints.assign(lines, {});
+            auto &[least, most] = titleHints[i];
+            if (!least.isValid())
+                least = hints->minimumOuterSizeHint(), most = hints->maximumOuterSizeHint();
+            element->setText(text);
+            const QSize newLeast = hints->minimumOuterSizeHint(), newMost = hints->maximumOuterSizeHint();
+            const int room = element->outerRect().width();
+            const QSize oldLeast = std::exchange(least, newLeast), oldMost = std::exchange(most, newMost);
+            textsOnly = oldLeast.height() == newLeast.height() && oldMost == newMost &&
+                        (oldLeast.width() == newLeast.width() || (oldLeast.width() < room && newLeast.width() < room));
+            continue;
+        }
+        textsOnly = false;
+        if (i < titleHints.size())
+            titleHints[i] = {};
+        element->setText(text);
+        element->setTextColor(color);
+        element->setTextFlags(flags);
+        element->setMargins(margins);
     }
-    markDirty();
+    if (!textsOnly) {
+        markDirty();
+    } else if (changed) {
+        titlesDirty = true;
+        requestFrame();
+    }
 }
 
 void ChartImpl::applyBackground()

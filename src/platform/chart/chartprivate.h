@@ -43,6 +43,18 @@ public:
                 draw(painter);
             });
     }
+    // Whether drawAppended, with this painter set up as drawOnto sets it, draws what drawing the
+    // series whole would add to the picture of its last drawWhole and drawAppended calls: only
+    // points appended since, a line that nothing drew over (nothingBelow: no series before it
+    // drew anew), markers, opaque.
+    bool canAppend(QCPPainter *painter, bool nothingBelow) const;
+    // Whether drawAppended would draw points.
+    bool appendsAnything() const { return realVisibility() && span().second > m_drawn.to; }
+    // Draws the series whole and keeps what it drew as the start for drawAppended.
+    void drawWhole(QCPPainter *painter);
+    // Draws the points appended since; markers also anew where series before them drew anew
+    // (dirty), which grows by where this one draws.
+    void drawAppended(QCPPainter *painter, QRect &dirty);
     double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
     QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
@@ -53,7 +65,13 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
+    // The index range of the points a draw would take now (-1, -1: none).
+    std::pair<int, int> span() const;
     ChartSeries &m_series;
+    struct Drawn {
+        bool kept = false;
+        int from = 0, to = -1;  // the points drawn
+    } m_drawn;
 };
 
 // The after-draw layer: buffered on its own, so it can be redrawn without the series.
@@ -82,7 +100,8 @@ private:
 // the next replot: everything below the series and, beside their area, over them (the
 // under-picture), and what lies over the series inside their area (axes, ticks, legend). Every
 // frame, after a replot or of new data, starts from a copy of the under-picture and draws the
-// series, those few pixels over them, and the after-draw layer.
+// series, those few pixels over them, and the after-draw layer. The picture with the series is
+// kept: while they only gain points at their ends, a frame draws just what the new points add.
 class PlotWidget : public QCustomPlot {
 public:
     PlotWidget(ChartImpl &impl, QWidget *parent);
@@ -103,13 +122,20 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The layers' buffers: background and grid, the series, axes and legend, the after-draw layer.
-    static constexpr int kBuffers = 4;
+    // The layers' buffers: background and grid, the series, the axes, the title lines, legend
+    // (and the library's overlay), the after-draw layer.
+    static constexpr int kBelowSeries = 0, kSeries = 1, kAfterDraw = 5, kBuffers = 6;
     bool buffersAsLaidOut() const;
     QImage newPicture() const;
+    void renewPicture(QImage &picture) const;
     // Makes the picture on screen after a replot, and keeps what stays until the next one.
     void pictureFromBuffers();
     void keepPictures();
+    // The buffers over the series (axes, title lines, legend).
+    void drawOverSeries(QCPPainter &painter);
+    // After a change of the title texts alone: the title layer and the under-picture where the
+    // titles are drawn anew; false when the kept pictures do not allow it.
+    bool redrawTitles();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
@@ -122,6 +148,8 @@ private:
     bool m_opaque = false;      // the picture covers the widget: it is copied, not blended
     QImage m_picture;
     QImage m_under;
+    QImage m_withSeries;        // the under-picture with the series drawn
+    bool m_seriesKept = false;  // m_withSeries holds the series over the kept under-picture
     QImage m_over;
     QRegion m_overInArea;       // where the over-picture covers the series' area
     QRect m_keptArea;
@@ -171,6 +199,7 @@ struct ChartImpl {
     QStringList titleLines;
     QColor titleColor = Qt::black;
     std::vector<QColor> titleLineColors;  // by line; invalid: the title colour
+    std::vector<std::pair<QSize, QSize>> titleHints;  // by line: its least and most size, when known
     int titleIndent = 0;
     Qt::Alignment titleAlignment = Qt::AlignHCenter;
 
@@ -190,6 +219,7 @@ struct ChartImpl {
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
+    bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn

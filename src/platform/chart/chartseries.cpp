@@ -330,6 +330,118 @@ void SeriesPlottable::draw(QCPPainter *painter)
     s.m_drawnPoints = static_cast<int>(points.size());
 }
 
+std::pair<int, int> SeriesPlottable::span() const
+{
+    const ChartSeries &s = m_series;
+    const QCPAxis *xAxis = mKeyAxis.data();
+    const QCPAxis *yAxis = mValueAxis.data();
+    if (!xAxis || !yAxis || s.m_x.empty())
+        return {-1, -1};
+    const QCPRange keyRange = (s.kind() == SeriesKind::HorizLine ? yAxis : xAxis)->range();
+    return s.sorted() ? SpanAround(s.keys(), keyRange.lower, keyRange.upper) : std::pair<int, int>(0, s.count() - 1);
+}
+
+void SeriesPlottable::drawWhole(QCPPainter *painter)
+{
+    drawOnto(painter);
+    const auto [from, to] = span();
+    m_drawn = {true, from, to};
+    m_series.m_appendedOnly = true;
+}
+
+bool SeriesPlottable::canAppend(QCPPainter *painter, bool nothingBelow) const
+{
+    const ChartSeries &s = m_series;
+    if (!realVisibility())
+        return true;  // draws nothing either way
+    if (!m_drawn.kept || !s.m_appendedOnly || !s.m_colors.empty())
+        return false;
+    const auto [from, to] = span();
+    if (from != m_drawn.from || to < m_drawn.to)
+        return false;
+    switch (s.kind()) {
+    case SeriesKind::Line: {
+        // Its segments are drawn one by one into the pixels: the new ones alone give the same.
+        if (!nothingBelow || s.markersDrawn())
+            return false;
+        bool thin = false;
+        DrawClippedAsLayer(painter, clipRect(), [&] {
+            applyDefaultAntialiasingHint(painter);
+            thin = ThinLineTarget(*painter, SeriesPen(s.color(), s.penStyle(), s.penWidth())) != nullptr;
+        });
+        return thin;
+    }
+    case SeriesKind::Point:
+        // Markers drawn again over what they covered give the same pixels when opaque.
+        return s.color().alpha() == 255;
+    default:
+        return false;
+    }
+}
+
+void SeriesPlottable::drawAppended(QCPPainter *painter, QRect &dirty)
+{
+    ChartSeries &s = m_series;
+    if (!realVisibility())
+        return;
+    const auto [from, to] = span();
+    const int drawnTo = m_drawn.to;
+    m_drawn.to = to;
+    if (to < 0)
+        return;
+    const PixelMap xPixel(mKeyAxis.data()), yPixel(mValueAxis.data());
+    const auto finite = [&](int i) { return std::isfinite(s.m_x[i]) && std::isfinite(s.m_y[i]); };
+    const auto pixel = [&](int i) { return QPointF(ClampPixel(xPixel(s.m_x[i])), ClampPixel(yPixel(s.m_y[i]))); };
+    DrawClippedAsLayer(painter, clipRect(), [&] {
+        applyDefaultAntialiasingHint(painter);
+        ClearUpperVectorState();
+        const QRect box = painter->clipBoundingRect().toAlignedRect();
+        if (s.kind() == SeriesKind::Line) {
+            // From the last point drawn on.
+            int last = drawnTo;
+            while (last >= from && !finite(last))
+                --last;
+            static std::vector<QPointF> points;  // kept from draw to draw
+            points.clear();
+            for (int i = last >= from ? last : drawnTo + 1; i <= to; ++i)
+                if (finite(i))
+                    points.push_back(pixel(i));
+            const std::size_t known = last >= from ? 1 : 0;
+            if (points.size() <= known)
+                return;
+            auto *image = static_cast<QImage *>(painter->device());
+            DrawThinPolyline(*image, box, points, s.color().rgba());
+            s.m_drawnPoints += static_cast<int>(points.size() - known);
+            double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+            for (const QPointF &p : points) {
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+            }
+            dirty |= QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1) & box;
+            return;
+        }
+        const double r = s.pointerSize();
+        const auto reach = [r](QPointF p) { return QRectF(p.x() - r - 2, p.y() - r - 2, 2 * r + 4, 2 * r + 4).toAlignedRect(); };
+        if (!dirty.isEmpty()) {
+            // Over what the series before drew anew, the markers there again, in their order.
+            painter->save();
+            painter->setClipRect(dirty, Qt::IntersectClip);
+            for (int i = from; i <= drawnTo; ++i)
+                if (finite(i) && reach(pixel(i)).intersects(dirty))
+                    DrawMarker(*painter, s.pointerStyle(), pixel(i), r, s.color());
+            painter->restore();
+        }
+        for (int i = drawnTo + 1; i <= to; ++i) {
+            if (!finite(i))
+                continue;
+            const QPointF p = pixel(i);
+            DrawMarker(*painter, s.pointerStyle(), p, r, s.color());
+            dirty |= reach(p) & box;
+            ++s.m_drawnPoints;
+        }
+    });
+}
+
 void SeriesPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const
 {
     const ChartSeries &s = m_series;
@@ -363,9 +475,10 @@ ChartSeries::ChartSeries(Chart &chart, SeriesKind kind, int index)
 
 ChartSeries::~ChartSeries() = default;
 
-void ChartSeries::changed(bool xKept)
+void ChartSeries::changed(bool xKept, bool appended)
 {
     ++m_revision;
+    m_appendedOnly = m_appendedOnly && appended;
     m_xExtentValid = m_xExtentValid && xKept;
     m_yExtentValid = false;
     m_chart.d->markDataDirty();
@@ -422,11 +535,12 @@ void ChartSeries::add(double x, double y, const QColor &color)
     std::size_t at = m_x.size();
     if (sorted() && !k.empty() && key < k.back())
         at = static_cast<std::size_t>(std::upper_bound(k.begin(), k.end(), key) - k.begin());
+    const bool last = at == m_x.size();
     m_x.insert(at, x);
     m_y.insert(at, y);
     if (colored)
         m_colors.insert(at, color);
-    changed();
+    changed(false, last);
 }
 
 QColor ChartSeries::pointColor(int i) const

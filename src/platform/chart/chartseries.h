@@ -167,8 +167,9 @@ private:
     const PointColumn<double> &keys() const { return m_kind == SeriesKind::HorizLine ? m_y : m_x; }
     // The points ascend in their keys (all kinds but the curve).
     bool sorted() const { return m_kind != SeriesKind::Curve; }
-    // xKept: the x values are those held before.
-    void changed(bool xKept = false);
+    // xKept: the x values are those held before; appended: the change added a point after the
+    // last one and nothing else.
+    void changed(bool xKept = false, bool appended = false);
     void lookChanged();
     void updateExtent() const;
     bool markersDrawn() const;
@@ -198,6 +199,7 @@ private:
     bool m_filled = false;
     std::optional<QPointF> m_fillCentre;
     unsigned m_revision = 0; // counts the changes of the points
+    bool m_appendedOnly = false; // since the chart's picture drew it, points were only appended
     const ChartSeries *m_fitSource = nullptr;
     int m_fitDegree = 0;
     bool m_fitDone = false;
