@@ -573,7 +573,11 @@ void Session::fibreSwitchAndBattery()
     });
     virt::SetAnalogInput(kSerials[0], platform::QVX_AIN_BATTERY, 1.0f);
     step([battery] { battery->StartBtnClick(); });
-    pass(2600);
+    pass(20);
+    // The monitor's tick, as its timer gives it 2.5 s later: the sweep does not wait for it,
+    // which would be a third of the session's time.
+    step([battery] { battery->Timer1Timer(); });
+    pass(20);
     if (battery->Timer1->isEnabled())
         step([battery] { battery->StartBtnClick(); });
     step([battery] { battery->CloseBtnClick(); });
