@@ -1181,6 +1181,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "two spectra saved on the experiment's command, two of each channel by the autosave, "
            "the stray-light test's spectrum";
     EXPECT_TRUE(g_libsRunEnded) << "the LIBS run measured to its end";
+    EXPECT_TRUE(clean.shown.contains(QStringLiteral("Battery Voltage Too Low !!\rQuintelle Measuring Stopped !!")))
+        << "the battery monitor's tick stopped the measurement";
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
