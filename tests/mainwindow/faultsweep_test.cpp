@@ -3,7 +3,8 @@
 // program must neither crash nor hang, must keep every file complete, must never write a
 // configuration it did not read, and must keep measuring on the instrument that is left.
 //
-// The suite runs an even sample of the call positions; QUINTELLE_FULL_SWEEP=1 runs them all.
+// The two test runs share an even sample of the call positions out (the sanitizer build a third);
+// QUINTELLE_FULL_SWEEP=1 runs them all in either build.
 #include "colour/Tcooform.h"
 #include "colour/Tcooreftableform.h"
 #include "colour/TlabchartF.h"
@@ -573,7 +574,11 @@ void Session::fibreSwitchAndBattery()
     });
     virt::SetAnalogInput(kSerials[0], platform::QVX_AIN_BATTERY, 1.0f);
     step([battery] { battery->StartBtnClick(); });
-    pass(2600);
+    pass(20);
+    // The monitor's tick, as its timer gives it 2.5 s later: the sweep does not wait for it,
+    // which would be a third of the session's time.
+    step([battery] { battery->Timer1Timer(); });
+    pass(20);
     if (battery->Timer1->isEnabled())
         step([battery] { battery->StartBtnClick(); });
     step([battery] { battery->CloseBtnClick(); });
@@ -1051,21 +1056,11 @@ bool belongsToADevice(const QString &call)
     return !driverCalls.contains(call.section('(', 0, 0));
 }
 
-// Under the sanitizers a session runs some four times slower: that build sweeps a third of the
-// sample, the plain build all of it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t kSampleShare = 3;
-#else
-constexpr uint64_t kSampleShare = 1;
-#endif
-
-// An even sample of count positions of n (of count / kSampleShare), all of them when the full
-// sweep is asked for.
+// An even sample of count positions of n, all of them when the full sweep is asked for.
 std::vector<uint64_t> positions(uint64_t n, uint64_t count)
 {
     std::vector<uint64_t> out;
     const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
-    count = std::max<uint64_t>(count / kSampleShare, 1);
     const uint64_t step = full || n <= count ? 1 : (n + count - 1) / count;
     for (uint64_t p = 0; p < n; p += step)
         out.push_back(p);
@@ -1177,20 +1172,38 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "two spectra saved on the experiment's command, two of each channel by the autosave, "
            "the stray-light test's spectrum";
     EXPECT_TRUE(g_libsRunEnded) << "the LIBS run measured to its end";
+    EXPECT_TRUE(clean.shown.contains(QStringLiteral("Battery Voltage Too Low !!\rQuintelle Measuring Stopped !!")))
+        << "the battery monitor's tick stopped the measurement";
 }
 
 // The sweep is cut into shards that run side by side; each takes every kShards-th case.
 constexpr int kShards = 8;
 
+// The two test runs share the sample out: the sanitizer build, where a session takes some four
+// times as long, runs every third case of it, the plain build the others. The full sweep runs
+// every case in either build.
+constexpr std::size_t kSanitizerShare = 3;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class FaultSweep : public ::testing::TestWithParam<int> {
 protected:
+    // This build's cases of the sample, then this shard's share of them.
     template <typename Case>
     static std::vector<Case> shard(const std::vector<Case> &all)
     {
-        std::vector<Case> mine;
+        const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
+        std::vector<Case> run;
         for (std::size_t i = 0; i < all.size(); ++i)
+            if (full || (i % kSanitizerShare == 0) == kSanitized)
+                run.push_back(all[i]);
+        std::vector<Case> mine;
+        for (std::size_t i = 0; i < run.size(); ++i)
             if (static_cast<int>(i % kShards) == GetParam())
-                mine.push_back(all[i]);
+                mine.push_back(run[i]);
         return mine;
     }
     const QStringList &calls = Recorded().clean.calls;
