@@ -256,7 +256,12 @@ private:
 
 // One save of the session, and how the disk treats it.
 struct DiskFault {
-    int save = -1;        // the save (counted from 0) at which the disk fails
+    int save = -1;        // the save of the clean session (counted from 0) at which the disk fails
+    // That save as its file and how many saves of the file came before it: the number of row
+    // copies before it follows the scans and frames of the session, and may shift its place in
+    // the whole count.
+    QString file;
+    int occurrence = 0;
     bool folder = false;  // its folder refuses this and every later save into it
     qint64 bytes = 0;     // otherwise: this save fails after so many bytes
 };
@@ -816,11 +821,12 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     }
     if (callFault)
         virt::InjectCallFault(*callFault);
-    int saveIndex = 0;
+    std::map<QString, int> savesOfFile;
+    bool faultMet = false;
     QString refusedFolder;
     kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
-        const int index = saveIndex++;
         const QString file = QDir(m_work).relativeFilePath(path);
+        const int occurrence = savesOfFile[file]++;
         out.saves.push_back(file);
         // A save that fails must leave the file as it is now, until a save of it succeeds. The
         // history run's rows are appended after its header: an append keeps what reached the disk.
@@ -835,7 +841,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         const QString folder = QFileInfo(path).absolutePath();
         if (!refusedFolder.isEmpty() && folder == refusedFolder)
             return failing(0);
-        if (diskFault && index == diskFault->save) {
+        if (diskFault && file == diskFault->file && occurrence == diskFault->occurrence) {
+            faultMet = true;
             if (diskFault->folder)
                 refusedFolder = folder;
             return failing(diskFault->folder ? 0 : std::min(diskFault->bytes, size));
@@ -853,6 +860,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     kit::SetWriteFaultHook({});
     if (m_hung)
         out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
+    if (diskFault && !faultMet)
+        out.problems << QStringLiteral("save %1 of %2 was not made").arg(diskFault->occurrence + 1).arg(diskFault->file);
     out.calls = virt::CallLog();
     out.shown = dialogs.shown;
     for (const QString &s : kSerials)
@@ -1249,9 +1258,12 @@ TEST_P(FaultSweep, ADeviceVanishesAtACall)
 TEST_P(FaultSweep, TheDiskFailsAtASave)
 {
     std::vector<DiskFault> all;
-    for (int save = 0; save < static_cast<int>(Recorded().clean.saves.size()); ++save) {
-        all.push_back({save, true, 0});
-        all.push_back({save, false, 10});
+    const std::vector<QString> &saves = Recorded().clean.saves;
+    for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
+        const QString &file = saves[static_cast<std::size_t>(save)];
+        const int occurrence = static_cast<int>(std::count(saves.begin(), saves.begin() + save, file));
+        all.push_back({save, file, occurrence, true, 0});
+        all.push_back({save, file, occurrence, false, 10});
     }
     std::vector<DiskFault> cases;
     for (const uint64_t p : positions(all.size(), all.size()))
