@@ -2,15 +2,17 @@
 // of one detector type at their shortest integration time, measuring in absorbance with a
 // smoothing of half width 5 and the saved dark subtracted, for a fixed time of wall clock. For
 // each detector type it prints what the instruments could have delivered in that time (capacity:
-// one scan every averages x the larger of the integration time and the detector's scan time), the
-// scans they took, the scans processed, the window thread's CPU time per processed scan, the delay
-// from a scan being ready to its processing, and the chart's and the status bars' repaints.
+// one scan every averages x the larger of the integration time and the detector's scan time, for
+// each instrument the load measures with), the scans they took, the scans processed, the window
+// thread's CPU time per processed scan, the delay from a scan being ready to its processing, and
+// the chart's and the status bars' repaints.
 // Then, on the first detector type, the same instruments running a history time series of eight
 // functions (two each of integral, expression, peak and view spectrum, one per channel, a row
-// saved at every scan), with its charts and without graphics: the same figures. And the same for
-// a colour time series of eight parameters (L*, a*, b*, dE, X, Y, h, C) and an irradiance time
-// series of eight functions (twice each the colour temperature, an integral, a peak wavelength
-// and the illuminance), one function per channel, a row saved whenever a millisecond has passed.
+// saved at every scan; every channel named by a function, so that all eight measure), with its
+// charts and without graphics: the same figures. And the same for a colour time series of eight
+// parameters (L*, a*, b*, dE, X, Y, h, C) and an irradiance time series of eight functions (twice
+// each the colour temperature, an integral, a peak wavelength and the illuminance), one function
+// per channel, a row saved whenever a millisecond has passed.
 //
 // Usage: scanroad_system [seconds = 5] [detector types = 5 3 1]
 // Held to two cores: taskset -c 0,1 scanroad_system
@@ -114,7 +116,7 @@ const char *loadName(Load load)
 void DefineHistoryRun(bool charts, const QString &folder)
 {
     core::Global &g = global;
-    const std::array<const char *, 2> expressions{"m(456)*2+s2(600)", "log10(s5(500)/s6(700))"};
+    const std::array<const char *, 2> expressions{"m(456)*2+s2(600)", "log10(s3(500)/s6(700))"};
     g.HcfFunctions = {};
     for (int f = 0; f < kChannels; ++f) {
         core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
@@ -255,6 +257,11 @@ void run(double seconds, int detectorType, Load load)
         std::printf("%s: the run did not start\n", loadName(load));
         std::exit(1);
     }
+    // The capacity is that of the instruments measuring: a channel no function names is not armed.
+    int measuring = global.NrOfChannels;
+    if (load != Load::Absorbance)
+        measuring = static_cast<int>(std::count(global.TimeSeriesChannels.begin(),
+                                                global.TimeSeriesChannels.begin() + global.NrOfChannels, 1));
     double elapsed = 0;
     double cpu = 0;
     uint64_t taken = 0;
@@ -281,11 +288,11 @@ void run(double seconds, int detectorType, Load load)
     const double scanMs = std::max<double>(global.MeasConfigs[0].IntegrationTime,
                                            core::DetectorScanTime(static_cast<uint8_t>(detectorType))) *
                           std::max<uint32_t>(global.MeasConfigs[0].NrOfAverages, 1);
-    const double capacity = double(global.NrOfChannels) * elapsed * 1000.0 / scanMs;
+    const double capacity = double(measuring) * elapsed * 1000.0 / scanMs;
 
     const char *what = loadName(load);
-    std::printf("detector type %d, %s: %d channels at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n", detectorType,
-                what, global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
+    std::printf("detector type %d, %s: %d of %d channels measuring at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n",
+                detectorType, what, measuring, global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
     std::printf("  capacity %.0f scans, taken %llu, processed %zu = %.1f %% of capacity\n", capacity,
                 static_cast<unsigned long long>(taken), processed, capacity > 0 ? 100.0 * double(processed) / capacity : 0.0);
     std::printf("  window thread: %.1f us CPU per processed scan (%.0f %% busy)\n",

@@ -312,7 +312,7 @@ Seeds outputFiles()
             const double values[] = {1234.5, -0.0025, 1e-7, 98765432, 0, 42};
             for (int scan = 0; scan < 3; ++scan)
                 for (int ch = 0; ch < 2; ++ch) {
-                    history::WriteRowStart(file);
+                    file.write(history::BeginRow());
                     for (int c = 0; c < columns; ++c)
                         file.write((c + ch) % 2 ? QString(10, u' ')
                                                 : kit::FormatValue(values[(scan + c) % 6]).leftJustified(10));

@@ -62,21 +62,33 @@ QStringView timeOfDayText(const QTime &time)
 
 } // namespace
 
-void WriteField(kit::AppendStream &file, QStringView text, int width)
+void AppendField(QString &row, QStringView text, int width)
 {
     kit::ShortText field;
     field.append(text);
     field.padTo(width);
-    file.write(field.view());
+    row += field.view();
 }
 
-void WriteRowStart(kit::AppendStream &file)
+QString &BeginRow()
 {
+    static QString row;
+    // Eight fields and the time: room for them from the first row on.
+    if (row.capacity() < 256)
+        row.reserve(256);
+    row.resize(0);
     const core::Global &g = global;
     const QDateTime now = kit::Now();
-    WriteField(file, timeOfDayText(now.time()), 16);
+    AppendField(row, timeOfDayText(now.time()), 16);
     const double days = core::DatePart(now) + core::TimePart(now) - g.TimeSeriesStartDate - g.TimeSeriesStartTime;
-    WriteField(file, kit::FixedShortText(days * 86400, 2).view(), 10);
+    AppendField(row, kit::FixedShortText(days * 86400, 2).view(), 10);
+    return row;
+}
+
+void WriteRow(kit::AppendStream &file, QString &row)
+{
+    row += u"\r\n";
+    file.write(row);
 }
 
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value)
@@ -106,11 +118,11 @@ bool isDatFile(const QString &path)
     return dat;
 }
 
-// Ends the row and leaves a copy of the file beside it: ".bak" with the backup option, else
+// Writes the row and leaves a copy of the file beside it: ".bak" with the backup option, else
 // ".dat" unless the file is that already.
-void secureHistoryRow(kit::AppendStream &file)
+void secureHistoryRow(kit::AppendStream &file, QString &row)
 {
-    file.write(u"\r\n");
+    WriteRow(file, row);
     const bool backup = global.HistoryCreateBackup;
     if (backup || !isDatFile(file.path()))
         CopyOutputFile(file, backup ? QStringLiteral(".bak") : QStringLiteral(".dat"));
@@ -176,8 +188,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
     IsSaveDue(ch, scan.saveNow);
     const bool row = scan.saveNow && file.isOpen();
-    if (row)
-        WriteRowStart(file);
+    QString *rowText = row ? &BeginRow() : nullptr;
     const bool graphics = !g.HistoryNoDisplay && w;
     if (graphics)
         w->Texts.placePanels(*w);
@@ -208,15 +219,15 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         }
         if (row && !viewSpectrum) {
             if (uses)
-                WriteField(file, kit::ValueText(scan.values[i]).view(), 10);
+                AppendField(*rowText, kit::ValueText(scan.values[i]).view(), 10);
             else
-                file.write(kBlankValue);
+                *rowText += kBlankValue;
         }
         if (uses && g.FunctionSaturated[i])
             scan.anySaturated = true;
     }
     if (row) {
-        secureHistoryRow(file);
+        secureHistoryRow(file, *rowText);
         LogSaturation(file.path(), scan.anySaturated);
     }
     LogHistoryRow(scan);

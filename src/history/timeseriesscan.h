@@ -39,10 +39,14 @@ struct TimeSeriesScanRecord {
 // channel's last row time.
 void IsSaveDue(uint8_t ch, bool &due);
 
-// The first two fields of a row: the time of day and the seconds since the start.
-void WriteRowStart(kit::AppendStream &file);
-// A field of a row: the text padded with blanks to width, in one write.
-void WriteField(kit::AppendStream &file, QStringView text, int width);
+// A row of the output file is put together in a kept text and written whole with its line end,
+// in one write to the file. BeginRow empties the text (its room kept) and puts the row's first
+// two fields in it: the time of day and the seconds since the start.
+QString &BeginRow();
+// A field of a row: the text padded with blanks to width.
+void AppendField(QString &row, QStringView text, int width);
+// The row ended by CR LF and written to the file.
+void WriteRow(kit::AppendStream &file, QString &row);
 // Appends "F<f+1>", the separator and the text: the start of a value's line or chart title.
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value);
 // The output file closed, copied to its name with the extension (a failed copy leaves the previous

@@ -169,8 +169,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
     IsSaveDue(ch, scan.saveNow);
     const bool row = scan.saveNow && file.isOpen();
-    if (row)
-        WriteRowStart(file);
+    QString *rowText = row ? &BeginRow() : nullptr;
     const bool graphics = !output.noDisplay && w;
     std::optional<IrradianceScanRows> irradiance;
     if (kind != kColourKind)
@@ -190,7 +189,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
             ComputeFunctionValue(f, scan.values);
         }
         if (row)
-            WriteField(file, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
+            AppendField(*rowText, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
         if (graphics)
             continue;
         // Only the functions computed from this scan change their outputs.
@@ -204,7 +203,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     if (!graphics && w)
         w->SatPanels[0]->update();
     if (row) {
-        file.write(u"\r\n");
+        WriteRow(file, *rowText);
         if (output.backup)
             CopyOutputFile(file, QStringLiteral(".bak"));
         LogSaturation(file.path(), scan.anySaturated);

@@ -74,6 +74,7 @@ TEST_F(TimeSeriesScan, SaveRule)
 
 // F1 integral on the master, F2 view spectrum on the master, F3 integral on the slave: a master
 // scan writes F1 and blanks for F3, a slave scan blanks for F1; the view spectrum has no column.
+// Each row reaches the file in one write.
 TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
 {
     for (bool graphics : {true, false}) {
@@ -82,11 +83,18 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
         QFile::remove(dir.file("History.bak"));
         QFile::remove(dir.file("History.dat"));
         run({{0, function(1, 0)}, {1, function(3, 0)}, {2, function(1, 1)}}, true, graphics);
+        int rowWrites = 0;
+        kit::SetWriteFaultHook([&](const QString &path, qint64) -> qint64 {
+            rowWrites += path == dir.file("History.dat");
+            return -1;
+        });
         scan(0, at(14, 5, 31, 500));
         scan(1, at(14, 5, 32));
+        kit::SetWriteFaultHook(nullptr);
         const QStringList expected{"14:05:31        1.50      2000.0              ",
                                    "14:05:32        2.00                4000.0    "};
         EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(rowWrites, 2);
         if (graphics) {
             EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), kit::ReadFileBytes(dir.file("History.dat")));
         } else {

@@ -1122,8 +1122,8 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "the history run's header in its backup, then a copy at every row";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)
         << "the colour run's header in its backup";
-    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/IrrTime.dat")), 5)
-        << "the irradiance run's header, then its one row field by field";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/IrrTime.dat")), 2)
+        << "the irradiance run's header, then its one row in one write";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("SWA_m.rtf")), 1)
         << "the wavelength calibration stored with OK, its certificate written";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("empty.pct")), 2)
