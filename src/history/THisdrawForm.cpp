@@ -96,6 +96,10 @@ THisdrawForm::THisdrawForm(QWidget *parent)
       ViewSpectrumWavelengths(8, std::vector<double>(core::MaxPixels)),
       ViewSpectrumValues(8, std::vector<double>(core::MaxPixels))
 {
+    for (std::size_t i = 0; i < ScanWavelengths.size(); ++i) {
+        ScanWavelengths[i].reserve(core::MaxPixels);
+        ScanValues[i].reserve(core::MaxPixels);
+    }
     setObjectName(QStringLiteral("HisdrawForm"));
     setWindowTitle(QStringLiteral("History Channel Functions"));
     setWindowFlag(Qt::WindowStaysOnTopHint);

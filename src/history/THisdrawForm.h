@@ -72,6 +72,9 @@ public:
     std::array<int, 8> ViewSpectrumPointCount{};
     std::vector<std::vector<double>> ViewSpectrumWavelengths;
     std::vector<std::vector<double>> ViewSpectrumValues;
+    // Per function: the view spectrum of its last scan, resampled for its chart when the chart is
+    // next drawn.
+    std::array<std::vector<double>, 8> ScanWavelengths, ScanValues;
     // The columns' value lines and chart titles of the running series.
     TimeSeriesTexts Texts;
 

@@ -389,6 +389,38 @@ void UpdateSaturationPanels(THisdrawForm &w)
     }
 }
 
+namespace {
+
+// Column's chart set to the spline through function f's spectrum of its last scan.
+void chartViewSpectrum(THisdrawForm &w, int column, int f)
+{
+    static std::vector<double> outX, outY;
+    static core::SplineWorkspace work;
+    const auto i = static_cast<std::size_t>(f);
+    const std::vector<double> &wavelengths = w.ScanWavelengths[i];
+    const std::vector<double> &values = w.ScanValues[i];
+    platform::ChartSeries &line = *w.Series[static_cast<std::size_t>(column - 1)];
+    line.clear();
+    const int count = static_cast<int>(values.size());
+    if (count == 1) {
+        outX.assign(1, wavelengths[0]);
+        outY.assign(1, values[0]);
+    } else if (count < 2 || core::SplineResample(wavelengths, values, count, outX, outY, work) <= 0) {
+        outX.clear();
+        outY.clear();
+    }
+    line.setData(outX, outY);
+    w.ViewSpectrumPointCount[i] = static_cast<int>(outX.size());
+    if (global.SatShowInGraph) {
+        w.ViewSpectrumWavelengths.resize(8);
+        w.ViewSpectrumValues.resize(8);
+        w.ViewSpectrumWavelengths[i] = outX;
+        w.ViewSpectrumValues[i] = outY;
+    }
+}
+
+} // namespace
+
 void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan)
 {
     core::Global &g = global;
@@ -399,28 +431,12 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     const QString &description = w.FunctionDescriptions[k];
 
     if (g.HcfFunctions[i].FunctionType == 3) {
-        static std::vector<double> wavelengths, values, outX, outY;
-        static core::SplineWorkspace work;
-        line.clear();
-        ComputeViewSpectrum(f, wavelengths, values, true);
-        const int count = static_cast<int>(values.size());
+        // The chart shows the last scan's spectrum at a frame: it is resampled only then.
+        const std::vector<double> &values = w.ScanValues[i];
+        ComputeViewSpectrum(f, w.ScanWavelengths[i], w.ScanValues[i], true);
         if (g.FunctionSaturated[i])
             scan.anySaturated = true;
-        if (count == 1) {
-            outX.assign(1, wavelengths[0]);
-            outY.assign(1, values[0]);
-        } else if (count < 2 || core::SplineResample(wavelengths, values, count, outX, outY, work) <= 0) {
-            outX.clear();
-            outY.clear();
-        }
-        line.setData(outX, outY);
-        w.ViewSpectrumPointCount[i] = static_cast<int>(outX.size());
-        if (g.SatShowInGraph) {
-            w.ViewSpectrumWavelengths.resize(8);
-            w.ViewSpectrumValues.resize(8);
-            w.ViewSpectrumWavelengths[i] = outX;
-            w.ViewSpectrumValues[i] = outY;
-        }
+        chart.setDataAtFrame([&w, column, f] { chartViewSpectrum(w, column, f); });
         WriteValueText(w.Texts.titleText(column - 1), f, {}, description);
         w.Texts.showTitle(chart, column - 1);
         if (scan.saveNow && g.HcfFunctions[i].NrOfPeaks > 0)

@@ -213,11 +213,21 @@ TEST_F(TimeSeriesScan, ChartsTakeAPointPerScanAndDropTheOldestAfterThreeWindows)
     EXPECT_DOUBLE_EQ(line.y(29), 2000.0);
     EXPECT_NEAR(form->Charts[0]->bottomAxis().minimum() * 86400, 14 * 3600 + 5 * 60 + 59.5, 1e-3);
     EXPECT_TRUE(form->Charts[0]->titleLines()[0].startsWith("F1  2000.0"));
-    // The view spectrum: 400 .. 500 nm is pixels 200 .. 401, resampled through every one.
+    // The view spectrum: 400 .. 500 nm is pixels 200 .. 401, resampled through every one at the
+    // frame, from the last scan before it.
     platform::ChartSeries &curve = *form->Series[1];
+    const auto scanCounts = [](double counts, const QDateTime &when) {
+        std::fill(global.ScopeData[0].begin(), global.ScopeData[0].begin() + 1000, counts);
+        scan(0, when);
+    };
+    scanCounts(30, at(14, 6, 10));
+    scanCounts(40, at(14, 6, 10, 100));
+    testsupport::SettleFrames();
     EXPECT_GE(curve.count(), 202);
     EXPECT_DOUBLE_EQ(curve.minX(), 400.0);
     EXPECT_DOUBLE_EQ(curve.maxX(), 500.5);
+    EXPECT_DOUBLE_EQ(curve.minY(), 40.0);
+    EXPECT_DOUBLE_EQ(curve.maxY(), 40.0);
 
     struct Range {
         const char *what;
@@ -231,8 +241,16 @@ TEST_F(TimeSeriesScan, ChartsTakeAPointPerScanAndDropTheOldestAfterThreeWindows)
         g.HcfFunctions[1].FromWavelength = r.from;
         g.HcfFunctions[1].ToWavelength = r.to;
         scan(0, at(14, 6, 11));
+        testsupport::SettleFrames();
         EXPECT_EQ(curve.count(), r.points);
     }
+    // A scan whose frame has not come yet leaves nothing on the chart of a run that ends.
+    g.HcfFunctions[1].FromWavelength = 400;
+    g.HcfFunctions[1].ToWavelength = 500;
+    scan(0, at(14, 6, 12));
+    form->ExitbtnClick();
+    testsupport::SettleFrames();
+    EXPECT_EQ(curve.count(), 0);
 }
 
 TEST_F(TimeSeriesScan, PauseKeepsTheFileStartRearmsExitEndsTheRun)

@@ -900,6 +900,63 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
     }
 }
 
+// Data given for the frame: only the last fill runs, once, before the frame or a picture, and
+// shows as the same data set at once; data set directly after it drops it.
+TEST(ChartFrames, DataForTheFrameShowsTheLastFillAndGivesWayToDataSetAtOnce)
+{
+    const auto spectrum = [](double level) {
+        std::vector<double> x, y;
+        for (int i = 0; i <= 100; ++i) {
+            x.push_back(i);
+            y.push_back(level + 3 * std::sin(i * 0.2));
+        }
+        return std::pair{x, y};
+    };
+    Chart live, whole;
+    for (Chart *c : {&live, &whole}) {
+        LookLikeATimeSeries(*c);
+        c->leftAxis().setAutomatic(true);
+        c->show();
+        testsupport::Settle(c);
+    }
+    int fills = 0;
+    const auto fillAtFrame = [&](double level) {
+        live.setDataAtFrame([&fills, &live, data = spectrum(level)] {
+            ++fills;
+            live.series(0).setData(data.first, data.second);
+        });
+    };
+    const auto sameAsSetAtOnce = [&](double level) {
+        const auto [x, y] = spectrum(level);
+        whole.series(0).setData(x, y);
+        whole.repaintNow();
+        return live.grab().toImage() == whole.grab().toImage();
+    };
+    fillAtFrame(4);
+    fillAtFrame(6);
+    EXPECT_EQ(fills, 0) << "nothing before the frame";
+    live.repaintNow();
+    EXPECT_EQ(fills, 1);
+    EXPECT_TRUE(sameAsSetAtOnce(6));
+    fillAtFrame(20);
+    live.repaintNow();
+    EXPECT_TRUE(sameAsSetAtOnce(20)) << "a new range";
+
+    fillAtFrame(9);
+    const QImage picture = live.toImage();
+    EXPECT_EQ(fills, 3) << "a picture takes the data given for the frame";
+    whole.series(0).setData(spectrum(9).first, spectrum(9).second);
+    EXPECT_EQ(picture, whole.toImage());
+    live.repaintNow();
+    EXPECT_EQ(fills, 3) << "run once";
+
+    fillAtFrame(12);
+    live.series(0).clear();
+    testsupport::SettleFrames();
+    EXPECT_EQ(fills, 3);
+    EXPECT_EQ(live.series(0).count(), 0);
+}
+
 // --- pictures and printing ---------------------------------------------------------------------
 
 // A curve through the corners of a square in their order, back to the first: its outline is the

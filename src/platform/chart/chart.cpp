@@ -407,6 +407,8 @@ void ChartImpl::markDirty()
 
 void ChartImpl::markDataDirty()
 {
+    if (!filling)
+        pendingFill = nullptr;  // the data set now is the latest
     rangesDirty = true;
     requestFrame();
 }
@@ -445,6 +447,12 @@ void ChartImpl::prepare()
     if (preparing)
         return;
     preparing = true;
+    if (pendingFill) {
+        const std::function<void()> fill = std::exchange(pendingFill, nullptr);
+        filling = true;
+        fill();
+        filling = false;
+    }
     for (auto &s : series)
         s->updateCurveFit();
     if (rangesDirty) {
@@ -988,6 +996,12 @@ void Chart::undoZoom()
 bool Chart::isZoomed() const { return d->zoomed; }
 
 void Chart::cancelMouse() { d->mouseCancelled = true; }
+
+void Chart::setDataAtFrame(std::function<void()> fill)
+{
+    d->pendingFill = std::move(fill);
+    d->requestFrame();
+}
 
 void Chart::requestReplot() { d->requestFrame(); }
 

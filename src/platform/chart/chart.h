@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -97,6 +98,12 @@ public:
     void undoZoom();
     bool isZoomed() const;
     void cancelMouse();
+
+    // Data that only shows on screen, set when the chart next needs it: fill sets the series' data
+    // once before the chart is next laid out, drawn or pictured (the last fill given runs), in place
+    // of setting it at every change in between. A change of the series' data made directly drops
+    // a fill that has not run yet.
+    void setDataAtFrame(std::function<void()> fill);
 
     void requestReplot();
     // Redraws only what afterDraw paints (cheap; e.g. while a cursor line is dragged).

@@ -221,6 +221,8 @@ struct ChartImpl {
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
     bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
+    std::function<void()> pendingFill;  // Chart::setDataAtFrame's, not run yet
+    bool filling = false;
     bool overlayQueued = false;
     int drawing = 0; // inside a paint or picture: the layout is the one being drawn
     int replots = 0;
