@@ -215,8 +215,8 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
                 row.Series = number;
         }
         for (IrrOutputRow &row : rows) {
-            row.FromWavelength = static_cast<float>(r.readReal());
-            row.ToWavelength = static_cast<float>(r.readReal());
+            row.FromWavelength = r.readSingle();
+            row.ToWavelength = r.readSingle();
             row.Quantity = static_cast<int16_t>(r.readInt());
         }
         // A row whose spectrum is not listed now is disabled and falls back on the first listed.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace kit_settingsfile_test {
@@ -75,6 +76,15 @@ TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
     EXPECT_TRUE(message.contains(QStringLiteral("x.ini"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("line 5"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("abc"))) << message.toStdString();
+
+    // A 4-byte field takes what a float holds, infinities and NaN included.
+    SettingsReader singles = SettingsReader::fromLines(
+        {QStringLiteral("3.4E+0038"), QStringLiteral("-1e-50"), QStringLiteral("-Inf"), QStringLiteral("-3.5e38")},
+        QStringLiteral("f.ini"));
+    EXPECT_EQ(singles.readSingle(), 3.4e38f);
+    EXPECT_EQ(singles.readSingle(), -0.0f);
+    EXPECT_EQ(singles.readSingle(), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(ioErrorOf([&] { singles.readSingle(); }).contains(QStringLiteral("line 4")));
 
     for (const char *line : {"", "1e10", "Nan", "-Inf", "12x"}) {
         SettingsReader ints = SettingsReader::fromLines({QString::fromLatin1(line)});

@@ -136,14 +136,14 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
 
     for (int m = 0; m < 4; ++m) {
-        g.YAxisMin[m] = static_cast<float>(r.readReal());
-        g.YAxisMax[m] = static_cast<float>(r.readReal());
+        g.YAxisMin[m] = r.readSingle();
+        g.YAxisMax[m] = r.readSingle();
     }
     applyAdcRule();
 
-    g.CursorWavelength = static_cast<float>(r.readReal());
-    g.SavedBottomAxisMin = static_cast<float>(r.readReal());
-    g.SavedBottomAxisMax = static_cast<float>(r.readReal());
+    g.CursorWavelength = r.readSingle();
+    g.SavedBottomAxisMin = r.readSingle();
+    g.SavedBottomAxisMax = r.readSingle();
     g.ColorTemperature = r.readReal();
     g.PrintBlackWhite = r.readInt64() != 0;
     model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, r.readInt64() > 0);
@@ -168,8 +168,8 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
     g.PwmFrequency[ch] = static_cast<uint32_t>(r.readInt64());
     g.AutoSaveAFAP = r.readInt64() > 0;
-    g.AutoSaveFirstDelay = static_cast<float>(r.readReal());
-    g.AutoSaveInterval = static_cast<float>(r.readReal());
+    g.AutoSaveFirstDelay = r.readSingle();
+    g.AutoSaveInterval = r.readSingle();
     g.AutoSaveNumber = static_cast<int32_t>(r.readInt64());
     g.SaveSpectrumOnDI[ch] = r.readInt64() > 0;
     g.SaveReferenceOnDI[ch] = r.readInt64() > 0;

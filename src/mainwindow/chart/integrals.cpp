@@ -48,9 +48,9 @@ IntegralRangeTable ReadIntegralFile(const QString &path)
         range.Series = static_cast<int16_t>(validCurveNumber(number) ? number : 0);
     }
     for (auto &range : ranges) {
-        range.FromWavelength = static_cast<float>(r.readReal());
-        range.ToWavelength = static_cast<float>(r.readReal());
-        range.Factor = static_cast<float>(r.readReal());
+        range.FromWavelength = r.readSingle();
+        range.ToWavelength = r.readSingle();
+        range.Factor = r.readSingle();
     }
     return ranges;
 }

@@ -69,6 +69,14 @@ double SettingsReader::readReal()
     return value;
 }
 
+float SettingsReader::readSingle()
+{
+    const double value = readReal();
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
+    return static_cast<float>(value);
+}
+
 int SettingsReader::readInt()
 {
     const int64_t r = readInt64();

@@ -236,6 +236,8 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
     mid[2] = " 6.70000000000000E+0004";
     mid[17] = "mine";
     mid = mid.mid(0, 20);  // the file ends after line 20
+    QStringList huge = good;
+    huge[2] = " 1.00000000000000E+0039";  // beyond a 4-byte field's range
     // Each damaged file is kept beside the new one, a later one under the next number, and named.
     const struct {
         QStringList lines;
@@ -244,6 +246,7 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
     } cases[] = {
         {bad, "BAD1.ini.damaged", QStringLiteral("Invalid numeric input in \"%1\", line 25: \"fast\"")},
         {mid, "BAD1.ini.damaged2", QStringLiteral("Read beyond end of file \"%1\": line 21 is missing")},
+        {huge, "BAD1.ini.damaged3", QStringLiteral("Invalid numeric input in \"%1\", line 3: \" 1.00000000000000E+0039\"")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keptAs);
