@@ -1,6 +1,7 @@
 #include "files/rtfwriter.h"
 
 #include "platform/codepage.h"
+#include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "state/kit/textfile.h"
 
@@ -96,6 +97,22 @@ QByteArray RtfEscape(const QString &text)
         }
     }
     return out;
+}
+
+std::optional<RtfReportTarget> AskRtfReport(const QString &folder)
+{
+    QString comment;
+    platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"), comment);
+
+    platform::FileDialogOptions options;
+    options.dir = folder;
+    options.filter = QStringLiteral("RTF files (*.rtf)|*.RTF");
+    options.overwritePrompt = true;
+    options.requiredExt = QStringLiteral("RTF");
+    const QString path = platform::SaveFileDialog(options);
+    if (path.isEmpty())
+        return std::nullopt;
+    return RtfReportTarget{RtfEscape(comment), path};
 }
 
 } // namespace files

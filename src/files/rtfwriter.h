@@ -6,6 +6,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace files {
 
@@ -43,5 +44,14 @@ QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters);
 // "\'hh" of their Windows-1252 byte (characters that code page lacks become "?"), line ends (CR
 // LF, CR or LF) as "\line " and tabs as "\tab "; other control characters are left out.
 QByteArray RtfEscape(const QString &text);
+
+// Where a report goes: the comment the user gave for it (escaped) and the file chosen.
+struct RtfReportTarget {
+    QByteArray comment;
+    QString path;
+};
+// Asks for the comment to save with a measurement, then for an RTF file, the dialog starting in
+// folder; nothing when that dialog is cancelled.
+std::optional<RtfReportTarget> AskRtfReport(const QString &folder);
 
 } // namespace files

@@ -1,7 +1,6 @@
 #include "modes/scanfiles.h"
 
 #include "files/rtfwriter.h"
-#include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -126,23 +125,15 @@ QString ScanFileName(const QString &base, int scan, const QString &ext)
 void SaveChartsReport(const QString &folder,
                       const std::function<void(files::RtfWriter &rtf, const QByteArray &comment)> &body)
 {
-    QString comment;
-    platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"), comment);
-
-    platform::FileDialogOptions options;
-    options.dir = folder;
-    options.filter = QStringLiteral("RTF files (*.rtf)|*.RTF");
-    options.overwritePrompt = true;
-    options.requiredExt = QStringLiteral("RTF");
-    const QString path = platform::SaveFileDialog(options);
-    if (path.isEmpty())
+    const std::optional<files::RtfReportTarget> target = files::AskRtfReport(folder);
+    if (!target)
         return;
 
     files::RtfWriter rtf;
     // A4 upright with margins of 850 twips.
     rtf.header({R"(\paperw11907 \paperh16839)", R"(\margl850 \margr850 \margt850 \margb850)"});
-    body(rtf, files::RtfEscape(comment));
-    rtf.save(path);
+    body(rtf, target->comment);
+    rtf.save(target->path);
 }
 
 } // namespace modes

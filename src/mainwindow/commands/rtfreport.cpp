@@ -3,7 +3,6 @@
 #include "files/rtfwriter.h"
 #include "mainwindow/chart/mainchart.h"
 #include "platform/chart/chart.h"
-#include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "state/global.h"
 
@@ -18,16 +17,8 @@ QByteArray MainChartJpeg()
 
 void SaveGraphtoRTF1Click(const std::function<QByteArray()> &picture)
 {
-    QString comment;
-    platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"), comment);
-
-    platform::FileDialogOptions options;
-    options.dir = core::global.DataDir;
-    options.filter = QStringLiteral("RTF files (*.rtf)|*.RTF");
-    options.overwritePrompt = true;
-    options.requiredExt = QStringLiteral("RTF");
-    const QString path = platform::SaveFileDialog(options);
-    if (path.isEmpty())
+    const std::optional<files::RtfReportTarget> target = files::AskRtfReport(core::global.DataDir);
+    if (!target)
         return;
 
     files::RtfWriter rtf;
@@ -36,9 +27,9 @@ void SaveGraphtoRTF1Click(const std::function<QByteArray()> &picture)
     rtf.line(R"(\f0 \fs24 \b Quintelle Chart \b0)");
     rtf.line(R"(\par\par )");
     rtf.jpegPicture(picture(), R"(\picscalex65\picscaley65 )");
-    rtf.line(R"(\par\par )" + files::RtfEscape(comment));
+    rtf.line(R"(\par\par )" + target->comment);
     rtf.line("}");
-    rtf.save(path);
+    rtf.save(target->path);
 }
 
 } // namespace mainwindow
