@@ -882,6 +882,15 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
         {"a short title again", title("F1  2")},
         {"an automatic range", [](Chart &c) { c.leftAxis().setAutomatic(true); }},
         {"more points", points(102, 103, {102})},
+        {"a range moved, its labels as wide", [](Chart &c) { c.series(0).add(103, 9.7); }},
+        {"a range moved and a new title", [&](Chart &c) {
+             c.series(0).add(104, 0.2);
+             title("F1  0.2")(c);
+         }},
+        {"a range moved, its labels wider", [](Chart &c) { c.series(0).add(105, 10500); }},
+        {"a room for the labels", [](Chart &c) { c.leftAxis().setLabelSize(60); }},
+        {"a range moved, its labels wider within their room", [](Chart &c) { c.series(0).add(106, 150000); }},
+        {"a range moved, its labels wider than their room", [](Chart &c) { c.series(0).add(107, 1.5e9); }},
     };
     Chart live;
     LookLikeATimeSeries(live);

@@ -26,6 +26,11 @@ constexpr int kMinimumDrag = 3;
 const QString kAfterDrawLayer = QStringLiteral("afterdraw");
 const QString kTitleLayer = QStringLiteral("title");
 
+// A layer's drawing into its buffer, which the library keeps to itself.
+struct LayerAccess : QCPLayer {
+    using QCPLayer::drawToPaintBuffer;
+};
+
 // Counts a paint in progress: conversions meanwhile use the layout being drawn.
 class DrawingScope {
 public:
@@ -185,6 +190,32 @@ bool PlotWidget::redrawTitles()
     return true;
 }
 
+bool PlotWidget::redrawForRanges()
+{
+    // Only the axes' ranges moved since the kept pictures, the layout stayed: what draws from
+    // the ranges (grid, axes) is drawn anew into its buffers, the rest kept.
+    if (!m_kept || m_replotted || !buffersAsLaidOut() || seriesArea() != m_keptArea ||
+        m_under.size() != viewport().size() * bufferDevicePixelRatio())
+        return false;
+    for (const int index : {kBelowSeries, kAxes})
+        mPaintBuffers[static_cast<std::size_t>(index)]->clear(Qt::transparent);
+    // The buffers the layers draw into, as the library hands them out: a buffered layer has one
+    // of its own, the logical layers after it share the next one.
+    int buffer = 0;
+    for (int i = 0; i < mLayers.size(); ++i) {
+        QCPLayer *layer = mLayers.at(i);
+        if (layer->mode() == QCPLayer::lmBuffered)
+            ++buffer;
+        if (buffer == kBelowSeries || buffer == kAxes)
+            (layer->*&LayerAccess::drawToPaintBuffer)();
+        if (layer->mode() == QCPLayer::lmBuffered && i + 1 < mLayers.size() &&
+            mLayers.at(i + 1)->mode() == QCPLayer::lmLogical)
+            ++buffer;
+    }
+    m_replotted = true;
+    return true;
+}
+
 std::vector<QCPRange> PlotWidget::axisRanges() const
 {
     std::vector<QCPRange> ranges;
@@ -265,8 +296,11 @@ bool PlotWidget::drawFrame()
         if (m_impl.titlesDirty && !redrawTitles())
             return false;
         m_impl.titlesDirty = false;
-        if (!compose())
-            return false;
+        if (!compose()) {
+            if (!redrawForRanges())
+                return false;
+            pictureFromBuffers();
+        }
     }
     update();
     return true;
@@ -380,7 +414,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
             plot->layoutNow();
             placeLegend();
         }
-        layoutDirty = false;
+        layoutDirty = rangesMovedOnly = false;
         ++drawing;
     });
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
@@ -399,7 +433,7 @@ ChartImpl::~ChartImpl()
 
 void ChartImpl::markDirty()
 {
-    layoutDirty = true;
+    relayout();
     rangesDirty = true;
     fullPending = true;
     requestFrame();
@@ -425,7 +459,8 @@ void ChartImpl::frame()
 {
     if (!fullPending) {
         prepare();
-        fullPending = layoutDirty;  // an automatic range or the legend moved
+        // A moved range keeps the layout while the axes take the room they took.
+        fullPending = layoutDirty && !(rangesMovedOnly && layoutForRanges());
     }
     if (fullPending) {
         fullPending = false;
@@ -440,6 +475,29 @@ void ChartImpl::frame()
         }
     }
     plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+bool ChartImpl::layoutForRanges()
+{
+    if (squarePlot || plot->geometry() != q.rect() || plot->viewport() != plot->rect() ||
+        applyMargins(plot->viewport().width()))
+        return false;
+    applyLabelSizes();
+    // The ticks of the new ranges, and the margins they need: the same margins, the same layout.
+    QCPAxisRect *area = plot->axisRect();
+    const QMargins margins = area->margins();
+    area->update(QCPLayoutElement::upPreparation);
+    area->update(QCPLayoutElement::upMargins);
+    if (area->margins() != margins)
+        return false;
+    layoutDirty = rangesMovedOnly = false;
+    return true;
+}
+
+void ChartImpl::relayout()
+{
+    layoutDirty = true;
+    rangesMovedOnly = false;
 }
 
 void ChartImpl::prepare()
@@ -462,13 +520,13 @@ void ChartImpl::prepare()
                 const double min = axis->minimum();
                 const double max = axis->maximum();
                 applyAutomaticRange(*axis);
-                if (axis->minimum() != min || axis->maximum() != max)
-                    layoutDirty = true;  // its tick labels may take another width
+                if ((axis->minimum() != min || axis->maximum() != max) && !layoutDirty)
+                    layoutDirty = rangesMovedOnly = true;  // its tick labels may take another width
             }
     }
     if (legendDirty) {
         rebuildLegend();
-        layoutDirty = true;
+        relayout();
     }
     preparing = false;
 }
@@ -524,16 +582,16 @@ void ChartImpl::ensureLayout()
         plot->setGeometry(q.rect());
     if (plot->viewport() != plot->rect()) {
         plot->setViewport(plot->rect());
-        layoutDirty = true;
+        relayout();
     }
     if (applyMargins(plot->viewport().width()))
-        layoutDirty = true;
+        relayout();
     if (layoutDirty) {
         applyLabelSizes();
         plot->layoutNow();
         if (placeLegend())
             plot->layoutNow();
-        layoutDirty = false;
+        layoutDirty = rangesMovedOnly = false;
     }
 }
 
@@ -572,7 +630,7 @@ void ChartImpl::applyTitle()
         return;
     }
     const auto lines = static_cast<std::size_t>(titleLines.size());
-    bool textsOnly = titleGrid && titleElements.size() == lines && !layoutDirty;
+    bool textsOnly = titleGrid && titleElements.size() == lines && (!layoutDirty || rangesMovedOnly);
     if (!titleGrid) {
         layout->insertRow(0);
         titleGrid = new QCPLayoutGrid;
@@ -1045,7 +1103,7 @@ QImage Chart::toImage(int width, int height) const
         d->applyMargins(w);
         pixmap = d->plot->toPixmap(w, height > 0 ? height : this->height());
     }
-    d->layoutDirty = true; // the plot was laid out for the picture's size
+    d->relayout(); // the plot was laid out for the picture's size
     return pixmap.toImage();
 }
 
@@ -1083,7 +1141,7 @@ void Chart::paintTo(QPainter &painter, const QRect &target) const
         QCPPainter recorder(&picture);
         d->plot->toPainter(&recorder, w, h);
     }
-    d->layoutDirty = true;
+    d->relayout();
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(target.width() / (w * rx), target.height() / (h * ry));
@@ -1115,7 +1173,7 @@ void Chart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     d->plot->setGeometry(rect());
-    d->layoutDirty = true;
+    d->relayout();
 }
 
 } // namespace platform

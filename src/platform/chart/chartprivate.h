@@ -124,7 +124,7 @@ protected:
 private:
     // The layers' buffers: background and grid, the series, the axes, the title lines, legend
     // (and the library's overlay), the after-draw layer.
-    static constexpr int kBelowSeries = 0, kSeries = 1, kAfterDraw = 5, kBuffers = 6;
+    static constexpr int kBelowSeries = 0, kSeries = 1, kAxes = 2, kAfterDraw = 5, kBuffers = 6;
     bool buffersAsLaidOut() const;
     QImage newPicture() const;
     void renewPicture(QImage &picture) const;
@@ -136,6 +136,9 @@ private:
     // After a change of the title texts alone: the title layer and the under-picture where the
     // titles are drawn anew; false when the kept pictures do not allow it.
     bool redrawTitles();
+    // After a change of the axes' ranges alone: the buffers of grid and axes drawn anew, for
+    // a picture from the buffers; false when the kept pictures do not allow it.
+    bool redrawForRanges();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
@@ -173,6 +176,11 @@ struct ChartImpl {
     // Before a layout: the axes' rooms for their labels (from the labels their ranges give), and
     // the right margin for a chart of that width (true when it changed).
     void applyLabelSizes();
+    // After a change of automatic ranges alone: the axes' ticks for the new ranges, the layout
+    // kept (true) when their labels leave the plot area's margins as they were.
+    bool layoutForRanges();
+    // The layout is to be made anew (beyond moved ranges).
+    void relayout();
     bool applyMargins(int width);
     // Lays the chart out for its current size, so conversions are right before the first paint.
     void ensureLayout();
@@ -218,6 +226,7 @@ struct ChartImpl {
     bool legendDirty = true;
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
+    bool rangesMovedOnly = false;  // what left the layout dirty is a moved automatic range alone
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
     bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
