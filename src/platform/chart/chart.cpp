@@ -154,6 +154,7 @@ void PlotWidget::keepPictures()
     }
     m_keptArea = seriesArea();
     m_keptRanges = axisRanges();
+    m_keptTitleAndLegend = titleAndLegendRects();
     m_kept = true;
 }
 
@@ -192,9 +193,10 @@ bool PlotWidget::redrawTitles()
 
 bool PlotWidget::redrawForRanges()
 {
-    // Only the axes' ranges moved since the kept pictures, the layout stayed: what draws from
-    // the ranges (grid, axes) is drawn anew into its buffers, the rest kept.
-    if (!m_kept || m_replotted || !buffersAsLaidOut() || seriesArea() != m_keptArea ||
+    // Only the axes' ranges (and with them the plot area) moved since the kept pictures, titles
+    // and legend stayed: what draws from the ranges and the plot area (background, grid, axes)
+    // is drawn anew into its buffers, the rest kept.
+    if (!m_kept || m_replotted || !buffersAsLaidOut() || titleAndLegendRects() != m_keptTitleAndLegend ||
         m_under.size() != viewport().size() * bufferDevicePixelRatio())
         return false;
     for (const int index : {kBelowSeries, kAxes})
@@ -214,6 +216,15 @@ bool PlotWidget::redrawForRanges()
     }
     m_replotted = true;
     return true;
+}
+
+std::vector<QRect> PlotWidget::titleAndLegendRects() const
+{
+    std::vector<QRect> rects;
+    for (const QCPTextElement *title : m_impl.titleElements)
+        rects.push_back(title->outerRect());
+    rects.push_back(legend->visible() ? legend->outerRect() : QRect());
+    return rects;
 }
 
 std::vector<QCPRange> PlotWidget::axisRanges() const
@@ -488,8 +499,11 @@ bool ChartImpl::layoutForRanges()
     const QMargins margins = area->margins();
     area->update(QCPLayoutElement::upPreparation);
     area->update(QCPLayoutElement::upMargins);
-    if (area->margins() != margins)
-        return false;
+    if (area->margins() != margins) {
+        plot->layoutNow();
+        if (placeLegend())
+            plot->layoutNow();
+    }
     layoutDirty = rangesMovedOnly = false;
     return true;
 }

@@ -136,13 +136,14 @@ private:
     // After a change of the title texts alone: the title layer and the under-picture where the
     // titles are drawn anew; false when the kept pictures do not allow it.
     bool redrawTitles();
-    // After a change of the axes' ranges alone: the buffers of grid and axes drawn anew, for
-    // a picture from the buffers; false when the kept pictures do not allow it.
+    // After a change of the axes' ranges alone: the buffers of background, grid and axes drawn
+    // anew, for a picture from the buffers; false when the kept pictures do not allow it.
     bool redrawForRanges();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
     std::vector<QCPRange> axisRanges() const;
+    std::vector<QRect> titleAndLegendRects() const;
 
     ChartImpl &m_impl;
     bool m_replotted = false;   // the buffers were drawn since the picture was made
@@ -157,6 +158,7 @@ private:
     QRegion m_overInArea;       // where the over-picture covers the series' area
     QRect m_keptArea;
     std::vector<QCPRange> m_keptRanges;
+    std::vector<QRect> m_keptTitleAndLegend;  // where the title and legend buffers drew
 };
 
 struct ChartImpl {
@@ -176,8 +178,8 @@ struct ChartImpl {
     // Before a layout: the axes' rooms for their labels (from the labels their ranges give), and
     // the right margin for a chart of that width (true when it changed).
     void applyLabelSizes();
-    // After a change of automatic ranges alone: the axes' ticks for the new ranges, the layout
-    // kept (true) when their labels leave the plot area's margins as they were.
+    // After a change of automatic ranges alone: the axes' ticks for the new ranges, laid out
+    // anew only when their labels take other margins (false: a replot must lay it out).
     bool layoutForRanges();
     // The layout is to be made anew (beyond moved ranges).
     void relayout();
