@@ -891,6 +891,12 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
         {"a room for the labels", [](Chart &c) { c.leftAxis().setLabelSize(60); }},
         {"a range moved, its labels wider within their room", [](Chart &c) { c.series(0).add(106, 150000); }},
         {"a range moved, its labels wider than their room", [](Chart &c) { c.series(0).add(107, 1.5e9); }},
+        {"a legend", [](Chart &c) {
+             c.series(0).setTitle(QStringLiteral("F1"));
+             c.setLegendVisible(true);
+         }},
+        {"a range moved beside a legend", [](Chart &c) { c.series(0).add(108, -2e9); }},
+        {"a title beside a legend", title("F1  -2E9")},
     };
     Chart live;
     LookLikeATimeSeries(live);
