@@ -494,7 +494,7 @@ bool ChartImpl::layoutForRanges()
         applyMargins(plot->viewport().width()))
         return false;
     applyLabelSizes();
-    // The ticks of the new ranges, and the margins they need: the same margins, the same layout.
+    // The ticks of the new ranges, and the margins they need: other margins, a new layout.
     QCPAxisRect *area = plot->axisRect();
     const QMargins margins = area->margins();
     area->update(QCPLayoutElement::upPreparation);
