@@ -1,4 +1,5 @@
 #include "platform/chart/chart.h"
+#include "platform/chart/chartgeometry.h"
 
 #include "platform/application.h"
 #include "platform/chart/chartprivate.h"
@@ -137,18 +138,7 @@ void PlotWidget::keepPictures()
     if (m_over.devicePixelRatio() != 1.0) {
         m_overInArea = area;
     } else {
-        QList<QRect> runs;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(m_over.constScanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (qAlpha(row[x]) == 0)
-                    continue;
-                const int from = x;
-                while (x <= area.right() && qAlpha(row[x]) != 0)
-                    ++x;
-                runs.append(QRect(from, y, x - from, 1));
-            }
-        }
+        const QList<QRect> runs = CoveredRuns(m_over, area);
         m_overInArea = QRegion();
         m_overInArea.setRects(runs.constData(), static_cast<int>(runs.size()));
     }
