@@ -143,6 +143,43 @@ void BM_LiveFrame1200x700(benchmark::State &state)
 }
 BENCHMARK(BM_LiveFrame1200x700)->Unit(benchmark::kMillisecond);
 
+// A time-series window's frame: a 700 x 170 chart with a two-line title showing a view spectrum of
+// 1824 points, which moves its automatic value range every frame (between levels whose tick labels
+// take other widths), its first title line showing the new value.
+void BM_TimeSeriesFrame700x170(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    Chart chart;
+    chart.resize(700, 170);
+    chart.setLegendVisible(false);
+    chart.setGradient(QColor(0, 0, 128), QColor(0, 0, 255));
+    chart.setGradientVisible(true);
+    chart.setTitleAlignment(Qt::AlignLeft);
+    chart.setTitleColor(Qt::yellow);
+    chart.leftAxis().setLabelSize(40);
+    chart.leftAxis().setAutomatic(true);
+    ChartSeries &spectrum = chart.addSeries(SeriesKind::Line);
+    spectrum.setColor(Qt::red);
+    chart.show();
+    while (!chart.windowHandle() || !chart.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    constexpr int kPoints = 1824;
+    std::vector<double> x(kPoints), y(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        x[static_cast<std::size_t>(i)] = 450 + i * 0.1;
+    const double levels[] = {339.5, 340.25, 339.75, 4.5};
+    int frame = 0;
+    for (auto _ : state) {
+        const double level = levels[frame++ % 4];
+        for (int i = 0; i < kPoints; ++i)
+            y[static_cast<std::size_t>(i)] = level + 0.2 * std::sin(i * 0.01);
+        spectrum.setData(x, y);
+        chart.setTitleLines({QStringLiteral("F3  %1").arg(level), QStringLiteral("view spectrum 450-632 nm")});
+        chart.repaintNow();
+    }
+}
+BENCHMARK(BM_TimeSeriesFrame700x170)->Unit(benchmark::kMicrosecond);
+
 // A scrolling time chart: one point added and the oldest dropped, in series of 1000 and 100000
 // points; beside it the same step on a plain vector that erases its front (a copy of the series).
 void BM_ScrollOnePoint(benchmark::State &state)

@@ -429,6 +429,36 @@ TEST(ChartThinLines, LightThePixelsOfTheirPointsInsideTheClipOnly)
     }
 }
 
+// The runs of covered pixels in a row of 40 (area from x 3 to 36), set by hand: faint cover counts,
+// runs at the area's edges are cut there, runs cross the eight-pixel steps of the clear stretches.
+TEST(CoveredRuns, RunsOfCoveredPixelsInsideTheArea)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> covered;  // from, to (inclusive) in row 1
+        QList<QRect> runs;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one pixel in a clear stretch", {{20, 20}}, {QRect(20, 1, 1, 1)}},
+        {"the last pixel of an eight-pixel step", {{10, 10}}, {QRect(10, 1, 1, 1)}},
+        {"the first and the last pixel of the area", {{3, 3}, {36, 36}}, {QRect(3, 1, 1, 1), QRect(36, 1, 1, 1)}},
+        {"runs cut at the area's edges", {{0, 5}, {34, 39}}, {QRect(3, 1, 3, 1), QRect(34, 1, 3, 1)}},
+        {"a run across a step", {{9, 19}}, {QRect(9, 1, 11, 1)}},
+        {"beside each other", {{12, 12}, {14, 15}}, {QRect(12, 1, 1, 1), QRect(14, 1, 2, 1)}},
+        {"outside the area only", {{0, 2}, {37, 39}}, {}},
+    };
+    for (const Case &c : cases) {
+        QImage image(40, 3, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (const auto &[from, to] : c.covered)
+            for (int x = from; x <= to; ++x)
+                image.setPixel(x, 1, qRgba(0, 0, 0, 1));  // the faintest cover
+        image.setPixel(20, 0, qRgba(255, 255, 255, 255));  // above the area
+        EXPECT_EQ(CoveredRuns(image, QRect(3, 1, 34, 2)), c.runs) << c.name;
+    }
+}
+
 TEST_F(ChartFixture, FastLineDrawsAtMostTwoPointsPerPixelColumnOtherLinesDrawAll)
 {
     chart.bottomAxis().setMinMax(200, 1112);
@@ -882,6 +912,21 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
         {"a short title again", title("F1  2")},
         {"an automatic range", [](Chart &c) { c.leftAxis().setAutomatic(true); }},
         {"more points", points(102, 103, {102})},
+        {"a range moved, its labels as wide", [](Chart &c) { c.series(0).add(103, 9.7); }},
+        {"a range moved and a new title", [&](Chart &c) {
+             c.series(0).add(104, 0.2);
+             title("F1  0.2")(c);
+         }},
+        {"a range moved, its labels wider", [](Chart &c) { c.series(0).add(105, 10500); }},
+        {"a room for the labels", [](Chart &c) { c.leftAxis().setLabelSize(60); }},
+        {"a range moved, its labels wider within their room", [](Chart &c) { c.series(0).add(106, 150000); }},
+        {"a range moved, its labels wider than their room", [](Chart &c) { c.series(0).add(107, 1.5e9); }},
+        {"a legend", [](Chart &c) {
+             c.series(0).setTitle(QStringLiteral("F1"));
+             c.setLegendVisible(true);
+         }},
+        {"a range moved beside a legend", [](Chart &c) { c.series(0).add(108, -2e9); }},
+        {"a title beside a legend", title("F1  -2E9")},
     };
     Chart live;
     LookLikeATimeSeries(live);

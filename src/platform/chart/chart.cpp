@@ -1,4 +1,5 @@
 #include "platform/chart/chart.h"
+#include "platform/chart/chartgeometry.h"
 
 #include "platform/application.h"
 #include "platform/chart/chartprivate.h"
@@ -25,6 +26,11 @@ constexpr int kWriteError = 101;
 constexpr int kMinimumDrag = 3;
 const QString kAfterDrawLayer = QStringLiteral("afterdraw");
 const QString kTitleLayer = QStringLiteral("title");
+
+// A layer's drawing into its buffer, which the library keeps to itself.
+struct LayerAccess : QCPLayer {
+    using QCPLayer::drawToPaintBuffer;
+};
 
 // Counts a paint in progress: conversions meanwhile use the layout being drawn.
 class DrawingScope {
@@ -132,23 +138,13 @@ void PlotWidget::keepPictures()
     if (m_over.devicePixelRatio() != 1.0) {
         m_overInArea = area;
     } else {
-        QList<QRect> runs;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(m_over.constScanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (qAlpha(row[x]) == 0)
-                    continue;
-                const int from = x;
-                while (x <= area.right() && qAlpha(row[x]) != 0)
-                    ++x;
-                runs.append(QRect(from, y, x - from, 1));
-            }
-        }
+        const QList<QRect> runs = CoveredRuns(m_over, area);
         m_overInArea = QRegion();
         m_overInArea.setRects(runs.constData(), static_cast<int>(runs.size()));
     }
     m_keptArea = seriesArea();
     m_keptRanges = axisRanges();
+    m_keptTitleAndLegend = titleAndLegendRects();
     m_kept = true;
 }
 
@@ -183,6 +179,42 @@ bool PlotWidget::redrawTitles()
         series.drawImage(area, m_under, area);
     }
     return true;
+}
+
+bool PlotWidget::redrawForRanges()
+{
+    // Only the axes' ranges (and with them the plot area) moved since the kept pictures, titles
+    // and legend stayed: what draws from the ranges and the plot area (background, grid, axes)
+    // is drawn anew into its buffers, the rest kept.
+    if (!m_kept || m_replotted || !buffersAsLaidOut() || titleAndLegendRects() != m_keptTitleAndLegend ||
+        m_under.size() != viewport().size() * bufferDevicePixelRatio())
+        return false;
+    for (const int index : {kBelowSeries, kAxes})
+        mPaintBuffers[static_cast<std::size_t>(index)]->clear(Qt::transparent);
+    // The buffers the layers draw into, as the library hands them out: a buffered layer has one
+    // of its own, the logical layers after it share the next one.
+    int buffer = 0;
+    for (int i = 0; i < mLayers.size(); ++i) {
+        QCPLayer *layer = mLayers.at(i);
+        if (layer->mode() == QCPLayer::lmBuffered)
+            ++buffer;
+        if (buffer == kBelowSeries || buffer == kAxes)
+            (layer->*&LayerAccess::drawToPaintBuffer)();
+        if (layer->mode() == QCPLayer::lmBuffered && i + 1 < mLayers.size() &&
+            mLayers.at(i + 1)->mode() == QCPLayer::lmLogical)
+            ++buffer;
+    }
+    m_replotted = true;
+    return true;
+}
+
+std::vector<QRect> PlotWidget::titleAndLegendRects() const
+{
+    std::vector<QRect> rects;
+    for (const QCPTextElement *title : m_impl.titleElements)
+        rects.push_back(title->outerRect());
+    rects.push_back(legend->visible() ? legend->outerRect() : QRect());
+    return rects;
 }
 
 std::vector<QCPRange> PlotWidget::axisRanges() const
@@ -265,8 +297,11 @@ bool PlotWidget::drawFrame()
         if (m_impl.titlesDirty && !redrawTitles())
             return false;
         m_impl.titlesDirty = false;
-        if (!compose())
-            return false;
+        if (!compose()) {
+            if (!redrawForRanges())
+                return false;
+            pictureFromBuffers();
+        }
     }
     update();
     return true;
@@ -380,7 +415,7 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
             plot->layoutNow();
             placeLegend();
         }
-        layoutDirty = false;
+        layoutDirty = rangesMovedOnly = false;
         ++drawing;
     });
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
@@ -399,7 +434,7 @@ ChartImpl::~ChartImpl()
 
 void ChartImpl::markDirty()
 {
-    layoutDirty = true;
+    relayout();
     rangesDirty = true;
     fullPending = true;
     requestFrame();
@@ -425,7 +460,8 @@ void ChartImpl::frame()
 {
     if (!fullPending) {
         prepare();
-        fullPending = layoutDirty;  // an automatic range or the legend moved
+        // A moved range keeps the layout while the axes take the room they took.
+        fullPending = layoutDirty && !(rangesMovedOnly && layoutForRanges());
     }
     if (fullPending) {
         fullPending = false;
@@ -440,6 +476,32 @@ void ChartImpl::frame()
         }
     }
     plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+bool ChartImpl::layoutForRanges()
+{
+    if (squarePlot || plot->geometry() != q.rect() || plot->viewport() != plot->rect() ||
+        applyMargins(plot->viewport().width()))
+        return false;
+    applyLabelSizes();
+    // The ticks of the new ranges, and the margins they need: other margins, a new layout.
+    QCPAxisRect *area = plot->axisRect();
+    const QMargins margins = area->margins();
+    area->update(QCPLayoutElement::upPreparation);
+    area->update(QCPLayoutElement::upMargins);
+    if (area->margins() != margins) {
+        plot->layoutNow();
+        if (placeLegend())
+            plot->layoutNow();
+    }
+    layoutDirty = rangesMovedOnly = false;
+    return true;
+}
+
+void ChartImpl::relayout()
+{
+    layoutDirty = true;
+    rangesMovedOnly = false;
 }
 
 void ChartImpl::prepare()
@@ -462,13 +524,13 @@ void ChartImpl::prepare()
                 const double min = axis->minimum();
                 const double max = axis->maximum();
                 applyAutomaticRange(*axis);
-                if (axis->minimum() != min || axis->maximum() != max)
-                    layoutDirty = true;  // its tick labels may take another width
+                if ((axis->minimum() != min || axis->maximum() != max) && !layoutDirty)
+                    layoutDirty = rangesMovedOnly = true;  // its tick labels may take another width
             }
     }
     if (legendDirty) {
         rebuildLegend();
-        layoutDirty = true;
+        relayout();
     }
     preparing = false;
 }
@@ -524,16 +586,16 @@ void ChartImpl::ensureLayout()
         plot->setGeometry(q.rect());
     if (plot->viewport() != plot->rect()) {
         plot->setViewport(plot->rect());
-        layoutDirty = true;
+        relayout();
     }
     if (applyMargins(plot->viewport().width()))
-        layoutDirty = true;
+        relayout();
     if (layoutDirty) {
         applyLabelSizes();
         plot->layoutNow();
         if (placeLegend())
             plot->layoutNow();
-        layoutDirty = false;
+        layoutDirty = rangesMovedOnly = false;
     }
 }
 
@@ -572,7 +634,7 @@ void ChartImpl::applyTitle()
         return;
     }
     const auto lines = static_cast<std::size_t>(titleLines.size());
-    bool textsOnly = titleGrid && titleElements.size() == lines && !layoutDirty;
+    bool textsOnly = titleGrid && titleElements.size() == lines && (!layoutDirty || rangesMovedOnly);
     if (!titleGrid) {
         layout->insertRow(0);
         titleGrid = new QCPLayoutGrid;
@@ -1045,7 +1107,7 @@ QImage Chart::toImage(int width, int height) const
         d->applyMargins(w);
         pixmap = d->plot->toPixmap(w, height > 0 ? height : this->height());
     }
-    d->layoutDirty = true; // the plot was laid out for the picture's size
+    d->relayout(); // the plot was laid out for the picture's size
     return pixmap.toImage();
 }
 
@@ -1083,7 +1145,7 @@ void Chart::paintTo(QPainter &painter, const QRect &target) const
         QCPPainter recorder(&picture);
         d->plot->toPainter(&recorder, w, h);
     }
-    d->layoutDirty = true;
+    d->relayout();
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(target.width() / (w * rx), target.height() / (h * ry));
@@ -1115,7 +1177,7 @@ void Chart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     d->plot->setGeometry(rect());
-    d->layoutDirty = true;
+    d->relayout();
 }
 
 } // namespace platform

@@ -279,7 +279,7 @@ void ChartAxis::applyLabelSize()
     }
     if (m_axis->padding() != padding) {
         m_axis->setPadding(padding);
-        m_chart.d->layoutDirty = true;
+        m_chart.d->relayout();
     }
 }
 

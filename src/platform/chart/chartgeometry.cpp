@@ -140,4 +140,28 @@ double DistanceToSegment(QPointF p, QPointF a, QPointF b)
     return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
 }
 
+QList<QRect> CoveredRuns(const QImage &image, const QRect &area)
+{
+    QList<QRect> runs;
+    const QRect inside = area & image.rect();
+    const int right = inside.right();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= right; ++x) {
+            // Mostly clear: eight pixels at a time while all of them are.
+            while (x + 8 <= right + 1 &&
+                   ((row[x] | row[x + 1] | row[x + 2] | row[x + 3] | row[x + 4] | row[x + 5] | row[x + 6] | row[x + 7]) >>
+                    24) == 0)
+                x += 8;
+            if (x > right || qAlpha(row[x]) == 0)
+                continue;
+            const int from = x;
+            while (x <= right && qAlpha(row[x]) != 0)
+                ++x;
+            runs.append(QRect(from, y, x - from, 1));
+        }
+    }
+    return runs;
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 // Screen geometry of chart series, kept free of widgets so that it is tested as plain data.
+#include <QList>
 #include <QPointF>
 #include <QRect>
 #include <QRgb>
@@ -63,6 +64,10 @@ std::vector<QPointF> DecimateMinMax(const std::vector<QPointF> &points);
 // Draws a polyline one pixel wide in an opaque colour straight into an image of 32-bit pixels
 // (a point lights the pixel it lies in), inside clip only.
 void DrawThinPolyline(QImage &image, const QRect &clip, const std::vector<QPointF> &points, QRgb color);
+
+// The runs of pixels with any cover (alpha above 0) inside area of an image of 32-bit
+// premultiplied pixels, row by row, left to right: one pixel high rectangles.
+QList<QRect> CoveredRuns(const QImage &image, const QRect &area);
 
 // Distance in pixels from p to the segment a-b.
 double DistanceToSegment(QPointF p, QPointF a, QPointF b);

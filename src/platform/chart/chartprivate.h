@@ -124,7 +124,7 @@ protected:
 private:
     // The layers' buffers: background and grid, the series, the axes, the title lines, legend
     // (and the library's overlay), the after-draw layer.
-    static constexpr int kBelowSeries = 0, kSeries = 1, kAfterDraw = 5, kBuffers = 6;
+    static constexpr int kBelowSeries = 0, kSeries = 1, kAxes = 2, kAfterDraw = 5, kBuffers = 6;
     bool buffersAsLaidOut() const;
     QImage newPicture() const;
     void renewPicture(QImage &picture) const;
@@ -136,10 +136,14 @@ private:
     // After a change of the title texts alone: the title layer and the under-picture where the
     // titles are drawn anew; false when the kept pictures do not allow it.
     bool redrawTitles();
+    // After a change of the axes' ranges alone: the buffers of background, grid and axes drawn
+    // anew, for a picture from the buffers; false when the kept pictures do not allow it.
+    bool redrawForRanges();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
     QRect seriesArea() const;
     std::vector<QCPRange> axisRanges() const;
+    std::vector<QRect> titleAndLegendRects() const;
 
     ChartImpl &m_impl;
     bool m_replotted = false;   // the buffers were drawn since the picture was made
@@ -154,6 +158,7 @@ private:
     QRegion m_overInArea;       // where the over-picture covers the series' area
     QRect m_keptArea;
     std::vector<QCPRange> m_keptRanges;
+    std::vector<QRect> m_keptTitleAndLegend;  // where the title and legend buffers drew
 };
 
 struct ChartImpl {
@@ -173,6 +178,11 @@ struct ChartImpl {
     // Before a layout: the axes' rooms for their labels (from the labels their ranges give), and
     // the right margin for a chart of that width (true when it changed).
     void applyLabelSizes();
+    // After a change of automatic ranges alone: the axes' ticks for the new ranges, laid out
+    // anew only when their labels take other margins (false: a replot must lay it out).
+    bool layoutForRanges();
+    // The layout is to be made anew (beyond moved ranges).
+    void relayout();
     bool applyMargins(int width);
     // Lays the chart out for its current size, so conversions are right before the first paint.
     void ensureLayout();
@@ -218,6 +228,7 @@ struct ChartImpl {
     bool legendDirty = true;
     bool rangesDirty = true; // automatic axis ranges to recompute
     bool layoutDirty = true;
+    bool rangesMovedOnly = false;  // what left the layout dirty is a moved automatic range alone
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
     bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
