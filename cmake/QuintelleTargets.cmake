@@ -55,6 +55,12 @@ function(quintelle_test name)
     list(GET ARG_APART 0 suite)
     list(GET ARG_APART 1 count)
     quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count})
+    # A share of the fault sweep runs some minutes; on a loaded machine more than the ten of
+    # build.sh's default timeout (the sweep stops a session of its own that hangs).
+    math(EXPR last "${count} - 1")
+    foreach(shard RANGE ${last})
+      set_tests_properties(${name}/${suite}/${shard} PROPERTIES TIMEOUT 1800)
+    endforeach()
     set(rest "-*${suite}.*")
   endif()
   quintelle_test_shards(${name} ${name}/ "${rest}" ${ARG_SHARDS})
