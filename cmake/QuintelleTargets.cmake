@@ -26,24 +26,44 @@ function(quintelle_folder_library name folder)
   endif()
   quintelle_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
 endfunction()
+# CTest entries prefix0 ... that run the GoogleTest program name as count processes sharing the
+# tests that filter selects out (GoogleTest's sharding).
+function(quintelle_test_shards name prefix filter count)
+  math(EXPR last "${count} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${prefix}${shard} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${prefix}${shard} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
 # One GoogleTest executable per test folder. CTest runs it as SHARDS processes that share its
-# tests out (GoogleTest's sharding): a process per test would start Qt a thousand times.
+# tests out: a process per test would start Qt a thousand times. APART suite count: that test
+# suite runs in count processes of its own, declared (and so started) before the others.
 function(quintelle_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;APART" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-  foreach(option IN LISTS QUINTELLE_TEST_OPTIONS)
+  foreach(option IN LISTS QUINTELLE_TEST_OPTIONS QUINTELLE_TEST_PROGRAM_OPTIONS)
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${option}>)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quintelle_testsupport GTest::gtest)
-  math(EXPR last "${ARG_SHARDS} - 1")
-  foreach(shard RANGE ${last})
-    add_test(NAME ${name}/${shard} COMMAND ${name})
-    set_tests_properties(${name}/${shard} PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
-  endforeach()
+  set(rest "*")
+  if(ARG_APART)
+    list(GET ARG_APART 0 suite)
+    list(GET ARG_APART 1 count)
+    quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count})
+    # A share of the fault sweep runs some minutes; on a loaded machine more than the ten of
+    # build.sh's default timeout (the sweep stops a session of its own that hangs).
+    math(EXPR last "${count} - 1")
+    foreach(shard RANGE ${last})
+      set_tests_properties(${name}/${suite}/${shard} PROPERTIES TIMEOUT 1800)
+    endforeach()
+    set(rest "-*${suite}.*")
+  endif()
+  quintelle_test_shards(${name} ${name}/ "${rest}" ${ARG_SHARDS})
 endfunction()
 
 # Compiles the text files `pattern` of src/`folder` into `target`: the generated source defines
