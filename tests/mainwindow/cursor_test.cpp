@@ -91,10 +91,15 @@ TEST_F(Cursor, StatusTextsShowEachActiveCurveAtTheCursorWithTimeAndAverages)
     EXPECT_EQ(panel(1, 6), "Inttime: 2.50 ms");
     EXPECT_EQ(panel(1, 7), "Averages: 16");
 
-    // Channel 1 ends at 1111.75 nm: no point of its curve at 1150.
+    // Channel 1 ends at 1111.75 nm: no point of its curve at 1150. Its settings changed: the
+    // texts written over the last ones.
     g.CursorWavelength = 1150;
+    g.MeasConfigs[1].IntegrationTime = 100;
+    g.MeasConfigs[1].NrOfAverages = 4;
     mainwindow::UpdateCursorStatus();
     EXPECT_EQ(panel(1, 2), "Amplitude: 0");
+    EXPECT_EQ(panel(1, 6), "Inttime: 100.00 ms");
+    EXPECT_EQ(panel(1, 7), "Averages: 4");
     EXPECT_NE(panel(0, 2), "Amplitude: 0");
     // Outside the axis every curve is 0.
     value = 5;

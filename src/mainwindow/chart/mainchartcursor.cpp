@@ -7,9 +7,11 @@
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/kit/shorttext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +19,28 @@
 namespace mainwindow {
 
 using namespace core;
+
+namespace {
+
+// A status text put together in kept storage, so that the texts written at every frame take
+// nothing from the heap.
+const QString &keptText(QString &text, std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    if (!text.isDetached() || text.capacity() < size) {
+        QString fresh;
+        fresh.reserve(std::max<qsizetype>(size, 32));
+        text = std::move(fresh);
+    }
+    text.resize(0);
+    for (const QStringView part : parts)
+        text.append(part);
+    return text;
+}
+
+} // namespace
 
 bool CursorOn()
 {
@@ -113,12 +137,15 @@ void UpdateCursorStatus()
 {
     Global &g = global;
     WindowModel &model = MainUi();
+    static std::array<QString, MaxChannels> amplitudes, intTimes, averages;
     for (int ch = 0; ch < MaxChannels; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         float value = 0;
         ValueAtCursor(LiveSource, static_cast<uint8_t>(ch), value, g.CursorWavelength);
-        model.setPanelText(StatusBarName(ch), 2, QStringLiteral("Amplitude: ") + kit::FormatValue(value));
+        const QString &text = keptText(amplitudes[static_cast<std::size_t>(ch)],
+                                       {u"Amplitude: ", kit::ValueText(value).view()});
+        model.setPanelText(StatusBarName(ch), 2, text);
     }
     if (g.SavedGraphDisplayed) {
         try {
@@ -131,10 +158,12 @@ void UpdateCursorStatus()
     }
     const int channels = std::clamp<int>(g.NrOfChannels, 0, MaxChannels);
     for (int ch = 0; ch < channels; ++ch) {
-        const QString bar = StatusBarName(ch);
+        const QString &bar = StatusBarName(ch);
         const MeasConfig &m = g.MeasConfigs[ch];
-        model.setPanelText(bar, 6, QStringLiteral("Inttime: ") + kit::FixedText(m.IntegrationTime, 2) + QStringLiteral(" ms"));
-        model.setPanelText(bar, 7, QStringLiteral("Averages: %1").arg(m.NrOfAverages));
+        const auto at = static_cast<std::size_t>(ch);
+        model.setPanelText(bar, 6, keptText(intTimes[at], {u"Inttime: ", kit::FixedShortText(m.IntegrationTime, 2).view(), u" ms"}));
+        kit::SetCountText(averages[at], u"Averages: ", m.NrOfAverages);
+        model.setPanelText(bar, 7, averages[at]);
     }
 }
 
