@@ -36,6 +36,7 @@ PLATFORM_WIDE_FMA int AbsorbanceWide(const double *scope, const double *dark, co
                                  int p, int stop)
 {
     namespace vec = platform::vec;
+    constexpr int kAllLanes = (1 << vec::Lanes) - 1;
     for (; p + vec::Lanes - 1 <= stop; p += vec::Lanes) {
         const vec::Doubles d = vec::Load(dark + p);
         const vec::Doubles s = vec::Load(scope + p) - d;
@@ -44,12 +45,13 @@ PLATFORM_WIDE_FMA int AbsorbanceWide(const double *scope, const double *dark, co
         const vec::Doubles a = vec::Log(ratio) * kLog10;
         const vec::Mask noReference = r < 1.0;
         const vec::Mask noSample = s < 0.1;
-        const vec::Mask unsure = ~(noReference | noSample) & ~(vec::NormalPositive(ratio) & ~vec::NearFloatTie(a));
+        const vec::Mask sure = noReference | noSample | (vec::NormalPositive(ratio) & vec::FarFromFloatTie(a));
         vec::Store(out + p, noReference ? vec::Splat(0) : noSample ? vec::Splat(4.0) : a);
-        if (vec::Any(unsure))
+        const int sureLanes = vec::LaneBits(sure);
+        if (sureLanes != kAllLanes) [[unlikely]]
             for (int i = 0; i < vec::Lanes; ++i)
-                if (unsure[i])
-                    out[p + i] = absorbanceOf(s[i], r[i]);
+                if (!(sureLanes >> i & 1))
+                    out[p + i] = absorbanceOf(scope[p + i] - dark[p + i], reference[p + i] - dark[p + i]);
     }
     return p;
 }
