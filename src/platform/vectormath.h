@@ -42,15 +42,6 @@ PLATFORM_WIDE_INLINE void Store(double *p, Doubles v) { std::memcpy(p, &v, sizeo
 
 PLATFORM_WIDE_INLINE Doubles Splat(double x) { return Doubles{x, x, x, x}; }
 
-PLATFORM_WIDE_INLINE bool Any(Mask m)
-{
-#ifdef PLATFORM_WIDE_X86
-    return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
-#else
-    return ((m[0] | m[1]) | (m[2] | m[3])) != 0;
-#endif
-}
-
 // The logarithm's table: [0.6875, 1.375) in 128 pieces, by the top seven bits of a number's bit
 // pattern less 0.6875's (2^-8 wide below 1, 2^-7 above); for each, 1/c of a point c in it and
 // log c of that 1/c exactly, rounded once. The two pieces next to 1 take 1 itself.
@@ -133,22 +124,33 @@ PLATFORM_WIDE_FMA_INLINE Doubles Log(Doubles x)
     // rounded by one fused multiply-add (z - 1 itself next to 1), |r| <= 2^-7.
     constexpr uint64_t kOne = 0x3FF0000000000000;
     constexpr uint64_t kLow = 0x3FE6000000000000;
-    const Bits bits = reinterpret_cast<Bits>(x);
-    const Bits biased = (bits - kLow + kOne) >> 52;
-    const Bits index = ((bits - kLow) >> 45) & 127;
-    const Doubles z = reinterpret_cast<Doubles>(bits - (biased << 52) + kOne);
+    // e + 1023 in the top twelve bits, the piece in the seven below them, z's fraction less
+    // 0.6875's in the rest.
+    const Bits shifted = reinterpret_cast<Bits>(x) + (kOne - kLow);
+    const Doubles z = reinterpret_cast<Doubles>((shifted & 0x000FFFFFFFFFFFFF) + kLow);
     // 2^52 + e + 1023, less 2^52 + 1023: e exactly.
-    const Doubles e = reinterpret_cast<Doubles>(biased | 0x4330000000000000) - Splat(0x1p52 + 1023.0);
+    const Doubles e = reinterpret_cast<Doubles>((shifted >> 52) | 0x4330000000000000) - Splat(0x1p52 + 1023.0);
+    // The piece's byte offset in the table.
+    const Bits offset = (shifted >> 41) & (127 * sizeof(LogPoint));
+    static_assert(sizeof(LogPoint) == 16);
 #ifdef PLATFORM_WIDE_X86
-    const __m256i at = reinterpret_cast<__m256i>(index << 1);  // in doubles
-    const auto invC = reinterpret_cast<Doubles>(_mm256_i64gather_pd(&kLogPoints[0].invC, at, 8));
-    const auto logC = reinterpret_cast<Doubles>(_mm256_i64gather_pd(&kLogPoints[0].logC, at, 8));
-    const auto r = reinterpret_cast<Doubles>(
-        _mm256_fmadd_pd(reinterpret_cast<__m256d>(z), reinterpret_cast<__m256d>(invC), _mm256_set1_pd(-1.0)));
+    // Each lane's pair by a load of its own: faster than two gathers.
+    const char *table = reinterpret_cast<const char *>(kLogPoints);
+    const auto pair = [table](uint64_t at) { return _mm_loadu_pd(reinterpret_cast<const double *>(table + at)); };
+    const __m256i at = reinterpret_cast<__m256i>(offset);
+    const __m128i at01 = _mm256_castsi256_si128(at);
+    const __m128i at23 = _mm256_extracti128_si256(at, 1);
+    const __m256d pairs02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(_mm_cvtsi128_si64(at01))),
+                                                 pair(_mm_cvtsi128_si64(at23)), 1);
+    const __m256d pairs13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(_mm_extract_epi64(at01, 1))),
+                                                 pair(_mm_extract_epi64(at23, 1)), 1);
+    const __m256d invC = _mm256_unpacklo_pd(pairs02, pairs13);
+    const auto logC = reinterpret_cast<Doubles>(_mm256_unpackhi_pd(pairs02, pairs13));
+    const auto r = reinterpret_cast<Doubles>(_mm256_fmadd_pd(reinterpret_cast<__m256d>(z), invC, _mm256_set1_pd(-1.0)));
 #else
     Doubles r, logC;
     for (int i = 0; i < Lanes; ++i) {
-        const LogPoint &point = kLogPoints[index[i]];
+        const LogPoint &point = kLogPoints[offset[i] / sizeof(LogPoint)];
         r[i] = __builtin_fma(z[i], point.invC, -1.0);
         logC[i] = point.logC;
     }
@@ -169,17 +171,30 @@ PLATFORM_WIDE_FMA_INLINE Doubles Log(Doubles x)
 // Lanes that hold positive normal numbers (not 0, not subnormal, infinite or NaN).
 PLATFORM_WIDE_INLINE Mask NormalPositive(Doubles x)
 {
+    // bits - 2^52 < 0x7FE0... unsigned, as a signed comparison of both sides less 2^63.
     const Bits bits = reinterpret_cast<Bits>(x);
-    return reinterpret_cast<Mask>(bits - 0x0010000000000000 < 0x7FE0000000000000);
+    return reinterpret_cast<Mask>(bits + (0x8000000000000000 - 0x0010000000000000)) <
+           static_cast<int64_t>(0x7FE0000000000000 - 0x8000000000000000);
 }
 
-// Lanes whose value lies within 64 units in the last place of a point halfway between two floats:
-// there a value a few units away may round to the other float. Zero lies at no such point.
-PLATFORM_WIDE_INLINE Mask NearFloatTie(Doubles v)
+// Lanes whose value lies more than 64 units in the last place from any point halfway between two
+// floats: a value a few units away rounds to the same float. Zero lies at no such point.
+PLATFORM_WIDE_INLINE Mask FarFromFloatTie(Doubles v)
 {
-    // The 29 bits a float drops; halfway is 2^28.
-    const Bits dropped = reinterpret_cast<Bits>(v) & 0x1FFFFFFF;
-    return reinterpret_cast<Mask>(dropped - (0x10000000 - 64) <= 128);
+    // The 29 bits a float drops; halfway is 2^28. Less 2^28 - 64 (in those 29 bits), the lanes
+    // within 64 units of it lie at 0 .. 128.
+    const Bits fromBelow = (reinterpret_cast<Bits>(v) - (0x10000000 - 64)) & 0x1FFFFFFF;
+    return reinterpret_cast<Mask>(fromBelow) > 128;
+}
+
+// The lanes of a mask as the low four bits of a number.
+PLATFORM_WIDE_INLINE int LaneBits(Mask m)
+{
+#ifdef PLATFORM_WIDE_X86
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(m));
+#else
+    return int(m[0] & 1) | int(m[1] & 2) | int(m[2] & 4) | int(m[3] & 8);
+#endif
 }
 
 } // namespace platform::vec

@@ -43,13 +43,31 @@ std::vector<double> &SmoothingWeights(int w)
     return weights;
 }
 
-// Smoothed values of windows t .. last into out, four windows at a time while four are left;
-// answers the first window left over. Each lane sums its window in the window's own order.
+// Smoothed values of windows t .. last into out, sixteen windows at a time while sixteen are
+// left, then four at a time; answers the first window left over. Each lane sums its window in
+// the window's own order.
 PLATFORM_WIDE int SmoothWide(const double *x, const double *weight, int w, double divisor, double *out, int t,
                              int last)
 {
     namespace vec = platform::vec;
     const int taps = 2 * w + 1;
+    // Four vectors of windows per pass over the weights: a weight is read once for all four.
+    constexpr int kBlock = 4 * vec::Lanes;
+    for (; t + kBlock - 1 <= last; t += kBlock) {
+        const double *window = x + (t - w);
+        vec::Doubles sum0 = vec::Splat(0), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+        for (int k = 0; k < taps; ++k) {
+            const vec::Doubles c = vec::Splat(weight[k]);
+            sum0 = sum0 + c * vec::Load(window + k);
+            sum1 = sum1 + c * vec::Load(window + k + vec::Lanes);
+            sum2 = sum2 + c * vec::Load(window + k + 2 * vec::Lanes);
+            sum3 = sum3 + c * vec::Load(window + k + 3 * vec::Lanes);
+        }
+        vec::Store(out + t, sum0 / divisor);
+        vec::Store(out + t + vec::Lanes, sum1 / divisor);
+        vec::Store(out + t + 2 * vec::Lanes, sum2 / divisor);
+        vec::Store(out + t + 3 * vec::Lanes, sum3 / divisor);
+    }
     for (; t + vec::Lanes - 1 <= last; t += vec::Lanes) {
         const double *window = x + (t - w);
         vec::Doubles sum = vec::Splat(0);

@@ -29,6 +29,21 @@ inline double absorbanceOf(double s, double r)
     return std::log(r / s) * kLog10;
 }
 
+// Sample and reference light of four pixels and their quotient.
+struct AbsorbanceQuotients {
+    platform::vec::Doubles s, r, ratio;
+};
+
+PLATFORM_WIDE_INLINE AbsorbanceQuotients AbsorbanceQuotientsAt(const double *scope, const double *dark,
+                                                               const double *reference, int p)
+{
+    namespace vec = platform::vec;
+    const vec::Doubles d = vec::Load(dark + p);
+    const vec::Doubles s = vec::Load(scope + p) - d;
+    const vec::Doubles r = vec::Load(reference + p) - d;
+    return {s, r, r / s};
+}
+
 // Four pixels at a time from p on, as long as four are left; answers the first pixel left over.
 // Every value is the library logarithm's once rounded to a float, as the files store it: a
 // pixel whose fast logarithm lies too near a tie between two floats takes the library's.
@@ -36,22 +51,31 @@ PLATFORM_WIDE_FMA int AbsorbanceWide(const double *scope, const double *dark, co
                                  int p, int stop)
 {
     namespace vec = platform::vec;
-    for (; p + vec::Lanes - 1 <= stop; p += vec::Lanes) {
-        const vec::Doubles d = vec::Load(dark + p);
-        const vec::Doubles s = vec::Load(scope + p) - d;
-        const vec::Doubles r = vec::Load(reference + p) - d;
-        const vec::Doubles ratio = r / s;
-        const vec::Doubles a = vec::Log(ratio) * kLog10;
-        const vec::Mask noReference = r < 1.0;
-        const vec::Mask noSample = s < 0.1;
-        const vec::Mask unsure = ~(noReference | noSample) & ~(vec::NormalPositive(ratio) & ~vec::NearFloatTie(a));
+    constexpr int kAllLanes = (1 << vec::Lanes) - 1;
+    if (p + vec::Lanes - 1 > stop)
+        return p;
+    // Each step divides for the next four pixels before the logarithm of these: the division
+    // then runs while the logarithm waits for its table.
+    AbsorbanceQuotients q = AbsorbanceQuotientsAt(scope, dark, reference, p);
+    for (;;) {
+        const int next = p + vec::Lanes;
+        const bool more = next + vec::Lanes - 1 <= stop;
+        const AbsorbanceQuotients following = more ? AbsorbanceQuotientsAt(scope, dark, reference, next) : q;
+        const vec::Doubles a = vec::Log(q.ratio) * kLog10;
+        const vec::Mask noReference = q.r < 1.0;
+        const vec::Mask noSample = q.s < 0.1;
+        const vec::Mask sure = noReference | noSample | (vec::NormalPositive(q.ratio) & vec::FarFromFloatTie(a));
         vec::Store(out + p, noReference ? vec::Splat(0) : noSample ? vec::Splat(4.0) : a);
-        if (vec::Any(unsure))
+        const int sureLanes = vec::LaneBits(sure);
+        if (sureLanes != kAllLanes) [[unlikely]]
             for (int i = 0; i < vec::Lanes; ++i)
-                if (unsure[i])
-                    out[p + i] = absorbanceOf(s[i], r[i]);
+                if (!(sureLanes >> i & 1))
+                    out[p + i] = absorbanceOf(scope[p + i] - dark[p + i], reference[p + i] - dark[p + i]);
+        p = next;
+        if (!more)
+            return p;
+        q = following;
     }
-    return p;
 }
 
 // Absorbance of pixels start..stop.

@@ -332,8 +332,10 @@ TEST_F(AbsorbanceFloatsTest, AreTheLibraryLogarithmsAtTiesAndEdges)
 {
     // Reference and sample above a dark of 0: values halfway between two floats, within a few
     // units, where a logarithm a unit off rounds to the other float; ties within 64 units; and
-    // the edges of the guards and of the numbers.
+    // the edges of the guards and of the numbers (ratios too small for a normal double, infinite
+    // and NaN ones of either sign).
     const double table[][2] = {
+        {NAN, 1000},                 {1000, NAN},                 {-NAN, 1000},
         {10232.512341639267, 31389}, {24939.04532347056, 35619},  {35329.945720606695, 10310},
         {1314.2634137847722, 3594},  {7324.6485992176031, 12329}, {27.017446260629491, 4087},
         {101.9142821637295, 356},    {4691.5930216066081, 57115}, {28235.721672789834, 47855},
