@@ -64,6 +64,7 @@
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -308,6 +309,19 @@ QByteArray contentOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
+
+// The date and time of a session follow its driven clock: the time series' save rules, and so
+// the saves a session makes, do not depend on how fast the machine runs it.
+class DrivenNow {
+public:
+    DrivenNow()
+    {
+        kit::SetNowSource([] { return QDateTime(QDate(2026, 6, 1), QTime(9, 0)).addMSecs(platform::GetTickCount()); });
+    }
+    ~DrivenNow() { kit::SetNowSource(nullptr); }
+    DrivenNow(const DrivenNow &) = delete;
+    DrivenNow &operator=(const DrivenNow &) = delete;
+};
 
 class Session {
 public:
@@ -805,6 +819,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         copyFolder(m_seed, m_work);
     InFolder folder(m_work);
     platform::DrivenClock clock;
+    DrivenNow now;
     SweepDialogs dialogs;
     testsupport::DesktopRecorder desktop;  // the logging run's workbooks are not opened
     testsupport::ResetSpreadsheet();
