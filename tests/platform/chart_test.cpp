@@ -877,6 +877,23 @@ void LookLikeATimeSeries(Chart &c)
     marks.setPointerSize(1);
 }
 
+// A line from far left to far right of a chart of 0..100 by 0..10, up and down by swing around 5
+// every half unit: it crosses every pixel of the series' area out to its edges.
+std::vector<double> zigzagX()
+{
+    std::vector<double> x;
+    for (double v = -5; v <= 105; v += 0.5)
+        x.push_back(v);
+    return x;
+}
+std::vector<double> zigzagY(double swing)
+{
+    std::vector<double> y = zigzagX();
+    for (std::size_t i = 0; i < y.size(); ++i)
+        y[i] = 5 + (i % 2 ? swing : -swing);
+    return y;
+}
+
 TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
 {
     // Each step changes the chart; the screen after its frame must equal the screen of a chart
@@ -927,6 +944,12 @@ TEST(ChartFrames, AChartChangedFrameByFrameShowsWhatItShowsDrawnWhole)
          }},
         {"a range moved beside a legend", [](Chart &c) { c.series(0).add(108, -2e9); }},
         {"a title beside a legend", title("F1  -2E9")},
+        {"a line over the whole area", [](Chart &c) {
+             c.leftAxis().setAutomatic(false);
+             c.leftAxis().setMinMax(0, 10);
+             c.series(0).setData(zigzagX(), zigzagY(100));
+         }},
+        {"the same wavelengths, a flat line", [](Chart &c) { c.series(0).setData(zigzagX(), zigzagY(0)); }},
     };
     Chart live;
     LookLikeATimeSeries(live);
