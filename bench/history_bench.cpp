@@ -52,6 +52,8 @@ void SetUpScene()
     bench::EnsureApplication();
     core::Global &g = core::global;
     g = core::Global{};
+    static QTemporaryDir settings;  // what the run saves of its settings goes here, not to the working folder
+    g.ProgramDir = settings.path() + '/';
     mainwindow::InitMainUi();
     g.NrOfChannels = 1;
     g.ChannelActive[0] = 1;
