@@ -26,14 +26,25 @@ function(quintelle_folder_library name folder)
   endif()
   quintelle_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
 endfunction()
+# Compiles target as test code: the build's test options (none in a Debug configuration), then
+# the further options given.
+function(quintelle_test_code target)
+  foreach(option IN LISTS QUINTELLE_TEST_OPTIONS ARGN)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${option}>)
+  endforeach()
+endfunction()
+
 # CTest entries prefix0 ... that run the GoogleTest program name as count processes sharing the
-# tests that filter selects out (GoogleTest's sharding).
+# tests that filter selects out (GoogleTest's sharding); a further argument: their timeout in s.
 function(quintelle_test_shards name prefix filter count)
   math(EXPR last "${count} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${prefix}${shard} COMMAND ${name} --gtest_filter=${filter})
     set_tests_properties(${prefix}${shard} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${shard}")
+    if(ARGN)
+      set_tests_properties(${prefix}${shard} PROPERTIES TIMEOUT ${ARGN})
+    endif()
   endforeach()
 endfunction()
 
@@ -46,21 +57,15 @@ function(quintelle_test name)
     set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-  foreach(option IN LISTS QUINTELLE_TEST_OPTIONS QUINTELLE_TEST_PROGRAM_OPTIONS)
-    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${option}>)
-  endforeach()
+  quintelle_test_code(${name} ${QUINTELLE_TEST_PROGRAM_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quintelle_testsupport GTest::gtest)
   set(rest "*")
   if(ARG_APART)
     list(GET ARG_APART 0 suite)
     list(GET ARG_APART 1 count)
-    quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count})
     # A share of the fault sweep runs some minutes; on a loaded machine more than the ten of
     # build.sh's default timeout (the sweep stops a session of its own that hangs).
-    math(EXPR last "${count} - 1")
-    foreach(shard RANGE ${last})
-      set_tests_properties(${name}/${suite}/${shard} PROPERTIES TIMEOUT 1800)
-    endforeach()
+    quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count} 1800)
     set(rest "-*${suite}.*")
   endif()
   quintelle_test_shards(${name} ${name}/ "${rest}" ${ARG_SHARDS})

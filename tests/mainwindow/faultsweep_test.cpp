@@ -1080,12 +1080,14 @@ bool belongsToADevice(const QString &call)
     return !driverCalls.contains(call.section('(', 0, 0));
 }
 
+// Every case of the sweep in this run, not a sample shared with the other build.
+bool fullSweep() { return qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP"); }
+
 // An even sample of count positions of n, all of them when the full sweep is asked for.
 std::vector<uint64_t> positions(uint64_t n, uint64_t count)
 {
     std::vector<uint64_t> out;
-    const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
-    const uint64_t step = full || n <= count ? 1 : (n + count - 1) / count;
+    const uint64_t step = fullSweep() || n <= count ? 1 : (n + count - 1) / count;
     for (uint64_t p = 0; p < n; p += step)
         out.push_back(p);
     return out;
@@ -1219,10 +1221,9 @@ protected:
     template <typename Case>
     static std::vector<Case> shard(const std::vector<Case> &all)
     {
-        const bool full = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
         std::vector<Case> run;
         for (std::size_t i = 0; i < all.size(); ++i)
-            if (full || (i % kSanitizerShare == 0) == kSanitized)
+            if (fullSweep() || (i % kSanitizerShare == 0) == kSanitized)
                 run.push_back(all[i]);
         std::vector<Case> mine;
         for (std::size_t i = 0; i < run.size(); ++i)
