@@ -24,6 +24,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -242,11 +243,11 @@ void rearm(int ch)
 }
 
 // The channel's next scan may be armed as soon as the scan is read, before its processing, when
-// that processing is the main path's alone: it then waits for no other channel, asks the device
-// nothing, pumps no messages, saves no file (a failed save must not come back with every scan)
-// and cannot change how the channel is armed. Any sync or merge cycle, trigger, autosave,
-// automatic integration time, time series, consumer of the scan, special mode, shutter dark or
-// save on the device's inputs keeps the order read, processed, armed.
+// that processing is the main path's alone: it then waits for no other channel, pumps no
+// messages, saves no file (a failed save must not come back with every scan) and cannot change
+// how the channel is armed. Any sync or merge cycle, trigger, autosave, automatic integration
+// time, time series, consumer of the scan, special mode, shutter dark or save on the device's
+// inputs keeps the order read, processed, armed.
 bool armsBeforeProcessing(int ch)
 {
     const Global &g = global;
@@ -306,6 +307,22 @@ void dispatch(int ch)
         return;
     }
     ProcessChannelScan(static_cast<uint8_t>(ch));
+}
+
+// Cooled detectors show their temperature with every scan.
+bool readsDetectorTemperature(int ch)
+{
+    const DeviceConfig &device = global.DeviceConfigs[ch];
+    const uint8_t type = device.DetectorType;
+    return (type == DetectorHam92xx || type == DetectorSonyILX554 || type == DetectorSonyILX511 ||
+            type == DetectorTCD1304) && device.TecEnable != 0;
+}
+
+bool correctsDarkForTemperature(int ch)
+{
+    const UiElement &tempCorrection = MainUi().element(ui::EnableTemperatureCorrection1);
+    return global.DeviceConfigs[ch].DetectorType == DetectorHam92xx && tempCorrection.visible && tempCorrection.checked &&
+           global.DarkTemperature[ch] > 0.01f;
 }
 
 // Board temperature correction of the saved dark (type-4 detectors).
@@ -372,45 +389,75 @@ void correctDarkForTemperature(int ch)
     return any != 0;
 }
 
-// Reads, corrects and hands on the scan; answers whether a scan was read, its maximum (taken
-// while the integration time is auto-adjusted, else left as it was) and whether the channel was
-// armed again meanwhile.
-bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
+// A channel's scan as the device gave it: its rows are kept from scan to scan.
+struct Reception {
+    std::vector<double> counts;
+    std::vector<uint8_t> flags;
+    uint32_t timestamp = 0;
+    int32_t handle = 0;
+    bool read = false;
+    bool flagsRead = false;
+};
+
+PerChannel<Reception> &receptions()
+{
+    static PerChannel<Reception> rows;
+    return rows;
+}
+
+// Reads the scan, and its saturation flags where the channel detects saturation, from the device
+// into the channel's reception rows. The device is then done with the scan.
+void receive(int ch)
 {
     Global &g = global;
     const MeasConfig &m = g.MeasConfigs[ch];
     const DeviceConfig &device = g.DeviceConfigs[ch];
-    const int32_t handle = g.DeviceHandles[ch];
+    Reception &r = receptions()[ch];
+    r.handle = g.DeviceHandles[ch];
+    r.read = false;
+    r.flagsRead = false;
+    if (!scanRangeFits(ch))
+        return;
+    if (r.counts.size() < device.NrPixels)
+        r.counts.resize(device.NrPixels);
+    r.read = platform::QVX_GetScopeData(r.handle, r.timestamp, r.counts.data(), device.NrPixels) == 0;
+    if (m.SaturationDetection != 0) {
+        if (r.flags.size() < device.NrPixels)
+            r.flags.resize(device.NrPixels);
+        r.flagsRead = platform::QVX_GetSaturatedPixels(r.handle, r.flags.data(), device.NrPixels) == 0;
+    }
+}
+
+// Takes the received scan into the channel's rows, corrects and hands it on; answers whether a
+// scan was read, its maximum (taken while the integration time is auto-adjusted, else left as it
+// was) and whether the channel was armed again meanwhile. A scan received ahead was armed past.
+bool takeAndProcess(int ch, bool receivedAhead, bool wasSaturated, double &maximum, bool &armed)
+{
+    Global &g = global;
+    const MeasConfig &m = g.MeasConfigs[ch];
     const bool fits = scanRangeFits(ch);
     const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
+    if (!receivedAhead)
+        receive(ch);
+    Reception &r = receptions()[ch];
 
-    bool read = false;
+    const bool read = fits && r.read;
     if (fits) {
-        // Each channel's reception rows are kept from scan to scan.
-        static PerChannel<std::vector<double>> scopeBuffers;
-        static PerChannel<std::vector<uint8_t>> flagBuffers;
-        std::vector<double> &buffer = scopeBuffers[ch];
-        if (buffer.size() < device.NrPixels)
-            buffer.resize(device.NrPixels);
-        uint32_t timestamp = 0;
-        read = platform::QVX_GetScopeData(handle, timestamp, buffer.data(), device.NrPixels) == 0;
         if (read && !g.SaveInProgress) {
-            g.ScanTimestamp[ch] = timestamp;
-            std::copy_n(buffer.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
+            g.ScanTimestamp[ch] = r.timestamp;
+            std::copy_n(r.counts.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         platform::ClearUpperVectorState();  // before the per-pixel loops
         // The maximum is for the auto-adjusted integration time alone.
         if (read && g.AAIApplyAutoAdjust)
-            maximum = PeakOf(buffer.data(), count);
+            maximum = PeakOf(r.counts.data(), count);
 
         if (m.SaturationDetection != 0) {
-            std::vector<uint8_t> &flags = flagBuffers[ch];
-            if (flags.size() < device.NrPixels)
-                flags.resize(device.NrPixels);
-            if (platform::QVX_GetSaturatedPixels(handle, flags.data(), device.NrPixels) != 0)
-                std::fill_n(flags.begin(), count, uint8_t{0});  // no flags: nothing saturated
-            platform::ClearUpperVectorState();
-            if (CopySaturationFlags(flags.data(), g.SaturatedPixels[ch].data() + m.StartPixel, count))
+            if (!r.flagsRead) {  // no flags: nothing saturated
+                r.flags.resize(std::max(r.flags.size(), static_cast<std::size_t>(count)));
+                std::fill_n(r.flags.begin(), count, uint8_t{0});
+            }
+            if (CopySaturationFlags(r.flags.data(), g.SaturatedPixels[ch].data() + m.StartPixel, count))
                 g.ChannelSaturated[ch] = true;
             if (g.ChannelSaturated[ch] != wasSaturated)
                 CallHook(hooks.RepaintStatusBar, static_cast<uint8_t>(ch));
@@ -420,22 +467,18 @@ bool readAndProcess(int ch, bool wasSaturated, double &maximum, bool &armed)
     if (MainUi().checked(ui::UseNonLinearityCorrection1) && g.NonLinearityValid[ch] && !g.SaveInProgress)
         ApplyNonLinearityCorrection(static_cast<uint8_t>(ch));
 
-    const uint8_t type = device.DetectorType;
-    if ((type == DetectorHam92xx || type == DetectorSonyILX554 || type == DetectorSonyILX511 ||
-         type == DetectorTCD1304) && device.TecEnable != 0)
+    if (readsDetectorTemperature(ch))
         UpdateTemp(static_cast<uint8_t>(ch));
 
-    const UiElement &tempCorrection = MainUi().element(ui::EnableTemperatureCorrection1);
     if (g.AAIApplyAutoAdjust && g.AutoAdjustDarkValid) {
         InterpolateAutoAdjustDark(static_cast<uint8_t>(ch));
-    } else if (type == DetectorHam92xx && tempCorrection.visible && tempCorrection.checked && !g.SaveInProgress &&
-               g.DarkTemperature[ch] > 0.01f && static_cast<std::size_t>(ch) < g.DarkData.size()) {
+    } else if (correctsDarkForTemperature(ch) && !g.SaveInProgress && static_cast<std::size_t>(ch) < g.DarkData.size()) {
         correctDarkForTemperature(ch);
     }
 
     // The device is done with: its next scan runs while this one is processed.
-    armed = armsBeforeProcessing(ch);
-    if (armed)
+    armed = receivedAhead || armsBeforeProcessing(ch);
+    if (armed && !receivedAhead)
         rearm(ch);
     dispatch(ch);
     return read;
@@ -450,15 +493,11 @@ int channelOfHandle(platform::LPARAM handle)
     return -1;
 }
 
-void onScan(platform::LPARAM handle)
+// A scan's handling once it is read: the channel's counters and panels, its rows, processing and
+// its next scan.
+void handleScan(int ch, bool receivedAhead)
 {
     Global &g = global;
-    if (g.ProgramClosing || !measuringOrSeries())
-        return;
-    const int ch = g.SimulationMode ? 0 : channelOfHandle(handle);
-    if (ch < 0)
-        return;
-
     g.ScanSmoothed[ch] = false;
     g.SavedDarkSubtracted[ch] = false;
     g.TemperatureCorrected[ch] = false;
@@ -479,16 +518,100 @@ void onScan(platform::LPARAM handle)
 
     bool read = false;
     double maximum = std::nan("");
-    bool armed = false;
+    bool armed = receivedAhead;
     // No messages are pumped before the scan is read: the device would wait for its next scan
     // meanwhile, and a command of the user would run inside the handler. The other channels'
     // scans, the frames and the user's input come in their turn once the handler has returned.
     if (takesPart(ch))
-        read = readAndProcess(ch, wasSaturated, maximum, armed);
+        read = takeAndProcess(ch, receivedAhead, wasSaturated, maximum, armed);
     if (g.AAIApplyAutoAdjust && read && !std::isnan(maximum))
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     if (!armed)
         rearm(ch);
+}
+
+// Scans received and armed past, waiting for their processing in the order they came, and the
+// window whose message queue holds the call that processes them.
+struct WaitingScans {
+    QPointer<QObject> window;
+    std::array<int, MaxChannels> channels{};
+    int count = 0;
+    bool callPosted = false;
+};
+
+WaitingScans &waitingScans()
+{
+    static WaitingScans waiting;
+    return waiting;
+}
+
+bool isWaiting(int ch)
+{
+    const WaitingScans &w = waitingScans();
+    return std::find(w.channels.begin(), w.channels.begin() + w.count, ch) != w.channels.begin() + w.count;
+}
+
+// Each waiting scan is handled as its message would have been at this moment, unless its device
+// has gone from its channel meanwhile.
+void processWaitingScans()
+{
+    WaitingScans &w = waitingScans();
+    const std::array<int, MaxChannels> channels = w.channels;
+    const int count = w.count;
+    w.count = 0;
+    w.callPosted = false;
+    for (int i = 0; i < count; ++i) {
+        const int ch = channels[static_cast<std::size_t>(i)];
+        if (global.ProgramClosing || !measuringOrSeries())
+            return;
+        if (channelOfHandle(receptions()[ch].handle) == ch)
+            handleScan(ch, true);
+    }
+}
+
+// The scan waits for its processing; one queued call processes all scans waiting by then.
+void queueProcessing(int ch)
+{
+    WaitingScans &w = waitingScans();
+    QObject *window = MainWindowHandle();
+    if (w.window != window) {  // the call went with its window
+        w = WaitingScans{};
+        w.window = window;
+    }
+    w.channels[static_cast<std::size_t>(w.count++)] = ch;
+    if (!w.callPosted) {
+        w.callPosted = true;
+        QMetaObject::invokeMethod(window, &processWaitingScans, Qt::QueuedConnection);
+    }
+}
+
+void onScan(platform::LPARAM handle)
+{
+    Global &g = global;
+    if (g.ProgramClosing || !measuringOrSeries())
+        return;
+    const int ch = g.SimulationMode ? 0 : channelOfHandle(handle);
+    if (ch < 0)
+        return;
+    // A channel's scans are processed in their order.
+    if (isWaiting(ch)) {
+        processWaitingScans();
+        onScan(handle);
+        return;
+    }
+    // When only processing is left once the scan is read, the scan is read and the channel armed
+    // at once, and processed after the scans already waiting in the window's queue have been
+    // read and armed likewise: devices measuring in step then wait for one read each, not for
+    // every other channel's processing. Its processing is queued before the channel is armed,
+    // so that it comes before the next scan's message.
+    if (takesPart(ch) && g.ScansOutstanding[ch] == 0 && armsBeforeProcessing(ch) && !readsDetectorTemperature(ch) &&
+        !correctsDarkForTemperature(ch) && MainWindowHandle()) {
+        receive(ch);
+        queueProcessing(ch);
+        rearm(ch);
+        return;
+    }
+    handleScan(ch, false);
 }
 
 void onStoreToRamBlock(platform::WPARAM scans, platform::LPARAM handle)

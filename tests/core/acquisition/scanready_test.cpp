@@ -403,8 +403,9 @@ TEST_F(ScanReady, OnTheMainPathEachScanIsArmedAloneAndStopEndsTheScans)
 }
 
 // The handler lets nothing else run while it takes a scan: a call queued before the scan came in
-// (a click of the user, another channel's scan, a frame) waits until the scan is processed and the
-// next one armed, on the main path and in a synchronised cycle alike.
+// (a click of the user, another channel's scan, a frame) waits until the scan is read and the
+// next one armed. In a synchronised cycle the scan is processed inside the handler as well; on
+// the main path its processing waits behind that call.
 TEST_F(ScanReady, NothingQueuedRunsInsideTheScanHandler)
 {
     struct Case {
@@ -436,20 +437,90 @@ TEST_F(ScanReady, NothingQueuedRunsInsideTheScanHandler)
             global.MeasurementPending.fill(false);
         }
         virt::ClearCallLog();
-        int processed = 0;
-        hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
-        bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        QStringList order;
+        hooks.ChannelScanProcessing = [&](uint8_t) { order << "processed"; };
+        QMetaObject::invokeMethod(qApp, [&] { order << "queued call"; }, Qt::QueuedConnection);
         core::OnScanReady(0, handle("SA"));
-        EXPECT_EQ(processed, 1);
-        EXPECT_FALSE(ran);
+        EXPECT_EQ(order, c.synchronised ? QStringList{"processed"} : QStringList{});
         const QStringList armed = !c.cycleComplete ? QStringList{}
                                   : c.synchronised ? oneScanSyncCycle()
                                                    : QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", 1)};
         EXPECT_EQ(armingCalls(), armed);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(ran);
+        EXPECT_EQ(order, c.synchronised ? (QStringList{"processed", "queued call"})
+                                        : (QStringList{"queued call", "processed"}));
+        EXPECT_EQ(armingCalls(), armed);  // armed once
         core::StartStopbuttonClick(false);
+    }
+}
+
+// Devices whose scans came in together on the main path are each read and armed before any of
+// their scans is processed; the scans are then processed in the order they came.
+TEST_F(ScanReady, DevicesInStepAreAllArmedBeforeTheirScansAreProcessed)
+{
+    for (const char *serial : {"PA", "PB", "PC"})
+        ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+    startUp();
+    std::vector<uint8_t> channels;
+    std::vector<qsizetype> measuresWhenProcessed;
+    hooks.ChannelScanProcessing = [&](uint8_t ch) {
+        channels.push_back(ch);
+        measuresWhenProcessed.push_back(calls({"QVX_Measure"}).size());
+    };
+    core::StartStopbuttonClick(false);
+    pass(12);  // one scan of 10 ms each
+    ASSERT_EQ(channels.size(), 3u);
+    channels.clear();
+    measuresWhenProcessed.clear();
+    virt::ClearCallLog();
+    for (const char *serial : {"PB", "PC", "PA"})
+        platform::PostMessage(core::MainWindowHandle(), platform::WM_SCANREADY, 0, handle(serial));
+    clock.settle();
+    EXPECT_EQ(channels, (std::vector<uint8_t>{1, 2, 0}));
+    EXPECT_EQ(measuresWhenProcessed, (std::vector<qsizetype>{3, 3, 3}));
+    EXPECT_EQ(calls({"QVX_Measure"}), (QStringList{measure("PB", 1), measure("PC", 1), measure("PA", 1)}));
+    EXPECT_EQ(global.ScanCounter[0], 2);
+    core::StartStopbuttonClick(false);
+}
+
+// A scan read on the main path leaves the channel as it was until it is processed. Its channel's
+// next scan-ready message processes it first; a Stop clicked before its processing drops it and
+// arms nothing more.
+TEST_F(ScanReady, AScanWaitingForItsProcessing)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+    startUp();
+    int processed = 0;
+    hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped before its processing" : "its channel's next message");
+        core::StartStopbuttonClick(false);
+        pass(12);
+        ASSERT_GE(processed, 1);
+        processed = 0;
+        const int64_t counted = global.ScanCounter[0];
+        std::fill(global.ScopeData[0].begin(), global.ScopeData[0].end(), 7.0);
+        core::OnScanReady(0, handle("PA"));  // read and armed: the rows wait
+        EXPECT_EQ(processed, 0);
+        EXPECT_EQ(global.ScanCounter[0], counted);
+        EXPECT_EQ(global.ScopeData[0][100], 7.0);
+        virt::ClearCallLog();
+        if (stop) {
+            core::StartStopbuttonClick(false);
+            clock.settle();
+            EXPECT_EQ(processed, 0);
+            EXPECT_EQ(global.ScanCounter[0], counted);
+            EXPECT_EQ(armingCalls(), QStringList{call("QVX_StopMeasure", "PA")});
+        } else {
+            core::OnScanReady(0, handle("PA"));
+            EXPECT_EQ(processed, 1);
+            EXPECT_EQ(global.ScanCounter[0], counted + 1);
+            EXPECT_NE(global.ScopeData[0][100], 7.0);
+            clock.settle();
+            EXPECT_EQ(processed, 2);
+            EXPECT_EQ(global.ScanCounter[0], counted + 2);
+            core::StartStopbuttonClick(false);
+        }
     }
 }
 
