@@ -365,6 +365,10 @@ TEST(ChartDecimation, KeepsLowestAndHighestPerColumnInTheirOrder)
         {"one column", {{5.1, 3}, {5.4, 9}, {5.6, 1}, {5.9, 4}}, {{5.4, 9}, {5.6, 1}}},
         {"one per column", {{1, 1}, {2, 5}, {3, 2}}, {{1, 1}, {2, 5}, {3, 2}}},
         {"flat column", {{2.0, 4}, {2.5, 4}}, {{2.0, 4}}},
+        {"equal extremes: the first of each", {{3.1, 5}, {3.2, 8}, {3.3, 2}, {3.4, 8}, {3.5, 2}}, {{3.2, 8}, {3.3, 2}}},
+        {"highest first, then a lower and a higher", {{4.0, 5}, {4.1, 1}, {4.2, 9}}, {{4.1, 1}, {4.2, 9}}},
+        {"columns apart, back to an earlier one", {{1.2, 3}, {1.8, 6}, {2.5, 0}, {1.5, 4}}, {{1.2, 3}, {1.8, 6}, {2.5, 0}, {1.5, 4}}},
+        {"none", {}, {}},
         {"descending x (inverted axis)", {{9.8, 1}, {9.2, 7}, {8.5, 3}}, {{9.8, 1}, {9.2, 7}, {8.5, 3}}},
     };
     for (const Case &c : cases)

@@ -22,6 +22,20 @@ namespace platform {
 namespace {
 
 constexpr int kWriteError = 101;
+
+// Qt's raster engine hands a blend of about a hundred lines or more to a thread pool of its own.
+// On a machine of two cores, waking those threads costs more than the copy and takes the core
+// that the threads delivering scans need. An image therefore goes in bands of rows drawn in place.
+void DrawInBands(QPainter &painter, const QImage &image)
+{
+    constexpr int kBandRows = 32;
+    const double ratio = image.devicePixelRatio();
+    for (int y = 0; y < image.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, image.height() - y);
+        painter.drawImage(QRectF(0, y / ratio, image.width() / ratio, rows / ratio), image,
+                          QRectF(0, y, image.width(), rows));
+    }
+}
 // A drag shorter than this (in both directions) is a click, not a zoom.
 constexpr int kMinimumDrag = 3;
 const QString kAfterDrawLayer = QStringLiteral("afterdraw");
@@ -250,6 +264,34 @@ bool PlotWidget::compose()
         afterDraw.push_back(a);
     }
 
+    if (m_picture.size() != m_under.size())
+        m_picture = newPicture();
+    const bool wholeEachFrame =
+        !std::all_of(series.begin(), series.end(), [](const SeriesPlottable *s) { return s->mayAppend(); });
+    if (wholeEachFrame)
+        m_seriesKept = false;
+    else
+        keepSeriesPicture(series);
+    const QImage &below = wholeEachFrame ? m_under : m_withSeries;
+    std::memcpy(m_picture.bits(), below.constBits(), static_cast<std::size_t>(below.sizeInBytes()));
+    QCPPainter painter(&m_picture);
+    // Series drawn whole at every frame need no picture of their own: straight onto the copy.
+    if (wholeEachFrame)
+        for (SeriesPlottable *s : series)
+            s->drawWhole(&painter);
+    if (!m_overInArea.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(m_overInArea);
+        DrawInBands(painter, m_over);
+        painter.restore();
+    }
+    for (OverlayLayerable *a : afterDraw)
+        a->drawOnto(&painter);
+    return true;
+}
+
+void PlotWidget::keepSeriesPicture(const std::vector<SeriesPlottable *> &series)
+{
     // The series over the under-picture: the points appended since the last frame drawn onto the
     // kept picture of the series where that gives the picture drawing them whole gives.
     bool appending = m_seriesKept && m_withSeries.size() == m_under.size() && m_withSeries.devicePixelRatio() == 1.0;
@@ -276,17 +318,6 @@ bool PlotWidget::compose()
                 s->drawAppended(&painter, dirty);
         }
     }
-    if (m_picture.size() != m_withSeries.size())
-        m_picture = newPicture();
-    std::memcpy(m_picture.bits(), m_withSeries.constBits(), static_cast<std::size_t>(m_withSeries.sizeInBytes()));
-    QCPPainter painter(&m_picture);
-    painter.save();
-    painter.setClipRegion(m_overInArea);
-    painter.drawImage(0, 0, m_over);
-    painter.restore();
-    for (OverlayLayerable *a : afterDraw)
-        a->drawOnto(&painter);
-    return true;
 }
 
 bool PlotWidget::drawFrame()
@@ -318,7 +349,7 @@ void PlotWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (m_opaque)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_picture);
+    DrawInBands(painter, m_picture);
 }
 
 void PlotWidget::mousePressEvent(QMouseEvent *event) { m_impl.press(event); }

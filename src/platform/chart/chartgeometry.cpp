@@ -10,39 +10,44 @@
 
 namespace platform {
 
-void MinMaxColumns::start(double column, QPointF p)
+void DecimateColumns(const double *x, const double *y, int n, std::vector<QPointF> &out)
 {
-    finish();
-    m_open = true;
-    m_column = column;
-    m_low = m_high = p;
-    m_single = true;
-}
-
-void MinMaxColumns::finish()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    if (m_single) {
-        m_out.push_back(m_low);
-    } else if (m_lowFirst) {
-        m_out.push_back(m_low);
-        m_out.push_back(m_high);
-    } else {
-        m_out.push_back(m_high);
-        m_out.push_back(m_low);
+    int i = 0;
+    while (i < n) {
+        // A column's run of points; its extremes taken by index without a branch per point, since
+        // noisy values leave a comparison's outcome unpredictable.
+        const double column = FloorPixel(x[i]);
+        int low = i, high = i;
+        double lowY = y[i], highY = y[i];
+        for (++i; i < n && FloorPixel(x[i]) == column; ++i) {
+            const double v = y[i];
+            low = v < lowY ? i : low;
+            high = v > highY ? i : high;
+            lowY = v < lowY ? v : lowY;
+            highY = v > highY ? v : highY;
+        }
+        const auto point = [&](int k) { return QPointF(x[k], y[k]); };
+        if (low == high) {
+            out.push_back(point(low));
+        } else if (low < high) {
+            out.push_back(point(low));
+            out.push_back(point(high));
+        } else {
+            out.push_back(point(high));
+            out.push_back(point(low));
+        }
     }
 }
 
 std::vector<QPointF> DecimateMinMax(const std::vector<QPointF> &points)
 {
+    std::vector<double> x, y;
+    for (const QPointF &p : points) {
+        x.push_back(p.x());
+        y.push_back(p.y());
+    }
     std::vector<QPointF> out;
-    out.reserve(points.size());
-    MinMaxColumns columns(out);
-    for (const QPointF &p : points)
-        columns.add(p);
-    columns.finish();
+    DecimateColumns(x.data(), y.data(), static_cast<int>(points.size()), out);
     return out;
 }
 

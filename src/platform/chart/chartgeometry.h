@@ -19,46 +19,14 @@ inline double FloorPixel(double v)
     return whole > v ? whole - 1 : whole;
 }
 
-// Reduces a polyline in screen pixels, point by point, to what one pixel column can show: where
+// Reduces a polyline in screen pixels (x[i], y[i]) to what one pixel column can show: where
 // consecutive points share a column, only the lowest and the highest of them are kept, in their
-// original order. Points that are alone in their column are kept as they are. For points ordered
-// along x (either way) the result has at most two points per column touched.
-class MinMaxColumns {
-public:
-    explicit MinMaxColumns(std::vector<QPointF> &out) : m_out(out) {}
-    void add(QPointF p)
-    {
-        const double column = FloorPixel(p.x());
-        if (!m_open || column != m_column) {
-            start(column, p);
-            return;
-        }
-        // The first of equal extremes stays.
-        if (p.y() < m_low.y()) {
-            m_low = p;
-            m_lowFirst = false;
-            m_single = false;
-        }
-        if (p.y() > m_high.y()) {
-            m_high = p;
-            m_lowFirst = true;
-            m_single = false;
-        }
-    }
-    void finish();  // puts out the last column
+// original order; the first of equal extremes stays. Points that are alone in their column are
+// kept as they are. Appends to out; for points ordered along x (either way) at most two points
+// per column touched.
+void DecimateColumns(const double *x, const double *y, int n, std::vector<QPointF> &out);
 
-private:
-    void start(double column, QPointF p);
-
-    std::vector<QPointF> &m_out;
-    bool m_open = false;
-    double m_column = 0;
-    QPointF m_low, m_high;
-    bool m_lowFirst = false;  // the lowest came before the highest
-    bool m_single = true;     // one point, or all of the column's at one height
-};
-
-// The same for a whole polyline.
+// The same for a polyline of points.
 std::vector<QPointF> DecimateMinMax(const std::vector<QPointF> &points);
 
 // Draws a polyline one pixel wide in an opaque colour straight into an image of 32-bit pixels

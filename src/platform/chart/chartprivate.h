@@ -48,6 +48,9 @@ public:
     // points appended since, a line that nothing drew over (nothingBelow: no series before it
     // drew anew), markers, opaque.
     bool canAppend(QCPPainter *painter, bool nothingBelow) const;
+    // Whether canAppend may ever answer yes for the series as it is set up: a line or points of
+    // one colour, or hidden.
+    bool mayAppend() const;
     // Whether drawAppended would draw points.
     bool appendsAnything() const { return realVisibility() && span().second > m_drawn.to; }
     // Draws the series whole and keeps what it drew as the start for drawAppended.
@@ -141,6 +144,7 @@ private:
     bool redrawForRanges();
     // The picture from the kept ones, with the series and after-draw layers drawn anew.
     bool compose();
+    void keepSeriesPicture(const std::vector<SeriesPlottable *> &series);
     QRect seriesArea() const;
     std::vector<QCPRange> axisRanges() const;
     std::vector<QRect> titleAndLegendRects() const;

@@ -242,23 +242,31 @@ void SeriesPlottable::draw(QCPPainter *painter)
     const bool colored = !s.m_colors.empty() && !decimate;
     static std::vector<QColor> colors;
     colors.clear();
-    MinMaxColumns columns(points);
     const PixelMap xPixel(xAxis), yPixel(yAxis);
     ClearUpperVectorState();  // the painting before may leave it in use
-    for (int i = from; i <= to; ++i) {
-        const double x = s.m_x[i], y = s.m_y[i];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
-        const QPointF p(ClampPixel(xPixel(x)), ClampPixel(yPixel(y)));
-        if (decimate) {
-            columns.add(p);
-        } else {
-            points.push_back(p);
+    if (decimate) {
+        // The finite points' pixels, packed without a branch per point, then reduced by column.
+        static std::vector<double> xs, ys;
+        xs.resize(static_cast<std::size_t>(to - from + 1));
+        ys.resize(xs.size());
+        int n = 0;
+        for (int i = from; i <= to; ++i) {
+            const double x = s.m_x[i], y = s.m_y[i];
+            xs[static_cast<std::size_t>(n)] = ClampPixel(xPixel(x));
+            ys[static_cast<std::size_t>(n)] = ClampPixel(yPixel(y));
+            n += std::isfinite(x) && std::isfinite(y);
+        }
+        DecimateColumns(xs.data(), ys.data(), n, points);
+    } else {
+        for (int i = from; i <= to; ++i) {
+            const double x = s.m_x[i], y = s.m_y[i];
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            points.emplace_back(ClampPixel(xPixel(x)), ClampPixel(yPixel(y)));
             if (colored)
                 colors.push_back(s.pointColor(i));
         }
     }
-    columns.finish();
     if (points.empty())
         return;
 
@@ -347,6 +355,13 @@ void SeriesPlottable::drawWhole(QCPPainter *painter)
     const auto [from, to] = span();
     m_drawn = {true, from, to};
     m_series.m_appendedOnly = true;
+}
+
+bool SeriesPlottable::mayAppend() const
+{
+    const ChartSeries &s = m_series;
+    return !realVisibility() ||
+           (s.m_colors.empty() && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Point));
 }
 
 bool SeriesPlottable::canAppend(QCPPainter *painter, bool nothingBelow) const
