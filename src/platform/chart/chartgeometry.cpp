@@ -17,9 +17,10 @@ void DecimateColumns(const double *x, const double *y, int n, std::vector<QPoint
         // A column's run of points; its extremes taken by index without a branch per point, since
         // noisy values leave a comparison's outcome unpredictable.
         const double column = FloorPixel(x[i]);
+        const double next = column + 1;
         int low = i, high = i;
         double lowY = y[i], highY = y[i];
-        for (++i; i < n && FloorPixel(x[i]) == column; ++i) {
+        for (++i; i < n && x[i] >= column && x[i] < next; ++i) {
             const double v = y[i];
             low = v < lowY ? i : low;
             high = v > highY ? i : high;

@@ -18,7 +18,7 @@
 
 namespace platform {
 
-double ClampPixel(double v) { return std::clamp(v, -kFarPixel, kFarPixel); }
+double ClampPixel(double v) { return std::min(std::max(v, -kFarPixel), kFarPixel); }  // NaN stays NaN
 
 QPen SeriesPen(const QColor &color, PenStyle style, int width)
 {
