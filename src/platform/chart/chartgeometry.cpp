@@ -22,10 +22,12 @@ void DecimateColumns(const double *x, const double *y, int n, std::vector<QPoint
         double lowY = y[i], highY = y[i];
         for (++i; i < n && x[i] >= column && x[i] < next; ++i) {
             const double v = y[i];
-            low = v < lowY ? i : low;
-            high = v > highY ? i : high;
-            lowY = v < lowY ? v : lowY;
-            highY = v > highY ? v : highY;
+            const int lower = -static_cast<int>(v < lowY);  // all bits set when true
+            const int higher = -static_cast<int>(v > highY);
+            low += (i - low) & lower;
+            high += (i - high) & higher;
+            lowY = std::min(v, lowY);
+            highY = std::max(v, highY);
         }
         const auto point = [&](int k) { return QPointF(x[k], y[k]); };
         if (low == high) {
