@@ -530,10 +530,13 @@ void handleScan(int ch, bool receivedAhead)
         rearm(ch);
 }
 
+class WaitingScansReceiver;
+
 // Scans received and armed past, waiting for their processing in the order they came, and the
 // window whose message queue holds the call that processes them.
 struct WaitingScans {
     QPointer<QObject> window;
+    QPointer<WaitingScansReceiver> receiver;  // a child of the window
     std::array<int, MaxChannels> channels{};
     int count = 0;
     bool callPosted = false;
@@ -569,19 +572,62 @@ void processWaitingScans()
     }
 }
 
+// The call that processes the waiting scans. One is under way at a time: its storage is kept,
+// so that a call allocates nothing.
+class ProcessWaitingScansEvent : public QEvent {
+public:
+    ProcessWaitingScansEvent() : QEvent(type()) {}
+    static Type type()
+    {
+        static const auto registered = static_cast<Type>(registerEventType());
+        return registered;
+    }
+    static void *operator new(std::size_t size)
+    {
+        if (size > sizeof(s_storage) || s_inUse)
+            return ::operator new(size);
+        s_inUse = true;
+        return s_storage;
+    }
+    static void operator delete(void *p)
+    {
+        if (p == s_storage)
+            s_inUse = false;
+        else
+            ::operator delete(p);
+    }
+
+private:
+    alignas(QEvent) static inline unsigned char s_storage[sizeof(QEvent)];
+    static inline bool s_inUse = false;
+};
+
+class WaitingScansReceiver : public QObject {
+public:
+    using QObject::QObject;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != ProcessWaitingScansEvent::type())
+            return QObject::event(e);
+        processWaitingScans();
+        return true;
+    }
+};
+
 // The scan waits for its processing; one queued call processes all scans waiting by then.
 void queueProcessing(int ch)
 {
     WaitingScans &w = waitingScans();
     QObject *window = MainWindowHandle();
-    if (w.window != window) {  // the call went with its window
+    if (w.window != window || !w.receiver) {  // a pending call went with its window
         w = WaitingScans{};
         w.window = window;
+        w.receiver = new WaitingScansReceiver(window);
     }
     w.channels[static_cast<std::size_t>(w.count++)] = ch;
     if (!w.callPosted) {
         w.callPosted = true;
-        QMetaObject::invokeMethod(window, &processWaitingScans, Qt::QueuedConnection);
+        QCoreApplication::postEvent(w.receiver, new ProcessWaitingScansEvent);
     }
 }
 
