@@ -243,11 +243,11 @@ void rearm(int ch)
 }
 
 // The channel's next scan may be armed as soon as the scan is read, before its processing, when
-// that processing is the main path's alone: it then waits for no other channel, pumps no
-// messages, saves no file (a failed save must not come back with every scan) and cannot change
-// how the channel is armed. Any sync or merge cycle, trigger, autosave, automatic integration
-// time, time series, consumer of the scan, special mode, shutter dark or save on the device's
-// inputs keeps the order read, processed, armed.
+// that processing is the main path's alone: it then waits for no other channel, asks the device
+// nothing, pumps no messages, saves no file (a failed save must not come back with every scan)
+// and cannot change how the channel is armed. Any sync or merge cycle, trigger, autosave,
+// automatic integration time, time series, consumer of the scan, special mode, shutter dark or
+// save on the device's inputs keeps the order read, processed, armed.
 bool armsBeforeProcessing(int ch)
 {
     const Global &g = global;

@@ -22,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr int kWriteError = 101;
+// A drag shorter than this (in both directions) is a click, not a zoom.
+constexpr int kMinimumDrag = 3;
+const QString kAfterDrawLayer = QStringLiteral("afterdraw");
+const QString kTitleLayer = QStringLiteral("title");
 
 // Qt's raster engine hands a blend of about a hundred lines or more to a thread pool of its own.
 // On a machine of two cores, waking those threads costs more than the copy and takes the core
@@ -36,10 +40,6 @@ void DrawInBands(QPainter &painter, const QImage &image)
                           QRectF(0, y, image.width(), rows));
     }
 }
-// A drag shorter than this (in both directions) is a click, not a zoom.
-constexpr int kMinimumDrag = 3;
-const QString kAfterDrawLayer = QStringLiteral("afterdraw");
-const QString kTitleLayer = QStringLiteral("title");
 
 // A layer's drawing into its buffer, which the library keeps to itself.
 struct LayerAccess : QCPLayer {
