@@ -533,10 +533,9 @@ void handleScan(int ch, bool receivedAhead)
 class WaitingScansReceiver;
 
 // Scans received and armed past, waiting for their processing in the order they came, and the
-// window whose message queue holds the call that processes them.
+// receiver of the call that processes them, a child of the window the scans came to.
 struct WaitingScans {
-    QPointer<QObject> window;
-    QPointer<WaitingScansReceiver> receiver;  // a child of the window
+    QPointer<WaitingScansReceiver> receiver;
     std::array<int, MaxChannels> channels{};
     int count = 0;
     bool callPosted = false;
@@ -619,9 +618,8 @@ void queueProcessing(int ch)
 {
     WaitingScans &w = waitingScans();
     QObject *window = MainWindowHandle();
-    if (w.window != window || !w.receiver) {  // a pending call went with its window
+    if (!w.receiver || w.receiver->parent() != window) {  // a pending call went with its window
         w = WaitingScans{};
-        w.window = window;
         w.receiver = new WaitingScansReceiver(window);
     }
     w.channels[static_cast<std::size_t>(w.count++)] = ch;

@@ -1,7 +1,7 @@
 #include "platform/chart/chart.h"
-#include "platform/chart/chartgeometry.h"
 
 #include "platform/application.h"
+#include "platform/chart/chartgeometry.h"
 #include "platform/chart/chartprivate.h"
 #include "platform/frameclock.h"
 #include "platform/ioerror.h"
