@@ -37,7 +37,7 @@ void armColourChannel(int ch, bool burst, uint16_t scansPerTrigger)
 {
     core::Global &g = global;
     g.ScanCounter[ch] = 0;
-    if (const int32_t r = platform::QVX_PrepareMeasure(g.DeviceHandles[ch], g.MeasConfigs[ch]))
+    if (const int32_t r = core::PrepareChannel(ch))
         core::ReportDeviceError(ch, "QVX_PrepareMeasData", r);
     g.ScansOutstanding[ch] = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(0);
     if (const int32_t r = core::MeasureScans(ch, burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(1)))

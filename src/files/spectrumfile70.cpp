@@ -115,7 +115,7 @@ SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<doubl
 SpectrumFileV70 blockFrame(std::size_t ch, const SaveReadings &readings, float laserWavelength)
 {
     const auto &g = global;
-    const core::MeasConfig &config = g.MeasConfigs[ch];
+    const core::MeasConfig &config = core::ScanConfig(static_cast<int>(ch));
     SpectrumFileV70 f;
     f.SerialNumber = fieldCodes(g.SecureBlocks[ch].SerialNumber, sizeof g.SecureBlocks[ch].SerialNumber);
     f.FriendlyName = fieldCodes(g.DeviceConfigs[ch].FriendlyName, sizeof g.DeviceConfigs[ch].FriendlyName);

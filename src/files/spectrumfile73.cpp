@@ -121,7 +121,7 @@ OverlapTable BuildOverlapTable(const std::vector<int> &channels)
     for (const int c : channels) {
         if (c < 0 || c >= core::MaxChannels || 2 * (ranges.size() + 1) > OverlapEntries)
             continue;
-        const core::MeasConfig &m = g.MeasConfigs[static_cast<std::size_t>(c)];
+        const core::MeasConfig &m = core::ScanConfig(c);
         ranges.push_back({c, m.StartPixel, m.StopPixel, wavelength(c, m.StartPixel), wavelength(c, m.StopPixel)});
     }
     OverlapTable table;

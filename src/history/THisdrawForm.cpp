@@ -362,6 +362,8 @@ void THisdrawForm::StartPauseButtonClick()
 {
     core::Global &g = global;
     const bool start = StartPauseButton->text() == QStringLiteral("&Start");
+    if (!start)
+        core::BeginRun();
     g.TimeSeriesRunning = start;
     ShowStartPauseCaption(start);
     if (start)
@@ -385,6 +387,7 @@ void THisdrawForm::ExitbtnClick()
     if (HisFuncForm && HisFuncForm->isVisible())
         HisFuncForm->hide();
     ReleaseColourForm();
+    core::BeginRun();
     g.TimeSeriesRunning = false;
     ResetProcessOutputs();
     const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;

@@ -83,9 +83,10 @@ void fillIrradiance(std::size_t c, IrradianceRows &rows)
     rows.wavelength.fill(0);
     rows.irradiance.fill(0);
     const int row = core::RowPixels(static_cast<int>(c), g.ScopeData, g.DarkData, g.WavelengthData, g.IntensityCalibration);
-    rows.first = std::max<int>(g.MeasConfigs[c].StartPixel, 0);
-    rows.last = std::min<int>(g.MeasConfigs[c].StopPixel, row - 1);
-    const double ratio = g.IntCalIntegrationTime[c] / g.MeasConfigs[c].IntegrationTime;
+    const core::MeasConfig &m = core::ScanConfig(static_cast<int>(c));
+    rows.first = std::max<int>(m.StartPixel, 0);
+    rows.last = std::min<int>(m.StopPixel, row - 1);
+    const double ratio = g.IntCalIntegrationTime[c] / m.IntegrationTime;
     for (int p = rows.first; p <= rows.last; ++p) {
         const auto q = static_cast<std::size_t>(p);
         rows.wavelength[q] = g.WavelengthData[c][q];

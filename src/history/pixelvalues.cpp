@@ -57,7 +57,7 @@ PixelValues::PixelValues(int ch, uint8_t mode)
       m_reference(global.ReferenceData[ch].data()),
       m_dark(global.DarkData[ch].data()),
       m_calibration(global.IntensityCalibration[ch].data()),
-      m_timeRatio(double(global.IntCalIntegrationTime[ch]) / double(global.MeasConfigs[ch].IntegrationTime)),
+      m_timeRatio(double(global.IntCalIntegrationTime[ch]) / double(core::ScanConfig(ch).IntegrationTime)),
       m_mode(mode)
 {
     KeptRows &rows = keptRows();

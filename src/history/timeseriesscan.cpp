@@ -340,7 +340,7 @@ void ComputeViewSpectrum(int f, std::vector<double> &wavelengths, std::vector<do
         return;
     const auto c = static_cast<std::size_t>(h.Channel);
     const bool tile = core::MainUi().checked(ui::Tile1);
-    const double timeRatio = g.IntCalIntegrationTime[c] / g.MeasConfigs[c].IntegrationTime;
+    const double timeRatio = g.IntCalIntegrationTime[c] / core::ScanConfig(h.Channel).IntegrationTime;
     for (int p = r.first; p <= r.last; ++p) {
         const auto q = static_cast<std::size_t>(p);
         if (flagSaturation && g.SaturationSetting > 0 && g.SaturatedPixels[c][q] != 0)

@@ -225,7 +225,7 @@ void armChannel(int ch, const core::MeasConfig &trigger, uint16_t scansPerTrigge
     core::Global &g = global;
     const auto c = static_cast<std::size_t>(ch);
     g.ScanCounter[c] = 0;
-    if (const int32_t r = platform::QVX_PrepareMeasure(g.DeviceHandles[c], g.MeasConfigs[c]))
+    if (const int32_t r = core::PrepareChannel(ch))
         core::ReportDeviceError(ch, "QVX_PrepareMeasData", r);
     const bool burst = core::ExternalTriggerMode(trigger);
     g.ScansOutstanding[c] = burst ? static_cast<int16_t>(scansPerTrigger) : int16_t(0);
@@ -410,6 +410,7 @@ void StartHistoryMeasurement(bool &ok)
 void StartTimeSeriesAcquisition()
 {
     core::Global &g = global;
+    core::BeginRun();
     if (g.SimulationMode) {
         core::SimulateScan(static_cast<uint32_t>(kit::RoundClamped(g.CurrentIntTime, 0, UINT32_MAX)),
                            static_cast<uint32_t>(std::max(g.CurrentAverages, 0)), core::MainWindowHandle());

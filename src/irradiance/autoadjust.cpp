@@ -179,7 +179,7 @@ void DarkCalibration::capture(int ch)
         return;
     }
     const core::Global &g = global;
-    const core::MeasConfig &m = g.MeasConfigs[c];
+    const core::MeasConfig &m = core::ScanConfig(ch);
     row->assign(core::MaxPixels, 0.0f);
     const int last = std::min<int>(m.StopPixel, core::RowPixels(ch, g.ScopeData) - 1);
     for (int p = m.StartPixel; p <= last; ++p)

@@ -757,7 +757,7 @@ void TirrSettingsForm::btnSaveCalibrationClick()
     if (Lampform && Lampform->StringGrid1->cell(0, 0).isEmpty())
         LoadLampFile();
     g.IntCalRunning = false;
-    g.IntCalIntegrationTime[ch] = g.MeasConfigs[ch].IntegrationTime;
+    g.IntCalIntegrationTime[ch] = core::ScanConfig(ch).IntegrationTime;
     g.FiberDiameter[ch] = kit::StrToInt(edtDiameter->text().trimmed());
 
     const bool diffuser = g.FiberDiameter[ch] >= 3001;

@@ -133,7 +133,7 @@ void TirrchartF::writeIrrFile(const QString &fileName, int ch, const QString &co
 {
     const auto channel = static_cast<int16_t>(ch);
     files::SpectrumFileV70 f = files::BuildChannelBlock(fileName, channel, files::TakeSaveReadings(channel));
-    const core::MeasConfig &m = global.MeasConfigs[ch];
+    const core::MeasConfig &m = core::ScanConfig(ch);
     const double k = global.HighResAdc ? 0.25 : 1.0;
     f.Mode = core::ModeIrradiance;
     f.Averages = m.NrOfAverages;

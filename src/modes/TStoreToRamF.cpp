@@ -208,7 +208,7 @@ void TStoreToRamF::FormClose()
         if (g.ChannelActive[ch] != 1)
             continue;
         g.MeasConfigs[ch].StoreToRam = 0;
-        if (const int32_t r = platform::QVX_PrepareMeasure(g.DeviceHandles[ch], g.MeasConfigs[ch]))
+        if (const int32_t r = core::PrepareChannel(ch))
             platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     }
     core::MainUi().setEnabled(ui::StartStopbutton, true);
@@ -276,10 +276,10 @@ void TStoreToRamF::StartButton1Click()
         config.IntegrationTime = static_cast<float>(*time);
     config.NrOfAverages = 1;
     config.StoreToRam = static_cast<uint16_t>(scans);
-    if (const int32_t r = platform::QVX_PrepareMeasure(handle, config))
+    if (const int32_t r = core::PrepareChannel(RamChannel))
         platform::ShowMessage(QStringLiteral("Error in QVX_PrepareMeasData, code ") + QString::number(r));
 
-    const int32_t r = platform::QVX_Measure(handle, core::MainWindowHandle(), 1);
+    const int32_t r = core::RequestScans(RamChannel, 1);
     if (r == -1)
         platform::ShowMessage(QStringLiteral("Meas.Status: invalid parameter"));
     else if (r != 0)
@@ -294,7 +294,7 @@ void TStoreToRamF::StopButton1Click()
     if (const int32_t r = platform::QVX_StopMeasure(handle))
         platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
     g.MeasConfigs[ch].StoreToRam = 0;
-    if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
+    if (const int32_t r = core::PrepareChannel(ch))
         platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     StartButton1->setEnabled(true);
 }

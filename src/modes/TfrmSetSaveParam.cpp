@@ -95,7 +95,7 @@ void armContinuously(int ch)
     core::Global &g = global;
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
-    const int32_t prepared = platform::QVX_PrepareMeasure(g.DeviceHandles[ch], g.MeasConfigs[ch]);
+    const int32_t prepared = core::PrepareChannel(ch);
     if (prepared != 0)
         core::ReportDeviceError(ch, "QVX_PrepareMeasData", prepared);
     if (!g.AutoSaveFast)

@@ -1,12 +1,24 @@
 #include "platform/winmsg.h"
 
 #include <QCoreApplication>
+#include <atomic>
 
 namespace platform {
 
+namespace {
+
+std::atomic<MessageNumber> g_nextNumber{1};
+
+} // namespace
+
 WindowMessageEvent::WindowMessageEvent(unsigned msg, WPARAM w, LPARAM l)
-    : QEvent(eventType()), message(msg), wParam(w), lParam(l)
+    : QEvent(eventType()), message(msg), wParam(w), lParam(l), number(g_nextNumber.fetch_add(1))
 {
+}
+
+MessageNumber NextMessageNumber()
+{
+    return g_nextNumber.load();
 }
 
 QEvent::Type WindowMessageEvent::eventType()

@@ -21,6 +21,10 @@ constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
 constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
 constexpr int DBT_DEVTYP_DEVICEINTERFACE = 5;
 
+// Messages are numbered in the order they are made, on any thread, so that a handler can tell a
+// message posted before some moment from one posted after it.
+using MessageNumber = uint64_t;
+
 class WindowMessageEvent : public QEvent {
 public:
     WindowMessageEvent(unsigned message, WPARAM wParam, LPARAM lParam);
@@ -29,7 +33,11 @@ public:
     unsigned message;
     WPARAM wParam;
     LPARAM lParam;
+    MessageNumber number;
 };
+
+// The number the next message will get: every message made from now on has this one or a higher.
+MessageNumber NextMessageNumber();
 
 // Queues the message for the target; it is dispatched on a later turn of the event loop.
 void PostMessage(HWND target, unsigned message, WPARAM wParam, LPARAM lParam);

@@ -331,6 +331,17 @@ struct Global {
     // hold them) and the time stamp of the first scan of the block.
     PerChannel<bool> MeasurementPending{};
     PerChannel<int32_t> ScanCounter{};
+    // Every Start and Stop begins a run. A scan message made before RunFirstMessage, or a scan
+    // received in a run before RunNumber, belongs to a stopped run and is dropped.
+    uint32_t RunNumber = 0;
+    uint64_t RunFirstMessage = 0;
+    // Per channel: the configuration the device was prepared with last, the one its scans under
+    // way were armed with, and the one the scan in ScopeData was measured with (ScanConfigKnown:
+    // a scan has been taken since the channel was set up).
+    PerChannel<MeasConfig> PreparedConfigs{};
+    PerChannel<MeasConfig> ArmedConfigs{};
+    PerChannel<MeasConfig> ScanConfigs{};
+    PerChannel<bool> ScanConfigKnown{};
     PerChannel<int16_t> TimeSeriesChannels{};
     // The functions of a time series: [channel][function] the function is computed from that
     // channel's scans; per function its chart and output column 1 .. ActiveFunctionCount (0: not
@@ -603,6 +614,13 @@ inline int ChannelCount()
 inline bool ChannelIsActive(int ch)
 {
     return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
+}
+
+// The settings the channel's last scan was measured with; the ones in force before any scan.
+inline const MeasConfig &ScanConfig(int ch)
+{
+    const auto c = static_cast<std::size_t>(ch);
+    return global.ScanConfigKnown[c] ? global.ScanConfigs[c] : global.MeasConfigs[c];
 }
 
 // Pixels that every given row of channel ch holds (at most MaxPixels); 0 when the channel is not

@@ -26,7 +26,7 @@ bool MessageWindow::event(QEvent *e)
             core::OnDeviceChange(m->wParam, m->lParam);
         } else if (m->message == platform::WM_SCANREADY) {
             ++scanMessages;
-            core::OnScanReady(m->wParam, m->lParam);
+            core::OnScanReady(m->wParam, m->lParam, m->number);
         }
     } catch (const std::exception &error) {
         errors << QString::fromStdString(error.what());

@@ -247,7 +247,7 @@ void ApplyNonLinearityCorrection(uint8_t ch)
     if (!g.DarkSaved[ch] && !dynamicDark)
         return;
 
-    const MeasConfig &mc = g.MeasConfigs[ch];
+    const MeasConfig &mc = ScanConfig(ch);
     const int start = mc.StartPixel;
     const int stop = std::min<int>(mc.StopPixel, RowPixels(ch, g.ScopeData, g.DarkData) - 1);
     if (stop < start)

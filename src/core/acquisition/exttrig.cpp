@@ -5,7 +5,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
 #include "platform/dialogs.h"
-#include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -21,7 +20,7 @@ const QString kWaiting = QStringLiteral("Waiting for ext. trigger");
 
 void prepareChannel(int ch)
 {
-    if (const int32_t r = platform::QVX_PrepareMeasure(global.DeviceHandles[ch], global.MeasConfigs[ch]))
+    if (const int32_t r = PrepareChannel(ch))
         ReportDeviceError(ch, "QVX_PrepareMeasData", r);
 }
 
@@ -43,6 +42,7 @@ void armForTrigger()
 {
     Global &g = global;
     WindowModel &model = MainUi();
+    BeginRun();
     if (g.SyncMode) {
         const int master = g.SyncMaster;
         const auto count = static_cast<int16_t>(master < MaxChannels ? g.ScansPerTrigger[master] : 1);

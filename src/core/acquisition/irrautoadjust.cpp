@@ -115,8 +115,9 @@ void AutoAdjustIntegrationTime(uint8_t ch, double peak)
     const float minT = MinIntegrationTime(ch);
     const double maxIT = s.maxIntTime;
 
+    // The next time follows from the time this scan was measured with.
     MeasConfig &m = g.MeasConfigs[ch];
-    const float t = m.IntegrationTime;
+    const float t = ScanConfig(ch).IntegrationTime;
     if (peak > maxC || peak < minC || saturated || t > maxIT) {
         // A saturated scan without a usable peak (1 count or less) cannot be scaled by
         // target / peak; it is cut to a quarter like any other saturated scan.
@@ -166,7 +167,7 @@ void InterpolateAutoAdjustDark(uint8_t ch)
     const DeviceConfig &c = g.DeviceConfigs[ch];
     const double t1 = c.ReflCalFactors[4000];
     const double t2 = c.ReflCalFactors[4001];
-    const double t = g.MeasConfigs[ch].IntegrationTime;
+    const double t = ScanConfig(ch).IntegrationTime;
     const double gain = g.HighResAdc ? 4.0 : 1.0;
     std::vector<double> &dark = g.DarkData[ch];
     // The pixel count comes from the device: never beyond the stored darks or the dark row.

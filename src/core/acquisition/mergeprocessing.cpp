@@ -167,7 +167,7 @@ int ComputeMergedSpectrum(uint8_t group)
     std::vector<ChannelRange<double>> ranges;
     std::vector<LiveChannel> channels;
     for (const int ch : ActiveMembers(group)) {
-        const MeasConfig &m = g.MeasConfigs[static_cast<std::size_t>(ch)];
+        const MeasConfig &m = ScanConfig(ch);
         // A range beyond the channel's rows takes no part.
         if (m.StartPixel > m.StopPixel || m.StopPixel >= RowPixels(ch, g.DisplayData, g.WavelengthData))
             continue;

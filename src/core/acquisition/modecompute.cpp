@@ -95,7 +95,7 @@ void ComputeModeSpectrum(uint8_t ch)
     Global &g = global;
     if (ch >= MaxChannels || g.ChannelActive[ch] != 1)
         return;
-    const MeasConfig &mc = g.MeasConfigs[ch];
+    const MeasConfig &mc = ScanConfig(ch);
     const int start = mc.StartPixel;
     if (mc.StopPixel < start)
         return;

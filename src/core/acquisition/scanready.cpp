@@ -59,10 +59,10 @@ bool measuringOrSeries()
     return StartStopShowsStop() || global.TimeSeriesRunning;
 }
 
-// Waits pump messages: a Stop or the close may have come in meanwhile.
-bool stillMeasuring()
+// Waits pump messages: a Stop, a Start or the close may have come in meanwhile.
+bool runGoesOn(uint32_t run)
 {
-    return !global.ProgramClosing && measuringOrSeries();
+    return !global.ProgramClosing && measuringOrSeries() && global.RunNumber == run;
 }
 
 
@@ -89,10 +89,9 @@ void setPanel(int ch, int panel, const QString &text)
 
 // The pixel range comes from the device's configuration: it must lie within the device's
 // pixels and the spectrum rows before a scan is copied.
-bool scanRangeFits(int ch)
+bool scanRangeFits(int ch, const MeasConfig &m)
 {
     const Global &g = global;
-    const MeasConfig &m = g.MeasConfigs[ch];
     const int pixels = g.DeviceConfigs[ch].NrPixels;
     const auto row = static_cast<std::size_t>(ch);
     return m.StartPixel <= m.StopPixel && m.StopPixel < pixels && pixels <= MaxPixels &&
@@ -100,9 +99,9 @@ bool scanRangeFits(int ch)
            row < g.SaturatedPixels.size() && g.SaturatedPixels[row].size() > m.StopPixel;
 }
 
-// The sync-mode single-scan measure: 6 tries, a stop, 6 more tries. False when measuring
-// stopped during the waits.
-bool measureWithRetries(int ch)
+// The sync-mode single-scan measure: 6 tries, a stop, 6 more tries. False when the run ended
+// during the waits.
+bool measureWithRetries(int ch, uint32_t run)
 {
     const int32_t handle = global.DeviceHandles[ch];
     auto measure = [ch] { return MeasureScans(ch, 1); };
@@ -111,11 +110,11 @@ bool measureWithRetries(int ch)
         r = measure();
     if (r != 0) {
         platform::WaitMilliseconds(10);
-        if (!stillMeasuring())
+        if (!runGoesOn(run))
             return false;
         platform::QVX_StopMeasure(handle);
         platform::WaitMilliseconds(10);
-        if (!stillMeasuring())
+        if (!runGoesOn(run))
             return false;
         for (int i = 0; r != 0 && i < kMeasureRetries; ++i)
             r = measure();
@@ -127,16 +126,16 @@ bool measureWithRetries(int ch)
 
 void prepare(int ch)
 {
-    platform::QVX_PrepareMeasure(global.DeviceHandles[ch], global.MeasConfigs[ch]);
+    PrepareChannel(ch);
     if (!global.TimeSeriesRunning)
         SetupMeasurementProgress();
 }
 
-// Arms one channel of a synchronised cycle; false when measuring stopped meanwhile.
-bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
+// Arms one channel of a synchronised cycle; false when the run ended meanwhile.
+bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize, uint32_t run)
 {
     Global &g = global;
-    if (!stillMeasuring())
+    if (!runGoesOn(run))
         return false;
     g.MeasurementPending[ch] = true;
     if (burst) {
@@ -149,14 +148,14 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize)
     if (!g.NormalProcessing[ch]) {
         // Its limit messages are modal: a Stop may come in while one is open.
         AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
-        if (!stillMeasuring())
+        if (!runGoesOn(run))
             return false;
     }
     prepare(ch);
-    return measureWithRetries(ch);
+    return measureWithRetries(ch, run);
 }
 
-void rearmSynchronised()
+void rearmSynchronised(uint32_t run)
 {
     Global &g = global;
     if (anyOutstanding())
@@ -167,29 +166,28 @@ void rearmSynchronised()
     const uint16_t burstSize = masterKnown ? g.ScansPerTrigger[master] : uint16_t(0);
     // The slaves first: the master's scan is their trigger.
     for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ch != master && ChannelIsActive(ch) && !rearmSynchronisedChannel(ch, burst, burstSize))
+        if (ch != master && ChannelIsActive(ch) && !rearmSynchronisedChannel(ch, burst, burstSize, run))
             return;
     if (!ChannelIsActive(master))
         return;
     if (libsPacing())
         CallHook(hooks.LibsDelay);
-    if (!rearmSynchronisedChannel(master, burst, burstSize))
+    if (!rearmSynchronisedChannel(master, burst, burstSize, run))
         return;
     if (burst && !g.TimeSeriesRunning)
         setPanel(master, TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
 }
 
-void rearmChannel(int ch)
+void rearmChannel(int ch, uint32_t run)
 {
     Global &g = global;
     if (g.ScansOutstanding[ch] != 0)
         return;
     if (libsPacing()) {
         CallHook(hooks.LibsDelay);
-        if (!stillMeasuring())
+        if (!runGoesOn(run))
             return;
     }
-    const int32_t handle = g.DeviceHandles[ch];
     if (!ExternalTriggerMode(g.MeasConfigs[ch])) {
         // The L*a*b* chart measures its own channel alone.
         if (g.LabChartVisible && ch != g.LabChartChannel)
@@ -197,11 +195,11 @@ void rearmChannel(int ch)
         if (!g.NormalProcessing[ch]) {
             // Its limit messages are modal: a Stop may come in while one is open.
             AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
-            if (!stillMeasuring())
+            if (!runGoesOn(run))
                 return;
         }
         prepare(ch);
-        platform::QVX_Measure(handle, MainWindowHandle(), 1);
+        RequestScans(ch, 1);
         return;
     }
     const uint16_t burstSize = g.ScansPerTrigger[ch];
@@ -209,7 +207,7 @@ void rearmChannel(int ch)
     if (!g.TimeSeriesRunning)
         setPanel(ch, TriggerPanel, QStringLiteral("Waiting for ext. trigger"));
     prepare(ch);
-    platform::QVX_Measure(handle, MainWindowHandle(), static_cast<int16_t>(burstSize));
+    RequestScans(ch, static_cast<int16_t>(burstSize));
 }
 
 void rearm(int ch)
@@ -217,17 +215,11 @@ void rearm(int ch)
     Global &g = global;
     if (!measuringOrSeries())
         return;
+    const uint32_t run = g.RunNumber;
     if (MainUi().checked(ui::byTrevaloINLINEUVVIS1))
         CallHook(hooks.SetFosMeasurementParams, static_cast<uint8_t>(ch));
     if (g.SimulationMode) {
-        SimulatedScanSettings next;
-        try {
-            next = SimulatedScanSettingsFromEdits();
-        } catch (const platform::EConvertError &) {
-            // Nothing is armed any more: the window must not go on showing a measurement.
-            ShowStartStopIdle();
-            throw;
-        }
+        const SimulatedScanSettings next = SimulatedScanSettingsInForce();
         SimulateScan(next.integrationTime, next.averages, MainWindowHandle());
         return;
     }
@@ -237,9 +229,9 @@ void rearm(int ch)
     if (!g.Measuring && !g.TimeSeriesRunning)
         return;
     if (g.SyncMode)
-        rearmSynchronised();
+        rearmSynchronised(run);
     else
-        rearmChannel(ch);
+        rearmChannel(ch, run);
 }
 
 // The channel's next scan may be armed as soon as the scan is read, before its processing, when
@@ -389,10 +381,12 @@ void correctDarkForTemperature(int ch)
     return any != 0;
 }
 
-// A channel's scan as the device gave it: its rows are kept from scan to scan.
+// A channel's scan as the device gave it, with the settings it was armed with: its rows are kept
+// from scan to scan.
 struct Reception {
     std::vector<double> counts;
     std::vector<uint8_t> flags;
+    MeasConfig config{};
     uint32_t timestamp = 0;
     int32_t handle = 0;
     bool read = false;
@@ -405,23 +399,31 @@ PerChannel<Reception> &receptions()
     return rows;
 }
 
+// The settings the channel's scans under way were armed with. A device takes no configuration
+// without an average: a channel armed by nobody yet measures with the settings in force.
+const MeasConfig &armedConfig(int ch)
+{
+    const Global &g = global;
+    return g.ArmedConfigs[ch].NrOfAverages > 0 ? g.ArmedConfigs[ch] : g.MeasConfigs[ch];
+}
+
 // Reads the scan, and its saturation flags where the channel detects saturation, from the device
 // into the channel's reception rows. The device is then done with the scan.
 void receive(int ch)
 {
     Global &g = global;
-    const MeasConfig &m = g.MeasConfigs[ch];
     const DeviceConfig &device = g.DeviceConfigs[ch];
     Reception &r = receptions()[ch];
     r.handle = g.DeviceHandles[ch];
+    r.config = armedConfig(ch);
     r.read = false;
     r.flagsRead = false;
-    if (!scanRangeFits(ch))
+    if (!scanRangeFits(ch, r.config))
         return;
     if (r.counts.size() < device.NrPixels)
         r.counts.resize(device.NrPixels);
     r.read = platform::QVX_GetScopeData(r.handle, r.timestamp, r.counts.data(), device.NrPixels) == 0;
-    if (m.SaturationDetection != 0) {
+    if (r.config.SaturationDetection != 0) {
         if (r.flags.size() < device.NrPixels)
             r.flags.resize(device.NrPixels);
         r.flagsRead = platform::QVX_GetSaturatedPixels(r.handle, r.flags.data(), device.NrPixels) == 0;
@@ -434,17 +436,19 @@ void receive(int ch)
 bool takeAndProcess(int ch, bool receivedAhead, bool wasSaturated, double &maximum, bool &armed)
 {
     Global &g = global;
-    const MeasConfig &m = g.MeasConfigs[ch];
-    const bool fits = scanRangeFits(ch);
-    const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
     if (!receivedAhead)
         receive(ch);
     Reception &r = receptions()[ch];
+    const MeasConfig &m = r.config;
+    const bool fits = scanRangeFits(ch, m);
+    const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
 
     const bool read = fits && r.read;
     if (fits) {
         if (read && !g.SaveInProgress) {
             g.ScanTimestamp[ch] = r.timestamp;
+            g.ScanConfigs[ch] = m;
+            g.ScanConfigKnown[ch] = true;
             std::copy_n(r.counts.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         platform::ClearUpperVectorState();  // before the per-pixel loops
@@ -498,6 +502,7 @@ int channelOfHandle(platform::LPARAM handle)
 void handleScan(int ch, bool receivedAhead)
 {
     Global &g = global;
+    const uint32_t run = g.RunNumber;
     g.ScanSmoothed[ch] = false;
     g.SavedDarkSubtracted[ch] = false;
     g.TemperatureCorrected[ch] = false;
@@ -524,50 +529,77 @@ void handleScan(int ch, bool receivedAhead)
     // scans, the frames and the user's input come in their turn once the handler has returned.
     if (takesPart(ch))
         read = takeAndProcess(ch, receivedAhead, wasSaturated, maximum, armed);
+    // A Start or Stop during the processing began another run, which arms its own scans.
+    if (g.RunNumber != run)
+        return;
     if (g.AAIApplyAutoAdjust && read && !std::isnan(maximum))
         AutoAdjustIntegrationTime(static_cast<uint8_t>(ch), maximum);
     if (!armed)
         rearm(ch);
 }
 
-class WaitingScansReceiver;
+// Scans received and armed past, waiting for their processing in the order they came, each with
+// the run it was measured in. The list is a child of the window the scans came to and goes with
+// it; the call that processes the scans is an event to it.
+class WaitingScans : public QObject {
+public:
+    using QObject::QObject;
 
-// Scans received and armed past, waiting for their processing in the order they came, and the
-// receiver of the call that processes them, a child of the window the scans came to.
-struct WaitingScans {
-    QPointer<WaitingScansReceiver> receiver;
-    std::array<int, MaxChannels> channels{};
-    int count = 0;
+    struct Entry {
+        int channel = 0;
+        uint32_t run = 0;
+    };
+
+    bool holds(int ch) const
+    {
+        return std::any_of(m_entries.begin(), m_entries.begin() + m_count, [ch](const Entry &e) { return e.channel == ch; });
+    }
+    bool empty() const { return m_count == 0; }
+    // A channel waits with one scan at most: its next message processes the scan first.
+    void push(int ch, uint32_t run) { m_entries[static_cast<std::size_t>(m_count++)] = {ch, run}; }
+    Entry takeFirst()
+    {
+        const Entry first = m_entries[0];
+        std::move(m_entries.begin() + 1, m_entries.begin() + m_count, m_entries.begin());
+        --m_count;
+        return first;
+    }
+
     bool callPosted = false;
+
+    bool event(QEvent *e) override;
+
+private:
+    std::array<Entry, MaxChannels> m_entries{};
+    int m_count = 0;
 };
 
-WaitingScans &waitingScans()
+// The main window's waiting list; with make, one is made for a window that has none.
+WaitingScans *waitingScans(bool make)
 {
-    static WaitingScans waiting;
-    return waiting;
+    static QPointer<WaitingScans> list;
+    QObject *window = MainWindowHandle();
+    if (list && list->parent() == window)
+        return list;
+    if (!make || !window)
+        return nullptr;
+    list = new WaitingScans(window);
+    return list;
 }
 
-bool isWaiting(int ch)
+// Each waiting scan is handled, in the order they came, as its message would have been at this
+// moment, unless its run has ended or its device has gone from its channel meanwhile. The scans
+// are taken from the list one at a time: a processing may pump messages, and a channel's next
+// scan then still finds its own waiting before it.
+void processWaitingScans(WaitingScans &list)
 {
-    const WaitingScans &w = waitingScans();
-    return std::find(w.channels.begin(), w.channels.begin() + w.count, ch) != w.channels.begin() + w.count;
-}
-
-// Each waiting scan is handled as its message would have been at this moment, unless its device
-// has gone from its channel meanwhile.
-void processWaitingScans()
-{
-    WaitingScans &w = waitingScans();
-    const std::array<int, MaxChannels> channels = w.channels;
-    const int count = w.count;
-    w.count = 0;
-    w.callPosted = false;
-    for (int i = 0; i < count; ++i) {
-        const int ch = channels[static_cast<std::size_t>(i)];
-        if (global.ProgramClosing || !measuringOrSeries())
-            return;
-        if (channelOfHandle(receptions()[ch].handle) == ch)
-            handleScan(ch, true);
+    const QPointer<WaitingScans> waiting = &list;
+    while (waiting && !waiting->empty()) {
+        const WaitingScans::Entry e = waiting->takeFirst();
+        const Global &g = global;
+        if (e.run == g.RunNumber && !g.ProgramClosing && measuringOrSeries() &&
+            channelOfHandle(receptions()[e.channel].handle) == e.channel)
+            handleScan(e.channel, true);
     }
 }
 
@@ -601,46 +633,44 @@ private:
     static inline bool s_inUse = false;
 };
 
-class WaitingScansReceiver : public QObject {
-public:
-    using QObject::QObject;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != ProcessWaitingScansEvent::type())
-            return QObject::event(e);
-        processWaitingScans();
-        return true;
-    }
-};
+bool WaitingScans::event(QEvent *e)
+{
+    if (e->type() != ProcessWaitingScansEvent::type())
+        return QObject::event(e);
+    callPosted = false;
+    processWaitingScans(*this);
+    return true;
+}
 
 // The scan waits for its processing; one queued call processes all scans waiting by then.
-void queueProcessing(int ch)
+void queueProcessing(WaitingScans &list, int ch)
 {
-    WaitingScans &w = waitingScans();
-    QObject *window = MainWindowHandle();
-    if (!w.receiver || w.receiver->parent() != window) {  // a pending call went with its window
-        w = WaitingScans{};
-        w.receiver = new WaitingScansReceiver(window);
-    }
-    w.channels[static_cast<std::size_t>(w.count++)] = ch;
-    if (!w.callPosted) {
-        w.callPosted = true;
-        QCoreApplication::postEvent(w.receiver, new ProcessWaitingScansEvent);
+    list.push(ch, global.RunNumber);
+    if (!list.callPosted) {
+        list.callPosted = true;
+        QCoreApplication::postEvent(&list, new ProcessWaitingScansEvent);
     }
 }
 
-void onScan(platform::LPARAM handle)
+// A scan message is taken only while a run goes on, and only when it was made in that run.
+bool takesScanMessage(platform::MessageNumber message)
+{
+    const Global &g = global;
+    return !g.ProgramClosing && measuringOrSeries() && message >= g.RunFirstMessage;
+}
+
+void onScan(platform::LPARAM handle, platform::MessageNumber message)
 {
     Global &g = global;
-    if (g.ProgramClosing || !measuringOrSeries())
+    if (!takesScanMessage(message))
         return;
     const int ch = g.SimulationMode ? 0 : channelOfHandle(handle);
     if (ch < 0)
         return;
-    // A channel's scans are processed in their order.
-    if (isWaiting(ch)) {
-        processWaitingScans();
-        onScan(handle);
+    // A channel's scans are processed in their order: the scans waiting before this one first.
+    if (WaitingScans *waiting = waitingScans(false); waiting && waiting->holds(ch)) {
+        processWaitingScans(*waiting);
+        onScan(handle, message);
         return;
     }
     // When only processing is left once the scan is read, the scan is read and the channel armed
@@ -649,11 +679,13 @@ void onScan(platform::LPARAM handle)
     // every other channel's processing. Its processing is queued before the channel is armed,
     // so that it comes before the next scan's message.
     if (takesPart(ch) && g.ScansOutstanding[ch] == 0 && armsBeforeProcessing(ch) && !readsDetectorTemperature(ch) &&
-        !correctsDarkForTemperature(ch) && MainWindowHandle()) {
-        receive(ch);
-        queueProcessing(ch);
-        rearm(ch);
-        return;
+        !correctsDarkForTemperature(ch)) {
+        if (WaitingScans *waiting = waitingScans(true)) {
+            receive(ch);
+            queueProcessing(*waiting, ch);
+            rearm(ch);
+            return;
+        }
     }
     handleScan(ch, false);
 }
@@ -685,10 +717,10 @@ void SetStoreToRamWindow(QObject *window)
     g_storeToRamWindow = window;
 }
 
-void OnScanReady(platform::WPARAM wParam, platform::LPARAM lParam)
+void OnScanReady(platform::WPARAM wParam, platform::LPARAM lParam, platform::MessageNumber message)
 {
     if (wParam == 0)
-        onScan(lParam);
+        onScan(lParam, message);
     else if (wParam > 0)
         onStoreToRamBlock(wParam, lParam);
     else

@@ -2,10 +2,7 @@
 
 #include "platform/tickclock.h"
 #include "state/global.h"
-#include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
-#include "state/uinames.h"
-#include "state/windowmodel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +20,13 @@ void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND)
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     const float e = 0.01f / std::sqrt(static_cast<float>(averages));
 
+    const uint32_t run = g.RunNumber;
     const uint64_t wait = uint64_t{integrationTime} * averages;
     platform::Delay(static_cast<uint32_t>(std::min<uint64_t>(wait, std::numeric_limits<uint32_t>::max())));
+    // A Start or Stop during the wait ended the run: as a stopped device, it delivers nothing.
+    if (g.RunNumber != run)
+        return;
 
-    // The data are written even when measuring stopped during the wait, as a device would.
     if (!g.ScopeData.empty()) {
         std::vector<double> &scope = g.ScopeData[0];
         const int n = std::min<int>(SimulatedPixels, static_cast<int>(scope.size()));
@@ -37,17 +37,21 @@ void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND)
             // Clipped at full scale; a value that is no number (no averages) counts as full scale.
             scope[static_cast<std::size_t>(i)] = value < 16383.0 ? value : 16383.0;
         }
+        MeasConfig &scan = g.ScanConfigs[0];
+        scan = g.MeasConfigs[0];
+        scan.IntegrationTime = static_cast<float>(integrationTime);
+        scan.NrOfAverages = averages;
+        g.ScanConfigKnown[0] = true;
     }
     platform::PostMessage(MainWindowHandle(), platform::WM_SCANREADY, 0, 0);
 }
 
-SimulatedScanSettings SimulatedScanSettingsFromEdits()
+SimulatedScanSettings SimulatedScanSettingsInForce()
 {
-    const double time = kit::StrToFloat(MainUi().text(ui::EditIntTime));
-    const int averages = kit::StrToInt(MainUi().text(ui::editAverage));
+    const MeasConfig &m = global.MeasConfigs[0];
     SimulatedScanSettings s;
-    s.integrationTime = static_cast<uint32_t>(kit::RoundClamped(time, 0, std::numeric_limits<uint32_t>::max()));
-    s.averages = static_cast<uint32_t>(std::max(averages, 0));
+    s.integrationTime = static_cast<uint32_t>(kit::RoundClamped(m.IntegrationTime, 0, std::numeric_limits<uint32_t>::max()));
+    s.averages = m.NrOfAverages;
     return s;
 }
 

@@ -45,11 +45,10 @@ void showButton(bool measuring)
 void armFirstScan(int ch, bool prepare, bool burst, uint16_t scansPerTrigger, const char *measureText)
 {
     Global &g = global;
-    const int32_t handle = g.DeviceHandles[ch];
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
     if (prepare) {
-        if (const int32_t r = platform::QVX_PrepareMeasure(handle, g.MeasConfigs[ch]))
+        if (const int32_t r = PrepareChannel(ch))
             ReportDeviceError(ch, "QVX_PrepareMeasData (first scan)", r);
     }
     SetupMeasurementProgress();
@@ -173,9 +172,36 @@ QString DeviceFriendlyName(int ch)
     return FixedText(global.DeviceConfigs[ch].FriendlyName);
 }
 
-int32_t MeasureScans(int ch, int16_t count)
+void BeginRun()
+{
+    ++global.RunNumber;
+    global.RunFirstMessage = platform::NextMessageNumber();
+}
+
+int32_t PrepareChannel(int ch)
+{
+    return PrepareChannel(ch, global.MeasConfigs[ch]);
+}
+
+int32_t PrepareChannel(int ch, const MeasConfig &config)
+{
+    const int32_t r = platform::QVX_PrepareMeasure(global.DeviceHandles[ch], config);
+    if (r == 0)
+        global.PreparedConfigs[ch] = config;
+    return r;
+}
+
+int32_t RequestScans(int ch, int16_t count)
 {
     const int32_t r = platform::QVX_Measure(global.DeviceHandles[ch], MainWindowHandle(), count);
+    if (r == 0)
+        global.ArmedConfigs[ch] = global.PreparedConfigs[ch];
+    return r;
+}
+
+int32_t MeasureScans(int ch, int16_t count)
+{
+    const int32_t r = RequestScans(ch, count);
     global.MeasurementPending[ch] = r == 0;
     return r;
 }
@@ -232,11 +258,6 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    // A malformed edit must fail before the window shows a measurement that nothing runs.
-    SimulatedScanSettings simulated;
-    if (starting && g.SimulationMode)
-        simulated = SimulatedScanSettingsFromEdits();
-
     for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
         model.setEnabled(item, !starting);
 
@@ -246,14 +267,17 @@ void StartStopbuttonClick(bool fromButton)
             CallHook(hooks.ClearSavedGraphs);
     }
 
+    BeginRun();
     if (!starting) {
         stopMeasuring();
     } else {
         ShowStartStopMeasuring();
-        if (g.SimulationMode)
+        if (g.SimulationMode) {
+            const SimulatedScanSettings simulated = SimulatedScanSettingsInForce();
             SimulateScan(simulated.integrationTime, simulated.averages, MainWindowHandle());
-        else
+        } else {
             ArmFirstScans(fromButton);
+        }
     }
 
     for (const QString &item : {ui::hcfbtn, ui::StartMeasuring1, ui::chartbtn, ui::colorhistbtn})
@@ -266,6 +290,7 @@ void StartStopbuttonClick(bool fromButton)
 
 void StopActiveChannels()
 {
+    BeginRun();
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (ChannelIsActive(ch))
             platform::QVX_StopMeasure(global.DeviceHandles[ch]);

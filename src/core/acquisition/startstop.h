@@ -12,8 +12,6 @@ namespace core {
 // The Start/Stop command, a toggle on the caption. fromButton: the user's click on the button
 // itself, which first applies the integration-time and averages edits and, outside sync mode,
 // prepares every channel again; any other caller starts with the configuration prepared last.
-// In simulation mode a malformed integration-time or averages edit throws
-// platform::EConvertError before anything is started.
 void StartStopbuttonClick(bool fromButton);
 
 // The acquisition's answers to the calls of the layers below it: the device change's Start/Stop,
@@ -21,7 +19,7 @@ void StartStopbuttonClick(bool fromButton);
 // reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
-// QVX_StopMeasure on every active channel.
+// Begins a run and calls QVX_StopMeasure on every active channel.
 void StopActiveChannels();
 // Stops every active channel, leaves the measuring state (Measuring cleared, "Start" in green)
 // and starts the time series of that mode
@@ -35,6 +33,17 @@ void hcfbtnClick();
 // window: the start of a time series from a window of its own.
 void StopAndHideMainWindow();
 
+// Begins a run, as every Start and Stop does: a scan measured before it, whether it waits for
+// its processing or its message is still on the way, is dropped.
+void BeginRun();
+
+// The driver's prepare call with the channel's configuration (or the one given); the channel's
+// next armings measure with it.
+int32_t PrepareChannel(int ch);
+int32_t PrepareChannel(int ch, const MeasConfig &config);
+// The driver's measure call for `count` scans of the channel, measured with the configuration
+// prepared last, which their processing and files take as theirs.
+int32_t RequestScans(int ch, int16_t count);
 // Asks the channel's device for `count` scans and returns the driver's result. The channel is
 // pending only when the device took the call: a refused call brings no scan, and a synchronised
 // cycle goes on without it.

@@ -372,6 +372,9 @@ void measConfigFromDevice(int ch)
     m.LaserDelay = s.LaserDelay;
     m.LaserWidth = s.LaserWidth;
     m.LaserWavelength = s.LaserWavelength;
+    // An activated device measures with its stand-alone settings until it is prepared anew.
+    g.PreparedConfigs[ch] = s;
+    g.ArmedConfigs[ch] = s;
 }
 
 // The measurement settings into the configuration's stand-alone block, as the device keeps them

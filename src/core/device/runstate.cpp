@@ -52,6 +52,7 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
 
     for (int ch = 0; ch < MaxChannels; ++ch) {
         g.ChannelSaturated[ch] = false;
+        g.ScanConfigKnown[ch] = false;
         g.FiberDiameter[ch] = 3900;
         g.ReferenceSaved[ch] = false;
         g.DarkSaved[ch] = false;

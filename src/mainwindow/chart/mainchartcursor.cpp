@@ -1,5 +1,6 @@
 #include "mainwindow/chart/mainchartcursor.h"
 
+#include "core/acquisition/startstop.h"
 #include "core/settings/displaysettings.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/savedgraphs.h"
@@ -156,10 +157,13 @@ void UpdateCursorStatus()
             // A title line that cannot be rewritten keeps its old text.
         }
     }
+    // While a run goes on, each channel's time and averages are its last scan's; otherwise the
+    // ones in force.
+    const bool measuring = StartStopShowsStop() || g.TimeSeriesRunning;
     const int channels = std::clamp<int>(g.NrOfChannels, 0, MaxChannels);
     for (int ch = 0; ch < channels; ++ch) {
         const QString &bar = StatusBarName(ch);
-        const MeasConfig &m = g.MeasConfigs[ch];
+        const MeasConfig &m = measuring ? ScanConfig(ch) : g.MeasConfigs[ch];
         const auto at = static_cast<std::size_t>(ch);
         model.setPanelText(bar, 6, keptText(intTimes[at], {u"Inttime: ", kit::FixedShortText(m.IntegrationTime, 2).view(), u" ms"}));
         kit::SetCountText(averages[at], u"Averages: ", m.NrOfAverages);

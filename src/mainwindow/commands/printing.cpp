@@ -107,7 +107,7 @@ QString PrintDateText()
 QString PrintChannelLine(int channel)
 {
     const Global &g = global;
-    const MeasConfig &config = g.MeasConfigs[channel];
+    const MeasConfig &config = ScanConfig(channel);
     return g.ChannelNames[channel] + QStringLiteral(": ") + MainUi().panelText(StatusBarName(channel), 2)
         + QStringLiteral(" it=") + kit::FixedText(config.IntegrationTime, 2)
         + QStringLiteral(" av=") + QString::number(config.NrOfAverages)

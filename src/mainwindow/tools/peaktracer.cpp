@@ -104,7 +104,7 @@ PeakTrace FindPeakAndFwhm(int ch, double axisMin, double axisMax, PeakTraceBuffe
     }
     const int pixels = core::RowPixels(ch, g.WavelengthData, g.ScopeData, g.DarkData, g.ReferenceData,
                                        g.IntensityCalibration);
-    const core::MeasConfig &mc = g.MeasConfigs[static_cast<std::size_t>(ch)];
+    const core::MeasConfig &mc = core::ScanConfig(ch);
     const int start = std::max<int>(mc.StartPixel, 0);
     const int stop = std::min<int>(mc.StopPixel, pixels - 1);
     const int n = std::max(stop - start + 1, 0);

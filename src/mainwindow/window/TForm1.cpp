@@ -1044,7 +1044,7 @@ bool TForm1::event(QEvent *e)
             core::OnDeviceChange(m->wParam, m->lParam);
             break;
         case platform::WM_SCANREADY:
-            core::OnScanReady(m->wParam, m->lParam);
+            core::OnScanReady(m->wParam, m->lParam, m->number);
             break;
         case platform::WM_PROGRESSSTART:
             core::OnProgressStart();

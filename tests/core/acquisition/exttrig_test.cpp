@@ -289,6 +289,34 @@ TEST_F(ExtTrig, OkArmsEachChannelOutsideSyncAndReportsDriverErrorsAsItGoes)
     EXPECT_EQ(global.ScansOutstanding[1], 0);
 }
 
+// OK while measuring stops and starts the measurement in one handler: a scan of the measurement
+// before, read and waiting for its processing, takes no place in the first burst, and every
+// burst of 5 re-arms the channel for the next trigger.
+TEST_F(ExtTrig, OkWhileMeasuringLeavesEachBurstItsOwnScans)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("XA")));
+    startUp();
+    setTrigger(0, false, core::SourceEdge, 5);
+    core::StartStopbuttonClick(false);
+    pass(12);
+    ASSERT_EQ(global.ScanCounter[0], 1);
+    core::OnScanReady(0, handle("XA"));  // read and armed: it waits for its processing
+    runCommand([this] { click(1, 1, true); });
+    clock.settle();
+    EXPECT_EQ(global.ScanCounter[0], 0);
+    EXPECT_EQ(global.ScansOutstanding[0], 5);
+    for (int burst = 1; burst <= 2; ++burst) {
+        SCOPED_TRACE(burst);
+        EXPECT_EQ(panel(0, 9), "Waiting for ext. trigger");
+        ASSERT_TRUE(virt::FireTrigger("XA"));
+        pass(60);
+        EXPECT_EQ(global.ScanCounter[0], 5 * burst);
+        EXPECT_EQ(virt::State("XA"), virt::MeasureState::WaitingForTrigger);
+    }
+    EXPECT_EQ(caption(), "Stop");
+    core::StartStopbuttonClick(false);
+}
+
 TEST_F(ExtTrig, OkWithNoTriggerEnabledStartsAnOrdinaryMeasurement)
 {
     startUpThree();

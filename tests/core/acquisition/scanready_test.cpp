@@ -1,14 +1,21 @@
+#include "core/acquisition/autosave.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "core/device/windowconfig.h"
+#include "files/spectrumfile70.h"
 #include "platform/kr4107/kr4107.h"
 #include "scanroad_fixture.h"
+#include "state/kit/binstream.h"
 #include "state/uinames.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using core::global;
@@ -268,8 +275,9 @@ TEST_F(ScanReady, PixelRangeIsCheckedBeforeAScanIsCopied)
         SCOPED_TRACE(c.what);
         startOneInstrumentAlone();
         core::StartStopbuttonClick(false);
-        global.MeasConfigs[0].StartPixel = c.start;
-        global.MeasConfigs[0].StopPixel = c.stop;
+        // The range the scan under way was armed with, as the device's configuration gave it.
+        global.ArmedConfigs[0].StartPixel = c.start;
+        global.ArmedConfigs[0].StopPixel = c.stop;
         global.DeviceConfigs[0].NrPixels = c.pixels;
         virt::ClearCallLog();
         pass(10);
@@ -490,6 +498,8 @@ TEST_F(ScanReady, AScanWaitingForItsProcessing)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
     startUp();
+    // Every pixel at full scale: the scan read holds 65535 counts on the 16-bit scale.
+    virt::SetLight("PA", [](double) { return 1e6; });
     int processed = 0;
     hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
     for (const bool stop : {false, true}) {
@@ -515,7 +525,7 @@ TEST_F(ScanReady, AScanWaitingForItsProcessing)
             core::OnScanReady(0, handle("PA"));
             EXPECT_EQ(processed, 1);
             EXPECT_EQ(global.ScanCounter[0], counted + 1);
-            EXPECT_NE(global.ScopeData[0][100], 7.0);
+            EXPECT_EQ(global.ScopeData[0][100], 65535.0);
             clock.settle();
             EXPECT_EQ(processed, 2);
             EXPECT_EQ(global.ScanCounter[0], counted + 2);
@@ -524,51 +534,208 @@ TEST_F(ScanReady, AScanWaitingForItsProcessing)
     }
 }
 
-// The device's saturation flags land in the channel's row from its first pixel on, the last
-// ones of a range that is no multiple of eight included, and the channel is saturated when
-// any flag is set.
+// The device's saturation flags land in the channel's row from the first pixel of the range the
+// scan was armed with, the last ones of a range that is no multiple of eight included, and the
+// channel is saturated when any flag is set.
 TEST_F(ScanReady, SaturationFlagsAreCopiedToTheChannelsRow)
 {
+    // Where the instrument's true polynomial puts pixel p.
+    const auto nm = [](double p) { return 195.0 + 0.45 * p - 1.0e-5 * p * p; };
     struct Case {
         const char *what;
-        double lightLevel;
+        double from, to;  // light far beyond full scale between these wavelengths, none elsewhere
         uint16_t start;
+        int first, last;  // the pixels flagged
     };
     const Case cases[] = {
-        {"dark: none saturated", 0.0, 0},
-        {"bright lines: some saturated", 8.0, 3},
-        {"flooded: every pixel saturated", 1000.0, 5},
+        {"dark: none saturated", 0.0, -1.0, 0, 1, 0},
+        {"a bright stretch: pixels 1000 to 1099", nm(999.5), nm(1099.5), 3, 1000, 1099},
+        {"flooded: every pixel", 0.0, 1e9, 5, 5, 5 + 2036},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         startOneInstrumentAlone();
-        virt::SetLightLevel("PA", c.lightLevel);
+        virt::SetLight("PA", [c](double w) { return w >= c.from && w <= c.to ? 1e6 : 0.0; });
         core::MeasConfig &m = global.MeasConfigs[0];
         m.SaturationDetection = platform::SaturationDetect;
         m.StartPixel = c.start;
         m.StopPixel = c.start + 2036;  // 2037 pixels: five past the last whole eight
+        ASSERT_EQ(core::PrepareChannel(0), 0);
         global.SaturatedPixels[0].assign(core::MaxPixels, 7);
         core::StartStopbuttonClick(false);
         pass(10);
         ASSERT_GE(global.ScanCounter[0], 1);
 
-        const int count = m.StopPixel - m.StartPixel + 1;
-        std::vector<uint8_t> flags(core::MaxPixels, 9);
-        ASSERT_EQ(platform::QVX_GetSaturatedPixels(handle("PA"), flags.data(), flags.size()), 0);
-        int saturated = 0;
-        for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(global.SaturatedPixels[0][c.start + i], flags[i]) << "pixel " << c.start + i;
-            saturated += flags[i];
-        }
-        EXPECT_EQ(global.SaturatedPixels[0][c.start + count], 7u) << "nothing written past the range";
-        EXPECT_EQ(global.ChannelSaturated[0], saturated > 0);
-        if (c.lightLevel == 0.0)
-            EXPECT_EQ(saturated, 0);
-        else if (c.lightLevel >= 1000.0)
-            EXPECT_EQ(saturated, count);
-        else
-            EXPECT_TRUE(saturated > 0 && saturated < count);
+        for (int p = m.StartPixel; p <= m.StopPixel; ++p)
+            ASSERT_EQ(global.SaturatedPixels[0][p], p >= c.first && p <= c.last ? 1u : 0u) << "pixel " << p;
+        if (c.start > 0)
+            EXPECT_EQ(global.SaturatedPixels[0][c.start - 1], 7u) << "nothing written before the range";
+        EXPECT_EQ(global.SaturatedPixels[0][m.StopPixel + 1], 7u) << "nothing written past the range";
+        EXPECT_EQ(global.ChannelSaturated[0], c.first <= c.last);
         core::StartStopbuttonClick(false);
+    }
+}
+
+// A Stop and a Start in one handler (a dialog's OK while measuring) begin a run of their own: a
+// scan of the run before, whether read and waiting for its processing or its message still
+// queued, is dropped. The new run counts and processes its own scans alone.
+TEST_F(ScanReady, AScanOfAStoppedRunNeverReachesTheNext)
+{
+    struct Case {
+        const char *what;
+        bool waiting;  // read and armed past, else its message queued
+    };
+    const Case cases[] = {{"a scan waiting for its processing", true}, {"a scan message still queued", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startOneInstrumentAlone();
+        int processed = 0;
+        hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
+        core::StartStopbuttonClick(false);
+        pass(12);
+        ASSERT_EQ(global.ScanCounter[0], 1);
+        if (c.waiting)
+            core::OnScanReady(0, handle("PA"));
+        else
+            platform::PostMessage(core::MainWindowHandle(), platform::WM_SCANREADY, 0, handle("PA"));
+        processed = 0;
+        virt::ClearCallLog();
+        core::StartStopbuttonClick(false);
+        core::StartStopbuttonClick(false);
+        clock.settle();
+        EXPECT_EQ(processed, 0);
+        EXPECT_EQ(global.ScanCounter[0], 0);
+        EXPECT_EQ(panel(0, 8), "0");
+        EXPECT_EQ(armingCalls(), (QStringList{call("QVX_StopMeasure", "PA"), measure("PA", 1)}));
+
+        pass(31);  // three scans of 10 ms
+        EXPECT_EQ(processed, 3);
+        EXPECT_EQ(global.ScanCounter[0], 3);
+        EXPECT_EQ(calls({"QVX_Measure"}).size(), 4);  // the Start's and one per scan
+        core::StartStopbuttonClick(false);
+    }
+}
+
+// A processing that pumps messages (a wait, a modal message) lets the next scans of the devices
+// in: each still finds its channel's own scan waiting before it. Every scan is processed once,
+// in the order the device delivered them.
+TEST_F(ScanReady, AProcessingThatPumpsLosesNoWaitingScan)
+{
+    for (const char *serial : {"PA", "PB"})
+        ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+    startUp();
+    std::array<std::vector<uint32_t>, 2> stamps;
+    bool pump = false;
+    hooks.ChannelScanProcessing = [&](uint8_t ch) {
+        stamps[ch].push_back(global.ScanTimestamp[ch]);
+        if (std::exchange(pump, false))
+            platform::WaitMilliseconds(12);  // the devices' next scans come in meanwhile
+    };
+    core::StartStopbuttonClick(false);
+    pass(12);
+    // The devices' next scans end together: both their messages are queued before either is
+    // taken, so that both scans wait for their processing when the first one pumps.
+    std::vector<platform::LPARAM> held;
+    window.onMessage = [&](unsigned message, platform::WPARAM, platform::LPARAM device) {
+        if (message == platform::WM_SCANREADY)
+            held.push_back(device);
+    };
+    pass(10);
+    window.onMessage = nullptr;
+    ASSERT_EQ(held.size(), 2u);
+    pump = true;
+    for (const platform::LPARAM device : held)
+        platform::PostMessage(&window, platform::WM_SCANREADY, 0, device);
+    pass(40);
+    core::StartStopbuttonClick(false);
+
+    // Devices in step deliver their scans at the same moments (the Stop may leave one waiting).
+    const std::size_t n = std::min(stamps[0].size(), stamps[1].size());
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ(std::vector<uint32_t>(stamps[0].begin(), stamps[0].begin() + n),
+              std::vector<uint32_t>(stamps[1].begin(), stamps[1].begin() + n));
+    for (const auto &channel : stamps)
+        EXPECT_TRUE(std::adjacent_find(channel.begin(), channel.end(), std::greater_equal<>()) == channel.end())
+            << "a scan processed twice or out of order";
+}
+
+// The scans waiting for their processing belong to the window they came to: a window made after
+// another (the program's forms made anew) takes none of the earlier window's.
+TEST_F(ScanReady, AWaitingScanStaysWithItsWindow)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+    startUp();
+    int processed = 0;
+    hooks.ChannelScanProcessing = [&](uint8_t) { ++processed; };
+    auto earlier = std::make_unique<testsupport::MessageWindow>();
+    core::SetMainWindowHandle(earlier.get());
+    core::StartStopbuttonClick(false);
+    pass(12);
+    ASSERT_EQ(processed, 1);
+    core::OnScanReady(0, handle("PA"));  // read and armed: it waits in the earlier window
+    earlier.reset();
+    core::SetMainWindowHandle(&window);
+    processed = 0;
+    core::OnScanReady(0, handle("PA"));
+    clock.settle();
+    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(global.ScanCounter[0], 2);
+    core::StartStopbuttonClick(false);
+}
+
+// Each scan is processed and saved with the integration time and averages it was measured with:
+// a new time or count typed while measuring applies to the scans armed after it, and the scan
+// already under way keeps its own.
+TEST_F(ScanReady, AScanKeepsTheSettingsItWasArmedWith)
+{
+    struct Case {
+        const char *what;
+        const char *edit;
+        const char *text;
+    };
+    const Case cases[] = {{"integration time 10 to 20 ms", "EditIntTime", "20"}, {"averages 1 to 3", "editAverage", "3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startOneInstrumentAlone();
+        // 100 counts a millisecond on the 14-bit scale: a scan of t ms reads 4 x (480 + 100 t)
+        // counts on the 16-bit scale, whatever its averages.
+        virt::SetLight("PA", [](double) { return 100.0; });
+        std::vector<QString> saved;
+        hooks.ChannelScanProcessing = [&](uint8_t ch) {
+            saved.push_back(QDir(dir.path()).filePath(QStringLiteral("S%1.ROH").arg(saved.size())));
+            const core::AutoCommentScope noQuestion;
+            files::SaveSpectrumFile(saved.back(), static_cast<int16_t>(ch));
+        };
+        core::StartStopbuttonClick(false);
+        pass(12);
+        ASSERT_EQ(saved.size(), 1u);
+        MainUi().setText(c.edit, c.text);
+        ASSERT_TRUE(std::string(c.edit) == "EditIntTime" ? core::EditIntTimeExit() : core::editAverageExit());
+        pass(100);
+        core::StartStopbuttonClick(false);
+        ASSERT_GE(saved.size(), 4u);
+
+        float lastStamp = 0;
+        for (std::size_t k = 0; k < saved.size(); ++k) {
+            SCOPED_TRACE(saved[k].toStdString());
+            kit::BinaryReader in(saved[k]);
+            ASSERT_EQ(in.readSingle(), 70.0f);
+            const files::SpectrumFileV70 f = files::ReadChannelBlock(in, true, 7, saved[k]);
+            // The first two scans were armed before the change.
+            const bool changed = k >= 2;
+            const bool time = std::string(c.edit) == "EditIntTime";
+            EXPECT_EQ(f.IntegrationTime, changed && time ? 20.0f : 10.0f);
+            EXPECT_EQ(f.Averages, changed && !time ? 3 : 1);
+            double sum = 0;
+            for (const float v : f.Data)
+                sum += v;
+            EXPECT_NEAR(sum / f.Data.size(), 4 * (480 + 100 * f.IntegrationTime), 30);
+            // A scan takes its time times its averages after the one before (10 us ticks).
+            if (k > 0) {
+                EXPECT_EQ(f.ScanTimestamp - lastStamp, f.IntegrationTime * f.Averages * 100);
+            }
+            lastStamp = f.ScanTimestamp;
+        }
     }
 }
 

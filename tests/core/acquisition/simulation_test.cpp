@@ -1,3 +1,4 @@
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/simulation.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/reconnect.h"
@@ -45,6 +46,10 @@ TEST_F(Simulation, ScanTakesItsTimeAndGivesTheSpectrum)
         double tolerance;  // relative, at pixel 1024
     };
     const Case cases[] = {{10, 1, false, 0.005}, {10, 4, true, 0.0025}, {2000, 1, false, 0.0}};
+    // The scan alone: its message is counted, not handled.
+    window.onMessage = [this](unsigned message, platform::WPARAM, platform::LPARAM) {
+        window.scanMessages += message == platform::WM_SCANREADY;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.time * 100 + c.averages);
         markedArrays();
@@ -124,16 +129,28 @@ TEST_F(Simulation, MeasuringRunsOnSimulatedScansUntilStopped)
     EXPECT_EQ(global.ScanCounter[0], counted);  // the scan under way is ignored
     EXPECT_TRUE(armingCalls().isEmpty());  // nothing is sent to a device
 
-    // A malformed edit met by the re-arm ends the measurement visibly.
+    // What is typed into the edits while measuring counts once it is taken, as with any
+    // instrument: until then, and after a refused text, the scans go on with the time in force.
     core::StartStopbuttonClick(true);
-    MainUi().setText("EditIntTime", "ten");
-    pass(50);
-    ASSERT_EQ(window.errors.size(), 1);
-    EXPECT_EQ(caption(), "Start");
-    EXPECT_FALSE(global.Measuring);
-    const int messages = window.scanMessages;
-    pass(50);
-    EXPECT_EQ(window.scanMessages, messages);
+    for (const char *typed : {"", "t", "ten"}) {
+        SCOPED_TRACE(typed);
+        MainUi().setText("EditIntTime", typed);
+        const int32_t before = global.ScanCounter[0];
+        pass(50);
+        EXPECT_GE(global.ScanCounter[0], before + 4);  // scans of 10 ms
+    }
+    EXPECT_FALSE(core::EditIntTimeExit());
+    EXPECT_EQ(dialogs.shown(), QStringList{"ten is not a valid value."});
+    EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
+    MainUi().setText("EditIntTime", "20");
+    ASSERT_TRUE(core::EditIntTimeExit());
+    pass(20);  // the scan under way
+    const int32_t before = global.ScanCounter[0];
+    pass(100);
+    EXPECT_NEAR(global.ScanCounter[0] - before, 5, 1);  // scans of 20 ms
+    EXPECT_EQ(caption(), "Stop");
+    EXPECT_TRUE(window.errors.isEmpty());
+    core::StartStopbuttonClick(true);
 }
 
 } // namespace simulation_test
