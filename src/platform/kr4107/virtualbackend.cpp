@@ -82,7 +82,8 @@ QByteArray memoryBytes(const InstrumentDeclaration &instrument, const DeviceConf
 void recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure)
 {
     const QString path = memoryPath(instrument);
-    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != kMemorySize)
