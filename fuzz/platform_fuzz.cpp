@@ -1,13 +1,18 @@
-// What the platform layer reads from outside: JPEG pictures (the chart's logo), workbooks and
-// the declaration of virtual instruments.
+// What the platform layer reads from outside: JPEG pictures (the chart's logo), workbooks, the
+// declaration of virtual instruments and what they keep in their memory files.
 #include "harness.h"
 
 #include "platform/jpeg.h"
+#include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 
 #include <QImage>
+
+#include <cstring>
+#include <memory>
 
 namespace fuzz {
 
@@ -55,6 +60,63 @@ Registration virtualInstruments({"virtualini",
                                                   "DetectorType=5\nSyncRole=1\nLightLevel=0.5\n\n[Serial]\n"
                                                   "Serial=VX2001\nPort=3\nFirmwareVersion=001.020.000.000\n"};
                                  }});
+
+// "<serial>.eeprom" beside kr4107-virtual.ini: what a virtual instrument keeps of what the program
+// wrote into it. Taken whole or not at all, never hiding its instrument; what the instrument
+// writes of it reads back and is written the same.
+const char *const kMemoryIni = "[A]\nSerial=FZV\n";
+
+int32_t activateFzv()
+{
+    platform::DeviceIdentity identity{};
+    platform::SetFixedText(identity.SerialNumber, QStringLiteral("FZV"));
+    return platform::QVX_Activate(identity);
+}
+
+bool sameRecords(const platform::DeviceConfig &eeprom, const platform::SecureBlock &secure)
+{
+    return std::memcmp(platform::virt::Eeprom("FZV"), &eeprom, sizeof eeprom) == 0 &&
+           std::memcmp(platform::virt::Secure("FZV"), &secure, sizeof secure) == 0;
+}
+
+Registration virtualMemory({"virtualmemory",
+                            [](const QByteArray &input) {
+                                namespace virt = platform::virt;
+                                PutFile("kr4107-virtual.ini", kMemoryIni);
+                                const QString path = PutFile("FZV.eeprom", input);
+                                Check(platform::QVX_Init(0) == 1, "virtualmemory", "the memory file hid its instrument");
+                                virt::InstrumentDeclaration declared;
+                                declared.serial = declared.name = QStringLiteral("FZV");
+                                const bool asDeclared =
+                                    sameRecords(virt::MakeDeviceConfig(declared), virt::MakeSecureBlock(declared));
+                                const auto eeprom = std::make_unique<platform::DeviceConfig>(*virt::Eeprom("FZV"));
+                                const platform::SecureBlock secure = *virt::Secure("FZV");
+                                Check(platform::QVX_SetParameter(activateFzv(), *eeprom) == platform::QVX_OK,
+                                      "virtualmemory", "the instrument refused to keep what it holds");
+                                const QByteArray written = FileBytes(path);
+                                Check(asDeclared || written == input, "virtualmemory", "the memory file was taken in part");
+                                virt::Reset();
+                                Check(platform::QVX_Init(0) == 1 && sameRecords(*eeprom, secure), "virtualmemory",
+                                      "what the instrument wrote reads back otherwise");
+                                platform::QVX_SetParameter(activateFzv(), *eeprom);
+                                Check(FileBytes(path) == written, "virtualmemory", "what was read back is written otherwise");
+                                virt::Reset();
+                            },
+                            [] {
+                                namespace virt = platform::virt;
+                                virt::Reset();
+                                PutFile("kr4107-virtual.ini", kMemoryIni);
+                                platform::QVX_Init(0);
+                                const QByteArray bytes = Written("FZV.eeprom", [] {
+                                    auto eeprom = std::make_unique<platform::DeviceConfig>(*virt::Eeprom("FZV"));
+                                    eeprom->StandAloneMeas.IntegrationTime = 25.0f;
+                                    eeprom->StandAloneMeas.NrOfAverages = 2;
+                                    platform::SetFixedText(eeprom->FriendlyName, QStringLiteral("Kept"));
+                                    platform::QVX_SetParameter(activateFzv(), *eeprom);
+                                });
+                                virt::Reset();
+                                return Seeds{bytes};
+                            }});
 
 } // namespace
 

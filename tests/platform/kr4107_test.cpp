@@ -7,10 +7,13 @@
 #include "temp_workdir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -701,6 +704,135 @@ TEST_F(Kr4107Test, IniInstrumentsSeeNoLightWhileTheShutterOnOutput3IsClosed)
     const auto [litLow, litHigh] = lowestAndHighest(1);
     EXPECT_GT(litHigh, darkHigh + 2500);
     EXPECT_LT(litLow, 4 * 492.0 + 45) << "the lamp's far end is as dark as before";
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A run of the program ends (the driver forgets its instruments) and the next one starts.
+void restart()
+{
+    QVX_Done();
+    virt::Reset();
+}
+
+TEST_F(Kr4107Test, IniInstrumentsKeepWhatIsWrittenIntoThemFromOneStartToTheNext)
+{
+    testsupport::TempWorkDir dir;
+    writeFile(dir.file("kr4107-virtual.ini"), "[A]\nSerial=VX1\n[B]\nSerial=VX2\nSyncRole=1\n");
+    ASSERT_EQ(QVX_Init(0), 2);
+    ASSERT_TRUE(virt::AddInstrument(instrument("TEST1")));  // a test's own: keeps nothing
+    ASSERT_EQ(QVX_Init(0), 3);
+    for (const char *serial : {"VX1", "TEST1"}) {
+        const int32_t h = activate(serial);
+        DeviceConfig config = *virt::Eeprom(serial);
+        config.StandAloneMeas.IntegrationTime = 25.0f;
+        config.StandAloneMeas.NrOfAverages = 2;
+        config.StandAloneMeas.SmoothPixels = 3;
+        SetFixedText(config.FriendlyName, QStringLiteral("Renamed"));
+        ASSERT_EQ(QVX_SetParameter(h, config), QVX_OK);
+        SecureBlock block = *virt::Secure(serial);
+        block.SyncRole = '3';
+        ASSERT_EQ(QVX_SetSecure(h, Kr4107AccessCode(), block), QVX_OK);
+    }
+    const DeviceConfig written = *virt::Eeprom("VX1");
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"VX1.eeprom", "kr4107-virtual.ini"}));
+
+    restart();
+    ASSERT_EQ(QVX_Init(0), 2);
+    EXPECT_EQ(std::memcmp(virt::Eeprom("VX1"), &written, sizeof written), 0);
+    EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, 25.0f);
+    EXPECT_EQ(virt::Secure("VX1")->SyncRole, '3');
+    std::vector<DeviceIdentity> list(2);
+    uint32_t needed = 0;
+    ASSERT_EQ(QVX_GetList(2 * sizeof(DeviceIdentity), needed, list.data()), 2);
+    EXPECT_EQ(FixedText(list[0].UserFriendlyName), "Renamed");
+    // Never written: as declared.
+    EXPECT_EQ(virt::Eeprom("VX2")->StandAloneMeas.IntegrationTime, 10.0f);
+    EXPECT_EQ(virt::Secure("VX2")->SyncRole, '1');
+}
+
+TEST_F(Kr4107Test, AMemoryFileThatIsDamagedOrNotTheInstrumentsOwnIsIgnored)
+{
+    testsupport::TempWorkDir dir;
+    const QString ini = dir.file("kr4107-virtual.ini");
+    const QString memory = dir.file("VX1.eeprom");
+    writeFile(ini, "[A]\nSerial=VX1\n[B]\nSerial=VX2\n");
+    ASSERT_EQ(QVX_Init(0), 2);
+    for (const char *serial : {"VX1", "VX2"}) {
+        DeviceConfig config = *virt::Eeprom(serial);
+        config.StandAloneMeas.IntegrationTime = 25.0f;
+        ASSERT_EQ(QVX_SetParameter(activate(serial), config), QVX_OK);
+    }
+    const QByteArray good = fileBytes(memory);
+    const QByteArray other = fileBytes(dir.file("VX2.eeprom"));
+    ASSERT_FALSE(good.isEmpty());
+    ASSERT_EQ(good.size(), other.size());
+    QByteArray changed = good;
+    changed[good.size() / 2] = static_cast<char>(changed[good.size() / 2] ^ 0x10);
+
+    struct Case {
+        const char *what;
+        QByteArray ini;
+        QByteArray memory;
+        float integrationTime;
+    };
+    const Case cases[] = {
+        {"its own", "[A]\nSerial=VX1\n", good, 25.0f},
+        {"empty", "[A]\nSerial=VX1\n", "", 10.0f},
+        {"cut short", "[A]\nSerial=VX1\n", good.chopped(1), 10.0f},
+        {"one byte more", "[A]\nSerial=VX1\n", good + '\0', 10.0f},
+        {"a byte changed", "[A]\nSerial=VX1\n", changed, 10.0f},
+        {"another instrument's", "[A]\nSerial=VX1\n", other, 10.0f},
+        {"another detector's", "[A]\nSerial=VX1\nDetectorType=9\n", good, 10.0f},
+        {"of other pixels", "[A]\nSerial=VX1\nPixels=1024\n", good, 10.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        writeFile(ini, c.ini);
+        writeFile(memory, c.memory);
+        ASSERT_EQ(QVX_Init(0), 1);
+        EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, c.integrationTime);
+    }
+
+    // A link to a file outside the folder is not read.
+    QTemporaryDir outside;
+    writeFile(outside.filePath("VX1.eeprom"), good);
+    ASSERT_TRUE(QFile::remove(memory));
+    ASSERT_TRUE(QFile::link(outside.filePath("VX1.eeprom"), memory));
+    restart();
+    ASSERT_EQ(QVX_Init(0), 1);
+    EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, 10.0f);
+}
+
+TEST_F(Kr4107Test, AMemoryFileThatCannotBeWrittenFailsTheWriteAndChangesNothing)
+{
+    testsupport::TempWorkDir dir;
+    writeFile(dir.file("kr4107-virtual.ini"), "[A]\nSerial=VX1\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("VX1.eeprom"));
+    ASSERT_EQ(QVX_Init(0), 1);
+    const int32_t h = activate("VX1");
+    DeviceConfig config = *virt::Eeprom("VX1");
+    config.StandAloneMeas.IntegrationTime = 25.0f;
+    EXPECT_EQ(QVX_SetParameter(h, config), QVX_ERR_STORE_FAILED);
+    EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, 10.0f);
+    SecureBlock block = *virt::Secure("VX1");
+    block.SyncRole = '3';
+    EXPECT_EQ(QVX_SetSecure(h, Kr4107AccessCode(), block), QVX_ERR_STORE_FAILED);
+    EXPECT_EQ(virt::Secure("VX1")->SyncRole, '0');
 }
 
 // On the real clock the scans are made on the instruments' own thread and reach the window as

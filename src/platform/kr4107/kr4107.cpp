@@ -200,8 +200,7 @@ int32_t QVX_SetParameter(int32_t handle, const DeviceConfig &config)
     const DeviceCall call = deviceCall("QVX_SetParameter", handle);
     if (call.refusal)
         return call.refusal;
-    std::memcpy(call.inst->eeprom.get(), &config, sizeof(DeviceConfig));
-    return QVX_OK;
+    return backend().store(*call.inst, config, call.inst->secure) ? QVX_OK : QVX_ERR_STORE_FAILED;
 }
 
 int32_t QVX_GetSecure(int32_t handle, uint32_t size, std::string_view accessCode, uint32_t &needed,
@@ -228,8 +227,7 @@ int32_t QVX_SetSecure(int32_t handle, std::string_view accessCode, const SecureB
         return call.refusal;
     if (!VirtualBackend::deviceAcceptsCode(accessCode))
         return QVX_ERR_ACCESS_DENIED;
-    call.inst->secure = block;
-    return QVX_OK;
+    return backend().store(*call.inst, *call.inst->eeprom, block) ? QVX_OK : QVX_ERR_STORE_FAILED;
 }
 
 int32_t QVX_PrepareMeasure(int32_t handle, const MeasConfig &config)

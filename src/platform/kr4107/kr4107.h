@@ -58,6 +58,7 @@ constexpr int32_t QVX_ERR_PIXEL_RANGE = -10;
 constexpr int32_t QVX_ERR_INTEGRATION_TIME = -11;
 constexpr int32_t QVX_ERR_NOT_SUPPORTED = -12;
 constexpr int32_t QVX_ERR_COMMUNICATION = -13;
+constexpr int32_t QVX_ERR_STORE_FAILED = -14;     // the device could not keep the record
 
 // DeviceIdentity.Status as the list reports it.
 constexpr uint8_t QVX_STATUS_AVAILABLE = 1;

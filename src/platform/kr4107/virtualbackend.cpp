@@ -1,10 +1,15 @@
 #include "platform/kr4107/virtualbackend.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +44,64 @@ bool validDeclaration(const InstrumentDeclaration &instrument)
         return false;
     return std::all_of(instrument.coefficients.begin(), instrument.coefficients.end(),
                        [](double c) { return std::isfinite(c); });
+}
+
+// The memory file: a tag, the serial number as the device list holds it, the EEPROM image, the
+// protected block, and a checksum of all before it (16 bits, little-endian).
+constexpr char kMemoryTag[16] = "KR4107 memory 1";
+using MemorySerial = char[10];
+constexpr qsizetype kMemoryBody = sizeof kMemoryTag + sizeof(MemorySerial) + sizeof(DeviceConfig) + sizeof(SecureBlock);
+constexpr qsizetype kMemorySize = kMemoryBody + 2;
+
+QString memoryPath(const InstrumentDeclaration &instrument)
+{
+    return QDir(instrument.memoryFolder).filePath(instrument.serial + QStringLiteral(".eeprom"));
+}
+
+QByteArray memoryHeader(const InstrumentDeclaration &instrument)
+{
+    MemorySerial serial;
+    SetFixedText(serial, instrument.serial);
+    return QByteArray(kMemoryTag, sizeof kMemoryTag) + QByteArray(serial, sizeof serial);
+}
+
+QByteArray memoryBytes(const InstrumentDeclaration &instrument, const DeviceConfig &eeprom, const SecureBlock &secure)
+{
+    QByteArray bytes = memoryHeader(instrument);
+    bytes.append(reinterpret_cast<const char *>(&eeprom), sizeof eeprom);
+    bytes.append(reinterpret_cast<const char *>(&secure), sizeof secure);
+    const quint16 sum = qChecksum(bytes);
+    bytes.append(static_cast<char>(sum & 0xff));
+    bytes.append(static_cast<char>(sum >> 8));
+    return bytes;
+}
+
+// The records of the instrument's memory file, taken whole or not at all: a file that is missing,
+// not a plain file of the folder, damaged, or of another instrument (serial number, detector or
+// number of pixels) leaves the records as they are.
+void recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure)
+{
+    const QString path = memoryPath(instrument);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != kMemorySize)
+        return;
+    const QByteArray bytes = file.read(kMemorySize + 1);
+    if (bytes.size() != kMemorySize || !bytes.startsWith(memoryHeader(instrument)))
+        return;
+    const auto stored = static_cast<quint16>(static_cast<uint8_t>(bytes[kMemoryBody]) |
+                                             static_cast<uint8_t>(bytes[kMemoryBody + 1]) << 8);
+    if (qChecksum(QByteArrayView(bytes).first(kMemoryBody)) != stored)
+        return;
+    const char *at = bytes.constData() + sizeof kMemoryTag + sizeof(MemorySerial);
+    DeviceConfig keptEeprom;
+    std::memcpy(&keptEeprom, at, sizeof keptEeprom);
+    if (keptEeprom.DetectorType != instrument.detectorType || keptEeprom.NrPixels != instrument.pixels)
+        return;
+    eeprom = keptEeprom;
+    std::memcpy(&secure, at + sizeof keptEeprom, sizeof secure);
 }
 
 // A scan's time in ms: averages times the larger of the integration time and the detector's
@@ -261,6 +324,8 @@ bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
     inst->instrument = instrument;
     inst->eeprom = std::make_unique<DeviceConfig>(MakeDeviceConfig(instrument));
     inst->secure = MakeSecureBlock(instrument);
+    if (!instrument.memoryFolder.isEmpty())
+        recallMemory(instrument, *inst->eeprom, inst->secure);
     const QByteArray serial = instrument.serial.toLatin1();
     inst->seed = SeedOf(serial.constData(), static_cast<std::size_t>(serial.size()));
     inst->lampRates = LampRates(instrument.pixels, instrument.coefficients);
@@ -272,6 +337,19 @@ bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
     inst->analogIn[QVX_AIN_BATTERY] = 5.0f;
     inst->analogIn[QVX_AIN_BOARD_THERMISTOR] = 2.5f;
     m_instruments.push_back(std::move(inst));
+    return true;
+}
+
+bool VirtualBackend::store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure)
+{
+    if (!inst.instrument.memoryFolder.isEmpty()) {
+        QSaveFile file(memoryPath(inst.instrument));
+        const QByteArray bytes = memoryBytes(inst.instrument, eeprom, secure);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return false;
+    }
+    *inst.eeprom = eeprom;
+    inst.secure = secure;
     return true;
 }
 

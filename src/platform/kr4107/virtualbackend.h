@@ -79,6 +79,9 @@ public:
     const std::vector<std::unique_ptr<Instrument>> &instruments() const { return m_instruments; }
     void reset();
     bool plug(const QString &serial, bool present);
+    // The device takes both records, keeping them in its memory file when it has one; false
+    // (nothing taken) when that file cannot be written.
+    bool store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure);
 
     // Driver session.
     bool initialized() const { return m_initialized; }

@@ -307,6 +307,7 @@ std::vector<InstrumentDeclaration> readIni(const QString &path)
         instrument.pixels = static_cast<uint16_t>(std::clamp(number("Pixels", instrument.pixels), 0, 65535));
         instrument.comPort = number("Port", 0);
         instrument.shutterOnOutput3 = true;  // every instrument of the file has the TTL shutter
+        instrument.memoryFolder = QFileInfo(path).absolutePath();
         // Up to five numbers separated by blanks or commas.
         const QVariant coefficients = ini.value(QStringLiteral("Coefficients"));
         if (coefficients.isValid()) {

@@ -34,6 +34,11 @@ struct InstrumentDeclaration {
     QString fpgaVersion = QStringLiteral("005.000.000.000");
     QString firmwareVersion = QStringLiteral("001.020.000.000");
     QString libraryVersion = QStringLiteral("1.9.0.0");
+    // Empty: what the program writes into the EEPROM and protected block lasts while the
+    // instrument exists. Otherwise the instrument keeps both in "<serial>.eeprom" in this folder,
+    // as a real device keeps them in its memory: read back when it is added, written at each
+    // QVX_SetParameter and QVX_SetSecure.
+    QString memoryFolder{};
 };
 
 // The TCD1304 variant of the defaults: 3648 pixels.
@@ -63,8 +68,8 @@ void Reset();
 bool Plug(const QString &serial);
 bool Unplug(const QString &serial);
 
-// The device's stored images (writes through QVX_SetParameter / QVX_SetSecure land here and
-// stay for the run); tests may change them. Null for an unknown serial.
+// The device's stored images (writes through QVX_SetParameter / QVX_SetSecure land here, and in
+// its memory file when it keeps one); tests may change them. Null for an unknown serial.
 DeviceConfig *Eeprom(const QString &serial);
 SecureBlock *Secure(const QString &serial);
 
@@ -139,7 +144,8 @@ QStringList CallLog();
 void ClearCallLog();
 
 // Declares the instruments of an INI file (see kr4107-virtual.ini), each with a TTL shutter on
-// digital output 3; serials already present are left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
+// digital output 3 and its memory file in the INI file's folder; serials already present are
+// left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
 // current directory through this.
 int LoadIni(const QString &path);
 // Brings the instruments declared by the file in line with it: an instrument whose section is

@@ -1,4 +1,5 @@
 #include "core/acquisition/mergesettings.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/detection.h"
@@ -391,6 +392,43 @@ TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
     EXPECT_TRUE(global.ScopeData.empty());
     EXPECT_TRUE(QFile::exists(dir.file("CL.ini")));
     EXPECT_TRUE(QFile::exists(dir.file("CM.ini")));
+}
+
+// Exit and a start again with the instruments of "kr4107-virtual.ini": what the devices keep
+// comes back.
+TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
+{
+    QFile ini(dir.file("kr4107-virtual.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Left]\nSerial=VXL\n[Right]\nSerial=VXR\nDetectorType=5\n");
+    ini.close();
+    StartUp();
+    ASSERT_EQ(global.NrOfChannels, 2);
+    ASSERT_TRUE(MainUi().checked(ui::chkAll));
+    MainUi().setText(ui::EditIntTime, "25");
+    core::EditIntTimeExit();
+    MainUi().setText(ui::editAverage, "2");
+    core::editAverageExit();
+    global.SmoothingPixels[0] = 3;  // as the smoothing dialog leaves them
+    global.SmoothingPixels[1] = 2;
+    core::CloseDevices();
+
+    testsupport::ResetProgramState();
+    core::SetMainWindowHandle(&window);
+    StartUp();
+    ASSERT_EQ(global.NrOfChannels, 2);
+    const int16_t smoothing[] = {3, 2};
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(global.MeasConfigs[ch].IntegrationTime, 25.0f);
+        EXPECT_EQ(global.MeasConfigs[ch].NrOfAverages, 2u);
+        EXPECT_EQ(global.SmoothingPixels[ch], smoothing[ch]);
+        const QString bar = core::StatusBarName(ch);
+        EXPECT_EQ(MainUi().panelText(bar, 3), QStringLiteral("Smoothing: %1").arg(smoothing[ch]));
+        EXPECT_EQ(MainUi().panelText(bar, 6), "Inttime: 25.00 ms");
+        EXPECT_EQ(MainUi().panelText(bar, 7), "Averages: 2");
+    }
+    EXPECT_TRUE(MainUi().checked(ui::chkAll));
 }
 
 TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
