@@ -860,6 +860,27 @@ protected:
     }
 };
 
+// An instrument of the file with TriggerEvery gets a pulse on its external trigger input at that
+// pace: armed for level triggers, it takes one scan at each pulse.
+TEST_F(Kr4107Test, IniTriggerEveryPulsesTheExternalTriggerInput)
+{
+    testsupport::TempWorkDir dir;
+    writeFile(dir.file(QStringLiteral("kr4107-virtual.ini")),
+              "[One]\nSerial=VX1\nTriggerEvery=50\n[Two]\nSerial=VX2\nTriggerEvery=-5\n");
+    ASSERT_EQ(QVX_Init(0), 1) << "a negative pace declares nothing";
+    const uint32_t declared = clock.now();  // the pulses come 50, 100, 150 ms after
+    const int32_t h = activate(QStringLiteral("VX1"));
+    MeasConfig config = measConfig(10, 1);
+    config.TriggerMode = TriggerHardware;
+    config.TriggerSource = SourceExternal;
+    config.TriggerSourceType = SourceLevel;
+    ASSERT_EQ(QVX_PrepareMeasure(h, config), QVX_OK);
+    ASSERT_EQ(QVX_Measure(h, &window, 2), QVX_OK);
+    clock.advance(155);
+    EXPECT_EQ(window.times, (std::vector<uint32_t>{declared + 60, declared + 110}));
+    EXPECT_EQ(virt::State(QStringLiteral("VX1")), virt::MeasureState::Idle);
+}
+
 TEST_F(Kr4107RealClock, ScansArriveAsScanReadyMessagesAndAGoneWindowTakesItsScansAlong)
 {
     ASSERT_FALSE(ClockIsDriven());

@@ -336,8 +336,24 @@ bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
     inst->analogIn[QVX_AIN_DETECTOR_THERMISTOR] = 2.5f;
     inst->analogIn[QVX_AIN_BATTERY] = 5.0f;
     inst->analogIn[QVX_AIN_BOARD_THERMISTOR] = 2.5f;
+    const uint64_t id = inst->id;
     m_instruments.push_back(std::move(inst));
+    if (instrument.triggerEvery > 0)
+        pulseTriggerInput(id);
     return true;
+}
+
+void VirtualBackend::pulseTriggerInput(uint64_t id)
+{
+    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(), [id](const auto &i) { return i->id == id; });
+    if (it == m_instruments.end())
+        return;  // removed: the pulses end with it
+    ScheduleAfter((*it)->instrument.triggerEvery, nullptr, [this, id] {
+        for (const auto &inst : m_instruments)
+            if (inst->id == id)
+                trigger(*inst);
+        pulseTriggerInput(id);
+    });
 }
 
 bool VirtualBackend::store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure)

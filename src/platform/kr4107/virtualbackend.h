@@ -82,6 +82,9 @@ public:
     // The device takes both records, keeping them in its memory file when it has one; false
     // (nothing taken) when that file cannot be written.
     bool store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure);
+    // A pulse on the instrument's external trigger input every triggerEvery ms, from now on for
+    // as long as it exists.
+    void pulseTriggerInput(uint64_t id);
 
     // Driver session.
     bool initialized() const { return m_initialized; }

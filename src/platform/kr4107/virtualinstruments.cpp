@@ -329,6 +329,9 @@ std::vector<InstrumentDeclaration> readIni(const QString &path)
         bool good = true;
         instrument.lightLevel = ini.value(QStringLiteral("LightLevel"), 1.0).toDouble(&good);
         ok = ok && good;
+        const int triggerEvery = number("TriggerEvery", 0);
+        ok = ok && triggerEvery >= 0 && triggerEvery <= 3600000;
+        instrument.triggerEvery = static_cast<uint32_t>(std::max(triggerEvery, 0));
         instrument.fpgaVersion = text("FpgaVersion", instrument.fpgaVersion);
         instrument.firmwareVersion = text("FirmwareVersion", instrument.firmwareVersion);
         instrument.libraryVersion = text("LibraryVersion", instrument.libraryVersion);

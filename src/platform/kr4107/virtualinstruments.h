@@ -31,6 +31,7 @@ struct InstrumentDeclaration {
     bool highResAdc = true;  // accepts QVX_UseHighResAdc(true)
     bool shutterOnOutput3 = false;  // a TTL shutter on digital output 3 (0 = closed: dark scans)
     double lightLevel = 1.0;        // scales the lamp; 0 = dark
+    uint32_t triggerEvery = 0;      // ms between pulses on the external trigger input; 0: none
     QString fpgaVersion = QStringLiteral("005.000.000.000");
     QString firmwareVersion = QStringLiteral("001.020.000.000");
     QString libraryVersion = QStringLiteral("1.9.0.0");
