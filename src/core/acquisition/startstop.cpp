@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 
+#include "core/acquisition/autosave.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/mergesettings.h"
@@ -248,6 +249,7 @@ void StartStopbuttonClick(bool fromButton)
 
     if (!starting) {
         stopMeasuring();
+        EndAutoSaveOnStop();
     } else {
         ShowStartStopMeasuring();
         if (g.SimulationMode)
