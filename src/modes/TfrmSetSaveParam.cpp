@@ -74,13 +74,17 @@ std::optional<int> typedScanCount(const QString &text)
     return std::nullopt;
 }
 
-// Waits ms milliseconds, pumping messages, unless the measurement is stopped or the program
-// closes first. True when the measurement still runs.
-bool waitWhileMeasuring(uint32_t ms)
+// Periodic runs started so far.
+uint32_t g_periodicRuns = 0;
+
+// Waits ms milliseconds, pumping messages, while the periodic run `run` goes on: a Stop or Abort,
+// a run started after it or the program's close ends the wait first. True when the run goes on.
+bool waitWhileRunGoesOn(uint32_t ms, uint32_t run)
 {
     const uint32_t start = platform::GetTickCount();
     for (;;) {
-        if (!global.Measuring || global.ProgramClosing || QCoreApplication::closingDown())
+        if (run != g_periodicRuns || !global.AutoSaveRunning || !global.Measuring || global.ProgramClosing ||
+            QCoreApplication::closingDown())
             return false;
         const uint32_t elapsed = platform::GetTickCount() - start;
         if (elapsed >= ms)
@@ -273,6 +277,7 @@ void TfrmSetSaveParam::SavePeriodically()
     }
     g.AutoSaveFast = fast;
     g.AutoSaveRunning = true;
+    ++g_periodicRuns;
     if (fast && mainwindow::Form1) {
         g.SavedWindowState = mainwindow::Form1->windowState();
         mainwindow::Form1->setWindowState(g.SavedWindowState | Qt::WindowMinimized);
@@ -309,9 +314,10 @@ void StartContinuousSaving()
     core::Global &g = global;
     core::ShowStopCaption();
     g.Measuring = true;
+    const uint32_t run = g_periodicRuns;
     const auto delay = static_cast<uint32_t>(
         kit::RoundClamped(static_cast<double>(g.AutoSaveFirstDelay) * 1000, 0, std::numeric_limits<int32_t>::max()));
-    if (!waitWhileMeasuring(delay))
+    if (!waitWhileRunGoesOn(delay, run))
         return;
     for (int ch = 0; ch < core::ChannelCount(); ++ch)
         if (core::ChannelIsActive(ch) && !(g.SyncMode && ch == g.SyncMaster))

@@ -73,8 +73,9 @@ extern TfrmSetSaveParam *frmSetSaveParam;
 // Runs the dialog: a running measurement is stopped first; OK acts on the page in front.
 void ShowSaveParameters();
 
-// Saving as fast as possible: after the first delay (ended early by Stop or the program's
-// close), every active channel measures continuously, the master last in sync mode.
+// Saving as fast as possible: after the first delay (ended early by Stop, Abort, a new periodic
+// run or the program's close), every active channel measures continuously, the master last in
+// sync mode.
 void StartContinuousSaving();
 
 } // namespace modes

@@ -218,13 +218,25 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
 
 TEST_F(SaveParameters, StopOrClosingDuringTheFirstDelayArmsNothing)
 {
+    // A fast run waiting 2 s is interrupted at 303 ms. What follows at 305 ms, before the wait
+    // looks again, measures on its own: the stopped run must not arm the devices continuously
+    // on top of it once its 2 s are over.
     struct Case {
         const char *what;
-        std::function<void()> interrupt;
+        std::function<void()> interrupt, after;
     };
+    const auto stop = [] { core::StartStopbuttonClick(false); };
     const Case cases[] = {
-        {"Stop", [] { core::StartStopbuttonClick(false); }},
-        {"the program closing", [] { global.ProgramClosing = true; }},
+        {"Stop", stop, {}},
+        {"the program closing", [] { global.ProgramClosing = true; }, {}},
+        {"Stop, then Start", stop, stop},
+        {"Stop, then a new timed run", stop, [this] {
+             show(0, [](TfrmSetSaveParam &f) {
+                 f.firstscan->setText("0");
+                 f.betweenscan->setText("0.5");
+                 f.Number->setText("6");
+             });
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +244,10 @@ TEST_F(SaveParameters, StopOrClosingDuringTheFirstDelayArmsNothing)
         SetUp();
         dialogs.clear();
         startUpSynchronised();
-        platform::ScheduleAfter(300, &window, c.interrupt);
+        prepareData();
+        platform::ScheduleAfter(303, &window, c.interrupt);
+        if (c.after)
+            platform::ScheduleAfter(305, &window, c.after);
         const uint32_t okAt = platform::GetTickCount();
         show(0, [](TfrmSetSaveParam &f) {
             f.firstscan->setText("2");
@@ -240,9 +255,13 @@ TEST_F(SaveParameters, StopOrClosingDuringTheFirstDelayArmsNothing)
             f.Number->setText("3");
         });
         EXPECT_LE(platform::GetTickCount() - okAt, 320u) << "the wait ends at once";
-        EXPECT_EQ(lines(calls({"QVX_PrepareMeasure", "QVX_Measure"})), "");
         pass(3000);
-        EXPECT_EQ(lines(calls({"QVX_PrepareMeasure", "QVX_Measure"})), "");
+        if (c.after) {
+            EXPECT_EQ(lines(continuousCalls()), "");
+            EXPECT_GT(global.ScanCounter[1], 10) << "the measurement after the Stop runs";
+        } else {
+            EXPECT_EQ(lines(calls({"QVX_PrepareMeasure", "QVX_Measure"})), "");
+        }
     }
 }
 
@@ -387,6 +406,83 @@ TEST_F(SaveParametersProgram, BothMenuItemsOpenTheDialogAndAFastRunMinimisesTheM
     EXPECT_FALSE(global.AutoSaveRunning);
     EXPECT_FALSE(main.windowState() & Qt::WindowMinimized) << "given back its state";
     EXPECT_EQ(QDir(global.DataDir).entryList({"*.ROH"}, QDir::Files).size(), 4);
+}
+
+// A Stop at any moment of a periodic run ends it: the progress window goes, the devices stop,
+// and the next Start measures without saving.
+TEST_F(SaveParametersProgram, AStopEndsThePeriodicRunAndTheNextStartSavesNothing)
+{
+    struct Case {
+        const char *what;
+        QString first, interval;
+        bool fast;
+        QString scans;
+        int stopAfter;        // ms after OK
+        int savedPerChannel;  // before the Stop; -1: some
+    };
+    const Case cases[] = {
+        {"in the first delay", "2", "0.5", false, "3", 1000, 0},
+        {"between two saves", "0.2", "1", false, "3", 700, 1},
+        {"in the first delay, as fast as possible", "2", "0", true, "3", 1000, 0},
+        {"while saving as fast as possible", "0.2", "0", true, "1000", 300, -1},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        modes::RegisterModes();
+        ASSERT_TRUE(virt::AddInstrument(instrument("PA")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("PB")));
+        mainwindow::CreateForms();
+        ASSERT_NE(mainwindow::Form1, nullptr);
+        mainwindow::TForm1 &main = *mainwindow::Form1;
+        main.show();
+        const Qt::WindowStates shown = main.windowState();
+        global.DataDir = dir.path() + "/data" + QString::number(++run) + "/";
+        ASSERT_TRUE(QDir().mkpath(global.DataDir));
+        const auto saved = [] { return QDir(global.DataDir).entryList({"*.ROH"}, QDir::Files); };
+
+        QStringList atStop;
+        platform::ScheduleAfter(c.stopAfter, &main, [&] {
+            main.runHandler("StartStopbuttonClick");
+            atStop = saved();
+        });
+        dialogs.then("frmSetSaveParam", [&c](const platform::DialogRequest &) {
+            TfrmSetSaveParam &f = *modes::frmSetSaveParam;
+            f.PageControl1->setCurrentIndex(0);
+            f.chkAFAPCheckbox->setChecked(false);
+            if (c.fast)
+                f.chkAFAPCheckbox->click();
+            else
+                f.betweenscan->setText(c.interval);
+            f.firstscan->setText(c.first);
+            f.Number->setText(c.scans);
+        });
+        main.runHandler("SaveParameters1Click");
+        pass(1500);
+        if (c.savedPerChannel >= 0)
+            EXPECT_EQ(atStop.size(), 2 * c.savedPerChannel);
+        else
+            EXPECT_GT(atStop.size(), 0);
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(global.AutoSaveFast);
+        EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
+        EXPECT_EQ(main.windowState(), shown);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+        EXPECT_TRUE(MainUi().enabled("SaveParameters1"));
+        const auto counted = global.ScanCounter;
+        pass(3000);
+        EXPECT_EQ(global.ScanCounter, counted) << "the devices stopped";
+
+        main.runHandler("StartStopbuttonClick");
+        pass(3000);
+        EXPECT_EQ(lines(saved()), lines(atStop)) << "nothing saved";
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+        EXPECT_GT(global.ScanCounter[0], 10);
+        EXPECT_GT(global.ScanCounter[1], 10);
+        main.runHandler("StartStopbuttonClick");
+    }
 }
 
 } // namespace saveparams_test

@@ -86,13 +86,15 @@ AutoCommentScope::~AutoCommentScope()
     global.AutoComment = false;
 }
 
-void AbortAutoSave()
+namespace {
+
+// A run ended before its last save: nothing left to save, nothing due.
+void endUnfinishedAutoSaveRun()
 {
     Global &g = global;
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (!ChannelIsActive(ch))
             continue;
-        platform::QVX_StopMeasure(g.DeviceHandles[ch]);
         g.AutoSaveScansLeft[ch] = 0;
         g.AutoSaveDue[ch] = false;
     }
@@ -100,6 +102,20 @@ void AbortAutoSave()
     g.AutoSaveMergedLeft = 0;
     EndAutoSaveRun();
     ShowFileNamesInStatusBars();
+}
+
+} // namespace
+
+void AbortAutoSave()
+{
+    StopActiveChannels();
+    endUnfinishedAutoSaveRun();
+}
+
+void EndAutoSaveOnStop()
+{
+    if (global.AutoSaveRunning)
+        endUnfinishedAutoSaveRun();
 }
 
 } // namespace core

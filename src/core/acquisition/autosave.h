@@ -42,4 +42,8 @@ public:
 // left and the saves due cleared, the run ended, the next file names shown in the status bars.
 void AbortAutoSave();
 
+// A Stop of the measurement (the devices already stopped) ends a periodic run wholly, in its
+// first delay as well as between saves, as Abort does: a later Start measures without saving.
+void EndAutoSaveOnStop();
+
 } // namespace core

@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 
+#include "core/acquisition/autosave.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/mergesettings.h"
@@ -270,6 +271,7 @@ void StartStopbuttonClick(bool fromButton)
     BeginRun();
     if (!starting) {
         stopMeasuring();
+        EndAutoSaveOnStop();
     } else {
         ShowStartStopMeasuring();
         if (g.SimulationMode) {
