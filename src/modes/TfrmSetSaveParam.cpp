@@ -74,16 +74,13 @@ std::optional<int> typedScanCount(const QString &text)
     return std::nullopt;
 }
 
-// Periodic runs started so far.
-uint32_t g_periodicRuns = 0;
-
-// Waits ms milliseconds, pumping messages, while the periodic run `run` goes on: a Stop or Abort,
-// a run started after it or the program's close ends the wait first. True when the run goes on.
+// Waits ms milliseconds, pumping messages, while the run `run` goes on: a Stop or Abort, a run
+// started after it or the program's close ends the wait first. True when the run goes on.
 bool waitWhileRunGoesOn(uint32_t ms, uint32_t run)
 {
     const uint32_t start = platform::GetTickCount();
     for (;;) {
-        if (run != g_periodicRuns || !global.AutoSaveRunning || !global.Measuring || global.ProgramClosing ||
+        if (run != global.RunNumber || !global.AutoSaveRunning || !global.Measuring || global.ProgramClosing ||
             QCoreApplication::closingDown())
             return false;
         const uint32_t elapsed = platform::GetTickCount() - start;
@@ -277,7 +274,6 @@ void TfrmSetSaveParam::SavePeriodically()
     }
     g.AutoSaveFast = fast;
     g.AutoSaveRunning = true;
-    ++g_periodicRuns;
     if (fast && mainwindow::Form1) {
         g.SavedWindowState = mainwindow::Form1->windowState();
         mainwindow::Form1->setWindowState(g.SavedWindowState | Qt::WindowMinimized);
@@ -312,9 +308,10 @@ void TfrmSetSaveParam::SaveOnDigitalInputs()
 void StartContinuousSaving()
 {
     core::Global &g = global;
+    core::BeginRun();
     core::ShowStopCaption();
     g.Measuring = true;
-    const uint32_t run = g_periodicRuns;
+    const uint32_t run = g.RunNumber;
     const auto delay = static_cast<uint32_t>(
         kit::RoundClamped(static_cast<double>(g.AutoSaveFirstDelay) * 1000, 0, std::numeric_limits<int32_t>::max()));
     if (!waitWhileRunGoesOn(delay, run))

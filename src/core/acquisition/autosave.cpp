@@ -5,7 +5,6 @@
 #include "core/acquisition/shutterdark.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
-#include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -69,9 +68,7 @@ void CompleteAutoSaveRun()
 {
     Global &g = global;
     if (g.AutoSaveInterval < 0.001f)
-        for (int i = 0; i < ChannelCount(); ++i)
-            if (ChannelIsActive(i))
-                platform::QVX_StopMeasure(g.DeviceHandles[i]);
+        StopActiveChannels();
     EndAutoSaveRun();
     MainUi().setEnabled(ui::SaveParameters1, true);
 }
