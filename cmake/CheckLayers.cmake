@@ -1,5 +1,6 @@
 # Fails when a file under src/ includes a header of a higher layer, or of another folder of its
-# own layer. Run as a test: cmake -DSOURCE_DIR=<absolute path of src> -P CheckLayers.cmake
+# own layer, or of a platform library from below the layer that links it. Run as a test:
+# cmake -DSOURCE_DIR=<absolute path of src> -P CheckLayers.cmake
 set(LAYERS
   platform 0
   platform/chart 1
@@ -20,6 +21,13 @@ set(LAYERS
   colour 12
   modes 12
   service 12)
+
+# The platform libraries with the layer whose library links them (src/CMakeLists.txt): only that
+# layer and those above it include them.
+set(LINKED_FROM
+  platform/chart mainwindow/chart
+  platform/kr4107 state
+  platform/workbook files)
 
 # The layer folder a path under src/ belongs to (the longest that starts it) and its rank.
 function(layer_of path out_folder out_rank)
@@ -42,6 +50,24 @@ function(layer_of path out_folder out_rank)
   set(${out_rank} ${best_rank} PARENT_SCOPE)
 endfunction()
 
+# The layer that links a platform library of LINKED_FROM and its rank; -1 for any other folder.
+function(linked_from folder out_linker out_rank)
+  set(linker "")
+  set(rank -1)
+  list(LENGTH LINKED_FROM count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET LINKED_FROM ${i} library)
+    if(library STREQUAL folder)
+      math(EXPR j "${i} + 1")
+      list(GET LINKED_FROM ${j} linker)
+      layer_of("${linker}/" ignored rank)
+    endif()
+  endforeach()
+  set(${out_linker} "${linker}" PARENT_SCOPE)
+  set(${out_rank} ${rank} PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 if(NOT files)
   message(FATAL_ERROR "No sources under ${SOURCE_DIR}")
@@ -60,8 +86,14 @@ foreach(file ${files})
     if(rank LESS 0)
       continue()  # not a project header
     endif()
-    if(rank GREATER own_rank OR (rank EQUAL own_rank AND NOT folder STREQUAL own))
+    if(folder STREQUAL own)
+      continue()
+    endif()
+    linked_from("${folder}" linker linker_rank)
+    if(NOT rank LESS own_rank)
       string(APPEND errors "${file} (${own}) includes ${header} (${folder})\n")
+    elseif(own_rank LESS linker_rank)
+      string(APPEND errors "${file} (${own}) includes ${header} (${folder}, linked from ${linker} up)\n")
     endif()
   endforeach()
 endforeach()

@@ -31,12 +31,17 @@ TEST(EquidistantGrid, IntervalsThatJustMoveTheGridAreAcceptedAndTheWalkEnds)
 
 TEST(EquidistantGrid, AtMostAMillionPoints)
 {
-    // 200 to 1100 nm by 0.001 nm: 900,001 points by the interval, a few percent more where the
-    // four-byte steps round down (near 1100 nm 0.001 nm is 8 steps of 0.000122 nm, 0.000977 nm).
+    // 200 to 1100 nm by 0.001 nm, each sum rounded to four bytes. These lie 2^-16 nm apart below
+    // 256 nm, 2^-15 below 512, 2^-14 below 1024 and 2^-13 above, so a step is 66, 33, 16 and 8
+    // spacings (0.001 nm is 65.54, 32.77, 16.38 and 8.19 of them). 200 + 66 k stays below 256
+    // for k = 0..55606; the sum past it is 256 + 22.77 spacings, rounded to 23; 23 + 33 m stays
+    // below 512 for m = 0..254199; past it 512 + 7 (7.38); 7 + 16 n below 1024 for n = 0..524287;
+    // past it 1024 + 4 (3.69); 4 + 8 q first lies above 1099.999 nm (622583.8 spacings above
+    // 1024) at q = 77823. 55607 + 254200 + 524288 + 77824 points.
     ASSERT_EQ(files::EquidistantGridFault(200, 1100, 0.001), QString());
-    const std::size_t points = files::EquidistantGridPoints(files::CheckedEquidistantGrid(200, 1100, 0.001)).size();
-    EXPECT_GT(points, 900000u);
-    EXPECT_LE(points, 1000000u);
+    const std::vector<float> points = files::EquidistantGridPoints(files::CheckedEquidistantGrid(200, 1100, 0.001));
+    EXPECT_EQ(points.size(), 911919u);
+    EXPECT_EQ(points.back(), 1024 + 622588 / 8192.0f);
     // 20,000,001 points by 1 nm, where four-byte floats lie 1 nm apart; 1,800,001 by 0.0005 nm.
     for (const auto &[start, stop, interval] : {std::tuple{-1e7, 1e7, 1.0}, std::tuple{200.0, 1100.0, 0.0005}})
         EXPECT_TRUE(files::EquidistantGridFault(start, stop, interval).contains(QLatin1String("more than 1000000 points")))

@@ -310,18 +310,27 @@ TEST_F(Battery, ATickDuringTheAlarmsOfTheLastDoesNothing)
     EXPECT_EQ(sounded, 2);
 }
 
-// The history series ends as its Exit ends it before the message says so; nothing measures after.
-// A time series, running or paused, ends as its Exit ends it before the message; nothing measures
-// after it.
+// A time series of any kind, running or paused, ends as its Exit ends it before the message;
+// nothing measures after it.
 TEST_F(Battery, TheShutdownEndsATimeSeriesWithoutStartingAMeasurement)
 {
     startUp();
     writeAlarmFile({"BATA 1 94.17 90.00"});
     form->show();
-    for (const bool paused : {false, true}) {
-        SCOPED_TRACE(paused ? "paused" : "running");
+    using modestest::SeriesKind;
+    struct Case {
+        const char *name;
+        SeriesKind kind;
+        bool paused;
+    };
+    const Case cases[] = {{"History.dat", SeriesKind::History, false},
+                          {"Paused.dat", SeriesKind::History, true},
+                          {"CooTime.dat", SeriesKind::Colour, false},
+                          {"IrrTime.dat", SeriesKind::Irradiance, false}};
+    for (const auto &[name, kind, paused] : cases) {
+        SCOPED_TRACE(name);
         modestest::HistorySeries series;
-        ASSERT_TRUE(series.start(dir.file(paused ? "Paused.dat" : "History.dat")));
+        ASSERT_TRUE(series.start(dir.file(name), kind));
         ASSERT_EQ(caption(), "Start");
         pass(20);
         if (paused) {

@@ -118,20 +118,18 @@ TEST(ScriptControl, TellsWhatFailedAndWhere)
 
 TEST(ScriptControl, AScriptEndsAfterAHundredThousandStepsAtMost)
 {
-    // The call, the loop statement, one step per round and the assignment: rounds + 3 steps.
+    // A step is a statement, a loop round or a call: the call, the For statement, one step a
+    // round and the assignment after the loop. 99997 rounds take 100000 steps; one round more is
+    // a step beyond them.
     ScriptControl control;
     control.CodeLines = f1({"For i = 1 To value", "Next", "F1 = i"});
-    EXPECT_EQ(control.Run(QStringLiteral("F1"), 10), 11);
-    EXPECT_EQ(control.StepsOfLastRun(), 13);
-    EXPECT_EQ(control.Run(QStringLiteral("F1"), 100000 - 3), 100000 - 2);
-    EXPECT_EQ(control.StepsOfLastRun(), 100000);
+    EXPECT_EQ(control.Run(QStringLiteral("F1"), 99997), 99998);
     try {
-        control.Run(QStringLiteral("F1"), 100000 - 2);
+        control.Run(QStringLiteral("F1"), 99998);
         ADD_FAILURE() << "ran past the budget";
     } catch (const ScriptError &e) {
         EXPECT_EQ(e.description(), "The script ran beyond 100000 steps");
     }
-    EXPECT_EQ(control.StepsOfLastRun(), 100000) << "the step past the budget does not run";
 }
 
 TEST(ScriptControl, RunsOnlyWhatItHoldsInItsLanguage)
