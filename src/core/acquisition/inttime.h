@@ -19,6 +19,8 @@ bool SetChannelIntegrationTime(uint8_t ch, const QString &text);
 bool SetChannelAverages(uint8_t ch, const QString &text);
 // The detector's integration times of channel ch as a refusal names them ("1.10 to 600000.00").
 QString IntegrationTimeRange(uint8_t ch);
+// Integration times from shortest to longest (ms), named the same way.
+QString IntegrationTimeRange(double shortest, double longest);
 
 // Status bar panels 6 ("Inttime: ...") and 7 ("Averages: ...") of channels 0..NrOfChannels-1.
 void ShowIntegrationTimePanels();

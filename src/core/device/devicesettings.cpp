@@ -489,9 +489,9 @@ void decideSyncMode(const std::vector<int> &active)
 float cursorWavelengthFromEdit()
 {
     double value = 0;
-    if (!kit::ParseFloat(MainUi().text(ui::EditWav), value))
+    if (!kit::ParseSingle(MainUi().text(ui::EditWav), value))
         value = 0;
-    return static_cast<float>(value);
+    return kit::ToSingle(value);
 }
 
 } // namespace
