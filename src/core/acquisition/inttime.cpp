@@ -179,6 +179,14 @@ bool SetChannelAverages(uint8_t ch, const QString &text)
     return n && QString::number(*n) == text.trimmed();
 }
 
+void ShowSettingsInUse()
+{
+    showTimeInUse();
+    showAveragesInUse();
+    ShowIntegrationTimePanels();
+    ShowAveragesPanels();
+}
+
 void ShowIntegrationTimePanels()
 {
     for (int ch = 0; ch < ChannelCount(); ++ch)

@@ -22,6 +22,9 @@ QString IntegrationTimeRange(uint8_t ch);
 // Integration times from shortest to longest (ms), named the same way.
 QString IntegrationTimeRange(double shortest, double longest);
 
+// The integration time and averages in use: the data panel's edits (the first active channel's)
+// and panels 6 and 7 of every channel.
+void ShowSettingsInUse();
 // Status bar panels 6 ("Inttime: ...") and 7 ("Averages: ...") of channels 0..NrOfChannels-1.
 void ShowIntegrationTimePanels();
 void ShowAveragesPanels();
