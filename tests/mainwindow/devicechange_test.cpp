@@ -114,4 +114,33 @@ TEST_F(DeviceChangeProgram, TheWindowShowsTheModeInForceAndToAllAsTheUserLeftIt)
     }
 }
 
+// Both pulled out at once: each is named, "Spectrometer disconnected" comes once and nothing is
+// started on no device. They are put back while the first box is open; their return is taken
+// when the removal is done.
+TEST_F(DeviceChangeProgram, BothGoingAtOnceAreNamedAndTheLastOneGoingIsToldOnce)
+{
+    startTwo();
+    dialogs.clear();
+    dialogs.then(gone("A"), [](const platform::DialogRequest &) {
+        ASSERT_TRUE(virt::Plug("A"));
+        ASSERT_TRUE(virt::Plug("B"));
+        pass(300);
+    });
+    dialogs.answer(gone("B"));
+    dialogs.answer("Spectrometer disconnected");
+    ASSERT_TRUE(virt::Unplug("A"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(500);
+
+    EXPECT_EQ(dialogs.shown().join('\n').toStdString(),
+              QStringList({gone("A"), gone("B"), "Spectrometer disconnected"}).join('\n').toStdString());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    EXPECT_FALSE(global.Measuring);
+    EXPECT_EQ(global.NrOfChannels, 2) << "both back";
+    EXPECT_EQ(global.ChannelActive[0], 1);
+    EXPECT_EQ(global.ChannelActive[1], 1);
+    expectScopeShown();
+}
+
 } // namespace devicechange_test
