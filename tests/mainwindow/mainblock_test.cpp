@@ -1,6 +1,7 @@
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
+#include "core/device/devicesettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/tools/TStabilityF.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
@@ -32,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 #include <array>
+#include <cstring>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -232,6 +235,34 @@ TEST_F(MainBlock, ADamagedCalibrationFileIsToldOnceAndLeavesBothInstrumentsOnThe
     EXPECT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(maxCounts, 65536);
     EXPECT_FALSE(core::MainUi().checked("Use16bitADCin14bitmode1"));
+}
+
+TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)
+{
+    for (const char *serial : {"VX1001", "VX1002"}) {
+        virt::InstrumentDeclaration instrument;
+        instrument.serial = serial;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
+    }
+    // VX1001 comes back blank; while its backup is put back, the start fails.
+    core::DeviceConfig &blank = *virt::Eeprom("VX1001");
+    kit::WriteFileBytes(dir.file("VX1001.bak"), core::DeviceBackupBytes(blank));
+    blank.DetectorType = 1;
+    blank.WavelengthFit[0] = 270.0f;
+    blank.WavelengthFit[1] = 2.83f;
+    const core::DeviceConfig second = *virt::Eeprom("VX1002");
+    dialogs.then("EEprom data read failure", [](const platform::DialogRequest &) {
+        throw platform::EInOutError(QStringLiteral("Disk gone"));
+    });
+    dialogs.answer("Disk gone");
+    closeWhenRunning();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(closedRunning);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    for (const char *file : {"VX1001.ini", "VX1002.ini", "VX1002.bak"})
+        EXPECT_FALSE(QFile::exists(dir.file(file))) << file;
+    EXPECT_EQ(std::memcmp(virt::Eeprom("VX1002"), &second, sizeof second), 0)
+        << "the device keeps its own measurement settings";
 }
 
 TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)
