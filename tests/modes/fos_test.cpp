@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <cstring>
 #include <memory>
 
@@ -596,6 +597,16 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
          },
          true,
          {"FOSSettingsF", "6x is not a valid value.", "FOSSettingsF"}},
+        {"Auto mode with an interval below a second: the dialog stays open",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &f) {
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) {
+                 f.rdgFOSMode->button(1)->click();
+                 f.edtEverySec->setText("0");
+             });
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("1"); });
+         },
+         true,
+         {"FOSSettingsF", "0 is not a valid value (1 to 2147483647).", "FOSSettingsF"}},
         {"a main window's integration time that is no number",
          [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
              d.then("FOSSettingsF", [](const platform::DialogRequest &) { MainUi().setText("EditIntTime", "3OO"); });
