@@ -74,6 +74,7 @@ void SpecialModesEntry::LibsPrepare()
 {
     KeepTriggersBeforeLibs();
     kr4107LibsU_Prepare();
+    ClearLibsPerformed();
 }
 
 void SpecialModesEntry::LibsGo()
