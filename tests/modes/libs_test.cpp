@@ -407,6 +407,11 @@ TEST_F(LibsRun, OneChannelFromStartToEnd)
     EXPECT_FALSE(global.LibsSettings.ChannelDone[0]);
     pass(3000);
     EXPECT_EQ(shots.size(), 6u);
+
+    // The next run starts with nothing performed.
+    progress->btnStartClick();
+    EXPECT_EQ(progress->lblCurMeas->text(), "0");
+    EXPECT_EQ(progress->lblCurAvg->text(), "0");
 }
 
 TEST_F(LibsRun, RunsWithoutGraphEndlessOrRepeated)
