@@ -212,13 +212,14 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         } else if (uses) {
             // Only the functions computed from this scan change their outputs.
             ComputeFunctionValue(f, scan.values);
+            scan.computed[i] = true;
             UpdateProcessOutputs(f, scan.values[i], OutputVolts());
             if (w)
                 ShowInfoLine(*w, c, f, scan.values[i]);
             LogHistoryFunction(f, {}, scan);
         }
         if (row && !viewSpectrum) {
-            if (uses)
+            if (scan.computed[i])
                 AppendField(*rowText, kit::ValueText(scan.values[i]).view(), 10);
             else
                 *rowText += kBlankValue;
@@ -447,6 +448,7 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
 
     const double x = AdvanceTimeAxis(chart, line, w.DisplaySpan[i], scan.historyFactor);
     ComputeFunctionValue(f, scan.values);
+    scan.computed[i] = true;
     const double value = scan.values[i];
     AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
     if (g.FunctionSaturated[i])
