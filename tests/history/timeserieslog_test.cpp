@@ -2,7 +2,9 @@
 #include "files/excelautomation.h"
 #include "files/excelcontinuous.h"
 #include "files/excellog.h"
+#include "history/timeseriesfiles.h"
 #include "history/timeserieslog.h"
+#include "platform/chart/chartseries.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 #include "spreadsheet_reset.h"
@@ -240,6 +242,64 @@ TEST_F(TimeSeriesLog, ContinuousModeRewritesTheCellsOfEachScanInTheCompanion)
         EXPECT_EQ(number(saved, 100, 6), 20.0);
         EXPECT_EQ(kit::ReadFileBytes(chosen), QByteArray("user bytes"));
         EXPECT_TRUE(desktop.opened().isEmpty()) << "nothing is opened on the desktop";
+    }
+}
+
+// F1 an integral on the master, F6 a script naming it that fails on every scan: the failure is
+// told once, after the scan, with the function and the line; the run goes on, and F6 is blank in
+// the output file, the workbook and the chart, never 0.
+TEST_F(TimeSeriesLog, AFailingScriptIsToldOnceAndLeftBlankInTheFileAndTheWorkbook)
+{
+    struct Case {
+        const char *what;
+        QStringList script;
+        QString told;
+        bool graphics;
+    };
+    const std::vector<Case> cases{
+        {"a syntax error", {"Function F6(value)", "F6 = F1 +", "End Function"}, "Compilation error in line 2: ", true},
+        {"a loop beyond the step budget",
+         {"Function F6(value)", "Do", "F6 = F1", "Loop", "End Function"},
+         "Run-time error in line 3: The script ran beyond 100000 steps",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSpreadsheet();
+        files::xlauto.ScansToLog = 3;
+        QFile::remove(global.HistoryOutputFile);
+        kit::WriteTextLines(dir.file("F6_script.txt"), c.script);
+        runHistory({{0, function(1, 0)}, {5, function(6, 0)}}, true, c.graphics);
+        dialogs.clear();
+        dialogs.answer("The script of F6 (F6_script.txt) stopped with an error:\r" + c.told);
+        scan(0, at(14, 5, 31));
+        clock.settle();
+        scan(0, at(14, 5, 32));
+        clock.settle();
+        EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(global.TimeSeriesRunning);
+        if (c.graphics) {
+            EXPECT_EQ(form->Series[1]->count(), 0) << "no point for F6";
+            EXPECT_EQ(form->Series[0]->count(), 2);
+        }
+        const QString book = files::HistoryLogRecord.WorkbookName;
+        form->ExitbtnClick();
+
+        // The rows: F1's value, ten blanks for F6.
+        const QStringList lines = kit::ReadTextLines(global.HistoryOutputFile);
+        history::SavedSeriesHeader header;
+        ASSERT_TRUE(history::ReadSavedSeriesHeader(lines, header));
+        EXPECT_EQ(header.column[5], 2);
+        EXPECT_EQ(lines.mid(header.firstRow), (QStringList{"14:05:31        1.00      2000.0              ",
+                                                           "14:05:32        2.00      2000.0              "}));
+        const std::unique_ptr<xl::Workbook> written = xl::ReadXlsxFile(dir.file(book + ".xlsx"), QStringLiteral("h"));
+        const xl::Worksheet &rows = written->Sheet(QStringLiteral("Quintelle Data"));
+        for (int r : {3, 4}) {
+            EXPECT_EQ(cellValue(rows, r, 3), 2000.0) << "row " << r;
+            EXPECT_EQ(rows.Value(r, 8).Kind, xl::CellKind::Empty) << "row " << r;
+        }
+        QFile::remove(dir.file(book + ".xlsx"));
     }
 }
 
