@@ -286,6 +286,32 @@ TEST_F(FunctionEntry, ARefusedSaveEveryKeepsTheFormOpen)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// Enter in an edit takes that field and leaves the form open while the user is editing:
+// "hcf.ini" is written by OK alone.
+TEST_F(FunctionEntry, EnterInAnEditKeepsTheFormOpenAndWritesNothing)
+{
+    global.HcfFunctions[0].FunctionType = 1;  // an integral, whose range is typed
+    history::SaveHistorySettings();
+    const QString hcf = global.ProgramDir + "hcf.ini";
+    const QByteArray saved = bytesOf(hcf);
+    dialogs.then("HisFuncForm", [this, &hcf, &saved](const platform::DialogRequest &) {
+        ASSERT_TRUE(shown(form->EditFrom1));
+        form->EditFrom1->selectAll();
+        QTest::keyClicks(form->EditFrom1, "450");
+        for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+            if (!shown(edit))
+                continue;
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(bytesOf(hcf), saved);
+        }
+    }, platform::mrCancel);
+    form->ShowHistoryFunctionEntry();
+    EXPECT_EQ(bytesOf(hcf), saved);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(FunctionEntry, DefinitionFilesAreSavedAndLoadedThroughTheirDialogs)
 {
     const QString test = global.DataDir + "test.hcf";

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <cstring>
 #include <memory>
 
@@ -782,6 +783,30 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
     EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
     EXPECT_FALSE(chart->isVisible());
     EXPECT_EQ(virt::DigitalOutput("FA", 7), 1);
+}
+
+// Enter in the dialog's edits takes their values and presses neither "Dark" nor "Reference": no
+// FOS dark or reference is taken, and the dialog stays open.
+TEST_F(FosSwitch, EnterInTheSettingsEditsPressesNoButton)
+{
+    startUp();
+    core::StartStopbuttonClick(false);
+    pass(100);
+    dialogs.then("FOSSettingsF", [this](const platform::DialogRequest &) {
+        for (QLineEdit *edit : {settings->edtFOSinttime, settings->edtFOSAverage}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(settings->isVisible());
+            EXPECT_FALSE(global.FosDarkPending[0]);
+        }
+        pass(1500);
+    }, platform::mrCancel);
+    modes::ShowFosSettings();
+    EXPECT_FALSE(global.FosDarkSaved);
+    EXPECT_FALSE(global.FosReferenceSaved);
+    EXPECT_FALSE(QFile::exists(dir.file("fosdark0.dat")));
+    EXPECT_FALSE(QFile::exists(dir.file("FOSref0.dat")));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 TEST_F(FosSwitch, TheFosDarkThroughTheShutterAndTheDialogClosedBeforeIt)
