@@ -32,6 +32,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "device_fixture.h"
+#include "settle.h"
 #include "temp_workdir.h"
 
 #include <QAbstractButton>
@@ -505,13 +506,15 @@ void Session::pass(int ms)
     }
 }
 
-// Everything queued so far is handled, without time moving.
+// Everything queued so far is handled, without time moving, and the screen's frames asked for
+// meanwhile are drawn: the status bars show what they will show until the next scan.
 void Session::settle()
 {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     }
+    testsupport::SettleFrames();
 }
 
 // Typed as a user types: the edit's text selected, the new one typed over it, Enter.

@@ -263,7 +263,12 @@ void chkAllClick()
         model.setColor(edit, QColor());
     }
     model.setVisible(ui::btnDCP, false);
+    ApplyEditsToAllChannels();
+}
 
+void ApplyEditsToAllChannels()
+{
+    WindowModel &model = MainUi();
     // One typed time for all channels, each clamped to its own detector and tested against its
     // own strobe.
     const QString time = model.text(ui::EditIntTime).trimmed();

@@ -38,6 +38,8 @@ void EditIntTimeKeyDown(int key);       // Enter (13, or Qt's Return/Enter key) 
 bool editAverageExit();                 // editAverage left
 void editAverageKeyDown(int key);
 void chkAllClick();                     // "to All" clicked (its new state is in the model)
+// The edits' time and averages given to every active channel, as ticking "to All" gives them.
+void ApplyEditsToAllChannels();
 void btnDCPClick();                     // "..." : the per-channel dialog
 
 } // namespace core

@@ -454,6 +454,12 @@ bool takeAndProcess(int ch, bool receivedAhead, bool wasSaturated, double &maxim
     const int count = fits ? m.StopPixel - m.StartPixel + 1 : 0;
 
     const bool read = fits && r.read;
+    // A scan the device could not give (it went meanwhile) leaves the rows as they were: the
+    // last scan is neither corrected nor processed again. A merge cycle still counts it.
+    if (!read && !g.SimulationMode && !g.MergeSettings.MergeEnabled) {
+        armed = receivedAhead;
+        return false;
+    }
     if (fits) {
         if (read && !g.SaveInProgress) {
             g.ScanTimestamp[ch] = r.timestamp;

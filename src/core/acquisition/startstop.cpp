@@ -166,51 +166,10 @@ bool ExternalTriggerMode(const MeasConfig &config)
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
 }
 
-QString DeviceFriendlyName(int ch)
-{
-    if (ch < 0 || ch >= MaxChannels)
-        return {};
-    return FixedText(global.DeviceConfigs[ch].FriendlyName);
-}
-
 void BeginRun()
 {
     ++global.RunNumber;
     global.RunFirstMessage = platform::NextMessageNumber();
-}
-
-int32_t PrepareChannel(int ch)
-{
-    return PrepareChannel(ch, global.MeasConfigs[ch]);
-}
-
-int32_t PrepareChannel(int ch, const MeasConfig &config)
-{
-    const int32_t r = platform::QVX_PrepareMeasure(global.DeviceHandles[ch], config);
-    if (r == 0)
-        global.PreparedConfigs[ch] = config;
-    return r;
-}
-
-int32_t RequestScans(int ch, int16_t count)
-{
-    const int32_t r = platform::QVX_Measure(global.DeviceHandles[ch], MainWindowHandle(), count);
-    if (r == 0)
-        global.ArmedConfigs[ch] = global.PreparedConfigs[ch];
-    return r;
-}
-
-int32_t MeasureScans(int ch, int16_t count)
-{
-    const int32_t r = RequestScans(ch, count);
-    global.MeasurementPending[ch] = r == 0;
-    return r;
-}
-
-void ReportDeviceError(int ch, const char *call, int32_t result)
-{
-    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
-                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
 }
 
 void StartStopbuttonClick(bool fromButton)
@@ -329,6 +288,7 @@ HookRegistration InstallAcquisitionHooks()
     HookRegistration registration;
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
+    registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
     registration.install(&Hooks::ReadMergeSettings, [] { ReadMergeSettings(DamagedSettings::Replace); });
     return registration;

@@ -2,6 +2,7 @@
 // Start and stop of measuring: arms every active channel for its first scan, or stops them all.
 // The Start/Stop button's caption ("Start" or "Stop") is the measuring state every other part
 // tests; the scan-ready handler keeps the channels measuring after their first scan.
+#include "core/device/arming.h"
 #include "state/hooks.h"
 #include "state/records.h"
 
@@ -37,20 +38,6 @@ void StopAndHideMainWindow();
 // its processing or its message is still on the way, is dropped.
 void BeginRun();
 
-// The driver's prepare call with the channel's configuration (or the one given); the channel's
-// next armings measure with it.
-int32_t PrepareChannel(int ch);
-int32_t PrepareChannel(int ch, const MeasConfig &config);
-// The driver's measure call for `count` scans of the channel, measured with the configuration
-// prepared last, which their processing and files take as theirs.
-int32_t RequestScans(int ch, int16_t count);
-// Asks the channel's device for `count` scans and returns the driver's result. The channel is
-// pending only when the device took the call: a refused call brings no scan, and a synchronised
-// cycle goes on without it.
-int32_t MeasureScans(int ch, int16_t count);
-// "error device <name> in <call>, code <result>".
-void ReportDeviceError(int ch, const char *call, int32_t result);
-
 // The caption shows "Stop": a measurement runs.
 bool StartStopShowsStop();
 // The caption "Start" in green: how other operations end a measurement.
@@ -69,7 +56,5 @@ void ArmFirstScans(bool prepare);
 
 // Hardware trigger on the external input.
 bool ExternalTriggerMode(const MeasConfig &config);
-// The user-friendly name of the channel's device, as the error texts name it.
-QString DeviceFriendlyName(int ch);
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/device/devicechange.h"
 
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/arming.h"
 #include "core/device/detection.h"
 #include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
@@ -12,6 +13,7 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -63,9 +65,57 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     }
 }
 
+// The scans of the devices before the change are nobody's now: a channel shows and saves nothing
+// until its device's first scan.
+void clearScans()
+{
+    Global &g = global;
+    for (auto *rows : {&g.ScopeData, &g.DisplayData})
+        for (auto &row : *rows)
+            std::fill(row.begin(), row.end(), 0.0);
+    for (auto &row : g.SaturatedPixels)
+        std::fill(row.begin(), row.end(), 0u);
+    g.ScanTimestamp.fill(0);
+    g.ChannelSaturated.fill(false);
+    g.ScanConfigKnown.fill(false);
+}
+
+// A device activated anew measures with its stand-alone settings: every active channel is
+// prepared with what the user set before its measurement goes on.
+void prepareActiveChannels()
+{
+    if (global.SimulationMode)
+        return;
+    for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+        if (global.ChannelActive[ch] != 1 || global.DeviceHandles[ch] == NoDevice)
+            continue;
+        if (const int32_t r = PrepareChannel(ch))
+            ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+    }
+}
+
 bool anyChannelActive()
 {
     return std::any_of(global.ChannelActive.begin(), global.ChannelActive.end(), [](auto a) { return a == 1; });
+}
+
+// While "to All" is ticked, the values the edits gave every channel go on: those of the first
+// device that stayed, given to the devices that came.
+void keepEditsForAll(const std::vector<KeptDevice> &kept)
+{
+    const Global &g = global;
+    if (g.NrOfChannels < 2 || !MainUi().checked(ui::chkAll))
+        return;
+    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+        const QString serial = FixedText(g.DeviceIdentities[ch].SerialNumber);
+        const bool stayed = std::any_of(kept.begin(), kept.end(), [&](const KeptDevice &k) { return k.serial == serial; });
+        if (g.ChannelActive[ch] != 1 || !stayed)
+            continue;
+        MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
+        MainUi().setText(ui::editAverage, QString::number(g.MeasConfigs[ch].NrOfAverages));
+        CallHook(hooks.ApplyEditsToAllChannels);
+        return;
+    }
 }
 
 // The devices are listed and read again. Those that stay keep what the user set (their
@@ -86,7 +136,10 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     }
     ResetMeasurementState(kept);
     AllocateSpectrumArrays();
+    clearScans();
     ConfigureMainWindow(true);
+    keepEditsForAll(kept);
+    prepareActiveChannels();
 }
 
 // A measurement that ran runs again on the devices now present.

@@ -438,6 +438,10 @@ TEST_F(ScanReady, NothingQueuedRunsInsideTheScanHandler)
         }
         core::StartStopbuttonClick(false);
         ASSERT_EQ(caption(), "Stop");
+        // The devices finish their scans; their messages are held back for the handler called below.
+        window.onMessage = [](unsigned, platform::WPARAM, platform::LPARAM) {};
+        clock.advance(50);
+        window.onMessage = nullptr;
         if (c.cycleComplete && c.synchronised) {
             // The cycle's scans are in: the devices are idle, nothing is outstanding.
             for (const char *serial : {"SA", "SB", "SC"})
@@ -614,6 +618,25 @@ TEST_F(ScanReady, AScanOfAStoppedRunNeverReachesTheNext)
         EXPECT_EQ(calls({"QVX_Measure"}).size(), 4);  // the Start's and one per scan
         core::StartStopbuttonClick(false);
     }
+}
+
+// A scan its device could not give (the device went meanwhile) is not processed: the channel's
+// last scan is not shown, corrected or handed on a second time, and the channel measures on.
+TEST_F(ScanReady, AScanThatCannotBeReadIsNotProcessedAgain)
+{
+    startOneInstrumentAlone();
+    std::vector<uint32_t> processed;
+    hooks.ChannelScanProcessing = [&](uint8_t ch) { processed.push_back(global.ScanTimestamp[ch]); };
+    core::StartStopbuttonClick(false);
+    pass(12);
+    ASSERT_EQ(processed.size(), 1u);
+    virt::InjectFault({.call = "QVX_GetScopeData", .code = -5, .times = 1, .serial = "PA"});
+    pass(20);  // the scan that cannot be read, then one that can
+    EXPECT_EQ(global.ScanCounter[0], 3);
+    ASSERT_EQ(processed.size(), 2u);
+    EXPECT_NE(processed[0], processed[1]);
+    EXPECT_EQ(caption(), "Stop");
+    core::StartStopbuttonClick(false);
 }
 
 // A processing that pumps messages (a wait, a modal message) lets the next scans of the devices

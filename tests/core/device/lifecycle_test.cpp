@@ -264,6 +264,10 @@ TEST_F(Lifecycle, TheDevicesThatStayKeepWhatTheUserSetAndTheirRolesAndGroups)
         global.CursorWavelength = 547.6f;
         global.ExperimentName = "mine";
         MainUi().setCaption("StartStopbutton", "Stop");
+        // A scan of the devices before: no channel shows or saves it afterwards.
+        for (auto &row : global.ScopeData)
+            std::fill(row.begin(), row.end(), 7000.0);
+        global.ScanTimestamp.fill(99);
         for (const QString &text : c.message)
             dialogs.answer(text);
         if (c.removal) {
@@ -292,6 +296,38 @@ TEST_F(Lifecycle, TheDevicesThatStayKeepWhatTheUserSetAndTheirRolesAndGroups)
         EXPECT_EQ(global.MergeSettings.MergeGroup[0], c.groups[0]);
         EXPECT_EQ(global.MergeSettings.MergeGroup[1], c.groups[1]);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "measuring again";
+        const core::MeasConfig *prepared = virt::PreparedConfig("STAYS");
+        ASSERT_NE(prepared, nullptr) << "the device is prepared with what the user set";
+        EXPECT_EQ(prepared->IntegrationTime, 20.0f);
+        EXPECT_EQ(prepared->NrOfAverages, 3u);
+        for (const auto &row : global.ScopeData)
+            EXPECT_EQ(*std::max_element(row.begin(), row.end()), 0.0);
+        EXPECT_EQ(global.ScanTimestamp[0], 0u);
+    }
+}
+
+// While "to All" is ticked the edits' values are every channel's: a device that comes measures
+// with them, whichever channel it takes.
+TEST_F(Lifecycle, ADeviceThatComesWhileToAllIsTickedTakesTheEditsValues)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("STAYS")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("LATE"), false));
+    StartUp();
+    const core::HookRegistration acquisition = core::InstallAcquisitionHooks();
+    MainUi().setChecked("chkAll", true);
+    global.MeasConfigs[0].IntegrationTime = 20;
+    global.MeasConfigs[0].NrOfAverages = 3;
+    ASSERT_TRUE(virt::Plug("LATE"));
+    clock.settle();
+
+    ASSERT_EQ(global.NrOfChannels, 2);
+    EXPECT_TRUE(MainUi().checked("chkAll"));
+    EXPECT_EQ(MainUi().text("EditIntTime"), "20.00");
+    EXPECT_EQ(MainUi().text("editAverage"), "3");
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(core::FixedText(global.DeviceIdentities[ch].SerialNumber).toStdString());
+        EXPECT_EQ(global.MeasConfigs[ch].IntegrationTime, 20.0f);
+        EXPECT_EQ(global.MeasConfigs[ch].NrOfAverages, 3u);
     }
 }
 
