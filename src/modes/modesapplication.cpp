@@ -90,6 +90,11 @@ void SpecialModesEntry::ShowStoreToRam()
     StoreToRamF->activateWindow();
 }
 
+bool SpecialModesEntry::StoreToRamRecording()
+{
+    return StoreToRamF && StoreToRamF->Recording();
+}
+
 void SpecialModesEntry::Show3DGraph()
 {
     if (!Form3D)
