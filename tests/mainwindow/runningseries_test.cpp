@@ -42,9 +42,11 @@ protected:
         mainwindow::Form1->show();
     }
     static void run(const char *handler) { mainwindow::Form1->runHandler(QString::fromLatin1(handler)); }
-    qsizetype rows() const { return kit::ReadTextLines(dir.file("History.dat")).size(); }
+    static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
 };
 
+// With or without graphics, running or paused: the irradiance settings and a saved graph are
+// refused with a message, the run keeps its window and takes scans while it shows "Pause".
 TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
 {
     core::Global &g = global;
@@ -57,14 +59,6 @@ TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
     f1.DisplayTime = 10;
     g.HistorySave = 1;
     g.HistorySaveEvery = 0;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
-    run("StartMeasuring1Click");
-    ASSERT_NE(history::HisdrawForm, nullptr);
-    history::THisdrawForm &series = *history::HisdrawForm;
-    ASSERT_TRUE(series.isVisible());
-    pass(100);
-    ASSERT_GT(rows(), 36) << "rows of the running series";
 
     struct Case {
         const char *handler;
@@ -72,31 +66,57 @@ TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
     };
     const Case cases[] = {{"AbsoluteIrradianceMeasurement1Click", kIrradianceBesideSeries},
                           {"DisplaySavedHistoryGraph1Click", kSavedGraphBesideSeries}};
-    for (const bool paused : {false, true}) {
-        if (paused)
-            series.StartPauseButton->click();
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.handler) + (paused ? ", paused" : ", running"));
-            dialogs.clear();
-            dialogs.answer(c.refusal);
-            run(c.handler);
-            EXPECT_EQ(dialogs.shown(), QStringList{c.refusal});
-            EXPECT_EQ(dialogs.unanswered(), 0u);
-            EXPECT_EQ(series.windowTitle(), "History Channel Functions");
-            EXPECT_EQ(series.StartPauseButton->text(), paused ? "&Start" : "&Pause");
-            EXPECT_TRUE(series.StartPauseButton->isEnabled());
-            const qsizetype before = rows();
-            pass(100);
+    for (const bool noDisplay : {false, true}) {
+        g.HistoryNoDisplay = noDisplay;
+        g.HistoryOutputFile = dir.file(noDisplay ? "Quiet.dat" : "History.dat");
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+        ASSERT_NE(history::HisdrawForm, nullptr);
+        history::THisdrawForm &series = *history::HisdrawForm;
+        ASSERT_TRUE(series.isVisible());
+        pass(100);
+        ASSERT_GT(rows(), 36) << "rows of the running series";
+        for (const bool paused : {false, true}) {
             if (paused)
-                EXPECT_EQ(rows(), before);
-            else
-                EXPECT_GT(rows(), before) << "the window shows Pause: its series takes scans";
+                series.StartPauseButton->click();
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.handler) + (paused ? ", paused" : ", running") +
+                             (noDisplay ? ", no graphics" : ""));
+                dialogs.clear();
+                dialogs.answer(c.refusal);
+                run(c.handler);
+                EXPECT_EQ(dialogs.shown(), QStringList{c.refusal});
+                EXPECT_EQ(dialogs.unanswered(), 0u);
+                EXPECT_EQ(series.windowTitle(), "History Channel Functions");
+                EXPECT_EQ(series.Charts[0]->isVisible(), !noDisplay);
+                EXPECT_EQ(series.StartPauseButton->text(), paused ? "&Start" : "&Pause");
+                EXPECT_TRUE(series.StartPauseButton->isEnabled());
+                const qsizetype before = rows();
+                pass(100);
+                if (paused)
+                    EXPECT_EQ(rows(), before);
+                else
+                    EXPECT_GT(rows(), before) << "the window shows Pause: its series takes scans";
+            }
         }
+        series.StartPauseButton->click();
+        const qsizetype resumed = rows();
+        pass(100);
+        EXPECT_GT(rows(), resumed);
+        series.Exitbtn->click();
+        ASSERT_FALSE(series.isVisible());
     }
-    series.StartPauseButton->click();
-    const qsizetype resumed = rows();
-    pass(100);
-    EXPECT_GT(rows(), resumed);
+
+    // With the run ended, the file of the run without graphics is shown in charts.
+    dialogs.clear();
+    dialogs.answerFiles("", {dir.file("Quiet.dat")});
+    run("DisplaySavedHistoryGraph1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    history::THisdrawForm &shown = *history::HisdrawForm;
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(shown.windowTitle().startsWith("Displaying QUIET.DAT. "));
+    EXPECT_TRUE(shown.Charts[0]->isVisible());
+    EXPECT_GT(shown.Series[0]->count(), 36);
 }
 
 TEST_F(RunningSeries, TheIrradianceSettingsWaitForAStoreToRamRecording)
