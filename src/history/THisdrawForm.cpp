@@ -374,8 +374,10 @@ void THisdrawForm::ShowStartPauseCaption(bool running)
 {
     StartPauseButton->setText(running ? QStringLiteral("&Pause") : QStringLiteral("&Start"));
     QPalette palette = StartPauseButton->palette();
-    palette.setColor(QPalette::Button, running ? Qt::yellow : Qt::green);
-    palette.setColor(QPalette::ButtonText, Qt::black);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, running ? Qt::yellow : Qt::green);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+    }
     StartPauseButton->setPalette(palette);
     StartPauseButton->setAutoFillBackground(true);
     StartPauseButton->update();

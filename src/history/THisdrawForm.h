@@ -103,7 +103,7 @@ public:
     // again and its channels are armed (caption "&Pause").
     void StartPauseButtonClick();
     // The button's caption for a running series ("&Pause" on yellow) or a paused one ("&Start" on
-    // green), in black on both.
+    // green), in black on both; disabled (a saved file shown) it has neither colour.
     void ShowStartPauseCaption(bool running);
     // Ends the run: outputs reset, the output file closed (when the run saved and the window does
     // not show a loaded file), the channels stopped, the main window shown with "Start".

@@ -164,6 +164,8 @@ public:
 
     // Modeless windows.
     virtual void ShowStoreToRam() = 0;
+    // A store-to-RAM recording is on its way: started, neither received nor stopped.
+    virtual bool StoreToRamRecording() { return false; }
     virtual void Show3DGraph() = 0;
     virtual void ShowVoltageAlarm() = 0;
 

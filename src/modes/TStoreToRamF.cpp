@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace modes {
 
@@ -204,6 +205,7 @@ void TStoreToRamF::ChanSelectBoxChange()
 void TStoreToRamF::FormClose()
 {
     core::Global &g = global;
+    m_recording = false;
     for (int ch = 0; ch < core::MaxChannels; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
@@ -271,6 +273,7 @@ void TStoreToRamF::StartButton1Click()
         core::StartStopbuttonClick(false);
     core::MainUi().setEnabled(ui::StartStopbutton, false);
     StartButton1->setEnabled(false);
+    m_recording = true;
 
     if (const std::optional<double> time = ReadTypedNumber(EdtIntTime->text()))
         config.IntegrationTime = static_cast<float>(*time);
@@ -297,10 +300,16 @@ void TStoreToRamF::StopButton1Click()
     if (const int32_t r = core::PrepareChannel(ch))
         platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     StartButton1->setEnabled(true);
+    // The Start freed the previous block: no block comes, and the charts show none.
+    if (std::exchange(m_recording, false)) {
+        m_view.seriesArrived();
+        apply();
+    }
 }
 
 void TStoreToRamF::OnStoreToRam()
 {
+    m_recording = false;
     const int count = m_source.count();
     NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count}));
     if (count > 0)
@@ -326,8 +335,10 @@ void TStoreToRamF::ZoomBtnClick()
 
 void TStoreToRamF::SaveBtnClick()
 {
-    if (!m_view.loaded() || m_view.count() == 0)
+    if (!m_view.loaded() || m_view.count() == 0) {
+        platform::ShowMessage(QStringLiteral("There are no received scans to save."));
         return;
+    }
     const int first = m_view.viewFirstScan(), last = m_view.viewLastScan();
     const int count = last - first + 1;
     if (count > 2500 &&

@@ -74,17 +74,22 @@ public:
     int32_t RamChannel = 0;
     double DefaultMaxCount = 17000;
     bool ScansLoaded() const { return m_view.loaded(); }
+    // A Start's block is on its way: neither received nor stopped, nor the window closed.
+    bool Recording() const { return m_recording; }
     const SeriesView &view() const { return m_view; }
 
     void FormShow();
     void FormClose();
     void ChanSelectBoxChange();
     void StartButton1Click();
+    // Ends a recording (the charts then show the Start's empty block) and returns the device to
+    // normal scans.
     void StopButton1Click();
     // Message 0x402: the block has been read into the shared rows.
     void OnStoreToRam();
     void ZoomBtnClick();
-    // Save Scans: the scans of the view as ".roh" and ".rcm" files; Save Graphs: the report.
+    // Save Scans: the scans of the view as ".roh" and ".rcm" files (without any, it says so); Save
+    // Graphs: the report.
     void SaveBtnClick();
     void SaveGraphsBtnClick();
 
@@ -101,6 +106,7 @@ private:
 
     StoreToRamSource m_source;
     SeriesView m_view{m_source};
+    bool m_recording = false;
 };
 
 extern TStoreToRamF *StoreToRamF;

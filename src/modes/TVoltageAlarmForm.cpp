@@ -1,5 +1,7 @@
 #include "modes/TVoltageAlarmForm.h"
 
+#include "modes/TStoreToRamF.h"
+
 #include "core/acquisition/startstop.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -333,6 +335,9 @@ void TVoltageAlarmForm::BatteryShutdown(int i)
         core::CallHook(core::hooks.StopTimeSeries);
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);
+    // A store-to-RAM recording ends as its Stop ends it.
+    if (StoreToRamF && StoreToRamF->Recording())
+        StoreToRamF->StopButton1Click();
     platform::ShowStayOnTopMessage(QStringLiteral("Battery Voltage Too Low !!\rQuintelle Measuring Stopped !!"),
                                    platform::MsgDlgType::Error, platform::mbOK, kMessageLeft, kMessageTop);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Battery voltage monitoring: every 2.5 s the battery level of each active spectrometer is read
 // and checked against its alarm level (a sound and a short message) and its shutdown level
-// (measuring stopped), with the settings per serial number in "VoltageAlarm.ini".
+// (measuring, a time series or a store-to-RAM recording ended), with the settings per serial
+// number in "VoltageAlarm.ini".
 #include "modes/batteryalarms.h"
 
 #include <QDialog>

@@ -91,6 +91,11 @@ void SpecialModesEntry::ShowStoreToRam()
     StoreToRamF->activateWindow();
 }
 
+bool SpecialModesEntry::StoreToRamRecording()
+{
+    return StoreToRamF && StoreToRamF->Recording();
+}
+
 void SpecialModesEntry::Show3DGraph()
 {
     if (!Form3D)

@@ -25,6 +25,7 @@ public:
     void LibsPrepare() override;
     void LibsGo() override;
     void ShowStoreToRam() override;
+    bool StoreToRamRecording() override;
     void Show3DGraph() override;
     void ShowVoltageAlarm() override;
     void ShowFosSettings() override;

@@ -74,7 +74,7 @@ struct Global {
     PerChannel<bool> DarkSaved{};
     PerChannel<bool> ReferenceSaved{};
     bool TimeSeriesRunning = false;
-    bool TimeSeriesIdle = false;
+    bool TimeSeriesIdle = true;  // no time series on, running or paused
     int32_t CurrentAverages = 0;
 
     // Spectra, allocated by AllocateSpectrumArrays

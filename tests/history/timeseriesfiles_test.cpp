@@ -10,6 +10,8 @@
 #include "state/global.h"
 #include "state/kit/textfile.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <memory>
@@ -69,6 +71,7 @@ TEST_F(SavedSeriesFiles, TheViewerShowsAChartPerColumnWithBlankAndBadFields)
     const QString file = dir.file("run.dat");
     kit::WriteTextLines(file, header() + kRows);
     dialogs.acceptMessages(true);
+    form->ShowStartPauseCaption(true);  // as a run left it
     history::LoadHistoryDataFile(file);
 
     EXPECT_TRUE(form->isVisible());
@@ -81,6 +84,13 @@ TEST_F(SavedSeriesFiles, TheViewerShowsAChartPerColumnWithBlankAndBadFields)
     EXPECT_EQ(form->Charts[1]->leftAxis().title(), "Conc.") << "the later keyword wins";
     EXPECT_FALSE(form->InfoButton->isEnabled());
     EXPECT_FALSE(form->StartPauseButton->isEnabled());
+    // No series runs: no yellow "Pause".
+    const QImage button = form->StartPauseButton->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            yellow += button.pixelColor(x, y) == QColor(Qt::yellow) ? 1 : 0;
+    EXPECT_EQ(yellow, 0);
     // "xx" keeps the previous row's 12.5, plotted again.
     using P = std::vector<std::pair<double, double>>;
     EXPECT_EQ(points(*form->Series[0]), (P{{1, 10.5}, {2, 11.5}, {3, 12.5}, {3, 12.5}, {4, 13.5}}));

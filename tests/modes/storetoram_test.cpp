@@ -336,6 +336,29 @@ TEST_F(StoreToRam, AFailedReadLeavesNoGapInTheBlock)
     }
 }
 
+// A Start frees the block shown: stopped before the new block arrives, the recording leaves none,
+// and the charts show none. Save Scans without scans says so and asks for no file.
+TEST_F(StoreToRam, AStoppedRecordingShowsNoBlockAndSaveScansSaysWhy)
+{
+    const QString noScans = "There are no received scans to save.";
+    start("30", "5");
+    pass(200);
+    ASSERT_EQ(form->FastLineSeries2->count(), 30);
+    start("30", "5");
+    form->StopButton1->click();
+    pass(400);
+    EXPECT_EQ(global.StoreToRamCount, 0) << "no block after the Stop";
+    EXPECT_EQ(form->Series1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries1->count(), 0);
+    EXPECT_EQ(form->FastLineSeries2->count(), 0);
+    EXPECT_FALSE(form->ScrollBar1->isVisible());
+
+    dialogs.answer(noScans);
+    form->SaveBtn->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{noScans});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
 {
     start("30", "7,5");

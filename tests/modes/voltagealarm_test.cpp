@@ -1,6 +1,7 @@
 #include "core/acquisition/startstop.h"
 #include "desktop_recorder.h"
 #include "history_series.h"
+#include "modes/TStoreToRamF.h"
 #include "modes/TVoltageAlarmForm.h"
 #include "modes/batteryalarms.h"
 #include "platform/radiogroup.h"
@@ -356,6 +357,33 @@ TEST_F(Battery, TheShutdownEndsATimeSeriesWithoutStartingAMeasurement)
         EXPECT_EQ(dialogs.unanswered(), 0u);
         virt::SetAnalogInput("BATA", 5, 5.0f);
     }
+}
+
+// A store-to-RAM recording ends before the message as its Stop ends it: its device back to normal
+// scans, and no block comes after it.
+TEST_F(Battery, TheShutdownEndsAStoreToRamRecordingAsItsStopDoes)
+{
+    startUp();
+    writeAlarmFile({"BATA 1 94.17 90.00"});
+    form->show();
+    modes::TStoreToRamF ram;
+    ASSERT_EQ(modes::StoreToRamF, &ram);
+    ram.show();
+    ram.NrofRamscans->setText("100");
+    ram.EdtIntTime->setText("100");  // 10 s
+    ram.StartButton1->click();
+    ASSERT_FALSE(ram.StartButton1->isEnabled()) << "recording";
+    startMonitoring();
+    virt::SetAnalogInput("BATA", 5, 1.0f);
+    dialogs.then(kShutdownText, [&](const platform::DialogRequest &) {
+        EXPECT_EQ(virt::PreparedConfig("BATA")->StoreToRam, 0);
+        EXPECT_TRUE(ram.StartButton1->isEnabled());
+    });
+    pass(2500);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    pass(12000);
+    EXPECT_EQ(global.StoreToRamCount, 0) << "no block after the shutdown";
+    EXPECT_EQ(ram.NrofRamscans->text(), "100");
 }
 
 } // namespace voltagealarm_test

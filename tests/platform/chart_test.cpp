@@ -263,6 +263,34 @@ TEST_F(ChartFixture, TicksStayApartWhateverTheRangeOrTheStep)
     EXPECT_EQ(leftTicks(), 9);
 }
 
+// On a narrow axis the ticks thin out until their labels stand two digits apart: plain numbers
+// (a 30 s block of scans in ms) and times of day.
+TEST_F(ChartFixture, TickLabelsThatWouldNotFitAreThinned)
+{
+    chart.resize(280, 250);
+    settle();
+    ChartAxis &x = chart.bottomAxis();
+    const auto expectApart = [&](const char *what) {
+        SCOPED_TRACE(what);
+        chart.repaintNow();
+        const QList<double> ticks = x.tickValues();
+        const QStringList labels = x.tickLabels();
+        ASSERT_GE(ticks.size(), 2);
+        ASSERT_EQ(labels.size(), ticks.size());
+        const QFontMetrics metrics(chart.font());
+        for (qsizetype i = 1; i < ticks.size(); ++i) {
+            const double halves = (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
+            EXPECT_GE(x.calcPositionF(ticks[i]) - x.calcPositionF(ticks[i - 1]) - halves, metrics.horizontalAdvance("00"))
+                << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
+        }
+    };
+    x.setMinMax(0, 30000);
+    expectApart("0 to 30000");
+    x.setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    x.setMinMax(0.5, 0.5 + 120.0 / 86400);
+    expectApart("two minutes");
+}
+
 // Stacked charts whose left labels differ in width line up when each keeps the same room for
 // them; labels wider than the room take what they need. The right margin is a share of the width.
 TEST_F(ChartFixture, LabelRoomLinesUpChartsAndTheRightMarginIsAShareOfTheWidth)

@@ -131,6 +131,12 @@ files::ConversionProgress closingWindowAsProgress()
 void historyFile(const FileDialogDef &dialog, const ApplicationEntries &entries, bool convert)
 {
     HistoryEntry *history = entries.history;
+    // The file would take the window of a time series, running or paused.
+    if (!convert && history && !global.TimeSeriesIdle) {
+        platform::ShowMessage(
+            QStringLiteral("Please end the time series by selecting Exit before displaying a saved history graph"));
+        return;
+    }
     if (!convert && history)
         history->HideHistoryDrawControls();
     const QString title = convert ? QStringLiteral("Convert MultiChannel Sync History Channel Output File")

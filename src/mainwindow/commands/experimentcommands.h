@@ -38,7 +38,8 @@ void ConvertGraphicFiles(FileDialogDef &dialog, Conversion conversion);
 
 // Application, History: a saved history file chosen (".dat" added), refused when missing or when
 // it is one of the dark or reference files of the history mode; otherwise handed to the history
-// entry, when there is one, to be shown or converted.
+// entry, when there is one, to be shown or converted. Showing one is refused while a time series
+// is on (its window is the series').
 void DisplaySavedHistoryGraph1Click(const FileDialogDef &dialog, const ApplicationEntries &entries);
 void ConvertmultichannelHCFSync1Click(const FileDialogDef &dialog, const ApplicationEntries &entries);
 

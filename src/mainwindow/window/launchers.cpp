@@ -75,6 +75,23 @@ bool refusedWhileMeasuringSeveral()
     return false;
 }
 
+// The settings form stops every device, and its pages take scans or the window: a time series,
+// running or paused, or a store-to-RAM recording is ended by its own window first.
+bool irradianceRefused(const ApplicationEntries &entries)
+{
+    if (!global.TimeSeriesIdle) {
+        platform::ShowMessage(
+            QStringLiteral("Please end the time series by selecting Exit before starting the irradiance measurements"));
+        return true;
+    }
+    if (entries.modes && entries.modes->StoreToRamRecording()) {
+        platform::ShowMessage(
+            QStringLiteral("Please stop the Store To Ram recording before starting the irradiance measurements"));
+        return true;
+    }
+    return false;
+}
+
 void prepareLampGrid(IrradianceEntry &irradiance)
 {
     irradiance.SetLampFileText(global.LampFile);
@@ -203,7 +220,7 @@ void colorhistbtnClick(const ApplicationEntries &entries)
 void AbsoluteIrradianceMeasurement1Click(const ApplicationEntries &entries)
 {
     IrradianceEntry *irradiance = entries.irradiance;
-    if (!irradiance)
+    if (!irradiance || irradianceRefused(entries))
         return;
     irradiance->EnableIrrTimeControls();
     irradiance->PrepareIrradianceSettings();

@@ -18,7 +18,8 @@ void ColorAppli1Click(const ApplicationEntries &entries);
 void chartbtnClick(const ApplicationEntries &entries);
 void colorhistbtnClick(const ApplicationEntries &entries);
 
-// Irradiance: the settings form, then the irradiance chart or the irradiance time series.
+// Irradiance: the settings form, then the irradiance chart or the irradiance time series; refused
+// while a time series is on or a store-to-RAM recording is on its way.
 void AbsoluteIrradianceMeasurement1Click(const ApplicationEntries &entries);
 
 // Oxygen and chemometry exclude each other; the check marks of their "Enable" items are their

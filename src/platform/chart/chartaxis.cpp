@@ -2,6 +2,7 @@
 
 #include "platform/chart/chartprivate.h"
 
+#include <QFontMetrics>
 #include <QTime>
 
 #include <algorithm>
@@ -18,7 +19,9 @@ constexpr double kSecondsPerDay = 86400;
 constexpr double kMinTickSpacing = 16;
 
 // A linear ticker whose ticks are thinned to whole multiples of its step where they would come
-// closer than kMinTickSpacing on the axis: a tiny fixed step or a huge range gives no band.
+// closer than kMinTickSpacing on the axis (a tiny fixed step or a huge range gives no band), or
+// closer than their labels need: the widest label and two digits' room beside a horizontal axis,
+// a line of text beside a vertical one.
 template <typename Base>
 class Bounded : public Base {
 public:
@@ -30,21 +33,61 @@ public:
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override
     {
-        const bool horizontal = m_axis->orientation() == Qt::Horizontal;
-        double length = horizontal ? m_axis->axisRect()->width() : m_axis->axisRect()->height();
-        // Before the first layout the axis has no size yet: the plot's is an upper bound.
-        if (length <= 0) {
-            const QRect viewport = m_axis->parentPlot()->viewport();
-            length = horizontal ? viewport.width() : viewport.height();
+        if (!(tickStep > 0))
+            return Base::createTickVector(tickStep, range);
+        const double length = axisLength();
+        tickStep = spacedStep(tickStep, range, length, kMinTickSpacing);
+        QVector<double> ticks = Base::createTickVector(tickStep, range);
+        const double room = labelRoom(ticks, range);
+        if (room > kMinTickSpacing) {
+            const double wider = spacedStep(tickStep, range, length, room);
+            if (wider != tickStep)
+                ticks = Base::createTickVector(wider, range);
         }
-        const double most = std::max(2.0, length / kMinTickSpacing);
-        const double count = range.size() / tickStep;
-        if (tickStep > 0 && count > most)
-            tickStep *= std::ceil(count / most);
-        return Base::createTickVector(tickStep, range);
+        return ticks;
     }
 
 private:
+    bool horizontal() const { return m_axis->orientation() == Qt::Horizontal; }
+
+    double axisLength() const
+    {
+        const double length = horizontal() ? m_axis->axisRect()->width() : m_axis->axisRect()->height();
+        if (length > 0)
+            return length;
+        // Before the first layout the axis has no size yet: the plot's is an upper bound.
+        const QRect viewport = m_axis->parentPlot()->viewport();
+        return horizontal() ? viewport.width() : viewport.height();
+    }
+
+    // The step times the least whole number that keeps ticks `spacing` pixels apart (at least
+    // two intervals stay on the axis).
+    static double spacedStep(double step, const QCPRange &range, double length, double spacing)
+    {
+        const double most = std::max(2.0, length / spacing);
+        const double count = range.size() / step;
+        return count > most ? step * std::ceil(count / most) : step;
+    }
+
+    // Pixels between neighbouring ticks that their labels need.
+    double labelRoom(const QVector<double> &ticks, const QCPRange &range)
+    {
+        if (!m_axis->tickLabels())
+            return 0;
+        const QFontMetrics metrics(m_axis->tickLabelFont());
+        if (!horizontal())
+            return metrics.height();
+        const QString format = m_axis->numberFormat();
+        const QChar formatChar = format.isEmpty() ? QChar(u'g') : format[0];
+        const QLocale locale = m_axis->parentPlot()->locale();
+        int widest = 0;
+        for (const double tick : ticks)
+            if (range.contains(tick))
+                widest = std::max(widest, metrics.horizontalAdvance(
+                                              this->getTickLabel(tick, locale, formatChar, m_axis->numberPrecision())));
+        return widest + metrics.horizontalAdvance(QStringLiteral("00"));
+    }
+
     QCPAxis *m_axis;
 };
 

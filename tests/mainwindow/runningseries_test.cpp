@@ -1,0 +1,145 @@
+// The whole program with its applications: commands of other windows beside a running history
+// series or a store-to-RAM recording neither stop its scans nor take its window.
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/window/TForm1.h"
+#include "modes/TStoreToRamF.h"
+#include "modes/modesapplication.h"
+#include "program_fixture.h"
+#include "state/kit/textfile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace runningseries_test {
+
+using core::global;
+namespace virt = platform::virt;
+
+const QString kIrradianceBesideSeries =
+    QStringLiteral("Please end the time series by selecting Exit before starting the irradiance measurements");
+const QString kIrradianceBesideRecording =
+    QStringLiteral("Please stop the Store To Ram recording before starting the irradiance measurements");
+const QString kSavedGraphBesideSeries =
+    QStringLiteral("Please end the time series by selecting Exit before displaying a saved history graph");
+
+// Two instruments, the history, irradiance and special-mode applications, the main window shown.
+class RunningSeries : public testsupport::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        history::RegisterHistory();
+        irradiance::RegisterIrradiance();
+        modes::RegisterModes();
+        ASSERT_TRUE(virt::AddInstrument(instrument("RSA")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("RSB")));
+        mainwindow::CreateForms();
+        ASSERT_NE(mainwindow::Form1, nullptr);
+        mainwindow::Form1->show();
+    }
+    static void run(const char *handler) { mainwindow::Form1->runHandler(QString::fromLatin1(handler)); }
+    static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+};
+
+// With or without graphics, running or paused: the irradiance settings and a saved graph are
+// refused with a message, the run keeps its window and takes scans while it shows "Pause".
+TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
+{
+    core::Global &g = global;
+    g.HcfFunctions = {};
+    core::Global::HCFrecord &f1 = g.HcfFunctions[0];
+    f1.FunctionType = 1;
+    f1.FromWavelength = 400;
+    f1.ToWavelength = 500;
+    f1.MultiplyFactor = 1;
+    f1.DisplayTime = 10;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+
+    struct Case {
+        const char *handler;
+        QString refusal;
+    };
+    const Case cases[] = {{"AbsoluteIrradianceMeasurement1Click", kIrradianceBesideSeries},
+                          {"DisplaySavedHistoryGraph1Click", kSavedGraphBesideSeries}};
+    for (const bool noDisplay : {false, true}) {
+        g.HistoryNoDisplay = noDisplay;
+        g.HistoryOutputFile = dir.file(noDisplay ? "Quiet.dat" : "History.dat");
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+        ASSERT_NE(history::HisdrawForm, nullptr);
+        history::THisdrawForm &series = *history::HisdrawForm;
+        ASSERT_TRUE(series.isVisible());
+        pass(100);
+        ASSERT_GT(rows(), 36) << "rows of the running series";
+        for (const bool paused : {false, true}) {
+            if (paused)
+                series.StartPauseButton->click();
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.handler) + (paused ? ", paused" : ", running") +
+                             (noDisplay ? ", no graphics" : ""));
+                dialogs.clear();
+                dialogs.answer(c.refusal);
+                run(c.handler);
+                EXPECT_EQ(dialogs.shown(), QStringList{c.refusal});
+                EXPECT_EQ(dialogs.unanswered(), 0u);
+                EXPECT_EQ(series.windowTitle(), "History Channel Functions");
+                EXPECT_EQ(series.Charts[0]->isVisible(), !noDisplay);
+                EXPECT_EQ(series.StartPauseButton->text(), paused ? "&Start" : "&Pause");
+                EXPECT_TRUE(series.StartPauseButton->isEnabled());
+                const qsizetype before = rows();
+                pass(100);
+                if (paused)
+                    EXPECT_EQ(rows(), before);
+                else
+                    EXPECT_GT(rows(), before) << "the window shows Pause: its series takes scans";
+            }
+        }
+        series.StartPauseButton->click();
+        const qsizetype resumed = rows();
+        pass(100);
+        EXPECT_GT(rows(), resumed);
+        series.Exitbtn->click();
+        ASSERT_FALSE(series.isVisible());
+    }
+
+    // With the run ended, the file of the run without graphics is shown in charts.
+    dialogs.clear();
+    dialogs.answerFiles("", {dir.file("Quiet.dat")});
+    run("DisplaySavedHistoryGraph1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    history::THisdrawForm &shown = *history::HisdrawForm;
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(shown.windowTitle().startsWith("Displaying QUIET.DAT. "));
+    EXPECT_TRUE(shown.Charts[0]->isVisible());
+    EXPECT_GT(shown.Series[0]->count(), 36);
+}
+
+TEST_F(RunningSeries, TheIrradianceSettingsWaitForAStoreToRamRecording)
+{
+    run("StoreToRamMenuClick");
+    ASSERT_NE(modes::StoreToRamF, nullptr);
+    modes::TStoreToRamF &ram = *modes::StoreToRamF;
+    ram.NrofRamscans->setText("40");
+    ram.EdtIntTime->setText("5");
+    ram.StartButton1->click();
+    dialogs.answer(kIrradianceBesideRecording);
+    run("AbsoluteIrradianceMeasurement1Click");
+    EXPECT_EQ(dialogs.shown(), QStringList{kIrradianceBesideRecording});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    pass(250);
+    EXPECT_EQ(ram.NrofRamscans->text(), "     40") << "the block arrived";
+
+    // With the block received the settings open.
+    dialogs.clear();
+    dialogs.then("", {}, platform::mrCancel);
+    run("AbsoluteIrradianceMeasurement1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+}
+
+} // namespace runningseries_test
