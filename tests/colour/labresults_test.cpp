@@ -149,10 +149,10 @@ TEST(LabReport, BytesWithKnownPictures)
                                 "{\\f2{\\pict\\jpegblip\\picw0\\pich0\\picscalex90\\picscaley90 \r\n"
                                 "ff\r\n"
                                 "}} \r\n"
-                                "\\par\\par plain \\{a\\}\\\\b\\}\\{ \\'e9t\\'e9\r\n"
+                                "\\par\\par plain \\{a\\}\\\\b\\}\\{ \\'e9t\\'e9 \\u955 ?\r\n"
                                 "}\r\n";
     EXPECT_EQ(colour::LabReportBytes(QByteArray("\x01\x02", 2), QByteArray("\xff", 1),
-                                     QString::fromUtf8("plain {a}\\b}{ \u00e9t\u00e9")),
+                                     QString::fromUtf8("plain {a}\\b}{ \u00e9t\u00e9 \u03bb")),
               expected);
     EXPECT_TRUE(colour::LabReportBytes({}, {}, "Lot 4 ok").endsWith("\\par\\par Lot 4 ok\r\n}\r\n"));
 }
