@@ -34,10 +34,16 @@ QString padded(const QString &text, int width)
     return text.leftJustified(width, u' ', false);
 }
 
-// A text of 40 or more characters is cut to 39 and a blank.
-QString cut40(const QString &text)
+// A text that fills its width is cut to one character less and a blank.
+QString cut(const QString &text, int width)
 {
-    return text.size() >= 40 ? text.left(39) + u' ' : padded(text, 40);
+    return text.size() >= width ? text.left(width - 1) + u' ' : padded(text, width);
+}
+
+// A value that fills its width is written whole, a blank after it.
+QString field(const QString &text, int width)
+{
+    return text.size() >= width ? text + u' ' : padded(text, width);
 }
 
 QString fixedField(double x, int decimals)
@@ -55,16 +61,16 @@ void WriteLabResultsHeader(const QString &fileName)
 QString LabResultsLine(const LabResultsValues &v)
 {
     QString line = padded(kit::DateToStr(v.when.date()), 16) + padded(kit::TimeToStr(v.when.time()), 16) +
-                   cut40(v.comment);
+                   cut(v.comment, 40);
     for (const float x : {v.L, v.a, v.b, v.H, v.C, v.X, v.Y, v.Z})
-        line += padded(fixedField(x, 2), 10);
-    line += cut40(v.productId);
+        line += field(fixedField(x, 2), 10);
+    line += cut(v.productId, 40);
     for (const QString *text : {&v.LRef, &v.aRef, &v.bRef})
-        line += padded(*text, 10);
+        line += field(*text, 10);
     for (const double d : {v.dL, v.da, v.db})
-        line += padded(fixedField(d, 2), 10);
-    line += padded(fixedField(std::sqrt(v.dL * v.dL + v.da * v.da + v.db * v.db), 3), 10);
-    return line + padded(v.channel, 10) + padded(v.illuminant, 10) + v.observer;
+        line += field(fixedField(d, 2), 10);
+    line += field(fixedField(std::sqrt(v.dL * v.dL + v.da * v.da + v.db * v.db), 3), 10);
+    return line + cut(v.channel, 10) + field(v.illuminant, 10) + v.observer;
 }
 
 void AppendResultsLine(const QString &path, const QString &line)

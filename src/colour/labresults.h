@@ -21,7 +21,9 @@ struct LabResultsValues {
     double dL = 0, da = 0, db = 0;
     QString channel, illuminant, observer;
 };
-// The comment and the ProductID are cut to 39 characters and a blank when they fill their 40.
+// Every field ends in a blank: the comment, the ProductID and the channel are cut to one
+// character less than their width and a blank when they fill it; a value that fills its width is
+// written whole, a blank after it.
 QString LabResultsLine(const LabResultsValues &v);
 
 // One line added at the end of an existing results file. The file is written whole, so a disk

@@ -7,6 +7,17 @@
 
 namespace files {
 
+namespace {
+
+// "\uN " for a character: N its code as a signed 16-bit number; one fallback character follows,
+// the default of \uc.
+QByteArray unicodeWord(QChar c)
+{
+    return "\\u" + QByteArray::number(static_cast<int16_t>(c.unicode())) + ' ';
+}
+
+} // namespace
+
 void RtfWriter::text(QByteArrayView bytes)
 {
     m_bytes += bytes;
@@ -53,8 +64,7 @@ QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters)
     Q_ASSERT(unicode.size() == symbolLetters.size());
     QByteArray out = R"({\f1)";
     for (qsizetype i = 0; i < unicode.size() && i < symbolLetters.size(); ++i) {
-        // A signed 16-bit number; one fallback character, the default of \uc.
-        out += "\\u" + QByteArray::number(static_cast<int16_t>(unicode[i].unicode())) + ' ';
+        out += unicodeWord(unicode[i]);
         out += symbolLetters[i];
     }
     out += '}';
@@ -78,9 +88,21 @@ QByteArray RtfEscape(const QString &text)
         }
     }
     QByteArray out;
-    for (const char c : platform::ToWindows1252(plain)) {
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar u = plain.at(i);
+        if (u.isSurrogate()) {
+            // A character beyond 16 bits, or half of one: readers take no pair of "\u" words.
+            if (u.isHighSurrogate() && i + 1 < plain.size() && plain.at(i + 1).isLowSurrogate())
+                ++i;
+            out += '?';
+            continue;
+        }
+        const char c = platform::ToWindows1252(QString(u)).front();
         const auto b = static_cast<unsigned char>(c);
-        if (c == '\n') {
+        if (c == '?' && u != u'?') {
+            // Outside the code page: Unicode, and "?" for a reader without it.
+            out += unicodeWord(u) + '?';
+        } else if (c == '\n') {
             // A reader takes a line end in the document for nothing.
             out += "\\line ";
         } else if (c == '\t') {

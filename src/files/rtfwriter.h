@@ -41,8 +41,9 @@ private:
 QByteArray RtfSymbolText(QStringView unicode, QByteArrayView symbolLetters);
 
 // Text for a document: "\", "{" and "}" escaped by a backslash, characters outside ASCII as
-// "\'hh" of their Windows-1252 byte (characters that code page lacks become "?"), line ends (CR
-// LF, CR or LF) as "\line " and tabs as "\tab "; other control characters are left out.
+// "\'hh" of their Windows-1252 byte, characters that code page lacks as "\uN ?" (a character
+// beyond 16 bits as "?"), line ends (CR LF, CR or LF) as "\line " and tabs as "\tab "; other
+// control characters are left out.
 QByteArray RtfEscape(const QString &text);
 
 // Where a report goes: the comment the user gave for it (escaped) and the file chosen.

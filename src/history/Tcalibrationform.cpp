@@ -79,6 +79,15 @@ bool isCalibratedPoint(long double x, long double y)
     return false;
 }
 
+// The row holds a point of the stored calibration.
+bool holdsCalibratedPoint(const platform::Grid &grid, int row)
+{
+    double x = 0;
+    double y = 0;
+    return kit::TypedFloat(ChemGridCell(grid, 1, row), x) && kit::TypedFloat(ChemGridCell(grid, 2, row), y) &&
+           isCalibratedPoint(x, y);
+}
+
 void showConcentrationAgain()
 {
     if (core::MainUi().checked(ui::ChemEnabled1) && mainwindow::Form1 && mainwindow::Form1->entries().history)
@@ -350,9 +359,16 @@ void Tcalibrationform::rebuildNewPoints()
     }
 }
 
-void Tcalibrationform::StringGrid1SelectCell(int, int row)
+// The point a reading goes to: the grid's current row, the first point while the heading or no
+// row is current.
+int Tcalibrationform::readRow() const
 {
-    ReadBtn->setText(QStringLiteral("Read Absorbance for point ") + QString::number(row));
+    return std::max(StringGrid1->currentRow(), 1);
+}
+
+void Tcalibrationform::StringGrid1SelectCell(int, int)
+{
+    ReadBtn->setText(QStringLiteral("Read Absorbance for point ") + QString::number(readRow()));
 }
 
 void Tcalibrationform::ReadBtnClick()
@@ -382,7 +398,13 @@ void Tcalibrationform::ReadBtnClick()
         platform::MessageDlg(rangeError, platform::MsgDlgType::Error, platform::mbOK, this);
         return;
     }
-    const int row = std::max(StringGrid1->currentRow(), 1);
+    const int row = readRow();
+    if (holdsCalibratedPoint(*StringGrid1, row) &&
+        platform::MessageDlg(QStringLiteral("Point %1 belongs to the loaded calibration line.\rReplace its absorbance "
+                                            "with the new reading?")
+                                 .arg(row),
+                             platform::MsgDlgType::Confirmation, platform::mbYes | platform::mbNo, this) != platform::mrYes)
+        return;
     StringGrid1->setCell(1, row, kit::Format(QStringLiteral("%6.3f"), {ChemBandAbsorbance(ch)}));
     rebuildNewPoints();
 }

@@ -48,6 +48,7 @@ public:
     platform::Chart *Chart1;       // Actual Points, Actual Line, New Points, New Line
 
     int channel() const;
+    int readRow() const;
     void FormShow();
     void ComboBox1Select();
     void StringGrid1SelectCell(int col, int row);

@@ -41,7 +41,9 @@ int chemWholePixel(int ch, double wavelength, int n)
     return std::clamp(static_cast<int>(p), 0, n - 1);
 }
 
-QString chemCell(const platform::Grid &grid, int col, int row)
+} // namespace
+
+QString ChemGridCell(const platform::Grid &grid, int col, int row)
 {
     QString text = grid.cell(col, row);
     const qsizetype comma = text.indexOf(QLatin1Char(','));
@@ -49,8 +51,6 @@ QString chemCell(const platform::Grid &grid, int col, int row)
         text[comma] = QLatin1Char('.');
     return text.trimmed();
 }
-
-} // namespace
 
 double CalcConcentration(uint8_t ch, bool &saturated)
 {
@@ -145,8 +145,8 @@ ChemGridPoints ReadChemGrid(const platform::Grid &grid)
 {
     ChemGridPoints points;
     for (int row = 1; row <= ChemPointCount; ++row) {
-        const QString absorbance = chemCell(grid, 1, row);
-        const QString concentration = chemCell(grid, 2, row);
+        const QString absorbance = ChemGridCell(grid, 1, row);
+        const QString concentration = ChemGridCell(grid, 2, row);
         if (absorbance.isEmpty() || concentration.isEmpty())
             continue;
         double x = 0;

@@ -40,6 +40,8 @@ struct ChemGridPoints {
     ChemPoints concentration{};
 };
 ChemGridPoints ReadChemGrid(const platform::Grid &grid);
+// A cell's text as the grid is read: trimmed, its first ',' taken for '.'.
+QString ChemGridCell(const platform::Grid &grid, int col, int row);
 
 // A fitted calibration line: m = 2 (first order) or 3 (second order) coefficients.
 struct ChemLine {

@@ -467,15 +467,16 @@ void TirrSettingsForm::PrepareIrradianceSettings()
     edtLampFile->setText(g.LampFile);
     edtDiameter->setText(QString::number(g.FiberDiameter[0]));
     Panel2->setVisible(false);
-    countsAxes(0);
-    ChartCounts->leftAxis().setTitle(countsTitle(0));
 
+    // Shown again, the chart keeps its curve with that curve's axes and title.
     const bool shownBefore = std::any_of(m_calibrationLabels.begin(), m_calibrationLabels.end(),
                                          [](const CalibrationLabel &label) { return label.shown; });
     if (shownBefore) {
         ChartCounts->setVisible(true);
         return;
     }
+    countsAxes(0);
+    ChartCounts->leftAxis().setTitle(countsTitle(0));
 
     ComboBox2->clear();
     ChartCounts->setVisible(false);

@@ -6,7 +6,6 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
-#include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "platform/radiogroup.h"
@@ -213,7 +212,7 @@ void TForm3D::ZoomBtnClick()
 void TForm3D::SaveGraphsButtonClick()
 {
     SaveChartsReport(core::global.DataDir, [this](files::RtfWriter &rtf, const QByteArray &comment) {
-        auto text = [](const QLineEdit *edit) { return platform::ToWindows1252(edit->text()); };
+        auto text = [](const QLineEdit *edit) { return files::RtfEscape(edit->text()); };
         rtf.line(R"(\f0 \fs24 \b Quintelle 3D Charts \b0)");
         rtf.line(R"(\par )" + comment);
         rtf.line(R"(\par )");
@@ -222,7 +221,7 @@ void TForm3D::SaveGraphsButtonClick()
         rtf.jpegPicture(platform::EncodeJpeg(Chart_2D1->toImage(), 100));
         rtf.line(R"(\par Measurement # : )" + text(EdtMeasNum) + QByteArray(9, ' '));
         rtf.line("Timestamp : " + text(EdtTimestamp) + " ms");
-        rtf.line(R"(\par Filename : )" + files::RtfEscape(EdtFilename->text()) + "  ");
+        rtf.line(R"(\par Filename : )" + text(EdtFilename) + "  ");
         rtf.line("File Date/Time : " + text(EdtFileAge));
         rtf.line(R"(\par\par )");
         rtf.jpegPicture(platform::EncodeJpeg(Chart_2D2->toImage(), 100));

@@ -16,7 +16,6 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
-#include "platform/codepage.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -372,12 +371,12 @@ void TStoreToRamF::SaveGraphsBtnClick()
         rtf.jpegPicture(platform::EncodeJpeg(Chart_3D->toImage(), 100));
         rtf.line(R"(\par\par )");
         rtf.jpegPicture(platform::EncodeJpeg(Chart_2D1->toImage(), 100));
-        rtf.line(R"(\par Measurement # : )" + platform::ToWindows1252(EdtMeasNum->text()) + "     ");
-        rtf.line("Time since start : " + platform::ToWindows1252(EdtDeltaTime->text()) + " ms");
+        rtf.line(R"(\par Measurement # : )" + files::RtfEscape(EdtMeasNum->text()) + "     ");
+        rtf.line("Time since start : " + files::RtfEscape(EdtDeltaTime->text()) + " ms");
         rtf.line(R"(\par\par )");
         rtf.jpegPicture(platform::EncodeJpeg(Chart_2D2->toImage(), 100));
-        rtf.line(R"(\par Pixel # : )" + platform::ToWindows1252(edtpixel->text()) + QByteArray(11, ' '));
-        rtf.line("Wavelength : " + platform::ToWindows1252(edtwavelength->text()) + " nm");
+        rtf.line(R"(\par Pixel # : )" + files::RtfEscape(edtpixel->text()) + QByteArray(11, ' '));
+        rtf.line("Wavelength : " + files::RtfEscape(edtwavelength->text()) + " nm");
         rtf.line(R"(\par )");
         rtf.line("}");
     });

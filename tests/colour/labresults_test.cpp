@@ -106,15 +106,32 @@ TEST(LabResultsLine, FieldsWidthsAndCuts)
         EXPECT_EQ(line.mid(192), tail) << c.comment.toStdString();
     }
 
-    // Texts longer than their field are written whole; the system separator is used.
-    LabResultsValues v = handValues();
-    v.LRef = QStringLiteral("100.00000001");
-    v.channel = QStringLiteral("Bench Number 12");
+    // Every field ends in a blank: a longer text is cut like the comment, a longer value is
+    // written whole and a blank follows it; the system separator is used.
+    struct Long {
+        QString channel, LRef;
+        float Z;
+        QString line;
+    };
+    const QString head = "07-03-2026      14:05:09        Batch 7" + blanks33 +
+                         "76,07     -1,50     12,25     98,50     12,34     40,00     50,12     ";
+    const QString product = "Yellow" + QString(34, u' ');
+    const QString differences = "0         100,5     3,00      -4,00     12,00     13,000    ";
     kit::formatSettings().DecimalSeparator = u',';
-    const QString line = colour::LabResultsLine(v);
-    EXPECT_EQ(line.mid(72, 10), "76,07     ");
-    EXPECT_EQ(line.mid(192, 22), "100.000000010         ");
-    EXPECT_TRUE(line.endsWith("13,000    Bench Number 12D65       2  degrees")) << line.toStdString();
+    for (const Long &c : std::vector<Long>{
+             {"Left channel", "100", 1234.5f,
+              head + "1234,50   " + product + "100       " + differences + "Left chan D65       2  degrees"},
+             {"Bench 1234", "100.00000001", -123456.5f,
+              head + "-123456,50 " + product + "100.00000001 " + differences + "Bench 123 D65       2  degrees"},
+             {"Bench 123", "100.00", 12345678.0f,
+              head + "12345678,00 " + product + "100.00    " + differences + "Bench 123 D65       2  degrees"},
+         }) {
+        LabResultsValues v = handValues();
+        v.channel = c.channel;
+        v.LRef = c.LRef;
+        v.Z = c.Z;
+        EXPECT_EQ(colour::LabResultsLine(v), c.line);
+    }
 }
 
 TEST(LchResultsLine, HeaderAndLineNothingCut)
@@ -149,10 +166,10 @@ TEST(LabReport, BytesWithKnownPictures)
                                 "{\\f2{\\pict\\jpegblip\\picw0\\pich0\\picscalex90\\picscaley90 \r\n"
                                 "ff\r\n"
                                 "}} \r\n"
-                                "\\par\\par plain \\{a\\}\\\\b\\}\\{ \\'e9t\\'e9\r\n"
+                                "\\par\\par plain \\{a\\}\\\\b\\}\\{ \\'e9t\\'e9 \\u955 ?\r\n"
                                 "}\r\n";
     EXPECT_EQ(colour::LabReportBytes(QByteArray("\x01\x02", 2), QByteArray("\xff", 1),
-                                     QString::fromUtf8("plain {a}\\b}{ \u00e9t\u00e9")),
+                                     QString::fromUtf8("plain {a}\\b}{ \u00e9t\u00e9 \u03bb")),
               expected);
     EXPECT_TRUE(colour::LabReportBytes({}, {}, "Lot 4 ok").endsWith("\\par\\par Lot 4 ok\r\n}\r\n"));
 }

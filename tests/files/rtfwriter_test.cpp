@@ -13,8 +13,11 @@ TEST(RtfWriter, EscapesWhatAUserTyped)
         {QStringLiteral("Sample 7, 1.5 mm (dry); 20% rel."), "Sample 7, 1.5 mm (dry); 20% rel."},
         {QStringLiteral("C:\\data\\{run}\\par"), "C:\\\\data\\\\\\{run\\}\\\\par"},
         {QStringLiteral(u"Café Müller 5 µm €"), "Caf\\'e9 M\\'fcller 5 \\'b5m \\'80"},
-        {QStringLiteral(u"Ω"), "?"},
-        // One character outside the code page, one "?"; a lone half of a pair is one too.
+        // Outside the code page: the Unicode code as a signed 16-bit number, then "?" for a reader
+        // without Unicode.
+        {QStringLiteral(u"Euro € lambda λ Omega Ω end"), "Euro \\'80 lambda \\u955 ? Omega \\u937 ? end"},
+        {QStringLiteral(u"\uFB01 \uFFFD\u0142x"), "\\u-1279 ? \\u-3 ?\\u322 ?x"},
+        // A character beyond 16 bits, or a lone half of a pair: one "?".
         {QStringLiteral(u"a\U0001F600b") + QChar(0xD800), "a?b?"},
         // Line ends a reader would drop; control characters that have no glyph.
         {QStringLiteral("one\r\ntwo\nthree\rfour\tfive"), "one\\line two\\line three\\line four\\tab five"},

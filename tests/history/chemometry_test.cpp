@@ -119,6 +119,36 @@ TEST_F(Chemometry, ReadsTheBandMeanAbsorbanceAndRefusesBandsOutsideTheRange)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// Cleared, left and opened again: the channel's model is loaded anew, the read button names the
+// point it writes, counted from 1, and a reading into a point of that model is asked about first.
+TEST_F(Chemometry, AfterAClearAndAReopeningPointsCountFromOneAndALoadedPointIsReplacedOnlyWhenConfirmed)
+{
+    setAbsorbance(0, [](double x) { return (x - 300) / 1000; });
+    form->btnClearData->click();
+    form->CloseBtn->click();
+    form->show();
+    EXPECT_EQ(form->StringGrid1->cell(1, 2), "0.201") << "the example reloaded";
+    // The heading row current, as a click on a heading or the grid's first focus makes it.
+    form->StringGrid1->setCurrentCell(0, 1);
+    EXPECT_EQ(form->ReadBtn->text(), "Read Absorbance for point 1");
+
+    const auto question = [](int point) {
+        return QStringLiteral("Point %1 belongs to the loaded calibration line.\rReplace its absorbance with the "
+                              "new reading?")
+            .arg(point);
+    };
+    form->Peakedit->setText("500");
+    form->PeakWidthEdit->setText("10");
+    dialogs.answer(question(1), platform::mrNo);
+    form->ReadBtn->click();
+    EXPECT_EQ(form->StringGrid1->cell(1, 1), "0.000");
+    dialogs.answer(question(2), platform::mrYes);
+    EXPECT_EQ(readAt(2, "500", "10"), " 0.200");
+    EXPECT_EQ(form->ReadBtn->text(), "Read Absorbance for point 2");
+    EXPECT_EQ(readAt(5, "500", "10"), " 0.200") << "after the model's points: not asked";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(Chemometry, ABandEndingOnTheLastPixelReadsThatPixelAlone)
 {
     // The rows end with pixel 999 (799.5 nm); the band 778.5 .. 799.5 nm ends on it.
@@ -128,7 +158,7 @@ TEST_F(Chemometry, ABandEndingOnTheLastPixelReadsThatPixelAlone)
         (*rows)[0].resize(1000);
         (*rows)[0].shrink_to_fit();
     }
-    EXPECT_EQ(readAt(1, "789", "10.5"), " 0.489");
+    EXPECT_EQ(readAt(5, "789", "10.5"), " 0.489");
     EXPECT_NEAR(history::ChemBandAbsorbance(0), 0.489, 1e-8);
 }
 

@@ -115,12 +115,16 @@ TEST_F(CalibrationPage, PrepareTakesTheStoredCalibrationsOnceAndShowsThem)
     EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 1.05 * 0.25);
     EXPECT_EQ(chart.leftAxis().labelFormat(), "#,##0.###");
 
-    // Prepared again in the same run, the labels stay and nothing is taken anew.
+    // Prepared again in the same run, the labels stay and nothing is taken anew; the chart keeps
+    // the curve it showed, under that curve's title.
     global.IntensityCalibration[0][0] = 7.0f;
     entry.PrepareIrradianceSettings();
     EXPECT_FLOAT_EQ(global.IntensityCalibration[0][0], 7.0f);
     EXPECT_TRUE(entry.ChannelLabelVisible(0));
     EXPECT_TRUE(chart.isVisibleTo(&settings));
+    EXPECT_DOUBLE_EQ(settings.Series3->y(0), 0.25);
+    EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 1.05 * 0.25);
+    EXPECT_EQ(chart.leftAxis().title(), global.ChannelNames[0] + " Transfer Function [(\u00B5W/cm\u00B2)/counts]");
 }
 
 TEST_F(CalibrationPage, TheProcedurePlotsTheLampAndTheLiveCountsAndTakesAReferenceAndADark)

@@ -4,8 +4,10 @@
 #include "scanroad_fixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QSysInfo>
@@ -33,6 +35,7 @@ protected:
         QStringList lines;
         QSize size;
         QList<int> headings, headingRights, columns;
+        int logoRight = 0, logoPictureWidth = 0, separatorRight = 0, okRight = 0;
         QString listFont;
         QColor logoEdge, logoFace, highlight, face;
     };
@@ -51,6 +54,10 @@ protected:
             for (int i = 0; i < box->ListBox1->count(); ++i)
                 shown.lines << box->ListBox1->item(i)->text();
             shown.size = box->size();
+            shown.logoRight = box->Image1->geometry().right();
+            shown.logoPictureWidth = box->Image1->pixmap().width();
+            shown.separatorRight = box->Bevel1->geometry().right();
+            shown.okRight = box->OKButton->geometry().right();
             for (const QLabel *heading : {box->Serialnum, box->lblDetector, box->lblFirmwareVersion, box->lbl_FPGA}) {
                 shown.headings << heading->x();
                 shown.headingRights << heading->x() + heading->fontMetrics().horizontalAdvance(heading->text());
@@ -103,19 +110,27 @@ TEST_F(AboutBox, ListsEveryActiveChannelAndLeavesAnUnknownDetectorEmpty)
                                "SER_B                        001.021.000.000  005.001.000.000",
                                "SER_D      TCD1304           001.020.000.000  005.000.000.000",
                            }));
-    EXPECT_EQ(shown.library, "KR4107.DLL version: 1.9.0.0");
+    EXPECT_EQ(shown.library, "KR4107 driver layer version: 1.9.0.0");
     EXPECT_EQ(calls({"QVX_GetVersionInfo"}),
               (QStringList{call("QVX_GetVersionInfo", "SER_A"), call("QVX_GetVersionInfo", "SER_B"),
                            call("QVX_GetVersionInfo", "SER_D")}));
     EXPECT_GE(shown.size.width(), 521) << "wider where the headings need more room";
     EXPECT_EQ(shown.size.height(), 351);
+    // The logo, the separator and OK end 8 pixels inside the right edge, the box's width whatever.
+    const int inside = shown.size.width() - 9;
+    EXPECT_EQ(shown.logoRight, inside);
+    EXPECT_EQ(shown.logoPictureWidth, inside - 7);
+    EXPECT_EQ(shown.separatorRight, inside);
+    EXPECT_EQ(shown.okRight, inside);
     // Each heading over its column, clear of the next one.
     EXPECT_EQ(shown.headings, shown.columns);
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(shown.headingRights[i], shown.headings[i + 1]) << i;
     EXPECT_EQ(shown.listFont, "Courier New");
     EXPECT_TRUE(shown.os.contains(QRegularExpression("^\\S+ \\d+\\.\\d+$"))) << shown.os.toStdString();
-    EXPECT_TRUE(shown.memory.contains(QRegularExpression("^Physical memory available to Windows: [1-9]\\d* MB$")))
+    // This system's name and memory.
+    const QString system = shown.os.section(' ', 0, 0);
+    EXPECT_TRUE(shown.memory.contains(QRegularExpression("^Physical memory available to " + system + ": [1-9]\\d* MB$")))
         << shown.memory.toStdString();
     EXPECT_EQ(shown.logoEdge, shown.highlight);
     EXPECT_EQ(shown.logoFace, shown.face);
@@ -138,7 +153,7 @@ TEST_F(AboutBox, AFailingVersionQueryIsReportedPerChannelAndTheBoxStillShows)
     EXPECT_EQ(shown.lines, (QStringList{"SER_A      Sony-ILX554       001.020.000.000  005.000.000.000",
                                         "SER_B      Sony-ILX554" + QString(5 + 2 + 2, ' '),
                                         "SER_C      Sony-ILX554" + QString(5 + 2 + 2, ' ')}));
-    EXPECT_EQ(shown.library, "KR4107.DLL version: 1.9.0.0");
+    EXPECT_EQ(shown.library, "KR4107 driver layer version: 1.9.0.0");
 }
 
 TEST_F(AboutBox, SimulationListsOneSimulatedChannelWithoutVersions)
@@ -147,7 +162,7 @@ TEST_F(AboutBox, SimulationListsOneSimulatedChannelWithoutVersions)
     core::SetUpSimulatedChannel();
     const Shown shown = about();
     EXPECT_EQ(shown.lines, QStringList{"Simulated" + QString(22, ' ')});
-    EXPECT_EQ(shown.library, "KR4107.DLL version: ");
+    EXPECT_EQ(shown.library, "KR4107 driver layer version: ");
     EXPECT_TRUE(calls({"QVX_GetVersionInfo"}).isEmpty());
 }
 
@@ -202,7 +217,7 @@ TEST(AboutSystemInfo, MemoryIsRoundedUpToWholeMegabytes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(mainwindow::PhysicalMemoryMB(c.bytes), c.mb) << c.bytes;
-    EXPECT_EQ(mainwindow::PhysicalMemoryText(3221225472ULL), "Physical memory available to Windows: 3072 MB");
+    EXPECT_EQ(mainwindow::PhysicalMemoryText(3221225472ULL), "Physical memory available to Linux: 3072 MB");
     EXPECT_GT(mainwindow::SystemPhysicalMemory(), 0u);
 }
 

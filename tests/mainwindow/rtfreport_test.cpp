@@ -162,7 +162,8 @@ TEST_F(RtfReport, ThePictureIsTheChartInColourAndAUsersChart1JpgStaysUntouched)
 TEST_F(RtfReport, TwoReadersOfOtherMakersReadTheWholeReportPictureIncluded)
 {
     QByteArray jpeg;
-    script(QStringLiteral(u"Ratio \\ {A} Müller"), data(QStringLiteral("readers.rtf")));
+    const QString typed = QStringLiteral(u"Ratio \\ {A} Müller. Euro € lambda λ Omega Ω end");
+    script(typed, data(QStringLiteral("readers.rtf")));
     mainwindow::SaveGraphtoRTF1Click([&jpeg] { return jpeg = mainwindow::MainChartJpeg(); });
     ASSERT_GT(jpeg.size(), 1000);
     const QString dir = core::global.DataDir;
@@ -171,7 +172,7 @@ TEST_F(RtfReport, TwoReadersOfOtherMakersReadTheWholeReportPictureIncluded)
     const QByteArray html = RunReader(dir, QStringLiteral("unrtf"), {QStringLiteral("--html"), QStringLiteral("readers.rtf")});
     const qsizetype heading = html.indexOf("<b>Quintelle Chart </b>");
     const qsizetype picture = html.indexOf("<img src=\"pict001.jpg\">");
-    const qsizetype comment = html.indexOf("Ratio \\ {A} M&uuml;ller");
+    const qsizetype comment = html.indexOf("Ratio \\ {A} M&uuml;ller. Euro &euro; lambda &lambda; Omega &Omega; end");
     EXPECT_GE(heading, 0) << html.constData();
     EXPECT_GT(picture, heading) << html.constData();
     EXPECT_GT(comment, picture) << html.constData();
@@ -185,7 +186,7 @@ TEST_F(RtfReport, TwoReadersOfOtherMakersReadTheWholeReportPictureIncluded)
         QRegularExpression(QStringLiteral(R"re(<img src="(media/[0-9a-f]+\.jpg)")re")).match(QString::fromUtf8(page));
     ASSERT_TRUE(image.hasMatch()) << page.constData();
     EXPECT_GT(page.indexOf("Quintelle Chart "), -1);
-    EXPECT_GT(page.indexOf(QStringLiteral(u"Ratio \\ {A} Müller").toUtf8()), page.indexOf("<img ")) << page.constData();
+    EXPECT_GT(page.indexOf(typed.toUtf8()), page.indexOf("<img ")) << page.constData();
     EXPECT_EQ(Contents(dir + image.captured(1)), jpeg);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/device/TWelcomeF.h"
 #include "core/device/devicelist.h"
+#include "core/device/devicesettings.h"
 #include "core/device/wavecalfiles.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -81,6 +82,9 @@ void DetectSpectrometers(TWelcomeF *splash)
     }
     g.HighResAdc = false;
     g.ProgramDir = QDir::currentPath() + '/';
+    // Until a device's settings name the data folder, what the forms made at start keep there goes
+    // into the default one.
+    UseDefaultDataDir();
     g.IgnoreToAllClick = false;
     MainUi().setVisible(ui::StoreCalibrationinEEPROM1, false);
     g.SimulationMode = false;

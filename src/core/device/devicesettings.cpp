@@ -73,13 +73,6 @@ QString defaultDataDir()
     return global.ProgramDir + QStringLiteral("data/");
 }
 
-void createDefaultDataDir()
-{
-    const QString dir = kit::JoinPath(global.ProgramDir, QStringLiteral("data"));
-    if (!kit::DirectoryExists(dir))
-        QDir().mkdir(dir);
-}
-
 // The saved data directory is gone: say so and fall back to ProgramDir/data/.
 void checkDataDir()
 {
@@ -90,8 +83,7 @@ void checkDataDir()
                              QStringLiteral(") is not valid anymore. Experiments will be saved ") +
                              QStringLiteral("in the default data directory which is ") + defaultDataDir(),
                          platform::MsgDlgType::Information, platform::mbOK);
-    g.DataDir = defaultDataDir();
-    createDefaultDataDir();
+    UseDefaultDataDir();
 }
 
 // A settings file asking for the 14-bit scope range while the 16-bit ADC is in use switches every
@@ -218,8 +210,7 @@ void applyDefaultSettings(int ch)
     g.PrescanMode = true;
     setSaturationDisplay(0);
     g.ExperimentName = QStringLiteral("kelmora");
-    g.DataDir = defaultDataDir();
-    createDefaultDataDir();
+    UseDefaultDataDir();
     model.setChecked(ui::DisplayReflectanceMode1, false);
     setGrid(true);
     model.setChecked(ui::ProgressBarEnable1, false);
@@ -502,6 +493,14 @@ float cursorWavelengthFromEdit()
 }
 
 } // namespace
+
+void UseDefaultDataDir()
+{
+    global.DataDir = defaultDataDir();
+    const QString dir = kit::JoinPath(global.ProgramDir, QStringLiteral("data"));
+    if (!kit::DirectoryExists(dir))
+        QDir().mkdir(dir);
+}
 
 bool IsBlankDefaultConfig(const DeviceConfig &config)
 {

@@ -11,6 +11,9 @@
 
 namespace core {
 
+// The data folder becomes ProgramDir + "data/", made when missing.
+void UseDefaultDataDir();
+
 // The configuration a device falls back to when its EEPROM was reset.
 bool IsBlankDefaultConfig(const DeviceConfig &config);
 

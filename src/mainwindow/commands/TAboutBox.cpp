@@ -99,7 +99,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 8, 505, 56);
     SKUName = label(this, "SKUName", {}, 28, 72);
     QFont bold = SKUName->font();
     bold.setPointSize(12);
@@ -128,7 +127,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(8, 288, 505, 4);
     OS = label(this, "OS", {}, 28, 298);
     OS->setFixedWidth(400);
     PhysMem = label(this, "PhysMem", {}, 28, 318);
@@ -137,7 +135,11 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    OKButton->setGeometry(438, 316, 75, 25);
+    // The logo, the separator and OK end 8 pixels inside the right edge, as wide as the list made
+    // the box.
+    Image1->setGeometry(8, 8, width() - 16, 56);
+    Bevel1->setGeometry(8, 288, width() - 16, 4);
+    OKButton->setGeometry(width() - 8 - 75, 316, 75, 25);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

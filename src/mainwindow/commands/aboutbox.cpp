@@ -24,6 +24,13 @@ QString versionText(const platform::VersionText &text)
     return platform::FixedText(text);
 }
 
+// The kernel's name (uname).
+QString systemName()
+{
+    utsname u{};
+    return uname(&u) == 0 ? QString::fromLocal8Bit(u.sysname) : QStringLiteral("unknown");
+}
+
 } // namespace
 
 aboutboxtype AboutRecord()
@@ -76,7 +83,7 @@ void ShowAboutBox(const aboutboxtype &record)
     box->SKUName->setText(record.product);
     box->Version->setText(record.version);
     box->Notice->setText(record.notice);
-    box->lblDLLversion->setText(QStringLiteral("KR4107.DLL version: ") + versionText(record.library));
+    box->lblDLLversion->setText(QStringLiteral("KR4107 driver layer version: ") + versionText(record.library));
     box->ListBox1->addItems(AboutListLines(record));
     platform::ShowModal(box.get(), record.title);
 }
@@ -139,7 +146,7 @@ int64_t PhysicalMemoryMB(uint64_t bytes)
 
 QString PhysicalMemoryText(uint64_t bytes)
 {
-    return kit::Format(QStringLiteral("Physical memory available to Windows: %d MB"), {PhysicalMemoryMB(bytes)});
+    return kit::Format(QStringLiteral("Physical memory available to %s: %d MB"), {systemName(), PhysicalMemoryMB(bytes)});
 }
 
 uint64_t SystemPhysicalMemory()

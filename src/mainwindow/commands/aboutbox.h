@@ -1,5 +1,5 @@
 #pragma once
-// Help, "&About": the program's name and version, the driver library's version, a line per
+// Help, "&About": the program's name and version, the driver layer's version, a line per
 // active spectrometer, the operating system and the physical memory, shown in the about box.
 #include "platform/kr4107/kr4107.h"
 #include "state/records.h"
@@ -44,7 +44,7 @@ QString ShowOSVersion(OsPlatform platform, int major, int minor, uint32_t build,
 // The line of this system: the kernel's name and release (uname).
 QString SystemOSVersion();
 
-// Total physical memory in MB, rounded up, and its line.
+// Total physical memory in MB, rounded up, and its line, which names this system (its kernel).
 int64_t PhysicalMemoryMB(uint64_t bytes);
 QString PhysicalMemoryText(uint64_t bytes);
 // Total physical memory of this system in bytes (0 when unknown).
