@@ -748,7 +748,7 @@ void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
 void SaveDeviceSettings()
 {
     Global &g = global;
-    if (g.DeviceListChanged)
+    if (g.DeviceListChanged || g.StartUnfinished)
         return;
     bool cursorTaken = false;
     for (int ch = 0; ch < ChannelCount(); ++ch) {

@@ -44,7 +44,6 @@ TVScaleXY::TVScaleXY(QWidget *parent) : QDialog(parent)
     MYMax = addEdit(yForm, QStringLiteral("Max"), QStringLiteral("MYMax"));
 
     OKBtn = new QPushButton(QStringLiteral("OK"));
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     SaveBtn = new QPushButton(QStringLiteral("Save"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { platform::OkClick(this); });

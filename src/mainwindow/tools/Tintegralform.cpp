@@ -152,7 +152,6 @@ Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
 
     BitBtn1 = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     platform::SetOkCheck(this, [this] { return CheckValues(); });
