@@ -127,14 +127,20 @@ QByteArray lampSeed(int points)
 
 Registration lamp({"lamp",
                    [](const QByteArray &input) {
-                       // A table read before, which a refused file leaves as it was.
-                       global.LampFile = PutFile("before.lmp", lampSeed(3));
+                       // A lamp in use, which a refused file leaves as it was: its name and table.
+                       const QString before = PutFile("before.lmp", lampSeed(3));
+                       global.LampFile = before;
                        irradiance::LoadLampFile();
-                       HeldRoundTrip("lamp", "in.lmp", input, NamingRefusals("lamp", [](const QString &path) {
-                                         global.LampFile = path;
-                                         irradiance::LoadLampFile();
+                       HeldRoundTrip("lamp", "in.lmp", input, NamingRefusals("lamp", [&](const QString &path) {
+                                         try {
+                                             irradiance::SelectLampFile(path);
+                                         } catch (...) {
+                                             Check(global.LampFile == before, "lamp", QStringLiteral("a refused file was named"));
+                                             throw;
+                                         }
                                      }),
-                                     heldLampTable);
+                                     heldLampTable,
+                                     [&input](const QByteArray &held) { return HoldsNonFinite(held) || FieldsNotFinite(input, 2); });
                        // The calibration's walk over the table, forward by ascending wavelengths.
                        int16_t row = 1;
                        for (float nm = 250; nm <= 1100; nm += 3.25f) {

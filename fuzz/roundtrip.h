@@ -7,7 +7,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace fuzz {
@@ -49,6 +54,35 @@ inline bool HoldsNonFinite(const QByteArray &file)
         for (const QByteArray &form : forms)
             if (line == form)
                 return true;
+    }
+    return false;
+}
+
+// True when one of the first `count` fields of a line of a number list (between blanks, tabs or
+// semicolons) reads whole, as a C reader takes it, as a number that is not finite or is beyond a
+// single ("nan", "inf", "1e50"). What such a file's reader holds cannot tell: it skips text between
+// numbers, so a "nan" is held as a finite 0 or as the next number.
+inline bool FieldsNotFinite(const QByteArray &file, int count)
+{
+    // From here on a single rounds to infinity.
+    const double singleOverflow = double(FLT_MAX) + std::ldexp(1.0, 103);
+    static const QRegularExpression separators(QStringLiteral("[ \t;\r]+"));
+    for (const QByteArray &line : file.split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(separators, Qt::SkipEmptyParts);
+        for (const QString &field : fields.mid(0, count)) {
+            const QByteArray text = field.toLatin1();
+            double value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (end != text.data() + text.size())
+                continue;
+            // Beyond a double: too large unless its exponent is negative (the digit runs of a file
+            // taken are short).
+            const qsizetype e = field.lastIndexOf(u'e', Qt::CaseInsensitive);
+            const bool beyond = error == std::errc::result_out_of_range ? e < 0 || field.mid(e + 1, 1) != u"-"
+                                                                        : !(std::abs(value) < singleOverflow);
+            if (beyond)
+                return true;
+        }
     }
     return false;
 }

@@ -42,6 +42,7 @@ Registration lit({"lit",
                           Check(sameTable(table, before), "lit", QStringLiteral("a refused file changed the table"));
                           return;
                       }
+                      Check(!FieldsNotFinite(input, 3), "lit", QStringLiteral("a number that is not finite was taken"));
                       for (std::size_t i = 0; i < table.wavelengths.size(); ++i)
                           Check(std::isfinite(table.wavelengths[i]) && std::isfinite(table.column2[i]) &&
                                     std::isfinite(table.orders[i]),

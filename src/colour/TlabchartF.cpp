@@ -489,9 +489,16 @@ QString askNewFileName(const QString &prompt, const QString &proposed, const QSt
             dialog->FocusFileName();
         if (platform::ShowModal(dialog, prompt) != platform::mrOk)
             return {};
-        const QString name = NameBeforeLastDot(dialog->FileEdit->text());
+        const QString typed = dialog->FileEdit->text();
+        const QString name = NameBeforeLastDot(typed);
         if (name.contains(u'*')) {
             platform::MessageDlg(QStringLiteral("No wildcards allowed in filename"), platform::MsgDlgType::Warning,
+                                 platform::mbOK);
+            continue;
+        }
+        // The name is one in the directory chosen: a path in it would leave that directory.
+        if (typed.contains(u'/') || typed.contains(u'\\') || typed == QLatin1String("..")) {
+            platform::MessageDlg(QStringLiteral("No path allowed in filename"), platform::MsgDlgType::Warning,
                                  platform::mbOK);
             continue;
         }

@@ -2,13 +2,16 @@
 
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -76,6 +79,40 @@ QString jobFileName(const QString &fileName, int page)
     return info.dir().filePath(name);
 }
 
+// The files an earlier print to fileName left: "<name>-<page>.<suffix>" of any page, in the order
+// of their pages.
+QStringList earlierPrintFiles(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QRegularExpression page(QLatin1Char('^') + QRegularExpression::escape(info.completeBaseName())
+                                  + QStringLiteral("-[1-9][0-9]*") + QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([&page](const QString &name) { return !page.match(name).hasMatch(); });
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+// A print to a file replaces the whole of an earlier print to it, after the question: no page of
+// that print stays beside the new ones. False when the user keeps them.
+bool replaceEarlierPrint(const QString &fileName)
+{
+    const QStringList names = earlierPrintFiles(fileName);
+    if (names.isEmpty())
+        return true;
+    const QDir folder = QFileInfo(fileName).dir();
+    if (platform::MessageDlg(QStringLiteral("Files of an earlier print already exist in ") + folder.absolutePath()
+                                 + QStringLiteral(": ") + names.join(QStringLiteral(", ")) + QStringLiteral(". Replace them?"),
+                             platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) != platform::mrYes)
+        return false;
+    for (const QString &name : names)
+        if (!QFile::remove(folder.filePath(name)))
+            throw platform::EInOutError(QStringLiteral("Cannot delete \"%1\"").arg(folder.filePath(name)));
+    return true;
+}
+
 } // namespace
 
 void SetTimeSeriesPrintColors(const TimeSeriesCharts &charts)
@@ -123,7 +160,8 @@ void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &
         if (count > 0 && platform::PrintDialog(&printer, pages, core::global.DataDir)) {
             // The file the dialog chose, if any: each job gets a file of its own beside it.
             fileName = printer.outputFileName();
-            for (int page = pages.from; page <= pages.to; ++page) {
+            const bool print = fileName.isEmpty() || replaceEarlierPrint(fileName);
+            for (int page = pages.from; print && page <= pages.to; ++page) {
                 platform::Chart *chart = charts[static_cast<std::size_t>(page - 1)];
                 if (!fileName.isEmpty())
                     printer.setOutputFileName(jobFileName(fileName, page));

@@ -164,24 +164,22 @@ QStringList LampFileLines(const platform::Grid &table)
     return lines;
 }
 
-void LoadLampFile()
+namespace {
+
+// The texts of a lamp file's points, read whole: wavelength and value of each non-empty line, at
+// most a full table's. Throws platform::EInOutError naming the file and the line of a number that
+// is malformed, not finite, or beyond what the table's cells hold.
+QStringList readLampCells(const QString &path)
 {
-    if (!Lampform)
-        return;
-    platform::Grid &table = *Lampform->StringGrid1;
-    const QString path = global.LampFile.isEmpty() ? QString() : kit::FindFile(global.LampFile);
-    if (path.isEmpty()) {
-        platform::MessageDlg(QStringLiteral("Lamp Calibration File ") + global.LampFile + QStringLiteral(" not found"),
-                             platform::MsgDlgType::Warning, platform::mbOK);
-        return;
-    }
-    // The points' texts, read whole before the table takes them.
     const QStringList lines = kit::ReadTextLines(path);
     QStringList cells;
     for (int i = 0; i < lines.size() && cells.size() < 2 * kLastLampRow; ++i) {
         const QString &line = lines[i];
         if (line.isEmpty())
             continue;
+        // "nan" or "inf" would be skipped as text, the point taking the next number or 0.
+        if (kit::HoldsNonFiniteWord(line))
+            kit::ThrowInvalidNumericInput(path, i + 1, line);
         float point[2];
         bool missing = false;
         try {
@@ -197,7 +195,12 @@ void LoadLampFile()
             kit::ThrowInvalidNumericInput(path, i + 1, line);
         cells << wavelength << value;
     }
-    // Later lines of a full table are dropped; rows of a longer table read before go.
+    return cells;
+}
+
+// The points into the table from row 1; the rows a longer table left are emptied.
+void takeLampCells(platform::Grid &table, const QStringList &cells)
+{
     int row = 1;
     for (qsizetype i = 0; i < cells.size(); i += 2, ++row) {
         table.setCell(0, row, cells[i]);
@@ -209,6 +212,38 @@ void LoadLampFile()
                 table.setCell(col, row, QString());
     // The viewer widens to its columns.
     table.setMinimumWidth(table.fitColumns());
+}
+
+// The lamp file of that name, or empty after the warning that it is not found.
+QString foundLampFile(const QString &name)
+{
+    const QString path = name.isEmpty() ? QString() : kit::FindFile(name);
+    if (path.isEmpty())
+        platform::MessageDlg(QStringLiteral("Lamp Calibration File ") + name + QStringLiteral(" not found"),
+                             platform::MsgDlgType::Warning, platform::mbOK);
+    return path;
+}
+
+} // namespace
+
+void LoadLampFile()
+{
+    if (!Lampform)
+        return;
+    const QString path = foundLampFile(global.LampFile);
+    if (!path.isEmpty())
+        takeLampCells(*Lampform->StringGrid1, readLampCells(path));
+}
+
+void SelectLampFile(const QString &path)
+{
+    const QString found = foundLampFile(path);
+    if (found.isEmpty())
+        return;
+    const QStringList cells = readLampCells(found);
+    global.LampFile = path;
+    if (Lampform)
+        takeLampCells(*Lampform->StringGrid1, cells);
 }
 
 void LampValueAt(double &value, int16_t &row, float wavelength)

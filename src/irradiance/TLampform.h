@@ -44,9 +44,13 @@ QStringList LampFileLines(const platform::Grid &table);
 
 // Reads LampFile into the table from row 1 (blank lines skipped, lines past the table dropped)
 // and empties the rows a longer table left; the file is taken whole or not at all: a line whose
-// numbers are malformed or beyond a single's range throws platform::EInOutError naming the file
-// and the line. A missing file is told and leaves the table as it is.
+// numbers are malformed, not finite ("nan") or beyond a single's range throws
+// platform::EInOutError naming the file and the line. A missing file is told and leaves the table
+// as it is.
 void LoadLampFile();
+// The lamp file the user selected: read as LoadLampFile reads, it becomes LampFile with its table.
+// One that is missing (told) or refused (thrown) leaves the lamp in use, name and table, as it was.
+void SelectLampFile(const QString &path);
 
 // The lamp's value at the wavelength, interpolated between the two rows around it; 0 outside the
 // table or where a wavelength cell holds no number, -10 where a value cell holds none, 0 where

@@ -173,6 +173,11 @@ void IrradianceApplicationEntry::LoadLampFile()
     irradiance::LoadLampFile();
 }
 
+void IrradianceApplicationEntry::SelectLampFile(const QString &path)
+{
+    irradiance::SelectLampFile(path);
+}
+
 void IrradianceApplicationEntry::RunFiberDialog()
 {
     irradiance::RunFiberDialog();

@@ -34,6 +34,7 @@ public:
     void LoadIrrad50Ini() override;
     void SaveIrrad50Ini() override;
     void LoadLampFile() override;
+    void SelectLampFile(const QString &path) override;
     void RunFiberDialog() override;
     void StartIntCal() override {}  // the command does nothing
     bool OutputSelectionVisible() override;

@@ -531,7 +531,7 @@ void TirrSettingsForm::btnSelectLampClick()
     const QString file = platform::OpenFileDialog(QStringLiteral("Select Lamp Calibration File"), {},
                                                   QStringLiteral("Lamp Files|*.lmp"));
     if (!file.isEmpty())
-        global.LampFile = file;
+        SelectLampFile(file);
     SaveIrrad50Ini();
     edtLampFile->setText(global.LampFile);
     prepareLampViewer();

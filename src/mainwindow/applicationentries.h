@@ -84,6 +84,8 @@ public:
     virtual void LoadIrrad50Ini() = 0;
     virtual void SaveIrrad50Ini() = 0;
     virtual void LoadLampFile() = 0;
+    // A lamp file chosen: it becomes LampFile with its table, or is refused leaving both.
+    virtual void SelectLampFile(const QString &path) = 0;
     virtual void RunFiberDialog() = 0;
     virtual void StartIntCal() = 0;
     virtual bool OutputSelectionVisible() = 0;  // IrradSelectOutputForm

@@ -394,15 +394,25 @@ void TKalform::rglitpeaksClick()
         chk2nd->setChecked(false);
         chk2nd->setEnabled(true);
         RestoreBuiltInLines(m_literature);
+        m_literatureChoice = 0;
         return;
+    }
+    const QString path = platform::OpenFileDialog(QString(), global.ProgramDir,
+                                                  QStringLiteral("literature peaks|*.lit"));
+    if (path.isEmpty()) {
+        m_literature.wavelengths.fill(-1.0f);
+    } else {
+        // A refused file leaves the lines in use, and the choice that shows them.
+        try {
+            ReadLiteratureFile(path, m_literature);
+        } catch (...) {
+            rglitpeaks->setItemIndex(m_literatureChoice);
+            throw;
+        }
     }
     chk2nd->setChecked(false);
     chk2nd->setEnabled(false);
-    m_literature.wavelengths.fill(-1.0f);
-    const QString path = platform::OpenFileDialog(QString(), global.ProgramDir,
-                                                  QStringLiteral("literature peaks|*.lit"));
-    if (!path.isEmpty())
-        ReadLiteratureFile(path, m_literature);
+    m_literatureChoice = 1;
 }
 
 void TKalform::btnLockClick()

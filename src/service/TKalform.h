@@ -75,6 +75,7 @@ private:
 
     KalGrid m_grid;
     LiteratureTable m_literature;
+    int m_literatureChoice = 0;  // the item of rglitpeaks whose lines m_literature holds
     LockedPeaks m_locked{};
     platform::PeakTable m_peaks{};
     platform::PeakSpectrum m_spectrum{};

@@ -99,6 +99,9 @@ void ReadLiteratureFile(const QString &path, LiteratureTable &table)
     for (int i = 0; i < count; ++i) {
         if (lines[i].isEmpty())
             continue;
+        // "nan" or "inf" would be skipped as text, the entry taking the next number or 0.
+        if (kit::HoldsNonFiniteWord(lines[i]))
+            kit::ThrowInvalidNumericInput(path, i + 1, lines[i]);
         float values[3] = {};
         bool error = false;  // a short line: its missing numbers are 0
         try {

@@ -38,8 +38,9 @@ void RestoreBuiltInLines(LiteratureTable &table);
 void SetHigherOrderLines(LiteratureTable &table, bool include);
 // "File": every entry unused, then one entry per line of the file (at most 98 lines): wavelength,
 // second number and order of a non-empty line; missing numbers count as 0. Taken only whole: an
-// unreadable file, or a line with a malformed number or one beyond a four-byte float, throws
-// platform::EInOutError (naming the file and the line) and leaves the table as it was.
+// unreadable file, or a line with a malformed number, one that is not finite ("nan") or one
+// beyond a four-byte float, throws platform::EInOutError (naming the file and the line) and
+// leaves the table as it was.
 void ReadLiteratureFile(const QString &path, LiteratureTable &table);
 
 // The grid: Present, Standard and delta-lambda texts of each row, the row's peak pixel (0: none)

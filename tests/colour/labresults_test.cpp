@@ -339,7 +339,8 @@ TEST_F(LabResults, SaveColourToAVanishedDirectoryAndTheSaturationLog)
 }
 
 // Key N with the outside program's ini file: the results file is copied, the new name proposed
-// from the prefix and the clock, cut at its last dot, and the LCh file started.
+// from the prefix and the clock, cut at its last dot (a name refused brings the dialog back),
+// and the LCh file started.
 TEST_F(LabResults, KeyNStartsANewResultsFile)
 {
     startChart();
@@ -361,6 +362,11 @@ TEST_F(LabResults, KeyNStartsANewResultsFile)
         names->editexpOK->setFocus();
     });
     dialogs.answer("No wildcards allowed in filename");
+    // A name is one in the directory shown: a path in it is refused and the dialog comes again.
+    for (const char *path : {"x/../y", "..\\y", ".."}) {
+        typeName(QString::fromLatin1(path));
+        dialogs.answer("No path allowed in filename");
+    }
     typeName(".txt");
     dialogs.answer("Empty string is not a valid filename");
     typeName("abc.def.ghi");

@@ -450,6 +450,40 @@ TEST_F(HisdrawPrint, AFileChosenInTheDialogGetsOneFilePerChart)
     EXPECT_EQ(fresh.outputFileName(), dir.file("hist.pdf"));
 }
 
+// Printing to a file printed to before asks first: Yes replaces every page of the earlier print
+// (none stays beside the new ones), No prints nothing and leaves them. Files of other names stay.
+TEST_F(HisdrawPrint, PrintingToAFileUsedBeforeAsksAndLeavesNoPageOfTheEarlierPrint)
+{
+    const QStringList others{"charts.pdf", "charts-0.pdf", "charts-x.pdf", "other-1.pdf", "charts-1.txt"};
+    for (const int answer : {platform::mrNo, platform::mrYes}) {
+        SCOPED_TRACE(answer);
+        for (const QString &name : others + QStringList{"charts-1.pdf", "charts-2.pdf", "charts-10.pdf"}) {
+            QFile old(dir.file(name));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        drawn.clear();
+        dialogs.clear();
+        dialogs.answerPages(0, 0);
+        dialogs.answer("Files of an earlier print already exist in " + dir.path() +
+                           ": charts-1.pdf, charts-2.pdf, charts-10.pdf. Replace them?",
+                       answer);
+        form->PrintCharts(printer);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        ASSERT_EQ(dialogs.requests().size(), 2u);
+        EXPECT_TRUE(dialogs.requests()[1].type == platform::MsgDlgType::Warning &&
+                    dialogs.requests()[1].buttons == (platform::mbYes | platform::mbNo));
+        const bool replaced = answer == platform::mrYes;
+        EXPECT_EQ(drawn, (replaced ? QList<int>{1, 2, 3} : QList<int>{}));
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(printed(page), replaced) << page;
+        EXPECT_EQ(QFile::exists(dir.file("charts-10.pdf")), !replaced);
+        for (const QString &name : others)
+            EXPECT_TRUE(QFile::exists(dir.file(name))) << name.toStdString();
+        expectScreenColours();
+    }
+}
+
 TEST_F(HisdrawPrint, AFailingPageIsReportedOnceTheOthersArePrinted)
 {
     // Page 2's file cannot be written: its job does not begin.

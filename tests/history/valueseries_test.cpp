@@ -93,6 +93,7 @@ struct RecordingIrradianceForm : mainwindow::IrradianceEntry {
     void LoadIrrad50Ini() override {}
     void SaveIrrad50Ini() override {}
     void LoadLampFile() override {}
+    void SelectLampFile(const QString &) override {}
     void RunFiberDialog() override {}
     void StartIntCal() override {}
     bool OutputSelectionVisible() override { return false; }

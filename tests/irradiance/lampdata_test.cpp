@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace lampdata_test {
@@ -188,6 +189,11 @@ TEST_F(LampData, LampFilesWhoseNumbersTheTableCannotHoldAreRefused)
         {"500 2\r\n\r\n-1E39 3\r\n", "line 3: \"-1E39 3\""},
         {"500 2\r\n-- 3\r\n", "line 2: \"-- 3\""},
         {"500 3E9\r\n", "line 1: \"500 3E9\""},  // "3000000000.00000" would not read back
+        // Letters are skipped between numbers: these would read as 0 or as the next number.
+        {"500 2\r\n600     nan\r\n", "line 2: \"600     nan\""},
+        {"NaN 2\r\n", "line 1: \"NaN 2\""},
+        {"500 Infinity 7\r\n", "line 1: \"500 Infinity 7\""},
+        {"500 1.#INF00\r\n", "line 1: \"500 1.#INF00\""},
     };
     for (const auto &[content, line] : refused) {
         write(path, content);
@@ -207,6 +213,50 @@ TEST_F(LampData, LampFilesWhoseNumbersTheTableCannotHoldAreRefused)
     global.LampFile = lampPath("again.lmp");
     irradiance::LoadLampFile();
     EXPECT_EQ(rows(1, 1), once);
+}
+
+// A lamp file selected, by the settings form or by the main window's command, that is refused or
+// not there leaves the lamp in use: its name (in "irrad50.ini" and the edits) and its table.
+TEST_F(LampData, ALampFileSelectedButRefusedLeavesTheLampInUse)
+{
+    write(lampPath("good.lmp"), "400 10\r\n500 20\r\n");
+    write(lampPath("lampbig.lmp"), "400 10\r\n500 1E50\r\n");
+    write(lampPath("lampnan.lmp"), "400 10\r\n500     nan\r\n");
+    const mainwindow::FileDialogDef lampDialog{"Select Lamp Calibration File", "Lamp Files|*.lmp", "lmp"};
+    const std::pair<const char *, std::function<void()>> selections[] = {
+        {"the settings form's Select", [this] { settings.btnSelectLampClick(); }},
+        {"the main window's command", [&] { mainwindow::SelectCalibratedLamp1Click(entries, lampDialog); }},
+    };
+    struct Case {
+        const char *file;
+        QString told;
+    };
+    const Case cases[] = {
+        {"lampbig.lmp", "Invalid numeric input in \"" + lampPath("lampbig.lmp") + "\", line 2: \"500 1E50\""},
+        {"lampnan.lmp", "Invalid numeric input in \"" + lampPath("lampnan.lmp") + "\", line 2: \"500     nan\""},
+        {"gone.lmp", "Lamp Calibration File " + lampPath("gone.lmp") + " not found"},
+    };
+    for (const auto &[how, select] : selections) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(how) + ", " + c.file);
+            dialogs.clear();
+            dialogs.answerFiles("Select Lamp Calibration File", {lampPath("good.lmp")});
+            platform::RunHandler(select);
+            ASSERT_EQ(global.LampFile, lampPath("good.lmp"));
+            const QByteArray irrad50 = bytes(dir.file("irrad50.ini"));
+
+            dialogs.answerFiles("Select Lamp Calibration File", {lampPath(c.file)});
+            dialogs.answer(c.told);
+            platform::RunHandler(select);
+            EXPECT_EQ(dialogs.unanswered(), 0u);
+            EXPECT_EQ(dialogs.shown().mid(2), QStringList{c.told});
+            EXPECT_EQ(global.LampFile, lampPath("good.lmp"));
+            EXPECT_EQ(bytes(dir.file("irrad50.ini")), irrad50);
+            EXPECT_EQ(lamp.Edit1->text(), lampPath("good.lmp"));
+            EXPECT_EQ(settings.edtLampFile->text(), lampPath("good.lmp"));
+            EXPECT_EQ(rows(1, 3), QStringList({"400.00|10.00000", "500.00|20.00000", "|"}));
+        }
+    }
 }
 
 // A typed cell holds a number a single takes, or nothing; any other text is told and the cell

@@ -111,6 +111,11 @@ struct RecordingIrradiance : mainwindow::IrradianceEntry {
     void LoadIrrad50Ini() override { log << "irr.LoadIrrad50Ini"; }
     void SaveIrrad50Ini() override { log << "irr.SaveIrrad50Ini [" + global.LampFile + "]"; }
     void LoadLampFile() override { log << "irr.LoadLampFile"; }
+    void SelectLampFile(const QString &path) override
+    {
+        log << "irr.SelectLampFile(" + path + ")";
+        global.LampFile = path;
+    }
     void RunFiberDialog() override { log << "irr.RunFiberDialog"; }
     void StartIntCal() override { log << "irr.StartIntCal"; }
     bool OutputSelectionVisible() override { return outputSelectionVisible; }
@@ -778,8 +783,9 @@ const std::vector<Row> &rows()
     {"irradiance time series form", "TimeSeriesMeasurementIrrClick", 1, {}, {}, {"irr.ShowIrrTimeForm"}, {}},
     {"select a lamp file", "SelectCalibratedLamp1Click", 1, {},
      {{"Select Lamp Calibration File", platform::mrOk, false, "/lamps/halogen.lmp"}},
-     QStringList{"irr.LoadIrrad50Ini", "irr.SaveIrrad50Ini [/lamps/halogen.lmp]",
-                 "irr.SetLampFileText(/lamps/halogen.lmp)"} + kLampGrid, {}},
+     QStringList{"irr.LoadIrrad50Ini", "irr.SelectLampFile(/lamps/halogen.lmp)",
+                 "irr.SaveIrrad50Ini [/lamps/halogen.lmp]", "irr.SetLampFileText(/lamps/halogen.lmp)"} + kLampGrid,
+     {}},
     {"select a lamp file, cancelled", "SelectCalibratedLamp1Click", 1,
      [](Bench &) { global.LampFile = "old.lmp"; }, {{"Select Lamp Calibration File", platform::mrCancel, false, {}}},
      QStringList{"irr.LoadIrrad50Ini", "irr.SaveIrrad50Ini [old.lmp]", "irr.SetLampFileText(old.lmp)"} + kLampGrid,

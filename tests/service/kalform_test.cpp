@@ -333,23 +333,56 @@ TEST_F(Kalform, AFailedCoefficientFileKeepsTheOldCoefficientsAndAnUnsafeSerialWr
     EXPECT_FALSE(QFile::exists(global.ProgramDir + "../KAL1_m.rtf"));
 }
 
-TEST_F(Kalform, ADamagedLiteratureFileIsReportedByItsLineAndOffersNoneOfItsLines)
+// A refused literature file is told by its line and leaves the lines in use before, with the
+// choice that shows them: the built-in lines (with the 2nd order box as it was), or those of the
+// file read before.
+TEST_F(Kalform, ARefusedLiteratureFileLeavesTheLinesInUse)
 {
     startWith(kTruth, {195.0f, 0.45f, -1.0e-5f, 0, 0});
-    // Two mercury lines the lamp shows, then a number that does not read.
-    QFile lit(dir.file("mercury.lit"));
-    ASSERT_TRUE(lit.open(QIODevice::WriteOnly));
-    lit.write("546.08 0 1\r\n435.84 0 1\r\n404.66 0 1-2\r\n");
-    lit.close();
-    form->rglitpeaks->setItemIndex(1);
-    dialogs.answerFiles("", {dir.file("mercury.lit")});
-    dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", line 3: \"404.66 0 1-2\"").arg(dir.file("mercury.lit")));
-    platform::RunHandler([this] { form->rglitpeaksClick(); });
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const auto writeLit = [this](const QString &name, const QByteArray &content) {
+        QFile lit(dir.file(name));
+        ASSERT_TRUE(lit.open(QIODevice::WriteOnly));
+        lit.write(content);
+    };
+    // Two mercury lines the lamp shows.
+    writeLit("two.lit", "546.08 0 1\r\n435.84 0 1\r\n");
+    const std::pair<const char *, QString> refused[] = {
+        {"546.08 0 1\r\n435.84 0 1\r\n404.66 0 1-2\r\n", "line 3: \"404.66 0 1-2\""},
+        {"546.08 0 1\r\nnan 0 1\r\n", "line 2: \"nan 0 1\""},
+    };
+    for (const int choice : {0, 1}) {
+        for (const auto &[content, line] : refused) {
+            SCOPED_TRACE(std::to_string(choice) + ": " + line.toStdString());
+            form->rglitpeaks->setItemIndex(choice);
+            if (choice == 1)
+                dialogs.answerFiles("", {dir.file("two.lit")});
+            form->rglitpeaksClick();
+            form->chk2nd->setChecked(choice == 0);
+            newCalibration("15");
+            QStringList standards;
+            for (int row = 0; row < service::KalRowCount; ++row)
+                standards << cell(ColStandard, row);
+            if (choice == 0)
+                ASSERT_GT(rowsWithStandard(), 2);
+            else
+                ASSERT_EQ(rowsWithStandard(), 2);
 
-    newCalibration("15");
-    EXPECT_NE(cell(ColPresent, 0), "");
-    EXPECT_EQ(rowsWithStandard(), 0) << "as after a cancelled choice";
+            writeLit("bad.lit", content);
+            form->rglitpeaks->setItemIndex(1);
+            dialogs.clear();
+            dialogs.answerFiles("", {dir.file("bad.lit")});
+            dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", ").arg(dir.file("bad.lit")) + line);
+            platform::RunHandler([this] { form->rglitpeaksClick(); });
+            EXPECT_EQ(dialogs.unanswered(), 0u);
+            EXPECT_EQ(form->rglitpeaks->itemIndex(), choice);
+            EXPECT_EQ(form->chk2nd->isEnabled(), choice == 0);
+            EXPECT_EQ(form->chk2nd->isChecked(), choice == 0);
+
+            newCalibration("15");
+            for (int row = 0; row < service::KalRowCount; ++row)
+                EXPECT_EQ(cell(ColStandard, row), standards[row]) << row;
+        }
+    }
 }
 
 } // namespace kalform_test

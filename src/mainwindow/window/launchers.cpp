@@ -503,7 +503,7 @@ void SelectCalibratedLamp1Click(const ApplicationEntries &entries, const FileDia
     irradiance->LoadIrrad50Ini();
     const QString file = platform::OpenFileDialog(openDialog.title, {}, openDialog.filter);
     if (!file.isEmpty())
-        global.LampFile = file;
+        irradiance->SelectLampFile(file);
     irradiance->SaveIrrad50Ini();
     prepareLampGrid(*irradiance);
 }

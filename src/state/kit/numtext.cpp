@@ -5,6 +5,8 @@
 #include "platform/ioerror.h"
 #include "state/kit/formatsettings.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -706,6 +708,26 @@ void ParseFloatList(int count, const QString &text, float *values, bool &error)
             v *= PowerOf(10, static_cast<float>(e));
         values[k] = static_cast<float>(v);
     }
+}
+
+bool HoldsNonFiniteWord(const QString &text)
+{
+    static const QStringList words = {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("infinity"),
+                                      QStringLiteral("qnan"), QStringLiteral("snan"), QStringLiteral("ind")};
+    const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const qsizetype n = text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        if (!isLetter(text[pos])) {
+            ++pos;
+            continue;
+        }
+        const qsizetype start = pos;
+        while (pos < n && isLetter(text[pos]))
+            ++pos;
+        if (words.contains(text.mid(start, pos - start), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 void NormalizeExpressionText(QString &text)

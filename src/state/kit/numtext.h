@@ -102,6 +102,10 @@ double PowerOf(float x, float y);
 // out or an exponent does not fit 16 bits (the numbers read before it stay, the rest are 0);
 // malformed runs throw platform::EConvertError. A number beyond a single's range is infinite.
 void ParseFloatList(int count, const QString &text, float *values, bool &error);
+// True when the text holds a word that stands for a number that is not finite as writers put
+// one: "nan", "inf" or "infinity" in any case, also after "1.#" ("1.#INF", "1.#QNAN", "1.#IND").
+// ParseFloatList skips letters, so it would read such a field as the next number, or as 0.
+bool HoldsNonFiniteWord(const QString &text);
 
 // Removes every blank and turns every ',' into '.': a typed expression or number before it is read.
 void NormalizeExpressionText(QString &text);
