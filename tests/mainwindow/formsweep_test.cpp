@@ -34,14 +34,17 @@
 #include "state/windowmodel.h"
 
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -400,9 +403,9 @@ bool usable(const QWidget *w, const QWidget *form)
 }
 
 // The edits a user can type into and press Enter in.
-std::vector<QLineEdit *> editsOf(QWidget &form)
+std::vector<QPointer<QLineEdit>> editsOf(QWidget &form)
 {
-    std::vector<QLineEdit *> edits;
+    std::vector<QPointer<QLineEdit>> edits;
     for (QLineEdit *edit : form.findChildren<QLineEdit *>())
         if (usable(edit, &form) && edit->window() == &form)
             edits.push_back(edit);
@@ -719,18 +722,24 @@ protected:
             more = false;
             const bool opened = visit([&](QWidget &form) {
                 QCoreApplication::processEvents();
-                for (QLineEdit *edit : editsOf(form)) {
-                    const QString edited = nameOf(edit);
-                    if (!done.insert(edited).second)
-                        continue;
-                    more = true;
-                    if (!edit->isVisible() || !edit->isEnabled())
-                        continue;
-                    QStringList seen = pressEnter(form, *edit);
-                    if (!seen.isEmpty())
-                        faults << edited + QStringLiteral(": ") + seen.join(", ");
-                    if (!form.isVisible())
-                        return resultOf(form);
+                if (auto *irr = dynamic_cast<irradiance::TirrSettingsForm *>(&form))
+                    irr->UnlockTabs();
+                for (const auto &page : pagesOf(form)) {
+                    page();
+                    // Enter may rebuild controls: each is held by a guard.
+                    for (const QPointer<QLineEdit> &edit : editsOf(form)) {
+                        if (!edit)
+                            continue;
+                        const QString edited = nameOf(edit);
+                        if (!edit->isVisible() || !edit->isEnabled() || !done.insert(edited).second)
+                            continue;
+                        more = true;
+                        const QStringList seen = pressEnter(form, *edit);
+                        if (!seen.isEmpty())
+                            faults << edited + QStringLiteral(": ") + seen.join(", ");
+                        if (!form.isVisible())
+                            return resultOf(form);
+                    }
                 }
                 return resultOf(form);
             });
@@ -780,15 +789,20 @@ protected:
         return seen;
     }
 
-    // The form on every page, with every check box that is off switched on and each choice made;
-    // each state in which it does not lie whole on the screen.
+    // The form on every page, with every check box that is off switched on and each choice made
+    // (the one that shows most kept); each state in which it does not lie whole on the screen.
     QStringList growBeyondTheScreen()
     {
         QStringList beyond;
         const bool opened = visit([&](QWidget &form) {
             const auto measure = [&](const QString &state) {
                 QCoreApplication::processEvents();
-                const QString where = beyondScreen(form);
+                QString where = beyondScreen(form);
+                // What its layout needs at least, whatever size the window has taken.
+                const QSize needed = form.layout() ? form.layout()->minimumSize() : QSize();
+                const QSize room = form.screen()->availableGeometry().size() - QSize(8, 32);
+                if (where.isEmpty() && (needed.width() > room.width() || needed.height() > room.height()))
+                    where = QStringLiteral("its controls need %1 x %2").arg(needed.width()).arg(needed.height());
                 if (!where.isEmpty())
                     beyond << state + QStringLiteral(": ") + where;
             };
@@ -802,23 +816,87 @@ protected:
                 measure(QStringLiteral("page ") + caption);
                 // Twice: a choice may show boxes, and a box choices.
                 for (int round = 0; round < 2 && form.isVisible(); ++round) {
-                    for (QCheckBox *box : form.findChildren<QCheckBox *>())
-                        if (form.isVisible() && box->isVisible() && box->isEnabled() && !box->isChecked()) {
+                    // A click may rebuild controls: each is held by a guard.
+                    for (const QPointer<QCheckBox> &box : guarded(form.findChildren<QCheckBox *>()))
+                        if (box && form.isVisible() && box->isVisible() && box->isEnabled() && !box->isChecked()) {
                             box->click();
                             measure(QStringLiteral("page %1, \"%2\" on").arg(caption, box->text()));
                         }
-                    for (QRadioButton *choice : form.findChildren<QRadioButton *>())
-                        if (form.isVisible() && choice->isVisible() && choice->isEnabled() && !choice->isChecked()) {
-                            choice->click();
+                    for (const auto &choices : choicesOf(form)) {
+                        QPointer<QRadioButton> most;
+                        qsizetype shown = -1;
+                        for (const QPointer<QRadioButton> &choice : choices) {
+                            if (!choice || !form.isVisible() || !choice->isVisible() || !choice->isEnabled())
+                                continue;
+                            if (!choice->isChecked())
+                                choice->click();
                             measure(QStringLiteral("page %1, \"%2\" chosen").arg(caption, choice->text()));
+                            if (const qsizetype now = shownControls(form); now > shown) {
+                                shown = now;
+                                most = choice;
+                            }
                         }
+                        if (most && form.isVisible() && !most->isChecked())
+                            most->click();
+                    }
                 }
             }
             return resultOf(form);
         });
         if (!opened)
             beyond << m_notOpened;
+        // The first state beyond it tells the fault.
+        if (beyond.size() > 1)
+            beyond = QStringList{beyond.front() + QStringLiteral(" (and %1 states after it)").arg(beyond.size() - 1)};
         return beyond;
+    }
+
+    template <typename Control>
+    static std::vector<QPointer<Control>> guarded(const QList<Control *> &controls)
+    {
+        return {controls.begin(), controls.end()};
+    }
+
+    static qsizetype shownControls(QWidget &form)
+    {
+        const auto controls = form.findChildren<QWidget *>();
+        return std::count_if(controls.begin(), controls.end(), [](const QWidget *w) { return w->isVisible(); });
+    }
+
+    // The radio buttons of the form, each group of choices on its own.
+    static std::vector<std::vector<QPointer<QRadioButton>>> choicesOf(QWidget &form)
+    {
+        std::map<QObject *, std::vector<QPointer<QRadioButton>>> groups;
+        std::vector<QObject *> order;
+        for (QRadioButton *choice : form.findChildren<QRadioButton *>()) {
+            QObject *group = choice->group() ? static_cast<QObject *>(choice->group()) : choice->parent();
+            if (!groups.count(group))
+                order.push_back(group);
+            groups[group].push_back(choice);
+        }
+        std::vector<std::vector<QPointer<QRadioButton>>> choices;
+        for (QObject *group : order)
+            choices.push_back(groups[group]);
+        return choices;
+    }
+
+    // Shows the page of every tab control that holds w, the outermost first.
+    static void bringForward(QWidget *w)
+    {
+        std::vector<std::function<void()>> steps;
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+            if (auto *pages = qobject_cast<platform::PageControl *>(a)) {
+                for (int k = 0; k < pages->count(); ++k)
+                    if (pages->page(k) && pages->page(k)->isAncestorOf(w))
+                        steps.push_back([pages, k] { pages->selectTab(k); });
+            } else if (auto *tabs = qobject_cast<QTabWidget *>(a)) {
+                for (int k = 0; k < tabs->count(); ++k)
+                    if (tabs->widget(k)->isAncestorOf(w))
+                        steps.push_back([tabs, k] { tabs->setCurrentIndex(k); });
+            }
+        }
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+            (*step)();
     }
 
     // Each page of each tab control (the steps that show it, giving its caption), the form itself
@@ -829,12 +907,14 @@ protected:
         for (platform::TabStrip *strip : form.findChildren<platform::TabStrip *>())
             for (int i = 0; i < strip->count(); ++i)
                 pages.push_back([strip, i] {
+                    bringForward(strip);
                     strip->selectTab(i);
                     return strip->tabText(i);
                 });
         for (QTabWidget *tabs : form.findChildren<QTabWidget *>())
             for (int i = 0; i < tabs->count(); ++i)
                 pages.push_back([tabs, i] {
+                    bringForward(tabs);
                     tabs->setCurrentIndex(i);
                     return tabs->tabText(i);
                 });
