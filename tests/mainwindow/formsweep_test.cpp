@@ -671,10 +671,14 @@ protected:
         m_answers = nullptr;
         m_asked = answers.asked;
         if (!answers.targetShown)
-            m_notOpened = QStringLiteral("the form did not open (shown on the way: %1)").arg(answers.shown.join(" / "));
+            m_notOpened = QStringLiteral("the form did not open%1 (shown on the way: %2)")
+                              .arg(m_opened ? QStringLiteral(" again after it was closed") : QString(),
+                                   answers.shown.join(" / "));
+        m_opened = m_opened || answers.targetShown;
         return answers.targetShown;
     }
     QString m_notOpened;           // why the last visit found no form
+    bool m_opened = false;         // a visit found it before
     SweepDialogs *m_answers = nullptr;  // the answers of the visit under way
     QStringList m_asked;           // what the last visit showed while its form was up
 
