@@ -84,7 +84,7 @@ void BM_HistoryRow(benchmark::State &state)
 {
     Spreadsheet s;
     files::ExcelStartHistoryLog({}, files::HistoryLogRecord);
-    const std::array<double, 8> values{1, 2, 3, 4, 5, 6, 7, 8};
+    const files::ExcelRowValues values{1, 2, 3, 4, 5, 6, 7, 8};
     int64_t rows = 0;
     for (auto _ : state) {
         files::ExcelAddHistoryRow(files::HistoryLogRecord, true, values);

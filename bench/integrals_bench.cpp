@@ -70,7 +70,7 @@ void BM_TenRangesAndTheTracer(benchmark::State &state)
     for (auto _ : state) {
         for (int b = 0; b < core::Global::IntegralRangeCount; ++b) {
             int left = 0, right = 0;
-            float value = 0;
+            double value = 0;
             mainwindow::CalcIntegral(b, left, right, value);
             benchmark::DoNotOptimize(value);
         }

@@ -49,8 +49,8 @@ function(quintelle_test_shards name prefix filter count)
 endfunction()
 
 # One GoogleTest executable per test folder. CTest runs it as SHARDS processes that share its
-# tests out: a process per test would start Qt a thousand times. APART suite count: that test
-# suite runs in count processes of its own, declared (and so started) before the others.
+# tests out: a process per test would start Qt a thousand times. APART suite count ...: each such
+# test suite runs in count processes of its own, declared (and so started) before the others.
 function(quintelle_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;APART" ${ARGN})
   if(NOT ARG_SHARDS)
@@ -64,12 +64,20 @@ function(quintelle_test name)
     QUINTELLE_TEST_SCREEN="${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
   set(rest "*")
   if(ARG_APART)
-    list(GET ARG_APART 0 suite)
-    list(GET ARG_APART 1 count)
-    # A share of the fault sweep runs some minutes; on a loaded machine more than the ten of
-    # build.sh's default timeout (the sweep stops a session of its own that hangs).
-    quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count} 1800)
-    set(rest "-*${suite}.*")
+    set(apart "")
+    list(LENGTH ARG_APART length)
+    math(EXPR last "${length} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET ARG_APART ${i} suite)
+      list(GET ARG_APART ${j} count)
+      # A share of a sweep runs some minutes; on a loaded machine more than the ten of build.sh's
+      # default timeout (a sweep stops a session of its own that hangs).
+      quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count} 1800)
+      list(APPEND apart "*${suite}.*")
+    endforeach()
+    list(JOIN apart ":" apart)
+    set(rest "-${apart}")
   endif()
   quintelle_test_shards(${name} ${name}/ "${rest}" ${ARG_SHARDS})
 endfunction()

@@ -117,7 +117,6 @@ Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
     Cancelbtn = button(QStringLiteral("&Cancel"), this, "Cancelbtn");
     SaveCOOBtn = button(QStringLiteral("Save Settings"), this, "SaveCOOBtn");
     LoadCOOBtn = button(QStringLiteral("Load Settings"), this, "LoadCOOBtn");
-    okbtn->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(SaveCOOBtn);
     buttons->addWidget(LoadCOOBtn);
@@ -652,8 +651,7 @@ bool Tcooform::cooEditeveryExit()
 
 bool Tcooform::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter in "Save every" takes its text; a refused one keeps the form open on it, so the
-    // default button does not close it with the value in use.
+    // Enter in "Save every" takes its text; a refused one is told once and goes no further.
     if (watched == cooEditevery && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !cooEditeveryExit())

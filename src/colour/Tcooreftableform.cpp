@@ -57,7 +57,6 @@ Tcooreftableform::Tcooreftableform(QWidget *parent) : QDialog(parent)
     okbtn = named(new QPushButton(QStringLiteral("OK"), this), "okbtn");
     cancelbtn = named(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn");
     Findbtn = named(new QPushButton(QStringLiteral("&Find"), this), "Findbtn");
-    okbtn->setDefault(true);
 
     auto *file = new QHBoxLayout;
     file->addWidget(Label1);

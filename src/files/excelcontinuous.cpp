@@ -149,7 +149,7 @@ void ExcelStartContinuous(const ExcelFunctionHeaders &headers, ExcelLogRecords &
     rewrite();
 }
 
-void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdating, double value,
+void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdating, std::optional<double> value,
                           std::span<const double> spectrum)
 {
     if (!ExcelApp || f < 0 || f > 7)
@@ -161,7 +161,10 @@ void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdati
     const QDateTime now = kit::Now();
     sheet.Cells(3, 1).SetValue(now);
     sheet.Cells(3, 2).SetValue(static_cast<double>(now.time().msecsSinceStartOfDay()));
-    sheet.Cells(3, 2 * f + 4).SetValue(value);
+    if (value)
+        sheet.Cells(3, 2 * f + 4).SetValue(*value);
+    else
+        sheet.Cells(3, 2 * f + 4).ClearContents();
     const int n = std::min<int>({record.NrOfPoints, MaxLogPoints, static_cast<int>(spectrum.size())});
     if (n > 0) {
         const QString letter = ExcelColumnLetters(2 * f + 4);

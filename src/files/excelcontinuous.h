@@ -7,6 +7,7 @@
 #include "files/excellog.h"
 
 #include <QString>
+#include <optional>
 #include <span>
 
 namespace files {
@@ -20,9 +21,9 @@ QString ContinuousCompanion(const QString &workbook);
 // the warning and the wavelength columns of the records with points. A chosen workbook that does
 // not exist throws platform::xl::ESpreadsheetError.
 void ExcelStartContinuous(const ExcelFunctionHeaders &headers, ExcelLogRecords &records);
-// The time cells, function f's value (row 3, column 2f + 4) and its spectrum below (first
-// NrOfPoints values) rewritten.
-void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdating, double value,
+// The time cells, function f's value (row 3, column 2f + 4; emptied when it has none) and its
+// spectrum below (first NrOfPoints values) rewritten.
+void ExcelWriteContinuous(int f, const ExcelLogRecord &record, bool screenUpdating, std::optional<double> value,
                           std::span<const double> spectrum);
 // Writes the companion once more when it changed since its last write and closes it in the
 // spreadsheet. Nothing happens when no continuous log runs.

@@ -108,7 +108,7 @@ void ExcelStartHistoryLog(const ExcelFunctionHeaders &headers, ExcelLogRecord &r
     ExcelHistoryRow = 3;
 }
 
-void ExcelAddHistoryRow(const ExcelLogRecord &record, bool screenUpdating, const std::array<double, 8> &values)
+void ExcelAddHistoryRow(const ExcelLogRecord &record, bool screenUpdating, const ExcelRowValues &values)
 {
     if (!ExcelApp || xlauto.ExcelScanCount > xlauto.ScansToLog || xlauto.ExcelScanCount >= 65535)
         return;
@@ -118,7 +118,10 @@ void ExcelAddHistoryRow(const ExcelLogRecord &record, bool screenUpdating, const
     const QDateTime now = kit::Now();
     sheet.Cells(r, 1).SetValue(now);
     sheet.Cells(r, 2).SetValue(static_cast<double>(now.time().msecsSinceStartOfDay()));
-    sheet.GetRange(QStringLiteral("C%1").arg(r), QStringLiteral("J%1").arg(r)).SetValues(values, 1, 8);
+    // Function n in column n + 2; the cell of one without a value stays empty.
+    for (int n = 1; n <= 8; ++n)
+        if (const std::optional<double> &value = values[static_cast<std::size_t>(n - 1)])
+            sheet.Cells(r, n + 2).SetValue(*value);
     ExcelHistoryRow = r + 1;
 }
 

@@ -50,9 +50,13 @@ void ExcelDateTimeFormat(QString &format);
 // A new workbook with the sheet "Quintelle Data": headers "Time", "Elapsed msec." and "F<n> " +
 // description (" " for an inactive function); rows from 3.
 void ExcelStartHistoryLog(const ExcelFunctionHeaders &headers, ExcelLogRecord &record);
-// Row ExcelHistoryRow: date-time, milliseconds since midnight, values of F1 .. F8. Only while
-// the scan count is within ScansToLog and below 65535.
-void ExcelAddHistoryRow(const ExcelLogRecord &record, bool screenUpdating, const std::array<double, 8> &values);
+// The values of F1 .. F8 of one logged scan: none for a function without a value from it.
+using ExcelRowValues = std::array<std::optional<double>, 8>;
+
+// Row ExcelHistoryRow: date-time, milliseconds since midnight, values of F1 .. F8 (the cell of a
+// function without a value left empty). Only while the scan count is within ScansToLog and below
+// 65535.
+void ExcelAddHistoryRow(const ExcelLogRecord &record, bool screenUpdating, const ExcelRowValues &values);
 
 // A workbook per active record: the wavelength column A and its headers; the continuation-sheet
 // limit from the cell budget.

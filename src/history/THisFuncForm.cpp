@@ -128,7 +128,6 @@ THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
     buildSaveGroup();
 
     okbtn = named(new QPushButton(QStringLiteral("OK")), "okbtn");
-    okbtn->setDefault(true);
     cancelbtn = named(new QPushButton(QStringLiteral("Cancel")), "cancelbtn");
     HCFSaveSetbtn = named(new QPushButton(QStringLiteral("Save HCF...")), "HCFSaveSetbtn");
     HCFSaveSetbtn->setToolTip(QStringLiteral("Save Function Definition"));
@@ -668,8 +667,7 @@ bool THisFuncForm::EditeveryExit()
 
 bool THisFuncForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter in "Save every" takes its text; a refused one keeps the form open on it, so the
-    // default button does not close it with the value in use.
+    // Enter in "Save every" takes its text; a refused one is told once and goes no further.
     if (watched == Editevery && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -9,7 +9,10 @@
 #include "history/oxygen.h"
 #include "history/pixelvalues.h"
 #include "history/scriptfunctions.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/scriptcontrol.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -42,7 +45,22 @@ double namedValue(int e, const FunctionValues &values)
     return own[static_cast<std::size_t>(e - 1)];
 }
 
-void computeScript(int f, FunctionValues &values)
+// A failing script is told once, after the scan that found it (a message box within the scan
+// would let other scans in before its row is written): its function, the line and the error.
+void tellScriptFailure(ScriptFunction &script, int n, const platform::ScriptError &error)
+{
+    if (script.failureTold)
+        return;
+    script.failureTold = true;
+    const QString text = QStringLiteral("The script of F%1 (F%1_script.txt) stopped with an error:\r").arg(n) +
+                         error.message() +
+                         QStringLiteral("\rF%1 is left blank for every scan its script fails on.").arg(n);
+    platform::ScheduleAfter(0, nullptr, [text] {
+        platform::RunHandler([&text] { platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK); });
+    });
+}
+
+bool computeScript(int f, FunctionValues &values)
 {
     const int n = f + 1;
     const auto i = static_cast<std::size_t>(f);
@@ -63,27 +81,28 @@ void computeScript(int f, FunctionValues &values)
             plain = ScriptSlotValue(named[static_cast<std::size_t>(e)], slotValues[static_cast<std::size_t>(e)]) && plain;
         }
     }
-    if (plain) {
-        double result = 0;
-        if (control.Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) == 0 &&
-            script.script.run(script.entry, values[i], slotValues, result))
-            values[i] = result;
-    } else {
-        // A value whose text does not read as one number, or a name that is part of a word: the
-        // values' texts go into the lines, which are compiled for this scan.
-        control.CodeLines = script.lines;
-        std::array<bool, 9> referenced{};
-        SubstituteScriptFunctionValues(control, n, referenced,
-                                       [&named](int e) { return named[static_cast<std::size_t>(e)]; });
-        try {
-            values[i] = control.Run(QStringLiteral("F%1").arg(n), values[i]);
-        } catch (const platform::ScriptError &) {
-            // The value stays as it was.
+    bool ran = true;
+    try {
+        if (plain) {
+            values[i] = control.Run(script.script, script.entry, script.entryName, values[i], slotValues);
+        } else {
+            // A value whose text does not read as one number, or a name that is part of a word:
+            // the values' texts go into the lines, which are compiled for this scan.
+            control.CodeLines = script.lines;
+            std::array<bool, 9> referenced{};
+            SubstituteScriptFunctionValues(control, n, referenced,
+                                           [&named](int e) { return named[static_cast<std::size_t>(e)]; });
+            values[i] = control.Run(script.entryName, values[i]);
         }
+    } catch (const platform::ScriptError &error) {
+        // The value stays as it was, and is no value of this scan.
+        ran = false;
+        tellScriptFailure(script, n, error);
     }
     for (int m = 1; m <= 8; ++m)
         if (script.named[static_cast<std::size_t>(m)] && global.FunctionSaturated[static_cast<std::size_t>(m - 1)])
             global.FunctionSaturated[i] = true;
+    return ran;
 }
 
 // Types whose value depends on the scan alone, kept for the rest of the scan.
@@ -114,18 +133,18 @@ platform::ScriptControl &HistoryScriptControl()
     return Scripting ? Scripting->awScriptControl1 : own;
 }
 
-void ComputeFunctionValue(int f, FunctionValues &values)
+bool ComputeFunctionValue(int f, FunctionValues &values)
 {
     core::Global &g = global;
     const auto i = static_cast<std::size_t>(f);
     g.FunctionSaturated[i] = false;
     if (g.ColorTimeSeriesActive) {
         ComputeColorValue(f, values[i]);
-        return;
+        return true;
     }
     if (g.IrrTimeSeriesActive) {
         ComputeIrradianceValue(f, values[i]);
-        return;
+        return true;
     }
     const core::Global::HCFrecord &h = g.HcfFunctions[i];
     g.CurrentFunctionMode = h.MeasureMode;
@@ -135,8 +154,9 @@ void ComputeFunctionValue(int f, FunctionValues &values)
     if (kept && scan.done[i]) {
         value = scan.values[i];
         g.FunctionSaturated[i] = scan.saturated[i];
-        return;
+        return true;
     }
+    bool computed = true;
     switch (h.FunctionType) {
     case 1: value = ComputeHistoryIntegral(f); break;
     case 2: {
@@ -161,7 +181,7 @@ void ComputeFunctionValue(int f, FunctionValues &values)
         g.FunctionSaturated[i] = saturated;
         break;
     }
-    case 6: computeScript(f, values); break;
+    case 6: computed = computeScript(f, values); break;
     default: break;
     }
     if (kept) {
@@ -169,6 +189,7 @@ void ComputeFunctionValue(int f, FunctionValues &values)
         scan.values[i] = value;
         scan.saturated[i] = g.FunctionSaturated[i];
     }
+    return computed;
 }
 
 } // namespace history

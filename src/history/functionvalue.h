@@ -15,9 +15,10 @@ using FunctionValues = std::array<double, 8>;
 
 // values[f] for function f (0 .. 7) of the current scan: a colour or irradiance function while
 // such a series runs, else the history function in its measure mode; FunctionSaturated[f] tells
-// whether a pixel it used was saturated. History types 0, 3, 7 and 8 leave the value as it is;
-// so does a script that fails to run.
-void ComputeFunctionValue(int f, FunctionValues &values);
+// whether a pixel it used was saturated. History types 0, 3, 7 and 8 leave the value as it is.
+// False when the function has no value for this scan: a script that fails leaves the value as it
+// is, and the first failure of each script loaded is told once the scan is over.
+bool ComputeFunctionValue(int f, FunctionValues &values);
 
 // While one lives, the scan of a history run is under way: a function of a type whose value
 // depends on the scan alone (integral, expression, peak, oxygen or concentration) is computed once,

@@ -154,7 +154,8 @@ ScriptFunction &LoadScriptFunction(int n)
         const int e = name[1].unicode() - u'0';
         return e >= 1 && e <= 8 && e != n && isValueFunction(e) ? e : -1;
     });
-    s.entry = s.script.function(QStringLiteral("F%1").arg(n));
+    s.entryName = QStringLiteral("F%1").arg(n);
+    s.entry = s.script.function(s.entryName);
     s.loaded = true;
     return s;
 }

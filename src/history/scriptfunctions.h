@@ -56,7 +56,10 @@ struct ScriptFunction {
     // texts put in their place would.
     bool slotsHold = false;
     platform::CompiledScript script;
-    int entry = -1;  // the function "F<n>" in the script
+    QString entryName;  // "F<n>"
+    int entry = -1;     // that function in the script, -1 when it holds none
+    // A failure of this script has been told; the next is not.
+    bool failureTold = false;
 };
 
 // Function n's script read and compiled now (the start of a run); file errors throw

@@ -169,14 +169,18 @@ void LogHistoryFunction(int f, std::span<const double> spectrum, const TimeSerie
         r.Channel = global.HcfFunctions[i].Channel;
         files::ExcelAddSpectrumColumn(r, spectrum);
     } else if (files::xlauto.ExcelMode == 1) {
-        files::ExcelWriteContinuous(f, files::ContinuousRecords[i], true, scan.values[i], spectrum);
+        files::ExcelWriteContinuous(f, files::ContinuousRecords[i], true, scan.value(i), spectrum);
     }
 }
 
 void LogHistoryRow(const TimeSeriesScanRecord &scan)
 {
-    if (scan.spreadsheetNow && files::xlauto.ExcelMode == 0 && plan().valueRows)
-        files::ExcelAddHistoryRow(files::HistoryLogRecord, true, scan.values);
+    if (!scan.spreadsheetNow || files::xlauto.ExcelMode != 0 || !plan().valueRows)
+        return;
+    files::ExcelRowValues values;
+    for (std::size_t f = 0; f < values.size(); ++f)
+        values[f] = scan.value(f);
+    files::ExcelAddHistoryRow(files::HistoryLogRecord, true, values);
 }
 
 void LogValueSeriesScan(const TimeSeriesScanRecord &scan)
@@ -186,8 +190,9 @@ void LogValueSeriesScan(const TimeSeriesScanRecord &scan)
     if (files::xlauto.ExcelMode == 0) {
         LogHistoryRow(scan);
     } else if (files::xlauto.ExcelMode == 1) {
+        // A function not computed from this scan keeps the value of its last one.
         for (std::size_t f = 0; f < files::ContinuousRecords.size(); ++f)
-            if (files::ContinuousRecords[f].Active)
+            if (files::ContinuousRecords[f].Active && scan.computed[f])
                 files::ExcelWriteContinuous(static_cast<int>(f), files::ContinuousRecords[f], true, scan.values[f], {});
     }
 }

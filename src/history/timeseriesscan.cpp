@@ -211,14 +211,15 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
             }
         } else if (uses) {
             // Only the functions computed from this scan change their outputs.
-            ComputeFunctionValue(f, scan.values);
-            UpdateProcessOutputs(f, scan.values[i], OutputVolts());
+            scan.computed[i] = ComputeFunctionValue(f, scan.values);
+            if (scan.computed[i])
+                UpdateProcessOutputs(f, scan.values[i], OutputVolts());
             if (w)
-                ShowInfoLine(*w, c, f, scan.values[i]);
+                ShowInfoLine(*w, c, f, scan.value(i));
             LogHistoryFunction(f, {}, scan);
         }
         if (row && !viewSpectrum) {
-            if (uses)
+            if (scan.computed[i])
                 AppendField(*rowText, kit::ValueText(scan.values[i]).view(), 10);
             else
                 *rowText += kBlankValue;
@@ -296,13 +297,14 @@ void AppendOutputSuffix(QString &text, int f)
     }
 }
 
-void ShowInfoLine(THisdrawForm &w, int column, int f, double value)
+void ShowInfoLine(THisdrawForm &w, int column, int f, std::optional<double> value)
 {
     const auto k = static_cast<std::size_t>(column - 1);
     QString &text = w.Texts.lineText(column - 1);
     WriteValueText(text, f, u":", w.FunctionDescriptions[k]);
     text += u"  Output = ";
-    text += kit::ValueText(value).view();
+    if (value)
+        text += kit::ValueText(*value).view();
     AppendOutputSuffix(text, f);
     w.Texts.showLine(*w.infochart[k], column - 1);
     w.infosat[k]->setVisible(global.FunctionSaturated[static_cast<std::size_t>(f)]);
@@ -446,14 +448,17 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     }
 
     const double x = AdvanceTimeAxis(chart, line, w.DisplaySpan[i], scan.historyFactor);
-    ComputeFunctionValue(f, scan.values);
+    scan.computed[i] = ComputeFunctionValue(f, scan.values);
     const double value = scan.values[i];
-    AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
+    // A function without a value for this scan gets no point and keeps its outputs.
+    if (scan.computed[i]) {
+        AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
+        UpdateProcessOutputs(f, value, OutputVolts());
+    }
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    UpdateProcessOutputs(f, value, OutputVolts());
     QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u"  ", kit::ValueText(value).view());
+    WriteValueText(title, f, u"  ", scan.computed[i] ? kit::ValueText(value).view() : QStringView());
     AppendOutputSuffix(title, f);
     title += description;
     w.Texts.showTitle(chart, column - 1);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -25,6 +26,14 @@ class THisdrawForm;
 // The working record of one scan, shared by its steps.
 struct TimeSeriesScanRecord {
     FunctionValues values{};
+    // The functions that have a value from this scan: computed from its channel, and for a
+    // script, run without an error. The others are blank in its row and its workbook row.
+    std::array<bool, 8> computed{};
+    // Function f's value from this scan, none when it has none.
+    std::optional<double> value(std::size_t f) const
+    {
+        return computed[f] ? std::optional(values[f]) : std::nullopt;
+    }
     bool saveNow = false;
     bool spreadsheetNow = false;  // this scan is logged to the spreadsheet
     bool anySaturated = false;
@@ -86,8 +95,8 @@ QString OutputSuffix(int f);
 void AppendOutputSuffix(QString &text, int f);
 
 // The value line of column (1 .. 8) in a run without graphics: function f's description, its
-// value and output, and its saturation mark.
-void ShowInfoLine(THisdrawForm &w, int column, int f, double value);
+// value (blank when it has none) and output, and its saturation mark.
+void ShowInfoLine(THisdrawForm &w, int column, int f, std::optional<double> value);
 
 // The last voltage sent for each function's analog output in this run.
 std::array<double, 8> &OutputVolts();

@@ -188,6 +188,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         } else if (uses) {
             ComputeFunctionValue(f, scan.values);
         }
+        scan.computed[i] = uses;
         if (row)
             AppendField(*rowText, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
         if (graphics)

@@ -46,7 +46,6 @@ TFiberDialog::TFiberDialog(QWidget *parent) : QDialog(parent)
     }
     okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     okbtn->setObjectName(QStringLiteral("okbtn"));
-    okbtn->setDefault(true);
     Cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));
     platform::SetOkCheck(this, [this] { return CheckDiameters(); });

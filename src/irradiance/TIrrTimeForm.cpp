@@ -187,7 +187,6 @@ TIrrTimeForm::TIrrTimeForm(QWidget *parent) : QDialog(parent)
     save->addWidget(LabelToFile, 2, 0, 1, 4);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

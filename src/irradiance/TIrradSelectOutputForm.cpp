@@ -248,7 +248,7 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
         }
         w.commit();
     };
-    core::LoadSettingsFile(kIrrOutIni, read, defaults, save, core::DamagedSettings::Report);
+    core::LoadSettingsFile(kIrrOutIni, read, defaults, save, core::DamagedSettings::Replace);
     for (int k = 0; k < IrrOutputRowCount; ++k) {
         const IrrOutputRow &row = IrrOutputRows[k];
         CheckBox[k]->setChecked(row.Enabled);
@@ -280,8 +280,9 @@ void TIrradSelectOutputForm::SaveIrrOutputSettings()
     }
     for (int k = 0; k < IrrOutputRowCount; ++k) {
         IrrOutputRow &row = IrrOutputRows[k];
-        kit::ParseFloat(EditFrom[k]->text(), row.FromWavelength);
-        kit::ParseFloat(EditTo[k]->text(), row.ToWavelength);
+        // "irrout.ini" keeps them as 4-byte floats.
+        kit::ParseSingle(EditFrom[k]->text(), row.FromWavelength);
+        kit::ParseSingle(EditTo[k]->text(), row.ToWavelength);
         row.Quantity = static_cast<int16_t>(ComboBoxOut[k]->currentIndex());
         w.writeReal(row.FromWavelength);
         w.writeReal(row.ToWavelength);

@@ -156,7 +156,6 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
 
     okBtn = new QPushButton(QStringLiteral("OK"), this);
     okBtn->setObjectName(QStringLiteral("okBtn"));
-    okBtn->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     connect(okBtn, &QPushButton::clicked, this, &TirrSettingsForm::okBtnClick);

@@ -331,6 +331,9 @@ private:
     void makeAutoAdjustPage();
     void autoAdjustPageChange();
     void showAutoAdjustValues(const AutoAdjustValues &values);
+    // The edit's number into the settings in force: a text that is no number is told once and
+    // keeps the last valid number; a maximum time no active detector measures with is limited to
+    // their times, told and shown. False when not taken as it stands.
     bool takeAutoAdjustEdit(QLineEdit *edit);
     void reportMissingDarks(const QString &missing, bool onSave);
     void drawStoredDarks(int ch);

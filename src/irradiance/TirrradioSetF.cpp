@@ -54,7 +54,6 @@ TirrradioSetF::TirrradioSetF(QWidget *parent) : QDialog(parent)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
     grid->addWidget(btnOk, 4, 3);
     connect(btnOk, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
 

@@ -4,6 +4,7 @@
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/autoadjust.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "core/settings/displaysettings.h"
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace irradiance {
 
@@ -58,6 +61,24 @@ double *aaiNumberOf(const TirrSettingsForm &form, const QLineEdit *edit, int &in
         }
     }
     return nullptr;
+}
+
+// The times a maximum of the automatic integration time may take: from the shortest to the
+// longest any active detector measures with (channel 0's without an active channel). Each
+// channel keeps the time it is given within its own detector's limits.
+std::pair<float, float> aaiMaxTimeLimits()
+{
+    float shortest = std::numeric_limits<float>::max();
+    float longest = 0;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (!core::ChannelIsActive(ch))
+            continue;
+        shortest = std::min(shortest, core::MinIntegrationTime(static_cast<uint8_t>(ch)));
+        longest = std::max(longest, core::MaxIntegrationTime(static_cast<uint8_t>(ch)));
+    }
+    if (shortest > longest)
+        return {core::MinIntegrationTime(0), core::MaxIntegrationTime(0)};
+    return {shortest, longest};
 }
 
 QLineEdit *aaiEdit(const QString &name, QWidget *parent)
@@ -212,9 +233,19 @@ bool TirrSettingsForm::takeAutoAdjustEdit(QLineEdit *edit)
     std::optional<QString> &refused = m_refusedAAIText[static_cast<std::size_t>(index)];
     double value = *number;
     if (kit::TypedFloat(text.trimmed(), value)) {
-        *number = value;
         refused.reset();
-        return true;
+        const auto [shortest, longest] = aaiMaxTimeLimits();
+        // Compared as the 4-byte time a channel keeps: "0.56" is a 0.56 ms detector's least.
+        const float time = kit::ToSingle(value);
+        if (edit != edtAAIMaxInttime || (time >= shortest && time <= longest)) {
+            *number = value;
+            return true;
+        }
+        // A maximum no detector measures with is limited to their times, told, and shown.
+        *number = std::clamp(time, shortest, longest);
+        kit::ShowNotAValidValue(text, core::IntegrationTimeRange(shortest, longest));
+        edit->setText(kit::FixedText(*number, 2));
+        return false;
     }
     // Told once: the scans and a save go on with the last valid number.
     if (refused != text) {

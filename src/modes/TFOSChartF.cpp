@@ -154,6 +154,7 @@ void TFOSChartF::rdgFOSChannelClick()
 void TFOSChartF::btnFOSDisableClick()
 {
     EnableDarkAndReferenceCommands(true);
+    EndFosMeasurementParams();
     core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
     hide();
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace modes {
 
@@ -135,13 +136,20 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     // The interval is written as an integer and timed by: a text that is none keeps the dialog open,
-    // as do averages that are not those in use.
+    // as do averages that are not those in use. Auto mode switches sides once the interval is
+    // over: one below a second would switch at every scan.
     platform::SetOkCheck(this, [this] {
         if (!averagesShownInUse(true))
             return false;
+        const QString text = edtEverySec->text();
         bool isInteger = false;
-        edtEverySec->text().trimmed().toInt(&isInteger);
-        return isInteger || platform::RefuseInput(edtEverySec, kit::NotAValidValue(edtEverySec->text()));
+        const int seconds = text.trimmed().toInt(&isInteger);
+        if (!isInteger)
+            return platform::RefuseInput(edtEverySec, kit::NotAValidValue(text));
+        if (rdgFOSMode->itemIndex() == 1 && seconds < 1)
+            return platform::RefuseInput(
+                edtEverySec, kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(std::numeric_limits<int>::max())));
+        return true;
     });
 
     auto *layout = new QVBoxLayout(this);

@@ -136,7 +136,6 @@ TfrmKR4107LIBS::TfrmKR4107LIBS(QWidget *parent) : QDialog(parent)
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });

@@ -14,6 +14,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/windowmodel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,11 +92,13 @@ bool waitWhileRunGoesOn(uint32_t ms, uint32_t run)
     }
 }
 
+// Its status bar counts the scans of this run from 0.
 void armContinuously(int ch)
 {
     core::Global &g = global;
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
+    core::MainUi().setPanelText(core::StatusBarName(ch), core::ScanCountPanel, QStringLiteral("0"));
     const int32_t prepared = core::PrepareChannel(ch);
     if (prepared != 0)
         core::ReportDeviceError(ch, "QVX_PrepareMeasData", prepared);

@@ -163,14 +163,15 @@ void ShowFosSettings()
 {
     core::Global &g = global;
     TFOSSettingsF *dialog = FOSSettingsF;
-    // Unless the switching starts, the switch ends on the sample side and the item unchecked,
-    // whatever ended the command.
+    // Unless the switching starts, the switch ends on the sample side, channel 0 measuring with
+    // the main window's values and the item unchecked, whatever ended the command.
     bool started = false;
     const auto stayOff = qScopeGuard([&started] {
         if (started)
             return;
         core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
         SetFosOutput(FosSwitchOutput, 1);
+        EndFosMeasurementParams();
     });
     if (!dialog)
         return;

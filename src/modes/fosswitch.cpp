@@ -152,6 +152,34 @@ void EnableDarkAndReferenceCommands(bool enabled)
         core::MainUi().setEnabled(name, enabled);
 }
 
+namespace {
+
+// The main window's integration time and averages as the current ones. The edits are checked
+// when they are left; a text that is no number keeps the last.
+void takeMainWindowParams()
+{
+    core::Global &g = global;
+    double time = 0;
+    double averages = 0;
+    if (kit::TryReadNumber(core::MainUi().text(ui::EditIntTime), time))
+        g.CurrentIntTime = static_cast<float>(time);
+    if (kit::TryReadNumber(core::MainUi().text(ui::editAverage), averages))
+        g.CurrentAverages = static_cast<int32_t>(kit::RoundClamped(averages, 0, INT16_MAX));
+}
+
+// Channel 0's next scans measure with the current integration time and averages.
+void applyCurrentParams()
+{
+    core::Global &g = global;
+    if (core::ChannelCount() == 0)
+        return;
+    core::MeasConfig &m = g.MeasConfigs[0];
+    m.IntegrationTime = g.CurrentIntTime;
+    m.NrOfAverages = static_cast<uint32_t>(std::max(g.CurrentAverages, 0));
+}
+
+} // namespace
+
 void SetFosMeasurementParams()
 {
     core::Global &g = global;
@@ -163,25 +191,21 @@ void SetFosMeasurementParams()
         g.CurrentIntTime = g.FosIntTime;
         g.CurrentAverages = g.FosAverages;
     } else {
-        // The edits are checked when they are left; a text that is no number keeps the last.
-        double time = 0;
-        double averages = 0;
-        if (kit::TryReadNumber(core::MainUi().text(ui::EditIntTime), time))
-            g.CurrentIntTime = static_cast<float>(time);
-        if (kit::TryReadNumber(core::MainUi().text(ui::editAverage), averages))
-            g.CurrentAverages = static_cast<int32_t>(kit::RoundClamped(averages, 0, INT16_MAX));
+        takeMainWindowParams();
     }
-    if (core::ChannelCount() > 0) {
-        core::MeasConfig &m = g.MeasConfigs[0];
-        m.IntegrationTime = g.CurrentIntTime;
-        m.NrOfAverages = static_cast<uint32_t>(std::max(g.CurrentAverages, 0));
-    }
+    applyCurrentParams();
     if (switchShown) {
         if (referenceSide)
             ++g.FosScansSinceSwitch;
         else
             ++g.FosScanCount;
     }
+}
+
+void EndFosMeasurementParams()
+{
+    takeMainWindowParams();
+    applyCurrentParams();
 }
 
 void CheckFosSwitchTime(uint8_t &side)

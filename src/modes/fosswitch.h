@@ -19,6 +19,9 @@ int16_t FosScansFor(double averages, double integrationTime, int least);
 // settings dialog or the reference side is shown, else the main window's edits), and the scan
 // counted on the side in use while the switch window is shown.
 void SetFosMeasurementParams();
+// Channel 0's integration time and averages the main window's again, from its next scan on: the
+// correction ended (the reference side's would otherwise stay, as nothing sets them any more).
+void EndFosMeasurementParams();
 
 // Shows the time left until the next switch; when the interval is over, starts a new one and
 // switches the side. side := 1 on the reference side, else 0.

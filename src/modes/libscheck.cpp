@@ -3,6 +3,7 @@
 #include "core/acquisition/startstop.h"
 #include "core/settings/appsettings.h"
 #include "modes/TfrmLIBSProgress.h"
+#include "modes/libsrun.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -27,9 +28,6 @@ struct KeptTrigger {
 core::PerChannel<KeptTrigger> g_keptTriggers{};
 bool g_triggersKept = false;
 
-// Set-up 0 lets the integration start just before the laser's TTL pulse.
-constexpr double kSetup0Minimum = -0.021;
-constexpr double kSetup0Limit = -0.022;
 constexpr double kMaxPulseWidth = 1000.0;
 
 const QString kSetup0Note = QStringLiteral("\rIn this setup, the integration time starts just before the TTL-Out at pin 23");
@@ -82,20 +80,20 @@ bool delaysCorrected(core::Global::TLibsSettings &s)
     }
 
     if (!s.VariableIntDelay) {
-        if (s.FixedIntDelay[0] < kSetup0Limit) {
+        if (s.FixedIntDelay[0] < kLibsSetup0DelayLimit) {
             platform::ShowMessage(QStringLiteral("Integration Delay will be set to minimum, which is -0.02 \u00B5s") + kSetup0Note);
-            s.FixedIntDelay[0] = kSetup0Minimum;
+            s.FixedIntDelay[0] = kLibsSetup0MinimumDelay;
             changed = true;
         }
     } else {
-        if (s.IntDelayFirst[0] < kSetup0Limit) {
+        if (s.IntDelayFirst[0] < kLibsSetup0DelayLimit) {
             platform::ShowMessage(QStringLiteral("First Integration Delay will be set to minimum, which is -0.02 us") + kSetup0Note);
-            s.IntDelayFirst[0] = kSetup0Minimum;
+            s.IntDelayFirst[0] = kLibsSetup0MinimumDelay;
             changed = true;
         }
-        if (s.IntDelayLast[0] < kSetup0Limit) {
+        if (s.IntDelayLast[0] < kLibsSetup0DelayLimit) {
             platform::ShowMessage(QStringLiteral("Last Integration Delay will be set to minimum, which is -0.02 \u00B5s") + kSetup0Note);
-            s.IntDelayLast[0] = kSetup0Minimum;
+            s.IntDelayLast[0] = kLibsSetup0MinimumDelay;
             changed = true;
         }
     }

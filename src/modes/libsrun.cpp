@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace modes {
 
@@ -51,16 +52,47 @@ double firstDelay()
     return s.VariableIntDelay ? s.IntDelayFirst[0] : s.FixedIntDelay[0];
 }
 
+// Where the spectrometer fires the laser on its own (set-up 0, no trigger at pin 6) the delay
+// counts from the laser's TTL pulse; else from the trigger, after the detectors' least delay.
+bool delayFromLaserPulse()
+{
+    return !laserTriggers() && !global.LibsSettings.SingleScanOnHWTrigger;
+}
+
+// A laser shot's times in ticks.
+struct LaserTiming {
+    uint32_t laserDelay = 0, laserWidth = 0, integrationDelay = 0;
+};
+
+LaserTiming laserTiming()
+{
+    const core::Global::TLibsSettings &s = global.LibsSettings;
+    LaserTiming t;
+    if (!laserTriggers()) {
+        t.laserDelay = kr4107LibsU_GetFPGALaserDelay(s.LaserDelay);
+        t.laserWidth = kr4107LibsU_GetFPGALaserWidth(s.PulseWidth);
+    }
+    t.integrationDelay = kr4107LibsU_GetFPGAIntDelay(firstDelay(), LibsDelayOffset());
+    return t;
+}
+
 } // namespace
 
 uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset)
 {
     const core::Global::TLibsSettings &s = global.LibsSettings;
     const double ns = (delay - offset - 0.02) * 1000;
-    const bool valid = s.SingleScanOnHWTrigger ? s.LaserDelay + delay >= global.LibsMinIntDelay : ns >= -21.0;
+    bool valid = false;
+    if (delayFromLaserPulse())
+        valid = delay - offset >= kLibsSetup0DelayLimit;  // as the check before a run leaves it
+    else if (laserTriggers())
+        valid = ns >= -21.0;
+    else
+        valid = s.LaserDelay + delay >= global.LibsMinIntDelay;  // one scan per trigger at pin 6
     if (!valid) {
+        const double least = delayFromLaserPulse() ? kLibsSetup0MinimumDelay : global.LibsMinIntDelay;
         platform::ShowMessage(QStringLiteral("Minimum Delay between Trigger and Start Integration Time is ") +
-                              kit::FixedText(global.LibsMinIntDelay, 2) + QStringLiteral(" microseconds"));
+                              kit::FixedText(least, 2) + QStringLiteral(" microseconds"));
         return 0;
     }
     // A delay valid by the laser's own delay may still lie before the trigger: no negative ticks.
@@ -82,6 +114,12 @@ double LibsDelayOffset()
     return laserTriggers() ? global.LibsMinIntDelay : 0.0;
 }
 
+void ClearLibsPerformed()
+{
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurMeas, QStringLiteral("0"));
+    ShowLibsProgress(&TfrmLIBSProgress::lblCurAvg, QStringLiteral("0"));
+}
+
 void kr4107LibsU_Prepare()
 {
     core::Global &g = global;
@@ -100,23 +138,24 @@ void kr4107LibsU_Prepare()
             g.ScansPerTrigger[ch] = 1;
     }
 
-    const double offset = LibsDelayOffset();
+    // The same times for every channel: worked out, and a time below its minimum told, once.
+    std::optional<LaserTiming> timing;
     for (int ch = 0; ch < count; ++ch) {
         if (!core::ChannelIsActive(ch))
             continue;
+        if (!timing)
+            timing = laserTiming();
         core::MeasConfig &m = g.MeasConfigs[ch];
         m.NrOfAverages = 1;  // the program averages the laser shots itself
-        m.LaserDelay = laserTriggers() ? 0 : kr4107LibsU_GetFPGALaserDelay(s.LaserDelay);
-        m.LaserWidth = laserTriggers() ? 0 : kr4107LibsU_GetFPGALaserWidth(s.PulseWidth);
-        m.IntegrationDelay = kr4107LibsU_GetFPGAIntDelay(firstDelay(), offset);
+        m.LaserDelay = timing->laserDelay;
+        m.LaserWidth = timing->laserWidth;
+        m.IntegrationDelay = timing->integrationDelay;
     }
 
     const QString averages = QString::number(s.AveragesPerSpectrum());
     core::MainUi().setText(ui::editAverage, averages);
     ShowLibsProgress(&TfrmLIBSProgress::lblTotMeas, QString::number(s.NrOfMeasurements));
-    ShowLibsProgress(&TfrmLIBSProgress::lblCurMeas, QStringLiteral("0"));
     ShowLibsProgress(&TfrmLIBSProgress::lblTotAvg, averages);
-    ShowLibsProgress(&TfrmLIBSProgress::lblCurAvg, QStringLiteral("0"));
     ShowLibsProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(firstDelay(), 2));
     if (frmLIBSProgress) {
         frmLIBSProgress->btnStart->setEnabled(true);
@@ -140,6 +179,7 @@ void StartLibsRun()
         s.CurMeasurement[ch] = 0;
         s.SavedTrigger[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
     }
+    ClearLibsPerformed();
     g.LibsTicks[0] = platform::GetTickCount();
     if (g.SimulationMode)
         return;

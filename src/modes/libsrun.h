@@ -6,8 +6,14 @@
 
 namespace modes {
 
+// Where the spectrometer fires the laser the integration may start just before the laser's TTL
+// pulse: a delay (us) below the limit is set to the minimum before a run.
+constexpr double kLibsSetup0DelayLimit = -0.022;
+constexpr double kLibsSetup0MinimumDelay = -0.021;
+
 // Integration delay after the trigger (us) less the hardware's delay offset (us), in ticks; a
-// delay below the minimum is told and gives 0.
+// delay below the least of the hardware set-up in use (what the check before a run leaves or sets
+// passes) is told with that least and gives 0.
 uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset);
 // Laser pulse width and laser delay (us) in ticks; a negative time is told and gives 0.
 uint32_t kr4107LibsU_GetFPGALaserWidth(double width);
@@ -19,8 +25,11 @@ double LibsDelayOffset();
 
 // Writes the LIBS timing into every active channel's measurement configuration (the trigger of
 // the master, or of the one channel, when a trigger starts each scan), shows the run's totals
-// in the progress window and readies the run state (not stopped, no channel done).
+// in the progress window and readies the run state (not stopped, no channel done). The counts
+// performed are left as they are: at the end of a run they show what it did.
 void kr4107LibsU_Prepare();
+// The progress window's counts performed at 0: a new session or run.
+void ClearLibsPerformed();
 
 // Starts a run: the measuring state, the counters of every active channel at 0, their trigger
 // settings kept, and (not in simulation mode) every active channel armed for its first scan.

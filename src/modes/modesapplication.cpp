@@ -74,6 +74,7 @@ void SpecialModesEntry::LibsPrepare()
 {
     KeepTriggersBeforeLibs();
     kr4107LibsU_Prepare();
+    ClearLibsPerformed();
 }
 
 void SpecialModesEntry::LibsGo()
@@ -117,9 +118,11 @@ void SpecialModesEntry::HideFosChart()
 {
     if (!FOSChartF || !FOSChartF->isVisible())
         return;
-    // The reference side disabled the main window's dark and reference commands: they come back
-    // with the correction's end, as with "Disable FOS correction".
+    // The reference side disabled the main window's dark and reference commands and measures
+    // with its own values: the main window's come back with the correction's end, as with
+    // "Disable FOS correction".
     EnableDarkAndReferenceCommands(true);
+    EndFosMeasurementParams();
     FOSChartF->hide();
 }
 

@@ -1,11 +1,15 @@
 #include "platform/application.h"
 
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 
 namespace platform {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallFormKeys(this);
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

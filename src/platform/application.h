@@ -5,7 +5,8 @@
 namespace platform {
 
 // The application object: an exception that leaves an event handler is reported in the
-// standard error box instead of ending the program.
+// standard error box instead of ending the program; the keys of the forms follow one rule
+// (InstallFormKeys).
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -3,10 +3,60 @@
 #include "platform/dialogs.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace platform {
+
+namespace {
+
+// A button of a form of the program, not of a standard dialog's button box.
+bool isFormButton(const QPushButton &button)
+{
+    if (!qobject_cast<const QDialog *>(button.window()))
+        return false;
+    for (const QWidget *w = button.parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QDialogButtonBox *>(w))
+            return false;
+    return true;
+}
+
+bool isEnter(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier);
+}
+
+class FormKeys : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            // Sent before the form would make its first auto-default button the default.
+            if (auto *form = qobject_cast<QDialog *>(watched); form && form->isWindow())
+                for (QPushButton *button : form->findChildren<QPushButton *>())
+                    if (!button->isDefault() && isFormButton(*button))
+                        button->setAutoDefault(false);
+        } else if (event->type() == QEvent::KeyPress) {
+            // A button that is neither default nor auto-default would pass Enter on to the form's
+            // default button.
+            auto *button = qobject_cast<QPushButton *>(watched);
+            if (button && isEnter(*static_cast<QKeyEvent *>(event)) && !button->isDefault() && !button->autoDefault() &&
+                button->isEnabled() && isFormButton(*button)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 QPushButton *CloseButton(QDialog *dialog, const QString &caption, int result)
 {
@@ -27,6 +77,11 @@ QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons)
     for (QPushButton *button : buttons)
         row->addWidget(button);
     return row;
+}
+
+void InstallFormKeys(QObject *application)
+{
+    application->installEventFilter(new FormKeys(application));
 }
 
 } // namespace platform

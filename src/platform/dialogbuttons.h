@@ -5,6 +5,7 @@
 
 class QDialog;
 class QHBoxLayout;
+class QObject;
 class QPushButton;
 
 namespace platform {
@@ -14,5 +15,16 @@ namespace platform {
 QPushButton *CloseButton(QDialog *dialog, const QString &caption, int result);
 // The buttons side by side at the right.
 QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons);
+
+// Enter and the buttons of every form (a QDialog; the buttons of a QDialogButtonBox, those of the
+// message, input, file and print dialogs, keep the box's own ways):
+// - A form declares its default button with QPushButton::setDefault(true) when it makes it; Enter
+//   in an edit presses that button and no other. Whenever a form is shown its other push buttons
+//   are made not auto-default, so that none becomes the default by itself. A form without one
+//   does nothing on Enter but what its edit does.
+// - Enter on a push button that has the keyboard focus presses that button.
+// Escape and the close box reject a form, which ShowModal gives as mrCancel. The application
+// object installs the filter once.
+void InstallFormKeys(QObject *application);
 
 } // namespace platform

@@ -562,15 +562,24 @@ int ShowModal(QDialog *form, const QString &summary)
     r.form = form;
     r.caption = form ? form->objectName() : QString();
     r.text = summary;
+    // A form rejected (Escape, the close box) is cancelled.
+    const auto modalResult = [](int result) { return result == QDialog::Rejected ? int(mrCancel) : result; };
     if (&current() == &screen())
-        return current().respond(r).result;
+        return modalResult(current().respond(r).result);
     // A scripted answer: the form is shown (its show handlers run) while the script answers; an OK
-    // its check refuses leaves it open for the next answer.
+    // its check refuses leaves it open for the next answer. A form that closes itself while the
+    // script acts on it (a button, a key) gives its own result.
     if (form)
         form->show();
+    std::optional<int> closed;
+    QMetaObject::Connection watch;
+    if (form)
+        watch = QObject::connect(form, &QDialog::finished, form, [&closed](int result) { closed = result; });
     int result = current().respond(r).result;
-    while (form && result == mrOk && !OkCheckPasses(form))
+    while (form && !closed && result == mrOk && !OkCheckPasses(form))
         result = current().respond(r).result;
+    QObject::disconnect(watch);
+    result = modalResult(closed.value_or(result));
     if (form) {
         form->setResult(result);
         form->hide();

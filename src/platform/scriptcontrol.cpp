@@ -1191,18 +1191,23 @@ long CompiledScript::stepsOfLastRun() const
 
 double ScriptControl::Run(const QString &functionName, double argument) const
 {
+    CompiledScript script;
+    script.compile(CodeLines);
+    return Run(script, script.function(functionName), functionName, argument, {});
+}
+
+double ScriptControl::Run(CompiledScript &script, int function, const QString &functionName, double argument,
+                          std::span<const double> slotValues) const
+{
     m_steps = 0;
     if (Language.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) != 0)
         throw ScriptError(ScriptError::Kind::Compilation, 0, QStringLiteral("Language not supported: ") + Language);
-    CompiledScript script;
-    script.compile(CodeLines);
     if (!script.isCompiled())
         throw script.error();
-    const int function = script.function(functionName);
     if (function < 0)
         throw ScriptError(ScriptError::Kind::Run, 0, QStringLiteral("Function not found: '%1'").arg(functionName));
     double result = 0;
-    const bool ran = script.run(function, argument, {}, result);
+    const bool ran = script.run(function, argument, slotValues, result);
     m_steps = script.stepsOfLastRun();
     if (!ran)
         throw script.error();

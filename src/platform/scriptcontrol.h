@@ -89,6 +89,10 @@ public:
     // ScriptError for a script that does not compile, a function it does not hold, and an error
     // while it runs.
     double Run(const QString &functionName, double argument) const;
+    // The same for a script compiled before, its function found (CompiledScript::function of
+    // functionName, -1 when it holds none), with the slots' values.
+    double Run(CompiledScript &script, int function, const QString &functionName, double argument,
+               std::span<const double> slotValues) const;
 
     // The steps the last Run took, also when it ended with an error; never above StepBudget.
     long StepsOfLastRun() const { return m_steps; }

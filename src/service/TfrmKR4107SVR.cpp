@@ -430,29 +430,29 @@ void TfrmKR4107SVR::btnImportCfgClick()
 void TfrmKR4107SVR::edtWLXExit(int index)
 {
     double value = 0;
-    if (index >= 0 && index < 5 && kit::ParseFloat(edtWLX[static_cast<std::size_t>(index)]->text(), value))
-        boardConfig().WavelengthFit[index] = static_cast<float>(value);
+    if (index >= 0 && index < 5 && kit::ParseSingle(edtWLX[static_cast<std::size_t>(index)]->text(), value))
+        boardConfig().WavelengthFit[index] = kit::ToSingle(value);
 }
 
 void TfrmKR4107SVR::edtGain1Exit()
 {
     double value = 0;
-    if (kit::ParseFloat(edtGain1->text(), value))
-        boardConfig().Gain[0] = static_cast<float>(value);
+    if (kit::ParseSingle(edtGain1->text(), value))
+        boardConfig().Gain[0] = kit::ToSingle(value);
 }
 
 void TfrmKR4107SVR::edtOffSet1Exit()
 {
     double value = 0;
-    if (kit::ParseFloat(edtOffSet1->text(), value))
-        boardConfig().Offset[0] = static_cast<float>(value);
+    if (kit::ParseSingle(edtOffSet1->text(), value))
+        boardConfig().Offset[0] = kit::ToSingle(value);
 }
 
 void TfrmKR4107SVR::edtExtOffSetExit()
 {
     double value = 0;
-    if (kit::ParseFloat(edtExtOffSet->text(), value))
-        boardConfig().ExtOffset = static_cast<float>(value);
+    if (kit::ParseSingle(edtExtOffSet->text(), value))
+        boardConfig().ExtOffset = kit::ToSingle(value);
 }
 
 void TfrmKR4107SVR::cbDetectorTypeExit()

@@ -140,8 +140,8 @@ void TfrmSVRTvd::EditExit(int index)
     if (index < 0 || index >= 5)
         return;
     double value = 0;
-    if (kit::ParseFloat(coefficientEdits()[static_cast<std::size_t>(index)]->text(), value))
-        core::global.DeviceConfigs[0].WavelengthFit[index] = static_cast<float>(value);
+    if (kit::ParseSingle(coefficientEdits()[static_cast<std::size_t>(index)]->text(), value))
+        core::global.DeviceConfigs[0].WavelengthFit[index] = kit::ToSingle(value);
 }
 
 void TfrmSVRTvd::Button1Click()

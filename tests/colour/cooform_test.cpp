@@ -1,6 +1,7 @@
 #include "colour_fixture.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
+#include "save_every_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -278,8 +279,6 @@ TEST_F(ColourSettings, ControlsShowAsTheirChoicesAsk)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 }
 
-// Typing tells nothing; leaving the edit (another field, or Enter) takes whole seconds or tells
-// once why not, and the edit then shows the value in use.
 TEST_F(ColourSettings, SaveEveryTakesWholeSecondsWhenItIsLeft)
 {
     makeForms();
@@ -289,42 +288,7 @@ TEST_F(ColourSettings, SaveEveryTakesWholeSecondsWhenItIsLeft)
     QApplication::setActiveWindow(form.get());
     global.CooTimeSaveEvery = 4;
     form->cooEditevery->setText("4");
-    struct Case {
-        const char *typed;
-        Qt::Key leaveBy;  // Key_unknown: the keyboard goes to another field
-        QString told;
-        int seconds;
-    };
-    // Enter on a text taken would close the form by its default button.
-    const Case cases[] = {
-        {"12.5", Qt::Key_unknown, "No decimals allowed in field Save Every N seconds. 12.5 has been changed to 12", 12},
-        {"2,5", Qt::Key_unknown, "No decimals allowed in field Save Every N seconds. 2,5 has been changed to 2", 2},
-        {"", Qt::Key_unknown, " is not a valid value.", 2},
-        {"abc", Qt::Key_Return, "abc is not a valid value.", 2},
-        {"1x", Qt::Key_Enter, "1x is not a valid value.", 2},
-        {"30", Qt::Key_unknown, {}, 30},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        dialogs.clear();
-        if (c.told.startsWith("No decimals"))
-            dialogs.answer(c.told);
-        form->cooEditevery->setFocus();
-        form->cooEditevery->selectAll();
-        QTest::keyClick(form->cooEditevery, Qt::Key_Backspace);
-        QTest::keyClicks(form->cooEditevery, QString::fromLatin1(c.typed));
-        EXPECT_TRUE(dialogs.shown().isEmpty()) << "nothing told while typing";
-        EXPECT_EQ(form->cooEditevery->text(), QString::fromLatin1(c.typed));
-        if (c.leaveBy == Qt::Key_unknown)
-            form->cooProductID->setFocus();
-        else
-            QTest::keyClick(form->cooEditevery, c.leaveBy);
-        EXPECT_EQ(dialogs.shown(), c.told.isNull() ? QStringList{} : QStringList{c.told});
-        EXPECT_EQ(global.CooTimeSaveEvery, c.seconds);
-        EXPECT_EQ(form->cooEditevery->text(), QString::number(c.seconds)) << "the value in use";
-        EXPECT_TRUE(form->isVisible()) << "Enter on a refused text does not reach OK";
-    }
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    testsupport::CheckSaveEveryEdit(*form, *form->cooEditevery, *form->cooProductID, global.CooTimeSaveEvery, dialogs);
 }
 
 // OK with a "Save every" text never left checks it: a refused one keeps the form open on the value

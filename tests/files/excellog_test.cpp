@@ -104,10 +104,10 @@ TEST_F(ExcelLog, TheHistoryLogHasItsHeadersAndARowPerLoggedScan)
     EXPECT_EQ(s.ColumnWidth(1), 18.0);
     EXPECT_EQ(s.ColumnWidth(2), 13.0);
 
-    const std::array<double, 8> values{1, 2, 3, 4, 5, 6, 7, 8};
+    const files::ExcelRowValues values{1, 2, 3, 4, 5, 6, 7, 8};
     files::ExcelAddHistoryRow(r, true, values);
     wallClock = wallClock.addMSecs(1500);
-    files::ExcelAddHistoryRow(r, true, {});
+    files::ExcelAddHistoryRow(r, true, {std::nullopt, 0.0});
     EXPECT_EQ(s.Value(2, 1).Kind, xl::CellKind::Empty);
     EXPECT_EQ(s.Value(3, 1).Kind, xl::CellKind::DateTime);
     EXPECT_EQ(s.Value(3, 1).DateTime, QDateTime(QDate(2026, 3, 9), QTime(14, 5, 30, 250)));
@@ -115,7 +115,9 @@ TEST_F(ExcelLog, TheHistoryLogHasItsHeadersAndARowPerLoggedScan)
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(number(s, 3, n + 2), n);
     EXPECT_EQ(number(s, 4, 2), (14 * 3600 + 5 * 60 + 31) * 1000.0 + 750);
-    EXPECT_EQ(number(s, 4, 10), 0.0);
+    EXPECT_EQ(s.Value(4, 3).Kind, xl::CellKind::Empty) << "no value: an empty cell";
+    EXPECT_EQ(number(s, 4, 4), 0.0);
+    EXPECT_EQ(s.Value(4, 10).Kind, xl::CellKind::Empty);
     EXPECT_EQ(files::ExcelHistoryRow, 5);
 }
 
@@ -359,6 +361,8 @@ TEST_F(ContinuousWorkbook, TheCompanionGetsTheSheetWithItsHeadersWarningAndWavel
     EXPECT_EQ(number(s, 5, 6), 5.0);
     EXPECT_EQ(number(s, 504, 6), 6.0);
     EXPECT_EQ(s.Value(505, 6).Kind, xl::CellKind::Empty) << "only the function's points";
+    files::ExcelWriteContinuous(0, files::ContinuousRecords[0], true, std::nullopt, {});
+    EXPECT_EQ(s.Value(3, 4).Kind, xl::CellKind::Empty) << "a function without a value";
     EXPECT_EQ(kit::ReadFileBytes(chosen), kChosenBytes);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/radiogroup.h"
 #include "platform/scripteditor.h"
 #include "platform/tabcontrol.h"
+#include "save_every_edit.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -252,68 +253,62 @@ TEST_F(FunctionEntry, TheLegendNamesEveryChannel)
 
 TEST_F(FunctionEntry, SaveEveryTakesWholeSecondsWhenItIsLeft)
 {
+    showTab(1);
     form->RadioSaveYes->click();
     EXPECT_EQ(global.HistorySave, 1);
     EXPECT_TRUE(shown(form->Editevery));
+    form->show();
+    QApplication::setActiveWindow(form.get());
     global.HistorySaveEvery = 4;
     form->Editevery->setText("4");
-    struct Case {
-        const char *typed;
-        QStringList told;
-        int seconds;
-    };
-    const std::vector<Case> cases{
-        {"2,5", {"No decimals allowed in field Save Every N seconds. 2,5 has been changed to 2"}, 2},
-        {"3.5", {"No decimals allowed in field Save Every N seconds. 3.5 has been changed to 3"}, 3},
-        {"", {" is not a valid value."}, 3},
-        {"abc,5", {"abc,5 is not a valid value."}, 3},
-        {"12", {}, 12},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        dialogs.clear();
-        for (const QString &text : c.told)
-            if (text.startsWith("No decimals"))
-                dialogs.answer(text);
-        form->Editevery->selectAll();
-        QTest::keyClick(form->Editevery, Qt::Key_Backspace);
-        QTest::keyClicks(form->Editevery, QString::fromLatin1(c.typed));
-        EXPECT_TRUE(dialogs.shown().isEmpty()) << "nothing told while typing";
-        EXPECT_EQ(form->Editevery->text(), QString::fromLatin1(c.typed));
-        QTest::keyClick(form->Editevery, Qt::Key_Return);
-        EXPECT_EQ(dialogs.shown(), c.told);
-        EXPECT_EQ(global.HistorySaveEvery, c.seconds);
-        EXPECT_EQ(form->Editevery->text(), QString::number(c.seconds)) << "the value in use";
-    }
+    testsupport::CheckSaveEveryEdit(*form, *form->Editevery, *form->RadioSaveYes, global.HistorySaveEvery, dialogs);
     form->RadioSaveNo->click();
     EXPECT_EQ(global.HistorySave, 0);
     EXPECT_FALSE(shown(form->Editevery));
-    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// OK with a "Save every" text never left checks it: a refused one keeps the form open on the value
+// in use.
 TEST_F(FunctionEntry, ARefusedSaveEveryKeepsTheFormOpen)
 {
     global.HistorySave = 1;
     global.HistorySaveEvery = 4;
     history::SaveHistorySettings();
-    dialogs.then("HisFuncForm", [this](const platform::DialogRequest &) {
-        // Enter on a refused text does not reach the default button.
-        form->Editevery->selectAll();
-        QTest::keyClicks(form->Editevery, "x");
-        QTest::keyClick(form->Editevery, Qt::Key_Return);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->Editevery->text(), "4");
-        // OK with a text never left is checked all the same.
-        form->Editevery->setText("y");
-    });
+    dialogs.then("HisFuncForm", [this](const platform::DialogRequest &) { form->Editevery->setText("y"); });
     dialogs.then("HisFuncForm", [this](const platform::DialogRequest &) {
         EXPECT_EQ(form->Editevery->text(), "4");
         form->Editevery->setText("6");
     });
     form->ShowHistoryFunctionEntry();
-    EXPECT_EQ(dialogs.shown().filter("is not a valid value.").size(), 2);
+    EXPECT_EQ(dialogs.shown().filter("is not a valid value."), QStringList{"y is not a valid value."});
     EXPECT_EQ(global.HistorySaveEvery, 6);
     EXPECT_EQ(kit::ReadTextLines(global.ProgramDir + "hcf.ini").value(122), "6");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// Enter in an edit takes that field and leaves the form open while the user is editing:
+// "hcf.ini" is written by OK alone.
+TEST_F(FunctionEntry, EnterInAnEditKeepsTheFormOpenAndWritesNothing)
+{
+    global.HcfFunctions[0].FunctionType = 1;  // an integral, whose range is typed
+    history::SaveHistorySettings();
+    const QString hcf = global.ProgramDir + "hcf.ini";
+    const QByteArray saved = bytesOf(hcf);
+    dialogs.then("HisFuncForm", [this, &hcf, &saved](const platform::DialogRequest &) {
+        ASSERT_TRUE(shown(form->EditFrom1));
+        form->EditFrom1->selectAll();
+        QTest::keyClicks(form->EditFrom1, "450");
+        for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+            if (!shown(edit))
+                continue;
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(bytesOf(hcf), saved);
+        }
+    }, platform::mrCancel);
+    form->ShowHistoryFunctionEntry();
+    EXPECT_EQ(bytesOf(hcf), saved);
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 

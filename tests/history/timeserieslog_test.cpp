@@ -2,7 +2,9 @@
 #include "files/excelautomation.h"
 #include "files/excelcontinuous.h"
 #include "files/excellog.h"
+#include "history/timeseriesfiles.h"
 #include "history/timeserieslog.h"
+#include "platform/chart/chartseries.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
 #include "spreadsheet_reset.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 
 namespace timeserieslog_test {
 
@@ -67,6 +70,14 @@ double number(const xl::Worksheet &s, int row, int column)
     return c.Number;
 }
 
+// A cell's number, none when it is empty.
+std::optional<double> cellValue(const xl::Worksheet &s, int row, int column)
+{
+    const xl::Cell c = s.Value(row, column);
+    EXPECT_TRUE(c.Kind == xl::CellKind::Number || c.Kind == xl::CellKind::Empty) << "row " << row << ", column " << column;
+    return c.Kind == xl::CellKind::Number ? std::optional(c.Number) : std::nullopt;
+}
+
 // F1 integral and F2 view spectrum (400 .. 500 nm: pixels 200 .. 401, 202 points) on the
 // master, F4 integral on the slave; three scans are to be logged.
 TEST_F(TimeSeriesLog, ExportModeLogsRowsAndSpectraOfTheDueScansAndExitWritesTheWorkbooks)
@@ -91,19 +102,22 @@ TEST_F(TimeSeriesLog, ExportModeLogsRowsAndSpectraOfTheDueScansAndExitWritesTheW
         const QStringList header{"Time", "Elapsed msec.", "F1 " + d[0], "F2 " + d[1], " ", "F4 " + d[2], " ", " ", " ", " ", " "};
         for (int c = 1; c <= header.size(); ++c)
             EXPECT_EQ(rows.Value(1, c).Text, header[c - 1]) << "column " << c;
-        // Row 3 on: time, ms since midnight, F1 .. F8 of the scan (0 for those not computed).
+        // Row 3 on: time, ms since midnight, F1 .. F8 of the scan; empty where a function has
+        // no value from it (not computed from its channel, a view spectrum, not in the run).
         struct Row {
             QDateTime time;
-            double f1, f4;
+            std::optional<double> f1, f4;
         };
-        const std::vector<Row> expected{{at(14, 5, 31, 500), 2000, 0}, {at(14, 5, 32), 0, 4000}, {at(14, 5, 33), 2000, 0}};
+        const std::vector<Row> expected{
+            {at(14, 5, 31, 500), 2000, {}}, {at(14, 5, 32), {}, 4000}, {at(14, 5, 33), 2000, {}}};
         for (int i = 0; i < 3; ++i) {
             const int r = 3 + i;
             EXPECT_EQ(rows.Value(r, 1).DateTime, expected[i].time);
             EXPECT_EQ(number(rows, r, 2), double(expected[i].time.time().msecsSinceStartOfDay()));
-            EXPECT_EQ(number(rows, r, 3), expected[i].f1);
-            EXPECT_EQ(number(rows, r, 4), 0.0);
-            EXPECT_EQ(number(rows, r, 6), expected[i].f4);
+            EXPECT_EQ(cellValue(rows, r, 3), expected[i].f1);
+            EXPECT_EQ(cellValue(rows, r, 6), expected[i].f4);
+            for (int c : {4, 5, 7, 8, 9, 10})
+                EXPECT_EQ(rows.Value(r, c).Kind, xl::CellKind::Empty) << "row " << r << ", column " << c;
         }
         EXPECT_EQ(rows.Value(6, 1).Kind, xl::CellKind::Empty);
 
@@ -129,6 +143,7 @@ TEST_F(TimeSeriesLog, ExportModeLogsRowsAndSpectraOfTheDueScansAndExitWritesTheW
         EXPECT_EQ(desktop.opened().mid(desktop.opened().size() - 2), written);
         const std::unique_ptr<xl::Workbook> h = xl::ReadXlsxFile(written[0], QStringLiteral("h"));
         EXPECT_EQ(number(h->Sheet(QStringLiteral("Quintelle Data")), 4, 6), 4000.0);
+        EXPECT_EQ(h->Sheet(QStringLiteral("Quintelle Data")).Value(4, 3).Kind, xl::CellKind::Empty);
         const std::unique_ptr<xl::Workbook> s = xl::ReadXlsxFile(written[1], QStringLiteral("s"));
         EXPECT_EQ(number(s->Sheet(QStringLiteral("F2")), 100, 3), 20.0);
         EXPECT_EQ(xl::AttachOrStart().WorkbookCount(), 0);
@@ -218,6 +233,7 @@ TEST_F(TimeSeriesLog, ContinuousModeRewritesTheCellsOfEachScanInTheCompanion)
         EXPECT_EQ(number(s, 5, 6), 20.0);
         EXPECT_EQ(number(s, 206, 6), 20.0);
         EXPECT_EQ(s.Value(207, 6).Kind, xl::CellKind::Empty);
+        EXPECT_EQ(s.Value(3, 6).Kind, xl::CellKind::Empty) << "a view spectrum has no value";
 
         form->ExitbtnClick();
         const std::unique_ptr<xl::Workbook> disk = xl::ReadXlsxFile(dir.file("mine.quintelle.xlsx"), QStringLiteral("d"));
@@ -226,6 +242,64 @@ TEST_F(TimeSeriesLog, ContinuousModeRewritesTheCellsOfEachScanInTheCompanion)
         EXPECT_EQ(number(saved, 100, 6), 20.0);
         EXPECT_EQ(kit::ReadFileBytes(chosen), QByteArray("user bytes"));
         EXPECT_TRUE(desktop.opened().isEmpty()) << "nothing is opened on the desktop";
+    }
+}
+
+// F1 an integral on the master, F6 a script naming it that fails on every scan: the failure is
+// told once, after the scan, with the function and the line; the run goes on, and F6 is blank in
+// the output file, the workbook and the chart, never 0.
+TEST_F(TimeSeriesLog, AFailingScriptIsToldOnceAndLeftBlankInTheFileAndTheWorkbook)
+{
+    struct Case {
+        const char *what;
+        QStringList script;
+        QString told;
+        bool graphics;
+    };
+    const std::vector<Case> cases{
+        {"a syntax error", {"Function F6(value)", "F6 = F1 +", "End Function"}, "Compilation error in line 2: ", true},
+        {"a loop beyond the step budget",
+         {"Function F6(value)", "Do", "F6 = F1", "Loop", "End Function"},
+         "Run-time error in line 3: The script ran beyond 100000 steps",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSpreadsheet();
+        files::xlauto.ScansToLog = 3;
+        QFile::remove(global.HistoryOutputFile);
+        kit::WriteTextLines(dir.file("F6_script.txt"), c.script);
+        runHistory({{0, function(1, 0)}, {5, function(6, 0)}}, true, c.graphics);
+        dialogs.clear();
+        dialogs.answer("The script of F6 (F6_script.txt) stopped with an error:\r" + c.told);
+        scan(0, at(14, 5, 31));
+        clock.settle();
+        scan(0, at(14, 5, 32));
+        clock.settle();
+        EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(global.TimeSeriesRunning);
+        if (c.graphics) {
+            EXPECT_EQ(form->Series[1]->count(), 0) << "no point for F6";
+            EXPECT_EQ(form->Series[0]->count(), 2);
+        }
+        const QString book = files::HistoryLogRecord.WorkbookName;
+        form->ExitbtnClick();
+
+        // The rows: F1's value, ten blanks for F6.
+        const QStringList lines = kit::ReadTextLines(global.HistoryOutputFile);
+        history::SavedSeriesHeader header;
+        ASSERT_TRUE(history::ReadSavedSeriesHeader(lines, header));
+        EXPECT_EQ(header.column[5], 2);
+        EXPECT_EQ(lines.mid(header.firstRow), (QStringList{"14:05:31        1.00      2000.0              ",
+                                                           "14:05:32        2.00      2000.0              "}));
+        const std::unique_ptr<xl::Workbook> written = xl::ReadXlsxFile(dir.file(book + ".xlsx"), QStringLiteral("h"));
+        const xl::Worksheet &rows = written->Sheet(QStringLiteral("Quintelle Data"));
+        for (int r : {3, 4}) {
+            EXPECT_EQ(cellValue(rows, r, 3), 2000.0) << "row " << r;
+            EXPECT_EQ(rows.Value(r, 8).Kind, xl::CellKind::Empty) << "row " << r;
+        }
+        QFile::remove(dir.file(book + ".xlsx"));
     }
 }
 

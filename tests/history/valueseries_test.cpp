@@ -519,7 +519,8 @@ TEST_F(ValueSeries, InfoShowsTheKindsFormAndExitReleasesTheColourForm)
 }
 
 // "Excel Output" enabled: a colour run of F1 on the master and F3 on the slave logs the values of
-// its scans, as rows in export mode and into the function's cells in continuous mode.
+// its scans, as rows in export mode (empty where a function is not computed from the scan) and
+// into the function's cells in continuous mode.
 TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
 {
     namespace xl = platform::xl;
@@ -550,7 +551,8 @@ TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
     EXPECT_EQ(rows.Value(1, 5).Text, "F3 " + form->FunctionDescriptions[1]);
     EXPECT_EQ(number(rows, 3, 2), double(at(14, 5, 31).time().msecsSinceStartOfDay()));
     EXPECT_EQ(number(rows, 3, 3), 60.0);
-    EXPECT_EQ(number(rows, 3, 5), 0.0) << "F3 is not computed from the master";
+    EXPECT_EQ(rows.Value(3, 5).Kind, xl::CellKind::Empty) << "F3 is not computed from the master";
+    EXPECT_EQ(rows.Value(4, 3).Kind, xl::CellKind::Empty) << "nor F1 from the slave";
     EXPECT_EQ(number(rows, 4, 5), 60.0);
     EXPECT_EQ(files::xlauto.ExcelScanCount, 2);
     form->ExitbtnClick();
@@ -566,13 +568,14 @@ TEST_F(ValueSeries, TheSpreadsheetLogTakesTheRunsValuesInBothModes)
     EXPECT_EQ(files::ContinuousRecords[0].Active, 1);
     EXPECT_EQ(files::ContinuousRecords[1].Active, 0);
     EXPECT_EQ(files::ContinuousRecords[2].Active, 1);
+    scan(0, at(14, 5, 33));
     colourLibrary.L = 70;
-    scan(1, at(14, 5, 33));
+    scan(1, at(14, 5, 34));
     xl::Worksheet &cells = xl::AttachOrStart()
                                .WorkbookItem(files::ContinuousRecords[0].WorkbookName)
                                .Sheet(QStringLiteral("Quintelle Data"));
-    // Row 3, column 2f + 4: every function in use, from this scan's values.
-    EXPECT_EQ(number(cells, 3, 4), 0.0);
+    // Row 3, column 2f + 4: each function's value from the last scan it was computed from.
+    EXPECT_EQ(number(cells, 3, 4), 60.0);
     EXPECT_EQ(number(cells, 3, 8), 70.0);
     EXPECT_EQ(cells.Value(3, 6).Kind, xl::CellKind::Empty);
     form->ExitbtnClick();

@@ -6,6 +6,7 @@
 #include "platform/chart/chart.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tabcontrol.h"
+#include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -181,6 +182,48 @@ TEST_F(AutoAdjustPage, ADamagedFileOrAFailedSaveIsReportedAndChangesNothing)
     kit::SetWriteFaultHook({});
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(bytes(iniPath()), kDefaultFile);
+}
+
+TEST_F(AutoAdjustPage, AMaximumTimeNoDetectorMeasuresWithIsLimitedAndTold)
+{
+    startTwoDark();  // VA: 0.56 ms at least, VB: 2.2 ms; both 600000 ms at most
+    struct Case {
+        const char *what;
+        std::function<void()> take;
+        QString told;
+        QString shown;
+        double inUse;
+    };
+    const Case cases[] = {
+        {"typed", [&] {
+             settings.edtAAIMaxInttime->setText(QStringLiteral("1000000"));
+             settings.edtAAIChange(settings.edtAAIMaxInttime);
+         }, "1000000 is not a valid value (0.56 to 600000.00).", "600000.00", 600000},
+        {"from irraai.ini", [&] {
+             write(iniPath(), "0\r\n70\r\n90\r\n1000000\r\n1\r\n2000\r\n");
+             settings.LoadAutoAdjustSettings(false);
+         }, "1000000 is not a valid value (0.56 to 600000.00).", "600000.00", 600000},
+        {"below every detector's least", [&] {
+             settings.edtAAIMaxInttime->setText(QStringLiteral("0,1"));
+             settings.edtAAIChange(settings.edtAAIMaxInttime);
+         }, "0,1 is not a valid value (0.56 to 600000.00).", "0.56", 0.56},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        global.AAIMaxInttime = 500;
+        dialogs.clear();
+        c.take();
+        EXPECT_EQ(dialogs.shown(), QStringList{c.told});
+        EXPECT_EQ(settings.edtAAIMaxInttime->text(), c.shown);
+        EXPECT_FLOAT_EQ(global.AAIMaxInttime, c.inUse);
+        // The value in use is what OK saves, and it is told no more.
+        dialogs.clear();
+        settings.SaveAutoAdjustSettings();
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        double saved = 0;
+        EXPECT_TRUE(kit::TryReadNumber(QString::fromLatin1(bytes(iniPath()).split('\n').at(3)), saved));
+        EXPECT_FLOAT_EQ(saved, c.inUse);
+    }
 }
 
 // --- the dark check -------------------------------------------------------------------------------

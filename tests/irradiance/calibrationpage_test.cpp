@@ -216,17 +216,21 @@ TEST_F(CalibrationPage, ADarkByTheShutterIsTakenTwoScansLaterAndRedrawn)
 }
 
 // What a user types and leaves (Enter) is what the calibration measures with: the next scans are
-// prepared with it and "Start Calibration" shows it again.
+// prepared with it and "Start Calibration" shows it again. Enter closes nothing: the calibration
+// goes on in the form.
 TEST_F(CalibrationPage, TypedTimeAndAveragesAreTheOnesTheCalibrationMeasuresWith)
 {
     startWith({instrument("VA")});
     entry.PrepareIrradianceSettings();
+    settings.show();
     settings.btnStartCalibrationClick();
     EXPECT_EQ(settings.edtInttime->text(), "10.00");
     EXPECT_EQ(settings.edtAverage->text(), "1");
 
     type(settings.edtInttime, "20");
     type(settings.edtAverage, "5");
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_TRUE(global.IntCalRunning);
     EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
     EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 5u);
     pass(400);

@@ -4,6 +4,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "state/kit/formatsettings.h"
+#include "state/kit/textfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,33 @@ TEST_F(IrrOutput, RowsRoundTripWithEitherSeparatorAndTheRangeRule)
         form.CloseBtn->click();
         EXPECT_FALSE(form.isVisible());
     }
+}
+
+TEST_F(IrrOutput, AWavelengthNoFloatHoldsIsToldAndADamagedFileIsSetAside)
+{
+    okWith([&] {
+        form.CheckBox[1]->setChecked(true);
+        form.ComboBoxOut[1]->setCurrentIndex(2);  // the range is the user's
+        form.SetIrrOutputSetupView(true);
+        form.EditFrom[1]->setText("1E39");
+        form.EditTo[1]->setText("700");
+    });
+    form.hide();
+    EXPECT_TRUE(dialogs.shown().contains("1E39 is not a valid value (-3.4E+38 to 3.4E+38)."));
+    EXPECT_EQ(ini().mid(23, 2), (QStringList{" 3.80000000000000E+0002", " 7.00000000000000E+0002"}));
+
+    // A file holding one, from elsewhere: kept aside, the dialog opens on the defaults.
+    QStringList damaged = ini();
+    damaged[23] = " 1.00000000000000E+0039";
+    kit::WriteFileBytes(dir.file("irrout.ini"), damaged.join("\r\n").toLatin1());
+    dialogs.answer("irrout.ini, kept as irrout.ini.damaged: Invalid numeric input");
+    dialogs.then("IrradSelectOutputForm", {}, platform::mrCancel);
+    form.ShowIrrOutputSelection();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(bytes(dir.file("irrout.ini.damaged")), damaged.join("\r\n").toLatin1());
+    EXPECT_FALSE(form.CheckBox[1]->isChecked());
+    EXPECT_EQ(form.ComboBoxOut[1]->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(IrrOutputRows[1].FromWavelength, 380) << "Lux's range";
 }
 
 TEST_F(IrrOutput, RowsWhoseSpectrumIsGoneComeBackDisabledOnTheFirst)

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPalette>
@@ -64,26 +65,32 @@ protected:
     QString irrchart() const { return QString::fromLatin1(bytes(dir.file("irrchart.ini"))); }
 };
 
-TEST_F(IrrSettingsForm, TheEntrySequenceActsByThePageInFrontAndTheButtonsClosingTheForm)
+TEST_F(IrrSettingsForm, TheEntrySequenceActsByThePageInFrontAndHowTheFormWasClosed)
 {
+    // Escape and the close box are Cancel; on screen the form gives its rejection's code for them.
+    enum Close { Ok, Cancel, Escape, CloseBox };
     struct Case {
         const char *name;
-        int page;    // tab chosen in the form
-        int result;  // OK or Cancel
+        int page;  // tab chosen in the form
+        Close close;
         bool chartSaved, mainHidden;
         int timeSeriesMode;  // -1: none started
         bool icfShown;       // "Save ICF..." and "Load ICF..." on the page
     };
     const Case cases[] = {
-        {"OK on Calibration", 0, platform::mrOk, false, false, -1, false},
-        {"Cancel on Calibration", 0, platform::mrCancel, false, false, -1, false},
+        {"OK on Calibration", 0, Ok, false, false, -1, false},
+        {"Cancel on Calibration", 0, Cancel, false, false, -1, false},
         // Hidden for the chart, whose start (without a chart window here) shows it again.
-        {"OK on Irradiance Chart", 1, platform::mrOk, true, false, -1, false},
-        {"Cancel on Irradiance Chart", 1, platform::mrCancel, false, false, -1, false},
-        {"OK on Irradiance Time Series", 2, platform::mrOk, false, false, 2, true},
-        {"Cancel on Irradiance Time Series", 2, platform::mrCancel, false, false, -1, true},
-        {"OK on Auto Adjust", 3, platform::mrOk, false, false, -1, false},
-        {"Cancel on Auto Adjust", 3, platform::mrCancel, false, false, -1, false},
+        {"OK on Irradiance Chart", 1, Ok, true, false, -1, false},
+        {"Cancel on Irradiance Chart", 1, Cancel, false, false, -1, false},
+        {"Escape on Irradiance Chart", 1, Escape, false, false, -1, false},
+        {"the close box on Irradiance Chart", 1, CloseBox, false, false, -1, false},
+        {"OK on Irradiance Time Series", 2, Ok, false, false, 2, true},
+        {"Cancel on Irradiance Time Series", 2, Cancel, false, false, -1, true},
+        {"Escape on Irradiance Time Series", 2, Escape, false, false, -1, true},
+        {"the close box on Irradiance Time Series", 2, CloseBox, false, false, -1, true},
+        {"OK on Auto Adjust", 3, Ok, false, false, -1, false},
+        {"Cancel on Auto Adjust", 3, Cancel, false, false, -1, false},
     };
     settings.UnlockTabs();
     for (const Case &c : cases) {
@@ -107,8 +114,13 @@ TEST_F(IrrSettingsForm, TheEntrySequenceActsByThePageInFrontAndTheButtonsClosing
             // A change the chart page's file only keeps when the form is confirmed there.
             if (c.page == 1)
                 settings.chkPeak->click();
-            (c.result == platform::mrOk ? settings.okBtn : settings.BitBtn2)->click();
-        }, c.result);
+            switch (c.close) {
+            case Ok: settings.okBtn->click(); break;
+            case Cancel: settings.BitBtn2->click(); break;
+            case Escape: QTest::keyClick(settings.focusWidget() ? settings.focusWidget() : &settings, Qt::Key_Escape); break;
+            case CloseBox: settings.close(); break;
+            }
+        }, c.close == Ok ? platform::mrOk : c.close == Cancel ? platform::mrCancel : int(QDialog::Rejected));
         mainwindow::AbsoluteIrradianceMeasurement1Click(entries);
 
         EXPECT_EQ(dialogs.unanswered(), 0u);
@@ -121,7 +133,7 @@ TEST_F(IrrSettingsForm, TheEntrySequenceActsByThePageInFrontAndTheButtonsClosing
         EXPECT_EQ(MainUi().visible(ui::Form1), !c.mainHidden);
         EXPECT_EQ(started, c.timeSeriesMode);
         EXPECT_EQ(MainUi().caption(ui::Label1),
-                  c.result == platform::mrOk ? QStringLiteral("Integration time [ms]:") : QStringLiteral("before"));
+                  c.close == Ok ? QStringLiteral("Integration time [ms]:") : QStringLiteral("before"));
     }
 }
 

@@ -73,6 +73,16 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
         {"Change Graph Scale", mainwindow::ShowGraphScale,
          [&] { qobject_cast<mainwindow::TVScaleXY *>(shownForm)->setTexts({"700", "x", "0", "5000"}); },
          "x is not a valid value.", "MXmax"},
+        // Values the files' 4-byte fields cannot hold.
+        {"Integral Range", [] { mainwindow::ShowIntegrals(); },
+         [&] { integrals.Factors[0]->setText("1E39"); },
+         "1E39 is not a valid value (-3.4E+38 to 3.4E+38).", "MF1"},
+        {"Integral Range", [] { mainwindow::ShowIntegrals(); },
+         [&] { integrals.EditFroms[3]->setText("1e300"); },
+         "1e300 is not a valid value (-3.4E+38 to 3.4E+38).", "EditFrom4"},
+        {"Change Graph Scale", mainwindow::ShowGraphScale,
+         [&] { qobject_cast<mainwindow::TVScaleXY *>(shownForm)->setTexts({"700", "3.5E38", "0", "5000"}); },
+         "3.5E38 is not a valid value (-3.4E+38 to 3.4E+38).", "MXmax"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);

@@ -15,6 +15,7 @@
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
+#include "driven_now.h"
 #include "files/excelautomation.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
@@ -309,19 +310,6 @@ QByteArray contentOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
-
-// The date and time of a session follow its driven clock: the time series' save rules, and so
-// the saves a session makes, do not depend on how fast the machine runs it.
-class DrivenNow {
-public:
-    DrivenNow()
-    {
-        kit::SetNowSource([] { return QDateTime(QDate(2026, 6, 1), QTime(9, 0)).addMSecs(platform::GetTickCount()); });
-    }
-    ~DrivenNow() { kit::SetNowSource(nullptr); }
-    DrivenNow(const DrivenNow &) = delete;
-    DrivenNow &operator=(const DrivenNow &) = delete;
-};
 
 class Session {
 public:
@@ -819,7 +807,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         copyFolder(m_seed, m_work);
     InFolder folder(m_work);
     platform::DrivenClock clock;
-    DrivenNow now;
+    testsupport::DrivenNow now;  // the time series' save rules follow the session's clock
     SweepDialogs dialogs;
     testsupport::DesktopRecorder desktop;  // the logging run's workbooks are not opened
     testsupport::ResetSpreadsheet();

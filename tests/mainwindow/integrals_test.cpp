@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <limits>
 
 namespace integrals_test {
 
@@ -211,6 +212,28 @@ TEST_F(Integrals, ValuesLeftAsShownAreSavedAsLoaded)
     EXPECT_EQ(lines[25], " 1.00000000000000E+0000") << "range 2's factor as it was";
 }
 
+TEST_F(Integrals, ADamagedFileIsKeptAsideAndTheDialogOpensOnTheDefaults)
+{
+    chart.bottomAxis().setMinMax(200.7, 1199.6);
+    std::vector<QString> values(30, " 1.00000000000000E+0000");
+    values[2] = " 1.00000000000000E+0039";  // range 1's factor: no 4-byte float
+    const QByteArray damaged = integralFile(std::vector<std::pair<int, int>>(10, {1, 1}), values);
+    writeFile(damaged);
+    dialogs.answer("integral.ini, kept as integral.ini.damaged: Invalid numeric input");
+    open([&] {
+        EXPECT_FALSE(form->CheckBoxes[0]->isChecked());
+        EXPECT_EQ(form->EditFroms[0]->text(), "201.00");
+        EXPECT_EQ(form->Factors[0]->text(), "1.0000");
+    }, platform::mrCancel);
+    EXPECT_EQ(kit::ReadFileBytes(path() + ".damaged"), damaged);
+    EXPECT_TRUE(file().startsWith(integralFile({{0, 1}}, {}))) << "the defaults written";
+
+    // What the dialog takes, the next opening reads back: the largest float included.
+    open([&] { form->Factors[1]->setText("3.4028234663852886e38"); });
+    open([&] { EXPECT_EQ(form->Factors[1]->text(), "3.403E+38"); }, platform::mrCancel);
+    EXPECT_EQ(global.IntegralRanges[1].Factor, std::numeric_limits<float>::max());
+}
+
 TEST_F(Integrals, RangesAreTrapezoidsOverTheCurveAsDrawnTimesTheirFactor)
 {
     // A triangle over 100 .. 140 nm, 20 high at 120 nm: 400 nm x counts in all.
@@ -218,7 +241,7 @@ TEST_F(Integrals, RangesAreTrapezoidsOverTheCurveAsDrawnTimesTheirFactor)
     struct Case {
         const char *what;
         double from, to, factor, axisMin, axisMax;
-        float value;
+        double value;
         double keptFrom, keptTo;
     };
     const Case cases[] = {
@@ -230,15 +253,16 @@ TEST_F(Integrals, RangesAreTrapezoidsOverTheCurveAsDrawnTimesTheirFactor)
         {"a limit off the zoomed axis", 105, 135, 1, 110, 150, 0, 105, 135},
         {"limits at the axis ends", 100, 140, 1, 100, 140, 400, 100, 140},
         {"one visible point", 126, 134, 1, 125, 135, 0, 126, 134},
+        {"a factor near the largest float", 100, 140, 3e38, 90, 150, 1.2e41, 100, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         chart.bottomAxis().setMinMax(c.axisMin, c.axisMax);
         global.IntegralRanges[4] = {true, 9, c.from, c.to, c.factor};
         int fromPos = -1, toPos = -1;
-        float value = -1;
+        double value = -1;
         mainwindow::CalcIntegral(4, fromPos, toPos, value);
-        EXPECT_FLOAT_EQ(value, c.value);
+        EXPECT_DOUBLE_EQ(value, c.value);
         EXPECT_EQ(global.IntegralRanges[4].FromWavelength, c.keptFrom);
         EXPECT_EQ(global.IntegralRanges[4].ToWavelength, c.keptTo);
         if (c.axisMin <= c.keptFrom)
@@ -254,14 +278,14 @@ TEST_F(Integrals, RangesAreTrapezoidsOverTheCurveAsDrawnTimesTheirFactor)
         savedGraph("short", x, std::vector<double>(x.size(), 5.0));
         global.IntegralRanges[4] = {true, 9, 110, 130, 1};
         int fromPos = -1, toPos = -1;
-        float value = -1;
+        double value = -1;
         mainwindow::CalcIntegral(4, fromPos, toPos, value);
         EXPECT_EQ(value, 0) << x.size() << " points";
     }
     savedGraph("hidden", {100, 110, 120}, {1, 1, 1});
     mainwindow::DisplaySeries(0)->setVisible(false);
     int fromPos = -1, toPos = -1;
-    float value = -1;
+    double value = -1;
     mainwindow::CalcIntegral(4, fromPos, toPos, value);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(fromPos, 0);

@@ -1,6 +1,7 @@
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
+#include "core/device/devicesettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
@@ -14,12 +15,14 @@
 #include "mainwindow/tools/TStabilityF.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "platform/workbook/workbook.h"
 #include "scripted_dialogs.h"
 #include "state/global.h"
+#include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 #include "temp_workdir.h"
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <array>
+#include <cstring>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -61,16 +66,27 @@ protected:
         });
     }
 
-    // Closes the main window through the message seam once the message loop runs.
-    void closeWhenRunning()
+    // Closes the main window through the message seam once the message loop runs; atRun looks
+    // at the running program first.
+    void closeWhenRunning(std::function<void()> atRun = {})
     {
-        QObject::connect(&poster, &QTimer::timeout, [this] {
+        QObject::connect(&poster, &QTimer::timeout, [this, atRun] {
             if (Form1 && Form1->isVisible() && QThread::currentThread()->loopLevel() > 0) {
+                if (!closedRunning && atRun)
+                    atRun();
                 closedRunning = true;
                 platform::PostMessage(Form1, platform::WM_CLOSE, 0, 0);
             }
         });
         poster.start(5);
+    }
+    // The program run once more, as after a restart in the same folder.
+    void restart()
+    {
+        poster.disconnect();
+        closedRunning = false;
+        core::global = core::Global{};
+        testsupport::ResetWindowModel();
     }
 
     testsupport::TempWorkDir dir;
@@ -164,6 +180,89 @@ TEST_F(MainBlock, DamagedSettingsFilesAreKeptAsideAndNamedInOneMessageAtTheEndOf
         EXPECT_NE(kit::ReadFileBytes(dir.file(name)), bytes) << "rewritten with the defaults";
     }
     EXPECT_EQ(kit::ReadFileBytes(dir.file("prefs.ini.damaged")), "earlier");
+}
+
+// A file's bytes; none when it is missing.
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The scope range line of "<serial>.ini" as a number.
+double scopeRangeLine(const QString &path)
+{
+    return QString::fromLatin1(bytesOf(path)).split("\r\n").value(2).trimmed().toDouble();
+}
+
+TEST_F(MainBlock, ADamagedCalibrationFileIsToldOnceAndLeavesBothInstrumentsOnTheirScales)
+{
+    for (const char *serial : {"VX1001", "VX1002"}) {
+        virt::InstrumentDeclaration instrument;
+        instrument.serial = serial;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
+    }
+    kit::BinaryWriter own;
+    for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05, 300.0, 0.25, 0.0, 0.0, 0.0})
+        own.writeDouble(v);
+    kit::WriteFileBytes(dir.file("VX1001.cfg"), own.bytes().left(30));
+    kit::WriteFileBytes(dir.file("VX1002.cfg"), own.bytes());
+
+    std::array<double, 2> firstWavelength{};
+    int32_t maxCounts = 0;
+    const QString reset = QStringLiteral("Settings files that could not be read were reset to their defaults:");
+    dialogs.answer(reset);
+    closeWhenRunning([&] {
+        firstWavelength = {core::global.WavelengthData[0][0], core::global.WavelengthData[1][0]};
+        maxCounts = core::global.MaxCounts;
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.shown().first().startsWith(reset + "\nVX1001.cfg, kept as VX1001.cfg.damaged: "));
+    EXPECT_EQ(bytesOf(dir.file("VX1001.cfg.damaged")), own.bytes().left(30));
+    // Pixel 0 lies at c0: the device's own 195 nm, and 300 nm from the other device's file.
+    EXPECT_EQ(firstWavelength, (std::array<double, 2>{195.0, 300.0}));
+    EXPECT_EQ(maxCounts, 65536);
+    EXPECT_EQ(bytesOf(dir.file("VX1002.cfg")), own.bytes());
+    for (const char *ini : {"VX1001.ini", "VX1002.ini"})
+        EXPECT_EQ(scopeRangeLine(dir.file(ini)), 66000.0) << ini << ": the 16-bit scope range";
+
+    // With the good file back, the next start is on the 16-bit scale as well.
+    kit::WriteFileBytes(dir.file("VX1001.cfg"), own.bytes());
+    restart();
+    closeWhenRunning([&] { maxCounts = core::global.MaxCounts; });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(maxCounts, 65536);
+    EXPECT_FALSE(core::MainUi().checked("Use16bitADCin14bitmode1"));
+}
+
+TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)
+{
+    for (const char *serial : {"VX1001", "VX1002"}) {
+        virt::InstrumentDeclaration instrument;
+        instrument.serial = serial;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
+    }
+    // VX1001 comes back blank; while its backup is put back, the start fails.
+    core::DeviceConfig &blank = *virt::Eeprom("VX1001");
+    kit::WriteFileBytes(dir.file("VX1001.bak"), core::DeviceBackupBytes(blank));
+    blank.DetectorType = 1;
+    blank.WavelengthFit[0] = 270.0f;
+    blank.WavelengthFit[1] = 2.83f;
+    const core::DeviceConfig second = *virt::Eeprom("VX1002");
+    dialogs.then("EEprom data read failure", [](const platform::DialogRequest &) {
+        throw platform::EInOutError(QStringLiteral("Disk gone"));
+    });
+    dialogs.answer("Disk gone");
+    closeWhenRunning();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(closedRunning);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    for (const char *file : {"VX1001.ini", "VX1002.ini", "VX1002.bak"})
+        EXPECT_FALSE(QFile::exists(dir.file(file))) << file;
+    EXPECT_EQ(std::memcmp(virt::Eeprom("VX1002"), &second, sizeof second), 0)
+        << "the device keeps its own measurement settings";
 }
 
 TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)

@@ -1,5 +1,6 @@
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/startstop.h"
+#include "mainwindow/window/launchers.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
 #include "modes/fosscan.h"
@@ -19,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <cstring>
 #include <memory>
 
@@ -595,6 +598,16 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
          },
          true,
          {"FOSSettingsF", "6x is not a valid value.", "FOSSettingsF"}},
+        {"Auto mode with an interval below a second: the dialog stays open",
+         [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &f) {
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) {
+                 f.rdgFOSMode->button(1)->click();
+                 f.edtEverySec->setText("0");
+             });
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("1"); });
+         },
+         true,
+         {"FOSSettingsF", "0 is not a valid value (1 to 2147483647).", "FOSSettingsF"}},
         {"a main window's integration time that is no number",
          [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
              d.then("FOSSettingsF", [](const platform::DialogRequest &) { MainUi().setText("EditIntTime", "3OO"); });
@@ -638,6 +651,66 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
         if (c.started) {
             EXPECT_EQ(kit::ReadTextLines(dir.file("FOS.ini")).value(4), settings->edtEverySec->text());
         }
+    }
+}
+
+// The reference side measures with its own integration time and averages; however the
+// correction ends, channel 0 measures with the main window's again from its next arming.
+TEST_F(FosSwitch, ChannelZeroGetsTheMainWindowsValuesBackWhenTheCorrectionEnds)
+{
+    struct Case {
+        const char *what;
+        int answer;            // the dialog's
+        bool fosReference;     // saved: OK's check passes
+        bool endsByDisable;    // else by the menu item, when the switching started
+    };
+    const Case cases[] = {
+        {"Cancel", platform::mrCancel, true, false},
+        {"OK without a FOS reference", platform::mrOk, false, false},
+        {"Disable FOS correction on the reference side", platform::mrOk, true, true},
+        {"the menu item unchecked on the reference side", platform::mrOk, true, false},
+    };
+    modes::SpecialModesEntry entry;
+    mainwindow::ApplicationEntries entries;
+    entries.modes = &entry;
+    auto expectMeasuring = [](float time, uint32_t averages) {
+        EXPECT_EQ(virt::PreparedConfig("FA")->IntegrationTime, time);
+        EXPECT_EQ(virt::PreparedConfig("FA")->NrOfAverages, averages);
+        EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, time);
+        EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, averages);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startUp();
+        savedData();
+        global.FosReferenceSaved = c.fosReference;
+        core::StartStopbuttonClick(false);
+        pass(700);
+        dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+            settings->edtFOSinttime->setText("20");
+            settings->edtFOSAverage->setText("3");
+            pass(1000);
+            expectMeasuring(20, 3);
+        }, c.answer);
+        if (!c.fosReference)
+            dialogs.answer("Not possible to correct data ");
+        MainUi().setChecked("byTrevaloINLINEUVVIS1", false);
+        mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+        if (chart->isVisible()) {
+            pass(1000);
+            expectMeasuring(20, 3);
+            if (c.endsByDisable)
+                chart->btnFOSDisableClick();
+            else
+                mainwindow::byTrevaloINLINEUVVIS1Click(entries);
+        }
+        ASSERT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        pass(1000);
+        expectMeasuring(300, 1);
+        core::StartStopbuttonClick(false);
     }
 }
 
@@ -710,6 +783,30 @@ TEST_F(FosSwitch, TheSwitchWindowInSoftwareAndAutoMode)
     EXPECT_FALSE(MainUi().checked("byTrevaloINLINEUVVIS1"));
     EXPECT_FALSE(chart->isVisible());
     EXPECT_EQ(virt::DigitalOutput("FA", 7), 1);
+}
+
+// Enter in the dialog's edits takes their values and presses neither "Dark" nor "Reference": no
+// FOS dark or reference is taken, and the dialog stays open.
+TEST_F(FosSwitch, EnterInTheSettingsEditsPressesNoButton)
+{
+    startUp();
+    core::StartStopbuttonClick(false);
+    pass(100);
+    dialogs.then("FOSSettingsF", [this](const platform::DialogRequest &) {
+        for (QLineEdit *edit : {settings->edtFOSinttime, settings->edtFOSAverage}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(settings->isVisible());
+            EXPECT_FALSE(global.FosDarkPending[0]);
+        }
+        pass(1500);
+    }, platform::mrCancel);
+    modes::ShowFosSettings();
+    EXPECT_FALSE(global.FosDarkSaved);
+    EXPECT_FALSE(global.FosReferenceSaved);
+    EXPECT_FALSE(QFile::exists(dir.file("fosdark0.dat")));
+    EXPECT_FALSE(QFile::exists(dir.file("FOSref0.dat")));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 TEST_F(FosSwitch, TheFosDarkThroughTheShutterAndTheDialogClosedBeforeIt)

@@ -28,9 +28,13 @@ class LibsTiming : public testsupport::DeviceFixture {};
 
 TEST_F(LibsTiming, TimesBecomeTicksOfTheTimingHardware)
 {
+    // Each set-up names its own least delay: -0.02 us where the spectrometer fires the laser,
+    // the detectors' 1.28 us after a trigger at pin 6.
     const QString tooShort = "Minimum Delay between Trigger and Start Integration Time is 1.28 microseconds";
+    const QString beforeThePulse = "Minimum Delay between Trigger and Start Integration Time is -0.02 microseconds";
     struct Case {
         const char *what;
+        uint8_t setup;
         double delay, offset;
         bool singleScan;
         double laserDelay;
@@ -38,13 +42,19 @@ TEST_F(LibsTiming, TimesBecomeTicksOfTheTimingHardware)
         QString message;
     };
     const Case cases[] = {
-        {"2.0 us", 2.0, 0, false, 0, 97, {}},
-        {"0.0 us", 0.0, 0, false, 0, 1, {}},
-        {"2.0 us after an offset of 1.28 us", 2.0, 1.28, false, 0, 35, {}},
-        {"-0.02 us lies before the TTL out", -0.02, 0, false, 0, 0, tooShort},
-        {"single scans: laser delay and delay reach the minimum", 0.5, 0, true, 0.8, 25, {}},
-        {"single scans: below the minimum", 0.5, 0, true, 0.7, 0, tooShort},
-        {"single scans: a delay before the trigger gives no negative ticks", -2.0, 0, true, 3.5, 0, {}},
+        {"2.0 us", 0, 2.0, 0, false, 0, 97, {}},
+        {"0.0 us", 0, 0.0, 0, false, 0, 1, {}},
+        {"2.0 us after an offset of 1.28 us", 1, 2.0, 1.28, false, 0, 35, {}},
+        {"the least delay after the offset", 1, 1.28, 1.28, false, 0, 1, {}},
+        {"below the least delay after the offset", 1, 1.27, 1.28, false, 0, 0, tooShort},
+        // The check before a run leaves -0.022 us and sets anything below to -0.021 us.
+        {"-0.02 us: just before the TTL out", 0, -0.02, 0, false, 0, 0, {}},
+        {"-0.021 us: the minimum the check sets", 0, -0.021, 0, false, 0, 0, {}},
+        {"-0.022 us: the least the check leaves", 0, -0.022, 0, false, 0, 0, {}},
+        {"-0.03 us lies before the TTL out", 0, -0.03, 0, false, 0, 0, beforeThePulse},
+        {"single scans: laser delay and delay reach the minimum", 0, 0.5, 0, true, 0.8, 25, {}},
+        {"single scans: below the minimum", 0, 0.5, 0, true, 0.7, 0, tooShort},
+        {"single scans: a delay before the trigger gives no negative ticks", 0, -2.0, 0, true, 3.5, 0, {}},
     };
     global.LibsMinIntDelay = 1.28;
     for (const Case &c : cases) {
@@ -52,10 +62,11 @@ TEST_F(LibsTiming, TimesBecomeTicksOfTheTimingHardware)
         dialogs.clear();
         if (!c.message.isEmpty())
             dialogs.answer(c.message);
+        global.LibsSettings.HardwareSetup = c.setup;
         global.LibsSettings.SingleScanOnHWTrigger = c.singleScan;
         global.LibsSettings.LaserDelay = c.laserDelay;
         EXPECT_EQ(modes::kr4107LibsU_GetFPGAIntDelay(c.delay, c.offset), c.ticks);
-        EXPECT_EQ(dialogs.shown().size(), c.message.isEmpty() ? 0 : 1);
+        EXPECT_EQ(dialogs.shown(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
     }
 
     EXPECT_EQ(modes::kr4107LibsU_GetFPGALaserWidth(15), 720u);
@@ -389,12 +400,18 @@ TEST_F(LibsRun, OneChannelFromStartToEnd)
     EXPECT_FALSE(global.Measuring);
     EXPECT_EQ(global.MeasConfigs[0].TriggerMode, core::TriggerHardware);
     EXPECT_EQ(global.MeasConfigs[0].IntegrationDelay, 49u);
-    EXPECT_EQ(progress->lblCurMeas->text(), "0");
+    EXPECT_EQ(progress->lblCurMeas->text(), "3") << "what the run performed";
+    EXPECT_EQ(progress->lblCurAvg->text(), "2");
     EXPECT_EQ(progress->lblCurIntDelay->text(), "1.00");
     EXPECT_TRUE(progress->btnStart->isEnabled());
     EXPECT_FALSE(global.LibsSettings.ChannelDone[0]);
     pass(3000);
     EXPECT_EQ(shots.size(), 6u);
+
+    // The next run starts with nothing performed.
+    progress->btnStartClick();
+    EXPECT_EQ(progress->lblCurMeas->text(), "0");
+    EXPECT_EQ(progress->lblCurAvg->text(), "0");
 }
 
 TEST_F(LibsRun, RunsWithoutGraphEndlessOrRepeated)

@@ -583,6 +583,70 @@ TEST_F(LibsEnable, ARunOnLaserTriggersThenCloseGivesBackTheChannelsAsBeforeLibs)
     core::StartStopbuttonClick(false);
 }
 
+// Where the spectrometer fires the laser, the delay the check leaves or sets (two detectors whose
+// own least delay after a trigger at pin 6 is 1.28 us) is programmed without a word, at every
+// preparation of a run.
+TEST_F(LibsEnable, TheDelayTheCheckLeavesOrSetsPassesItsConversion)
+{
+    using S = core::Global::TLibsSettings;
+    struct Case {
+        const char *what;
+        std::function<void(S &)> set;
+        QStringList corrections;
+        std::vector<uint32_t> delays;  // ticks of the two measurements
+    };
+    const Case cases[] = {
+        {"fixed -0.03 us: set to the minimum", [](S &s) { s.FixedIntDelay[0] = -0.03; },
+         {"Integration Delay will be set to minimum, which is -0.02 \u00B5s" + kSetup0Note}, {0, 0}},
+        {"fixed -0.02 us: left", [](S &s) { s.FixedIntDelay[0] = -0.02; }, {}, {0, 0}},
+        {"variable from -1 us to 0.5 us: the first set to the minimum",
+         [](S &s) {
+             s.VariableIntDelay = true;
+             s.IntDelayFirst[0] = -1;
+             s.IntDelayLast[0] = 0.5;
+         },
+         {"First Integration Delay will be set to minimum, which is -0.02 us" + kSetup0Note}, {0, 25}},
+    };
+    const QString advice = "It is strongly recommended to set the spectrometers into syncmode";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        dialogs.clear();
+        startWith({core::DetectorSonyILX554, core::DetectorSonyILX554});
+        global.MeasConfigs[0].NrOfAverages = global.MeasConfigs[1].NrOfAverages = 1;
+        keep([&c](S &s) {
+            s = {};
+            s.NrOfMeasurements = 2;
+            s.TimeBetweenScans = 20;
+            s.PulseWidth = 15;
+            c.set(s);
+        });
+        for (const QString &m : c.corrections)
+            dialogs.answer(m);
+        dialogs.answer(advice);
+        if (!c.corrections.isEmpty())
+            dialogs.answer(kQuestion, platform::mrYes);
+        std::vector<uint32_t> delays;
+        auto process = core::hooks.ProcessLibsScan;
+        core::hooks.ProcessLibsScan = [&delays, process](uint8_t ch) {
+            if (ch == 0)
+                delays.push_back(virt::PreparedConfig("L0")->IntegrationDelay);
+            process(ch);
+        };
+        dialogs.then("frmLIBSProgress", [&](const platform::DialogRequest &) {
+            EXPECT_EQ(global.MeasConfigs[0].IntegrationDelay, c.delays[0]);
+            EXPECT_EQ(global.MeasConfigs[1].IntegrationDelay, c.delays[0]);
+            progress->btnStart->click();
+            pass(500);
+            EXPECT_EQ(caption(), "Start") << "two measurements: the run is complete and prepared again";
+        }, platform::mrCancel);
+        mainwindow::KR4107LibsEnable1Click(entries);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(delays, c.delays);
+    }
+}
+
 // --- the whole program -----------------------------------------------------------------------------
 
 using LibsProgram = testsupport::ProgramFixture;
@@ -606,7 +670,9 @@ TEST_F(LibsProgram, EnableRunsInTheProgressWindowWhoseButtonsScaleTheMainChart)
         const platform::Chart &chart = *mainwindow::MainChart();
         p.btnStart->click();
         pass(200);
-        EXPECT_EQ(p.lblCurMeas->text(), "0") << "complete, and prepared again";
+        EXPECT_EQ(p.lblCurMeas->text(), "2") << "complete, and prepared again: what the run performed";
+        EXPECT_EQ(p.lblCurAvg->text(), "1");
+        EXPECT_TRUE(p.btnStart->isEnabled());
         EXPECT_EQ(global.LibsSettings.CurMeasurement[0], 2);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
 

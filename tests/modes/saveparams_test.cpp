@@ -171,6 +171,8 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
         prepareData();
         global.AAIApplyAutoAdjust = c.autoAdjust;
         global.AutoSaveScansLeft = {5, 5, 5, 5, 5, 5, 5, 5};
+        for (int ch = 0; ch < 3; ++ch)
+            MainUi().setPanelText(core::StatusBarName(ch), core::ScanCountPanel, "12");
         const uint32_t okAt = platform::GetTickCount();
         show(0, [&](TfrmSetSaveParam &f) {
             f.firstscan->setText("0,5");
@@ -191,6 +193,8 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
         EXPECT_EQ(global.AutoSaveTicks[0], okAt);
         EXPECT_TRUE(autoSave->isVisible());
         EXPECT_EQ(caption(), "Stop");
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(panel(ch, core::ScanCountPanel), "0") << "the run's scans are counted from 0";
         if (c.continuous) {
             // Armed once the first delay has passed, the slaves first and the master last.
             EXPECT_GE(returnedAt - okAt, 500u);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -294,6 +295,32 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     form->UnzoomBtn->click();
     form->ScrollBar1Scroll(modes::ScrollCode::Bottom, 0);
     EXPECT_EQ(form->Series1->count(), 0);
+}
+
+// Enter in any edit of the window presses no button: the block in memory stays, no new
+// recording replaces it.
+TEST_F(StoreToRam, EnterInAnEditStartsNoRecording)
+{
+    start("30", "5");
+    pass(200);
+    ASSERT_EQ(global.StoreToRamCount, 30);
+    const std::vector<double> first = global.StoreToRamScans[0];
+    virt::ClearCallLog();
+    int edits = 0;
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible())
+            continue;
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ++edits;
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(ramCalls(), QStringList());
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_GE(edits, 8);
+    pass(200);
+    EXPECT_EQ(global.StoreToRamCount, 30);
+    EXPECT_EQ(global.StoreToRamScans[0], first);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(StoreToRam, AFailedReadLeavesNoGapInTheBlock)

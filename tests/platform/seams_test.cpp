@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/tickclock.h"
@@ -16,8 +17,12 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace seams_test {
 
@@ -403,6 +408,64 @@ TEST(DialogSeam, AnOkTheFormsCheckRefusesLeavesTheFormOpen)
     EXPECT_EQ(ShowModal(&form), mrOk);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(field->text(), "7");
+}
+
+// Enter in an edit presses the button the form declares its default and no other (without one,
+// nothing: not the first button, as Qt would); Enter on a button with the keyboard focus presses
+// that button; Escape and the close box cancel. On screen and scripted alike.
+TEST(DialogSeam, EnterPressesOnlyTheDeclaredDefaultAndEscapeAndTheCloseBoxCancel)
+{
+    enum Target { Edit, Cancel, CloseBox };
+    struct Case {
+        const char *what;
+        bool okDefault;  // the form declares OK its default button
+        Target target;
+        Qt::Key key;
+        int result;  // mrAbort: still open
+    };
+    const Case cases[] = {
+        {"Enter in an edit, no default", false, Edit, Qt::Key_Return, mrAbort},
+        {"Enter in an edit, OK the default", true, Edit, Qt::Key_Return, mrOk},
+        {"keypad Enter in an edit, OK the default", true, Edit, Qt::Key_Enter, mrOk},
+        {"Enter on Cancel, OK the default", true, Cancel, Qt::Key_Return, mrCancel},
+        {"Escape in an edit", false, Edit, Qt::Key_Escape, mrCancel},
+        {"the close box", false, CloseBox, Qt::Key_unknown, mrCancel},
+    };
+    for (const Case &c : cases) {
+        for (const bool scripted : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (scripted ? ", scripted" : ", on screen"));
+            QDialog form;
+            auto *edit = new QLineEdit(&form);
+            auto *start = new QPushButton("Start", &form);
+            int starts = 0;
+            QObject::connect(start, &QPushButton::clicked, [&starts] { ++starts; });
+            QPushButton *ok = CloseButton(&form, "OK", mrOk);
+            QPushButton *cancel = CloseButton(&form, "Cancel", mrCancel);
+            ok->setDefault(c.okDefault);
+            auto *layout = new QVBoxLayout(&form);
+            layout->addWidget(edit);
+            layout->addWidget(start);
+            layout->addLayout(ButtonRow({ok, cancel}));
+            const auto act = [&] {
+                if (c.target == CloseBox) {
+                    form.close();
+                } else {
+                    QWidget *target = c.target == Edit ? static_cast<QWidget *>(edit) : cancel;
+                    target->setFocus();
+                    QTest::keyClick(target, c.key);
+                }
+                if (form.isVisible())
+                    form.done(mrAbort);
+            };
+            std::optional<testsupport::ScriptedDialogs> dialogs;
+            if (scripted)
+                dialogs.emplace().then("", [&](const DialogRequest &) { act(); });
+            else
+                QTimer::singleShot(0, act);
+            EXPECT_EQ(ShowModal(&form), c.result);
+            EXPECT_EQ(starts, 0);
+        }
+    }
 }
 
 // On screen a message comes in front of the window it is about, and of every window that stays

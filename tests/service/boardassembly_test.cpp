@@ -286,8 +286,11 @@ TEST_F(BoardForm, ExitHandlersTakeTheirValuesWithinTheirLimits)
     EXPECT_FLOAT_EQ(config().ExtOffset, 1.5f);
     form->edtGain1->setText("abc");
     form->edtGain1Exit();
+    form->edtGain1->setText("1e39");  // no 4-byte float
+    form->edtGain1Exit();
     EXPECT_FLOAT_EQ(config().Gain[0], 2.25f);
-    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(dialogs.shown(),
+              (QStringList{"abc is not a valid value.", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
 
     // A pixel text that is no integer raises the conversion error; nothing changes.
     form->edtStartPixel->setText("12");

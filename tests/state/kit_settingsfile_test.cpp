@@ -1,4 +1,5 @@
 #include "platform/ioerror.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "temp_workdir.h"
@@ -89,6 +90,27 @@ TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
     for (const char *line : {"", "1e10", "Nan", "-Inf", "12x"}) {
         SettingsReader ints = SettingsReader::fromLines({QString::fromLatin1(line)});
         EXPECT_THROW(ints.readInt(), platform::EInOutError) << line;
+    }
+}
+
+TEST(KitSettingsFile, EveryFloatTheWriterPutsReadsBackAsThatFloat)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    // The largest float's 15 digits round up to 3.40282346638529e38, above it: still that float.
+    const float floats[] = {kLargest, -kLargest, 3.4e38f, 1.1f, std::numeric_limits<float>::denorm_min()};
+    for (const float f : floats) {
+        SettingsWriter w(QStringLiteral("f.ini"));
+        w.writeReal(f);
+        w.writeReal(f);
+        SettingsReader r = SettingsReader::fromLines(w.lines(), QStringLiteral("f.ini"));
+        EXPECT_EQ(r.readSingle(), f) << w.lines().first().toStdString();
+        EXPECT_EQ(ReadFittingFloat(r, QStringLiteral("f.ini")), f) << w.lines().first().toStdString();
+    }
+    // Beyond what rounds to the largest float (2^128 - 2^103 = 3.4028235677973366e38).
+    for (const char *line : {"3.4028235677973366e38", "-3.5e38", "1E+0039"}) {
+        SettingsReader r = SettingsReader::fromLines({QString::fromLatin1(line), QString::fromLatin1(line)});
+        EXPECT_THROW(r.readSingle(), platform::EInOutError) << line;
+        EXPECT_THROW(ReadFittingFloat(r, {}), platform::EInOutError) << line;
     }
 }
 

@@ -58,7 +58,6 @@ TsatdetectF::TsatdetectF(QWidget *parent) : QDialog(parent)
 
     Okbtn = new QPushButton(QStringLiteral("OK"), this);
     Okbtn->setObjectName(QStringLiteral("Okbtn"));
-    Okbtn->setDefault(true);
     Okbtn->setGeometry(174, 264, 75, 25);
     Cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
     Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));

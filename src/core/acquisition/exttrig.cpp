@@ -24,12 +24,14 @@ void prepareChannel(int ch)
         ReportDeviceError(ch, "QVX_PrepareMeasData", r);
 }
 
-// Prepares the channel and asks for `count` scans; a burst leaves them outstanding.
+// Prepares the channel and asks for `count` scans; a burst leaves them outstanding. Its status
+// bar counts the scans of this run from 0.
 void arm(int ch, int16_t count, bool burst)
 {
     Global &g = global;
     g.MeasurementPending[ch] = true;
     g.ScanCounter[ch] = 0;
+    MainUi().setPanelText(StatusBarName(ch), ScanCountPanel, QStringLiteral("0"));
     prepareChannel(ch);
     if (!g.AutoSaveFast)
         SetupMeasurementProgress();

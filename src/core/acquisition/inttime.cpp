@@ -152,7 +152,12 @@ QString trimmedEdit(const QString &name)
 
 QString IntegrationTimeRange(uint8_t ch)
 {
-    return kit::FixedText(MinIntegrationTime(ch), 2) + QStringLiteral(" to ") + kit::FixedText(MaxIntegrationTime(ch), 2);
+    return IntegrationTimeRange(MinIntegrationTime(ch), MaxIntegrationTime(ch));
+}
+
+QString IntegrationTimeRange(double shortest, double longest)
+{
+    return kit::FixedText(shortest, 2) + QStringLiteral(" to ") + kit::FixedText(longest, 2);
 }
 
 bool SetChannelIntegrationTime(uint8_t ch, const QString &text)
@@ -172,6 +177,14 @@ bool SetChannelAverages(uint8_t ch, const QString &text)
     if (n)
         applyAverages(ch, *n);
     return n && QString::number(*n) == text.trimmed();
+}
+
+void ShowSettingsInUse()
+{
+    showTimeInUse();
+    showAveragesInUse();
+    ShowIntegrationTimePanels();
+    ShowAveragesPanels();
 }
 
 void ShowIntegrationTimePanels()

@@ -19,7 +19,12 @@ bool SetChannelIntegrationTime(uint8_t ch, const QString &text);
 bool SetChannelAverages(uint8_t ch, const QString &text);
 // The detector's integration times of channel ch as a refusal names them ("1.10 to 600000.00").
 QString IntegrationTimeRange(uint8_t ch);
+// Integration times from shortest to longest (ms), named the same way.
+QString IntegrationTimeRange(double shortest, double longest);
 
+// The integration time and averages in use: the data panel's edits (the first active channel's)
+// and panels 6 and 7 of every channel.
+void ShowSettingsInUse();
 // Status bar panels 6 ("Inttime: ...") and 7 ("Averages: ...") of channels 0..NrOfChannels-1.
 void ShowIntegrationTimePanels();
 void ShowAveragesPanels();

@@ -113,7 +113,8 @@ void AutoAdjustIntegrationTime(uint8_t ch, double peak)
     const double minC = s.minLimit * fullScale;
     const double target = (minC + maxC) / 2;
     const float minT = MinIntegrationTime(ch);
-    const double maxIT = s.maxIntTime;
+    // Never beyond what the detector takes, whatever the settings ask.
+    const float maxIT = static_cast<float>(std::clamp<double>(s.maxIntTime, minT, MaxIntegrationTime(ch)));
 
     // The next time follows from the time this scan was measured with.
     MeasConfig &m = g.MeasConfigs[ch];
@@ -122,9 +123,10 @@ void AutoAdjustIntegrationTime(uint8_t ch, double peak)
         // A saturated scan without a usable peak (1 count or less) cannot be scaled by
         // target / peak; it is cut to a quarter like any other saturated scan.
         const double factor = saturated && (t >= 4 * minT || peak <= 1) ? 0.25 : target / peak;
-        float next = static_cast<float>(t * factor);
-        if (next > maxIT)
-            next = static_cast<float>(maxIT);
+        float next = kit::ToSingle(t * factor);
+        // Limits that give no number (infinite ones) give the longest time.
+        if (!(next <= maxIT))
+            next = maxIT;
         else if (peak > maxC && next >= t - 0.001)
             next = next - 0.01f;
         if (next <= minT)

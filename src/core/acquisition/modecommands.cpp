@@ -16,36 +16,6 @@ namespace core {
 
 namespace {
 
-
-// The grouped tool buttons: exactly the given one is down. Each button is announced even when
-// its state did not change here, because a click may have moved the widget itself.
-void pressModeButton(const QString &button)
-{
-    WindowModel &model = MainUi();
-    for (const QString &b : {ui::Scopebutton, ui::Absbutton, ui::Transbutton, ui::btnReflec, ui::Irrbutton}) {
-        const bool down = b == button;
-        if (model.checked(b) == down)
-            emit model.changed(b);
-        else
-            model.setChecked(b, down);
-    }
-}
-
-QString transmittanceButton()
-{
-    return MainUi().visible(ui::btnReflec) && !MainUi().visible(ui::Transbutton) ? ui::btnReflec : ui::Transbutton;
-}
-
-QString buttonOfMode(uint8_t mode)
-{
-    switch (mode) {
-    case ModeAbsorbance: return ui::Absbutton;
-    case ModeTransmittance: return transmittanceButton();
-    case ModeIrradiance: return ui::Irrbutton;
-    default: return ui::Scopebutton;
-    }
-}
-
 void computeActiveChannels()
 {
     for (int ch = 0; ch < ChannelCount(); ++ch)
@@ -73,7 +43,7 @@ void switchTo(uint8_t mode, const QString &button, const QString &title, SavedGr
     if (savedGraphs == SavedGraphs::Clear || !MainUi().checked(ui::Thinlayermeasurement1))
         CallHook(hooks.ClearSavedGraphs);
     global.SavedGraphDisplayed = false;
-    pressModeButton(button);
+    PressModeButton(button);
     finishSwitch(mode, title);
 }
 
@@ -89,7 +59,7 @@ void switchToRatioMode(uint8_t mode, const QString &button, const QString &modeN
         ShowErrorMessage(QStringLiteral("Not possible to switch to ") + modeName + QStringLiteral(" mode"),
                          QStringLiteral("Reference and dark data has not been saved or loaded for all currently active channels"),
                          QStringLiteral("Save or load reference and dark data first for all currently active channels"));
-        pressModeButton(buttonOfMode(global.MeasMode));
+        PressModeButton(ModeButton(global.MeasMode));
         return;
     }
     switchTo(mode, button, title, SavedGraphs::KeepForThinLayer);
@@ -160,8 +130,8 @@ QString LeftAxisTitle(uint8_t mode)
     case ModeScope: return QStringLiteral("Counts");
     case ModeAbsorbance: return QStringLiteral("Absorbance [A.U]");
     case ModeTransmittance:
-        return transmittanceButton() == ui::btnReflec ? QStringLiteral("Reflectance [%]")
-                                                   : QStringLiteral("Transmittance [%]");
+        return ModeButton(ModeTransmittance) == ui::btnReflec ? QStringLiteral("Reflectance [%]")
+                                                           : QStringLiteral("Transmittance [%]");
     case ModeIrradiance:
         return global.PhotonCountDisplay ? QStringLiteral("Photon Counts [µMol/s/m²/nm]")
                                          : QStringLiteral("Intensity [µW/cm²/nm]");
@@ -172,7 +142,7 @@ QString LeftAxisTitle(uint8_t mode)
 void ScopebuttonClick()
 {
     global.MeasMode = ModeScope;
-    pressModeButton(ui::Scopebutton);
+    PressModeButton(ui::Scopebutton);
     computeActiveChannels();
     // Saved graphs stay on the chart in scope mode.
     finishSwitch(ModeScope, LeftAxisTitle(ModeScope));

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/corrections.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/irrautoadjust.h"
 #include "core/acquisition/mergeprocessing.h"
 #include "core/acquisition/progress.h"
@@ -124,10 +125,19 @@ bool measureWithRetries(int ch, uint32_t run)
     return true;
 }
 
+// A configuration the device refuses is told, and the one it measures with stays in force, so
+// that what the window shows and the scans' files keep agreeing with what it measures.
 void prepare(int ch)
 {
-    PrepareChannel(ch);
-    if (!global.TimeSeriesRunning)
+    Global &g = global;
+    if (const int32_t r = PrepareChannel(ch)) {
+        ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+        if (g.PreparedConfigs[ch].NrOfAverages > 0) {
+            g.MeasConfigs[ch] = g.PreparedConfigs[ch];
+            ShowSettingsInUse();
+        }
+    }
+    if (!g.TimeSeriesRunning)
         SetupMeasurementProgress();
 }
 

@@ -389,9 +389,9 @@ void TKR4107_HardwareF::ProcessChanges(int)
         // Only a configuration read from the device itself goes back to it.
         double setpoint = 0;
         if (!edtSetPoint->isHidden() && ChannelIsActive(k) && g.DeviceConfigRead[k] &&
-            kit::ParseFloat(edtSetPoint->text(), setpoint)) {
+            kit::ParseSingle(edtSetPoint->text(), setpoint)) {
             if (std::abs(setpoint - ShownSetpoint) > 0.05 && setpoint > -25.01) {
-                sendSetpoint(k, static_cast<float>(setpoint));
+                sendSetpoint(k, kit::ToSingle(setpoint));
             } else if (setpoint < -25) {
                 platform::ShowMessage(QStringLiteral("Minimum Setpoint limited to -25 degr. C"));
                 ShownSetpoint = -25;

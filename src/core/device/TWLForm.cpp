@@ -99,7 +99,6 @@ TWLForm::TWLForm(QWidget *parent) : QDialog(parent)
     btnRestore->hide();
     okbtn = new QPushButton(QStringLiteral("OK"), this);
     okbtn->setObjectName(QStringLiteral("okbtn"));
-    okbtn->setDefault(true);
     okbtn->setGeometry(336, 256, 80, 27);
     cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
@@ -133,10 +132,11 @@ bool TWLForm::eventFilter(QObject *watched, QEvent *event)
                     platform::RunHandler([this, e] { exitOf(e); });
             });
     } else if (event->type() == QEvent::KeyPress) {
-        // Enter is the OK button's, with the edit being typed taken first.
+        // Enter takes the edit being typed; it closes nothing.
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            platform::RunHandler([this] { okbtnClick(); });
+        auto *e = qobject_cast<QLineEdit *>(watched);
+        if (e && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            platform::RunHandler([this, e] { exitOf(e); });
             return true;
         }
     }

@@ -16,7 +16,9 @@
 #include "state/windowmodel.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -61,10 +63,15 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     }
 }
 
+bool anyChannelActive()
+{
+    return std::any_of(global.ChannelActive.begin(), global.ChannelActive.end(), [](auto a) { return a == 1; });
+}
+
 // The devices are listed and read again. Those that stay keep what the user set (their
 // configuration, measurement settings and settings-file values); their sync roles and merge
 // groups follow them to their new channels.
-void rereadDevicesAndRestart(const std::vector<KeptDevice> &kept)
+void rereadDevices(const std::vector<KeptDevice> &kept)
 {
     Global &g = global;
     LoadWavelengthCalibrations(nullptr);
@@ -80,6 +87,11 @@ void rereadDevicesAndRestart(const std::vector<KeptDevice> &kept)
     ResetMeasurementState(kept);
     AllocateSpectrumArrays();
     ConfigureMainWindow(true);
+}
+
+// A measurement that ran runs again on the devices now present.
+void restartMeasuring()
+{
     if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop")) {
         CallHook(hooks.StartStopbuttonClick);
         platform::Delay(200);
@@ -89,45 +101,90 @@ void rereadDevicesAndRestart(const std::vector<KeptDevice> &kept)
     }
 }
 
+// The last device went: every channel inactive, nothing measuring, and the user told once.
+void noDeviceLeft()
+{
+    global.ChannelActive.fill(0);
+    // The measuring state is the caption and the flag together: both go back to idle.
+    global.Measuring = false;
+    MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Start"));
+    MainUi().setColor(ui::StartStopbutton, QColor(0, 128, 0));  // clGreen
+    CallHook(hooks.RefreshHardwareWindow);
+    platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
+    ConfigureMainWindow(true);
+}
+
+void deviceArrived()
+{
+    const std::vector<KeptDevice> kept = KeepDeviceSettings();
+    deactivateAll();
+    global.ReenumerateDevices = true;
+    global.ChannelActive[0] = 1;
+    rereadDevices(kept);
+    restartMeasuring();
+    global.DeviceListChanged = true;
+}
+
+void deviceRemoved()
+{
+    Global &g = global;
+    g.IgnoreToAllClick = true;
+    const std::vector<KeptDevice> kept = KeepDeviceSettings();
+    const std::vector<ListedDevice> before = listedDevices();
+    const bool inUse = anyChannelActive();
+    deactivateAll();
+    if (g.NrOfChannels < 2) {
+        // After the last device went, a further removal finds nothing to disconnect.
+        if (inUse)
+            noDeviceLeft();
+    } else {
+        g.ReenumerateDevices = true;
+        rereadDevices(kept);
+        const bool left = g.NrOfChannels > 0;
+        if (left)
+            restartMeasuring();
+        else if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop"))
+            CallHook(hooks.StartStopbuttonClick);  // all went at once: stopped, not started on nothing
+        reportRemoved(before);
+        if (!left)
+            noDeviceLeft();
+    }
+    g.IgnoreToAllClick = false;
+    g.DeviceListChanged = true;
+}
+
+// Device changes are handled one after the other: the waits and messages of one handle events,
+// and a change coming meanwhile waits until it is done.
+bool g_changing = false;
+std::deque<platform::WPARAM> g_waitingChanges;
+
 } // namespace
 
 void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
 {
     if (deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE)
         return;
-    const bool change = event == platform::DBT_DEVICEARRIVAL || event == platform::DBT_DEVICEREMOVECOMPLETE;
-    if (change && DeviceListBeingRead()) {
+    if (event != platform::DBT_DEVICEARRIVAL && event != platform::DBT_DEVICEREMOVECOMPLETE)
+        return;
+    if (DeviceListBeingRead()) {
         NoteDeviceChangeWhileListing();
         return;
     }
-    if (event == platform::DBT_DEVICEARRIVAL) {
-        const std::vector<KeptDevice> kept = KeepDeviceSettings();
-        deactivateAll();
-        global.ReenumerateDevices = true;
-        global.ChannelActive[0] = 1;
-        rereadDevicesAndRestart(kept);
-        global.DeviceListChanged = true;
-    } else if (event == platform::DBT_DEVICEREMOVECOMPLETE) {
-        global.IgnoreToAllClick = true;
-        const std::vector<KeptDevice> kept = KeepDeviceSettings();
-        const std::vector<ListedDevice> before = listedDevices();
-        deactivateAll();
-        if (global.NrOfChannels < 2) {
-            global.ChannelActive.fill(0);
-            // The measuring state is the caption and the flag together: both go back to idle.
-            global.Measuring = false;
-            MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Start"));
-            MainUi().setColor(ui::StartStopbutton, QColor(0, 128, 0));  // clGreen
-            CallHook(hooks.RefreshHardwareWindow);
-            platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
-            ConfigureMainWindow(true);
-        } else {
-            global.ReenumerateDevices = true;
-            rereadDevicesAndRestart(kept);
-            reportRemoved(before);
-        }
-        global.IgnoreToAllClick = false;
-        global.DeviceListChanged = true;
+    g_waitingChanges.push_back(event);
+    if (g_changing)
+        return;
+    g_changing = true;
+    const auto done = qScopeGuard([] {
+        g_changing = false;
+        g_waitingChanges.clear();
+    });
+    while (!g_waitingChanges.empty()) {
+        const platform::WPARAM next = g_waitingChanges.front();
+        g_waitingChanges.pop_front();
+        if (next == platform::DBT_DEVICEARRIVAL)
+            deviceArrived();
+        else
+            deviceRemoved();
     }
 }
 

@@ -6,6 +6,7 @@
 namespace core {
 
 // WM_DEVICECHANGE: acts only on device interfaces (type 5) arriving (0x8000) or removed (0x8004).
+// A change coming while another is handled waits until that one is done.
 void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType);
 
 // The main window's close: stops and switches off the devices, saves the settings, waits for

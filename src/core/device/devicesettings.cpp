@@ -159,11 +159,15 @@ void readSettingsLines(int ch, kit::SettingsReader &r)
     model.setChecked(ui::DisplayReflectanceMode1, r.readInt64() == 1);
     setGrid(r.readInt64() != 0);
     model.setChecked(ui::ProgressBarEnable1, r.readInt64() > 0);
-    const bool toAll = r.readInt64() > 0 && g.NrOfChannels > 1;
-    const bool ignoring = g.IgnoreToAllClick;
-    g.IgnoreToAllClick = true;
-    model.setChecked(ui::chkAll, toAll);
-    g.IgnoreToAllClick = ignoring;
+    // With one channel the box is hidden and keeps its tick, so that a device change back to
+    // several channels finds it as the user left it.
+    const bool toAll = r.readInt64() > 0;
+    if (g.NrOfChannels > 1) {
+        const bool ignoring = g.IgnoreToAllClick;
+        g.IgnoreToAllClick = true;
+        model.setChecked(ui::chkAll, toAll);
+        g.IgnoreToAllClick = ignoring;
+    }
 
     g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
     g.PwmFrequency[ch] = static_cast<uint32_t>(r.readInt64());
@@ -219,7 +223,8 @@ void applyDefaultSettings(int ch)
     model.setChecked(ui::DisplayReflectanceMode1, false);
     setGrid(true);
     model.setChecked(ui::ProgressBarEnable1, false);
-    model.setChecked(ui::chkAll, g.NrOfChannels > 1);
+    if (g.NrOfChannels > 1)
+        model.setChecked(ui::chkAll, true);
     model.setVisible(ui::chkAll, g.NrOfChannels > 1);
     g.PwmDuty[ch] = 0;
     g.PwmFrequency[ch] = 1000;
@@ -480,8 +485,10 @@ void decideSyncMode(const std::vector<int> &active)
         if (g.DeviceConfigs[ch].DetectorType == DetectorTCD1304)
             platform::QVX_SetPrescanMode(g.DeviceHandles[ch], g.PrescanMode);
     if (active.size() < 2) {
-        MainUi().setEnabled(ui::EditIntTime, true);
-        MainUi().setEnabled(ui::editAverage, true);
+        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+            MainUi().setEnabled(edit, true);
+            MainUi().setColor(edit, QColor());
+        }
     }
 }
 
@@ -489,9 +496,9 @@ void decideSyncMode(const std::vector<int> &active)
 float cursorWavelengthFromEdit()
 {
     double value = 0;
-    if (!kit::ParseFloat(MainUi().text(ui::EditWav), value))
+    if (!kit::ParseSingle(MainUi().text(ui::EditWav), value))
         value = 0;
-    return static_cast<float>(value);
+    return kit::ToSingle(value);
 }
 
 } // namespace
@@ -741,7 +748,7 @@ void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
 void SaveDeviceSettings()
 {
     Global &g = global;
-    if (g.DeviceListChanged)
+    if (g.DeviceListChanged || g.StartUnfinished)
         return;
     bool cursorTaken = false;
     for (int ch = 0; ch < ChannelCount(); ++ch) {

@@ -45,7 +45,8 @@ std::vector<KeptDevice> KeepDeviceSettings();
 void RestoreDeviceSettings(const std::vector<KeptDevice> &kept = {});
 
 // At close: measurement settings into the devices' stand-alone configurations, then backups,
-// device configurations and settings files written. Does nothing after a device change.
+// device configurations and settings files written. Does nothing after a device change or a
+// start that did not finish.
 void SaveDeviceSettings();
 
 } // namespace core

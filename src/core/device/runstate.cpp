@@ -2,6 +2,7 @@
 
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
+#include "core/device/windowconfig.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -64,6 +65,7 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
     }
 
     g.MeasMode = ModeScope;
+    PressModeButton(ui::Scopebutton);
     g.RunChannel = 0;
     g.SavedGraphDisplayed = false;
 

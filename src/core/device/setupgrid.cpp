@@ -93,7 +93,6 @@ void AddOkCancel(QDialog &form, QPushButton *&ok, QPushButton *&cancel)
 {
     ok = new QPushButton(QStringLiteral("OK"), &form);
     ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
     cancel = new QPushButton(QStringLiteral("Cancel"), &form);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);

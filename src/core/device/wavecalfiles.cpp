@@ -1,10 +1,13 @@
 #include "core/device/wavecalfiles.h"
 
 #include "core/device/devicelist.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -15,6 +18,13 @@ namespace {
 // Written ahead of the coefficients by every save and skipped by every read.
 constexpr double kFileHead[4] = {0.538174, -5.48e-05, 0.37536, -3.88e-05};
 
+
+// The polynomial of the device configuration, its floats widened.
+void takeFactoryCoefficients(int ch)
+{
+    for (int i = 0; i < 5; ++i)
+        global.WavelengthCoefs[ch][i] = global.DeviceConfigs[ch].WavelengthFit[i];
+}
 
 void switchAllTo14Bit()
 {
@@ -27,6 +37,40 @@ void switchAllTo14Bit()
     global.MaxCounts = 16384;
 }
 
+// "<serial>.cfg"; empty when the serial cannot name a file.
+QString calibrationFileName(int ch)
+{
+    const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
+    return kit::IsSafeFileNamePart(serial) ? serial + QStringLiteral(".cfg") : QString();
+}
+
+// The channel's polynomial from its file. Without one, or with a damaged one (kept aside and
+// reported as the other settings files are), the device's own polynomial, written as the file.
+void loadCalibrationFile(int ch)
+{
+    const QString name = calibrationFileName(ch);
+    if (name.isEmpty()) {
+        if (!global.SimulationMode)
+            RestoreOriginalCalibration(static_cast<uint8_t>(ch));
+        return;
+    }
+    LoadSettingsFile(
+        name, [ch](const QString &path) { global.WavelengthCoefs[ch] = ReadWavelengthCoefficients(path); },
+        [ch] {
+            if (!global.SimulationMode)
+                takeFactoryCoefficients(ch);
+        },
+        [ch] {
+            // A file that cannot be written is reported; the polynomial in use stays.
+            try {
+                SaveWavelengthCalibration(static_cast<uint8_t>(ch));
+            } catch (const platform::EInOutError &e) {
+                platform::ShowMessage(e.message());
+            }
+        },
+        DamagedSettings::Replace);
+}
+
 } // namespace
 
 std::array<double, 5> ReadWavelengthCoefficients(const QString &path)
@@ -36,16 +80,14 @@ std::array<double, 5> ReadWavelengthCoefficients(const QString &path)
         reader.readDouble();
     std::array<double, 5> coefs{};
     for (double &c : coefs)
-        c = reader.readDouble();
+        c = reader.readFiniteDouble();
     return coefs;
 }
 
 QString WavelengthCalibrationFile(int ch)
 {
-    const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
-    if (!kit::IsSafeFileNamePart(serial))
-        return {};
-    return global.ProgramDir + serial + QStringLiteral(".cfg");
+    const QString name = calibrationFileName(ch);
+    return name.isEmpty() ? QString() : global.ProgramDir + name;
 }
 
 void LoadWavelengthCalibrations(TWelcomeF *splash)
@@ -59,13 +101,7 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
     bool refused = false;
     int accepted = 0;
     for (int ch = 0; ch < g.NrOfChannels; ++ch) {
-        const QString name = WavelengthCalibrationFile(ch);
-        const QString file = name.isEmpty() ? QString() : kit::FindFile(name);
-        if (!file.isEmpty()) {
-            g.WavelengthCoefs[ch] = ReadWavelengthCoefficients(file);
-        } else if (!g.SimulationMode) {
-            RestoreOriginalCalibration(static_cast<uint8_t>(ch));
-        }
+        loadCalibrationFile(ch);
         // Only devices that were activated take part in the ADC decision.
         if (g.DeviceHandles[ch] == NoDevice)
             continue;
@@ -94,8 +130,7 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
 
 void RestoreOriginalCalibration(uint8_t ch)
 {
-    for (int i = 0; i < 5; ++i)
-        global.WavelengthCoefs[ch][i] = global.DeviceConfigs[ch].WavelengthFit[i];
+    takeFactoryCoefficients(ch);
     SaveWavelengthCalibration(ch);
 }
 

@@ -10,14 +10,16 @@ namespace core {
 class TWelcomeF;
 
 // Loads every channel's polynomial (re-reading the device list first when ReenumerateDevices is
-// set) and switches the devices to the 16-bit ADC.
+// set) and switches the devices to the 16-bit ADC. A device without a file, or with a damaged one
+// (kept aside as "<serial>.cfg.damaged" and reported), takes its own polynomial, written anew.
 void LoadWavelengthCalibrations(TWelcomeF *splash);
 // Goes back to the factory polynomial of the device configuration and saves it.
 void RestoreOriginalCalibration(uint8_t channel);
 // Writes the channel's calibration file; nothing for a channel without a device.
 void SaveWavelengthCalibration(uint8_t channel, uint8_t flag = 0);
 
-// c0..c4 of a calibration file (four doubles skipped first); throws platform::EInOutError.
+// c0..c4 of a calibration file (four doubles skipped first); throws platform::EInOutError when
+// the file is short or a coefficient is not a finite number.
 std::array<double, 5> ReadWavelengthCoefficients(const QString &path);
 
 // ProgramDir + serial + ".cfg"; empty when the serial cannot name a file.

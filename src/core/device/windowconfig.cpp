@@ -165,6 +165,31 @@ void ShowFileNamesInStatusBars()
     }
 }
 
+QString ModeButton(uint8_t mode)
+{
+    switch (mode) {
+    case ModeAbsorbance: return ui::Absbutton;
+    case ModeTransmittance:
+        return MainUi().visible(ui::btnReflec) && !MainUi().visible(ui::Transbutton) ? ui::btnReflec : ui::Transbutton;
+    case ModeIrradiance: return ui::Irrbutton;
+    default: return ui::Scopebutton;
+    }
+}
+
+void PressModeButton(const QString &button)
+{
+    WindowModel &model = MainUi();
+    // Each button is announced even when its state did not change here, because a click may
+    // have moved the widget itself.
+    for (const QString &b : {ui::Scopebutton, ui::Absbutton, ui::Transbutton, ui::btnReflec, ui::Irrbutton}) {
+        const bool down = b == button;
+        if (model.checked(b) == down)
+            emit model.changed(b);
+        else
+            model.setChecked(b, down);
+    }
+}
+
 bool MergingInCurrentMode()
 {
     const Global &g = global;

@@ -1,6 +1,7 @@
 #pragma once
 // Brings the main window in line with the channels, the devices and the display mode.
 #include <QString>
+#include <cstdint>
 
 namespace core {
 
@@ -32,5 +33,11 @@ void AdvanceExperimentFileNames();
 
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();
+
+// The tool button of a measurement mode; transmittance's is the one shown (Transbutton, or
+// btnReflec in the reflectance view).
+QString ModeButton(uint8_t mode);
+// The grouped mode buttons: exactly the given one is down.
+void PressModeButton(const QString &button);
 
 } // namespace core

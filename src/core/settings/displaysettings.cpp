@@ -3,6 +3,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/settingsfiles.h"
@@ -115,13 +116,15 @@ void LoadPrefsIni()
         for (auto &mode : ranges)
             for (double &v : mode) {
                 v = reader.readDouble();
-                if (!std::isfinite(v))
-                    throw platform::EInOutError(QStringLiteral("%1 holds a value that is no number").arg(path));
+                // The ranges go into 4-byte wavelength fields and each device's settings file.
+                if (!kit::FitsSingle(v))
+                    throw platform::EInOutError(
+                        QStringLiteral("%1 holds a value that is no number or beyond a 4-byte float").arg(path));
             }
         global.AxisRanges = ranges;
     };
-    // Missing or damaged (short, or a value that is no number): the channels' range, never an
-    // empty or reversed one.
+    // Missing or damaged (short, or a value that is no number or beyond a float): the channels'
+    // range, never an empty or reversed one.
     const auto defaults = [&previous] {
         Global &g = global;
         for (int m = 0; m < 4; ++m) {

@@ -119,7 +119,7 @@ int FindSeriesIndex(const platform::ChartSeries &series, double x)
     return xs[lo] <= x && x <= xs[lo + 1] ? lo : -1;
 }
 
-void CalcIntegral(int index, int &fromPos, int &toPos, float &value)
+void CalcIntegral(int index, int &fromPos, int &toPos, double &value)
 {
     fromPos = toPos = 0;
     value = 0;
@@ -167,7 +167,7 @@ void CalcIntegral(int index, int &fromPos, int &toPos, float &value)
         if (wide(i2))
             sum += (to - x[i2]) * (y[i2] + at(i2, to)) / 2;
     }
-    value = static_cast<float>(sum * range.Factor);
+    value = sum * range.Factor;
 }
 
 void DrawIntegralRanges(QPainter &painter)
@@ -180,7 +180,7 @@ void DrawIntegralRanges(QPainter &painter)
             continue;
         int left = 0;
         int right = 0;
-        float value = 0;
+        double value = 0;
         CalcIntegral(b, left, right, value);
         if (std::abs(value) > 0)
             DrawIntegralRange(painter, b, left, right, value, CurveSeries(range.Series)->color());

@@ -45,8 +45,9 @@ int FindSeriesIndex(const platform::ChartSeries &series, double x);
 // Integral of range index (0 .. 9) over its curve as drawn, times its factor, and the screen x of
 // its limits. The limits are first clamped to the curve's first and largest x and kept so. Gives
 // 0 (and no positions for a hidden curve) when the curve is hidden or has fewer than two points
-// or visible points, or a limit lies off the bottom axis.
-void CalcIntegral(int index, int &fromPos, int &toPos, float &value);
+// or visible points, or a limit lies off the bottom axis. The value is a double: a factor near
+// the largest float times any sizable area is beyond a float.
+void CalcIntegral(int index, int &fromPos, int &toPos, double &value);
 
 // While "&Integrals" is checked: every enabled range with a value other than 0.
 void DrawIntegralRanges(QPainter &painter);

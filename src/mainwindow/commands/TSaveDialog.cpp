@@ -34,7 +34,6 @@ TSaveDialog::TSaveDialog(QWidget *parent) : QDialog(parent)
     AFAPcheckbox->setObjectName(QStringLiteral("AFAPcheckbox"));
     connect(AFAPcheckbox, &QCheckBox::clicked, this, &TSaveDialog::AFAPcheckboxClick);
     OKBtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
-    OKBtn->setDefault(true);
     CancelBtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
 
     auto *grid = new QGridLayout;

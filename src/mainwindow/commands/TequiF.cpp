@@ -72,7 +72,6 @@ TequiF::TequiF(QWidget *parent) : QDialog(parent)
     edtIntervalEqui = edit("edtIntervalEqui");
     btnOK = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     platform::SetOkCheck(this, [this] { return CheckValues(); });

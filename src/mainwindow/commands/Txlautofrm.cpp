@@ -82,7 +82,6 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 
     Button1 = named(new QPushButton(QStringLiteral("OK"), this), "Button1");
-    Button1->setDefault(true);
     Button2 = named(new QPushButton(QStringLiteral("Cancel"), this), "Button2");
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -40,7 +40,6 @@ TFunctionKeyMethodF::TFunctionKeyMethodF(QWidget *parent) : QDialog(parent)
 
     btnOK = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 

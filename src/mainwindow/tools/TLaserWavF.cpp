@@ -188,7 +188,7 @@ void TLaserWavF::btnSaveCalibrationClick()
 
 void TLaserWavF::edtCurLaserWavExit()
 {
-    kit::ParseFloat(edtCurLaserWav->text(), global.RamanLaserWavelength);
+    kit::ParseSingle(edtCurLaserWav->text(), global.RamanLaserWavelength);
 }
 
 void TLaserWavF::btnOKClick()
@@ -199,11 +199,11 @@ void TLaserWavF::btnOKClick()
         platform::MessageDlg(QStringLiteral("Calibration has been performed, but not saved. Save laser wavelength?"),
                              platform::MsgDlgType::Information, platform::mbYes | platform::mbNo) == platform::mrYes)
         btnSaveCalibrationClick();
-    kit::ParseFloat(edtCurLaserWav->text(), g.RamanLaserWavelength);
+    kit::ParseSingle(edtCurLaserWav->text(), g.RamanLaserWavelength);
     core::MainUi().setChecked(ui::RamanLaserWavelength1, false);
     hide();
     // Channel 0 takes the wavelength even when the file cannot be written.
-    const auto takeOver = qScopeGuard([&g] { g.MeasConfigs[0].LaserWavelength = static_cast<float>(g.RamanLaserWavelength); });
+    const auto takeOver = qScopeGuard([&g] { g.MeasConfigs[0].LaserWavelength = kit::ToSingle(g.RamanLaserWavelength); });
     SaveLaserWavIni();
 }
 

@@ -40,7 +40,6 @@ TStabilityF::TStabilityF(QWidget *parent) : QDialog(parent)
     chkOnline = new QCheckBox(QStringLiteral("View delta C and elapsed time online in Chart "));
     chkOnline->setObjectName(QStringLiteral("chkOnline"));
     OKBtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
-    OKBtn->setDefault(true);
     CancelBtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
 
     auto *grid = new QGridLayout;

@@ -44,7 +44,6 @@ TVScaleXY::TVScaleXY(QWidget *parent) : QDialog(parent)
     MYMax = addEdit(yForm, QStringLiteral("Max"), QStringLiteral("MYMax"));
 
     OKBtn = new QPushButton(QStringLiteral("OK"));
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     SaveBtn = new QPushButton(QStringLiteral("Save"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
@@ -88,9 +87,14 @@ bool TVScaleXY::CheckTexts()
 {
     QLineEdit *edits[4] = {MXmin, MXmax, MYmin, MYMax};
     GraphScale scale{};
-    for (std::size_t i = 0; i < scale.size(); ++i)
+    for (std::size_t i = 0; i < scale.size(); ++i) {
         if (!kit::TypedFloat(edits[i]->text(), scale[i]))
             return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
+        // The bottom axis goes into 4-byte fields and each device's settings file; the left
+        // axis is held to the same range.
+        if (!kit::FitsSingle(scale[i]))
+            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text(), kit::SingleRange()));
+    }
     const QString error = GraphScaleError(scale);
     if (error.isEmpty())
         return true;

@@ -27,8 +27,8 @@ public:
     void setTexts(const std::array<QString, 4> &texts);
 
     // "Save": the preset scale stored and shown; the dialog closes with Cancel.
-    // OK and Save: four numbers, each axis's minimum below its maximum; else the first edit that
-    // holds no number is refused, or the message says which rule failed.
+    // OK and Save: four numbers a 4-byte float holds, each axis's minimum below its maximum; else
+    // the first edit that holds no such number is refused, or the message says which rule failed.
     bool CheckTexts();
     void SaveBtnClick();
 };

@@ -169,7 +169,6 @@ Tdriftform::Tdriftform(QWidget *parent) : QDialog(parent)
 
     okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     okbtn->setObjectName(QStringLiteral("okbtn"));
-    okbtn->setDefault(true);
     cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });

@@ -87,8 +87,13 @@ bool Tintegralform::CheckValues()
         for (int i = 0; i < 3; ++i) {
             double value = 0;
             const QString text = edits[i]->text();
-            if (text != shown[k][i] && !kit::TypedFloat(text, value))
+            if (text == shown[k][i])
+                continue;
+            if (!kit::TypedFloat(text, value))
                 return platform::RefuseInput(edits[i], kit::NotAValidValue(text));
+            // "integral.ini" keeps each value as a 4-byte float.
+            if (!kit::FitsSingle(value))
+                return platform::RefuseInput(edits[i], kit::NotAValidValue(text, kit::SingleRange()));
         }
     }
     return true;
@@ -147,7 +152,6 @@ Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
 
     BitBtn1 = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     platform::SetOkCheck(this, [this] { return CheckValues(); });
@@ -185,7 +189,7 @@ void LoadIntegralSettings()
             KeepListedCurves(ranges, list);
         },
         [&] { ranges = DefaultIntegralRanges(list, axisEnd(false), axisEnd(true)); },
-        [&] { WriteIntegralFile(core::SettingsPath(kFileName), ranges); }, core::DamagedSettings::Report);
+        [&] { WriteIntegralFile(core::SettingsPath(kFileName), ranges); }, core::DamagedSettings::Replace);
     global.IntegralRanges = ranges;
 
     for (int k = 0; k < Tintegralform::Rows; ++k) {

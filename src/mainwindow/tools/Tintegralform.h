@@ -40,14 +40,15 @@ public:
     PerRow<std::array<double, 3>> loaded{};
     PerRow<std::array<QString, 3>> shown{};
 
-    // OK: every edited limit and factor is a number; else the first that is not is refused.
+    // OK: every edited limit and factor is a number a 4-byte float holds; else the first that is
+    // not is refused.
     bool CheckValues();
 };
 
 extern Tintegralform *integralform;
 
 // Fills the curve lists and the dialog from "integral.ini" (written with defaults from the bottom
-// axis when missing) and sets IntegralRanges.
+// axis when missing; a damaged one is kept aside and replaced by them) and sets IntegralRanges.
 void LoadIntegralSettings();
 // Takes the dialog into IntegralRanges and rewrites "integral.ini".
 void SaveIntegralSettings();

@@ -130,7 +130,6 @@ TssForm::TssForm(QWidget *parent) : QDialog(parent)
 
     okbtn = platform::CloseButton(this, QStringLiteral("OK"), platform::mrOk);
     okbtn->setObjectName(QStringLiteral("okbtn"));
-    okbtn->setDefault(true);
     cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
     platform::SetOkCheck(this, [this] { return CheckWidths(); });

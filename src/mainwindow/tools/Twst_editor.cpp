@@ -225,7 +225,6 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     LoadButton = new QPushButton(QStringLiteral("Load"), this);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OKButton->setDefault(true);
     const std::pair<QPushButton *, void (Twst_editor::*)()> buttons[] = {
         {SaveButton, &Twst_editor::SaveButtonClick},
         {LoadButton, &Twst_editor::LoadButtonClick},

@@ -189,15 +189,21 @@ void TForm1::FormCreate()
     core::MainUi().setText(ui::editAverage, QStringLiteral("1"));
 
     // A step that fails on a file or a number is reported and abandoned; the next steps still
-    // bring the window up.
+    // bring the window up, but what such a start set up is never stored as the devices' state.
     const std::function<void()> steps[] = {
         [this] { core::DetectSpectrometers(m_splash); },
         [] { core::ResetMeasurementState(); },
         core::AllocateSpectrumArrays,
         [] { core::ConfigureMainWindow(true); },
     };
-    for (const std::function<void()> &step : steps)
-        platform::RunHandler(step);
+    for (const std::function<void()> &step : steps) {
+        bool done = false;
+        platform::RunHandler([&] {
+            step();
+            done = true;
+        });
+        global.StartUnfinished = global.StartUnfinished || !done;
+    }
 
     global.CursorDragging = false;
     global.CursorX = Chart1->height() / 2;

@@ -239,6 +239,7 @@ int32_t QVX_PrepareMeasure(int32_t handle, const MeasConfig &config)
         return check;
     call.inst->preparedConfig = config;
     call.inst->prepared = true;
+    call.inst->preparedAt = VirtualBackend::instance().callsMade() - 1;
     return QVX_OK;
 }
 

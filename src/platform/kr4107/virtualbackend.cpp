@@ -24,6 +24,7 @@ namespace {
 // The key the devices carry; the program's setting starts with the same value.
 constexpr std::string_view kDeviceKey = "Vq7t";
 constexpr std::size_t kLogLimit = 100000;
+constexpr std::size_t kFinishedLimit = 100000;  // scans kept per instrument
 
 bool validDeclaration(const InstrumentDeclaration &instrument)
 {
@@ -459,6 +460,7 @@ int32_t VirtualBackend::activate(Instrument &inst)
     // The device measures with its stand-alone settings until the program prepares others.
     inst.preparedConfig = inst.eeprom->StandAloneMeas;
     inst.prepared = checkConfig(inst, inst.preparedConfig) == QVX_OK;
+    inst.preparedAt = 0;
     return inst.handle;
 }
 
@@ -498,6 +500,7 @@ void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count)
 {
     inst.window = window;
     inst.running = inst.preparedConfig;
+    inst.runningPreparedAt = inst.preparedAt;
     inst.ramCollecting.clear();
     inst.ram.clear();
     inst.scansLeft = inst.running.StoreToRam > 0 ? inst.running.StoreToRam : count;
@@ -515,6 +518,7 @@ void VirtualBackend::stopMeasure(Instrument &inst)
     // A scan under way on the real clock still ends on its thread; its token no longer fits.
     if (inst.scheduled)
         CancelScheduled(inst.scheduled);
+    ++inst.stops;
     inst.scheduled = 0;
     inst.pending = 0;
     inst.state = MeasureState::Idle;
@@ -611,6 +615,11 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
     if (ramScans > 0) {
         inst.ramCollecting.push_back(std::move(scan));
     } else {
+        if (inst.finished.size() == kFinishedLimit)
+            inst.finished.pop_front();
+        inst.finished.push_back(
+            {inst.announced++, scan.timestamp, inst.running.IntegrationTime, inst.running.NrOfAverages,
+             inst.runningPreparedAt, inst.stops});
         inst.current = std::move(scan);
         post(inst, 0, arrival, at);
     }

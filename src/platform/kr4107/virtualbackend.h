@@ -46,11 +46,13 @@ struct Instrument {
     bool highRes = false;
     bool prepared = false;
     MeasConfig preparedConfig{};
+    uint64_t preparedAt = 0;  // the place of its prepare call among the driver's calls
 
     // The measurement under way.
     MeasureState state = MeasureState::Idle;
     QPointer<QObject> window;
     MeasConfig running{};
+    uint64_t runningPreparedAt = 0;
     int32_t scansLeft = 0;  // -1: until stopped
     bool burst = false;     // an edge trigger runs the remaining scans back to back
     uint64_t pending = 0;   // the scan under way; 0 when none
@@ -65,6 +67,9 @@ struct Instrument {
     std::deque<ScanData> ram;
     std::optional<ScanData> current;  // the scan QVX_GetScopeData reads
     uint64_t scansTaken = 0;
+    std::deque<FinishedScan> finished;  // the last scans announced
+    uint64_t announced = 0;
+    uint64_t stops = 0;
     int32_t failNextScan = 0;
 };
 

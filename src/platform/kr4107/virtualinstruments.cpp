@@ -219,6 +219,19 @@ uint64_t ScansTaken(const QString &serial)
     return inst ? inst->scansTaken : 0;
 }
 
+const std::deque<FinishedScan> &FinishedScans(const QString &serial)
+{
+    static const std::deque<FinishedScan> none;
+    const Instrument *inst = backend().find(serial);
+    return inst ? inst->finished : none;
+}
+
+uint64_t Stops(const QString &serial)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst ? inst->stops : 0;
+}
+
 HWND RegisteredWindow()
 {
     return backend().registered.data();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -107,6 +108,22 @@ MeasureState State(const QString &serial);
 const MeasConfig *PreparedConfig(const QString &serial);
 // Scans finished since the instrument was added.
 uint64_t ScansTaken(const QString &serial);
+// A scan the instrument finished and announced: its place among them, its time stamp as
+// QVX_GetScopeData gives it, the settings it was measured with and the place of the prepare call
+// that gave them among the driver's calls (CallsMade; 0: the stand-alone settings), and how often
+// the instrument had been stopped by then.
+struct FinishedScan {
+    uint64_t number = 0;     // from 0, since the instrument was added
+    uint32_t timestamp = 0;  // 10 µs ticks
+    float integrationTime = 0;
+    uint32_t averages = 0;
+    uint64_t prepared = 0;
+    uint64_t stops = 0;
+};
+// The last 100,000 scans announced, oldest first (none for an unknown serial).
+const std::deque<FinishedScan> &FinishedScans(const QString &serial);
+// Times its measurement was stopped: QVX_StopMeasure, deactivation, unplugging.
+uint64_t Stops(const QString &serial);
 HWND RegisteredWindow();
 
 // A pulse on the external trigger input; true when it started a scan.

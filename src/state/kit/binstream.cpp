@@ -5,6 +5,7 @@
 #include "state/kit/textfile.h"
 
 #include <bit>
+#include <cmath>
 
 namespace kit {
 
@@ -63,18 +64,30 @@ double BinaryReader::readDouble()
     return std::bit_cast<double>(v);
 }
 
+void BinaryReader::invalidNumber(qint64 at, double value) const
+{
+    throw platform::EInOutError(
+        QStringLiteral("Invalid numeric input in \"%1\" at byte %2: %3").arg(m_name).arg(at).arg(value),
+        platform::IoInvalidNumericInput);
+}
+
 int64_t BinaryReader::readSingleAsInt()
 {
     const qint64 at = m_pos;
     const float v = readSingle();
     const std::optional<int64_t> r = TryRound(v);
     if (!r)
-        throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\" at byte %2: %3")
-                                        .arg(m_name)
-                                        .arg(at)
-                                        .arg(static_cast<double>(v)),
-                                    platform::IoInvalidNumericInput);
+        invalidNumber(at, v);
     return *r;
+}
+
+double BinaryReader::readFiniteDouble()
+{
+    const qint64 at = m_pos;
+    const double v = readDouble();
+    if (!std::isfinite(v))
+        invalidNumber(at, v);
+    return v;
 }
 
 void BinaryReader::skip(qint64 bytes)

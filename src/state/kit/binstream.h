@@ -18,6 +18,8 @@ public:
     double readDouble();
     // A Single holding an integer, rounded half to even (NaN and infinities throw EInOutError).
     int64_t readSingleAsInt();
+    // A Double that is a finite number (NaN and infinities throw EInOutError).
+    double readFiniteDouble();
     void skip(qint64 bytes);
     qint64 position() const { return m_pos; }
     qint64 size() const { return m_bytes.size(); }
@@ -26,6 +28,7 @@ public:
 
 private:
     void need(qint64 n);
+    [[noreturn]] void invalidNumber(qint64 at, double value) const;
     QByteArray m_bytes;
     QString m_name;
     qint64 m_pos = 0;

@@ -341,6 +341,24 @@ QString SettingsReal(double x)
     return rounded;
 }
 
+bool FitsSingle(double x)
+{
+    // Halfway between the largest float and the next power of two rounds to infinity.
+    constexpr double kBeyondSingle = 0x1p128 - 0x1p103;
+    return std::fabs(x) < kBeyondSingle;
+}
+
+float ToSingle(double x)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isfinite(x) ? std::clamp(x, -kLargest, kLargest) : x);
+}
+
+QString SingleRange()
+{
+    return QStringLiteral("-3.4E+38 to 3.4E+38");
+}
+
 QString FormatValue(long double x)
 {
     return ValueText(x).toString();
@@ -527,6 +545,19 @@ bool ParseFloat(const QString &text, double &value)
         return true;
     ShowNotAValidValue(withSystemSeparator(text));
     return false;
+}
+
+bool ParseSingle(const QString &text, double &value)
+{
+    double typed = value;
+    if (!ParseFloat(text, typed))
+        return false;
+    if (!FitsSingle(typed)) {
+        ShowNotAValidValue(withSystemSeparator(text), SingleRange());
+        return false;
+    }
+    value = typed;
+    return true;
 }
 
 bool TypedFloat(const QString &text, double &value)

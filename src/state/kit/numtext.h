@@ -30,6 +30,15 @@ void SetCountText(QString &text, QStringView prefix, int64_t n);
 // the exponent's sign and four digits (200 -> " 2.00000000000000E+0002").
 QString SettingsReal(double x);
 
+// A real a 4-byte field holds: finite, and no larger than what rounds to the largest float (so
+// the largest float's 15-digit text, a little above it, fits).
+bool FitsSingle(double x);
+// x as a 4-byte float, rounded; a finite x beyond the largest float gives the largest float of
+// its sign (as a value that fits but lies above it rounds), NaN and the infinities stay.
+float ToSingle(double x);
+// The range of such a field, as a refusal names it: "-3.4E+38 to 3.4E+38".
+QString SingleRange();
+
 // Display text of a number: 0 to 5 decimals by magnitude, exponent form with 4 significant digits
 // at or below 0.01 and from 100000 up, "0" below 1.5e-45.
 QString FormatValue(long double x);
@@ -64,6 +73,10 @@ QString Format(const QString &format, std::initializer_list<FormatArg> args);
 // Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
 // "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
 bool ParseFloat(const QString &text, double &value);
+// ParseFloat for a value kept in a 4-byte field: a number no float holds (FitsSingle) is told
+// the same way with its range ("<text> is not a valid value (-3.4E+38 to 3.4E+38).") and leaves
+// value unchanged.
+bool ParseSingle(const QString &text, double &value);
 // ParseFloat without the message, for the checks that refuse the field themselves.
 bool TypedFloat(const QString &text, double &value);
 // The message of a typed value that is refused or limited: "<text> is not a valid value.", with

@@ -2,6 +2,7 @@
 // Values of a settings file that must fit their field: a real that is a finite number, an
 // integer its type can hold. Any other throws as a line without a number does, naming the file
 // and the line.
+#include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 
 #include <cmath>
@@ -22,9 +23,9 @@ inline double ReadFiniteReal(SettingsReader &r, const QString &path)
 inline float ReadFittingFloat(SettingsReader &r, const QString &path)
 {
     const double value = r.readReal();
-    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+    if (!FitsSingle(value))
         ThrowInvalidNumericInput(path, r.lineNumber(), QString::number(value));
-    return static_cast<float>(value);
+    return ToSingle(value);
 }
 
 template <typename Int>

@@ -72,9 +72,9 @@ double SettingsReader::readReal()
 float SettingsReader::readSingle()
 {
     const double value = readReal();
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    if (std::isfinite(value) && !FitsSingle(value))
         ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
-    return static_cast<float>(value);
+    return ToSingle(value);
 }
 
 int SettingsReader::readInt()

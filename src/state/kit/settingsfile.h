@@ -32,7 +32,7 @@ public:
     int readInt();          // any number form, rounded half to even
     int64_t readInt64();    // the same for the wider fields
     double readReal();      // any decimal or exponent form
-    float readSingle();     // the same for a 4-byte field: a finite number beyond its range throws
+    float readSingle();     // the same for a 4-byte field: a finite number it cannot hold throws
     bool readFlag();        // a number: non-zero is true
     // The integer that starts the line (decimal, or hexadecimal after '$'), ended by a blank or
     // a tab; the rest of the line is skipped.

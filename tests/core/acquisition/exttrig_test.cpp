@@ -273,8 +273,10 @@ TEST_F(ExtTrig, OkArmsEachChannelOutsideSyncAndReportsDriverErrorsAsItGoes)
 {
     startUpThree();
     global.ChannelActive[2] = 0;
-    for (int ch = 0; ch < core::MaxChannels; ++ch)
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        MainUi().setPanelText(core::StatusBarName(ch), core::ScanCountPanel, "old");
         MainUi().setPanelText(core::StatusBarName(ch), 9, "old");
+    }
     virt::InjectFault({"QVX_Measure", platform::QVX_ERR_BUSY, 1, "XA"});
     virt::InjectFault({"QVX_PrepareMeasure", platform::QVX_ERR_COMMUNICATION, 1, "XB"});
     runCommand([] {});
@@ -285,6 +287,10 @@ TEST_F(ExtTrig, OkArmsEachChannelOutsideSyncAndReportsDriverErrorsAsItGoes)
     EXPECT_EQ(panel(0, 9), "Waiting for ext. trigger");
     EXPECT_EQ(panel(1, 9), "");
     EXPECT_EQ(panel(2, 9), "old") << "inactive";
+    // The scans of this run are counted from 0.
+    EXPECT_EQ(panel(0, core::ScanCountPanel), "0");
+    EXPECT_EQ(panel(1, core::ScanCountPanel), "0");
+    EXPECT_EQ(panel(2, core::ScanCountPanel), "old");
     EXPECT_EQ(global.ScansOutstanding[0], 5);
     EXPECT_EQ(global.ScansOutstanding[1], 0);
 }

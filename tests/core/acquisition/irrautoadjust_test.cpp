@@ -67,6 +67,10 @@ TEST_F(IrrAutoAdjust, TheTimeMovesTowardsTheMiddleOfTheLimits)
         {"above the largest time with the peak between the limits", false, 40, 90, 50, 80, 12000, false, 50},
         {"lowered less than 0.001 ms: by 0.01 ms", false, 89.99, 90, 1000, 10, 14745, false, 9.98924},
         {"never below the minimum", false, 40, 90, 1000, 0.6f, 16000, false, 0.56},
+        // Every detector takes at most 600000 ms, whatever the settings ask.
+        {"a largest time beyond the detector's", false, 40, 90, 1000000, 10000, 10, false, 600000},
+        {"limits beyond a double's range", false, 1e308, 1e308, 1e300, 10, 12000, false, 600000},
+        {"limits that give no target", false, -1e308, 1e308, 1000, 2000, 12000, false, 1000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

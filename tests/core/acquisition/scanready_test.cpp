@@ -683,6 +683,28 @@ TEST_F(ScanReady, AWaitingScanStaysWithItsWindow)
     core::StartStopbuttonClick(false);
 }
 
+// A configuration the device refuses at a re-arm is told once, and the settings it measures with
+// stay in force: the edit, the status bar and the next armings are back at 10 ms.
+TEST_F(ScanReady, AConfigurationTheDeviceRefusesIsToldAndTheOneInUseStays)
+{
+    startOneInstrumentAlone();
+    core::StartStopbuttonClick(false);
+    pass(12);
+    MainUi().setText("EditIntTime", "20");
+    ASSERT_TRUE(core::EditIntTimeExit());
+    virt::InjectFault({.call = "QVX_PrepareMeasure", .code = platform::QVX_ERR_INTEGRATION_TIME, .serial = "PA"});
+    dialogs.answer("error device Bench PA in QVX_PrepareMeasData, code -11");
+    pass(45);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 10.0f);
+    EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
+    EXPECT_EQ(panel(0, 6), "Inttime: 10.00 ms");
+    EXPECT_EQ(virt::PreparedConfig("PA")->IntegrationTime, 10.0f);
+    EXPECT_GE(global.ScanCounter[0], 4);  // measuring goes on
+    core::StartStopbuttonClick(false);
+}
+
 // Each scan is processed and saved with the integration time and averages it was measured with:
 // a new time or count typed while measuring applies to the scans armed after it, and the scan
 // already under way keeps its own.

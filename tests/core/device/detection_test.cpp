@@ -7,12 +7,14 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 
 #include <QFile>
 #include <bit>
 #include <QLabel>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace detection_test {
@@ -260,6 +262,62 @@ TEST_F(Detection, CalibrationFileIsWrittenByteForByteAndReadBack)
     global.ReenumerateDevices = false;
     core::LoadWavelengthCalibrations(nullptr);
     EXPECT_EQ(global.WavelengthCoefs[0], (std::array<double, 5>{350.25, 0.5, -1.5e-5, 2e-9, 0}));
+}
+
+// A calibration file cut short or holding a coefficient that is no number is kept aside and named
+// once; the device's own polynomial takes its place and its file, and the other device keeps its
+// own polynomial, its file and the 16-bit ADC.
+TEST_F(Detection, ADamagedCalibrationFileGivesWayToTheDevicePolynomial)
+{
+    const auto cfg = [](std::array<double, 5> coefs) {
+        kit::BinaryWriter w;
+        for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05})
+            w.writeDouble(v);
+        for (double c : coefs)
+            w.writeDouble(c);
+        return w.bytes();
+    };
+    const std::array<double, 5> own = {300, 0.25, -5e-6, 0, 0};
+    const QByteArray good = cfg(own);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut to 30 bytes", good.left(30)},
+        {"c0 not a number", cfg({nan, 0.25, -5e-6, 0, 0})},
+        {"c4 infinite", cfg({300, 0.25, -5e-6, 0, -inf})},
+    };
+    // The virtual instrument's EEPROM polynomial, 195 + 0.45 p - 1e-5 p^2, as floats widened.
+    const std::array<double, 5> device = {195.0, double(0.45f), double(-1.0e-5f), 0, 0};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        testsupport::TempWorkDir folder;
+        ASSERT_TRUE(virt::AddInstrument(instrument("VX1001")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("VX1002")));
+        kit::WriteFileBytes(folder.file("VX1001.cfg"), c.bytes);
+        kit::WriteFileBytes(folder.file("VX1002.cfg"), good);
+        dialogs.clear();
+        dialogs.answer("Settings files that could not be read were reset to their defaults:");
+
+        core::DetectSpectrometers(nullptr);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown().first().contains("\nVX1001.cfg, kept as VX1001.cfg.damaged: "))
+            << dialogs.shown().first().toStdString();
+        EXPECT_EQ(kit::ReadFileBytes(folder.file("VX1001.cfg.damaged")), c.bytes);
+        EXPECT_EQ(global.WavelengthCoefs[0], device);
+        EXPECT_EQ(core::ReadWavelengthCoefficients(folder.file("VX1001.cfg")), device);
+        EXPECT_EQ(global.WavelengthCoefs[1], own);
+        EXPECT_EQ(kit::ReadFileBytes(folder.file("VX1002.cfg")), good);
+        EXPECT_FALSE(QFile::exists(folder.file("VX1002.cfg.damaged")));
+        EXPECT_TRUE(global.HighResAdc);
+        EXPECT_EQ(global.MaxCounts, 65536);
+        EXPECT_TRUE(virt::HighResAdcOn("VX1001"));
+        EXPECT_TRUE(virt::HighResAdcOn("VX1002"));
+    }
 }
 
 TEST_F(Detection, ChannelsWithoutADeviceNeverWriteACalibrationFile)

@@ -272,6 +272,8 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
          {"Minimum Setpoint limited to -25 degr. C", "Minimum Setpoint limited to -25 degr. C"}},
         {"12", {"TA", "TD"}, 12.0f, {"Setting new Setpoint failed"}, true},
         {"warm", none, 0.0f, {"warm is not a valid value.", "warm is not a valid value."}},
+        {"1e39", none, 0.0f,
+         {"1e39 is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}},
     };
     for (const Case &c : cases) {
         for (int ch = 0; ch < 4; ++ch)

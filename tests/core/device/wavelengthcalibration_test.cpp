@@ -169,10 +169,15 @@ TEST_F(WavelengthCalibration, OkWritesTheActiveChannelsRangesAndFilesAndTakesThe
         enter(form->Edit3, "1.5e-9");
         enter(form->edtStart, "300");   // pixel 200
         enter(form->edtStop, "700");    // pixel 1000
-        // Still typing when Enter is pressed: the edit is taken before OK.
-        type(form->Edit5, "201.25");
+        // Enter takes the edit and closes nothing.
+        type(form->Edit5, "201.5");
         QTest::keyClick(form->Edit5, Qt::Key_Return);
-        EXPECT_FALSE(form->isVisible()) << "Enter closes with OK";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(global.WavelengthCoefs[0][0], 201.5);
+        // Still typing when OK is pressed: the edit is taken before OK.
+        type(form->Edit5, "201.25");
+        form->okbtn->click();
+        EXPECT_FALSE(form->isVisible());
     }));
     EXPECT_EQ(global.MeasConfigs[0].StartPixel, 200);
     EXPECT_EQ(global.MeasConfigs[0].StopPixel, 1001);

@@ -72,6 +72,10 @@ TEST_F(DisplaySettings, DamagedPrefsIniIsReplacedAndNoRangeIsEverReversed)
     kit::BinaryWriter nan;
     for (int i = 0; i < 16; ++i)
         nan.writeDouble(i == 5 ? std::numeric_limits<double>::quiet_NaN() : 1.0);
+    // An x maximum the 4-byte wavelength fields and the devices' settings files cannot hold.
+    kit::BinaryWriter huge;
+    for (int i = 0; i < 16; ++i)
+        huge.writeDouble(i == 1 ? 1e39 : i);
     struct Case {
         const char *name;
         QByteArray file;           // empty: no file
@@ -82,6 +86,7 @@ TEST_F(DisplaySettings, DamagedPrefsIniIsReplacedAndNoRangeIsEverReversed)
     const Case cases[] = {
         {"short file", QByteArray(100, '\0'), 200, 900, 0, 0, 200, 900},
         {"value that is no number", nan.bytes(), 200, 900, 0, 0, 200, 900},
+        {"value beyond a 4-byte float", huge.bytes(), 200, 900, 0, 0, 200, 900},
         {"no channel range, previous range kept", {}, 9999, 0, 350, 650, 350, 650},
         {"no channel range, nothing before", {}, 9999, 0, 0, 0, 100, 1123.5},
     };
