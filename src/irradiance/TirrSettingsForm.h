@@ -339,7 +339,7 @@ private:
     void drawStoredDarks(int ch);
     void rescaleDarkAxis();
     QWidget *makeChartPage();
-    void makeTimeSeriesPage();
+    QWidget *makeTimeSeriesPage();
     void fillIrrTimeChannels();
     void setIrrTimeControlsEnabled(bool on);
     int irrTimeTab() const;

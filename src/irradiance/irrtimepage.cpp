@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -76,9 +77,9 @@ const QString kIrrTimeFileToPrefix = QStringLiteral("To File: ");
 
 } // namespace
 
-void TirrSettingsForm::makeTimeSeriesPage()
+QWidget *TirrSettingsForm::makeTimeSeriesPage()
 {
-    QWidget *page = TabIrrTimeSeries;
+    auto *page = new QWidget;
     TabControl1 = timeNamed(new platform::TabControl(page), "TabControl1");
     for (int i = 1; i <= kIrrTimeFunctionCount; ++i)
         TabControl1->addTab(QStringLiteral("F%1").arg(i));
@@ -217,6 +218,12 @@ void TirrSettingsForm::makeTimeSeriesPage()
     layout->addWidget(irrTimeNoDisplay);
     layout->addWidget(gbIrrTimeSave);
     layout->setSpacing(2);
+    // The controls a choice shows keep their room while hidden.
+    platform::KeepRoomWhenHidden({gbIrrTimeChannel, grbIrrTimeHardware, rgIrrTimeOrbicel, rgIrrTimeColor, rgIrrTimeObserver,
+                                  rgIrrTimeRadio, rgIrrTimePhoto, rgIrrTimePeak, gbRadioWavRange, gbPeakwavrange,
+                                  gbradiotimeEmit, irrdisplaygroup, lblIrrTimeSaveEvery, edtIrrTimeSaveEvery,
+                                  lblIrrTimeSeconds, lblIrrTimeSaveFileTo, btnIrrTimeChangeFilename,
+                                  chkIrrTimeCreateBackup});
 
     TabControl1->OnChanging = [this](int, int, bool &allow) { TabControl1Changing(allow); };
     TabControl1->OnChange = [this] { TabControl1Change(); };
@@ -241,6 +248,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
     connect(btnLoadIrrTimeSettings, &QPushButton::clicked, this,
             [this] { platform::RunHandler([this] { btnLoadIrrTimeSettingsClick(); }); });
     ShowIrrTimeFunction();
+    return page;
 }
 
 int TirrSettingsForm::irrTimeTab() const
