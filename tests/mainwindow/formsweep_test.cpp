@@ -69,8 +69,9 @@ struct FormCase {
     std::function<void()> open;
     // What the user does in a modal form shown on the way to it; the answer that form ends with.
     std::function<int(QDialog &)> onTheWay = {};
-    // The form asks one thing (a name): Enter in its edit is its OK.
-    bool asksOneThing = false;
+    // The form declares a default button (it asks one thing, or confirms a choice): Enter in its
+    // edit is that button. Exactly the forms that declare one say so here.
+    bool enterIsDefault = false;
     // A window at work: Escape and the close box leave it open, saying so.
     bool staysWhileAtWork = false;
     // Set before the program starts (an instrument's memory).
@@ -176,7 +177,8 @@ const std::vector<FormCase> &sweptForms()
          [] {
              measureWithDarkAndReference();
              mainwindow::SelectGraph({0, 1}, {});
-         }},
+         },
+         {}, true},
         {"Tintegralform", command("Integrals1Click")},
         {"Tdriftform", command("bySpectrometerchannel1Click")},
         {"THisFuncForm", command("FunctionEntry1Click")},
@@ -219,7 +221,7 @@ const std::vector<FormCase> &sweptForms()
                  coo->selectrefbtn->click();
              return int(platform::mrCancel);
          }},
-        {"TColorExistsF", [] { platform::ShowModal(colour::ColorExistsF, QStringLiteral("Sweep")); }},
+        {"TColorExistsF", [] { platform::ShowModal(colour::ColorExistsF, QStringLiteral("Sweep")); }, {}, true},
         {"Tfinddlg", command("ColorAppli1Click"),
          [](QDialog &form) {
              if (auto *coo = qobject_cast<colour::Tcooform *>(&form))
@@ -231,7 +233,7 @@ const std::vector<FormCase> &sweptForms()
          true},
         {"TProcsetform", command("DigitalOutputSettings1Click")},
         {"Txlautofrm", command("Settings1Click")},
-        {"TProcsetform2", command("AnalogOutputSettings1Click")},
+        {"TProcsetform2", command("AnalogOutputSettings1Click"), {}, true},
         {"TAutoSaveForm", command("SaveParameters1Click"),
          [](QDialog &form) {
              auto *save = qobject_cast<modes::TfrmSetSaveParam *>(&form);
@@ -326,13 +328,7 @@ const std::vector<FormCase> &sweptForms()
         {"TfrmSetSaveParam", command("SaveParameters1Click")},
         {"TfrmExtTrig", command("ExternalTriggerSetting1Click")},
         {"TfrmKR4107LIBS", command("Settings2Click")},
-        {"TfrmLIBSProgress",
-         [] {
-             command("KR4107LibsEnable1Click")();
-             pass(20);
-             if (core::MainUi().caption(ui::StartStopbutton) == "Start")
-                 command("StartStopbuttonClick")();
-         }},
+        {"TfrmLIBSProgress", command("KR4107LibsEnable1Click")},
         {"TStoreToRamF", command("StoreToRamMenuClick")},
         {"TForm3D", command("Display3DGraph1Click")},
         {"TVoltageAlarmForm", command("VoltageAlarmMenuClick")},
@@ -601,6 +597,15 @@ QString textOf(const QAbstractButton *b)
     return b->objectName().isEmpty() ? b->text() : b->objectName();
 }
 
+// The button the form declares its default; empty without one.
+QString defaultOf(QWidget &form)
+{
+    for (QPushButton *b : form.findChildren<QPushButton *>())
+        if (b->isDefault() && b->window() == &form)
+            return textOf(b);
+    return {};
+}
+
 class FormSweep : public testsupport::ProgramFixture, public ::testing::WithParamInterface<FormCase> {
 protected:
     void SetUp() override
@@ -726,6 +731,9 @@ protected:
             more = false;
             const bool opened = visit([&](QWidget &form) {
                 QCoreApplication::processEvents();
+                if (done.empty() && !defaultOf(form).isEmpty() != GetParam().enterIsDefault)
+                    faults << (GetParam().enterIsDefault ? QStringLiteral("no button is the form's default")
+                                                         : QStringLiteral("the form's default is ") + defaultOf(form));
                 if (auto *irr = dynamic_cast<irradiance::TirrSettingsForm *>(&form))
                     irr->UnlockTabs();
                 for (const auto &page : pagesOf(form)) {
@@ -766,10 +774,7 @@ protected:
         for (QAbstractButton *b : actionButtonsOf(form))
             connections.push_back(
                 QObject::connect(b, &QAbstractButton::clicked, [&pressed, b] { pressed << textOf(b); }));
-        QString ok;
-        for (QPushButton *b : form.findChildren<QPushButton *>())
-            if (b->isDefault())
-                ok = textOf(b);
+        const QString ok = defaultOf(form);
         const auto files = filesNow();
         edit.setFocus(Qt::OtherFocusReason);
         QTest::keyClick(&edit, Qt::Key_Return);
@@ -777,7 +782,7 @@ protected:
         for (const auto &connection : connections)
             QObject::disconnect(connection);
         QStringList seen;
-        if (GetParam().asksOneThing) {
+        if (GetParam().enterIsDefault) {
             pressed.removeAll(ok);
             if (!pressed.isEmpty())
                 seen << QStringLiteral("pressed ") + pressed.join(", ");
@@ -794,13 +799,30 @@ protected:
     }
 
     // The form on every page, with every check box that is off switched on and each choice made
-    // (the one that shows most kept); each state in which it does not lie whole on the screen.
-    QStringList growBeyondTheScreen()
+    // (the one that shows most kept): each state in which it does not lie whole on the screen, and
+    // each click that resized it or moved a button shown before and after (the controls a click
+    // shows take room kept for them).
+    struct Use {
+        QStringList beyond;
+        QStringList reflowed;
+    };
+    Use useEveryChoice()
     {
         QStringList beyond;
+        QStringList reflowed;
         const bool opened = visit([&](QWidget &form) {
-            const auto measure = [&](const QString &state) {
+            std::optional<Placement> last;
+            const auto measure = [&](const QString &state, bool clicked) {
                 QCoreApplication::processEvents();
+                const Placement now = placementOf(form);
+                // A window beside the main window may take the size of what it shows (the FOS
+                // chart's two sides); a settings form keeps room for the controls a choice shows.
+                if (clicked && last && m_answers->targetModal) {
+                    const QString moved = movedSince(*last, now);
+                    if (!moved.isEmpty())
+                        reflowed << state + QStringLiteral(": ") + moved;
+                }
+                last = now;
                 QString where = beyondScreen(form);
                 // What its layout needs at least, whatever size the window has taken.
                 const QSize needed = form.layout() ? form.layout()->minimumSize() : QSize();
@@ -812,19 +834,19 @@ protected:
             };
             if (auto *irr = dynamic_cast<irradiance::TirrSettingsForm *>(&form))
                 irr->UnlockTabs();
-            measure(QStringLiteral("as opened"));
+            measure(QStringLiteral("as opened"), false);
             for (const auto &page : pagesOf(form)) {
                 const QString caption = page();
                 if (!form.isVisible())
                     break;
-                measure(QStringLiteral("page ") + caption);
+                measure(QStringLiteral("page ") + caption, false);
                 // Twice: a choice may show boxes, and a box choices.
                 for (int round = 0; round < 2 && form.isVisible(); ++round) {
                     // A click may rebuild controls: each is held by a guard.
                     for (const QPointer<QCheckBox> &box : guarded(form.findChildren<QCheckBox *>()))
                         if (box && form.isVisible() && box->isVisible() && box->isEnabled() && !box->isChecked()) {
                             box->click();
-                            measure(QStringLiteral("page %1, \"%2\" on").arg(caption, box->text()));
+                            measure(QStringLiteral("page %1, \"%2\" on").arg(caption, box->text()), true);
                         }
                     for (const auto &choices : choicesOf(form)) {
                         QPointer<QRadioButton> most;
@@ -834,14 +856,17 @@ protected:
                                 continue;
                             if (!choice->isChecked())
                                 choice->click();
-                            measure(QStringLiteral("page %1, \"%2\" chosen").arg(caption, choice->text()));
+                            measure(QStringLiteral("page %1, \"%2\" chosen").arg(caption, choice->text()), true);
                             if (const qsizetype now = shownControls(form); now > shown) {
                                 shown = now;
                                 most = choice;
                             }
                         }
-                        if (most && form.isVisible() && !most->isChecked())
+                        if (most && form.isVisible() && !most->isChecked()) {
                             most->click();
+                            QCoreApplication::processEvents();
+                            last = placementOf(form);
+                        }
                     }
                 }
             }
@@ -849,10 +874,45 @@ protected:
         });
         if (!opened)
             beyond << m_notOpened;
-        // The first state beyond it tells the fault.
-        if (beyond.size() > 1)
-            beyond = QStringList{beyond.front() + QStringLiteral(" (and %1 states after it)").arg(beyond.size() - 1)};
-        return beyond;
+        // The first state tells the fault.
+        for (QStringList *seen : {&beyond, &reflowed})
+            if (seen->size() > 1)
+                *seen = QStringList{seen->front() + QStringLiteral(" (and %1 states after it)").arg(seen->size() - 1)};
+        return {beyond, reflowed};
+    }
+
+    // The form's size and where its buttons shown lie.
+    struct Placement {
+        QSize size;
+        std::vector<std::pair<QPointer<QAbstractButton>, QPoint>> buttons;
+    };
+    static Placement placementOf(QWidget &form)
+    {
+        Placement p{form.size(), {}};
+        for (QAbstractButton *b : actionButtonsOf(form))
+            if (b->isVisible())
+                p.buttons.emplace_back(b, b->mapTo(&form, QPoint()));
+        return p;
+    }
+    // How the form changed between two placements: its size, or a button shown in both that moved.
+    static QString movedSince(const Placement &was, const Placement &now)
+    {
+        if (was.size != now.size)
+            return QStringLiteral("the form went from %1 x %2 to %3 x %4")
+                .arg(was.size.width())
+                .arg(was.size.height())
+                .arg(now.size.width())
+                .arg(now.size.height());
+        for (const auto &[button, at] : was.buttons)
+            for (const auto &[still, there] : now.buttons)
+                if (button && still == button && there != at)
+                    return QStringLiteral("%1 moved from %2,%3 to %4,%5")
+                        .arg(textOf(button))
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(there.x())
+                        .arg(there.y());
+        return {};
     }
 
     template <typename Control>
@@ -955,8 +1015,9 @@ TEST_P(FormSweep, KeysAndSize)
     }
     const QStringList enter = pressEnterInEachEdit();
     EXPECT_TRUE(enter.isEmpty()) << "Enter in " << enter.join("\n  and in ").toStdString();
-    const QStringList beyond = growBeyondTheScreen();
-    EXPECT_TRUE(beyond.isEmpty()) << "beyond the 1280 x 800 screen: " << beyond.join("\n  ").toStdString();
+    const Use use = useEveryChoice();
+    EXPECT_TRUE(use.beyond.isEmpty()) << "beyond the 1280 x 800 screen: " << use.beyond.join("\n  ").toStdString();
+    EXPECT_TRUE(use.reflowed.isEmpty()) << "reflows as it is used: " << use.reflowed.join("\n  ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormSweep, ::testing::ValuesIn(sweptForms()),
