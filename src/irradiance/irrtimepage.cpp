@@ -3,6 +3,7 @@
 #include "irradiance/TirrSettingsForm.h"
 
 #include "core/settings/irrtimesettings.h"
+#include "irradiance/irrdisplaygroup.h"
 #include "irradiance/irrtimefunctions.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -148,28 +149,17 @@ QWidget *TirrSettingsForm::makeTimeSeriesPage()
     emittance->addWidget(edtIrrTimeSteradians, 1, 1);
     emittance->addWidget(new QLabel(QStringLiteral("steradians"), gbradiotimeEmit), 1, 2);
 
-    irrdisplaygroup = timeNamed(new QGroupBox(QStringLiteral("Display"), area), "irrdisplaygroup");
-    edtXaxisDisplayTime = timeEdit("edtXaxisDisplayTime", irrdisplaygroup);
-    rbIrrSeconds = timeNamed(new QRadioButton(QStringLiteral("Seconds"), irrdisplaygroup), "rbIrrSeconds");
-    rbIrrMinutes = timeNamed(new QRadioButton(QStringLiteral("Minutes"), irrdisplaygroup), "rbIrrMinutes");
-    rbIrrHours = timeNamed(new QRadioButton(QStringLiteral("Hours"), irrdisplaygroup), "rbIrrHours");
     rgIrrTimeYaxis = timeRadios("rgIrrTimeYaxis", QStringLiteral("Y-axis [parameter] setting"),
                                 {QStringLiteral("Autoscale Y-axis during measurements"),
                                  QStringLiteral("Preset Y-axis scale to a fixed level")},
-                                irrdisplaygroup);
-    edtIrrTimeYmin = timeEdit("edtIrrTimeYmin", irrdisplaygroup);
-    edtIrrTimeYMax = timeEdit("edtIrrTimeYMax", irrdisplaygroup);
-    auto *display = new QGridLayout(irrdisplaygroup);
-    display->addWidget(new QLabel(QStringLiteral("Display Last"), irrdisplaygroup), 0, 0);
-    display->addWidget(edtXaxisDisplayTime, 0, 1);
-    display->addWidget(rbIrrSeconds, 1, 0);
-    display->addWidget(rbIrrMinutes, 1, 1);
-    display->addWidget(rbIrrHours, 1, 2);
-    display->addWidget(rgIrrTimeYaxis, 0, 3, 2, 1);
-    display->addWidget(new QLabel(QStringLiteral("Y min"), irrdisplaygroup), 0, 4);
-    display->addWidget(edtIrrTimeYmin, 0, 5);
-    display->addWidget(new QLabel(QStringLiteral("Y max"), irrdisplaygroup), 1, 4);
-    display->addWidget(edtIrrTimeYMax, 1, 5);
+                                nullptr);
+    irrdisplaygroup = MakeIrrDisplayGroup(area, new QLabel(QStringLiteral("Display Last")), rgIrrTimeYaxis,
+                                          {{edtXaxisDisplayTime, "edtXaxisDisplayTime"},
+                                           {rbIrrSeconds, "rbIrrSeconds"},
+                                           {rbIrrMinutes, "rbIrrMinutes"},
+                                           {rbIrrHours, "rbIrrHours"},
+                                           {edtIrrTimeYmin, "edtIrrTimeYmin"},
+                                           {edtIrrTimeYMax, "edtIrrTimeYMax"}});
 
     auto *grid = new QGridLayout(area);
     grid->addWidget(rgEnable, 0, 0);
