@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -356,6 +357,14 @@ QWidget *TirrSettingsForm::makeChartPage()
         connect(box, &QCheckBox::clicked, this, [this, box] { boxClicked(box); });
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &TirrSettingsForm::ChangeOutputBtnClick);
     return page;
+}
+
+QSize TirrSettingsForm::sizeHint() const
+{
+    const QSize whole = QDialog::sizeHint();
+    const QScreen *shown = screen();
+    // Room for a frame and a title bar, as the form is fitted when shown.
+    return shown ? whole.boundedTo(shown->availableGeometry().size() - QSize(8, 32)) : whole;
 }
 
 // The form fits the screen it is shown on: no larger than its free area, and inside it.

@@ -37,6 +37,8 @@ class TirrSettingsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TirrSettingsForm(QWidget *parent = nullptr);
+    // The pages scroll: the form asks for no more than the free area of its screen.
+    QSize sizeHint() const override;
     ~TirrSettingsForm() override;
 
     platform::PageControl *PageControl1;
