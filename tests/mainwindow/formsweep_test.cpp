@@ -1,7 +1,8 @@
 // Every form of the program, opened as a user opens it on a 1280 x 800 screen with two virtual
 // instruments: Enter in an edit presses no action button and closes nothing (a form that asks one
 // thing takes it as OK); Escape and the close box are Cancel, which applies nothing; the form lies
-// whole on the screen at its first opening, on every page and with every choice that shows more.
+// whole on the screen at its first opening, on every page and with every choice that shows more,
+// and a click in a settings form neither resizes it nor moves its buttons.
 #include "colour/TColorExistsF.h"
 #include "colour/TFileCtrls.h"
 #include "colour/Tcooform.h"
