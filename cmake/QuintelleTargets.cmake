@@ -59,6 +59,9 @@ function(quintelle_test name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   quintelle_test_code(${name} ${QUINTELLE_TEST_PROGRAM_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quintelle_testsupport GTest::gtest)
+  # The screen the tests' windows are shown on (tests/support/test_main.cpp).
+  target_compile_definitions(${name} PRIVATE
+    QUINTELLE_TEST_SCREEN="${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
   set(rest "*")
   if(ARG_APART)
     set(apart "")

@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/cie/labtorgb.h"
 #include "state/cie/objectcolour.h"
@@ -253,7 +254,9 @@ void Tcooform::buildChartPage()
 
 void Tcooform::buildTimePage()
 {
-    QWidget *page = TabSheetTime;
+    // The page scrolls where the screen is too small for it.
+    auto *page = new QWidget;
+    platform::ScrollPage(TabSheetTime, QStringLiteral("TimePageScroll"), page);
     TabControl1 = named(new platform::TabControl(page), "TabControl1");
     for (int i = 1; i <= 8; ++i)
         TabControl1->addTab(QStringLiteral("F%1").arg(i));
@@ -360,6 +363,11 @@ void Tcooform::buildTimePage()
     layout->addWidget(TabControl1, 1);
     layout->addWidget(cooNodisplay);
     layout->addWidget(cooGroupBoxSave);
+    // The controls a choice shows keep their room while hidden.
+    platform::KeepRoomWhenHidden({GroupBox1, GroupBox2, coorefpanel, coodisplaygroup, lblDisplayLast, cooEditDisplayTime,
+                                  cooradioSeconds, cooradioMinutes, cooradioHours, lblYMin, lblYMax, cooEditymin,
+                                  cooEditymax, lblSaveEvery, cooEditevery, lblSeconds, cooLabelToFile, cooSaveHCFBtn,
+                                  cooCreateBackup});
 
     TabControl1->OnChanging = [this](int, int, bool &allow) { allow = StoreColorTimeFunction(); };
     TabControl1->OnChange = [this] {

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -322,6 +323,8 @@ void THisFuncForm::buildSaveGroup()
     grid->addWidget(LabelToFile, 1, 2, 1, 3);
     grid->addWidget(SaveHCFBtn, 1, 5);
     grid->setColumnStretch(4, 1);
+    // The controls a choice shows keep their room while hidden.
+    platform::KeepRoomWhenHidden({LabelSaveEvery, Editevery, LabelEverySeconds, LabelToFile, SaveHCFBtn, CreateBackup});
     updateSaveControls();
 }
 

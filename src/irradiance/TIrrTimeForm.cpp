@@ -2,6 +2,7 @@
 
 #include "core/acquisition/startstop.h"
 #include "core/settings/outputfolder.h"
+#include "irradiance/irrdisplaygroup.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -138,31 +139,19 @@ TIrrTimeForm::TIrrTimeForm(QWidget *parent) : QDialog(parent)
     Irrparambox = legacyNamed(new platform::RadioGroup(QStringLiteral("Irradiance Parameters"), area), "Irrparambox");
     Irrparambox->setColumns(2);
 
-    irrdisplaygroup = legacyNamed(new QGroupBox(QStringLiteral("Display"), area), "irrdisplaygroup");
-    irrRadioX = legacyNamed(new platform::RadioGroup(QStringLiteral("X-axis [time]"), irrdisplaygroup), "irrRadioX");
-    irrRadioY = legacyNamed(new platform::RadioGroup(QStringLiteral("Y-axis [Color parameter]"), irrdisplaygroup),
-                            "irrRadioY");
+    irrRadioX = legacyNamed(new platform::RadioGroup(QStringLiteral("X-axis [time]")), "irrRadioX");
+    irrRadioY = legacyNamed(new platform::RadioGroup(QStringLiteral("Y-axis [Color parameter]")), "irrRadioY");
     for (platform::RadioGroup *g : {irrRadioX, irrRadioY}) {
         g->addItem(QStringLiteral("Auto"));
         g->addItem(QStringLiteral("Fixed"));
     }
-    IrrEditDisplayTime = legacyNamed(new QLineEdit(irrdisplaygroup), "IrrEditDisplayTime");
-    irrradioSeconds = legacyNamed(new QRadioButton(QStringLiteral("Seconds"), irrdisplaygroup), "irrradioSeconds");
-    irrradioMinutes = legacyNamed(new QRadioButton(QStringLiteral("Minutes"), irrdisplaygroup), "irrradioMinutes");
-    irrradioHours = legacyNamed(new QRadioButton(QStringLiteral("Hours"), irrdisplaygroup), "irrradioHours");
-    irrEditymin = legacyNamed(new QLineEdit(irrdisplaygroup), "irrEditymin");
-    irrEditymax = legacyNamed(new QLineEdit(irrdisplaygroup), "irrEditymax");
-    auto *display = new QGridLayout(irrdisplaygroup);
-    display->addWidget(irrRadioX, 0, 0, 3, 1);
-    display->addWidget(IrrEditDisplayTime, 0, 1);
-    display->addWidget(irrradioSeconds, 1, 1);
-    display->addWidget(irrradioMinutes, 2, 1);
-    display->addWidget(irrradioHours, 3, 1);
-    display->addWidget(irrRadioY, 0, 2, 3, 1);
-    display->addWidget(new QLabel(QStringLiteral("Y min"), irrdisplaygroup), 0, 3);
-    display->addWidget(irrEditymin, 0, 4);
-    display->addWidget(new QLabel(QStringLiteral("Y max"), irrdisplaygroup), 1, 3);
-    display->addWidget(irrEditymax, 1, 4);
+    irrdisplaygroup = MakeIrrDisplayGroup(area, irrRadioX, irrRadioY,
+                                          {{IrrEditDisplayTime, "IrrEditDisplayTime"},
+                                           {irrradioSeconds, "irrradioSeconds"},
+                                           {irrradioMinutes, "irrradioMinutes"},
+                                           {irrradioHours, "irrradioHours"},
+                                           {irrEditymin, "irrEditymin"},
+                                           {irrEditymax, "irrEditymax"}});
 
     auto *grid = new QGridLayout(area);
     grid->addWidget(GroupBoxFDef, 0, 0);

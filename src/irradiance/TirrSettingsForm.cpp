@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -142,17 +143,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
 
     makeCalibrationPage();
     makeAutoAdjustPage();
-
-
-    // The chart page scrolls where the screen is too small for it.
-    auto *chartPage = new QVBoxLayout(TabIrrChart);
-    chartPage->setContentsMargins(0, 0, 0, 0);
-    auto *chartScroll = new platform::NaturalScrollArea(TabIrrChart);
-    chartScroll->setObjectName(QStringLiteral("ChartPageScroll"));
-    chartScroll->setFrameShape(QFrame::NoFrame);
-    chartScroll->setWidgetResizable(true);
-    chartScroll->setWidget(makeChartPage());
-    chartPage->addWidget(chartScroll);
+    platform::ScrollPage(TabIrrChart, QStringLiteral("ChartPageScroll"), makeChartPage());
 
     okBtn = new QPushButton(QStringLiteral("OK"), this);
     okBtn->setObjectName(QStringLiteral("okBtn"));
@@ -166,7 +157,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     btnLoadIrrTimeSettings->setObjectName(QStringLiteral("btnLoadIrrTimeSettings"));
     btnSaveIrrTimeSettings->setVisible(false);
     btnLoadIrrTimeSettings->setVisible(false);
-    makeTimeSeriesPage();
+    platform::ScrollPage(TabIrrTimeSeries, QStringLiteral("TimeSeriesPageScroll"), makeTimeSeriesPage());
     // A time function with a field that does not convert keeps the form open on it.
     platform::SetOkCheck(this, [this] { return IrrTimeOkCheck(); });
 
@@ -351,11 +342,7 @@ QWidget *TirrSettingsForm::makeChartPage()
         colourAndPeak->addWidget(group);
     for (QGroupBox *group : {saving, grbRadio, grbPhoto})
         savingRadioAndPhoto->addWidget(group);
-    for (QGroupBox *group : {grbColor, grbRadio, grbPhoto, grbPeak}) {
-        QSizePolicy policy = group->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        group->setSizePolicy(policy);
-    }
+    platform::KeepRoomWhenHidden({grbColor, grbRadio, grbPhoto, grbPeak});
     colourAndPeak->addStretch();
     savingRadioAndPhoto->addStretch();
 
@@ -370,6 +357,14 @@ QWidget *TirrSettingsForm::makeChartPage()
         connect(box, &QCheckBox::clicked, this, [this, box] { boxClicked(box); });
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &TirrSettingsForm::ChangeOutputBtnClick);
     return page;
+}
+
+QSize TirrSettingsForm::sizeHint() const
+{
+    const QSize whole = QDialog::sizeHint();
+    const QScreen *shown = screen();
+    // Room for a frame and a title bar, as the form is fitted when shown.
+    return shown ? whole.boundedTo(shown->availableGeometry().size() - QSize(8, 32)) : whole;
 }
 
 // The form fits the screen it is shown on: no larger than its free area, and inside it.

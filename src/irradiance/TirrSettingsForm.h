@@ -37,6 +37,8 @@ class TirrSettingsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TirrSettingsForm(QWidget *parent = nullptr);
+    // The pages scroll: the form asks for no more than the free area of its screen.
+    QSize sizeHint() const override;
     ~TirrSettingsForm() override;
 
     platform::PageControl *PageControl1;
@@ -339,7 +341,7 @@ private:
     void drawStoredDarks(int ch);
     void rescaleDarkAxis();
     QWidget *makeChartPage();
-    void makeTimeSeriesPage();
+    QWidget *makeTimeSeriesPage();
     void fillIrrTimeChannels();
     void setIrrTimeControlsEnabled(bool on);
     int irrTimeTab() const;

@@ -3,10 +3,12 @@
 #include "irradiance/TirrSettingsForm.h"
 
 #include "core/settings/irrtimesettings.h"
+#include "irradiance/irrdisplaygroup.h"
 #include "irradiance/irrtimefunctions.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -76,9 +78,9 @@ const QString kIrrTimeFileToPrefix = QStringLiteral("To File: ");
 
 } // namespace
 
-void TirrSettingsForm::makeTimeSeriesPage()
+QWidget *TirrSettingsForm::makeTimeSeriesPage()
 {
-    QWidget *page = TabIrrTimeSeries;
+    auto *page = new QWidget;
     TabControl1 = timeNamed(new platform::TabControl(page), "TabControl1");
     for (int i = 1; i <= kIrrTimeFunctionCount; ++i)
         TabControl1->addTab(QStringLiteral("F%1").arg(i));
@@ -147,28 +149,17 @@ void TirrSettingsForm::makeTimeSeriesPage()
     emittance->addWidget(edtIrrTimeSteradians, 1, 1);
     emittance->addWidget(new QLabel(QStringLiteral("steradians"), gbradiotimeEmit), 1, 2);
 
-    irrdisplaygroup = timeNamed(new QGroupBox(QStringLiteral("Display"), area), "irrdisplaygroup");
-    edtXaxisDisplayTime = timeEdit("edtXaxisDisplayTime", irrdisplaygroup);
-    rbIrrSeconds = timeNamed(new QRadioButton(QStringLiteral("Seconds"), irrdisplaygroup), "rbIrrSeconds");
-    rbIrrMinutes = timeNamed(new QRadioButton(QStringLiteral("Minutes"), irrdisplaygroup), "rbIrrMinutes");
-    rbIrrHours = timeNamed(new QRadioButton(QStringLiteral("Hours"), irrdisplaygroup), "rbIrrHours");
     rgIrrTimeYaxis = timeRadios("rgIrrTimeYaxis", QStringLiteral("Y-axis [parameter] setting"),
                                 {QStringLiteral("Autoscale Y-axis during measurements"),
                                  QStringLiteral("Preset Y-axis scale to a fixed level")},
-                                irrdisplaygroup);
-    edtIrrTimeYmin = timeEdit("edtIrrTimeYmin", irrdisplaygroup);
-    edtIrrTimeYMax = timeEdit("edtIrrTimeYMax", irrdisplaygroup);
-    auto *display = new QGridLayout(irrdisplaygroup);
-    display->addWidget(new QLabel(QStringLiteral("Display Last"), irrdisplaygroup), 0, 0);
-    display->addWidget(edtXaxisDisplayTime, 0, 1);
-    display->addWidget(rbIrrSeconds, 1, 0);
-    display->addWidget(rbIrrMinutes, 1, 1);
-    display->addWidget(rbIrrHours, 1, 2);
-    display->addWidget(rgIrrTimeYaxis, 0, 3, 2, 1);
-    display->addWidget(new QLabel(QStringLiteral("Y min"), irrdisplaygroup), 0, 4);
-    display->addWidget(edtIrrTimeYmin, 0, 5);
-    display->addWidget(new QLabel(QStringLiteral("Y max"), irrdisplaygroup), 1, 4);
-    display->addWidget(edtIrrTimeYMax, 1, 5);
+                                nullptr);
+    irrdisplaygroup = MakeIrrDisplayGroup(area, new QLabel(QStringLiteral("Display Last")), rgIrrTimeYaxis,
+                                          {{edtXaxisDisplayTime, "edtXaxisDisplayTime"},
+                                           {rbIrrSeconds, "rbIrrSeconds"},
+                                           {rbIrrMinutes, "rbIrrMinutes"},
+                                           {rbIrrHours, "rbIrrHours"},
+                                           {edtIrrTimeYmin, "edtIrrTimeYmin"},
+                                           {edtIrrTimeYMax, "edtIrrTimeYMax"}});
 
     auto *grid = new QGridLayout(area);
     grid->addWidget(rgEnable, 0, 0);
@@ -217,6 +208,12 @@ void TirrSettingsForm::makeTimeSeriesPage()
     layout->addWidget(irrTimeNoDisplay);
     layout->addWidget(gbIrrTimeSave);
     layout->setSpacing(2);
+    // The controls a choice shows keep their room while hidden.
+    platform::KeepRoomWhenHidden({gbIrrTimeChannel, grbIrrTimeHardware, rgIrrTimeOrbicel, rgIrrTimeColor, rgIrrTimeObserver,
+                                  rgIrrTimeRadio, rgIrrTimePhoto, rgIrrTimePeak, gbRadioWavRange, gbPeakwavrange,
+                                  gbradiotimeEmit, irrdisplaygroup, lblIrrTimeSaveEvery, edtIrrTimeSaveEvery,
+                                  lblIrrTimeSeconds, lblIrrTimeSaveFileTo, btnIrrTimeChangeFilename,
+                                  chkIrrTimeCreateBackup});
 
     TabControl1->OnChanging = [this](int, int, bool &allow) { TabControl1Changing(allow); };
     TabControl1->OnChange = [this] { TabControl1Change(); };
@@ -241,6 +238,7 @@ void TirrSettingsForm::makeTimeSeriesPage()
     connect(btnLoadIrrTimeSettings, &QPushButton::clicked, this,
             [this] { platform::RunHandler([this] { btnLoadIrrTimeSettingsClick(); }); });
     ShowIrrTimeFunction();
+    return page;
 }
 
 int TirrSettingsForm::irrTimeTab() const

@@ -8,6 +8,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,13 @@ void TFOSChartF::btnFOSDisableClick()
     EndFosMeasurementParams();
     core::MainUi().setChecked(ui::byTrevaloINLINEUVVIS1, false);
     hide();
+}
+
+void TFOSChartF::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        btnFOSDisableClick();
+    QDialog::closeEvent(event);
 }
 
 } // namespace modes

@@ -47,6 +47,10 @@ public:
     // unchecked and the window hidden; the switch stays where it is.
     void btnFOSDisableClick();
 
+protected:
+    // Escape and the close box end the correction as "Disable FOS correction" does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // The controls' column as wide as its texts need, at least the sample side's width.
     void fitPanel();

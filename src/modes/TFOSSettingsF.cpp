@@ -9,6 +9,7 @@
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
+#include "platform/screenfit.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfields.h"
@@ -127,6 +128,8 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     every->addWidget(new QLabel(QStringLiteral("seconds"), gbFOSAuto), 0, 2);
     every->addWidget(rgFOSUpdate, 1, 0, 1, 3);
     gbFOSAuto->setVisible(false);
+    // The automatic mode's settings keep their room while another mode is chosen.
+    platform::KeepRoomWhenHidden({gbFOSAuto});
 
     chkRefIsRef = new QCheckBox(QStringLiteral("FOS Reference = Sample Reference"), this);
     chkRefIsRef->setObjectName(QStringLiteral("chkRefIsRef"));

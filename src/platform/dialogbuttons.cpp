@@ -2,11 +2,16 @@
 
 #include "platform/dialogs.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace platform {
@@ -22,6 +27,15 @@ bool isFormButton(const QPushButton &button)
         if (qobject_cast<const QDialogButtonBox *>(w))
             return false;
     return true;
+}
+
+// A form of the program, not one of the standard dialogs, which keep their own Escape.
+bool isForm(const QObject *watched)
+{
+    const auto *dialog = qobject_cast<const QDialog *>(watched);
+    return dialog && dialog->isWindow() && !qobject_cast<const QMessageBox *>(dialog) &&
+           !qobject_cast<const QFileDialog *>(dialog) && !qobject_cast<const QInputDialog *>(dialog) &&
+           !qobject_cast<const QColorDialog *>(dialog) && !qobject_cast<const QPrintDialog *>(dialog);
 }
 
 bool isEnter(const QKeyEvent &key)
@@ -43,6 +57,13 @@ public:
                     if (!button->isDefault() && isFormButton(*button))
                         button->setAutoDefault(false);
         } else if (event->type() == QEvent::KeyPress) {
+            // Escape that no control took closes the form as its close box does, through the
+            // form's close handler (which may keep it open).
+            const auto &key = *static_cast<QKeyEvent *>(event);
+            if (key.matches(QKeySequence::Cancel) && isForm(watched)) {
+                static_cast<QWidget *>(watched)->close();
+                return true;
+            }
             // A button that is neither default nor auto-default would pass Enter on to the form's
             // default button.
             auto *button = qobject_cast<QPushButton *>(watched);

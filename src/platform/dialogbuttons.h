@@ -23,8 +23,8 @@ QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons);
 //   are made not auto-default, so that none becomes the default by itself. A form without one
 //   does nothing on Enter but what its edit does.
 // - Enter on a push button that has the keyboard focus presses that button.
-// Escape and the close box reject a form, which ShowModal gives as mrCancel. The application
-// object installs the filter once.
+// Escape closes a form as its close box does, through the form's close handler; both reject it,
+// which ShowModal gives as mrCancel. The application object installs the filter once.
 void InstallFormKeys(QObject *application);
 
 } // namespace platform

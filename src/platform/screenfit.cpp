@@ -1,6 +1,7 @@
 #include "platform/screenfit.h"
 
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -11,6 +12,27 @@ QSize NaturalScrollArea::sizeHint() const
 {
     const int frame = 2 * frameWidth();
     return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+}
+
+void ScrollPage(QWidget *page, const QString &scrollName, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new NaturalScrollArea(page);
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+}
+
+void KeepRoomWhenHidden(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *control : controls) {
+        QSizePolicy policy = control->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        control->setSizePolicy(policy);
+    }
 }
 
 void FitToScreen(QWidget &window, QSize wanted)

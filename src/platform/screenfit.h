@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QSize>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace platform {
@@ -14,6 +16,12 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override;
 };
+
+// The page shows content in a NaturalScrollArea of that name, without a frame.
+void ScrollPage(QWidget *page, const QString &scrollName, QWidget *content);
+
+// The controls keep their room in their layout while hidden, so that showing them moves nothing.
+void KeepRoomWhenHidden(std::initializer_list<QWidget *> controls);
 
 // Gives the shown window the size wanted, bounded by the free area of its screen (less its frame,
 // or room for a title bar while the frame is not known yet), and moves it inside that area.

@@ -8,6 +8,7 @@
 #include "temp_workdir.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -465,6 +466,39 @@ TEST(DialogSeam, EnterPressesOnlyTheDeclaredDefaultAndEscapeAndTheCloseBoxCancel
             EXPECT_EQ(ShowModal(&form), c.result);
             EXPECT_EQ(starts, 0);
         }
+    }
+}
+
+// A form with a close handler, as the windows that untick their menu item on closing have.
+class ClosingForm : public QDialog {
+public:
+    bool closeHandlerRan = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        closeHandlerRan = true;
+        QDialog::closeEvent(event);
+    }
+};
+
+// A window shown beside the main window (not modal) closes on Escape as on its close box, through
+// its close handler, which unticks its menu item.
+TEST(DialogSeam, EscapeClosesAWindowThroughItsCloseHandlerAsItsCloseBoxDoes)
+{
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape in an edit" : "the close box");
+        ClosingForm window;
+        auto *edit = new QLineEdit(&window);
+        (new QVBoxLayout(&window))->addWidget(edit);
+        window.show();
+        edit->setFocus();
+        if (escape)
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(window.closeHandlerRan);
     }
 }
 

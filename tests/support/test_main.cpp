@@ -5,7 +5,8 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One screen of 1280 x 800, the smallest every window must fit.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUINTELLE_TEST_SCREEN);
     ::testing::InitGoogleTest(&argc, argv);
     platform::Application app(argc, argv);
     testsupport::FailOnUnknownElements();

@@ -86,6 +86,9 @@ void TfrmExtTrig::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // Placed again once the rows gave the dialog its size (it was placed at its previous size).
+    if (!testAttribute(Qt::WA_Moved))
+        adjustPosition(parentWidget());
 }
 
 void TfrmExtTrig::FormShow()

@@ -159,6 +159,9 @@ void TKR4107_HardwareF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // Placed again once the rows gave the dialog its size (it was placed at its previous size).
+    if (!testAttribute(Qt::WA_Moved))
+        adjustPosition(parentWidget());
 }
 
 int TKR4107_HardwareF::toshibaIndex() const
