@@ -220,9 +220,6 @@ GridCheck checkGrid(double start, double stop, double interval)
     if (!(interval > 0))
         return {GridCheck::NotAbove0};
     const double limit = stop - kGridTolerance;
-    // A walk whose exact steps already pass the most points a table may hold.
-    if ((limit - first) / interval >= MaxEquidistantGridPoints)
-        return {GridCheck::TooManyPoints};
     // The grid point that is hardest to move is the largest in magnitude the walk reaches: the
     // start, or the last four-byte float at or below the limit.
     float top = first;
@@ -273,7 +270,11 @@ QString EquidistantGridFault(double start, double stop, double interval)
 QString EquidistantIntervalRule(double start, double stop, double interval)
 {
     const GridCheck c = checkGrid(start, stop, interval);
-    if (c.fault == GridCheck::TooManyPoints)
+    // An interval too small for the grid's numbers that would also give too many points even in
+    // exact steps breaks the point limit first.
+    const bool tooManySteps =
+        (stop - kGridTolerance - static_cast<float>(start)) / interval >= MaxEquidistantGridPoints;
+    if (c.fault == GridCheck::TooManyPoints || (c.fault == GridCheck::TooSmall && tooManySteps))
         return QStringLiteral("at most %1 points from start to stop").arg(MaxEquidistantGridPoints);
     if (c.fault == GridCheck::TooSmall)
         return QStringLiteral("at least %1 nm near %2 nm").arg(number(c.spacing), number(c.largest));

@@ -89,8 +89,9 @@ constexpr int MaxEquidistantGridPoints = 1000000;
 // than MaxEquidistantGridPoints points. Empty when the grid is usable.
 QString EquidistantGridFault(double start, double stop, double interval);
 // The rule an interval above 0 breaks, for a refusal of the typed interval: "at most 1000000
-// points from start to stop", or "at least <spacing> nm near <grid point> nm"; empty for any other
-// grid.
+// points from start to stop" (also for an interval too small for the grid's numbers that would
+// give that many points in exact steps), or "at least <spacing> nm near <grid point> nm"; empty
+// for any other grid.
 QString EquidistantIntervalRule(double start, double stop, double interval);
 // The grid, or platform::EInOutError with its fault.
 EquidistantGrid CheckedEquidistantGrid(double start, double stop, double interval);

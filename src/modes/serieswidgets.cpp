@@ -46,7 +46,8 @@ void TellRefusedRanges(const SeriesView &view, unsigned refused, const SeriesVie
                                     &typed.upTime, &typed.lowCount, &typed.upCount};
     for (unsigned i = 0; i < 6; ++i)
         if (refused & (1u << i))
-            platform::RefuseInput(edits[i], kit::NotAValidValue(*texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i))));
+            platform::RefuseInput(edits[i],
+                                  kit::NotAValidValue(*texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i))));
 }
 
 ViewRange RangeOf(const platform::ChartAxis &axis)

@@ -1,7 +1,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 
-#include "platform/kr4107/virtualbackend.h"
 #include "platform/dialogs.h"
+#include "platform/kr4107/virtualbackend.h"
 
 #include <QFile>
 #include <QFileInfo>
