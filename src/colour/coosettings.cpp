@@ -12,6 +12,14 @@ using core::global;
 
 namespace {
 
+// The shared state's colour time series fields, in the order of core::OutputFields.
+template <typename State>
+auto cooTimeFields(State &g)
+{
+    return std::tie(g.CooTimeFunctions, g.CooTimeSave, g.CooTimeSaveEvery, g.CooTimeOutputFile, g.CooTimeNoDisplay,
+                    g.CooTimeCreateBackup);
+}
+
 constexpr int kHighestChannel = core::MaxChannels - 1;
 constexpr int kHighestIlluminant = cie::IlluminantCount - 1;
 constexpr int kHighestObserver = static_cast<int>(core::ObserverNames.size()) - 1;
@@ -137,24 +145,14 @@ ColorTimeSettings CurrentColorTimeSettings()
 {
     const core::Global &g = global;
     ColorTimeSettings s;
-    s.Functions = g.CooTimeFunctions;
-    s.Save = g.CooTimeSave;
-    s.SaveEvery = g.CooTimeSaveEvery;
-    s.OutputFile = g.CooTimeOutputFile;
-    s.NoDisplay = g.CooTimeNoDisplay;
-    s.CreateBackup = g.CooTimeCreateBackup;
+    core::OutputFields(s) = cooTimeFields(g);
     return s;
 }
 
 void TakeColorTimeSettings(const ColorTimeSettings &s)
 {
     core::Global &g = global;
-    g.CooTimeFunctions = s.Functions;
-    g.CooTimeSave = s.Save;
-    g.CooTimeSaveEvery = s.SaveEvery;
-    g.CooTimeOutputFile = s.OutputFile;
-    g.CooTimeNoDisplay = s.NoDisplay;
-    g.CooTimeCreateBackup = s.CreateBackup;
+    cooTimeFields(g) = core::OutputFields(s);
 }
 
 } // namespace colour

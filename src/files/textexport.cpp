@@ -203,17 +203,25 @@ QString JcampEndLine()
     return QStringLiteral("##END= ");
 }
 
-QString EquidistantGridFault(double start, double stop, double interval)
+namespace {
+
+// What spoils a grid, with the numbers its messages name.
+struct GridCheck {
+    enum Fault { None, NotFinite, NotAbove0, TooManyPoints, TooSmall } fault = None;
+    float largest = 0;   // the grid point hardest to move (TooSmall)
+    double spacing = 0;  // the least interval that moves it
+};
+
+GridCheck checkGrid(double start, double stop, double interval)
 {
     const auto first = static_cast<float>(start);
     if (!std::isfinite(first) || !std::isfinite(stop) || !std::isfinite(interval))
-        return QStringLiteral("The equidistant grid needs finite numbers: start %1 nm, stop %2 nm, interval %3 nm.")
-            .arg(number(start), number(stop), number(interval));
+        return {GridCheck::NotFinite};
     if (!(interval > 0))
-        return QStringLiteral("The equidistant interval must be above 0 nm; it is %1 nm.").arg(number(interval));
+        return {GridCheck::NotAbove0};
+    const double limit = stop - kGridTolerance;
     // The grid point that is hardest to move is the largest in magnitude the walk reaches: the
     // start, or the last four-byte float at or below the limit.
-    const double limit = stop - kGridTolerance;
     float top = first;
     if (limit > first) {
         top = static_cast<float>(limit);
@@ -224,18 +232,52 @@ QString EquidistantGridFault(double start, double stop, double interval)
     const double spacing =
         static_cast<double>(std::nextafter(largest, std::numeric_limits<float>::infinity())) - largest;
     if (interval < spacing)
-        return QStringLiteral("The equidistant interval %1 nm is too small to step the grid at %2 nm; it must be "
-                              "at least %3 nm.")
-            .arg(number(interval), number(largest), number(spacing));
+        return {GridCheck::TooSmall, largest, spacing};
     // The exports hold a row per point: the walk is counted as they make it, up to the most a
     // table may hold.
     const EquidistantGrid grid{first, limit, interval};
     int points = 1;
     for (float x = first; !(x > limit); x = grid.next(x))
         if (++points > MaxEquidistantGridPoints)
-            return QStringLiteral("The equidistant grid from %1 nm to %2 nm by %3 nm has more than %4 points.")
-                .arg(number(start), number(stop), number(interval))
-                .arg(MaxEquidistantGridPoints);
+            return {GridCheck::TooManyPoints};
+    return {};
+}
+
+} // namespace
+
+QString EquidistantGridFault(double start, double stop, double interval)
+{
+    const GridCheck c = checkGrid(start, stop, interval);
+    switch (c.fault) {
+    case GridCheck::None: return {};
+    case GridCheck::NotFinite:
+        return QStringLiteral("The equidistant grid needs finite numbers: start %1 nm, stop %2 nm, interval %3 nm.")
+            .arg(number(start), number(stop), number(interval));
+    case GridCheck::NotAbove0:
+        return QStringLiteral("The equidistant interval must be above 0 nm; it is %1 nm.").arg(number(interval));
+    case GridCheck::TooSmall:
+        return QStringLiteral("The equidistant interval %1 nm is too small to step the grid at %2 nm; it must be "
+                              "at least %3 nm.")
+            .arg(number(interval), number(c.largest), number(c.spacing));
+    case GridCheck::TooManyPoints:
+        return QStringLiteral("The equidistant grid from %1 nm to %2 nm by %3 nm has more than %4 points.")
+            .arg(number(start), number(stop), number(interval))
+            .arg(MaxEquidistantGridPoints);
+    }
+    return {};
+}
+
+QString EquidistantIntervalRule(double start, double stop, double interval)
+{
+    const GridCheck c = checkGrid(start, stop, interval);
+    // An interval too small for the grid's numbers that would also give too many points even in
+    // exact steps breaks the point limit first.
+    const bool tooManySteps =
+        (stop - kGridTolerance - static_cast<float>(start)) / interval >= MaxEquidistantGridPoints;
+    if (c.fault == GridCheck::TooManyPoints || (c.fault == GridCheck::TooSmall && tooManySteps))
+        return QStringLiteral("at most %1 points from start to stop").arg(MaxEquidistantGridPoints);
+    if (c.fault == GridCheck::TooSmall)
+        return QStringLiteral("at least %1 nm near %2 nm").arg(number(c.spacing), number(c.largest));
     return {};
 }
 

@@ -88,6 +88,11 @@ constexpr int MaxEquidistantGridPoints = 1000000;
 // or less, one too small to move a four-byte grid point somewhere on the way, or a walk of more
 // than MaxEquidistantGridPoints points. Empty when the grid is usable.
 QString EquidistantGridFault(double start, double stop, double interval);
+// The rule an interval above 0 breaks, for a refusal of the typed interval: "at most 1000000
+// points from start to stop" (also for an interval too small for the grid's numbers that would
+// give that many points in exact steps), or "at least <spacing> nm near <grid point> nm"; empty
+// for any other grid.
+QString EquidistantIntervalRule(double start, double stop, double interval);
 // The grid, or platform::EInOutError with its fault.
 EquidistantGrid CheckedEquidistantGrid(double start, double stop, double interval);
 // The points of a checked grid, the last one included.

@@ -1,5 +1,6 @@
 #include "history/historydefinitions.h"
 
+#include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -25,13 +26,21 @@ const QString kHcfIni = QStringLiteral("hcf.ini");
 
 // Everything a definition file holds.
 struct Definitions {
-    std::array<HCFrecord, core::Global::HistoryFunctionCount> functions{};
-    uint8_t save = 0;
-    int32_t saveEvery = 0;
-    QString outputFile;
-    bool noDisplay = false;
-    bool createBackup = false;
+    std::array<HCFrecord, core::Global::HistoryFunctionCount> Functions{};
+    uint8_t Save = 0;
+    int32_t SaveEvery = 0;
+    QString OutputFile;
+    bool NoDisplay = false;
+    bool CreateBackup = false;
 };
+
+// The shared state's history fields, in the order of core::OutputFields.
+template <typename State>
+auto historyFields(State &g)
+{
+    return std::tie(g.HcfFunctions, g.HistorySave, g.HistorySaveEvery, g.HistoryOutputFile, g.HistoryNoDisplay,
+                    g.HistoryCreateBackup);
+}
 
 enum class DefinitionFile { SettingsIni, UserHcf };
 
@@ -81,7 +90,7 @@ Definitions readDefinitions(const QString &path)
         r = file;
 
     Definitions d;
-    for (HCFrecord &f : d.functions) {
+    for (HCFrecord &f : d.Functions) {
         f.FunctionType = readCode(r, path, "function type", 8);
         f.MeasureMode = readCode(r, path, "measure mode", 3);
         f.Channel = readWhole<uint8_t>(r, path);
@@ -100,11 +109,11 @@ Definitions readDefinitions(const QString &path)
             f.NrOfPeaks = readWhole<int16_t>(r, path);
         }
     }
-    d.save = readWhole<uint8_t>(r, path);
-    d.saveEvery = readWhole<int32_t>(r, path);
-    d.outputFile = r.readText();
-    d.noDisplay = readWhole(r, path) != 0;
-    d.createBackup = readWhole(r, path) != 0;
+    d.Save = readWhole<uint8_t>(r, path);
+    d.SaveEvery = readWhole<int32_t>(r, path);
+    d.OutputFile = r.readText();
+    d.NoDisplay = readWhole(r, path) != 0;
+    d.CreateBackup = readWhole(r, path) != 0;
     return d;
 }
 
@@ -112,7 +121,7 @@ void writeDefinitions(const QString &path, const Definitions &d)
 {
     kit::SettingsWriter w(path);
     w.writeInt(-1);
-    for (const HCFrecord &f : d.functions) {
+    for (const HCFrecord &f : d.Functions) {
         w.writeInt(f.FunctionType);
         w.writeInt(f.MeasureMode);
         w.writeInt(f.Channel);
@@ -129,11 +138,11 @@ void writeDefinitions(const QString &path, const Definitions &d)
         w.writeInt(f.PeakOutput);
         w.writeInt(f.NrOfPeaks);
     }
-    w.writeInt(d.save);
-    w.writeInt(d.saveEvery);
-    w.writeText(d.outputFile);
-    w.writeFlag(d.noDisplay);
-    w.writeFlag(d.createBackup);
+    w.writeInt(d.Save);
+    w.writeInt(d.SaveEvery);
+    w.writeText(d.OutputFile);
+    w.writeFlag(d.NoDisplay);
+    w.writeFlag(d.CreateBackup);
     w.commit();
 }
 
@@ -141,12 +150,7 @@ Definitions currentDefinitions()
 {
     const core::Global &g = global;
     Definitions d;
-    d.functions = g.HcfFunctions;
-    d.save = g.HistorySave;
-    d.saveEvery = g.HistorySaveEvery;
-    d.outputFile = g.HistoryOutputFile;
-    d.noDisplay = g.HistoryNoDisplay;
-    d.createBackup = g.HistoryCreateBackup;
+    core::OutputFields(d) = historyFields(g);
     return d;
 }
 
@@ -165,7 +169,7 @@ Definitions defaultDefinitions()
         to = g.WavelengthData[0][pixel(last - g.SkipPixelsRight[0])];
     }
     Definitions d;
-    for (HCFrecord &f : d.functions) {
+    for (HCFrecord &f : d.Functions) {
         f.FromWavelength = from;
         f.ToWavelength = to;
         f.MultiplyFactor = 1;
@@ -174,27 +178,24 @@ Definitions defaultDefinitions()
         f.YMin = 0;
         f.YMax = 4100;
     }
-    d.outputFile = g.DataDir + QStringLiteral("History.dat");
-    d.createBackup = true;
+    d.OutputFile = g.DataDir + QStringLiteral("History.dat");
+    d.CreateBackup = true;
     return d;
 }
 
 void takeDefinitions(const Definitions &d, bool keepNoDisplay)
 {
     core::Global &g = global;
-    g.HcfFunctions = d.functions;
-    g.HistorySave = d.save;
-    g.HistorySaveEvery = d.saveEvery;
-    g.HistoryOutputFile = d.outputFile;
-    if (!keepNoDisplay)
-        g.HistoryNoDisplay = d.noDisplay;
-    g.HistoryCreateBackup = d.createBackup;
+    const bool noDisplay = g.HistoryNoDisplay;
+    historyFields(g) = core::OutputFields(d);
+    if (keepNoDisplay)
+        g.HistoryNoDisplay = noDisplay;
 }
 
 // An output file whose folder no longer exists moves to the data folder, after the message.
 void checkOutputFolder(Definitions &d, DefinitionFile kind)
 {
-    const QString &file = d.outputFile;
+    const QString &file = d.OutputFile;
     const qsizetype slash = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
     const QString folder = file.left(slash + 1);
     if (kit::DirectoryExists(folder))
@@ -208,7 +209,7 @@ void checkOutputFolder(Definitions &d, DefinitionFile kind)
                   QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
                   QStringLiteral("Default Pathname has been changed to: ") + dataDir;
     platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
-    d.outputFile = dataDir + file.mid(slash + 1);
+    d.OutputFile = dataDir + file.mid(slash + 1);
 }
 
 void loadDefinitions(const QString &path, DefinitionFile kind)
@@ -216,7 +217,7 @@ void loadDefinitions(const QString &path, DefinitionFile kind)
     Definitions d = readDefinitions(path);
     if (kind == DefinitionFile::SettingsIni && !core::MainUi().checked(ui::OxygenEnabled1) &&
         !core::MainUi().checked(ui::ChemEnabled1)) {
-        for (HCFrecord &f : d.functions)
+        for (HCFrecord &f : d.Functions)
             if (f.FunctionType == 5)
                 f.FunctionType = 0;
     }

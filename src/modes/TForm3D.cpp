@@ -204,7 +204,7 @@ void TForm3D::ZoomBtnClick()
     const unsigned refused = m_view.zoom(typed);
     m_view.chartsFollowView();
     apply();
-    TellRefusedRanges(refused, typed, widgets());
+    TellRefusedRanges(m_view, refused, typed, widgets());
 }
 
 // --- the report --------------------------------------------------------------------------------------

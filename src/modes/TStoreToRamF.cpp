@@ -327,7 +327,7 @@ void TStoreToRamF::ZoomBtnClick()
     const SeriesView::RangeTexts typed = TypedRanges(widgets());
     const unsigned refused = m_view.zoom(typed);
     apply();
-    TellRefusedRanges(refused, typed, widgets());
+    TellRefusedRanges(m_view, refused, typed, widgets());
 }
 
 // --- saving -------------------------------------------------------------------------------------

@@ -362,12 +362,29 @@ unsigned SeriesView::zoom(const RangeTexts &typed)
     const int p0 = lowerPixel(lowWav ? truncPixel(*lowWav) : m_startPixel);
     const int p1 = upperPixel(upWav ? ceilPixel(*upWav) : m_stopPixel, p0);
     const int s0 = firstScan(check(typed.lowTime, m_source.typedScan(typed.lowTime), LowTimeEdit).value_or(0));
-    const int s1 =
-        lastScan(check(typed.upTime, m_source.typedScan(typed.upTime), UpTimeEdit).value_or(m_count - 1), s0);
+    const std::optional<int64_t> upScan = check(typed.upTime, m_source.typedScan(typed.upTime), UpTimeEdit);
+    const int s1 = lastScan(upScan.value_or(m_count - 1), s0);
+    // An upper end not above the lower one is replaced by the last pixel or scan: told, naming
+    // the lower end in use (a series of one scan has no other).
+    m_upWavRule.clear();
+    m_upTimeRule.clear();
+    if (upWav && ceilPixel(*upWav) <= p0) {
+        refused |= UpWavEdit;
+        m_upWavRule = QStringLiteral("above ") + kit::Format(QStringLiteral("%.1f"), {wavelengthOf(p0)});
+    }
+    if (upScan && *upScan <= s0 && s1 != s0) {
+        refused |= UpTimeEdit;
+        m_upTimeRule = QStringLiteral("above ") + m_source.rangeText(s0).trimmed();
+    }
     setView(p0, p1, s0, s1, check(typed.lowCount, ReadTypedNumber(typed.lowCount), LowCountEdit).value_or(0),
             check(typed.upCount, ReadTypedNumber(typed.upCount), UpCountEdit).value_or(m_defaultMaxCount));
     drawSurface();
     return refused;
+}
+
+QString SeriesView::brokenRule(RangeEdit edit) const
+{
+    return edit == UpWavEdit ? m_upWavRule : edit == UpTimeEdit ? m_upTimeRule : QString();
 }
 
 void SeriesView::unzoom()

@@ -128,9 +128,13 @@ public:
         UpTimeEdit = 1u << 3, LowCountEdit = 1u << 4, UpCountEdit = 1u << 5,
     };
     // The typed ranges applied to the surface; texts that do not convert keep that end's default.
-    // Answers the edits whose text was refused so (an empty one only takes its default); nothing
-    // while no scan is held.
+    // Answers the edits whose text was refused so (an empty one only takes its default), and the
+    // upper wavelength or coordinate the range rules replaced because it was not above the lower
+    // end in use; nothing while no scan is held.
     unsigned zoom(const RangeTexts &typed);
+    // The rule the last zoom found an edit's number breaking ("above <lower end>"); empty for an
+    // edit refused as no number.
+    QString brokenRule(RangeEdit edit) const;
     void unzoom();
     // After a zoom: both 2D charts and both bars follow the view's pixels and scans (the saved
     // graphs' display does so; the charts' left axes stay).
@@ -221,6 +225,7 @@ private:
     SurfaceView m_surface;
     ScrollBar m_scanBar, m_pixelBar;
     RangeTexts m_rangeTexts;
+    QString m_upWavRule, m_upTimeRule;  // of the last zoom
     QString m_measNum, m_scanCoordinate, m_pixelNum, m_wavelength;
     unsigned m_changes = 0;
 };

@@ -37,15 +37,17 @@ SeriesView::RangeTexts TypedRanges(const SeriesWidgets &w)
             w.EdtUpTime->text(), w.EdtLowCount->text(), w.EdtUpCount->text()};
 }
 
-void TellRefusedRanges(unsigned refused, const SeriesView::RangeTexts &typed, const SeriesWidgets &w)
+void TellRefusedRanges(const SeriesView &view, unsigned refused, const SeriesView::RangeTexts &typed,
+                       const SeriesWidgets &w)
 {
     // In the order of the RangeEdit bits.
     QLineEdit *const edits[] = {w.EdtLowWav, w.EdtUpWav, w.EdtLowTime, w.EdtUpTime, w.EdtLowCount, w.EdtUpCount};
     const QString *const texts[] = {&typed.lowWav, &typed.upWav,    &typed.lowTime,
                                     &typed.upTime, &typed.lowCount, &typed.upCount};
-    for (int i = 0; i < 6; ++i)
+    for (unsigned i = 0; i < 6; ++i)
         if (refused & (1u << i))
-            platform::RefuseInput(edits[i], kit::NotAValidValue(*texts[i]));
+            platform::RefuseInput(edits[i],
+                                  kit::NotAValidValue(*texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i))));
 }
 
 ViewRange RangeOf(const platform::ChartAxis &axis)

@@ -46,8 +46,9 @@ unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w);
 // The range edits' texts as they stand.
 SeriesView::RangeTexts TypedRanges(const SeriesWidgets &w);
 // The edits whose typed text the zoom refused (SeriesView::RangeEdit bits), once the edits show
-// the view in use: each told, in order, with the text it held.
-void TellRefusedRanges(unsigned refused, const SeriesView::RangeTexts &typed, const SeriesWidgets &w);
+// the view in use: each told, in order, with the text it held and the rule it broke.
+void TellRefusedRanges(const SeriesView &view, unsigned refused, const SeriesView::RangeTexts &typed,
+                       const SeriesWidgets &w);
 // The 2D charts' axes as the user left them, into the view.
 void TakeSeriesChartAxes(SeriesView &view, const SeriesWidgets &w);
 // The spectrum and trace drawn over the surface (black, 2 pixels).

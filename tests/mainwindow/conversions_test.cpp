@@ -255,13 +255,24 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         {"x", "1100", "1", 200, 1100, 1, "x is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "0", 200, 1100, 1, "0 is not a valid value.", " 1.00000000000000E+0000"},
         {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
-        {"200", "1100", "0.0001", 200, 1100, 1, "0.0001 is not a valid value.", " 1.00000000000000E+0000"},
+        // 9 and 4.5 million points: more than a table may hold, whatever else is wrong.
+        {"200", "1100", "0.0001", 200, 1100, 1,
+         "0.0001 is not a valid value (at most 1000000 points from start to stop).", " 1.00000000000000E+0000"},
         {"1099", "1100", "0.0002", 1099, 1100, 0.0002, "", " 2.00000000000000E-0004"},
-        // 4.5 million points: more than a table may hold.
-        {"200", "1100", "0.0002", 200, 1100, 1, "0.0002 is not a valid value.", " 1.00000000000000E+0000"},
+        {"200", "1100", "0.0002", 200, 1100, 1,
+         "0.0002 is not a valid value (at most 1000000 points from start to stop).", " 1.00000000000000E+0000"},
+        // 75 points, but below 2^-13 nm, the step of the grid's numbers at 1099.999 nm.
+        {"1099.99", "1100", "0.00012", 200, 1100, 1,
+         "0.00012 is not a valid value (at least 0.0001220703 nm near 1099.999 nm).", " 1.00000000000000E+0000"},
         // Near 0.6 nm the step is 2^-24 nm: as typed it moves the grid, as "equi.ini" keeps it
         // (15 digits) it would not; so is a start beyond the grid's four-byte numbers refused.
-        {"0.5", "0.6", "5.9604644775390625E-08", 200, 1100, 1, "5.9604644775390625E-08 is not a valid value.",
+        // From 0.5 to 0.599 nm that makes 1.66 million steps; a grid of the one point 0.75 nm
+        // shows the step itself.
+        {"0.5", "0.6", "5.9604644775390625E-08", 200, 1100, 1,
+         "5.9604644775390625E-08 is not a valid value (at most 1000000 points from start to stop).",
+         " 1.00000000000000E+0000"},
+        {"0.75", "0.75", "5.9604644775390625E-08", 200, 1100, 1,
+         "5.9604644775390625E-08 is not a valid value (at least 5.960464e-08 nm near 0.75 nm).",
          " 1.00000000000000E+0000"},
         {"1E39", "1100", "1", 200, 1100, 1, "1E39 is not a valid value.", " 1.00000000000000E+0000"},
         // A refused value leaves the dialog open; cancelled then, nothing is taken or exported.

@@ -349,6 +349,28 @@ TEST_F(SavedGraphs, AFileTheReaderRefusesLeavesNoSlotNamingIt)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+TEST_F(SavedGraphs, EveryDamagedFileOfTheSelectionIsNamed)
+{
+    const QString a = save(QStringLiteral("A0001.ROH"), 0);
+    // Version-70 files cut after their version, around a good one.
+    for (const char *name : {"0BAD.ROH", "1BAD.ROH"}) {
+        kit::BinaryWriter damaged;
+        damaged.writeSingle(70.0f);
+        damaged.commit(path(QLatin1String(name)));
+    }
+    QStringList lines;
+    try {
+        display({path(QStringLiteral("1BAD.ROH")), a, path(QStringLiteral("0BAD.ROH"))});
+    } catch (const platform::EInOutError &e) {
+        lines = e.message().split(u'\n');
+    }
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(path(QStringLiteral("0BAD.ROH")))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(path(QStringLiteral("1BAD.ROH")))) << lines[1].toStdString();
+    EXPECT_FALSE(checked()) << "the display is off, as after a cancel";
+    EXPECT_FALSE(core::global.SavedGraphDisplayed);
+}
+
 TEST_F(SavedGraphs, RedrawFollowsTheZoomByKindOfFile)
 {
     core::Global &g = core::global;

@@ -275,6 +275,14 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     EXPECT_EQ(form->EdtLowScan->text(), "      1");
     EXPECT_EQ(form->EdtUpScan->text(), "      5");
     EXPECT_EQ(dialogs.shown(), QStringList({"2.5 is not a valid value.", "x is not a valid value."}));
+    // An upper number not above the lower is told; the edit then shows the last measurement.
+    dialogs.clear();
+    form->EdtLowScan->setText("4");
+    form->EdtUpScan->setText("2");
+    form->ZoomBtn->click();
+    EXPECT_EQ(dialogs.shown(), QStringList({"2 is not a valid value (above 4)."}));
+    EXPECT_EQ(form->EdtLowScan->text(), "      4");
+    EXPECT_EQ(form->EdtUpScan->text(), "      5");
     form->Chart_2D2->bottomAxis().setMinMax(2.6, 4.4);
     form->Chart_2D2Zoom();
     EXPECT_EQ(form->EdtLowScan->text(), "      3");

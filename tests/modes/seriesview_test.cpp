@@ -243,6 +243,34 @@ TEST_F(StoreToRamView, TypedTextsThatDoNotConvertAreRefusedAndTakeTheirDefaults)
     expectView(S, 400, 10, C - 1, 0, 900);
 }
 
+TEST_F(StoreToRamView, AnUpperEndNotAboveTheLowerIsRefusedNamingTheLowerEnd)
+{
+    using R = SeriesView;
+    // Pixel 200 lies at 500 nm, scan 100 at 1000 ms.
+    struct Case {
+        SeriesView::RangeTexts typed;
+        unsigned refused;
+        const char *wavRule, *timeRule;
+    };
+    const Case cases[] = {
+        {typed("500", "450", "", ""), R::UpWavEdit, "above 500.0", ""},
+        {typed("500", "500", "", ""), R::UpWavEdit, "above 500.0", ""},
+        {typed("500", "500.4", "", ""), 0, "", ""},  // pixel 201
+        {typed("", "", "1000", "500"), R::UpTimeEdit, "", "above 1000.00"},
+        {typed("", "", "1000", "1004.9"), R::UpTimeEdit, "", "above 1000.00"},  // scan 100 too
+        {typed("", "", "1000", "1005.1"), 0, "", ""},
+        {typed("", "x", "1000", "20"), R::UpWavEdit | R::UpTimeEdit, "", "above 1000.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.upWav.toStdString() + " " + c.typed.upTime.toStdString());
+        EXPECT_EQ(view.zoom(c.typed), c.refused);
+        EXPECT_EQ(view.brokenRule(R::UpWavEdit), c.wavRule);
+        EXPECT_EQ(view.brokenRule(R::UpTimeEdit), c.timeRule);
+    }
+    // The refused upper end took the last scan.
+    EXPECT_EQ(view.viewLastScan(), C - 1);
+}
+
 // The trace holds at most about 2000 points: every step-th scan, step = ceil(range / 2000).
 TEST_F(StoreToRamView, TheTraceOfALongBlockIsThinned)
 {

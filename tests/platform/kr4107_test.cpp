@@ -4,6 +4,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
+#include "scripted_dialogs.h"
 #include "temp_workdir.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ protected:
 
     DrivenClock clock{100000};
     MessageSink window;
+    testsupport::ScriptedDialogs dialogs;
 };
 
 TEST_F(Kr4107Test, WithoutInstrumentsTheDriverFindsNothing)
@@ -577,7 +579,10 @@ TEST_F(Kr4107Test, IniFileDeclaresInstruments)
                "Pixels=many\n");
     file.close();
 
+    // The section that declares nothing is named once, not at every session.
+    dialogs.answer("kr4107-virtual.ini: section [Broken] was skipped (Pixels is not usable).");
     ASSERT_EQ(QVX_Init(0), 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(virt::Instruments(), (QStringList{"VX1001", "VX1002"}));
     const DeviceConfig &left = *virt::Eeprom(QStringLiteral("VX1001"));
     EXPECT_EQ(FixedText(left.FriendlyName), "Left channel, blue");
@@ -601,6 +606,7 @@ TEST_F(Kr4107Test, IniFileDeclaresInstruments)
     EXPECT_EQ(QVX_Init(4), 1);
     EXPECT_EQ(QVX_Init(0), 1);
     EXPECT_EQ(virt::Instruments().size(), 2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
 }
 
 TEST_F(Kr4107Test, EditingTheIniFileWhileRunningUnplugsAndPlugsItsInstruments)
@@ -667,7 +673,10 @@ TEST_F(Kr4107Test, IniValuesBeyondTheirFieldsDeclareNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[One]\nSerial=VX1\n" + QByteArray(c.key) + '=' + QByteArray(c.length, '7') + '\n');
         file.close();
+        if (!c.declared)
+            dialogs.answer("kr4107-virtual.ini: section [One] was skipped (" + QString(c.key) + " is not usable).");
         EXPECT_EQ(QVX_Init(0), c.declared ? 1 : 0) << c.key << " of " << c.length;
+        EXPECT_EQ(dialogs.unanswered(), 0u);
         QVX_Done();
     }
 }
@@ -867,6 +876,7 @@ TEST_F(Kr4107Test, IniTriggerEveryPulsesTheExternalTriggerInput)
     testsupport::TempWorkDir dir;
     writeFile(dir.file(QStringLiteral("kr4107-virtual.ini")),
               "[One]\nSerial=VX1\nTriggerEvery=50\n[Two]\nSerial=VX2\nTriggerEvery=-5\n");
+    dialogs.answer("kr4107-virtual.ini: section [Two] was skipped (TriggerEvery is not usable).");
     ASSERT_EQ(QVX_Init(0), 1) << "a negative pace declares nothing";
     const uint32_t declared = clock.now();  // the pulses come 50, 100, 150 ms after
     const int32_t h = activate(QStringLiteral("VX1"));

@@ -28,7 +28,7 @@ QString countText(int n)
     return QStringLiteral("%1 Ostrelon-USB2 spectrometer%2 detected").arg(n).arg(n == 1 ? "" : "s");
 }
 
-// The first line of "comport.ini"; a file that cannot be read counts as missing.
+// The first line of "comport.ini"; a file that cannot be read counts as missing, and is told.
 bool readComPort(const QString &path, int16_t &port)
 {
     const QString found = kit::FindFile(path);
@@ -38,7 +38,9 @@ bool readComPort(const QString &path, int16_t &port)
         kit::SettingsReader reader(found);
         port = static_cast<int16_t>(reader.readInt());
         return true;
-    } catch (const platform::EInOutError &) {
+    } catch (const platform::EInOutError &e) {
+        platform::MessageDlg(QStringLiteral("comport.ini was skipped: ") + e.message(), platform::MsgDlgType::Warning,
+                             platform::mbOK);
         return false;
     }
 }

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -50,64 +52,67 @@ float finiteSingle(kit::BinaryReader &r, const QString &path)
     return v;
 }
 
+// A settings file of `count` singles (what follows them is not read): take gets them only whole
+// and only finite; a missing file is written by save.
+void loadSingles(const QString &name, std::size_t count, const std::function<void(const std::vector<float> &)> &take,
+                 void (*save)())
+{
+    const auto read = [count, &take](const QString &path) {
+        kit::BinaryReader r(path);
+        std::vector<float> values(count);
+        for (float &v : values)
+            v = finiteSingle(r, path);
+        take(values);
+    };
+    LoadSettingsFile(name, read, [] {}, save, DamagedSettings::Report);
+}
+
+void saveSingles(const QString &name, const std::vector<float> &values)
+{
+    kit::BinaryWriter w;
+    for (const float v : values)
+        w.writeSingle(v);
+    w.commit(SettingsPath(name));
+}
+
 } // namespace
 
 void LoadDigitalIni()
 {
-    const auto read = [](const QString &path) {
-        // Taken only whole, and only with finite numbers.
-        Global &g = global;
-        kit::BinaryReader r(path);
-        auto thresholds = g.DigitalOutThresholds;
-        auto invert = g.DigitalOutInvert;
-        for (float &v : thresholds)
-            v = finiteSingle(r, path);
-        for (bool &inverted : invert)
-            inverted = finiteSingle(r, path) >= 0.5f;
-        g.DigitalOutThresholds = thresholds;
-        g.DigitalOutInvert = invert;
-    };
-    LoadSettingsFile(QStringLiteral("digital.ini"), read, [] {}, SaveDigitalIni, DamagedSettings::Report);
+    Global &g = global;
+    const std::size_t n = g.DigitalOutThresholds.size();
+    loadSingles(QStringLiteral("digital.ini"), n + g.DigitalOutInvert.size(), [&g, n](const std::vector<float> &v) {
+        std::copy_n(v.begin(), n, g.DigitalOutThresholds.begin());
+        for (std::size_t i = 0; i < g.DigitalOutInvert.size(); ++i)
+            g.DigitalOutInvert[i] = v[n + i] >= 0.5f;
+    }, SaveDigitalIni);
 }
 
 void SaveDigitalIni()
 {
     const Global &g = global;
-    kit::BinaryWriter w;
-    for (const float v : g.DigitalOutThresholds)
-        w.writeSingle(v);
+    std::vector<float> v(g.DigitalOutThresholds.begin(), g.DigitalOutThresholds.end());
     for (const bool inverted : g.DigitalOutInvert)
-        w.writeSingle(inverted ? 1.0f : 0.0f);
-    w.commit(SettingsPath(QStringLiteral("digital.ini")));
+        v.push_back(inverted ? 1.0f : 0.0f);
+    saveSingles(QStringLiteral("digital.ini"), v);
 }
 
 void LoadAnalogIni()
 {
-    const auto read = [](const QString &path) {
-        // Taken only whole, and only with finite numbers.
-        Global &g = global;
-        kit::BinaryReader r(path);
-        auto ranges = g.AnalogOutRanges;
-        auto settings = g.AnalogOutSettings;
-        for (float &v : ranges)
-            v = finiteSingle(r, path);
-        for (float &v : settings)
-            v = finiteSingle(r, path);
-        g.AnalogOutRanges = ranges;
-        g.AnalogOutSettings = settings;
-    };
-    LoadSettingsFile(QStringLiteral("analog.ini"), read, [] {}, SaveAnalogIni, DamagedSettings::Report);
+    Global &g = global;
+    const std::size_t n = g.AnalogOutRanges.size();
+    loadSingles(QStringLiteral("analog.ini"), n + g.AnalogOutSettings.size(), [&g, n](const std::vector<float> &v) {
+        std::copy_n(v.begin(), n, g.AnalogOutRanges.begin());
+        std::copy(v.begin() + static_cast<std::ptrdiff_t>(n), v.end(), g.AnalogOutSettings.begin());
+    }, SaveAnalogIni);
 }
 
 void SaveAnalogIni()
 {
     const Global &g = global;
-    kit::BinaryWriter w;
-    for (const float v : g.AnalogOutRanges)
-        w.writeSingle(v);
-    for (const float v : g.AnalogOutSettings)
-        w.writeSingle(v);
-    w.commit(SettingsPath(QStringLiteral("analog.ini")));
+    std::vector<float> v(g.AnalogOutRanges.begin(), g.AnalogOutRanges.end());
+    v.insert(v.end(), g.AnalogOutSettings.begin(), g.AnalogOutSettings.end());
+    saveSingles(QStringLiteral("analog.ini"), v);
 }
 
 void LoadOxygenIni()

@@ -10,6 +10,14 @@ namespace core {
 
 namespace {
 
+// The shared state's irradiance time series fields, in the order of core::OutputFields.
+template <typename State>
+auto irrTimeFields(State &g)
+{
+    return std::tie(g.IrrTimeFunctions, g.IrrTimeSave, g.IrrTimeSaveEvery, g.IrrTimeOutputFile, g.IrrTimeNoDisplay,
+                    g.IrrTimeCreateBackup);
+}
+
 const QString kIrrTimeIni = QStringLiteral("irrtime62.ini");
 
 // Wavelength of channel 0 at a pixel; 0 where the table holds none.
@@ -106,24 +114,14 @@ IrrTimeSettings CurrentIrrTimeSettings()
 {
     const Global &g = global;
     IrrTimeSettings s;
-    s.Functions = g.IrrTimeFunctions;
-    s.Save = g.IrrTimeSave;
-    s.SaveEvery = g.IrrTimeSaveEvery;
-    s.OutputFile = g.IrrTimeOutputFile;
-    s.NoDisplay = g.IrrTimeNoDisplay;
-    s.CreateBackup = g.IrrTimeCreateBackup;
+    core::OutputFields(s) = irrTimeFields(g);
     return s;
 }
 
 void TakeIrrTimeSettings(const IrrTimeSettings &s)
 {
     Global &g = global;
-    g.IrrTimeFunctions = s.Functions;
-    g.IrrTimeSave = s.Save;
-    g.IrrTimeSaveEvery = s.SaveEvery;
-    g.IrrTimeOutputFile = s.OutputFile;
-    g.IrrTimeNoDisplay = s.NoDisplay;
-    g.IrrTimeCreateBackup = s.CreateBackup;
+    irrTimeFields(g) = core::OutputFields(s);
 }
 
 void LoadIrrTimeSettings()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 class QWidget;
 
@@ -25,6 +26,15 @@ QString StartFolderOf(const QString &file);
 // one message ("<typed> is not a valid value.") and gives none: the edit then shows the value
 // in use.
 std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner = nullptr);
+
+// The functions and output settings of a settings record with the fields Functions, Save,
+// SaveEvery, OutputFile, NoDisplay and CreateBackup, as references: assigned whole to and from
+// the shared state's fields of its time series (a std::tie in the same order).
+template <typename Settings>
+auto OutputFields(Settings &s)
+{
+    return std::tie(s.Functions, s.Save, s.SaveEvery, s.OutputFile, s.NoDisplay, s.CreateBackup);
+}
 
 // For any settings record with the fields Save, SaveEvery, OutputFile, NoDisplay, CreateBackup.
 template <typename Settings>

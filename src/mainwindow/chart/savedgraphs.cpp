@@ -11,6 +11,7 @@
 #include "mainwindow/filedialogdef.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
@@ -126,17 +127,26 @@ void loadSlots(const QStringList &names)
         if (platform::ChartSeries *series = DisplaySeries(r))
             series->setVisible(false);
     }
+    // A damaged file ends the load: the slots would hold a mix of old and new graphs under the
+    // new names. The display goes off, as on a cancel, before the error is reported; the files
+    // after it are still read, so that the report names every damaged one.
+    QStringList damaged;
     try {
         for (int r = 0; r < names.size(); ++r) {
             g.Displays[r].FileName = names[r];
-            ShowSavedGraph(r, names[r]);
+            try {
+                ShowSavedGraph(r, names[r]);
+            } catch (const platform::EInOutError &e) {
+                damaged << e.message();
+            }
         }
     } catch (...) {
-        // A damaged file ends the load half-way: the slots would hold a mix of old and new
-        // graphs under the new names. The display goes off, as on a cancel, before the error
-        // is reported.
         switchOff();
         throw;
+    }
+    if (!damaged.isEmpty()) {
+        switchOff();
+        throw platform::EInOutError(damaged.join(u'\n'));
     }
     g.SavedGraphDisplayed = true;
 }

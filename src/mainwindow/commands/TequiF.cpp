@@ -54,6 +54,12 @@ int gridFaultIndex(const EquiValues &v)
     return 2;
 }
 
+// What the refusal of the value that spoils the grid names: the rule an interval above 0 breaks.
+QString gridRule(const EquiValues &v, int fault)
+{
+    return fault == 2 ? files::EquidistantIntervalRule(v[0], v[1], v[2]) : QString();
+}
+
 } // namespace
 
 TequiF::TequiF(QWidget *parent) : QDialog(parent)
@@ -146,7 +152,7 @@ bool TequiF::CheckValues()
     if (fault < 0)
         return true;
     QLineEdit *edit = edits[static_cast<std::size_t>(fault)];
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), gridRule(values, fault)));
 }
 
 void WriteEquiIni()
@@ -173,7 +179,7 @@ void TakeEquiSettings(const QString &start, const QString &stop, const QString &
     // not walk is as unusable as a value that is no number, and the grid stays as it was.
     const int fault = gridFaultIndex(values);
     if (fault >= 0) {
-        kit::ShowNotAValidValue(*texts[fault]);
+        kit::ShowNotAValidValue(*texts[fault], gridRule(values, fault));
         return;
     }
     g.EquiStartWavelength = values[0];

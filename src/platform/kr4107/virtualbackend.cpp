@@ -26,27 +26,6 @@ constexpr std::string_view kDeviceKey = "Vq7t";
 constexpr std::size_t kLogLimit = 100000;
 constexpr std::size_t kFinishedLimit = 100000;  // scans kept per instrument
 
-bool validDeclaration(const InstrumentDeclaration &instrument)
-{
-    static const QRegularExpression serialPattern(QStringLiteral("^[A-Za-z0-9_-]{1,9}$"));
-    if (!serialPattern.match(instrument.serial).hasMatch())
-        return false;
-    if (instrument.pixels < 1 || instrument.pixels > 4096 || instrument.detectorType < 1 || instrument.detectorType > 10)
-        return false;
-    if (instrument.comPort < 0 || instrument.comPort > 99)
-        return false;
-    // What the records hold: a name of 64 characters, version texts of 16.
-    if (instrument.name.size() > 64)
-        return false;
-    for (const QString *version : {&instrument.fpgaVersion, &instrument.firmwareVersion, &instrument.libraryVersion})
-        if (version->size() > 16)
-            return false;
-    if (!std::isfinite(instrument.lightLevel) || instrument.lightLevel < 0.0)
-        return false;
-    return std::all_of(instrument.coefficients.begin(), instrument.coefficients.end(),
-                       [](double c) { return std::isfinite(c); });
-}
-
 // The memory file: a tag, the serial number as the device list holds it, the EEPROM image, the
 // protected block, and a checksum of all before it (16 bits, little-endian).
 constexpr char kMemoryTag[16] = "KR4107 memory 1";
@@ -123,6 +102,34 @@ uint32_t scanTicks(const Instrument &inst)
 }
 
 } // namespace
+
+QString DeclarationFault(const InstrumentDeclaration &instrument)
+{
+    static const QRegularExpression serialPattern(QStringLiteral("^[A-Za-z0-9_-]{1,9}$"));
+    if (!serialPattern.match(instrument.serial).hasMatch())
+        return QStringLiteral("Serial");
+    if (instrument.detectorType < 1 || instrument.detectorType > 10)
+        return QStringLiteral("DetectorType");
+    if (instrument.pixels < 1 || instrument.pixels > 4096)
+        return QStringLiteral("Pixels");
+    if (instrument.comPort < 0 || instrument.comPort > 99)
+        return QStringLiteral("Port");
+    // What the records hold: a name of 64 characters, version texts of 16.
+    if (instrument.name.size() > 64)
+        return QStringLiteral("Name");
+    const std::pair<const char *, const QString *> versions[] = {{"FpgaVersion", &instrument.fpgaVersion},
+                                                                 {"FirmwareVersion", &instrument.firmwareVersion},
+                                                                 {"LibraryVersion", &instrument.libraryVersion}};
+    for (const auto &[key, version] : versions)
+        if (version->size() > 16)
+            return QLatin1String(key);
+    if (!std::isfinite(instrument.lightLevel) || instrument.lightLevel < 0.0)
+        return QStringLiteral("LightLevel");
+    if (!std::all_of(instrument.coefficients.begin(), instrument.coefficients.end(),
+                     [](double c) { return std::isfinite(c); }))
+        return QStringLiteral("Coefficients");
+    return {};
+}
 
 // A finished scan on its way to the window: the scan-ready message itself, carrying the counts.
 // The device takes the scan when the message reaches the window (the backend's filter there);
@@ -318,7 +325,7 @@ int32_t VirtualBackend::checkConfig(const Instrument &inst, const MeasConfig &co
 
 bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
 {
-    if (!validDeclaration(instrument) || find(instrument.serial))
+    if (!DeclarationFault(instrument).isEmpty() || find(instrument.serial))
         return false;
     auto inst = std::make_unique<Instrument>();
     inst->id = m_nextId++;

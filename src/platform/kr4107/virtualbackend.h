@@ -19,6 +19,10 @@
 
 namespace platform::virt {
 
+// The key of the first value an instrument cannot have (as a "kr4107-virtual.ini" section names
+// it: "Serial", "Pixels", ...); empty for a valid declaration.
+QString DeclarationFault(const InstrumentDeclaration &instrument);
+
 struct Instrument {
     uint64_t id = 0;  // never reused: scheduled scans find their instrument by it
     InstrumentDeclaration instrument;

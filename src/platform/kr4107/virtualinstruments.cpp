@@ -1,5 +1,6 @@
 #include "platform/kr4107/virtualinstruments.h"
 
+#include "platform/dialogs.h"
 #include "platform/kr4107/virtualbackend.h"
 
 #include <QFile>
@@ -286,17 +287,26 @@ void ClearCallLog()
 
 namespace {
 
-// The instruments the sections of an INI file declare, in the order of the section names; a
-// section with a bad value declares nothing.
-std::vector<InstrumentDeclaration> readIni(const QString &path)
+// What the sections of an INI file declare: the instruments, in the order of the section names;
+// a section with a bad value declares nothing and is named in `skipped` with that value's key.
+struct IniDeclarations {
+    std::vector<InstrumentDeclaration> instruments;
+    QStringList skipped;
+};
+
+IniDeclarations readIni(const QString &path)
 {
-    std::vector<InstrumentDeclaration> declared;
+    IniDeclarations declared;
     if (!QFileInfo(path).isFile())
         return declared;
     QSettings ini(path, QSettings::IniFormat);
     for (const QString &section : ini.childGroups()) {
         ini.beginGroup(section);
-        bool ok = true;
+        QString bad;  // the first key whose value is refused
+        const auto refuse = [&bad](bool good, const char *key) {
+            if (!good && bad.isEmpty())
+                bad = QLatin1String(key);
+        };
         // QSettings hands a value with commas over as a list.
         const auto text = [&](const char *key, const QString &fallback) {
             const QVariant value = ini.value(QLatin1String(key), fallback);
@@ -307,7 +317,7 @@ std::vector<InstrumentDeclaration> readIni(const QString &path)
         const auto number = [&](const char *key, int fallback) {
             bool good = true;
             const int value = ini.value(QLatin1String(key), fallback).toInt(&good);
-            ok = ok && good;
+            refuse(good, key);
             return value;
         };
         const int detector = number("DetectorType", DetectorSonyILX554);
@@ -328,31 +338,57 @@ std::vector<InstrumentDeclaration> readIni(const QString &path)
             const QStringList parts =
                 text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
             instrument.coefficients = {0.0, 0.0, 0.0, 0.0, 0.0};
-            ok = ok && parts.size() <= 5;
+            refuse(parts.size() <= 5, "Coefficients");
             for (int i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i) {
                 bool good = false;
                 instrument.coefficients[static_cast<std::size_t>(i)] = parts[i].toDouble(&good);
-                ok = ok && good;
+                refuse(good, "Coefficients");
             }
         }
         const QString role = ini.value(QStringLiteral("SyncRole"), QStringLiteral("0")).toString();
-        ok = ok && role.size() == 1 && role[0].unicode() < 128;
-        if (ok)
+        const bool goodRole = role.size() == 1 && role[0].unicode() < 128;
+        refuse(goodRole, "SyncRole");
+        if (goodRole)
             instrument.syncRole = role[0].toLatin1();
         bool good = true;
         instrument.lightLevel = ini.value(QStringLiteral("LightLevel"), 1.0).toDouble(&good);
-        ok = ok && good;
+        refuse(good, "LightLevel");
         const int triggerEvery = number("TriggerEvery", 0);
-        ok = ok && triggerEvery >= 0 && triggerEvery <= 3600000;
+        refuse(triggerEvery >= 0 && triggerEvery <= 3600000, "TriggerEvery");
         instrument.triggerEvery = static_cast<uint32_t>(std::max(triggerEvery, 0));
         instrument.fpgaVersion = text("FpgaVersion", instrument.fpgaVersion);
         instrument.firmwareVersion = text("FirmwareVersion", instrument.firmwareVersion);
         instrument.libraryVersion = text("LibraryVersion", instrument.libraryVersion);
         ini.endGroup();
-        if (ok)
-            declared.push_back(instrument);
+        if (bad.isEmpty())
+            bad = DeclarationFault(instrument);
+        if (bad.isEmpty())
+            declared.instruments.push_back(instrument);
+        else
+            declared.skipped << QStringLiteral("%1: section [%2] was skipped (%3 is not usable).")
+                                    .arg(QFileInfo(path).fileName(), section, bad);
     }
     return declared;
+}
+
+// The skipped sections told last: each driver session reads the file again.
+QStringList &toldSkipped()
+{
+    static QStringList told;
+    return told;
+}
+
+// Sections that declare nothing are named, so that an instrument missing from the device list is
+// not a riddle; each once, until the file no longer skips it.
+void tellSkipped(const QStringList &skipped)
+{
+    QStringList fresh;
+    for (const QString &line : skipped)
+        if (!toldSkipped().contains(line))
+            fresh << line;
+    toldSkipped() = skipped;
+    if (!fresh.isEmpty())
+        MessageDlg(fresh.join(u'\n'), MsgDlgType::Warning, mbOK);
 }
 
 // Watches the INI file the driver read while the program runs (see WatchIni).
@@ -414,7 +450,9 @@ std::unique_ptr<IniWatcher> &iniWatcher()
 int LoadIni(const QString &path)
 {
     int added = 0;
-    for (const InstrumentDeclaration &instrument : readIni(path)) {
+    const IniDeclarations declared = readIni(path);
+    tellSkipped(declared.skipped);
+    for (const InstrumentDeclaration &instrument : declared.instruments) {
         if (!backend().find(instrument.serial) && backend().add(instrument, true)) {
             backend().find(instrument.serial)->fromIni = true;
             ++added;
@@ -425,7 +463,9 @@ int LoadIni(const QString &path)
 
 int SyncIni(const QString &path)
 {
-    const std::vector<InstrumentDeclaration> declared = readIni(path);
+    const IniDeclarations ini = readIni(path);
+    tellSkipped(ini.skipped);
+    const std::vector<InstrumentDeclaration> &declared = ini.instruments;
     const auto isDeclared = [&](const QString &serial) {
         return std::any_of(declared.begin(), declared.end(),
                            [&](const InstrumentDeclaration &d) { return d.serial == serial; });
@@ -459,6 +499,7 @@ void WatchIni(const QString &path)
 void Reset()
 {
     iniWatcher().reset();
+    toldSkipped().clear();
     backend().reset();
 }
 

@@ -61,8 +61,8 @@ QStringList Instruments();
 // COM port numbers (ascending, each once) through which plugged-in instruments are reached, so
 // that the port list offers them.
 std::vector<int> ComPorts();
-// Removes every instrument, ends the driver session, clears faults, call log and registration
-// and restores the access code setting to its default.
+// Removes every instrument, ends the driver session, clears faults, call log, registration and
+// the skipped sections told, and restores the access code setting to its default.
 void Reset();
 
 // Plugging posts WM_DEVICECHANGE to the registered window; an unplugged device stops, leaves
@@ -163,12 +163,14 @@ void ClearCallLog();
 
 // Declares the instruments of an INI file (see kr4107-virtual.ini), each with a TTL shutter on
 // digital output 3 and its memory file in the INI file's folder; serials already present are
-// left as they are. Answers the number added. QVX_Init reads "kr4107-virtual.ini" of the
-// current directory through this.
+// left as they are. Answers the number added. A section that declares nothing is named in a
+// warning, with the key of its value that is not usable (once, until the file no longer skips
+// it). QVX_Init reads "kr4107-virtual.ini" of the current directory through this.
 int LoadIni(const QString &path);
 // Brings the instruments declared by the file in line with it: an instrument whose section is
 // gone is unplugged, one whose section is there (again) is plugged in, each posting
-// WM_DEVICECHANGE as a real device does. Instruments not declared by a file are left alone.
+// WM_DEVICECHANGE as a real device does; skipped sections are told as by LoadIni. Instruments
+// not declared by a file are left alone.
 // Answers the number plugged in or out.
 int SyncIni(const QString &path);
 // Watches the file (QVX_Init starts it for "kr4107-virtual.ini" of the current directory):

@@ -65,18 +65,33 @@ TEST_F(Detection, SimulationCoefficientsComeFromSimulationCfg)
 
 TEST_F(Detection, UnreadableStartFilesCountAsMissing)
 {
-    QFile f(dir.file("simulation.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("short");
-    f.close();
-    QFile c(dir.file("comport.ini"));
-    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-    c.write("COM-what\r\n");
-    c.close();
-    core::DetectSpectrometers(nullptr);
-    EXPECT_TRUE(global.SimulationMode);
-    EXPECT_EQ(global.WavelengthCoefs[7][0], 100.0);
-    EXPECT_EQ(calls("QVX_Init"), QStringList{"QVX_Init(0)"});
+    // A comport.ini that holds no port is told, naming its line.
+    struct Case {
+        QByteArray comport;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"COM-what\r\n", "Invalid numeric input in \"%1\", line 1: \"COM-what\""},
+        {"", "Read beyond end of file \"%1\": line 1 is missing"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.comport.toStdString());
+        virt::ClearCallLog();
+        QFile f(dir.file("simulation.cfg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("short");
+        f.close();
+        QFile c(dir.file("comport.ini"));
+        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+        c.write(k.comport);
+        c.close();
+        dialogs.answer("comport.ini was skipped: " + k.reason.arg(dir.file("comport.ini")));
+        core::DetectSpectrometers(nullptr);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(global.SimulationMode);
+        EXPECT_EQ(global.WavelengthCoefs[7][0], 100.0);
+        EXPECT_EQ(calls("QVX_Init"), QStringList{"QVX_Init(0)"});
+    }
 }
 
 TEST_F(Detection, OneInstrumentIsListedActivatedReadAndSwitchedTo16Bit)
