@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <optional>
 
@@ -165,6 +166,21 @@ DialogRequest placedMessage(DialogKind kind, const QString &text, MsgDlgType typ
     return r;
 }
 
+// Centres the box over the window, kept inside the free area of the window's screen. The box's
+// frame is taken to be as wide as the window's.
+void placeOver(QWidget &box, const QWidget &window)
+{
+    box.adjustSize();
+    QRect placed(QPoint(), box.size() + window.frameGeometry().size() - window.size());
+    placed.moveCenter(window.frameGeometry().center());
+    if (const QScreen *screen = window.screen()) {
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
+    }
+    box.move(placed.topLeft());
+}
+
 // A timed message: a window of its own (a message box without buttons refuses every close, the
 // application's quit included, and takes the focus when shown). It closes by hand, and asks the
 // window system not to activate it, so that the edit being typed in keeps the keyboard.
@@ -308,7 +324,9 @@ public:
     void announce(const DialogRequest &r) override
     {
         auto *box = new TimedMessage(r);
-        if (r.value.contains(','))
+        if (r.owner)
+            placeOver(*box, *r.owner->window());
+        else if (r.value.contains(','))
             box->move(r.value.section(',', 0, 0).toInt(), r.value.section(',', 1, 1).toInt());
         ShowPainted(box);
         m_open.insert(r.text, box);
@@ -373,15 +391,16 @@ void ShowStayOnTopMessage(const QString &text, MsgDlgType type, unsigned buttons
     current().respond(r);
 }
 
-void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top, uint32_t milliseconds)
+namespace {
+
+// Shows the timed message of the request for its milliseconds while messages are pumped.
+void showTimed(const DialogRequest &r)
 {
-    DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
-    r.milliseconds = milliseconds;
     // A message already up (a handler run during its wait failed the same way) is not shown again.
     static QStringList open;
-    if (open.contains(text))
+    if (open.contains(r.text))
         return;
-    open.append(text);
+    open.append(r.text);
     struct Closer {
         QString text;
         DialogResponder *responder;
@@ -394,8 +413,27 @@ void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, in
     };
     DialogResponder &responder = current();
     responder.announce(r);
-    const Closer closer{text, &responder};
-    Delay(milliseconds);
+    const Closer closer{r.text, &responder};
+    Delay(r.milliseconds);
+}
+
+// The refusal's box: a warning for 2 s over the window that refused, at 400, 400 when none is
+// known.
+void showRefusal(const QString &message, QWidget *window)
+{
+    DialogRequest r = placedMessage(DialogKind::Timed, message, MsgDlgType::Warning, 0, 400, 400);
+    r.owner = window;
+    r.milliseconds = 2000;
+    showTimed(r);
+}
+
+} // namespace
+
+void ShowTimedMessage(const QString &text, MsgDlgType type, unsigned buttons, int left, int top, uint32_t milliseconds)
+{
+    DialogRequest r = placedMessage(DialogKind::Timed, text, type, buttons, left, top);
+    r.milliseconds = milliseconds;
+    showTimed(r);
 }
 
 bool InputQuery(const QString &caption, const QString &prompt, QString &value)
@@ -614,13 +652,13 @@ bool RefuseInput(QWidget *field, const QString &message)
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             edit->selectAll();
     }
-    ShowRefusal(message);
+    showRefusal(message, field ? field->window() : QApplication::activeWindow());
     return false;
 }
 
 void ShowRefusal(const QString &message)
 {
-    ShowTimedMessage(message, MsgDlgType::Warning, 0, 400, 400);
+    showRefusal(message, QApplication::activeWindow());
 }
 
 } // namespace platform

@@ -61,8 +61,9 @@ struct DialogRequest {
     MsgDlgType type = MsgDlgType::Information;
     unsigned buttons = mbOK;
     QDialog *form = nullptr; // the modal form, for responders that fill it in
-    // The window a message comes in front of (the one holding the field it is about); without
-    // one it comes in front of the active window and of every window that stays on top.
+    // The window a message comes in front of (the one holding the field it is about; a timed
+    // message is centred over it); without one it comes in front of the active window and of
+    // every window that stays on top.
     QWidget *owner = nullptr;
     QPrinter *printer = nullptr; // the print dialog's printer (none when printing to a file or picture)
     int minPage = 0;             // the print dialog's pages minPage .. maxPage (0: no page choice)
@@ -165,10 +166,11 @@ bool OkCheckPasses(QDialog *form);
 // What the OK button of such a form does: closes it with mrOk unless the check refuses.
 void OkClick(QDialog *form);
 // The keyboard back on a refused field (a grid cell: see Grid::refuseCell), then the message
-// every refused typed value gets: a warning for 2 s at 400, 400, in front of every window.
-// Answers false, for the check that called it.
+// every refused typed value gets: a warning for 2 s over the field's window, in front of every
+// window. Answers false, for the check that called it.
 bool RefuseInput(QWidget *field, const QString &message);
-// That warning alone, for a value refused where no field holds it.
+// That warning alone, for a value refused where no field holds it: over the active window (at
+// 400, 400 when no window of the program is active).
 void ShowRefusal(const QString &message);
 
 } // namespace platform

@@ -3,11 +3,16 @@
 #include "mainwindow/tools/TVScaleXY.h"
 #include "mainwindow/tools/Tintegralform.h"
 #include "mainwindow/tools/TssForm.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
+#include "program_fixture.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/textfile.h"
+#include "state/uinames.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
@@ -15,6 +20,32 @@
 namespace dialogrefusals_test {
 
 using core::global;
+
+// Where the refusal's box stood while it was shown, on the (offscreen) screen: refused runs
+// the refusal; half a second into its two seconds the box is looked for by its text.
+QRect refusalBox(const QString &text, const std::function<void()> &refused)
+{
+    platform::DialogResponder *scripted = platform::SetDialogResponder(nullptr);
+    QRect box;
+    platform::ScheduleAfter(500, nullptr, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (const QLabel *label : w->findChildren<QLabel *>())
+                if (w->isVisible() && label->text() == text)
+                    box = w->frameGeometry();
+    });
+    refused();
+    platform::SetDialogResponder(scripted);
+    return box;
+}
+
+// The box stands over the middle of the window (both on the screen).
+void expectOver(const QRect &box, const QWidget &window)
+{
+    ASSERT_FALSE(box.isEmpty()) << "shown";
+    const QPoint off = box.center() - window.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2) << "box at " << box.x() << "," << box.y() << ", window at "
+                                        << window.x() << "," << window.y();
+}
 
 // The chart's dialogs that take typed numbers: a refused one keeps its dialog open on it.
 class DialogRefusals : public testsupport::MainChartFixture {
@@ -108,6 +139,66 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
         EXPECT_TRUE(dialogs.shown().contains(c.message)) << dialogs.shown().join(" / ").toStdString();
         EXPECT_EQ(applied(), before);
     }
+}
+
+// Each form refuses at its own place on the screen, away from the middle: the box comes over it.
+TEST_F(DialogRefusals, TheRefusalComesOverTheFormThatRefused)
+{
+    struct Case {
+        QDialog *form;
+        QPoint at;
+        std::function<void()> type;
+        QString message;
+    };
+    const Case cases[] = {
+        {&smoothing, {10, 10},
+         [&] {
+             smoothing.EditMSmooth->setText("3");
+             smoothing.Edits1Smooth->setText("2.5");
+         },
+         "2.5 is not a valid value (0 to 32767)."},
+        {&integrals, {0, 0}, [&] { integrals.Factors[0]->setText("1E39"); },
+         "1E39 is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {&equidistant, {420, 300},
+         [&] {
+             equidistant.edtStartWavEqui->setText("300");
+             equidistant.edtStopWavEqui->setText("900");
+             equidistant.edtIntervalEqui->setText("0");
+         },
+         "0 is not a valid value."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        c.form->show();
+        c.form->move(c.at);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QRect(0, 0, 800, 600).contains(c.form->frameGeometry())) << "the form lies on the screen";
+        c.type();
+        const QRect box = refusalBox(c.message, [&] { EXPECT_FALSE(platform::OkCheckPasses(c.form)); });
+        expectOver(box, *c.form);
+        c.form->hide();
+    }
+}
+
+// The main window's edits act when they are left: their refusal comes over the main window.
+class MainWindowRefusals : public testsupport::ProgramFixture {};
+
+TEST_F(MainWindowRefusals, TheRefusalOfAnEditComesOverTheMainWindow)
+{
+    using mainwindow::Form1;
+    ASSERT_TRUE(platform::virt::AddInstrument(instrument("A")));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    Form1->showNormal();
+    Form1->setGeometry(20, 20, 480, 360);
+    Form1->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QRect(0, 0, 800, 600).contains(Form1->frameGeometry()));
+    core::MainUi().setText(ui::editAverage, "abc");
+    const QRect box = refusalBox("abc is not a valid value.", [] {
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("editAverageExit")); });
+    });
+    expectOver(box, *Form1);
 }
 
 } // namespace dialogrefusals_test

@@ -1,8 +1,11 @@
-#include "device_fixture.h"
-#include "settle.h"
+#include "core/device/windowconfig.h"
+#include "files/experimentnames.h"
 #include "mainwindow/window/TChannelStatusBar.h"
+#include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainmenu.h"
 #include "pixels.h"
+#include "program_fixture.h"
+#include "settle.h"
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
@@ -100,6 +103,55 @@ TEST_F(ChannelStatusBar, AtTheMainWindowsDefaultWidthEveryPanelHoldsItsText)
     }
 }
 
+// The main window at its resource width with two channels: every panel shows its whole text or
+// gives way whole, the first channel waiting for its trigger, then with a long experiment name.
+class StatusBarsInTheMainWindow : public testsupport::ProgramFixture {};
+
+TEST_F(StatusBarsInTheMainWindow, AtTheResourceWidthNoPanelShowsACutText)
+{
+    using mainwindow::Form1;
+    ASSERT_TRUE(platform::virt::AddInstrument(instrument("A")));
+    ASSERT_TRUE(platform::virt::AddInstrument(instrument("B")));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    Form1->showNormal();
+    Form1->resize(mainwindow::MainWindowWidth, Form1->height());
+    testsupport::SettleFrames();
+    auto expectWholeOrNone = [](const char *state) {
+        SCOPED_TRACE(state);
+        int gone = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            const TChannelStatusBar *bar = Form1->StatusBars[static_cast<std::size_t>(ch)];
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_LE(bar->width(), mainwindow::MainWindowWidth);
+            for (int p = 0; p < mainwindow::StatusPanelCount; ++p) {
+                QFont bold = bar->font();
+                bold.setBold(true);
+                const int needed = p == mainwindow::SaturationPanel
+                                       ? QFontMetrics(bold).horizontalAdvance("Saturated") + 2
+                                       : bar->fontMetrics().horizontalAdvance(bar->displayedText(p)) + 6;
+                const QRect cell = bar->panelRect(p);
+                gone += cell.isEmpty();
+                if (!cell.isEmpty())
+                    EXPECT_GE(cell.width(), needed) << "channel " << ch << " panel " << p << ": "
+                                                    << bar->displayedText(p).toStdString();
+                EXPECT_LE(cell.right(), bar->width() - 1);
+            }
+        }
+        return gone;
+    };
+    core::MainUi().setPanelText(core::StatusBarName(0), core::TriggerPanel, "Waiting for ext. trigger");
+    testsupport::SettleFrames();
+    expectWholeOrNone("waiting for the trigger");
+
+    core::global.ExperimentName = "Reflection_probe_left_bench_series";
+    files::NewExperimentFileNames();
+    core::ShowFileNamesInStatusBars();
+    testsupport::SettleFrames();
+    EXPECT_EQ(core::MainUi().panelText(core::StatusBarName(0), 1), "File: REFLECTION_PROBE_LEFT_BENCH_SERIES0001.ROH");
+    EXPECT_GT(expectWholeOrNone("a long experiment name"), 0) << "a panel gave way";
+}
+
 TEST_F(ChannelStatusBar, TheBarsOfOneWindowLineUpTheirPanels)
 {
     QWidget window;
@@ -122,7 +174,7 @@ TEST_F(ChannelStatusBar, TheBarsOfOneWindowLineUpTheirPanels)
     EXPECT_EQ(slave.panelRect(1).left(), alignedFile);
 }
 
-TEST_F(ChannelStatusBar, OnANarrowBarTheLeastImportantPanelsGiveWayFirst)
+TEST_F(ChannelStatusBar, OnANarrowBarTheLeastImportantPanelsGiveWayWholeFirst)
 {
     using Widths = mainwindow::StatusPanelWidthTable;
     const Widths natural{60, 140, 130, 80, 70, 70, 110, 90, 60, 140, 70};  // 1020 together
@@ -134,14 +186,16 @@ TEST_F(ChannelStatusBar, OnANarrowBarTheLeastImportantPanelsGiveWayFirst)
     const Case cases[] = {
         {"room to spare: the last shown panel takes it", 11, 1100, {60, 140, 130, 80, 70, 70, 110, 90, 60, 140, 150}},
         {"no temperature", 10, 1100, {60, 140, 130, 80, 70, 70, 110, 90, 60, 290, 0}},
-        {"20 short: the spline panel", 11, 1000, {60, 140, 130, 80, 50, 70, 110, 90, 60, 140, 70}},
-        {"100 short: spline down to 8, then smoothing", 11, 920, {60, 140, 130, 42, 8, 70, 110, 90, 60, 140, 70}},
-        {"then file name, channel name and amplitude", 10, 600, {8, 8, 98, 8, 8, 70, 110, 90, 60, 140, 0}},
-        {"far too narrow: every panel at 8", 11, 50, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+        {"20 short: the spline panel goes", 11, 1000, {60, 140, 130, 80, 0, 70, 110, 90, 60, 140, 120}},
+        {"100 short: spline, then smoothing", 11, 920, {60, 140, 130, 0, 0, 70, 110, 90, 60, 140, 120}},
+        {"then file name and channel name", 10, 600, {0, 0, 130, 0, 0, 70, 110, 90, 60, 140, 0}},
+        {"the temperature gone too: the trigger state takes the rest", 11, 500, {0, 0, 0, 0, 0, 70, 110, 90, 60, 170, 0}},
+        {"far too narrow: the trigger state alone", 11, 150, {0, 0, 0, 0, 0, 0, 0, 0, 0, 150, 0}},
+        {"not even that", 11, 50, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(mainwindow::StatusPanelWidths(natural, c.shown, c.barWidth, 8), c.widths);
+        EXPECT_EQ(mainwindow::StatusPanelWidths(natural, c.shown, c.barWidth), c.widths);
     }
 }
 

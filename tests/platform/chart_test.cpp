@@ -3,6 +3,7 @@
 #include "platform/frameclock.h"
 #include "platform/ioerror.h"
 #include "chart_values.h"
+#include "paint_warnings.h"
 #include "platform/jpeg.h"
 #include "settle.h"
 #include "temp_workdir.h"
@@ -1156,6 +1157,50 @@ TEST_F(ChartFixture, PicturesShowTheSeriesInItsColour)
 
     EXPECT_THROW(chart.savePng(dir.file("missing/chart.png")), EInOutError);
     EXPECT_THROW(chart.saveJpeg(dir.file("missing/chart.jpg"), 90), EInOutError);
+}
+
+TEST_F(ChartFixture, AChartWithoutAreaTakesDataAndRepaintsWithoutAPainterWarningAndShowsItOnceItHasRoom)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Chart &)> leaveNoArea;
+    };
+    const Case cases[] = {
+        {"shown at 0 x 0", [](Chart &chart) { chart.resize(0, 0); chart.show(); }},
+        {"no height", [](Chart &chart) { chart.resize(400, 0); chart.show(); }},
+        // As a window does that hides it and then narrows: the size comes with the next showing.
+        {"narrowed while hidden, shown again", [](Chart &chart) {
+             chart.resize(400, 300);
+             chart.show();
+             testsupport::Settle(&chart);
+             chart.hide();
+             chart.resize(0, 300);
+             chart.show();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Chart chart;
+        chart.setLegendVisible(false);
+        ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+        s.setColor(Qt::red);
+        s.setPenWidth(3);
+        testsupport::PaintWarnings warnings;
+        c.leaveNoArea(chart);
+        s.setData(std::vector<double>{0, 100}, std::vector<double>{5, 5});
+        chart.requestReplot();
+        testsupport::Settle(&chart);
+        chart.repaintOverlay();
+        chart.repaintNow();
+        testsupport::Settle(&chart);
+        EXPECT_EQ(warnings.lines().join('\n').toStdString(), "");
+
+        chart.resize(400, 300);
+        testsupport::Settle(&chart);
+        const QImage shown = chart.grab().toImage();
+        EXPECT_GT(countPixels(shown, shown.rect(), reddish), 200);
+        EXPECT_EQ(warnings.lines().join('\n').toStdString(), "");
+    }
 }
 
 TEST_F(ChartFixture, PaintsScaledIntoARectangleOfAHighResolutionDevice)

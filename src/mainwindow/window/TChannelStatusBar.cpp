@@ -48,7 +48,7 @@ QList<TChannelStatusBar *> &allBars()
 
 } // namespace
 
-StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth, int minWidth)
+StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth)
 {
     // The least important panel first.
     static constexpr std::array<int, StatusPanelCount> giveWay{4, 3, 1, 0, 2, 10, 6, 5, 7, 8, 9};
@@ -59,20 +59,20 @@ StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, in
         widths[static_cast<std::size_t>(p)] = natural[static_cast<std::size_t>(p)];
         total += natural[static_cast<std::size_t>(p)];
     }
-    if (shown == 0)
-        return widths;
-    if (total <= barWidth) {
-        widths[static_cast<std::size_t>(shown - 1)] += barWidth - total;
-        return widths;
-    }
-    int excess = total - barWidth;
+    // A panel that does not fit gives way whole: a cut text would read as another value.
     for (const int p : giveWay) {
-        if (p >= shown || excess <= 0)
-            continue;
-        int &w = widths[static_cast<std::size_t>(p)];
-        const int cut = std::clamp(w - minWidth, 0, excess);
-        w -= cut;
-        excess -= cut;
+        if (total <= barWidth)
+            break;
+        if (p < shown) {
+            total -= widths[static_cast<std::size_t>(p)];
+            widths[static_cast<std::size_t>(p)] = 0;
+        }
+    }
+    for (int p = shown - 1; p >= 0; --p) {
+        if (widths[static_cast<std::size_t>(p)] > 0) {
+            widths[static_cast<std::size_t>(p)] += barWidth - total;
+            break;
+        }
     }
     return widths;
 }
@@ -197,7 +197,7 @@ void TChannelStatusBar::layOut() const
         for (const TChannelStatusBar *bar : others)
             w = std::max(w, bar->naturalWidth(p));
     }
-    const StatusPanelWidthTable widths = StatusPanelWidths(natural, shownPanels(), width(), 2 * kCellMargin);
+    const StatusPanelWidthTable widths = StatusPanelWidths(natural, shownPanels(), width());
     int left = 0;
     for (int p = 0; p < StatusPanelCount; ++p) {
         m_edges[static_cast<std::size_t>(p)] = left;

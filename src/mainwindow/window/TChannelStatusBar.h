@@ -17,12 +17,12 @@ class QPainter;
 namespace mainwindow {
 
 // The widths of the panels on a bar barWidth wide: each of the first `shown` panels its natural
-// width, the last of them also what is left over; on a bar too narrow for them all, panels give
-// way in turn (down to minWidth), the least important first: spline, smoothing, file name,
+// width, the last panel kept also what is left over; on a bar too narrow for them all, panels give
+// way whole (width 0) until the rest fit, the least important first: spline, smoothing, file name,
 // channel name, amplitude, temperature, integration time, saturation, and only then averages, scan
 // count and the trigger state. Panels from `shown` on get 0.
 using StatusPanelWidthTable = std::array<int, StatusPanelCount>;
-StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth, int minWidth);
+StatusPanelWidthTable StatusPanelWidths(const StatusPanelWidthTable &natural, int shown, int barWidth);
 
 class TChannelStatusBar : public QWidget {
     Q_OBJECT

@@ -387,7 +387,7 @@ void OverlayLayerable::draw(QCPPainter *painter)
 ChartImpl::ChartImpl(Chart &chart) : q(chart)
 {
     plot = new PlotWidget(*this, &chart);
-    plot->setGeometry(chart.rect());
+    plot->setGeometry(chart.plotRect());
     plot->setInteractions({});
     plot->addLayer(kAfterDrawLayer, plot->layer(plot->layerCount() - 1), QCustomPlot::limAbove);
     plot->layer(kAfterDrawLayer)->setMode(QCPLayer::lmBuffered);
@@ -511,7 +511,7 @@ void ChartImpl::frame()
 
 bool ChartImpl::layoutForRanges()
 {
-    if (squarePlot || plot->geometry() != q.rect() || plot->viewport() != plot->rect() ||
+    if (squarePlot || plot->geometry() != q.plotRect() || plot->viewport() != plot->rect() ||
         applyMargins(plot->viewport().width()))
         return false;
     applyLabelSizes();
@@ -613,8 +613,8 @@ void ChartImpl::ensureLayout()
     if (drawing)
         return;
     prepare();
-    if (plot->geometry() != q.rect())
-        plot->setGeometry(q.rect());
+    if (plot->geometry() != q.plotRect())
+        plot->setGeometry(q.plotRect());
     if (plot->viewport() != plot->rect()) {
         plot->setViewport(plot->rect());
         relayout();
@@ -1207,8 +1207,16 @@ bool Chart::squarePlotArea() const { return d->squarePlot; }
 void Chart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    d->plot->setGeometry(rect());
+    d->plot->setGeometry(plotRect());
     d->relayout();
+}
+
+QRect Chart::plotRect() const
+{
+    // A chart without area (shown at no size, or narrowed to none) keeps its plot at 1 x 1, hidden
+    // within it: a painter finds no device of no size, and the plot's replots, the library's own
+    // among them, would each tell so.
+    return QRect(QPoint(), size().expandedTo(QSize(1, 1)));
 }
 
 } // namespace platform

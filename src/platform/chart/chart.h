@@ -146,6 +146,8 @@ private:
     friend class ChartSeries;
     friend class ChartAxis;
     friend struct ChartImpl;
+    // Where the plot lies: the chart's rectangle, at least 1 x 1.
+    QRect plotRect() const;
     std::unique_ptr<ChartImpl> d;
 };
 
