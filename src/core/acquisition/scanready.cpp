@@ -229,6 +229,12 @@ void rearm(int ch)
     if (MainUi().checked(ui::byTrevaloINLINEUVVIS1))
         CallHook(hooks.SetFosMeasurementParams, static_cast<uint8_t>(ch));
     if (g.SimulationMode) {
+        // The simulated channel takes the integration-time search's step as a device does.
+        if (!g.NormalProcessing[0]) {
+            AutoConfigureIntegrationTime(0);
+            if (!runGoesOn(run))
+                return;
+        }
         const SimulatedScanSettings next = SimulatedScanSettingsInForce();
         SimulateScan(next.integrationTime, next.averages, MainWindowHandle());
         return;

@@ -1,3 +1,4 @@
+#include "core/acquisition/autointtime.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/simulation.h"
 #include "core/acquisition/startstop.h"
@@ -150,6 +151,24 @@ TEST_F(Simulation, MeasuringRunsOnSimulatedScansUntilStopped)
     EXPECT_NEAR(global.ScanCounter[0] - before, 5, 1);  // scans of 20 ms
     EXPECT_EQ(caption(), "Stop");
     EXPECT_TRUE(window.errors.isEmpty());
+    core::StartStopbuttonClick(true);
+}
+
+// The integration-time search runs on the simulated channel as on a device, and ends.
+TEST_F(Simulation, AutoconfigureFindsATimeForTheSimulatedLamp)
+{
+    startUp();
+    core::SetUpSimulatedChannel();
+    core::AllocateSpectrumArrays();
+    core::AutoconfigureIntegrationtime1Click(true);
+    ASSERT_EQ(caption(), "Stop");
+    for (int ms = 0; ms < 60000 && !global.AutoConfigDone; ++ms)
+        pass(1);
+    EXPECT_TRUE(global.AutoConfigDone);
+    // At 10 ms the lamp's peak is a tenth of the highest (16000 - 4i) sin(3.14 i / 2048), some
+    // 1,218 counts near pixel 900: one step to 10 x 14500 / 1218 = 119 ms lands in the window.
+    EXPECT_EQ(global.AutoConfigScans[0], 2u);
+    EXPECT_NEAR(global.MeasConfigs[0].IntegrationTime, 119.0f, 1.5f);
     core::StartStopbuttonClick(true);
 }
 
