@@ -11,12 +11,15 @@
 #include "mainwindow/tools/Twst_editor.h"
 #include "mainwindow/tools/baseline.h"
 #include "state/global.h"
+#include "state/kit/numtext.h"
+#include "state/kit/textfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fuzz {
@@ -29,6 +32,14 @@ using core::global;
 bool same(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A line holding a word for a number that is not finite ("nan", "1.#INF") is refused, not read as
+// the number beside it or as none.
+void checkNoNonFiniteWord(const char *harness, const QStringList &lines)
+{
+    Check(std::none_of(lines.begin(), lines.end(), [](const QString &line) { return kit::HoldsNonFiniteWord(line); }),
+          harness, QStringLiteral("a word for a number that is not finite was taken"));
 }
 
 Registration integral({"integral",
@@ -111,6 +122,7 @@ Registration wst({"wst",
                       const QString path = PutFile("in.wst", input);
                       if (Refused([&] { mainwindow::LoadReflectanceStandard(path, *values); }))
                           return;
+                      checkNoNonFiniteWord("wst", kit::ReadTextLines(path));
                       SettingsRoundTrip(
                           "wst", "out.wst", Written("out.wst", [&] { mainwindow::SaveReflectanceStandard(SettingsFolder() + "out.wst", *values); }),
                           [&] { mainwindow::LoadReflectanceStandard(SettingsFolder() + "out.wst", *values); },
@@ -131,6 +143,8 @@ Registration bcf({"bcf",
                       const QString path = PutFile("in.bcf", input);
                       if (Refused([&] { file = mainwindow::ReadBaselineFile(path); }))
                           return;
+                      // The marks' lines, after the one of the connection.
+                      checkNoNonFiniteWord("bcf", kit::ReadTextLines(path).mid(1, static_cast<qsizetype>(file.marks.size())));
                       const QString out = SettingsFolder() + "out.bcf";
                       const auto write = [&] { mainwindow::WriteBaselineFile(out, file.connection == 1, file.marks); };
                       SettingsRoundTrip("bcf", "out.bcf", Written("out.bcf", write),

@@ -114,6 +114,7 @@ TEST_F(Baseline, WhatAMarkCannotHoldIsRefusedByLineAndTheLargestMarksReadBack)
         {{"0", "2147483648"}, 2},
         {{"0", "3e9"}, 2},
         {{"0", "1e39"}, 2},
+        {{"0", "100", "nan"}, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());

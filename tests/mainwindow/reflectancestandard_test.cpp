@@ -121,10 +121,11 @@ TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOne
     EXPECT_EQ(cell(1, 3), "1.00000");
     EXPECT_EQ(file("Default2.wst"), fileText()) << "the current standard only with OK";
 
-    // A number that is malformed, or that a reflectance cannot hold so that its saved text would
-    // read back, abandons the load with the values as they were; the message names file and line.
+    // A number that is malformed, not finite, or that a reflectance cannot hold so that its saved
+    // text would read back, abandons the load with the values as they were; the message names file
+    // and line.
     const ReflectanceTable before = editor->values();
-    for (const char *line : {"155 1-2", "155 2147483648", "155 3e9", "155 1e39", "155 -1E39"}) {
+    for (const char *line : {"155 1-2", "155 2147483648", "155 3e9", "155 1e39", "155 -1E39", "155 1.#INF00"}) {
         SCOPED_TRACE(line);
         kit::WriteFileBytes(dir.file("bad.wst"), QByteArray("150 5\r\n") + line + "\r\n");
         dialogs.answerFiles("", {dir.file("bad.wst")})

@@ -109,6 +109,10 @@ void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
     read.fill(1);
     const QStringList lines = kit::ReadTextLines(fileName);
     for (int i = 0; i < lines.size(); ++i) {
+        // A word for a number that is not finite ("nan", "1.#INF") is skipped as text: the line
+        // would be dropped or read wrong.
+        if (kit::HoldsNonFiniteWord(lines[i]))
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
         float numbers[2];
         bool error = false;
         try {

@@ -25,9 +25,9 @@ using ReflectanceTable = std::array<float, ReflectancePoints>;
 
 // Reads a ".wst" file: every wavelength it lists takes its value, every other one 1. A line
 // without two numbers, or with a wavelength outside 150 .. 2500 nm, is skipped. A failed read, a
-// malformed number or a reflectance that is not finite or not below 2^31 in magnitude (its saved
-// text would not read back) throws platform::EInOutError naming the file and the line; values
-// then stay as they were.
+// malformed number, a word for one that is not finite ("nan", "inf") or a reflectance that is not
+// finite or not below 2^31 in magnitude (its saved text would not read back) throws
+// platform::EInOutError naming the file and the line; values then stay as they were.
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values);
 // Writes the 471 lines "<nm>   <value>" with CR LF.
 void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &values);

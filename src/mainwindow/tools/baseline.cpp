@@ -34,6 +34,10 @@ BaselineFile ReadBaselineFile(const QString &path)
         refuse(0);
     for (qsizetype i = 1; i < lines.size() && file.marks.size() < MaxBaselineMarks; ++i) {
         float x = 0;
+        // A word for a number that is not finite ("nan", "1.#INF") is skipped as text: the mark
+        // would be read as 0 or wrong.
+        if (kit::HoldsNonFiniteWord(lines[i]))
+            refuse(i);
         if (!lines[i].isEmpty()) {
             bool error = false;
             try {

@@ -19,8 +19,9 @@ struct BaselineFile {
 void WriteBaselineFile(const QString &path, bool spline, std::span<const double> marks);
 // Every line after the first is a mark (an empty one at 0); a number may use ',' or '.'. Reading
 // stops at MaxBaselineMarks marks. An unreadable file, a first line other than 0 or 1, a malformed
-// number or a mark that is not finite or not below 2^31 in magnitude (its saved text would not
-// read back) throws platform::EInOutError, naming the file and the line.
+// number, a word for one that is not finite ("nan", "inf") or a mark that is not finite or not
+// below 2^31 in magnitude (its saved text would not read back) throws platform::EInOutError,
+// naming the file and the line.
 BaselineFile ReadBaselineFile(const QString &path);
 // The baseline through the marks (x, y): the marks themselves, or the points of a cubic spline
 // through them (none for fewer than two distinct x).
