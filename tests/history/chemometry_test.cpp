@@ -8,6 +8,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "tick_labels.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -170,16 +171,7 @@ TEST_F(Chemometry, TheChartsLabelsStandApartAndItsLegendLeavesTheCalibrationFree
     chart.repaintNow();
     const platform::ChartAxis &x = chart.bottomAxis();
     const platform::ChartAxis &y = chart.leftAxis();
-    const QList<double> ticks = x.tickValues();
-    const QStringList labels = x.tickLabels();
-    ASSERT_GE(ticks.size(), 3);
-    ASSERT_EQ(labels.size(), ticks.size());
-    const QFontMetrics metrics(chart.font());
-    for (qsizetype i = 1; i < ticks.size(); ++i) {
-        const double halves = (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
-        EXPECT_GE(x.calcPositionF(ticks[i]) - x.calcPositionF(ticks[i - 1]) - halves, metrics.horizontalAdvance("00"))
-            << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
-    }
+    testsupport::ExpectTickLabelsApart(chart, 3);
 
     const QRect legend = chart.legendRect();
     ASSERT_FALSE(legend.isEmpty());

@@ -16,6 +16,7 @@
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "driven_now.h"
+#include "history_integral.h"
 #include "files/excelautomation.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
@@ -400,13 +401,7 @@ void Session::historyRun()
 {
     step([] {
         core::Global &g = core::global;
-        g.HcfFunctions = {};
-        core::Global::HCFrecord &integral = g.HcfFunctions[0];
-        integral.FunctionType = 1;
-        integral.FromWavelength = 400;
-        integral.ToWavelength = 500;
-        integral.MultiplyFactor = 1;
-        integral.DisplayTime = 10;
+        testsupport::SetOneIntegralFunction();
         g.HistorySave = 1;
         g.HistorySaveEvery = 1;  // the first row only: every save adds two sweep cases
         g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");

@@ -7,6 +7,7 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/modesapplication.h"
+#include "history_integral.h"
 #include "program_fixture.h"
 #include "state/kit/textfile.h"
 
@@ -50,13 +51,7 @@ protected:
 TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
 {
     core::Global &g = global;
-    g.HcfFunctions = {};
-    core::Global::HCFrecord &f1 = g.HcfFunctions[0];
-    f1.FunctionType = 1;
-    f1.FromWavelength = 400;
-    f1.ToWavelength = 500;
-    f1.MultiplyFactor = 1;
-    f1.DisplayTime = 10;
+    testsupport::SetOneIntegralFunction();
     g.HistorySave = 1;
     g.HistorySaveEvery = 0;
 

@@ -32,6 +32,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 #include "device_fixture.h"
+#include "history_integral.h"
 #include "settle.h"
 #include "temp_workdir.h"
 
@@ -656,13 +657,7 @@ void Session::setUp()
         return;
     // The time series integrates the first channel, saving nothing.
     core::Global &g = global;
-    g.HcfFunctions = {};
-    core::Global::HCFrecord &integral = g.HcfFunctions[0];
-    integral.FunctionType = 1;
-    integral.FromWavelength = 400;
-    integral.ToWavelength = 500;
-    integral.MultiplyFactor = 1;
-    integral.DisplayTime = 10;
+    testsupport::SetOneIntegralFunction();
     g.HistorySave = 0;
     history::SaveHistorySettings();
     core::hooks.ChannelScanProcessing = [this](uint8_t ch) { onProcessing(ch); };

@@ -5,6 +5,7 @@
 // or an irradiance run (the irradiance over 400 .. 500 nm).
 #include "core/acquisition/startstop.h"
 #include "core/settings/irrtimesettings.h"
+#include "history_integral.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
@@ -36,15 +37,8 @@ public:
         m_outputFile = outputFile;
         switch (kind) {
         case SeriesKind::History: {
-            g.HcfFunctions = {};
-            core::Global::HCFrecord &f1 = g.HcfFunctions[0];
-            f1.FunctionType = 1;
-            f1.Channel = 0;
-            f1.MeasureMode = core::ModeScope;
-            f1.FromWavelength = 400;
-            f1.ToWavelength = 500;
-            f1.MultiplyFactor = 1;
-            f1.DisplayTime = 10;
+            testsupport::SetOneIntegralFunction();
+            g.HcfFunctions[0].MeasureMode = core::ModeScope;
             g.HistorySave = 1;
             g.HistorySaveEvery = 0;
             g.HistoryCreateBackup = false;

@@ -7,6 +7,7 @@
 #include "platform/jpeg.h"
 #include "settle.h"
 #include "temp_workdir.h"
+#include "tick_labels.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -274,16 +275,7 @@ TEST_F(ChartFixture, TickLabelsThatWouldNotFitAreThinned)
     const auto expectApart = [&](const char *what) {
         SCOPED_TRACE(what);
         chart.repaintNow();
-        const QList<double> ticks = x.tickValues();
-        const QStringList labels = x.tickLabels();
-        ASSERT_GE(ticks.size(), 2);
-        ASSERT_EQ(labels.size(), ticks.size());
-        const QFontMetrics metrics(chart.font());
-        for (qsizetype i = 1; i < ticks.size(); ++i) {
-            const double halves = (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
-            EXPECT_GE(x.calcPositionF(ticks[i]) - x.calcPositionF(ticks[i - 1]) - halves, metrics.horizontalAdvance("00"))
-                << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
-        }
+        testsupport::ExpectTickLabelsApart(chart);
     };
     x.setMinMax(0, 30000);
     expectApart("0 to 30000");

@@ -66,6 +66,16 @@ bool runGoesOn(uint32_t run)
     return !global.ProgramClosing && measuringOrSeries() && global.RunNumber == run;
 }
 
+// The integration-time search's step before the channel's next scan, while it searches; false
+// when the run ended meanwhile (its limit messages are modal: a Stop may come in while one is open).
+bool searchStepLetsRunGoOn(int ch, uint32_t run)
+{
+    if (global.NormalProcessing[ch])
+        return true;
+    AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
+    return runGoesOn(run);
+}
+
 
 bool libsPacing()
 {
@@ -155,12 +165,8 @@ bool rearmSynchronisedChannel(int ch, bool burst, uint16_t burstSize, uint32_t r
         return true;
     }
     g.ScansOutstanding[ch] = 0;
-    if (!g.NormalProcessing[ch]) {
-        // Its limit messages are modal: a Stop may come in while one is open.
-        AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
-        if (!runGoesOn(run))
-            return false;
-    }
+    if (!searchStepLetsRunGoOn(ch, run))
+        return false;
     prepare(ch);
     return measureWithRetries(ch, run);
 }
@@ -202,12 +208,8 @@ void rearmChannel(int ch, uint32_t run)
         // The L*a*b* chart measures its own channel alone.
         if (g.LabChartVisible && ch != g.LabChartChannel)
             return;
-        if (!g.NormalProcessing[ch]) {
-            // Its limit messages are modal: a Stop may come in while one is open.
-            AutoConfigureIntegrationTime(static_cast<uint8_t>(ch));
-            if (!runGoesOn(run))
-                return;
-        }
+        if (!searchStepLetsRunGoOn(ch, run))
+            return;
         prepare(ch);
         RequestScans(ch, 1);
         return;
@@ -229,12 +231,9 @@ void rearm(int ch)
     if (MainUi().checked(ui::byTrevaloINLINEUVVIS1))
         CallHook(hooks.SetFosMeasurementParams, static_cast<uint8_t>(ch));
     if (g.SimulationMode) {
-        // The simulated channel takes the integration-time search's step as a device does.
-        if (!g.NormalProcessing[0]) {
-            AutoConfigureIntegrationTime(0);
-            if (!runGoesOn(run))
-                return;
-        }
+        // The simulated channel takes the search's step as a device does.
+        if (!searchStepLetsRunGoOn(0, run))
+            return;
         const SimulatedScanSettings next = SimulatedScanSettingsInForce();
         SimulateScan(next.integrationTime, next.averages, MainWindowHandle());
         return;
