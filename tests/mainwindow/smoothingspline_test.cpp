@@ -140,7 +140,7 @@ TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothingAndABadWidthKeepsTheDialo
         {"not an integer", "4", "2.5", platform::mrOk, "2.5 is not a valid value (0 to 32767)."},
         {"negative", "-1", "6", platform::mrOk, "-1 is not a valid value (0 to 32767)."},
         {"beyond 16 bits", "4", "32768", platform::mrOk, "32768 is not a valid value (0 to 32767)."},
-        {"empty", "", "6", platform::mrOk, " is not a valid value (0 to 32767)."},
+        {"empty", "", "6", platform::mrOk, "An empty field is not a valid value (0 to 32767)."},
     };
     const PerChannel<int16_t> spline = global.SplineEnabled;
     const PerChannel<int16_t> widths = global.SmoothingPixels;

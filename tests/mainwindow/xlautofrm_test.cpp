@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "files/excelautomation.h"
 #include "mainwindow/commands/Txlautofrm.h"
+#include "platform/tickclock.h"
 #include "scripted_dialogs.h"
 #include "state/kit/textfile.h"
 #include "temp_workdir.h"
@@ -47,6 +48,7 @@ protected:
     void chooseMode(int item) { form->RadioGroup1Items->button(item)->click(); }
 
     testsupport::TempWorkDir dir;
+    platform::DrivenClock clock;
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<mainwindow::Txlautofrm> form;
 };
@@ -88,17 +90,21 @@ TEST_F(ExcelAutomationDialog, TheModeSwitchEnablesItsGroupAndShowsAnExistingWork
     EXPECT_EQ(form->Edit3->text(), "cont.xlsx");
 }
 
-// A text that is no whole number is refused at OK: told, the dialog stays open on it and nothing
-// is taken or saved; the settings in use stay until an OK that passes.
-TEST_F(ExcelAutomationDialog, OkRefusesATextThatIsNoWholeNumber)
+// A text that is no whole number, no scan to log or a negative interval is refused at OK: told
+// with its range, the dialog stays open on it and nothing is taken or saved; the settings in use
+// stay until an OK that passes.
+TEST_F(ExcelAutomationDialog, OkRefusesATextThatIsNoWholeNumberOfItsRange)
 {
     struct Case {
         const char *scans, *interval;
         QString told;
     };
-    const Case cases[] = {{"abc", "3", "abc is not a valid value."},
-                          {"", "3", " is not a valid value."},
-                          {"100", "2.5", "2.5 is not a valid value."}};
+    const Case cases[] = {{"abc", "3", "abc is not a valid value (1 to 2147483647)."},
+                          {"", "3", "An empty field is not a valid value (1 to 2147483647)."},
+                          {"0", "3", "0 is not a valid value (1 to 2147483647)."},
+                          {" -20 ", "3", " -20  is not a valid value (1 to 2147483647)."},
+                          {"100", "2.5", "2.5 is not a valid value (0 to 2147483647)."},
+                          {"100", "-1", "-1 is not a valid value (0 to 2147483647)."}};
     create();
     const QByteArray saved = kit::ReadFileBytes(dir.file("xla.ini"));
     for (const Case &c : cases) {
@@ -113,14 +119,26 @@ TEST_F(ExcelAutomationDialog, OkRefusesATextThatIsNoWholeNumber)
         EXPECT_EQ(files::xlauto.ExcelInterval, 7);
         EXPECT_EQ(kit::ReadFileBytes(dir.file("xla.ini")), saved);
     }
-    form->Edit1->setText(" -20 ");
-    form->Edit2->setText("3");
+    form->Edit1->setText(" 20 ");
+    form->Edit2->setText("0");
     dialogs.clear();
     form->Button1->click();
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(files::xlauto.ScansToLog, -20) << "a negative number is taken as typed";
-    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"0\r", "-20\r", "3\r"}));
+    EXPECT_EQ(files::xlauto.ScansToLog, 20);
+    EXPECT_EQ(xlaLines().mid(0, 3), (QList<QByteArray>{"0\r", "20\r", "0\r"}));
+}
+
+// Opened again after a Cancel, the dialog shows the settings in use, not the text refused.
+TEST_F(ExcelAutomationDialog, OpenedAgainItShowsTheSettingsInUse)
+{
+    create();
+    form->Edit1->setText("-5");
+    form->Button1->click();
+    form->Button2->click();
+    form->show();
+    EXPECT_EQ(form->Edit1->text(), "250");
+    EXPECT_EQ(form->Edit2->text(), "7");
 }
 
 // Continuous mode keeps the export settings in use whatever their disabled edits hold.
@@ -156,7 +174,7 @@ TEST_F(ExcelAutomationDialog, ContinuousModeWithoutAWorkbookKeepsTheDialogOpen)
     EXPECT_EQ(xlaLines().value(3), dir.file("chosen.xlsx").toUtf8() + '\r');
 }
 
-TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsWhileTheEditsKeepTheirText)
+TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsAndTheEdits)
 {
     write("cont.xlsx", "");
     create();
@@ -169,11 +187,11 @@ TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsWhileTheEditsKeepTheirText)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("cont.xlsx"));
     EXPECT_EQ(files::xlauto.ScansToLog, 250);
-    EXPECT_EQ(form->Edit1->text(), "77");
 
     form->show();
+    EXPECT_EQ(form->Edit1->text(), "250");
     form->Button1->click();
-    EXPECT_EQ(files::xlauto.ScansToLog, 77) << "a later OK stores the text the edit kept";
+    EXPECT_EQ(files::xlauto.ScansToLog, 250) << "a later OK takes nothing of what was cancelled";
 }
 
 } // namespace xlautofrm_test

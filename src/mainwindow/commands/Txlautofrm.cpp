@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace mainwindow {
 
@@ -100,6 +102,21 @@ Txlautofrm::~Txlautofrm()
         xlautofrm = nullptr;
 }
 
+void Txlautofrm::showEvent(QShowEvent *event)
+{
+    // A text refused before a Cancel is not the setting in use.
+    showSettings();
+    QDialog::showEvent(event);
+}
+
+void Txlautofrm::showSettings()
+{
+    SetItemIndex(files::xlauto.ExcelMode);
+    Edit1->setText(QString::number(files::xlauto.ScansToLog));
+    Edit2->setText(QString::number(files::xlauto.ExcelInterval));
+    RadioGroup1Click();
+}
+
 int Txlautofrm::ItemIndex() const
 {
     return RadioGroup1Items->checkedId();
@@ -114,10 +131,7 @@ void Txlautofrm::SetItemIndex(int index)
 void Txlautofrm::FormCreate()
 {
     files::InitExcelAutomation();
-    SetItemIndex(files::xlauto.ExcelMode);
-    Edit1->setText(QString::number(files::xlauto.ScansToLog));
-    Edit2->setText(QString::number(files::xlauto.ExcelInterval));
-    RadioGroup1Click();
+    showSettings();
     lblZelk->hide();
     edtZelk->hide();
     btnZelk->hide();
@@ -142,9 +156,14 @@ void Txlautofrm::RadioGroup1Click()
 bool Txlautofrm::CheckTexts()
 {
     // In continuous mode the export edits are disabled: their settings stay as they are in use.
-    for (QLineEdit *edit : {Edit1, Edit2})
-        if (edit->isEnabled() && !files::ExcelWholeNumber(edit->text()))
-            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+    // An export logs at least one scan, at an interval that is not negative.
+    const std::pair<QLineEdit *, int32_t> edits[] = {{Edit1, 1}, {Edit2, 0}};
+    for (const auto &[edit, least] : edits) {
+        const std::optional<int32_t> number = files::ExcelWholeNumber(edit->text());
+        if (edit->isEnabled() && (!number || *number < least))
+            return platform::RefuseInput(
+                edit, kit::NotAValidValue(edit->text(), QStringLiteral("%1 to 2147483647").arg(least)));
+    }
     return true;
 }
 

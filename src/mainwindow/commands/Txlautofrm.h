@@ -1,7 +1,8 @@
 #pragma once
 // The Excel Automation dialog: export mode (a fixed number of scans) or continuous mode (fixed
 // cells of an existing workbook), kept in "xla.ini". Shown without waiting; OK and Cancel hide it.
-// OK refuses a "Scans to log" or "Interval (sec.)" that is no whole number.
+// OK refuses a "Scans to log" that is no whole number from 1, an "Interval (sec.)" that is none
+// from 0. Shown, it shows the settings in use.
 #include <QDialog>
 
 class QButtonGroup;
@@ -39,8 +40,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    // OK's check: "Scans to log" and "Interval (sec.)" whole numbers, else the first that is not
-    // is refused and nothing is taken.
+    // OK's check: "Scans to log" and "Interval (sec.)" whole numbers of their ranges, else the
+    // first that is not is refused and nothing is taken.
     bool CheckTexts();
 
     void FormCreate();
@@ -49,6 +50,12 @@ public:
     void Button2Click();
     void Button3Click();
     void btnZelkClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showSettings();
 };
 
 extern Txlautofrm *xlautofrm;

@@ -574,9 +574,11 @@ bool TypedFloat(const QString &text, double &value)
 
 QString NotAValidValue(const QString &text, const QString &range)
 {
+    // An empty field is named as such: the message never starts with a blank.
+    const QString named = text.trimmed().isEmpty() ? QStringLiteral("An empty field") : text;
     if (range.isEmpty())
-        return text + QStringLiteral(" is not a valid value.");
-    return text + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
+        return named + QStringLiteral(" is not a valid value.");
+    return named + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
 }
 
 void ShowNotAValidValue(const QString &text, const QString &range)

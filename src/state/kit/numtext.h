@@ -80,7 +80,8 @@ bool ParseSingle(const QString &text, double &value);
 // ParseFloat without the message, for the checks that refuse the field themselves.
 bool TypedFloat(const QString &text, double &value);
 // The message of a typed value that is refused or limited: "<text> is not a valid value.", with
-// the range where one is given: "<text> is not a valid value (<range>)."
+// the range where one is given: "<text> is not a valid value (<range>)." An empty or blank text is
+// named "An empty field".
 QString NotAValidValue(const QString &text, const QString &range = {});
 // That message as ParseFloat shows it (platform::ShowRefusal).
 void ShowNotAValidValue(const QString &text, const QString &range = {});
