@@ -1,6 +1,7 @@
 #include "history/THisFuncForm.h"
 
 #include "core/settings/outputfolder.h"
+#include "core/settings/typedfields.h"
 #include "history/expressioncompiler.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
@@ -486,10 +487,12 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     r.MeasureMode = uint8_t(std::max(RadioGroupMmode->itemIndex(), 0));
     r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
 
-    const int peaks = kit::StrToInt(EditNrPeak->text());
-    r.NrOfPeaks = int16_t(std::clamp(peaks, -32768, 32767));
-    if (peaks > kMaxPeaks)
-        return error(QStringLiteral("Maximum nr of peaks to display is 100"));
+    if (item == ItemPeak) {
+        int64_t peaks = 0;
+        if (!core::TakeTypedWholeNumber(EditNrPeak, 1, kMaxPeaks, peaks))
+            return false;
+        r.NrOfPeaks = int16_t(peaks);
+    }
 
     QComboBox *channel = nullptr;
     QLineEdit *from = nullptr;
@@ -520,10 +523,15 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         r.Channel = uint8_t(index);
     }
     if (from) {
-        if (!kit::ParseFloat(from->text(), r.FromWavelength) || !kit::ParseFloat(to->text(), r.ToWavelength))
+        // A range whose ends are reversed or equal holds no pixel: the function would give 0.
+        double lower = 0, upper = 0, factor = r.MultiplyFactor;
+        if (!core::TakeTypedSingle(from, lower) || !core::TakeTypedSingle(to, upper) || !core::TakeUpperEnd(to, lower, upper))
             return false;
-        if (r.FunctionType == 1 && !kit::ParseFloat(EditMF->text(), r.MultiplyFactor))
+        if (r.FunctionType == 1 && !core::TakeTypedSingle(EditMF, factor))
             return false;
+        r.FromWavelength = lower;
+        r.ToWavelength = upper;
+        r.MultiplyFactor = factor;
     }
 
     if (item == ItemUserDefined && InputFRadioButton->isChecked()) {
@@ -541,9 +549,13 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
 
     r.XAxisFixed = uint8_t(std::max(RadioX->itemIndex(), 0));
     r.YAxisFixed = uint8_t(std::max(RadioY->itemIndex(), 0));
-    r.DisplayTime = kit::StrToInt(EditDisplayTime->text());
+    // A span of no time shows nothing.
+    int64_t span = 0;
+    if (!core::TakeTypedWholeNumber(EditDisplayTime, 1, INT32_MAX, span))
+        return false;
+    r.DisplayTime = int32_t(span);
     r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
-    return kit::ParseFloat(Editymin->text(), r.YMin) && kit::ParseFloat(Editymax->text(), r.YMax);
+    return core::TakeTypedSingle(Editymin, r.YMin) && core::TakeTypedSingle(Editymax, r.YMax);
 }
 
 // --- handlers -----------------------------------------------------------------------------------

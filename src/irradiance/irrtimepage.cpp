@@ -3,6 +3,7 @@
 #include "irradiance/TirrSettingsForm.h"
 
 #include "core/settings/irrtimesettings.h"
+#include "core/settings/typedfields.h"
 #include "irradiance/irrdisplaygroup.h"
 #include "irradiance/irrtimefunctions.h"
 #include "platform/application.h"
@@ -373,9 +374,13 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
     for (auto [edit, field] : {std::pair{edtIrrTimeRadioFrom, &r.RadioFrom}, std::pair{edtIrrTimeRadioTo, &r.RadioTo},
                                std::pair{edtIrrTimePeakFrom, &r.PeakFrom}, std::pair{edtIrrTimePeakTo, &r.PeakTo},
                                std::pair{edtIrrTimeDistance, &r.Distance}, std::pair{edtIrrTimeSteradians, &r.SolidAngle}})
-        if (!kit::ParseFloat(edit->text(), *field))
+        if (!core::TakeTypedSingle(edit, *field))
             return false;
-    r.DisplaySpan = kit::StrToInt(edtXaxisDisplayTime->text());
+    // A span of no time shows nothing.
+    int64_t span = 0;
+    if (!core::TakeTypedWholeNumber(edtXaxisDisplayTime, 1, INT32_MAX, span))
+        return false;
+    r.DisplaySpan = static_cast<int32_t>(span);
     if (rbIrrSeconds->isChecked())
         r.DisplayUnit = 0;
     else if (rbIrrMinutes->isChecked())
@@ -383,7 +388,7 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
     else if (rbIrrHours->isChecked())
         r.DisplayUnit = 2;
     r.YAxisMode = static_cast<uint8_t>(std::max(rgIrrTimeYaxis->itemIndex(), 0));
-    return kit::ParseFloat(edtIrrTimeYmin->text(), r.YMin) && kit::ParseFloat(edtIrrTimeYMax->text(), r.YMax);
+    return core::TakeTypedSingle(edtIrrTimeYmin, r.YMin) && core::TakeTypedSingle(edtIrrTimeYMax, r.YMax);
 }
 
 void TirrSettingsForm::fillIrrTimeChannels()

@@ -120,6 +120,7 @@ TEST_F(FunctionEntry, EachFunctionTypeShowsItsPageAndGroups)
         r.FunctionType = row.type;
         r.Expression = row.type == 2 ? "m(456)*2" : "Script";
         r.XAxisFixed = 1;
+        r.NrOfPeaks = 3;
         form->FunctionPages->setCurrentIndex(0);
         showTab(2);
         EXPECT_EQ(form->RadioGroupFType->itemIndex(), row.item);
@@ -163,8 +164,9 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
         form->Edituserdefined->setText(text);
     };
     const Case cases[] = {
-        {"101 peaks", [&] { form->EditNrPeak->setText("101"); }, {"Maximum nr of peaks to display is 100"}, false},
-        {"100 peaks", [&] { form->EditNrPeak->setText("100"); }, {}, true},
+        {"101 peaks", [&] { type(4), form->EditNrPeak->setText("101"); }, {"101 is not a valid value (1 to 100)."}, false},
+        {"no peak", [&] { type(4), form->EditNrPeak->setText("0"); }, {"0 is not a valid value (1 to 100)."}, false},
+        {"100 peaks", [&] { type(4), form->EditNrPeak->setText("100"); }, {}, true},
         {"an empty expression", [&] { expression(""); }, {"Empty function definition string not allowed"}, false},
         {"a script needs none", [&] { type(2), form->ScriptRadioButton->click(); }, {}, true},
         {"an expression the compiler refuses", [&] { expression("M(456"); },
@@ -175,7 +177,20 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
          false},
         {"a channel typed in another case", [&] { type(4), form->ComboBoxChannel3->setEditText("slave 2"); }, {}, true},
         {"a wavelength that is no number", [&] { type(3), form->EditTo2->setText("5x"); },
-         {"5x is not a valid value."}, false},
+         {"5x is not a valid value (-3.4E+38 to 3.4E+38)."}, false},
+        {"an integral's range reversed",
+         [&] { type(1), form->EditFrom1->setText("450.5"), form->EditTo1->setText("400"); },
+         {"400 is not a valid value (above 450.50)."}, false},
+        {"an integral's range of no width",
+         [&] { type(1), form->EditFrom1->setText("400"), form->EditTo1->setText("400"); },
+         {"400 is not a valid value (above 400.00)."}, false},
+        {"a from beyond a float", [&] { type(1), form->EditTo1->setText("500"), form->EditFrom1->setText("1e39"); },
+         {"1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}, false},
+        {"a factor beyond a float", [&] { type(1), form->EditFrom1->setText("400"), form->EditMF->setText("1e39"); },
+         {"1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}, false},
+        {"no factor", [&] { type(1), form->EditMF->setText(""); },
+         {"An empty field is not a valid value (-3.4E+38 to 3.4E+38)."}, false},
+        {"an integral", [&] { type(1), form->EditMF->setText("2"); }, {}, true},
     };
     for (const Case &c : cases) {
         showTab(1);
@@ -192,14 +207,13 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
     EXPECT_EQ(global.HcfFunctions[0].Expression, "m(456)*0.5") << "kept as compiled";
     EXPECT_EQ(global.HcfFunctions[0].FunctionType, 2);
 
-    // A whole-number field without a whole number ends the check with the conversion error.
-    showTab(1);
-    form->EditDisplayTime->setText("1.5");
-    try {
-        form->ValidateHistoryFunctionTab();
-        ADD_FAILURE() << "passed";
-    } catch (const platform::EConvertError &e) {
-        EXPECT_EQ(e.message(), "'1.5' is not a valid integer value");
+    // A span of no whole number, or of none, is refused.
+    for (const char *span : {"1.5", "0"}) {
+        showTab(1);
+        form->EditDisplayTime->setText(span);
+        Log log;
+        EXPECT_FALSE(form->ValidateHistoryFunctionTab());
+        EXPECT_EQ(log.texts, QStringList{QString::fromLatin1(span) + " is not a valid value (1 to 2147483647)."});
     }
 }
 

@@ -572,6 +572,21 @@ bool TypedFloat(const QString &text, double &value)
     }
 }
 
+bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value)
+{
+    bool ok = false;
+    const qlonglong typed = text.trimmed().toLongLong(&ok);
+    if (!ok || typed < least || typed > most)
+        return false;
+    value = typed;
+    return true;
+}
+
+QString WholeRange(int64_t least, int64_t most)
+{
+    return QStringLiteral("%1 to %2").arg(least).arg(most);
+}
+
 QString NotAValidValue(const QString &text, const QString &range)
 {
     // An empty field is named as such: the message never starts with a blank.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <concepts>
+#include <cstdint>
 #include <initializer_list>
 #include <variant>
 
@@ -79,6 +80,11 @@ bool ParseFloat(const QString &text, double &value);
 bool ParseSingle(const QString &text, double &value);
 // ParseFloat without the message, for the checks that refuse the field themselves.
 bool TypedFloat(const QString &text, double &value);
+// A typed whole number (blanks around it allowed) within least .. most; false when the text holds
+// none or one outside.
+bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value);
+// The range of such a number as a refusal names it: "<least> to <most>".
+QString WholeRange(int64_t least, int64_t most);
 // The message of a typed value that is refused or limited: "<text> is not a valid value.", with
 // the range where one is given: "<text> is not a valid value (<range>)." An empty or blank text is
 // named "An empty field".
