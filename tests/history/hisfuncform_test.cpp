@@ -486,6 +486,7 @@ TEST_F(FunctionEntry, TheMainWindowsMenuItemOpensIt)
     dialogs.then("HisFuncForm", [this](const platform::DialogRequest &r) {
         EXPECT_TRUE(r.form == form.get() && form->isVisible());
         form->RadioGroupFType->button(4)->click();
+        form->EditNrPeak->setText("3");
     });
     item->trigger();
     EXPECT_EQ(global.HcfFunctions[0].FunctionType, 4);

@@ -344,7 +344,7 @@ TEST_F(IrrTimeSeries, AFieldThatDoesNotConvertKeepsTheUserOnTheFunction)
     settings.edtIrrTimeYMax->setText("5");
     EXPECT_FALSE(settings.TabControl1->selectTab(3));
     EXPECT_EQ(settings.TabControl1->tabIndex(), 0);
-    EXPECT_EQ(dialogs.shown().last(), "abc is not a valid value.");
+    EXPECT_EQ(dialogs.shown().last(), "abc is not a valid value (-3.4E+38 to 3.4E+38).");
     // The fields before it were stored, those after it not.
     EXPECT_EQ(function(0).Code, 0);
     EXPECT_DOUBLE_EQ(function(0).YMax, 100);
@@ -369,7 +369,7 @@ TEST_F(IrrTimeSeries, OkOnThePageKeepsTheFormOpenUntilTheFunctionIsStored)
               })
         .then("irrSettingsForm", [&](const platform::DialogRequest &) {
             EXPECT_EQ(started, -1);
-            EXPECT_TRUE(dialogs.shown().contains("x1 is not a valid value."));
+            EXPECT_TRUE(dialogs.shown().contains("x1 is not a valid value (-3.4E+38 to 3.4E+38)."));
             settings.edtIrrTimeRadioTo->setText("800");
         });
     mainwindow::AbsoluteIrradianceMeasurement1Click(entries);
