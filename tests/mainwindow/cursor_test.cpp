@@ -61,7 +61,7 @@ TEST_F(Cursor, TypedWavelengthMovesTheCursorAndABadTextKeepsIt)
 
     core::MainUi().setText("EditWav", "six");
     mainwindow::EditWavExit();
-    EXPECT_TRUE(dialogs.shown().contains("six is not a valid value."));
+    EXPECT_TRUE(dialogs.shown().contains("six is not a valid value (200.000 to 1200.000)."));
     EXPECT_FLOAT_EQ(core::global.CursorWavelength, 1190.0f);
     EXPECT_EQ(edit(), "1190.000");
 }
@@ -186,7 +186,7 @@ TEST_F(Cursor, StepButtonsMoveByTheStepsOfCurstepIni)
     // An edit that is no number starts from the cursor's wavelength.
     core::MainUi().setText("EditWav", "none");
     mainwindow::StepCursor(mainwindow::CursorStep::SmallLeft, false);
-    EXPECT_TRUE(dialogs.shown().contains("none is not a valid value."));
+    EXPECT_TRUE(dialogs.shown().contains("none is not a valid value (200.000 to 1200.000)."));
     EXPECT_EQ(edit(), "506.750");
     EXPECT_EQ(panel(0, 6), "Inttime: 10.00 ms");
 }

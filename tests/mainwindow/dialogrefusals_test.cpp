@@ -195,7 +195,7 @@ TEST_F(MainWindowRefusals, TheRefusalOfAnEditComesOverTheMainWindow)
     QCoreApplication::processEvents();
     ASSERT_TRUE(QRect(0, 0, 800, 600).contains(Form1->frameGeometry()));
     core::MainUi().setText(ui::editAverage, "abc");
-    const QRect box = refusalBox("abc is not a valid value.", [] {
+    const QRect box = refusalBox("abc is not a valid value (1 to 65535).", [] {
         platform::RunHandler([] { Form1->runHandler(QStringLiteral("editAverageExit")); });
     });
     expectOver(box, *Form1);

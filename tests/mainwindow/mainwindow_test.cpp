@@ -310,7 +310,7 @@ TEST_F(MainWindow, AnEditIsLeftForAnotherControlNotWhenItsWindowLosesTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), form->EditIntTime) << "the edit still has the keyboard";
     form->editAverage->setFocus(Qt::TabFocusReason);
     settle();
-    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value (1.10 to 600000.00)."});
 }
 
 TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)

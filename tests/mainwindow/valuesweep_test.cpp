@@ -132,9 +132,7 @@ const std::map<QString, FormValues> &formValues()
 const std::map<QString, const char *> &formsNotMendedYet()
 {
     static const std::map<QString, const char *> forms{
-        {"TForm1", "time and averages tell a non-number without the range, the time twice"},
         {"TWLForm", "a non-number told without the range; the pixel range limits a value without a word"},
-        {"TssForm", "told with its range: passes once the empty field is named"},
         {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
         {"Tcooform", "a reference L*, a* or b* that is no number taken; \"Save every\" told without the range"},
@@ -495,7 +493,7 @@ protected:
 TEST_P(ValueSweep, EveryFieldRefusesOrKeepsEachValue)
 {
     // Left out by name, with what the sweep found there.
-    if (formsNotMendedYet().count(name()))
+    if (formsNotMendedYet().count(name()) && !qEnvironmentVariableIsSet("SWEEP_ALL"))
         return;
     const FormValues &known = valuesOf(name());
     // A start as every later one, so that what a start always tells is not laid to a value.

@@ -25,12 +25,15 @@ bool isEnter(int key)
     return key == kEnterKey || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A typed integration time; nothing (after the timed message) when the text is no number.
-std::optional<double> parseIntegrationTime(const QString &text)
+// A typed integration time; nothing (after the timed message naming the range) when the text is
+// no number.
+std::optional<double> parseIntegrationTime(const QString &text, const QString &range)
 {
     double t = 0;
-    if (!kit::ParseFloat(text, t))
+    if (!kit::TypedFloat(text, t)) {
+        kit::ShowNotAValidValue(text, range);
         return std::nullopt;
+    }
     return t;
 }
 
@@ -99,7 +102,7 @@ std::optional<uint32_t> parseAverages(const QString &text)
     try {
         value = kit::StrToInt(text);
     } catch (const platform::EConvertError &) {
-        kit::ShowNotAValidValue(text);
+        kit::ShowNotAValidValue(text, kAveragesRange);
         return std::nullopt;
     }
     if (value < 0 || value == 0 || value > 65535)
@@ -165,7 +168,7 @@ bool SetChannelIntegrationTime(uint8_t ch, const QString &text)
     if (ch >= MaxChannels)
         return false;
     bool told = false;
-    const auto t = parseIntegrationTime(text);
+    const auto t = parseIntegrationTime(text, IntegrationTimeRange(ch));
     return t && applyIntegrationTime(ch, *t, text, told);
 }
 
@@ -205,22 +208,23 @@ void ShowAveragesPanels()
 bool EditIntTimeExit()
 {
     const QString text = trimmedEdit(ui::EditIntTime);
-    // Parsed anew for every channel: a bad text is told once per active channel, a limited one
-    // once.
-    bool number = true;
-    bool taken = true;
-    bool told = false;
-    for (int ch = 0; ch < ChannelCount(); ++ch) {
-        if (!ChannelIsActive(ch))
-            continue;
-        const auto t = parseIntegrationTime(text);
-        number = number && t;
-        taken = (t && applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told)) && taken;
+    const int first = firstActiveChannel();
+    if (first < 0) {
+        ShowIntegrationTimePanels();
+        return true;
     }
+    // A bad text is told once, with the first active channel's range; a limited one once, with
+    // the first such channel's.
+    const auto t = parseIntegrationTime(text, IntegrationTimeRange(static_cast<uint8_t>(first)));
+    bool taken = t.has_value();
+    bool told = false;
+    for (int ch = first; t && ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            taken = applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told) && taken;
     if (!taken)
         showTimeInUse();
     ShowIntegrationTimePanels();
-    return number;
+    return t.has_value();
 }
 
 void EditIntTimeKeyDown(int key)
@@ -272,8 +276,8 @@ void ApplyEditsToAllChannels()
     // One typed time for all channels, each clamped to its own detector and tested against its
     // own strobe.
     const QString time = model.text(ui::EditIntTime).trimmed();
-    if (!time.isEmpty()) {
-        const auto t = parseIntegrationTime(time);
+    if (const int first = firstActiveChannel(); !time.isEmpty() && first >= 0) {
+        const auto t = parseIntegrationTime(time, IntegrationTimeRange(static_cast<uint8_t>(first)));
         bool taken = t.has_value();
         bool told = false;
         for (int ch = 0; t && ch < ChannelCount(); ++ch)

@@ -41,6 +41,22 @@ const QString &keptText(QString &text, std::initializer_list<QStringView> parts)
     return text;
 }
 
+// A wavelength typed into the cursor's edit; a text that is no number is told with the chart's
+// wavelength range and leaves w.
+void takeTypedWavelength(const QString &text, double &w)
+{
+    double typed = 0;
+    if (kit::TypedFloat(text, typed)) {
+        w = typed;
+        return;
+    }
+    QString range;
+    if (platform::Chart *chart = MainChart())
+        range = kit::FixedText(chart->bottomAxis().minimum(), 3) + QStringLiteral(" to ") +
+                kit::FixedText(chart->bottomAxis().maximum(), 3);
+    kit::ShowNotAValidValue(text, range);
+}
+
 } // namespace
 
 bool CursorOn()
@@ -175,12 +191,10 @@ void EditWavExit()
 {
     Global &g = global;
     const QString text = MainUi().text(ui::EditWav);
-    if (!text.isEmpty()) {
-        double w = g.CursorWavelength;
-        if (kit::ParseFloat(text, w))
-            g.CursorWavelength = static_cast<float>(w);
-    }
-    SetCursorWavelength(g.CursorWavelength);
+    double w = g.CursorWavelength;
+    if (!text.isEmpty())
+        takeTypedWavelength(text, w);
+    SetCursorWavelength(w);
     if (CursorOn())
         CursorLineDrawn();
     RepaintMainChart();
@@ -249,7 +263,7 @@ void StepCursor(CursorStep step, bool askStep)
     }
     // A text that is no number starts the step from the cursor's wavelength.
     double w = g.CursorWavelength;
-    kit::ParseFloat(MainUi().text(ui::EditWav), w);
+    takeTypedWavelength(MainUi().text(ui::EditWav), w);
     w += (step == CursorStep::BigLeft || step == CursorStep::SmallLeft) ? -size : size;
     g.CursorWavelength = static_cast<float>(w);
     MainUi().setText(ui::EditWav, kit::FixedText(w, 3));

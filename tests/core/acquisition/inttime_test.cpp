@@ -99,11 +99,11 @@ TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimitsWithTheMessageOnceA
     }
 }
 
-TEST_F(IntTime, TimeThatIsNoNumberIsToldOncePerActiveChannelAndChangesNothing)
+TEST_F(IntTime, TimeThatIsNoNumberIsToldOnceWithTheFirstActiveChannelsRangeAndChangesNothing)
 {
     MainUi().setText("EditIntTime", "1o");
     core::EditIntTimeExit();
-    EXPECT_EQ(dialogs.shown(), QStringList(3, "1o is not a valid value."));
+    EXPECT_EQ(dialogs.shown(), QStringList{"1o is not a valid value (1.10 to 600000.00)."});
     EXPECT_EQ(times(), (Times{10, 10, 10, 10}));
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00") << "the time in use";
 }
@@ -150,7 +150,8 @@ TEST_F(IntTime, AveragesAreKeptWithin1To65535AndARefusedOrLimitedCountIsToldWith
         {"0", 1, "1", "0 is not a valid value (1 to 65535)."},
         {"70000", 65535, "65535", "70000 is not a valid value (1 to 65535)."},
         {"-3", 4, "4", "-3 is not a valid value (1 to 65535)."},  // no wrap to 65535
-        {"abc", 4, "4", "abc is not a valid value."},
+        {"abc", 4, "4", "abc is not a valid value (1 to 65535)."},
+        {"2,5", 4, "4", "2,5 is not a valid value (1 to 65535)."},
         {" 7 ", 7, "7", {}},
         {"65535", 65535, "65535", {}},
     };
@@ -211,7 +212,7 @@ TEST_F(IntTime, ToAllClampsEachChannelToItsOwnDetectorAndTestsItsOwnStrobe)
     dialogs.clear();
     MainUi().setText("EditIntTime", "fast");
     core::chkAllClick();
-    EXPECT_EQ(dialogs.shown(), QStringList{"fast is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"fast is not a valid value (1.10 to 600000.00)."});
     MainUi().setText("EditIntTime", "  ");
     MainUi().setText("editAverage", "8");
     core::chkAllClick();

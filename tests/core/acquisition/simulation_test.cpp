@@ -141,7 +141,7 @@ TEST_F(Simulation, MeasuringRunsOnSimulatedScansUntilStopped)
         EXPECT_GE(global.ScanCounter[0], before + 4);  // scans of 10 ms
     }
     EXPECT_FALSE(core::EditIntTimeExit());
-    EXPECT_EQ(dialogs.shown(), QStringList{"ten is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"ten is not a valid value (1.10 to 600000.00)."});
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
     MainUi().setText("EditIntTime", "20");
     ASSERT_TRUE(core::EditIntTimeExit());

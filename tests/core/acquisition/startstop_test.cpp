@@ -148,7 +148,7 @@ TEST_F(StartStop, MalformedEditInSimulationModeStartsNothing)
     // A refused edit is told, shows the value in use, and starts nothing.
     MainUi().setText("EditIntTime", "1O");
     core::StartStopbuttonClick(true);
-    EXPECT_TRUE(dialogs.shown().contains("1O is not a valid value."));
+    EXPECT_EQ(dialogs.shown().filter("1O"), QStringList{"1O is not a valid value (1.10 to 600000.00)."});
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00");
     EXPECT_EQ(caption(), "Start");
     EXPECT_FALSE(global.Measuring);
@@ -157,7 +157,7 @@ TEST_F(StartStop, MalformedEditInSimulationModeStartsNothing)
 
     MainUi().setText("editAverage", "x");
     core::StartStopbuttonClick(true);
-    EXPECT_TRUE(dialogs.shown().contains("x is not a valid value."));
+    EXPECT_EQ(dialogs.shown().filter("x is"), QStringList{"x is not a valid value (1 to 65535)."});
     EXPECT_EQ(MainUi().text("editAverage"), "1");
     EXPECT_EQ(caption(), "Start");
     EXPECT_EQ(window.scanMessages, 0);
