@@ -487,9 +487,10 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     r.MeasureMode = uint8_t(std::max(RadioGroupMmode->itemIndex(), 0));
     r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
 
-    if (item == ItemPeak) {
+    // The count of peaks a view-spectrum function marks (0: none).
+    if (item == ItemViewSpectrum) {
         int64_t peaks = 0;
-        if (!core::TakeTypedWholeNumber(EditNrPeak, 1, kMaxPeaks, peaks))
+        if (!core::TakeTypedWholeNumber(EditNrPeak, 0, kMaxPeaks, peaks))
             return false;
         r.NrOfPeaks = int16_t(peaks);
     }
@@ -524,8 +525,8 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     }
     if (from) {
         // A range whose ends are reversed or equal holds no pixel: the function would give 0.
-        double lower = 0, upper = 0, factor = r.MultiplyFactor;
-        if (!core::TakeTypedSingle(from, lower) || !core::TakeTypedSingle(to, upper) || !core::TakeUpperEnd(to, lower, upper))
+        double lower = r.FromWavelength, upper = r.ToWavelength, factor = r.MultiplyFactor;
+        if (!core::TakeTypedSingle(from, lower) || !core::TakeTypedSingle(to, upper) || !core::TakeRangeInOrder(from, to, lower, upper))
             return false;
         if (r.FunctionType == 1 && !core::TakeTypedSingle(EditMF, factor))
             return false;
@@ -540,10 +541,13 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
             return error(QStringLiteral("Empty function definition string not allowed"));
         kit::NormalizeExpressionText(text);
         Edituserdefined->setText(text);
+        // One box, with the first fault the compile found.
         bool ok = true;
-        CompileHistoryExpression(text, tab + 1, ok);
+        QStringList faults;
+        CompileHistoryExpression(text, tab + 1, ok, &faults);
         if (!ok)
-            return error(QStringLiteral("Error in function definition string"));
+            return error(QStringLiteral("Error in function definition string") +
+                         (faults.isEmpty() ? QString() : u'\r' + faults.front()));
     }
     r.Expression = Edituserdefined->text();
 
@@ -555,7 +559,15 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         return false;
     r.DisplayTime = int32_t(span);
     r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
-    return core::TakeTypedSingle(Editymin, r.YMin) && core::TakeTypedSingle(Editymax, r.YMax);
+    double ymin = r.YMin, ymax = r.YMax;
+    if (!core::TakeTypedSingle(Editymin, ymin) || !core::TakeTypedSingle(Editymax, ymax))
+        return false;
+    // A fixed axis shows the values between its ends.
+    if (r.YAxisFixed == 1 && !core::TakeRangeInOrder(Editymin, Editymax, ymin, ymax))
+        return false;
+    r.YMin = ymin;
+    r.YMax = ymax;
+    return true;
 }
 
 // --- handlers -----------------------------------------------------------------------------------

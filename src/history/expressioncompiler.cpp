@@ -24,10 +24,6 @@ namespace {
 
 const QString kWrongExpression = QStringLiteral("Wrong expression");
 
-void information(const QString &text)
-{
-    platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
-}
 
 bool isDigit(QChar c)
 {
@@ -100,11 +96,20 @@ void replaceFirst(QString &s, const QString &what, const QString &by)
 
 class Compiler {
 public:
-    explicit Compiler(int f) : m_f(f), m_t(Compiled(f)) {}
+    Compiler(int f, QStringList *told) : m_f(f), m_t(Compiled(f)), m_told(told) {}
 
     bool compile(const QString &text);
 
 private:
+    // A fault of the text: shown, or kept for the caller that tells it.
+    void information(const QString &text)
+    {
+        if (m_told)
+            m_told->append(text);
+        else
+            platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
+    }
+
     void ReplaceExpressionToken(const QString &name, QChar letter);
     void compileChannelLabel(int k);
     bool CompileExpressionConstants();
@@ -120,6 +125,7 @@ private:
     CompiledExpression &m_t;
     QString m_s;  // the working text
     bool m_error = false;
+    QStringList *m_told;
 };
 
 // A whole text that is one operand token of this compile: "z" or "k" and the number of an
@@ -402,9 +408,9 @@ void Compiler::ReplaceByTemporary(const QString &operation, int m)
 
 } // namespace
 
-void CompileHistoryExpression(const QString &text, int f, bool &ok)
+void CompileHistoryExpression(const QString &text, int f, bool &ok, QStringList *told)
 {
-    Compiler compiler(f);
+    Compiler compiler(f, told);
     if (!compiler.compile(text))
         ok = false;
 }

@@ -5,6 +5,7 @@
 // 'a' .. 'd' (log10, log, exp, sqrt), channel references and numbers become operands "z<n>", each
 // operation's result a temporary "k<m>".
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -48,8 +49,9 @@ inline CompiledExpression &Compiled(int f)
 }
 
 // Compiles the text (blanks removed and ',' made '.' by the caller) into function f's tables
-// (f 1 .. 8); case is ignored. On failure shows its information boxes (several for some texts)
-// and clears ok; on success leaves ok as it was. The tables keep what the compile got to.
-void CompileHistoryExpression(const QString &text, int f, bool &ok);
+// (f 1 .. 8); case is ignored. On failure shows its information boxes (several for some texts),
+// or with told adds their texts to it, and clears ok; on success leaves ok as it was. The tables
+// keep what the compile got to.
+void CompileHistoryExpression(const QString &text, int f, bool &ok, QStringList *told = nullptr);
 
 } // namespace history

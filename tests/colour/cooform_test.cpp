@@ -307,7 +307,7 @@ TEST_F(ColourSettings, ARefusedSaveEveryKeepsTheFormOpen)
         form->cooEditevery->setText("6");
     });
     EXPECT_EQ(platform::ShowModal(form.get()), platform::mrOk);
-    EXPECT_EQ(dialogs.shown().filter("is not a valid value."), QStringList{"y is not a valid value."});
+    EXPECT_EQ(dialogs.shown().filter("is not a valid value"), QStringList{"y is not a valid value (0 to 2147483647)."});
     EXPECT_EQ(global.CooTimeSaveEvery, 6);
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }

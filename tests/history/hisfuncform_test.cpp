@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <limits>
 
 #include <memory>
 
@@ -164,13 +165,19 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
         form->Edituserdefined->setText(text);
     };
     const Case cases[] = {
-        {"101 peaks", [&] { type(4), form->EditNrPeak->setText("101"); }, {"101 is not a valid value (1 to 100)."}, false},
-        {"no peak", [&] { type(4), form->EditNrPeak->setText("0"); }, {"0 is not a valid value (1 to 100)."}, false},
-        {"100 peaks", [&] { type(4), form->EditNrPeak->setText("100"); }, {}, true},
+        // A spectrum view marks up to 100 peaks, or none.
+        {"101 peaks", [&] { type(3), form->EditNrPeak->setText("101"); }, {"101 is not a valid value (0 to 100)."}, false},
+        {"-1 peaks", [&] { type(3), form->EditNrPeak->setText("-1"); }, {"-1 is not a valid value (0 to 100)."}, false},
+        {"no peak marked", [&] { type(3), form->EditNrPeak->setText("0"); }, {}, true},
+        {"100 peaks", [&] { type(3), form->EditNrPeak->setText("100"); }, {}, true},
+        {"a peak function has no count", [&] { type(4), form->EditNrPeak->setText("abc"); }, {}, true},
         {"an empty expression", [&] { expression(""); }, {"Empty function definition string not allowed"}, false},
         {"a script needs none", [&] { type(2), form->ScriptRadioButton->click(); }, {}, true},
+        // Told in one box, with the first fault the compile found.
         {"an expression the compiler refuses", [&] { expression("M(456"); },
-         {"Wrong expression", "Error in function definition string"}, false},
+         {"Error in function definition string\rWrong expression"}, false},
+        {"an expression beyond the channel's wavelengths", [&] { expression("m(5000)"); },
+         {"Error in function definition string\rWrong expression in wavelength! - Code -"}, false},
         {"a channel typed that is none",
          [&] { type(1), form->ComboBoxChannel1->setEditText("Slave 9"); },
          {"Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. Master)"},
@@ -191,13 +198,18 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
         {"no factor", [&] { type(1), form->EditMF->setText(""); },
          {"An empty field is not a valid value (-3.4E+38 to 3.4E+38)."}, false},
         {"an integral", [&] { type(1), form->EditMF->setText("2"); }, {}, true},
+        // A fixed Y axis runs upward; the ends of one not fixed are not used.
+        {"a fixed Y axis reversed",
+         [&] { type(1), form->RadioY->setItemIndex(1), form->Editymin->setText("10"), form->Editymax->setText("5"); },
+         {"5 is not a valid value (above 10.0000)."}, false},
+        {"a Y axis not fixed", [&] { type(1), form->RadioY->setItemIndex(0); }, {}, true},
     };
     for (const Case &c : cases) {
         showTab(1);
         c.set();
         Log log;
         EXPECT_EQ(form->ValidateHistoryFunctionTab(), c.passes) << c.what;
-        EXPECT_EQ(log.texts, c.messages) << c.what;
+        EXPECT_EQ(log.texts, c.messages) << c.what << ": " << log.texts.join(" / ").toStdString();
     }
     EXPECT_EQ(global.HcfFunctions[0].Channel, 2) << "the typed channel";
 
@@ -217,6 +229,29 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
     }
 }
 
+// The edits show values rounded: an edit not typed into keeps the value of the file, the largest
+// float too (shown as 3.403E+38, beyond what a float holds).
+TEST_F(FunctionEntry, AValueShownRoundedIsKeptUntilItIsTyped)
+{
+    core::Global::HCFrecord &r = global.HcfFunctions[0];
+    r.FunctionType = 1;
+    r.FromWavelength = 123456.7;
+    r.ToWavelength = std::numeric_limits<float>::max();
+    r.MultiplyFactor = 0.000123456;
+    showTab(1);
+    EXPECT_EQ(form->EditFrom1->text(), "1.235E+5") << form->EditFrom1->text().toStdString();
+    EXPECT_EQ(form->EditTo1->text(), "3.403E+38") << form->EditTo1->text().toStdString();
+    Log log;
+    EXPECT_TRUE(form->ValidateHistoryFunctionTab()) << log.texts.join(" / ").toStdString();
+    EXPECT_EQ(r.FromWavelength, 123456.7);
+    EXPECT_EQ(r.ToWavelength, std::numeric_limits<float>::max());
+    EXPECT_EQ(r.MultiplyFactor, 0.000123456);
+
+    form->EditFrom1->setText("123500");
+    EXPECT_TRUE(form->ValidateHistoryFunctionTab());
+    EXPECT_EQ(r.FromWavelength, 123500);
+}
+
 TEST_F(FunctionEntry, ATabIsLeftOnlyOnceItsDefinitionIsValid)
 {
     global.HcfFunctions[1].FunctionType = 1;
@@ -231,14 +266,13 @@ TEST_F(FunctionEntry, ATabIsLeftOnlyOnceItsDefinitionIsValid)
         form->Edituserdefined->setFocus();
         QTest::keyClick(form->Edituserdefined, Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(form->TabControl1->tabIndex(), 0) << "refused by mouse and by keyboard";
-        EXPECT_EQ(log.texts, QStringList({"Wrong expression", "Error in function definition string", "Wrong expression",
-                                          "Error in function definition string"}));
+        EXPECT_EQ(log.texts, QStringList(2, "Error in function definition string\rWrong expression"));
 
         // Leaving the tabs for OK is refused the same way: the focus goes back to them.
         form->Edituserdefined->setFocus();
         QTest::mouseClick(form->okbtn, Qt::LeftButton);
         EXPECT_TRUE(form->TabControl1->hasFocus());
-        EXPECT_EQ(log.texts.size(), 6);
+        EXPECT_EQ(log.texts.size(), 3);
         EXPECT_TRUE(form->isVisible());
     }
     QCoreApplication::processEvents();
@@ -294,7 +328,7 @@ TEST_F(FunctionEntry, ARefusedSaveEveryKeepsTheFormOpen)
         form->Editevery->setText("6");
     });
     form->ShowHistoryFunctionEntry();
-    EXPECT_EQ(dialogs.shown().filter("is not a valid value."), QStringList{"y is not a valid value."});
+    EXPECT_EQ(dialogs.shown().filter("is not a valid value"), QStringList{"y is not a valid value (0 to 2147483647)."});
     EXPECT_EQ(global.HistorySaveEvery, 6);
     EXPECT_EQ(kit::ReadTextLines(global.ProgramDir + "hcf.ini").value(122), "6");
     EXPECT_EQ(dialogs.unanswered(), 0u);

@@ -405,7 +405,7 @@ TEST_F(IrrTimeSeries, SaveEveryWarningsAndTheOutputFileDialog)
     QTest::keyClicks(settings.edtIrrTimeSaveEvery, "abc,5");
     EXPECT_TRUE(dialogs.shown().isEmpty());
     emit settings.edtIrrTimeSaveEvery->editingFinished();
-    EXPECT_EQ(dialogs.shown(), QStringList{"abc,5 is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc,5 is not a valid value (0 to 2147483647)."});
     EXPECT_EQ(global.IrrTimeSaveEvery, 7);
     EXPECT_EQ(settings.edtIrrTimeSaveEvery->text(), "7");
 

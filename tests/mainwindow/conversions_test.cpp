@@ -251,10 +251,18 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
     // Near 1100 nm a four-byte float moves in steps of 2^-13 nm = 0.000122 nm.
     const Typed cases[] = {
         {"400", "500,5", "0,5", 400, 500.5, 0.5, "", " 5.00000000000000E-0001"},
-        {"900", "300", "2", 900, 300, 2, "", " 2.00000000000000E+0000"},
-        {"x", "1100", "1", 200, 1100, 1, "x is not a valid value.", " 1.00000000000000E+0000"},
-        {"200", "1100", "0", 200, 1100, 1, "0 is not a valid value.", " 1.00000000000000E+0000"},
-        {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value.", " 1.00000000000000E+0000"},
+        // A grid runs upward, by a distance that leaves a point within its span.
+        {"900", "300", "2", 200, 1100, 1, "300 is not a valid value (above 900.00).", " 1.00000000000000E+0000"},
+        {"500", "500", "2", 200, 1100, 1, "500 is not a valid value (above 500.00).", " 1.00000000000000E+0000"},
+        {"200", "1100", "2000", 200, 1100, 1, "2000 is not a valid value (above 0 and at most 900.00).",
+         " 1.00000000000000E+0000"},
+        {"200", "1100", "1E39", 200, 1100, 1, "1E39 is not a valid value (above 0 and at most 900.00).",
+         " 1.00000000000000E+0000"},
+        {"200", "1100", "900", 200, 1100, 900, "", " 9.00000000000000E+0002"},
+        {"x", "1100", "1", 200, 1100, 1, "x is not a valid value (-3.4E+38 to 3.4E+38).", " 1.00000000000000E+0000"},
+        {"200", "1100", "0", 200, 1100, 1, "0 is not a valid value (above 0 and at most 900.00).", " 1.00000000000000E+0000"},
+        {"200", "1100", "-1", 200, 1100, 1, "-1 is not a valid value (above 0 and at most 900.00).",
+         " 1.00000000000000E+0000"},
         // 9 and 4.5 million points: more than a table may hold, whatever else is wrong.
         {"200", "1100", "0.0001", 200, 1100, 1,
          "0.0001 is not a valid value (at most 1000000 points from start to stop).", " 1.00000000000000E+0000"},
@@ -266,17 +274,18 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
          "0.00012 is not a valid value (at least 0.0001220703 nm near 1099.999 nm).", " 1.00000000000000E+0000"},
         // Near 0.6 nm the step is 2^-24 nm: as typed it moves the grid, as "equi.ini" keeps it
         // (15 digits) it would not; so is a start beyond the grid's four-byte numbers refused.
-        // From 0.5 to 0.599 nm that makes 1.66 million steps; a grid of the one point 0.75 nm
-        // shows the step itself.
+        // From 0.5 to 0.599 nm that makes 1.66 million steps; a grid whose only point below the
+        // stop is 0.75 nm shows the step itself.
         {"0.5", "0.6", "5.9604644775390625E-08", 200, 1100, 1,
          "5.9604644775390625E-08 is not a valid value (at most 1000000 points from start to stop).",
          " 1.00000000000000E+0000"},
-        {"0.75", "0.75", "5.9604644775390625E-08", 200, 1100, 1,
+        {"0.75", "0.7500001", "5.9604644775390625E-08", 200, 1100, 1,
          "5.9604644775390625E-08 is not a valid value (at least 5.960464e-08 nm near 0.75 nm).",
          " 1.00000000000000E+0000"},
-        {"1E39", "1100", "1", 200, 1100, 1, "1E39 is not a valid value.", " 1.00000000000000E+0000"},
+        {"1E39", "1100", "1", 200, 1100, 1, "1E39 is not a valid value (-3.4E+38 to 3.4E+38).", " 1.00000000000000E+0000"},
         // A refused value leaves the dialog open; cancelled then, nothing is taken or exported.
-        {"200", "1100", "5 nm", 200, 1100, 1, "5 nm is not a valid value.", " 1.00000000000000E+0000"},
+        {"200", "1100", "5 nm", 200, 1100, 1, "5 nm is not a valid value (above 0 and at most 900.00).",
+         " 1.00000000000000E+0000"},
     };
     for (const Typed &t : cases) {
         SCOPED_TRACE(t.interval);
@@ -297,7 +306,7 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
         EXPECT_EQ(global.EquiStartWavelength, t.startNm);
         EXPECT_EQ(global.EquiStopWavelength, t.stopNm);
         EXPECT_EQ(global.EquiInterval, t.intervalNm);
-        EXPECT_EQ(dialogs.shown().value(1), QString::fromLatin1(t.message));
+        EXPECT_EQ(dialogs.shown().value(1), QString::fromLatin1(t.message)) << dialogs.shown().value(1).toStdString();
         EXPECT_EQ(kit::ReadTextLines(path("equi.ini")).value(2), t.intervalLine);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
              equidistant.edtStartWavEqui->setText("300");
              equidistant.edtIntervalEqui->setText("0");
          },
-         "0 is not a valid value.", "edtIntervalEqui"},
+         "0 is not a valid value (above 0 and at most 800.00).", "edtIntervalEqui"},
         {"Change Graph Scale", mainwindow::ShowGraphScale,
          [&] { qobject_cast<mainwindow::TVScaleXY *>(shownForm)->setTexts({"700", "x", "0", "5000"}); },
          "x is not a valid value.", "MXmax"},
@@ -165,7 +165,7 @@ TEST_F(DialogRefusals, TheRefusalComesOverTheFormThatRefused)
              equidistant.edtStopWavEqui->setText("900");
              equidistant.edtIntervalEqui->setText("0");
          },
-         "0 is not a valid value."},
+         "0 is not a valid value (above 0 and at most 600.00)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());

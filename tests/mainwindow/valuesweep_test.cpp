@@ -62,6 +62,16 @@ struct Range {
     const char *high;
 };
 
+// A field's own texts, and why the field has them.
+struct OwnTexts {
+    const char *why;
+    QStringList texts;
+    bool has(const QString &told) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return told.startsWith(t); });
+    }
+};
+
 struct FormValues {
     // The button that applies the fields (its text); "Return" for edits that act when left.
     const char *apply = "OK";
@@ -73,6 +83,9 @@ struct FormValues {
     // Values a field must refuse although a file would hold them: they make its result empty,
     // wrong or unreadable.
     std::map<QString, QStringList> useless = {};
+    // Fields that tell a value with a text of their own, not its range (each with the reason):
+    // the beginnings of those texts.
+    std::map<QString, OwnTexts> ownTexts = {};
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -81,6 +94,9 @@ const std::map<QString, FormValues> &formValues()
 {
     const char *sameAsFirstRow = "the same edit as the first row's";
     const char *channelList = "a list of the channels: a typed text that names none is a choice, told as such";
+    const char *expression = "an expression, no number: refused with what is wrong in it";
+    const OwnTexts saveEvery{"whole seconds: a decimal mark is cut off with a warning, as the user is told",
+                             {"No decimals allowed in field Save Every N seconds."}};
     static const std::map<QString, FormValues> forms{
         {"TForm1", {"Return"}},
         {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
@@ -104,7 +120,10 @@ const std::map<QString, FormValues> &formValues()
         {"THisFuncForm", {"OK", {}, {{"ComboBoxChannel1", channelList}, {"ComboBoxChannel2", channelList},
                                      {"ComboBoxChannel3", channelList}, {"ComboBoxChannel4", channelList}},
                           {{"EditFrom1", "EditTo1", "400", "450.5"}},
-                          {{"EditNrPeak", {"0", "-5"}}, {"EditDisplayTime", {"0", "-5"}}}}},
+                          {{"EditNrPeak", {"-5"}}, {"EditDisplayTime", {"0", "-5"}}},
+                          {{"Edituserdefined", {expression, {"Error in function definition string",
+                                                             "Empty function definition string not allowed"}}},
+                           {"Editevery", saveEvery}}}},
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {}, {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}}}},
@@ -140,7 +159,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"TOxForm", "a value refused as \"Incorrect Input!\"; Io of 0 or below taken"},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
-        {"TequiF", "a non-number told without the range; a distance beyond the span taken"},
         {"TirrchartF", "time and averages told at each keystroke"},
         {"TFOSSettingsF", "time and averages told at each keystroke"},
         {"TirrSettingsForm", "the automatic time's and the time series' save fields take a non-number as 0"},
@@ -150,7 +168,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TStoreToRamF", "integration time and count taken at Start as typed"},
         {"TForm3D", "the ranges' fields applied by Zoom are not reached as typed"},
         {"TVoltageAlarmForm", "a level that is no number told without the range"},
-        {"THisFuncForm", "\"Save every\" told without the range"},
     };
     return forms;
 }
@@ -376,6 +393,8 @@ protected:
         const QStringList &values = sweptValues();
         const FormValues &known = valuesOf(name());
         const QStringList useless = known.useless.count(field.name) ? known.useless.at(field.name) : QStringList();
+        const auto ownFound = known.ownTexts.find(field.name);
+        const OwnTexts *own = ownFound == known.ownTexts.end() ? nullptr : &ownFound->second;
         for (qsizetype v = 0; v < values.size();) {
             std::optional<QString> shown;
             QString typed;
@@ -406,7 +425,7 @@ protected:
                     const QStringList told = m_answers->shown.mid(applied);
                     const bool open = form.isVisible() && (told.size() > 0 || !m_answers->targetModal);
                     if (told.isEmpty() || !form.isVisible()) {
-                        if (!told.isEmpty())
+                        if (!told.isEmpty() && !(own && std::all_of(told.begin(), told.end(), [&](const QString &t) { return own->has(t); })))
                             find(field.name, typed, QStringLiteral("taken, told: ") + told.join(" / "));
                         if (useless.contains(typed))
                             find(field.name, typed, QStringLiteral("taken, though it can do nothing"));
@@ -415,7 +434,7 @@ protected:
                         break;
                     }
                     Q_UNUSED(open);
-                    const QString fault = refusalFault(typed, told);
+                    const QString fault = told.size() == 1 && own && own->has(told.front()) ? QString() : refusalFault(typed, told);
                     if (!fault.isEmpty())
                         find(field.name, typed, fault);
                     const QStringList changed = changedFiles(files);

@@ -26,9 +26,14 @@ inline void CheckSaveEveryEdit(const QWidget &form, QLineEdit &edit, QWidget &el
     const Case cases[] = {
         {"12.5", Qt::Key_unknown, "No decimals allowed in field Save Every N seconds. 12.5 has been changed to 12", 12},
         {"2,5", Qt::Key_unknown, "No decimals allowed in field Save Every N seconds. 2,5 has been changed to 2", 2},
-        {"", Qt::Key_unknown, "An empty field is not a valid value.", 2},
-        {"abc,5", Qt::Key_Return, "abc,5 is not a valid value.", 2},
-        {"1x", Qt::Key_Enter, "1x is not a valid value.", 2},
+        {"", Qt::Key_unknown, "An empty field is not a valid value (0 to 2147483647).", 2},
+        {"abc,5", Qt::Key_Return, "abc,5 is not a valid value (0 to 2147483647).", 2},
+        {"1x", Qt::Key_Enter, "1x is not a valid value (0 to 2147483647).", 2},
+        // 0 saves every scan; an interval below it is none.
+        {"-5", Qt::Key_unknown, "-5 is not a valid value (0 to 2147483647).", 2},
+        {"-5.5", Qt::Key_unknown, "-5.5 is not a valid value (0 to 2147483647).", 2},
+        {"2147483648", Qt::Key_unknown, "2147483648 is not a valid value (0 to 2147483647).", 2},
+        {"0", Qt::Key_unknown, {}, 0},
         {"30", Qt::Key_unknown, {}, 30},
     };
     for (const Case &c : cases) {

@@ -38,18 +38,17 @@ std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
     while (cut < typed.size() && typed[cut] != u',' && typed[cut] != u'.')
         ++cut;
     const QString whole = typed.left(cut);
-    int32_t seconds = 0;
-    try {
-        seconds = kit::StrToInt(whole);
-    } catch (const platform::EConvertError &) {
-        kit::ShowNotAValidValue(typed);
+    // 0 saves every scan; no interval is below it.
+    int64_t seconds = 0;
+    if (!kit::TypedWholeNumber(whole, 0, INT32_MAX, seconds)) {
+        kit::ShowNotAValidValue(typed, kit::WholeRange(0, INT32_MAX));
         return std::nullopt;
     }
     if (cut < typed.size())
         platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + typed +
                                  QStringLiteral(" has been changed to ") + whole,
                              platform::MsgDlgType::Warning, platform::mbOK, owner);
-    return seconds;
+    return static_cast<int32_t>(seconds);
 }
 
 } // namespace core

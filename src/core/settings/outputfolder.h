@@ -22,9 +22,9 @@ QString StartFolderOf(const QString &file);
 
 // A "Save every" edit (whole seconds) as it is left: the seconds it holds; for a text with a
 // decimal mark the whole number before the first one, after the warning "No decimals allowed in
-// field Save Every N seconds. <typed> has been changed to <cut>". Anything else is refused with
-// one message ("<typed> is not a valid value.") and gives none: the edit then shows the value
-// in use.
+// field Save Every N seconds. <typed> has been changed to <cut>". Anything else, and a number
+// below 0, is refused with one message ("<typed> is not a valid value (0 to 2147483647).") and
+// gives none: the edit then shows the value in use.
 std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner = nullptr);
 
 // The functions and output settings of a settings record with the fields Functions, Save,

@@ -14,10 +14,28 @@ bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t 
     return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), kit::WholeRange(least, most)));
 }
 
+namespace {
+
+// A typed number a float holds as its file keeps it (15 digits, which may round it up beyond).
+bool fitsAsWritten(double typed)
+{
+    return kit::FitsSingle(kit::AsWritten(typed));
+}
+
+// The edit shows the value in use as the form gave it: its rounded text is not what was typed.
+bool showsValue(const QLineEdit *edit, double value)
+{
+    return edit->text() == kit::FormatValue(value) && fitsAsWritten(value);
+}
+
+} // namespace
+
 bool TakeTypedSingle(QLineEdit *edit, double &value)
 {
+    if (showsValue(edit, value))
+        return true;
     double typed = 0;
-    if (kit::TypedFloat(edit->text(), typed) && kit::FitsSingle(typed)) {
+    if (kit::TypedFloat(edit->text(), typed) && fitsAsWritten(typed)) {
         value = typed;
         return true;
     }
@@ -26,19 +44,23 @@ bool TakeTypedSingle(QLineEdit *edit, double &value)
 
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)
 {
+    if (showsValue(edit, value) && value >= least && value <= most)
+        return true;
     double typed = 0;
-    if (kit::TypedFloat(edit->text(), typed) && kit::FitsSingle(typed) && typed >= least && typed <= most) {
+    if (kit::TypedFloat(edit->text(), typed) && fitsAsWritten(typed) && typed >= least && typed <= most) {
         value = typed;
         return true;
     }
     return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), range));
 }
 
-bool TakeUpperEnd(QLineEdit *upper, double lower, double value)
+bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, double upper)
 {
-    if (value > lower)
+    if (upper > lower)
         return true;
-    return platform::RefuseInput(upper, kit::NotAValidValue(upper->text(), QStringLiteral("above ") + kit::FormatValue(lower)));
+    if (lowerEdit->isModified() && !upperEdit->isModified())
+        return platform::RefuseInput(lowerEdit, kit::NotAValidValue(lowerEdit->text(), QStringLiteral("below ") + kit::FormatValue(upper)));
+    return platform::RefuseInput(upperEdit, kit::NotAValidValue(upperEdit->text(), QStringLiteral("above ") + kit::FormatValue(lower)));
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "mainwindow/commands/TequiF.h"
 
+#include "core/settings/typedfields.h"
 #include "files/textexport.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
@@ -32,14 +33,6 @@ const QString kEquiIni = QStringLiteral("equi.ini");
 
 // Start, stop and interval of the grid.
 using EquiValues = std::array<double, 3>;
-
-// A value as "equi.ini" holds it: the grid is checked on what the file will give back.
-double asStored(double value)
-{
-    double stored = value;
-    kit::TryReadNumber(kit::SettingsReal(value), stored);
-    return stored;
-}
 
 // Which value makes a grid the export refuses: the start or the stop when it is no four-byte or
 // finite number, else the interval; -1 when the export takes the grid.
@@ -140,19 +133,32 @@ void ReadEquiIni()
 
 bool TequiF::CheckValues()
 {
+    // The grid runs upward from the start; a distance beyond the span gives no point within it.
+    double start = 0, stop = 0;
+    if (!core::TakeTypedSingle(edtStartWavEqui, start) || !core::TakeTypedSingle(edtStopWavEqui, stop) ||
+        !core::TakeRangeInOrder(edtStartWavEqui, edtStopWavEqui, start, stop))
+        return false;
+    const double span = stop - start;
+    double interval = 0;
+    if (!core::TakeTypedNumber(edtIntervalEqui, std::numeric_limits<double>::min(), span,
+                               QStringLiteral("above 0 and at most ") + kit::FormatValue(span), interval))
+        return false;
     EquiValues values{};
     QLineEdit *edits[3] = {edtStartWavEqui, edtStopWavEqui, edtIntervalEqui};
+    // The grid is checked on what "equi.ini" will give back.
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!kit::TypedFloat(edits[i]->text(), values[i]))
-            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
-        values[i] = asStored(values[i]);
+        kit::TypedFloat(edits[i]->text(), values[i]);
+        values[i] = kit::AsWritten(values[i]);
     }
-    // The export walks from the start by the interval until it passes the stop.
-    const int fault = gridFaultIndex(values);
-    if (fault < 0)
+    // The export walks from the start by the interval until it passes the stop. A walk it could
+    // not make is told on the value typed: the interval, unless only an end was changed.
+    if (gridFaultIndex(values) < 0)
         return true;
-    QLineEdit *edit = edits[static_cast<std::size_t>(fault)];
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), gridRule(values, fault)));
+    QLineEdit *edit = edtIntervalEqui;
+    if (!edit->isModified() && (edtStopWavEqui->isModified() || edtStartWavEqui->isModified()))
+        edit = edtStopWavEqui->isModified() ? edtStopWavEqui : edtStartWavEqui;
+    const QString rule = gridRule(values, 2);
+    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), rule.isEmpty() ? kit::SingleRange() : rule));
 }
 
 void WriteEquiIni()
@@ -173,7 +179,7 @@ void TakeEquiSettings(const QString &start, const QString &stop, const QString &
     for (std::size_t i = 0; i < 3; ++i) {
         double typed = values[i];
         if (kit::ParseFloat(*texts[i], typed))
-            values[i] = asStored(typed);
+            values[i] = kit::AsWritten(typed);
     }
     // The export walks from the start by the interval until it passes the stop: a grid it could
     // not walk is as unusable as a value that is no number, and the grid stays as it was.

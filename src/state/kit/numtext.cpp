@@ -343,6 +343,13 @@ QString SettingsReal(double x)
     return rounded;
 }
 
+double AsWritten(double x)
+{
+    double back = x;
+    TryReadNumber(SettingsReal(x), back);
+    return back;
+}
+
 bool FitsSingle(double x)
 {
     // Halfway between the largest float and the next power of two rounds to infinity.

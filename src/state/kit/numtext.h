@@ -30,6 +30,8 @@ void SetCountText(QString &text, QStringView prefix, int64_t n);
 // The 23-character settings real: a blank or '-', one digit, the separator '.', 14 decimals, 'E',
 // the exponent's sign and four digits (200 -> " 2.00000000000000E+0002").
 QString SettingsReal(double x);
+// x as a settings file gives it back: its settings real read again (15 significant digits).
+double AsWritten(double x);
 
 // A real a 4-byte field holds: finite, and no larger than what rounds to the largest float (so
 // the largest float's 15-digit text, a little above it, fits).
