@@ -9,6 +9,7 @@
 #include "colour/producttable.h"
 #include "core/settings/displaysettings.h"
 #include "core/settings/outputfolder.h"
+#include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -135,8 +136,12 @@ Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
     PageControl1->OnChanging = [this](int, int, bool &allow) { pageChanging(allow); };
     PageControl1->OnChange = [this] { pageChanged(); };
     PageControl1->setTabIndex(ChartPage);
-    // An OK with a "Save every" text never left takes it all the same.
-    platform::SetOkCheck(this, [this] { return cooEditeveryExit(); });
+    // An OK with a "Save every" text never left takes it all the same; on the time-series page
+    // the function shown is checked before OK starts it.
+    platform::SetOkCheck(this, [this] {
+        const bool timeSeries = PageControl1->tabIndex() == TimePage && Cooparambox->isEnabled();
+        return cooEditeveryExit() && (!timeSeries || StoreColorTimeFunction());
+    });
 
     if (!cooform)
         cooform = this;
@@ -563,12 +568,22 @@ bool Tcooform::StoreColorTimeFunction()
     f.Parameter = static_cast<uint8_t>(std::max(Cooparambox->itemIndex(), 0));
     f.XAxisMode = static_cast<uint8_t>(std::max(cooRadioX->itemIndex(), 0));
     f.YAxisMode = static_cast<uint8_t>(std::max(cooRadioY->itemIndex(), 0));
-    f.DisplayTime = kit::StrToInt(cooEditDisplayTime->text());
+    // A span of no time shows nothing.
+    int64_t span = 0;
+    if (!core::TakeTypedWholeNumber(cooEditDisplayTime, 1, INT32_MAX, span))
+        return false;
+    f.DisplayTime = static_cast<int32_t>(span);
     f.TimeUnit = cooradioSeconds->isChecked() ? 0 : cooradioMinutes->isChecked() ? 1 : 2;
-    for (auto [source, field] : {std::pair{cooEditymin, &f.YMin}, std::pair{cooEditymax, &f.YMax},
-                                 std::pair{cooLRef, &f.LRef}, std::pair{cooAref, &f.aRef}, std::pair{coobREF, &f.bRef}})
-        if (!kit::ParseFloat(source->text(), *field))
+    std::array<double, 5> values{f.YMin, f.YMax, f.LRef, f.aRef, f.bRef};
+    const std::array<QLineEdit *, 5> edits{cooEditymin, cooEditymax, cooLRef, cooAref, coobREF};
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        if (!core::TakeTypedSingle(edits[i], values[i]))
             return false;
+    // A fixed axis shows the values between its ends.
+    if (f.YAxisMode == 1 && !core::TakeRangeInOrder(cooEditymin, cooEditymax, values[0], values[1]))
+        return false;
+    f.YMin = values[0], f.YMax = values[1];
+    f.LRef = values[2], f.aRef = values[3], f.bRef = values[4];
     f.ProductID = cooProductID->text();
     return true;
 }

@@ -223,15 +223,14 @@ TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
     form->cooLRef->setText("10");
     EXPECT_FALSE(form->TabControl1->selectTab(1));
     EXPECT_EQ(form->TabControl1->tabIndex(), 0);
-    EXPECT_EQ(dialogs.shown().last(), "1O is not a valid value.");
+    EXPECT_EQ(dialogs.shown().last(), "1O is not a valid value (-3.4E+38 to 3.4E+38).");
     EXPECT_EQ(global.CooTimeFunctions[0].YMax, 100);
     EXPECT_EQ(global.CooTimeFunctions[0].LRef, 100);
 
     form->cooEditymin->setText("-5");
     form->cooEditDisplayTime->setText("2.5");
-    dialogs.answer("is not a valid integer value");
     EXPECT_FALSE(form->TabControl1->selectTab(1)) << "a display time that is no integer";
-    EXPECT_EQ(dialogs.shown().last(), "'2.5' is not a valid integer value");
+    EXPECT_EQ(dialogs.shown().last(), "2.5 is not a valid value (1 to 2147483647).");
 
     form->cooEditDisplayTime->setText("3");
     EXPECT_TRUE(form->TabControl1->selectTab(1));

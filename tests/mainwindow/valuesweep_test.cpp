@@ -95,6 +95,8 @@ const std::map<QString, FormValues> &formValues()
     const char *sameAsFirstRow = "the same edit as the first row's";
     const char *channelList = "a list of the channels: a typed text that names none is a choice, told as such";
     const char *expression = "an expression, no number: refused with what is wrong in it";
+    // Numbers its file holds that the results computed from them do not.
+    const QStringList beyondAFloat{"1e39", "-1e39"};
     const OwnTexts saveEvery{"whole seconds: a decimal mark is cut off with a warning, as the user is told",
                              {"No decimals allowed in field Save Every N seconds."}};
     static const std::map<QString, FormValues> forms{
@@ -119,11 +121,15 @@ const std::map<QString, FormValues> &formValues()
         {"TirrSettingsForm", {"OK", {}, {}, {}, {{"edtXaxisDisplayTime", {"0", "-5"}}}}},
         {"THisFuncForm", {"OK", {}, {{"ComboBoxChannel1", channelList}, {"ComboBoxChannel2", channelList},
                                      {"ComboBoxChannel3", channelList}, {"ComboBoxChannel4", channelList}},
-                          {{"EditFrom1", "EditTo1", "400", "450.5"}},
+                          {{"EditFrom1", "EditTo1", "400", "450.5"}, {"Editymin", "Editymax", "-5", "5"}},
                           {{"EditNrPeak", {"-5"}}, {"EditDisplayTime", {"0", "-5"}}},
                           {{"Edituserdefined", {expression, {"Error in function definition string",
                                                              "Empty function definition string not allowed"}}},
                            {"Editevery", saveEvery}}}},
+        {"Tcooform", {"OK", {}, {}, {{"cooEditymin", "cooEditymax", "-5", "5"}},
+                      {{"cooEditDisplayTime", {"0", "-5"}}, {"cooLRef", beyondAFloat}, {"cooAref", beyondAFloat},
+                       {"coobREF", beyondAFloat}},
+                      {{"cooEditevery", saveEvery}}}},
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {}, {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}}}},
@@ -154,7 +160,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TWLForm", "a non-number told without the range; the pixel range limits a value without a word"},
         {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
-        {"Tcooform", "a reference L*, a* or b* that is no number taken; \"Save every\" told without the range"},
         {"TKalform", "no peak or a negative count empties the grid without a word"},
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"TOxForm", "a value refused as \"Incorrect Input!\"; Io of 0 or below taken"},
@@ -218,15 +223,18 @@ bool replay(QWidget &form, const Steps &steps)
     const auto pages = pagesOf(form);
     if (steps.page < int(pages.size()))
         pages[std::size_t(steps.page)]();
-    // Twice: a choice may show boxes, and a box choices.
-    for (int round = 0; round < 2 && form.isVisible(); ++round)
+    // Until nothing is left to click: a choice may show boxes, and a box choices.
+    for (bool clicked = true; clicked && form.isVisible();) {
+        clicked = false;
         for (const auto &[key, checked] : steps.checked)
             for (const QPointer<QAbstractButton> &b : choicesIn(form))
                 if (b && keyOf(b) == key && b->isVisible() && b->isEnabled() && b->isChecked() != checked &&
                     (checked || qobject_cast<QCheckBox *>(b.data()))) {
                     b->click();
                     QCoreApplication::processEvents();
+                    clicked = true;
                 }
+    }
     return form.isVisible();
 }
 
@@ -300,7 +308,7 @@ protected:
     }
 
     // Every field a user can type into, with the steps that show it: each page, each check box
-    // ticked and each choice made in turn.
+    // toggled and each choice made in turn.
     std::vector<Field> fields()
     {
         std::vector<Field> found;
@@ -321,13 +329,36 @@ protected:
                 pages[p]();
                 page = int(p);
                 collect();
-                for (int round = 0; round < 2 && form.isVisible(); ++round)
-                    for (const QPointer<QAbstractButton> &b : choicesIn(form)) {
-                        if (!b || !form.isVisible() || !b->isVisible() || !b->isEnabled() || b->isChecked())
-                            continue;
+                // Twice, until a round shows no new field: a choice may show boxes, and a box
+                // choices. A choice is made, or a box toggled and set back; the choices that one
+                // shows are made at once.
+                const auto pressable = [&](const QPointer<QAbstractButton> &b) {
+                    return b && form.isVisible() && b->isVisible() && b->isEnabled() &&
+                           (!b->isChecked() || qobject_cast<QCheckBox *>(b.data()));
+                };
+                const auto press = [&](const QPointer<QAbstractButton> &b) {
+                    b->click();
+                    collect();
+                    if (qobject_cast<QCheckBox *>(b.data()) && pressable(b)) {
                         b->click();
                         collect();
                     }
+                };
+                for (std::size_t round = 0, before = 0; (round < 2 || before != found.size()) && form.isVisible(); ++round) {
+                    before = found.size();
+                    for (const QPointer<QAbstractButton> &b : choicesIn(form)) {
+                        if (!pressable(b))
+                            continue;
+                        std::set<QString> shown;
+                        for (const QPointer<QAbstractButton> &c : choicesIn(form))
+                            if (c->isVisible())
+                                shown.insert(keyOf(c));
+                        press(b);
+                        for (const QPointer<QAbstractButton> &c : choicesIn(form))
+                            if (pressable(c) && !shown.count(keyOf(c)))
+                                press(c);
+                    }
+                }
             }
             return resultOf(form);
         });
