@@ -18,6 +18,8 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace history {
 
@@ -204,20 +206,29 @@ void TOxForm::Button5Click()
 {
     core::Global &g = global;
     const auto ch = static_cast<std::size_t>(channel());
-    g.OxUnit[ch] = Edit5->text().left(kOxUnitLength);
-    QLineEdit *refused = nullptr;
-    const auto take = [&refused](QLineEdit *edit, double &value) {
-        if (ParseOxValue(edit->text(), value) != 0 && !refused)
-            refused = edit;
-    };
-    take(Edit1, g.OxLowStandard[ch]);
-    take(Edit2, g.OxHighStandard[ch]);
-    take(Edit3, g.OxK[ch]);
-    take(Edit4, g.OxIo[ch]);
-    if (refused) {
-        refused->setFocus(Qt::OtherFocusReason);
-        platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, this);
+    // Taken whole or not at all. Each value is one its file keeps as a float; an Io of 0 or below
+    // gives no level, and a K of 0.001 or less a level of 0 at every scan.
+    QLineEdit *const edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    std::array<double, 4> values{g.OxLowStandard[ch], g.OxHighStandard[ch], g.OxK[ch], g.OxIo[ch]};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        double value = values[i];
+        bool usable = ParseOxValue(edits[i]->text(), value) == 0 && kit::FitsSingle(kit::AsWritten(value));
+        if (edits[i] == Edit3)
+            usable = usable && std::fabs(value) > 0.001;
+        if (edits[i] == Edit4)
+            usable = usable && value > 0;
+        if (!usable) {
+            edits[i]->setFocus(Qt::OtherFocusReason);
+            platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, this);
+            return;
+        }
+        values[i] = value;
     }
+    g.OxUnit[ch] = Edit5->text().left(kOxUnitLength);
+    g.OxLowStandard[ch] = values[0];
+    g.OxHighStandard[ch] = values[1];
+    g.OxK[ch] = values[2];
+    g.OxIo[ch] = values[3];
 }
 
 void TOxForm::Button6Click()

@@ -238,6 +238,10 @@ TEST_F(Oxygen, SettingsFormCalibratesKeepsBadInputOutAndWritesOxygenIniOnClose)
     dialogs.answer("Incorrect Input!");
     form.Button5->click();
     EXPECT_EQ(g.OxLowStandard[1], 20) << "a text that does not convert stores nothing";
+    EXPECT_EQ(g.OxHighStandard[1], 100) << "nor do the values beside it";
+    EXPECT_EQ(g.OxUnit[1], "Percent");
+    form.Edit1->setText("20");
+    form.Button5->click();
     EXPECT_EQ(g.OxHighStandard[1], 55.5);
     EXPECT_EQ(g.OxUnit[1], "Micromolar");
 
@@ -255,6 +259,45 @@ TEST_F(Oxygen, SettingsFormCalibratesKeepsBadInputOutAndWritesOxygenIniOnClose)
     }
     EXPECT_EQ(kit::ReadFileBytes(dir.file("oxygen.ini")), (expected.join("\r\n") + "\r\n").toLatin1());
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A value the level cannot be computed with is refused as a text that is no number is, and the
+// channel keeps all its settings.
+TEST_F(Oxygen, SaveChannelRefusesAValueTheLevelCannotUseAndStoresNothing)
+{
+    struct Case {
+        int edit;  // 1 low, 2 high, 3 K, 4 Io
+        const char *typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {4, "0", false},     {4, "-5", false},   {4, "1E39", false}, {4, "3.402823567797335E38", false},
+        {4, "0,5", true},    {3, "0", false},    {3, "0.001", false}, {3, "-0.0005", false},
+        {3, "-0.02", true},  {1, "-1e39", false}, {2, "", false},    {2, "3.4E38", true},
+    };
+    core::Global &g = global;
+    history::TOxForm form;
+    form.show();
+    QLineEdit *const edits[] = {nullptr, form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        g.OxLowStandard[0] = 20, g.OxHighStandard[0] = 100, g.OxK[0] = 0.013, g.OxIo[0] = 500;
+        form.ComboBox1Select();
+        edits[c.edit]->setText(QString::fromLatin1(c.typed));
+        form.Edit5->setText("mg/l");
+        dialogs.clear();
+        if (!c.taken)
+            dialogs.answer("Incorrect Input!");
+        form.Button5->click();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(dialogs.shown().size(), c.taken ? 0 : 1);
+        const std::array<double, 4> stored{g.OxLowStandard[0], g.OxHighStandard[0], g.OxK[0], g.OxIo[0]};
+        EXPECT_EQ(stored, c.taken ? (std::array<double, 4>{20, c.edit == 2 ? 3.4e38 : 100, c.edit == 3 ? -0.02 : 0.013,
+                                                          c.edit == 4 ? 0.5 : 500})
+                                  : (std::array<double, 4>{20, 100, 0.013, 500}));
+        EXPECT_EQ(g.OxUnit[0], c.taken ? "mg/l" : "Percent");
+        g.OxUnit[0] = "Percent";
+    }
 }
 
 TEST_F(Oxygen, LevelWindowShowsABoxPerActiveChannelAndFollowsTheScans)

@@ -95,6 +95,7 @@ const std::map<QString, FormValues> &formValues()
     const char *sameAsFirstRow = "the same edit as the first row's";
     const char *channelList = "a list of the channels: a typed text that names none is a choice, told as such";
     const char *expression = "an expression, no number: refused with what is wrong in it";
+    const OwnTexts incorrectInput{"a form whose refusals have always said \"Incorrect Input!\"", {"Incorrect Input!"}};
     // Numbers its file holds that the results computed from them do not.
     const QStringList beyondAFloat{"1e39", "-1e39"};
     const OwnTexts saveEvery{"whole seconds: a decimal mark is cut off with a warning, as the user is told",
@@ -104,9 +105,13 @@ const std::map<QString, FormValues> &formValues()
         {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
         {"TFWHMForm", {"Return"}},
         {"TirrchartF", {"Return"}},
-        {"TOxForm", {"Save Channel", {}, {{"Edit5", "the unit: a text shown beside the level"},
-                                          {"edtOxSeconds", "the LED cycle's seconds, taken as the cycle starts"}},
-                     {}, {{"Edit4", {"0", "-5"}}}}},
+        {"TOxForm", {"Save Channel+Close Form", {}, {{"Edit5", "the unit: a text shown beside the level"},
+                                                     {"edtOxSeconds", "the LED cycle's seconds, taken as the cycle starts"}},
+                     {},
+                     {{"Edit1", beyondAFloat}, {"Edit2", beyondAFloat}, {"Edit3", beyondAFloat + QStringList{"0"}},
+                      {"Edit4", beyondAFloat + QStringList{"0", "-5"}}},
+                     {{"Edit1", incorrectInput}, {"Edit2", incorrectInput}, {"Edit3", incorrectInput},
+                      {"Edit4", incorrectInput}}}},
         {"TChemdisp", {"Return", {}, {{"edtComments", "a comment: any text is kept as typed"}}}},
         {"Tcalibrationform", {"Read Absorbance for point 1", {}, {{"ConcUnitEdit", "the unit: a text shown beside the concentration"}}}},
         {"Tfinddlg", {"OK", {}, {{"findtext", "a text to find, kept only while the dialog is up"}}}},
@@ -162,7 +167,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
         {"TKalform", "no peak or a negative count empties the grid without a word"},
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
-        {"TOxForm", "a value refused as \"Incorrect Input!\"; Io of 0 or below taken"},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
         {"TirrchartF", "time and averages told at each keystroke"},
         {"TFOSSettingsF", "time and averages told at each keystroke"},
@@ -388,13 +392,25 @@ protected:
             QCoreApplication::processEvents();
             return;
         }
-        for (QAbstractButton *b : actionButtonsOf(form))
-            if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == button) {
-                b->click();
-                QCoreApplication::processEvents();
+        // Buttons pressed in turn ("Save+Close"), until one is told something or closes the form.
+        const qsizetype told = m_answers->shown.size();
+        for (const QString &each : button.split(u'+')) {
+            if (!form.isVisible() || m_answers->shown.size() != told)
+                return;
+            const auto pressed = [&] {
+                for (QAbstractButton *b : actionButtonsOf(form))
+                    if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == each) {
+                        b->click();
+                        QCoreApplication::processEvents();
+                        return true;
+                    }
+                return false;
+            };
+            if (!pressed()) {
+                find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(each));
                 return;
             }
-        find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(button));
+        }
     }
 
     // The program closed and started again in the same folder; what it told on the way.
