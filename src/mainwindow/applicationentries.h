@@ -7,6 +7,8 @@
 #include "platform/dialogs.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -123,6 +125,13 @@ public:
     virtual bool ColorFormVisible() { return false; }
     virtual void HideColorForm() {}
 };
+
+// The background of a disabled edit of the LIBS settings form: that of a field that takes no
+// input.
+inline QColor DisabledLibsEditColour()
+{
+    return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Base);
+}
 
 // The LIBS settings form's controls as the main window fills and reads them. Texts of the edits,
 // states of the check boxes, the hardware set-up's item index; a control whose enabled state is

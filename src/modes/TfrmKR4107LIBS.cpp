@@ -1,12 +1,12 @@
 #include "modes/TfrmKR4107LIBS.h"
 
+#include "modes/libsrun.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/kit/numtext.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,8 +54,7 @@ void SetLibsEditEnabled(QLineEdit *edit, bool enabled)
 {
     edit->setEnabled(enabled);
     QPalette p = edit->palette();
-    const QColor colour =
-        enabled ? QColor(Qt::white) : QApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
+    const QColor colour = enabled ? QColor(Qt::white) : mainwindow::DisabledLibsEditColour();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         p.setColor(group, QPalette::Base, colour);
     edit->setPalette(p);
@@ -237,31 +236,28 @@ mainwindow::LibsSettingsForm TfrmKR4107LIBS::Settings() const
 
 bool TfrmKR4107LIBS::CheckValues()
 {
-    // In the form's order: the numbers (',' or '.') and the two integers within what their
-    // fields hold (-1 measurements run endlessly; a time between scans below 0 would wrap).
-    struct Integer {
-        QLineEdit *edit;
-        int low, high;
-    };
-    const Integer measurements{edtNrms, -1, std::numeric_limits<int16_t>::max()};
-    const Integer timeBetween{edtTimeBetween, 0, std::numeric_limits<int32_t>::max()};
-    auto number = [](QLineEdit *edit) {
+    // In the form's order: the times (',' or '.'), no longer than the timing hardware's ticks hold
+    // (a delay below the set-up's least is set to it, with a word, before a run), and the two
+    // integers within what their fields hold: measurements -1 (endless) or at least 1, a time
+    // between scans not below 0 (it would wrap).
+    const double longest = LibsLongestTime();
+    const QString times = QStringLiteral("at most ") + kit::FloatToStrF(longest, kit::FloatFormat::Fixed, 15, 2);
+    auto time = [&](QLineEdit *edit) {
         double value = 0;
-        return (kit::TypedFloat(edit->text(), value) && std::isfinite(value)) ||
-               platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+        return (kit::TypedFloat(edit->text(), value) && std::isfinite(value) && value <= longest) ||
+               platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), times));
     };
-    auto integer = [](const Integer &f) {
-        try {
-            const int value = kit::StrToInt(f.edit->text());
-            if (value >= f.low && value <= f.high)
-                return true;
-        } catch (const platform::EConvertError &) {
-        }
-        return platform::RefuseInput(f.edit, kit::NotAValidValue(f.edit->text(),
-                                                                 QStringLiteral("%1 to %2").arg(f.low).arg(f.high)));
+    auto whole = [](QLineEdit *edit, int64_t low, int64_t high, bool zero, const QString &range) {
+        int64_t value = 0;
+        return (kit::TypedWholeNumber(edit->text(), low, high, value) && (zero || value != 0)) ||
+               platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), range));
     };
-    return number(edtFixedIntDelay) && integer(measurements) && number(edtIntDelayFirst) && number(edtIntDelayLast) &&
-           integer(timeBetween) && number(edtPulsewidth) && number(edtLaserDelay);
+    const int64_t measurements = std::numeric_limits<int16_t>::max();
+    return time(edtFixedIntDelay) &&
+           whole(edtNrms, -1, measurements, false, QStringLiteral("-1, or 1 to %1").arg(measurements)) &&
+           time(edtIntDelayFirst) && time(edtIntDelayLast) &&
+           whole(edtTimeBetween, 0, INT32_MAX, true, kit::WholeRange(0, INT32_MAX)) && time(edtPulsewidth) &&
+           time(edtLaserDelay);
 }
 
 void TfrmKR4107LIBS::rdgHardwareSetupClick()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -107,6 +108,15 @@ uint32_t kr4107LibsU_GetFPGALaserWidth(double width)
 uint32_t kr4107LibsU_GetFPGALaserDelay(double delay)
 {
     return laserTicks(delay, "LaserDelay");
+}
+
+double LibsLongestTime()
+{
+    // The integration delay's conversion below without an offset holds the least; the laser's the
+    // same within a hundredth.
+    constexpr double most = std::numeric_limits<uint32_t>::max();
+    const double ns = (most - 0.5) / kTicksPerNs - 20.84;
+    return std::floor((ns / 1000 + 0.02) * 100) / 100;
 }
 
 double LibsDelayOffset()

@@ -19,6 +19,10 @@ uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset);
 uint32_t kr4107LibsU_GetFPGALaserWidth(double width);
 uint32_t kr4107LibsU_GetFPGALaserDelay(double delay);
 
+// The longest delay or pulse width (us, to the hundredth below) whose ticks the timing hardware
+// holds: some 89 s.
+double LibsLongestTime();
+
 // The delay offset of the hardware set-up in use (us): LibsMinIntDelay when the laser triggers
 // the spectrometers, else 0.
 double LibsDelayOffset();

@@ -153,11 +153,18 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
     };
     const Case cases[] = {
         {"Cancel", "edtFixedIntDelay", "7", {}},
-        {"measurements beyond 16 bits", "edtNrms", "40000", "40000 is not a valid value (-1 to 32767)."},
-        {"measurements below -1", "edtNrms", "-2", "-2 is not a valid value (-1 to 32767)."},
+        {"measurements beyond 16 bits", "edtNrms", "40000", "40000 is not a valid value (-1, or 1 to 32767)."},
+        {"measurements below -1", "edtNrms", "-2", "-2 is not a valid value (-1, or 1 to 32767)."},
+        {"no measurement", "edtNrms", "0", "0 is not a valid value (-1, or 1 to 32767)."},
+        {"no count", "edtNrms", "", "An empty field is not a valid value (-1, or 1 to 32767)."},
         {"a negative time between scans", "edtTimeBetween", "-5", "-5 is not a valid value (0 to 2147483647)."},
-        {"a delay that is no number", "edtFixedIntDelay", "abc", "abc is not a valid value."},
-        {"a pulse width that is no number", "edtPulsewidth", "1,5x", "1,5x is not a valid value."},
+        // The timing hardware counts 48 ticks per microsecond in 32 bits: a delay's ticks are
+        // (delay - 0.02 us + 20.84 ns) x 48 + 0.5, so (4294967295 - 0.5) / 48 = 89478485.302 us,
+        // less 20.84 ns, plus 0.02 us: 89478485.301 us.
+        {"a delay that is no number", "edtFixedIntDelay", "abc", "abc is not a valid value (at most 89478485.30)."},
+        {"a delay beyond the ticks", "edtFixedIntDelay", "1E39", "1E39 is not a valid value (at most 89478485.30)."},
+        {"a laser delay beyond them", "edtLaserDelay", "89478485.31", "89478485.31 is not a valid value (at most 89478485.30)."},
+        {"a pulse width that is no number", "edtPulsewidth", "1,5x", "1,5x is not a valid value (at most 89478485.30)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +224,8 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
 TEST_F(LibsSettingsForm, ItsClicksEnableWhatTheSetupUsesAsTheFilledFormDoes)
 {
     startWith({core::DetectorSonyILX554});
-    const QColor inactive = QApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
+    // A disabled edit shows the background Qt gives a field that takes no input, not black.
+    const QColor disabled = QLineEdit().palette().color(QPalette::Disabled, QPalette::Base);
     for (const uint8_t setup : {0, 1})
         for (const bool variable : {false, true})
             for (const bool single : {false, true}) {
@@ -246,7 +254,9 @@ TEST_F(LibsSettingsForm, ItsClicksEnableWhatTheSetupUsesAsTheFilledFormDoes)
                     }
                     if (setup == 0) {
                         EXPECT_EQ(form.edtTimeBetween->palette().color(QPalette::Base),
-                                  single ? inactive : QColor(Qt::white));
+                                  single ? disabled : QColor(Qt::white));
+                        EXPECT_EQ(form.edtIntDelayFirst->palette().color(QPalette::Base),
+                                  variable ? QColor(Qt::white) : disabled);
                     }
                 };
                 dialogs.then("frmKR4107LIBS", [&](const platform::DialogRequest &) { expectEnabling("filled"); },

@@ -19,7 +19,6 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -108,12 +107,6 @@ void switchAdcResolution()
     MainChartUndoZoom();
 }
 
-// The colour of a disabled LIBS edit: the system's inactive caption text.
-QColor inactiveCaptionText()
-{
-    return QApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
-}
-
 LibsSettingsForm libsSettingsForm()
 {
     const core::Global::TLibsSettings &s = global.LibsSettings;
@@ -138,7 +131,7 @@ LibsSettingsForm libsSettingsForm()
     if (f.GroupBox2Enabled)
         f.intDelayRangeEnabled = s.VariableIntDelay;
     f.timeBetweenEnabled = !s.SingleScanOnHWTrigger;
-    f.edtTimeBetweenColor = s.SingleScanOnHWTrigger ? inactiveCaptionText() : QColor(Qt::white);
+    f.edtTimeBetweenColor = s.SingleScanOnHWTrigger ? DisabledLibsEditColour() : QColor(Qt::white);
     return f;
 }
 
