@@ -220,6 +220,17 @@ void TKalform::cellEdited(int row, int col)
 
 void TKalform::Run1Click()
 {
+    // A count of peaks that finds none is refused before the grid is touched: the rows and locks
+    // of the last search stay.
+    const auto ch = static_cast<std::size_t>(std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1));
+    bool ok = false;
+    const int typed = Edit1->text().trimmed().toInt(&ok);
+    if (global.ChannelActive[ch] == 1 && (!ok || typed < 1)) {
+        Edit1->setFocus(Qt::OtherFocusReason);
+        errorBox(QStringLiteral("Incorrect Input nr of peaks!"), this);
+        return;
+    }
+
     if (chk2nd->isChecked() && rglitpeaks->itemIndex() == 0)
         SetHigherOrderLines(m_literature, true);
     else if (!chk2nd->isChecked() && chk2nd->isEnabled())
@@ -231,7 +242,6 @@ void TKalform::Run1Click()
     KalChannel = std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1);
 
     int n = 0;
-    const auto ch = static_cast<std::size_t>(KalChannel);
     if (global.ChannelActive[ch] == 1) {
         for (std::size_t i = 0; i < 5; ++i)
             m_coefs[i] = global.WavelengthCoefs[ch][i];
@@ -239,16 +249,10 @@ void TKalform::Run1Click()
         const int last = std::min<int>(global.MeasConfigs[ch].StopPixel, pixels - 1);
         for (int p = 0; p <= last; ++p)
             m_spectrum[static_cast<std::size_t>(p)] = static_cast<float>(global.ScopeData[ch][static_cast<std::size_t>(p)]);
-        bool ok = false;
-        const int typed = Edit1->text().trimmed().toInt(&ok);
-        if (!ok) {
-            errorBox(QStringLiteral("Incorrect Input nr of peaks!"), this);
-        } else {
-            n = typed;
-            if (n > KalRowCount) {
-                platform::ShowMessage(QStringLiteral("Nr of peaks reduced to ") + QString::number(KalRowCount));
-                n = KalRowCount;
-            }
+        n = typed;
+        if (n > KalRowCount) {
+            platform::ShowMessage(QStringLiteral("Nr of peaks reduced to ") + QString::number(KalRowCount));
+            n = KalRowCount;
         }
         platform::findpeaks(n, global.MaxCounts, m_spectrum, m_peaks);
         platform::splinepeaks(n, m_spectrum, m_peaks);

@@ -102,7 +102,10 @@ const std::map<QString, FormValues> &formValues()
                              {"No decimals allowed in field Save Every N seconds."}};
     static const std::map<QString, FormValues> forms{
         {"TForm1", {"Return"}},
-        {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
+        {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}},
+                      {{"Edit1", {"a form whose refusals have always said \"Incorrect Input nr of peaks!\", and that "
+                                  "searches 60 peaks at most, saying so",
+                                  {"Incorrect Input nr of peaks!", "Nr of peaks reduced to 60"}}}}}},
         {"TFWHMForm", {"Return"}},
         {"TirrchartF", {"Return"}},
         {"TOxForm", {"Save Channel+Close Form", {}, {{"Edit5", "the unit: a text shown beside the level"},
@@ -166,7 +169,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TWLForm", "a non-number told without the range; the pixel range limits a value without a word"},
         {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
-        {"TKalform", "no peak or a negative count empties the grid without a word"},
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
         {"TirrchartF", "time and averages told at each keystroke"},

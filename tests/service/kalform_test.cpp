@@ -273,12 +273,15 @@ TEST_F(Kalform, PeakCountsAndInactiveChannelsAreHandledAsTyped)
     struct Case {
         QString typed;
         QString message;  // empty: none
-        int rows;
+        int rows;  // filled afterwards
     };
+    // A count that finds no peak is refused, and the rows of the last search stay.
     const Case cases[] = {
         {"3", {}, 3},
-        {"x", "Incorrect Input nr of peaks!", 0},
-        {"-3", {}, 0},
+        {"x", "Incorrect Input nr of peaks!", 3},
+        {"-3", "Incorrect Input nr of peaks!", 3},
+        {"0", "Incorrect Input nr of peaks!", 3},
+        {"4", {}, 4},
     };
     for (const Case &c : cases) {
         dialogs.clear();
