@@ -4,6 +4,7 @@
 
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/darkref.h"
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "irradiance/TIntCalForm.h"
@@ -432,6 +433,7 @@ TirrchartF::TirrchartF(QWidget *parent) : QDialog(parent)
     connect(btnEdit, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnEditClick(); }); });
     connect(ChartComboBox, &QComboBox::activated, this, [this](int) { ChartComboBoxSelect(); });
     edtInttime->installEventFilter(this);
+    edtAverage->installEventFilter(this);
     bindModel();
 
     if (!irrchartF)
@@ -445,17 +447,24 @@ TirrchartF::~TirrchartF()
 }
 
 // The integration time and averages edits and the auto-configure button are the window model's
-// elements: the automatic integration time writes them too. A changed edit acts as a typed one.
+// elements: the automatic integration time writes them too, and what it writes acts at once. What
+// the user types acts when the edit is left (Enter, or another control taking the keyboard).
 void TirrchartF::bindModel()
 {
     core::WindowModel &model = core::MainUi();
     connect(&model, &core::WindowModel::changed, this, [this](const QString &name) {
         core::WindowModel &ui = core::MainUi();
         if (name == ui::irrchartF_edtInttime || name == ui::irrchartF_edtAverage) {
+            // Written by the program (the user's typing is in the model already): it acts at once.
             QLineEdit *edit = name == ui::irrchartF_edtInttime ? edtInttime : edtAverage;
             const QString text = ui.text(name);
-            if (edit->text() != text)
+            if (edit->text() != text) {
                 edit->setText(text);
+                if (edit == edtInttime)
+                    edtInttimeChange();
+                else
+                    edtAverageChange();
+            }
         } else if (name == ui::irrchartF_btnACcal) {
             btnACcal->setChecked(ui.checked(name));
         }
@@ -464,11 +473,10 @@ void TirrchartF::bindModel()
         m_timeTyped = true;
         core::MainUi().setText(ui::irrchartF_edtInttime, text);
     });
-    connect(edtAverage, &QLineEdit::textEdited, this,
-            [](const QString &text) { core::MainUi().setText(ui::irrchartF_edtAverage, text); });
-    // Every change of the text acts, whoever makes it.
-    connect(edtInttime, &QLineEdit::textChanged, this, [this] { edtInttimeChange(); });
-    connect(edtAverage, &QLineEdit::textChanged, this, [this] { edtAverageChange(); });
+    connect(edtAverage, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_averagesTyped = true;
+        core::MainUi().setText(ui::irrchartF_edtAverage, text);
+    });
     connect(btnACcal, &QToolButton::clicked, this, [this] {
         core::MainUi().setChecked(ui::irrchartF_btnACcal, btnACcal->isChecked());
         platform::RunHandler([this] { btnACcalClick(); });
@@ -750,15 +758,12 @@ void TirrchartF::SpeedButton1Click()
 void TirrchartF::edtInttimeChange()
 {
     const int ch = chartChannel();
-    if (!validChannel(ch) || edtInttime->text().isEmpty())
-        return;
-    core::MeasConfig &m = global.MeasConfigs[ch];
-    double time = m.IntegrationTime;
-    if (!kit::ParseFloat(edtInttime->text().trimmed(), time))
+    double time = 0;
+    if (!validChannel(ch) || !kit::TypedFloat(edtInttime->text().trimmed(), time))
         return;
     const auto c = static_cast<uint8_t>(ch);
-    m.IntegrationTime = static_cast<float>(std::clamp(time, double(core::MinIntegrationTime(c)),
-                                                      double(core::MaxIntegrationTime(c))));
+    global.MeasConfigs[ch].IntegrationTime =
+        static_cast<float>(std::clamp(time, double(core::MinIntegrationTime(c)), double(core::MaxIntegrationTime(c))));
 }
 
 void TirrchartF::edtInttimeEnter()
@@ -775,21 +780,34 @@ void TirrchartF::edtInttimeExit()
     if (!validChannel(ch) || !m_timeTyped)
         return;
     m_timeTyped = false;
-    const float time = global.MeasConfigs[ch].IntegrationTime;
-    if (std::fabs(double(time) - double(m_enteredTime)) > 0.001)
+    // Taken as the main window takes its time: a text that is no number, or a time limited to the
+    // detector's range, is told with the range, and the edit shows the time in use.
+    const core::MeasConfig &m = global.MeasConfigs[ch];
+    if (!core::SetChannelIntegrationTime(static_cast<uint8_t>(ch), edtInttime->text().trimmed()))
+        core::MainUi().setText(ui::irrchartF_edtInttime, kit::FixedText(m.IntegrationTime, 2));
+    if (std::fabs(double(m.IntegrationTime) - double(m_enteredTime)) > 0.001)
         platform::ShowMessage(QStringLiteral("Do not forget to Save Dark (black button) after changing the integration time"));
 }
 
 void TirrchartF::edtAverageChange()
 {
     const int ch = chartChannel();
-    if (!validChannel(ch))
-        return;
-    try {
-        const int averages = kit::StrToInt(edtAverage->text().trimmed());
+    bool isInteger = false;
+    const int averages = edtAverage->text().trimmed().toInt(&isInteger);
+    if (validChannel(ch) && isInteger)
         global.MeasConfigs[ch].NrOfAverages = static_cast<uint32_t>(std::max(averages, 1));
-    } catch (const platform::EConvertError &) {
-    }
+}
+
+void TirrchartF::edtAverageExit()
+{
+    const int ch = chartChannel();
+    if (!validChannel(ch) || !m_averagesTyped)
+        return;
+    m_averagesTyped = false;
+    // As the main window's averages: 1 to 65535, told when limited or refused; the edit then shows
+    // the averages in use.
+    if (!core::SetChannelAverages(static_cast<uint8_t>(ch), edtAverage->text().trimmed()))
+        core::MainUi().setText(ui::irrchartF_edtAverage, QString::number(global.MeasConfigs[ch].NrOfAverages));
 }
 
 void TirrchartF::btnACcalClick()

@@ -97,10 +97,14 @@ public:
     void ExbtnClick();
     void StartPauseButtonClick();
     void SpeedButton1Click();
+    // The program wrote the edit (the automatic integration time): its value acts at once, kept
+    // to the detector's range (averages: at least 1).
     void edtInttimeChange();
+    void edtAverageChange();
+    // Typed values act when the edit is left.
     void edtInttimeEnter();
     void edtInttimeExit();
-    void edtAverageChange();
+    void edtAverageExit();
     void btnACcalClick();
     void btnSizeClick();
     void ChartComboBoxSelect();
@@ -175,6 +179,7 @@ private:
     IrradianceEvaluation m_eval;
     float m_enteredTime = 0;
     bool m_timeTyped = false;
+    bool m_averagesTyped = false;
     bool m_inExit = false;
     std::exception_ptr m_saveError;  // a failed save of "radio.ini" during Exit
     QString m_badDistance, m_badSteradians;  // a bad text reported once, until it changes

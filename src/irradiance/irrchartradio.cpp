@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -146,11 +148,22 @@ bool TirrchartF::eventFilter(QObject *watched, QEvent *e)
                 return true;
             }
     }
-    if (watched == edtInttime) {
-        if (e->type() == QEvent::FocusIn)
+    // The edits act when they are left: Enter, or another control of the window taking the keyboard.
+    if (watched == edtInttime || watched == edtAverage) {
+        const auto left = [&] {
+            if (e->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent *>(e)->key();
+                return key == Qt::Key_Return || key == Qt::Key_Enter;
+            }
+            if (e->type() != QEvent::FocusOut)
+                return false;
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        };
+        if (watched == edtInttime && e->type() == QEvent::FocusIn)
             edtInttimeEnter();
-        else if (e->type() == QEvent::FocusOut)
-            edtInttimeExit();
+        else if (left())
+            platform::RunHandler([&] { watched == edtInttime ? edtInttimeExit() : edtAverageExit(); });
     }
     return QDialog::eventFilter(watched, e);
 }

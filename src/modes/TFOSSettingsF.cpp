@@ -142,16 +142,15 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     // as do averages that are not those in use. Auto mode switches sides once the interval is
     // over: one below a second would switch at every scan.
     platform::SetOkCheck(this, [this] {
-        if (!averagesShownInUse(true))
+        if (!takeTime(true) || !takeAverages(true))
             return false;
+        takeTime(false);
+        takeAverages(false);
         const QString text = edtEverySec->text();
         bool isInteger = false;
         const int seconds = text.trimmed().toInt(&isInteger);
-        if (!isInteger)
-            return platform::RefuseInput(edtEverySec, kit::NotAValidValue(text));
-        if (rdgFOSMode->itemIndex() == 1 && seconds < 1)
-            return platform::RefuseInput(
-                edtEverySec, kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(std::numeric_limits<int>::max())));
+        if (!isInteger || (rdgFOSMode->itemIndex() == 1 && seconds < 1))
+            return platform::RefuseInput(edtEverySec, kit::NotAValidValue(text, kit::WholeRange(1, INT32_MAX)));
         return true;
     });
 
@@ -167,10 +166,6 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
             [this] { platform::RunHandler([this] { rdgFOSModeClick(); }); });
     connect(rgFOSUpdate, &platform::RadioGroup::clicked, this,
             [this] { platform::RunHandler([this] { rgFOSUpdateClick(); }); });
-    connect(edtFOSinttime, &QLineEdit::textChanged, this,
-            [this] { platform::RunHandler([this] { edtFOSinttimeChange(); }); });
-    connect(edtFOSAverage, &QLineEdit::textChanged, this,
-            [this] { platform::RunHandler([this] { edtFOSAverageChange(); }); });
     connect(btnFOSRef, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnFOSRefClick(); }); });
     connect(btnFOSDark, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { btnFOSDarkClick(); }); });
 
@@ -208,7 +203,7 @@ void TFOSSettingsF::LoadFosIni()
         kFosIni,
         [this, &g](const QString &path) {
             const FosIniValues v = ReadFosIni(path);
-            g.FosIntTime = static_cast<float>(v.intTime);
+            useLimited(v.intTime, v.averages);
             edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {v.intTime}));
             edtFOSAverage->setText(QString::number(v.averages));
             rdgFOSMode->setItemIndex(v.mode);
@@ -216,9 +211,13 @@ void TFOSSettingsF::LoadFosIni()
             edtEverySec->setText(QString::number(v.everySeconds));
             chkRefIsRef->setChecked(v.refIsRef);
         },
-        [this] {
+        [this, &g] {
+            // The main window's values (its edits show those in use).
             edtFOSinttime->setText(core::MainUi().text(ui::EditIntTime));
             edtFOSAverage->setText(core::MainUi().text(ui::editAverage));
+            double time = g.FosIntTime;
+            kit::TypedFloat(edtFOSinttime->text().trimmed(), time);
+            useLimited(time, edtFOSAverage->text().trimmed().toInt());
             rdgFOSMode->setItemIndex(0);
             rgFOSUpdate->setItemIndex(0);
             edtEverySec->setText(QStringLiteral("60"));
@@ -228,6 +227,13 @@ void TFOSSettingsF::LoadFosIni()
     rdgFOSModeClick();
     rgFOSUpdateClick();
     edtFOSinttime->setModified(false);
+}
+
+void TFOSSettingsF::useLimited(double time, int averages)
+{
+    core::Global &g = global;
+    g.FosIntTime = static_cast<float>(std::clamp<double>(time, core::MinIntegrationTime(0), core::MaxIntegrationTime(0)));
+    g.FosAverages = static_cast<int16_t>(std::clamp(averages, 1, kMostFosAverages));
 }
 
 void TFOSSettingsF::SaveFosIni()
@@ -254,14 +260,6 @@ void TFOSSettingsF::rgFOSUpdateClick()
                                                     : QStringLiteral("Update FOS-reference every"));
 }
 
-void TFOSSettingsF::edtFOSinttimeChange()
-{
-    double time = 0;
-    if (!kit::ParseFloat(edtFOSinttime->text().trimmed(), time))
-        return;
-    global.FosIntTime = static_cast<float>(std::clamp<double>(time, core::MinIntegrationTime(0), core::MaxIntegrationTime(0)));
-}
-
 void TFOSSettingsF::edtFOSinttimeEnter()
 {
     m_timeOnEnter = global.FosIntTime;
@@ -269,20 +267,10 @@ void TFOSSettingsF::edtFOSinttimeEnter()
 
 void TFOSSettingsF::edtFOSinttimeExit()
 {
-    const bool changed = edtFOSinttime->isModified() && global.FosIntTime != m_timeOnEnter;
+    const bool typed = edtFOSinttime->isModified();
     edtFOSinttime->setModified(false);
-    // A time limited to the detector's range is told; the edit then shows the time in use (a text
-    // that is no number was told as it was typed).
-    const QString text = edtFOSinttime->text();
-    double time = 0;
-    const bool number = kit::TypedFloat(text.trimmed(), time);
-    if (!number || time < core::MinIntegrationTime(0) || time > core::MaxIntegrationTime(0)) {
-        edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {global.FosIntTime}));
-        edtFOSinttime->setModified(false);
-        if (number)
-            kit::ShowNotAValidValue(text, core::IntegrationTimeRange(0));
-    }
-    if (changed)
+    takeTime(false);
+    if (typed && global.FosIntTime != m_timeOnEnter)
         ShowFosBox(QStringLiteral("Do not forget to Save new FOS Dark (black button) and FOS Reference \r(white "
                                   "button) after changing the integration time"),
                    platform::MsgDlgType::Information);
@@ -290,34 +278,54 @@ void TFOSSettingsF::edtFOSinttimeExit()
 
 void TFOSSettingsF::edtFOSAverageExit()
 {
-    averagesShownInUse(false);
+    takeAverages(false);
 }
 
-bool TFOSSettingsF::averagesShownInUse(bool refuse)
+bool TFOSSettingsF::takeTime(bool refuse)
 {
-    const QString text = edtFOSAverage->text();
-    bool isInteger = false;
-    const int averages = text.trimmed().toInt(&isInteger);
-    if (isInteger && averages >= 1 && averages <= kMostFosAverages)
+    const QString text = edtFOSinttime->text();
+    const double shortest = core::MinIntegrationTime(0), longest = core::MaxIntegrationTime(0);
+    double time = 0;
+    const bool number = kit::TypedFloat(text.trimmed(), time);
+    if (number && time >= shortest && time <= longest) {
+        if (!refuse)
+            global.FosIntTime = static_cast<float>(time);
         return true;
-    edtFOSAverage->setText(QString::number(global.FosAverages));
-    // An emptied edit asks for nothing: it only shows the averages again.
-    if (text.trimmed().isEmpty())
-        return true;
-    const QString message = kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(kMostFosAverages));
+    }
+    const QString message = kit::NotAValidValue(text, core::IntegrationTimeRange(0));
     if (refuse)
-        return platform::RefuseInput(edtFOSAverage, message);
+        return platform::RefuseInput(edtFOSinttime, message);
+    if (number)
+        global.FosIntTime = static_cast<float>(std::clamp(time, shortest, longest));
+    edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {global.FosIntTime}));
+    edtFOSinttime->setModified(false);
     platform::ShowRefusal(message);
     return false;
 }
 
-void TFOSSettingsF::edtFOSAverageChange()
+bool TFOSSettingsF::takeAverages(bool refuse)
 {
+    const QString text = edtFOSAverage->text();
     bool isInteger = false;
-    const int averages = edtFOSAverage->text().trimmed().toInt(&isInteger);
-    if (!isInteger)
-        return;
-    global.FosAverages = static_cast<int16_t>(averages <= 0 ? 1 : std::min(averages, kMostFosAverages));
+    const int averages = text.trimmed().toInt(&isInteger);
+    if (isInteger && averages >= 1 && averages <= kMostFosAverages) {
+        if (!refuse)
+            global.FosAverages = static_cast<int16_t>(averages);
+        return true;
+    }
+    // An emptied edit asks for nothing: it only shows the averages again.
+    if (text.trimmed().isEmpty()) {
+        edtFOSAverage->setText(QString::number(global.FosAverages));
+        return true;
+    }
+    const QString message = kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(kMostFosAverages));
+    if (refuse)
+        return platform::RefuseInput(edtFOSAverage, message);
+    if (isInteger)
+        global.FosAverages = static_cast<int16_t>(std::clamp(averages, 1, kMostFosAverages));
+    edtFOSAverage->setText(QString::number(global.FosAverages));
+    platform::ShowRefusal(message);
+    return false;
 }
 
 void TFOSSettingsF::btnFOSRefClick()

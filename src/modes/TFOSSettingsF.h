@@ -49,12 +49,11 @@ public:
 
     void rdgFOSModeClick();
     void rgFOSUpdateClick();
-    void edtFOSinttimeChange();
+    // The edits are taken when they are left, and by OK: a time is kept within the detector's
+    // limits, averages within 1 .. 1024. A value limited, or a text that is no number, is told
+    // when the edit is left (and refused by OK); the edit then shows the value in use.
     void edtFOSinttimeEnter();
     void edtFOSinttimeExit();
-    void edtFOSAverageChange();
-    // Averages limited to 1 .. 1024, or a text that is no integer, are told when the edit is left
-    // (and refused by OK); the edit then shows the averages in use.
     void edtFOSAverageExit();
     void btnFOSRefClick();
     void btnFOSDarkClick();
@@ -63,9 +62,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // True when the averages edit shows the averages in use; else it is told (refused: as OK's
-    // check refuses) and shows them.
-    bool averagesShownInUse(bool refuse);
+    // The edit's value taken when it lies within its limits; else told and limited, the edit
+    // showing the value in use. Refusing (OK's check), a value is only checked: one outside is
+    // refused. False when it was told.
+    bool takeTime(bool refuse);
+    bool takeAverages(bool refuse);
+    // Values read for the dialog taken, kept within the limits.
+    void useLimited(double time, int averages);
 
     float m_timeOnEnter = 0;
 };

@@ -348,49 +348,70 @@ TEST_F(IrrChart, TheDiagramForBothObservers)
     }
 }
 
-TEST_F(IrrChart, IntegrationTimeAndAveragesEdits)
+TEST_F(IrrChart, IntegrationTimeAndAveragesEditsActWhenLeft)
 {
     startCalibrated();
     start();
-    const auto ch = static_cast<uint8_t>(0);
-    chart.edtInttime->setText(QStringLiteral(" 1e9 "));
-    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, core::MaxIntegrationTime(ch));
-    EXPECT_EQ(chart.edtInttime->text(), " 1e9 ");
-    chart.edtInttime->setText(QStringLiteral("0,5"));
-    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, std::max(0.5f, core::MinIntegrationTime(ch)));
-    chart.edtInttime->setText(QStringLiteral("12.5"));
+    const auto typeAndLeave = [this](QLineEdit *edit, const QString &text) {
+        if (edit == chart.edtInttime)
+            chart.edtInttimeEnter();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    // Typing acts on nothing and tells nothing.
     dialogs.clear();
-    chart.edtInttime->setText(QStringLiteral("abc"));
+    global.MeasConfigs[0].IntegrationTime = 12.5f;
+    chart.edtInttime->selectAll();
+    QTest::keyClicks(chart.edtInttime, QStringLiteral("1e"));
+    chart.edtAverage->selectAll();
+    QTest::keyClicks(chart.edtAverage, QStringLiteral("-"));
     EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 12.5f);
-    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value.")) << dialogs.shown().join('|').toStdString();
-
-    dialogs.clear();
-    chart.edtAverage->setText(QStringLiteral("0"));
-    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 1u);
-    chart.edtAverage->setText(QStringLiteral(" 7 "));
-    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 7u);
-    chart.edtAverage->setText(QStringLiteral("abc"));
-    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 7u);
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
-    // The reminder when a typed change is left; none when the time stays.
-    chart.edtInttimeEnter();
-    chart.edtInttime->selectAll();
-    QTest::keyClicks(chart.edtInttime, QStringLiteral("30"));
-    dialogs.answer(QStringLiteral("Do not forget to Save Dark"));
-    chart.edtInttimeExit();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    chart.edtInttimeEnter();
-    chart.edtInttime->selectAll();
-    QTest::keyClicks(chart.edtInttime, QStringLiteral("30"));
-    dialogs.clear();
-    chart.edtInttimeExit();
-    EXPECT_TRUE(dialogs.shown().isEmpty());
+    // Left: taken as the main window's edits take theirs, within the detector's 1.10 to
+    // 600000.00 ms and 1 to 65535 averages; a limited or refused value is told once and the edit
+    // then shows the value in use. A changed time reminds of the dark.
+    const QString reminder = QStringLiteral("Do not forget to Save Dark (black button) after changing the integration time");
+    struct Case {
+        QLineEdit *edit;
+        QString typed;
+        QStringList told;
+        float time;
+        uint32_t averages;
+        QString shown;
+    };
+    const Case cases[] = {
+        {chart.edtInttime, " 1e9 ", {"1e9 is not a valid value (1.10 to 600000.00).", reminder}, 600000, 1, "600000.00"},
+        {chart.edtInttime, "0,5", {"0,5 is not a valid value (1.10 to 600000.00).", reminder}, 1.1f, 1, "1.10"},
+        {chart.edtInttime, "abc", {"abc is not a valid value (1.10 to 600000.00)."}, 1.1f, 1, "1.10"},
+        {chart.edtInttime, "12,5", {reminder}, 12.5f, 1, "12,5"},
+        {chart.edtInttime, "12.5", {}, 12.5f, 1, "12.5"},
+        {chart.edtAverage, "0", {"0 is not a valid value (1 to 65535)."}, 12.5f, 1, "1"},
+        {chart.edtAverage, " 7 ", {}, 12.5f, 7, " 7 "},
+        {chart.edtAverage, "abc", {"abc is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
+        {chart.edtAverage, "-3", {"-3 is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
+        {chart.edtAverage, "1e39", {"1e39 is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
+        for (const QString &text : c.told)
+            if (text == reminder)
+                dialogs.answer(reminder);
+        typeAndLeave(c.edit, c.typed);
+        EXPECT_EQ(dialogs.shown(), c.told) << dialogs.shown().join(" | ").toStdString();
+        EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, c.time);
+        EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, c.averages);
+        EXPECT_EQ(c.edit->text(), c.shown);
+    }
 
-    // The automatic integration time writes the window model's elements.
+    // The automatic integration time writes the window model's elements: they act at once.
     MainUi().setText(ui::irrchartF_edtInttime, QStringLiteral("42.00"));
+    MainUi().setText(ui::irrchartF_edtAverage, QStringLiteral("3"));
     EXPECT_EQ(chart.edtInttime->text(), "42.00");
     EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 42.0f);
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 3u);
 }
 
 TEST_F(IrrChart, AutoConfigureStartsAndAsksBeforeAborting)

@@ -107,7 +107,9 @@ const std::map<QString, FormValues> &formValues()
                                   "searches 60 peaks at most, saying so",
                                   {"Incorrect Input nr of peaks!", "Nr of peaks reduced to 60"}}}}}},
         {"TFWHMForm", {"Return"}},
-        {"TirrchartF", {"Return"}},
+        {"TirrchartF", {"Return", {}, {}, {}, {},
+                        {{"edtInttime", {"a changed time is followed by a reminder to save a new dark",
+                                         {"Do not forget to Save Dark (black button) after changing the integration time"}}}}}},
         {"TOxForm", {"Save Channel+Close Form", {}, {{"Edit5", "the unit: a text shown beside the level"},
                                                      {"edtOxSeconds", "the LED cycle's seconds, taken as the cycle starts"}},
                      {},
@@ -171,8 +173,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
-        {"TirrchartF", "time and averages told at each keystroke"},
-        {"TFOSSettingsF", "time and averages told at each keystroke"},
         {"TirrSettingsForm", "the automatic time's and the time series' save fields take a non-number as 0"},
         {"TirrradioSetF", "a range that is no number taken and not kept"},
         {"TfrmSetSaveParam", "its fields are shown only on a page the sweep does not reach"},
@@ -472,9 +472,12 @@ protected:
                     const qsizetype applied = m_answers->shown.size();
                     apply(form, *edit);
                     const QStringList told = m_answers->shown.mid(applied);
-                    const bool open = form.isVisible() && (told.size() > 0 || !m_answers->targetModal);
+                    // What the field tells in its own words besides.
+                    QStringList rest = told;
+                    if (own)
+                        rest.removeIf([&](const QString &t) { return own->has(t); });
                     if (told.isEmpty() || !form.isVisible()) {
-                        if (!told.isEmpty() && !(own && std::all_of(told.begin(), told.end(), [&](const QString &t) { return own->has(t); })))
+                        if (!rest.isEmpty())
                             find(field.name, typed, QStringLiteral("taken, told: ") + told.join(" / "));
                         if (useless.contains(typed))
                             find(field.name, typed, QStringLiteral("taken, though it can do nothing"));
@@ -482,8 +485,7 @@ protected:
                         ++v;
                         break;
                     }
-                    Q_UNUSED(open);
-                    const QString fault = told.size() == 1 && own && own->has(told.front()) ? QString() : refusalFault(typed, told);
+                    const QString fault = rest.isEmpty() ? QString() : refusalFault(typed, rest);
                     if (!fault.isEmpty())
                         find(field.name, typed, fault);
                     const QStringList changed = changedFiles(files);

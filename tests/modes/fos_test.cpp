@@ -597,7 +597,7 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
              d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("30"); });
          },
          true,
-         {"FOSSettingsF", "6x is not a valid value.", "FOSSettingsF"}},
+         {"FOSSettingsF", "6x is not a valid value (1 to 2147483647).", "FOSSettingsF"}},
         {"Auto mode with an interval below a second: the dialog stays open",
          [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &f) {
              d.then("FOSSettingsF", [&f](const platform::DialogRequest &) {
@@ -689,8 +689,11 @@ TEST_F(FosSwitch, ChannelZeroGetsTheMainWindowsValuesBackWhenTheCorrectionEnds)
         core::StartStopbuttonClick(false);
         pass(700);
         dialogs.then("FOSSettingsF", [&](const platform::DialogRequest &) {
+            // Typed and left: the reference side measures with them at once.
             settings->edtFOSinttime->setText("20");
+            settings->edtFOSinttimeExit();
             settings->edtFOSAverage->setText("3");
+            settings->edtFOSAverageExit();
             pass(1000);
             expectMeasuring(20, 3);
         }, c.answer);

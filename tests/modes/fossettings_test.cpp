@@ -147,6 +147,7 @@ TEST_F(FosDialog, FosIniStartsFromTheMainWindowAndReadsBackWhatWasSaved)
     settings.rgFOSUpdate->setItemIndex(1);
     settings.edtEverySec->setText("45");
     settings.chkRefIsRef->setChecked(true);
+    ASSERT_TRUE(platform::OkCheckPasses(&settings)) << "OK takes the edits";
     settings.SaveFosIni();
     EXPECT_EQ(fosIni(), QStringList({" 3.34560012817383E+0001", "3", "1", "1", "45", "1"}));
 
@@ -196,65 +197,84 @@ TEST_F(FosDialog, AnIntegrationTimeNoFloatHoldsDamagesTheFile)
     }
 }
 
-TEST_F(FosDialog, TheEditsHoldTheirValuesToTheirLimits)
+TEST_F(FosDialog, TheEditsAreTakenWhenLeftWithinTheirLimitsAndRefusedByOk)
 {
     global.FosIntTime = 50;
     global.FosAverages = 5;
-    struct Case {
-        QString text;
-        float time;
-        int16_t averages;
-    };
-    const Case cases[] = {
-        {"0", 2.2f, 1},       {"5000", 5000, 1024}, {" 12 ", 12, 12},
-        {"1024", 1024, 1024}, {"700000", 600000, 1024}, {"-3", 2.2f, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        settings.edtFOSinttime->setText(c.text);
-        settings.edtFOSAverage->setText(c.text);
-        EXPECT_EQ(global.FosIntTime, c.time);
-        EXPECT_EQ(global.FosAverages, c.averages);
+    // Typing takes nothing and tells nothing.
+    for (const char *text : {"", "1", "1e", "1e3", "-", "0"}) {
+        settings.edtFOSinttime->setText(text);
+        settings.edtFOSAverage->setText(text);
     }
+    EXPECT_EQ(global.FosIntTime, 50);
+    EXPECT_EQ(global.FosAverages, 5);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    // Texts that are no numbers change nothing; the integration time's is told.
-    settings.edtFOSinttime->setText("1x");
-    settings.edtFOSAverage->setText("2.5");
-    EXPECT_EQ(global.FosIntTime, 2.2f);
-    EXPECT_EQ(global.FosAverages, 1);
-    EXPECT_EQ(dialogs.shown(), QStringList({"1x is not a valid value."}));
 
-    // Left, an edit that does not show the value in use is told (a time that is no number was
-    // told as it was typed) and then shows it; OK refuses such averages.
+    // Left, a value is taken within its limits (the detector's 2.20 to 600000.00 ms, 1 to 1024
+    // averages); one limited, or a text that is no number, is told once, and the edit shows the
+    // value in use.
     struct Left {
         QString time, averages;
         QStringList told;
+        float timeInUse;
+        int16_t averagesInUse;
         QString timeShown, averagesShown;
     };
     const Left left[] = {
-        {"700000", "2000", {"700000 is not a valid value (2.20 to 600000.00).", "2000 is not a valid value (1 to 1024)."},
+        {" 12 ", " 12 ", {}, 12, 12, " 12 ", " 12 "},
+        {"5000", "1024", {}, 5000, 1024, "5000", "1024"},
+        {"0", "0", {"0 is not a valid value (2.20 to 600000.00).", "0 is not a valid value (1 to 1024)."}, 2.2f, 1,
+         "2.20", "1"},
+        {"700000", "2000",
+         {"700000 is not a valid value (2.20 to 600000.00).", "2000 is not a valid value (1 to 1024)."}, 600000, 1024,
          "600000.00", "1024"},
-        {"1y", "abc", {"1y is not a valid value.", "abc is not a valid value (1 to 1024)."}, "600000.00", "1024"},
-        {" 12 ", "0", {"0 is not a valid value (1 to 1024)."}, " 12 ", "1"},
-        {"30", "", {}, "30", "1"},  // an emptied edit shows the averages again
+        {"1y", "abc", {"1y is not a valid value (2.20 to 600000.00).", "abc is not a valid value (1 to 1024)."}, 600000,
+         1024, "600000.00", "1024"},
+        {"-3", "2.5", {"-3 is not a valid value (2.20 to 600000.00).", "2.5 is not a valid value (1 to 1024)."}, 2.2f,
+         1024, "2.20", "1024"},
+        {"30", "", {}, 30, 1024, "30", "1024"},  // an emptied edit shows the averages again
     };
     for (const Left &l : left) {
-        SCOPED_TRACE(l.averages.toStdString());
+        SCOPED_TRACE(l.time.toStdString());
         dialogs.clear();
         settings.edtFOSinttime->setText(l.time);
         settings.edtFOSinttimeExit();
         settings.edtFOSAverage->setText(l.averages);
         settings.edtFOSAverageExit();
         EXPECT_EQ(dialogs.shown(), l.told);
+        EXPECT_EQ(global.FosIntTime, l.timeInUse);
+        EXPECT_EQ(global.FosAverages, l.averagesInUse);
         EXPECT_EQ(settings.edtFOSinttime->text(), l.timeShown);
         EXPECT_EQ(settings.edtFOSAverage->text(), l.averagesShown);
     }
-    dialogs.clear();
-    settings.edtFOSAverage->setText("5000");
-    EXPECT_FALSE(platform::OkCheckPasses(&settings));
-    EXPECT_EQ(dialogs.shown(), QStringList({"5000 is not a valid value (1 to 1024)."}));
-    EXPECT_EQ(settings.edtFOSAverage->text(), "1024");
+
+    // OK refuses what leaving would limit, and takes nothing until it passes.
+    struct Ok {
+        QString time, averages;
+        QString told;
+    };
+    const Ok oks[] = {
+        {"1e39", "3", "1e39 is not a valid value (2.20 to 600000.00)."},
+        {"", "3", "An empty field is not a valid value (2.20 to 600000.00)."},
+        {"20", "5000", "5000 is not a valid value (1 to 1024)."},
+        {"20", "-5", "-5 is not a valid value (1 to 1024)."},
+    };
+    for (const Ok &o : oks) {
+        SCOPED_TRACE(o.told.toStdString());
+        dialogs.clear();
+        settings.edtFOSinttime->setText(o.time);
+        settings.edtFOSAverage->setText(o.averages);
+        EXPECT_FALSE(platform::OkCheckPasses(&settings));
+        EXPECT_EQ(dialogs.shown(), QStringList{o.told});
+        EXPECT_EQ(global.FosIntTime, 30);
+        EXPECT_EQ(global.FosAverages, 1024);
+        EXPECT_EQ(settings.edtFOSinttime->text(), o.time) << "the dialog stays on the value typed";
+    }
+    settings.edtFOSinttime->setText("20,5");
+    settings.edtFOSAverage->setText("3");
     EXPECT_TRUE(platform::OkCheckPasses(&settings));
+    EXPECT_EQ(global.FosIntTime, 20.5f);
+    EXPECT_EQ(global.FosAverages, 3);
 }
 
 TEST_F(FosDialog, LeavingTheTimeAfterChangingItRemindsOfTheFosDarkAndReference)
