@@ -237,7 +237,8 @@ void TVoltageAlarmForm::SaveBtnClick()
     const int i = FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText());
     if (i >= 0) {
         BatteryAlarmRecord &r = BatteryAlarms[i];
-        // A level that is no number is told, its edit shows the level in use, and nothing is saved.
+        // A level that is no number, or none a float holds, is told with the range, its edit shows
+        // the level in use, and nothing is saved.
         float levels[2] = {r.AlarmLevel, r.ShutdownLevel};
         QLineEdit *const edits[2] = {Edit2, Edit3};
         for (int k = 0; k < 2; ++k) {
@@ -245,7 +246,7 @@ void TVoltageAlarmForm::SaveBtnClick()
             double level = 0;
             if (!kit::TypedFloat(text.trimmed(), level) || !(std::abs(level) <= std::numeric_limits<float>::max())) {
                 edits[k]->setText(levelText(levels[k]));
-                platform::RefuseInput(edits[k], kit::NotAValidValue(text));
+                platform::RefuseInput(edits[k], kit::NotAValidValue(text, kit::SingleRange()));
                 return;
             }
             levels[k] = static_cast<float>(level);

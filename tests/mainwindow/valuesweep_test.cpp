@@ -178,7 +178,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TfrmSetSaveParam", "its fields are shown only on a page the sweep does not reach"},
         {"TStoreToRamF", "integration time and count taken at Start as typed"},
         {"TForm3D", "the ranges' fields applied by Zoom are not reached as typed"},
-        {"TVoltageAlarmForm", "a level that is no number told without the range"},
     };
     return forms;
 }

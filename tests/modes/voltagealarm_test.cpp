@@ -161,8 +161,8 @@ TEST_F(Battery, TheFileFollowsTheSpectrometersFromShowingToShowing)
     form->ComboBox1Select();
     form->RadioGroup1->setItemIndex(0);
     const QStringList before = alarmFile();
-    for (const auto &[alarm, shutdown, told] : {std::tuple{"abc", "80", "abc is not a valid value."},
-                                                std::tuple{"92,5", "8O", "8O is not a valid value."}}) {
+    for (const auto &[alarm, shutdown, told] : {std::tuple{"abc", "80", "abc is not a valid value (-3.4E+38 to 3.4E+38)."},
+                                                std::tuple{"92,5", "8O", "8O is not a valid value (-3.4E+38 to 3.4E+38)."}}) {
         SCOPED_TRACE(told);
         dialogs.clear();
         form->Edit2->setText(alarm);
