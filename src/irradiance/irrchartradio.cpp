@@ -1,6 +1,7 @@
 // The irradiance chart window: "radio.ini" and the radiometric lines, their labels and editor.
 #include "irradiance/TirrchartF.h"
 
+#include "core/settings/typedfields.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrradioSetF.h"
 #include "platform/application.h"
@@ -116,6 +117,14 @@ void TirrchartF::btnEditClick()
     const bool none = r.quantity == core::RadioNone;
     editor.edtFromnm->setText(kit::FixedText(none ? waveAt(m.StartPixel) : r.From, 1));
     editor.edtTonm->setText(kit::FixedText(none ? waveAt(m.StopPixel) : r.To, 1));
+    // A quantity is integrated over an upward range of numbers a float holds (None uses none).
+    platform::SetOkCheck(&editor, [&editor, sphere = s.sphere] {
+        const int16_t code = core::RadioParamFromListText(editor.ComboBox1->currentText(), sphere);
+        double from = 0, to = 0;
+        return code == core::RadioNoItem || code == core::RadioNone ||
+               (core::TakeTypedSingle(editor.edtFromnm, from) && core::TakeTypedSingle(editor.edtTonm, to) &&
+                core::TakeRangeInOrder(editor.edtFromnm, editor.edtTonm, from, to));
+    });
     if (platform::ShowModal(&editor) != platform::mrOk)
         return;
     // The line the number names when the dialog closed.

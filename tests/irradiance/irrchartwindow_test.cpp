@@ -490,6 +490,51 @@ TEST_F(IrrChart, TheLineEditorStoresIntoTheLineNamedAtOk)
     EXPECT_EQ(irradiance::ReadRadioIni(dir.file(QStringLiteral("radio.ini"))).quantity[3], 12);
 }
 
+// A quantity is integrated over an upward range of numbers: OK refuses another one, names it and
+// its range, and stays open on it; None takes no range.
+TEST_F(IrrChart, TheLineEditorRefusesARangeThatIsNoNumberOrRunsDownward)
+{
+    startCalibrated();
+    settings.rgDetectorType->setItemIndex(1);
+    settings.rgOrbicel->setItemIndex(0);
+    settings.rgDetectorTypeClick();
+    start();
+    struct Case {
+        const char *quantity, *from, *to;
+        QString told;  // empty: taken
+    };
+    const Case cases[] = {
+        {"Power emitted     [µWatt]", "abc", "650", "abc is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"Power emitted     [µWatt]", "450", "1e39", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"Power emitted     [µWatt]", "650", "450", "450 is not a valid value (above 650.00)."},
+        {"Power emitted     [µWatt]", "450", "450", "450 is not a valid value (above 450.00)."},
+        {"None              [-]", "abc", "", {}},
+        {"Power emitted     [µWatt]", "450", "650,5", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        radioSet.edtLineNr->setValue(4);
+        irrChart.RadioParams[3] = {};
+        dialogs.clear();
+        bool open = false;
+        dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
+            radioSet.ComboBox1->setEditText(QString::fromUtf8(c.quantity));
+            radioSet.edtFromnm->setText(QString::fromLatin1(c.from));
+            radioSet.edtTonm->setText(QString::fromLatin1(c.to));
+        });
+        if (!c.told.isEmpty())
+            dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) { open = radioSet.isVisible(); },
+                         platform::mrCancel);
+        chart.btnEditClick();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(dialogs.shown().filter("is not a valid value"), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
+        EXPECT_EQ(open, !c.told.isEmpty()) << "the dialog stays open on a refusal";
+        const irradiance::radioparamrecord &line = irrChart.RadioParams[3];
+        EXPECT_EQ(line.quantity, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 12 : -1);
+        EXPECT_EQ(line.To, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 650.5 : 0);
+    }
+}
+
 // Per scan on the virtual instrument: E = (counts - dark) x k x 20 ms / t / 4 at every pixel.
 TEST_F(IrrChart, EachScanOfTheChartChannelFillsTheGraphsAndLines)
 {

@@ -174,7 +174,9 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
         {"TirrSettingsForm", "the automatic time's and the time series' save fields take a non-number as 0"},
-        {"TirrradioSetF", "a range that is no number taken and not kept"},
+        {"TirrradioSetF", "its range counts only with a quantity the irradiance settings offer, and those of the "
+                          "program swept offer none (a quantity typed into the list is set back to None as the lines "
+                          "are labelled anew): the line editor's own tests hold its refusals"},
         {"TfrmSetSaveParam", "its fields are shown only on a page the sweep does not reach"},
         {"TStoreToRamF", "integration time and count taken at Start as typed"},
         {"TForm3D", "the ranges' fields applied by Zoom are not reached as typed"},
