@@ -239,10 +239,10 @@ void TInitFenlowF::rbIrrTimeSaveYesClick()
 
 void TInitFenlowF::edtIrrTimeSaveEveryChange()
 {
-    const QString text = edtIrrTimeSaveEvery->text();
-    const QString taken = TakeIrrTimeSaveEvery(text);
-    if (taken != text)
-        edtIrrTimeSaveEvery->setText(taken);
+    QString text = edtIrrTimeSaveEvery->text();
+    TakeIrrTimeSaveEvery(text);
+    if (text != edtIrrTimeSaveEvery->text())
+        edtIrrTimeSaveEvery->setText(text);
 }
 
 void TInitFenlowF::btnIrrTimeChangeFilenameClick()

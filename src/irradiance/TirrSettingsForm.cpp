@@ -159,7 +159,7 @@ TirrSettingsForm::TirrSettingsForm(QWidget *parent) : QDialog(parent)
     btnLoadIrrTimeSettings->setVisible(false);
     platform::ScrollPage(TabIrrTimeSeries, QStringLiteral("TimeSeriesPageScroll"), makeTimeSeriesPage());
     // A time function with a field that does not convert keeps the form open on it.
-    platform::SetOkCheck(this, [this] { return IrrTimeOkCheck(); });
+    platform::SetOkCheck(this, [this] { return AutoAdjustOkCheck() && IrrTimeOkCheck(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnSaveIrrTimeSettings);

@@ -294,6 +294,9 @@ public:
     void ShowIrrTimeInfo();
     // OK on the page while it edits: the shown function is stored, or the form stays open.
     bool IrrTimeOkCheck();
+    // OK: the automatic integration time's values typed are refused outside their ranges (its
+    // settings are saved by every OK).
+    bool AutoAdjustOkCheck();
     void TabControl1Changing(bool &allowChange);
     void TabControl1Change();
     void TabControl1Exit(bool &allowExit);
@@ -309,7 +312,8 @@ public:
     void rbIrrTimeSaveNoClick();
     void rbIrrTimeSaveYesClick();
     void btnIrrTimeChangeFilenameClick();
-    void edtIrrTimeSaveEveryChange();
+    // Takes the "Save every" text; false when it was refused.
+    bool edtIrrTimeSaveEveryChange();
     void btnSaveIrrTimeSettingsClick();
     void btnLoadIrrTimeSettingsClick();
 

@@ -2,12 +2,13 @@
 // scan processing follows while the adjustment is applied ("irraai.ini"), and the dark
 // calibration that stores a short and a long dark in every active device.
 #include "irradiance/TirrSettingsForm.h"
-#include "irradiance/autoadjust.h"
 
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "core/settings/displaysettings.h"
+#include "core/settings/typedfields.h"
+#include "irradiance/autoadjust.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -260,14 +261,45 @@ void TirrSettingsForm::edtAAIChange(QLineEdit *edit)
     takeAutoAdjustEdit(edit);
 }
 
+bool TirrSettingsForm::AutoAdjustOkCheck()
+{
+    // What was typed (the values read from "irraai.ini" are the file's): the limits are
+    // percentages of full scale, the lower below the upper; the longest time one a detector
+    // measures with (compared as the 4-byte time a channel keeps); a scan duration above 0.
+    const auto typed = [](const QLineEdit *edit) { return edit->isModified(); };
+    double lower = 0, upper = 0, longestTime = 0, duration = 0;
+    const QString percent = QStringLiteral("0 to 100");
+    if ((typed(edtAAIMinLimit) && !core::TakeTypedNumber(edtAAIMinLimit, 0, 100, percent, lower)) ||
+        (typed(edtAAIMaxLimit) && !core::TakeTypedNumber(edtAAIMaxLimit, 0, 100, percent, upper)))
+        return false;
+    if (typed(edtAAIMinLimit) || typed(edtAAIMaxLimit)) {
+        kit::TypedFloat(edtAAIMinLimit->text().trimmed(), lower);
+        kit::TypedFloat(edtAAIMaxLimit->text().trimmed(), upper);
+        if (!core::TakeRangeInOrder(edtAAIMinLimit, edtAAIMaxLimit, lower, upper))
+            return false;
+    }
+    if (typed(edtAAIMaxInttime)) {
+        const auto [shortest, longest] = aaiMaxTimeLimits();
+        const QString text = edtAAIMaxInttime->text();
+        const float time = kit::TypedFloat(text.trimmed(), longestTime) ? kit::ToSingle(longestTime) : -1;
+        if (!(time >= shortest && time <= longest))
+            return platform::RefuseInput(edtAAIMaxInttime,
+                                         kit::NotAValidValue(text, core::IntegrationTimeRange(shortest, longest)));
+    }
+    return !typed(edtAAIScanDuration) ||
+           core::TakeTypedNumber(edtAAIScanDuration, std::numeric_limits<double>::min(), std::numeric_limits<float>::max(),
+                                 QStringLiteral("above 0"), duration);
+}
+
 void TirrSettingsForm::showAutoAdjustValues(const AutoAdjustValues &v)
 {
     const std::array<std::pair<QLineEdit *, double>, 4> shown{{{edtAAIMinLimit, v.minLimit},
                                                                {edtAAIMaxLimit, v.maxLimit},
                                                                {edtAAIMaxInttime, v.maxIntTime},
                                                                {edtAAIScanDuration, v.scanDuration}}};
+    // Whole numbers show as such; a number with decimals keeps them, so that an OK keeps it too.
     for (const auto &[edit, number] : shown) {
-        edit->setText(kit::FixedText(number, 0));
+        edit->setText(kit::FloatToStr(number));
         takeAutoAdjustEdit(edit);
     }
     chkAAIRecalcAvg->setChecked(v.recalcAverages);

@@ -109,11 +109,16 @@ IrrTimeHardware HardwareForGeometry(uint8_t geometry)
     }
 }
 
-QString TakeIrrTimeSaveEvery(const QString &typed)
+bool TakeIrrTimeSaveEvery(QString &text)
 {
-    if (const std::optional<int32_t> seconds = core::TakeSaveEvery(typed))
+    const QString inUse = QString::number(global.IrrTimeSaveEvery);
+    if (text == inUse)
+        return true;
+    const std::optional<int32_t> seconds = core::TakeSaveEvery(text);
+    if (seconds)
         global.IrrTimeSaveEvery = *seconds;
-    return QString::number(global.IrrTimeSaveEvery);
+    text = QString::number(global.IrrTimeSaveEvery);
+    return seconds.has_value();
 }
 
 void ChangeIrrTimeOutputFile()

@@ -48,8 +48,8 @@ IrrTimeHardware HardwareForGeometry(uint8_t geometry);
 
 // --- the output settings of the page and of the wizard ---
 // The "Save every" edit left with this text: IrrTimeSaveEvery as core::TakeSaveEvery takes it
-// (a refused text keeps the setting); the text the edit then shows.
-QString TakeIrrTimeSaveEvery(const QString &text);
+// (a refused text keeps the setting); text becomes what the edit then shows. False when refused.
+bool TakeIrrTimeSaveEvery(QString &text);
 // "Change Output File...": the save dialog of the output file; IrrTimeOutputFile is the name
 // chosen, ".dat" appended, unless the user keeps an existing file.
 void ChangeIrrTimeOutputFile();

@@ -376,6 +376,13 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
                                std::pair{edtIrrTimeDistance, &r.Distance}, std::pair{edtIrrTimeSteradians, &r.SolidAngle}})
         if (!core::TakeTypedSingle(edit, *field))
             return false;
+    // A range typed runs upward (the ends a file gave are the file's).
+    const auto typedInOrder = [](QLineEdit *lower, QLineEdit *upper, double from, double to) {
+        return !(lower->isModified() || upper->isModified()) || core::TakeRangeInOrder(lower, upper, from, to);
+    };
+    if (!typedInOrder(edtIrrTimeRadioFrom, edtIrrTimeRadioTo, r.RadioFrom, r.RadioTo) ||
+        !typedInOrder(edtIrrTimePeakFrom, edtIrrTimePeakTo, r.PeakFrom, r.PeakTo))
+        return false;
     // A span of no time shows nothing.
     int64_t span = 0;
     if (!core::TakeTypedWholeNumber(edtXaxisDisplayTime, 1, INT32_MAX, span))
@@ -388,7 +395,9 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
     else if (rbIrrHours->isChecked())
         r.DisplayUnit = 2;
     r.YAxisMode = static_cast<uint8_t>(std::max(rgIrrTimeYaxis->itemIndex(), 0));
-    return core::TakeTypedSingle(edtIrrTimeYmin, r.YMin) && core::TakeTypedSingle(edtIrrTimeYMax, r.YMax);
+    // A fixed axis shows the values between its ends.
+    return core::TakeTypedSingle(edtIrrTimeYmin, r.YMin) && core::TakeTypedSingle(edtIrrTimeYMax, r.YMax) &&
+           (r.YAxisMode != 1 || typedInOrder(edtIrrTimeYmin, edtIrrTimeYMax, r.YMin, r.YMax));
 }
 
 void TirrSettingsForm::fillIrrTimeChannels()
@@ -434,8 +443,9 @@ bool TirrSettingsForm::IrrTimeOkCheck()
 {
     if (!irrTimeNoDisplay->isEnabled() || PageControl1->page(PageControl1->tabIndex()) != TabIrrTimeSeries)
         return true;
+    // A "Save every" text never left is taken all the same.
     bool stored = false;
-    platform::RunHandler([this, &stored] { stored = StoreIrrTimeFunction(); });
+    platform::RunHandler([this, &stored] { stored = edtIrrTimeSaveEveryChange() && StoreIrrTimeFunction(); });
     return stored;
 }
 
@@ -587,12 +597,13 @@ void TirrSettingsForm::rbIrrTimeSaveYesClick()
     showIrrTimeOutput();
 }
 
-void TirrSettingsForm::edtIrrTimeSaveEveryChange()
+bool TirrSettingsForm::edtIrrTimeSaveEveryChange()
 {
-    const QString text = edtIrrTimeSaveEvery->text();
-    const QString taken = TakeIrrTimeSaveEvery(text);
-    if (taken != text)
-        edtIrrTimeSaveEvery->setText(taken);
+    QString text = edtIrrTimeSaveEvery->text();
+    const bool taken = TakeIrrTimeSaveEvery(text);
+    if (text != edtIrrTimeSaveEvery->text())
+        edtIrrTimeSaveEvery->setText(text);
+    return taken;
 }
 
 void TirrSettingsForm::btnIrrTimeChangeFilenameClick()

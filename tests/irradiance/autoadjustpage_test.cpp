@@ -125,15 +125,17 @@ TEST_F(AutoAdjustPage, TheSettingsFileIsMadeReadAndSavedWhole)
     EXPECT_EQ(global.AAIScanDuration, 2000);
     EXPECT_TRUE(global.AAIRecalcAvg);
 
-    // Read: fixed point without decimals in the edits; the scans take the numbers shown.
+    // Read: the edits show the numbers as the file holds them, whole ones without decimals, and
+    // the scans take them.
     write(iniPath(), "1\r\n35.4\r\n80\r\n250.5\r\n0\r\n1500\r\n");
     settings.LoadAutoAdjustSettings(false);
     EXPECT_TRUE(settings.chkAAIApplyAutoAdjust->isChecked());
     EXPECT_TRUE(global.AAIApplyAutoAdjust);
     EXPECT_FALSE(settings.chkAAIRecalcAvg->isChecked());
-    EXPECT_EQ(settings.edtAAIMinLimit->text(), "35");
-    EXPECT_EQ(settings.edtAAIMaxInttime->text(), "251");
-    EXPECT_EQ(global.AAIMinLimit, 35);
+    EXPECT_EQ(settings.edtAAIMinLimit->text(), "35.4");
+    EXPECT_EQ(settings.edtAAIMaxLimit->text(), "80");
+    EXPECT_EQ(settings.edtAAIMaxInttime->text(), "250.5");
+    EXPECT_EQ(global.AAIMinLimit, 35.4);
     EXPECT_EQ(global.AAIMaxLimit, 80);
     EXPECT_EQ(global.AAIScanDuration, 1500);
 
@@ -148,7 +150,7 @@ TEST_F(AutoAdjustPage, TheSettingsFileIsMadeReadAndSavedWhole)
     EXPECT_EQ(bytes(iniPath()), "0\r\n"
                                 " 7.00000000000000E+0001\r\n"
                                 " 8.00000000000000E+0001\r\n"
-                                " 2.51000000000000E+0002\r\n"
+                                " 2.50500000000000E+0002\r\n"
                                 "0\r\n"
                                 " 5.00000000000000E-0001\r\n");
     EXPECT_TRUE(dialogs.shown().isEmpty()) << "9O was told when it was typed";

@@ -128,7 +128,11 @@ const std::map<QString, FormValues> &formValues()
                           {{"EdtLowWav", "EdtUpWav", "400", "500"}}}},
         {"TVoltageAlarmForm", {"Save Settings"}},
         {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
-        {"TirrSettingsForm", {"OK", {}, {}, {}, {{"edtXaxisDisplayTime", {"0", "-5"}}}}},
+        {"TirrSettingsForm", {"OK", {}, {},
+                              {{"edtAAIMinLimit", "edtAAIMaxLimit", "40", "90"},
+                               {"edtIrrTimePeakFrom", "edtIrrTimePeakTo", "400", "500"},
+                               {"edtIrrTimeYmin", "edtIrrTimeYMax", "-5", "5"}},
+                              {{"edtXaxisDisplayTime", {"0", "-5"}}}, {{"edtIrrTimeSaveEvery", saveEvery}}}},
         {"THisFuncForm", {"OK", {}, {{"ComboBoxChannel1", channelList}, {"ComboBoxChannel2", channelList},
                                      {"ComboBoxChannel3", channelList}, {"ComboBoxChannel4", channelList}},
                           {{"EditFrom1", "EditTo1", "400", "450.5"}, {"Editymin", "Editymax", "-5", "5"}},
@@ -173,7 +177,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
         {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
         {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
-        {"TirrSettingsForm", "the automatic time's and the time series' save fields take a non-number as 0"},
         {"TirrradioSetF", "its range counts only with a quantity the irradiance settings offer, and those of the "
                           "program swept offer none (a quantity typed into the list is set back to None as the lines "
                           "are labelled anew): the line editor's own tests hold its refusals"},
