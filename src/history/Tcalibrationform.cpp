@@ -384,20 +384,22 @@ void Tcalibrationform::ReadBtnClick()
                                    QStringLiteral("  channel"));
         return;
     }
-    // Each value that converts is kept at once; a text that does not convert keeps the old one.
+    // Kept only once the band they make lies within the channel's range: a refused value changes
+    // nothing.
     const auto typed = [](const QLineEdit *edit, double &value) { return kit::TypedFloat(edit->text().trimmed(), value); };
-    const bool peakRead = typed(Peakedit, g.ChemPeak[c]);
-    const bool widthRead = typed(PeakWidthEdit, g.ChemWidth[c]);
-    if (!peakRead || !widthRead || g.ChemWidth[c] <= 0.01) {
+    double peak = 0, width = 0;
+    if (!typed(Peakedit, peak) || !typed(PeakWidthEdit, width) || width <= 0.01) {
         incorrectInput(this);
         return;
     }
-    g.ChemUnits[c] = ConcUnitEdit->text();
-    const QString rangeError = ChemBandRangeError(ch);
+    const QString rangeError = ChemBandRangeError(ch, peak, width);
     if (!rangeError.isEmpty()) {
         platform::MessageDlg(rangeError, platform::MsgDlgType::Error, platform::mbOK, this);
         return;
     }
+    g.ChemPeak[c] = peak;
+    g.ChemWidth[c] = width;
+    g.ChemUnits[c] = ConcUnitEdit->text();
     const int row = readRow();
     if (holdsCalibratedPoint(*StringGrid1, row) &&
         platform::MessageDlg(QStringLiteral("Point %1 belongs to the loaded calibration line.\rReplace its absorbance "

@@ -88,13 +88,13 @@ double CalcConcentration(uint8_t ch, bool &saturated)
     return c.c1 * absorbance + c.c0 + c.c2 * absorbance * absorbance;
 }
 
-QString ChemBandRangeError(int ch)
+QString ChemBandRangeError(int ch, double peak, double width)
 {
     const core::Global &g = global;
     const int n = chemPixels(ch);
     const auto c = static_cast<std::size_t>(ch);
-    const double a = g.ChemPeak[c] - g.ChemWidth[c];
-    const double b = g.ChemPeak[c] + g.ChemWidth[c];
+    const double a = peak - width;
+    const double b = peak + width;
     const auto wavelength = [&](int pixel) {
         return g.WavelengthData[c][static_cast<std::size_t>(std::clamp(pixel, 0, n - 1))];
     };

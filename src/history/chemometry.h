@@ -23,10 +23,10 @@ using ChemPoints = std::array<long double, ChemPointCount>;
 // or less gives 0.
 double CalcConcentration(uint8_t ch, bool &saturated);
 
-// The band ChemPeak +- ChemWidth of channel ch against the channel's measured range: empty when
-// it lies within, else the message that refuses it ("Incorrect start wavelength: 195.00 not in
+// The band peak +- width of channel ch against the channel's measured range: empty when it lies
+// within, else the message that refuses it ("Incorrect start wavelength: 195.00 not in
 // measurement range").
-QString ChemBandRangeError(int ch);
+QString ChemBandRangeError(int ch, double peak, double width);
 // The mean absorbance over the band ChemPeak +- ChemWidth with interpolated edges (an edge on
 // the last stored pixel takes that pixel's value).
 double ChemBandAbsorbance(int ch);

@@ -110,7 +110,8 @@ TEST_F(Chemometry, ReadsTheBandMeanAbsorbanceAndRefusesBandsOutsideTheRange)
         dialogs.answer(c.message);
         EXPECT_EQ(readAt(6, c.peak, c.width), "") << c.message;
     }
-    EXPECT_EQ(global.ChemPeak[0], 500) << "a peak text that does not convert stores nothing";
+    EXPECT_EQ(global.ChemPeak[0], 500.2) << "a refused band stores nothing";
+    EXPECT_EQ(global.ChemWidth[0], 10.3);
 
     global.DarkSaved[0] = false;
     dialogs.answer("Not possible to read absorbance value\n"

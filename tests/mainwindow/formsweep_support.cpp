@@ -249,7 +249,11 @@ const std::vector<FormCase> &sweptForms()
              command("ChemEnabled1Click")();
              pass(40);
          }},
-        {"Tcalibrationform", command("ChemSettingsClick")},
+        {"Tcalibrationform",
+         [] {
+             measureWithDarkAndReference();
+             command("ChemSettingsClick")();
+         }},
         {"TequiF", command("oASCIIEquidistance1Click")},
         {"TFileCtrls",
          [] {

@@ -96,6 +96,10 @@ const std::map<QString, FormValues> &formValues()
     const char *channelList = "a list of the channels: a typed text that names none is a choice, told as such";
     const char *expression = "an expression, no number: refused with what is wrong in it";
     const OwnTexts incorrectInput{"a form whose refusals have always said \"Incorrect Input!\"", {"Incorrect Input!"}};
+    const OwnTexts chemBand{"a band whose refusals have always said \"Incorrect Input!\" or named the end beyond the "
+                            "channel's range; a point of the loaded line is replaced only when the user agrees",
+                            {"Incorrect Input!", "Incorrect start wavelength: ", "Incorrect end wavelength: ",
+                             "Point 1 belongs to the loaded calibration line."}};
     // Numbers its file holds that the results computed from them do not.
     const QStringList beyondAFloat{"1e39", "-1e39"};
     const OwnTexts saveEvery{"whole seconds: a decimal mark is cut off with a warning, as the user is told",
@@ -106,7 +110,7 @@ const std::map<QString, FormValues> &formValues()
                       {{"Edit1", {"a form whose refusals have always said \"Incorrect Input nr of peaks!\", and that "
                                   "searches 60 peaks at most, saying so",
                                   {"Incorrect Input nr of peaks!", "Nr of peaks reduced to 60"}}}}}},
-        {"TFWHMForm", {"Return"}},
+        {"TFWHMForm", {"Return", {}, {}, {}, {}, {{"Edit1", incorrectInput}}}},
         {"TirrchartF", {"Return", {}, {}, {}, {},
                         {{"edtInttime", {"a changed time is followed by a reminder to save a new dark",
                                          {"Do not forget to Save Dark (black button) after changing the integration time"}}}}}},
@@ -118,7 +122,9 @@ const std::map<QString, FormValues> &formValues()
                      {{"Edit1", incorrectInput}, {"Edit2", incorrectInput}, {"Edit3", incorrectInput},
                       {"Edit4", incorrectInput}}}},
         {"TChemdisp", {"Return", {}, {{"edtComments", "a comment: any text is kept as typed"}}}},
-        {"Tcalibrationform", {"Read Absorbance for point 1", {}, {{"ConcUnitEdit", "the unit: a text shown beside the concentration"}}}},
+        {"Tcalibrationform", {"Read Absorbance for point 1", {}, {{"ConcUnitEdit", "the unit: a text shown beside the concentration"}},
+                              {}, {},
+                              {{"Peakedit", chemBand}, {"PeakWidthEdit", chemBand}}}},
         {"Tfinddlg", {"OK", {}, {{"findtext", "a text to find, kept only while the dialog is up"}}}},
         {"TFileCtrls", {"OK", {}, {{"FileEdit", "a file name"}}}},
         {"TfrmMerge", {"OK", {}, {{"edtMerge1", "a name"}, {"edtMerge2", "a name"}}}},
@@ -175,8 +181,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
         {"TWLForm", "a non-number told without the range; the pixel range limits a value without a word"},
         {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
-        {"TFWHMForm", "a count refused as \"Incorrect Input!\""},
-        {"Tcalibrationform", "a value refused as \"Incorrect Input!\""},
         {"TirrradioSetF", "its range counts only with a quantity the irradiance settings offer, and those of the "
                           "program swept offer none (a quantity typed into the list is set back to None as the lines "
                           "are labelled anew): the line editor's own tests hold its refusals"},
