@@ -254,7 +254,7 @@ bool TfrmKR4107LIBS::CheckValues()
     };
     const int64_t measurements = std::numeric_limits<int16_t>::max();
     return time(edtFixedIntDelay) &&
-           whole(edtNrms, -1, measurements, false, QStringLiteral("-1, or 1 to %1").arg(measurements)) &&
+           whole(edtNrms, -1, measurements, false, QStringLiteral("-1 or 1 to %1").arg(measurements)) &&
            time(edtIntDelayFirst) && time(edtIntDelayLast) &&
            whole(edtTimeBetween, 0, INT32_MAX, true, kit::WholeRange(0, INT32_MAX)) && time(edtPulsewidth) &&
            time(edtLaserDelay);

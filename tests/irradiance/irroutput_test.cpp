@@ -126,7 +126,7 @@ TEST_F(IrrOutput, RowsRoundTripWithEitherSeparatorAndTheRangeRule)
             form.ComboBoxOut[4]->setCurrentIndex(15);
             form.EditTo[4]->setText("bad");
         });
-        EXPECT_TRUE(dialogs.shown().contains("bad is not a valid value."));
+        EXPECT_TRUE(dialogs.shown().contains("bad is not a valid value (-3.4E+38 to 3.4E+38)."));
         const QStringList lines = ini();
         EXPECT_EQ(lines.mid(2, 2), (QStringList{"1", "12"}));
         EXPECT_EQ(lines.mid(8, 2), (QStringList{"1", "3"}));

@@ -152,7 +152,7 @@ TEST_F(LaserWavelength, CancelRestoresTheWavelengthShownEvenAfterTheEditWasLeft)
     form->edtCurLaserWav->setText("1e39");  // beyond channel 0's 4-byte laser wavelength
     form->edtCurLaserWavExit();
     EXPECT_EQ(dialogs.shown(),
-              (QStringList{"far is not a valid value.", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
+              (QStringList{"far is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
     EXPECT_DOUBLE_EQ(global.RamanLaserWavelength, 640);
 
     form->btnCancelClick();

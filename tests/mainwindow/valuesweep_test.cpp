@@ -106,6 +106,7 @@ const std::map<QString, FormValues> &formValues()
                              {"No decimals allowed in field Save Every N seconds."}};
     static const std::map<QString, FormValues> forms{
         {"TForm1", {"Return"}},
+        {"TWLForm", {"OK", {}, {}, {{"edtStart", "edtStop", "400", "500"}}}},
         {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}},
                       {{"Edit1", {"a form whose refusals have always said \"Incorrect Input nr of peaks!\", and that "
                                   "searches 60 peaks at most, saying so",
@@ -178,7 +179,6 @@ const std::map<QString, FormValues> &formValues()
 const std::map<QString, const char *> &formsNotMendedYet()
 {
     static const std::map<QString, const char *> forms{
-        {"TWLForm", "a non-number told without the range; the pixel range limits a value without a word"},
         {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
         {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
         {"TirrradioSetF", "its range counts only with a quantity the irradiance settings offer, and those of the "

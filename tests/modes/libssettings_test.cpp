@@ -153,10 +153,10 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
     };
     const Case cases[] = {
         {"Cancel", "edtFixedIntDelay", "7", {}},
-        {"measurements beyond 16 bits", "edtNrms", "40000", "40000 is not a valid value (-1, or 1 to 32767)."},
-        {"measurements below -1", "edtNrms", "-2", "-2 is not a valid value (-1, or 1 to 32767)."},
-        {"no measurement", "edtNrms", "0", "0 is not a valid value (-1, or 1 to 32767)."},
-        {"no count", "edtNrms", "", "An empty field is not a valid value (-1, or 1 to 32767)."},
+        {"measurements beyond 16 bits", "edtNrms", "40000", "40000 is not a valid value (-1 or 1 to 32767)."},
+        {"measurements below -1", "edtNrms", "-2", "-2 is not a valid value (-1 or 1 to 32767)."},
+        {"no measurement", "edtNrms", "0", "0 is not a valid value (-1 or 1 to 32767)."},
+        {"no count", "edtNrms", "", "An empty field is not a valid value (-1 or 1 to 32767)."},
         {"a negative time between scans", "edtTimeBetween", "-5", "-5 is not a valid value (0 to 2147483647)."},
         // The timing hardware counts 48 ticks per microsecond in 32 bits: a delay's ticks are
         // (delay - 0.02 us + 20.84 ns) x 48 + 0.5, so (4294967295 - 0.5) / 48 = 89478485.302 us,

@@ -49,7 +49,7 @@ TEST_F(BenchForm, CoefficientsShownAndTaken)
     form.EditIExit();
     EXPECT_FLOAT_EQ(global.DeviceConfigs[0].WavelengthFit[0], 190.25f);
     EXPECT_EQ(dialogs.shown(),
-              (QStringList{"19O is not a valid value.", "-1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
+              (QStringList{"19O is not a valid value (-3.4E+38 to 3.4E+38).", "-1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
 }
 
 TEST_F(BenchForm, WorkbookPathFromTheSettingsFile)

@@ -290,7 +290,7 @@ TEST_F(BoardForm, ExitHandlersTakeTheirValuesWithinTheirLimits)
     form->edtGain1Exit();
     EXPECT_FLOAT_EQ(config().Gain[0], 2.25f);
     EXPECT_EQ(dialogs.shown(),
-              (QStringList{"abc is not a valid value.", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
+              (QStringList{"abc is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
 
     // A pixel text that is no integer raises the conversion error; nothing changes.
     form->edtStartPixel->setText("12");

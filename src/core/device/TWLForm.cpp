@@ -3,6 +3,7 @@
 #include "core/device/detection.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/wavelengthcalibration.h"
+#include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -15,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace core {
 
@@ -222,10 +226,39 @@ bool TWLForm::takeCoefficient(QLineEdit *edit, int index)
     double value = 0;
     if (k < 0)
         return true;
-    if (!kit::ParseFloat(edit->text(), value))
+    if (!kit::ParseSingle(edit->text(), value))
         return false;
+    // The wavelengths must rise from pixel to pixel, or no wavelength finds its pixel.
+    WavelengthCoefTable coefs = global.WavelengthCoefs;
+    coefs[static_cast<std::size_t>(k)][static_cast<std::size_t>(index)] = value;
+    const auto ch = static_cast<uint8_t>(k);
+    float before = -std::numeric_limits<float>::infinity();
+    for (int p = 0; p < global.DeviceConfigs[ch].NrPixels; ++p) {
+        const auto w = static_cast<float>(PixelToWavelength(ch, coefs, static_cast<float>(p)));
+        if (!(w > before) || !std::isfinite(w)) {
+            kit::ShowNotAValidValue(edit->text(), QStringLiteral("wavelengths rising from pixel to pixel"));
+            return false;
+        }
+        before = w;
+    }
     global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
     return true;
+}
+
+bool TWLForm::takeRangeEnd(QLineEdit *edit, double &wavelength) const
+{
+    // A wavelength the detector sees, from its first to its last pixel as the range shows them
+    // (to a tenth); else told with that range.
+    const auto ch = static_cast<uint8_t>(selectedChannel());
+    const int last = global.DeviceConfigs[ch].NrPixels - 1;
+    const QString first = rangeText(ch, 0), end = rangeText(ch, last);
+    const QString text = edit->text();
+    double low = 0, high = 0;
+    if (kit::TypedFloat(text, wavelength) && kit::TypedFloat(first, low) && kit::TypedFloat(end, high) &&
+        wavelength >= low && wavelength <= high)
+        return true;
+    kit::ShowNotAValidValue(text, first + QStringLiteral(" to ") + end);
+    return false;
 }
 
 bool TWLForm::Edit1Exit() { return takeCoefficient(Edit1, 1); }
@@ -240,7 +273,7 @@ bool TWLForm::edtStartExit()
     double wavelength = 0;
     if (k < 0)
         return true;
-    if (!kit::ParseFloat(edtStart->text(), wavelength))
+    if (!takeRangeEnd(edtStart, wavelength))
         return false;
     WLStartPixels[k] = StartPixelAt(static_cast<uint8_t>(k), wavelength);
     return true;
@@ -252,7 +285,7 @@ bool TWLForm::edtStopExit()
     double wavelength = 0;
     if (k < 0)
         return true;
-    if (!kit::ParseFloat(edtStop->text(), wavelength))
+    if (!takeRangeEnd(edtStop, wavelength))
         return false;
     WLStopPixels[k] = StopPixelAt(static_cast<uint8_t>(k), wavelength);
     return true;
@@ -309,6 +342,11 @@ bool TWLForm::CheckFields()
             return false;
         }
     }
+    // The range runs upward (a range of the whole detector shows its ends, read-only).
+    double start = 0, stop = 0;
+    if (!global.SimulationMode && !edtStart->isReadOnly() && kit::TypedFloat(edtStart->text(), start) &&
+        kit::TypedFloat(edtStop->text(), stop) && !TakeRangeInOrder(edtStart, edtStop, start, stop))
+        return false;
     const QString error = WLRangeError();
     if (!error.isEmpty()) {
         platform::ShowMessage(error);

@@ -67,6 +67,9 @@ protected:
 private:
     int selectedChannel() const;
     bool takeCoefficient(QLineEdit *edit, int index);
+    // The typed start or stop wavelength of the pixel range; false (after the message) when it is
+    // no number or lies beyond the detector.
+    bool takeRangeEnd(QLineEdit *edit, double &wavelength) const;
     bool exitOf(QLineEdit *edit);
     void showCoefficients(int ch);
 

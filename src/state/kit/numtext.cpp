@@ -559,9 +559,7 @@ bool ParseFloat(const QString &text, double &value)
 bool ParseSingle(const QString &text, double &value)
 {
     double typed = value;
-    if (!ParseFloat(text, typed))
-        return false;
-    if (!FitsSingle(typed)) {
+    if (!TypedFloat(text, typed) || !FitsSingle(typed)) {
         ShowNotAValidValue(withSystemSeparator(text), SingleRange());
         return false;
     }

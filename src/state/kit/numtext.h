@@ -76,9 +76,9 @@ QString Format(const QString &format, std::initializer_list<FormatArg> args);
 // Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
 // "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
 bool ParseFloat(const QString &text, double &value);
-// ParseFloat for a value kept in a 4-byte field: a number no float holds (FitsSingle) is told
-// the same way with its range ("<text> is not a valid value (-3.4E+38 to 3.4E+38).") and leaves
-// value unchanged.
+// ParseFloat for a value kept in a 4-byte field: a text that is no number, or a number no float
+// holds (FitsSingle), is told with the range ("<text> is not a valid value (-3.4E+38 to
+// 3.4E+38).") and leaves value unchanged.
 bool ParseSingle(const QString &text, double &value);
 // ParseFloat without the message, for the checks that refuse the field themselves.
 bool TypedFloat(const QString &text, double &value);

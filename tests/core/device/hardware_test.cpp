@@ -271,7 +271,7 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
         {"-30", {"TA", "TD"}, -25.0f,
          {"Minimum Setpoint limited to -25 degr. C", "Minimum Setpoint limited to -25 degr. C"}},
         {"12", {"TA", "TD"}, 12.0f, {"Setting new Setpoint failed"}, true},
-        {"warm", none, 0.0f, {"warm is not a valid value.", "warm is not a valid value."}},
+        {"warm", none, 0.0f, {"warm is not a valid value (-3.4E+38 to 3.4E+38).", "warm is not a valid value (-3.4E+38 to 3.4E+38)."}},
         {"1e39", none, 0.0f,
          {"1e39 is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}},
     };

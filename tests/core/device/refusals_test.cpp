@@ -127,7 +127,7 @@ TEST_F(Refusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothing)
              typeInto(core::WLForm->Edit5, "150");
              typeInto(core::WLForm->edtStart, "abc");
          },
-         "abc is not a valid value.", "edtStart"},
+         "abc is not a valid value (195.0 to 1074.2).", "edtStart"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());

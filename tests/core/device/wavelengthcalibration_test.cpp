@@ -111,10 +111,12 @@ TEST_F(WavelengthCalibration, RangeEditsTakeThePixelsAroundTheTypedWavelengths)
     const Case cases[] = {
         {"249.7", 99, 100},    // between pixels 99 and 100
         {"250.0", 100, 101},   // on pixel 100
-        {"150", 0, 1},         // below the first pixel
-        {"1300", 2046, 2047},  // above the last pixel
+        {"200", 0, 1},         // the first pixel
         {"250,5", 101, 102},   // the comma is a decimal separator
-        {"abc", 101, 102},     // no number: the pixels stay, with a message
+        {"1223.5", 2047, 2047},  // the last pixel
+        {"150", 2047, 2047},   // below the first pixel: the pixels stay, with a message
+        {"1300", 2047, 2047},  // above the last pixel, the same
+        {"abc", 2047, 2047},   // no number, the same
     };
     startUp({linear("RA", 200, 0.5)});
     run([&] {
@@ -129,7 +131,45 @@ TEST_F(WavelengthCalibration, RangeEditsTakeThePixelsAroundTheTypedWavelengths)
             EXPECT_EQ(WLStopPixels[0], c.stop);
         }
     }, platform::mrCancel);
-    EXPECT_EQ(dialogs.shown().count("abc is not a valid value."), 2);
+    for (const char *typed : {"150", "1300", "abc"})
+        EXPECT_EQ(dialogs.shown().count(QString::fromLatin1(typed) + " is not a valid value (200.0 to 1223.5)."), 2);
+}
+
+// A coefficient is taken when left only as a float, and only where the wavelengths still rise from
+// pixel to pixel (pixel p at 200 + 0.5 p nm, 2048 pixels): else it is told and the one in use stays.
+TEST_F(WavelengthCalibration, ACoefficientIsRefusedUnlessTheWavelengthsStillRise)
+{
+    struct Case {
+        QLineEdit *core::TWLForm::*edit;
+        int index;
+        const char *typed;
+        QString told;  // empty: taken
+        double kept;
+    };
+    const QString rising = "is not a valid value (wavelengths rising from pixel to pixel).";
+    const QString single = "is not a valid value (-3.4E+38 to 3.4E+38).";
+    const Case cases[] = {
+        {&core::TWLForm::Edit1, 1, "0", "0 " + rising, 0.5},
+        {&core::TWLForm::Edit1, 1, "-0.5", "-0.5 " + rising, 0.5},
+        {&core::TWLForm::Edit1, 1, "1e39", "1e39 " + single, 0.5},
+        {&core::TWLForm::Edit1, 1, "abc", "abc " + single, 0.5},
+        {&core::TWLForm::Edit1, 1, "0,25", {}, 0.25},
+        // At 3.4E+38 nm the floats of neighbouring pixels are the same.
+        {&core::TWLForm::Edit5, 0, "3.4E38", "3.4E38 " + rising, 200},
+        {&core::TWLForm::Edit5, 0, "-5", {}, -5},
+        // -0.0003 p^2 turns the wavelengths down beyond pixel 833 (0.5 - 0.0006 p = 0).
+        {&core::TWLForm::Edit2, 2, "-0.0003", "-0.0003 " + rising, 0},
+    };
+    startUp({linear("RA", 200, 0.5)});
+    run([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            dialogs.clear();
+            enter(form.get()->*c.edit, c.typed);
+            EXPECT_EQ(dialogs.shown(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
+            EXPECT_EQ(global.WavelengthCoefs[0][static_cast<std::size_t>(c.index)], c.kept);
+        }
+    }, platform::mrCancel);
 }
 
 // The press on a button moves the focus first: the edit left is taken after the click, so that
@@ -230,10 +270,9 @@ TEST_F(WavelengthCalibration, OkIsRefusedWhileAnActiveChannelStartsAboveItsStop)
         choose(1);
         enter(form->edtStart, "700");
         enter(form->edtStop, "300");
-        dialogs.answer(global.ChannelNames[1]);
         form->okbtn->click();
         EXPECT_TRUE(form->isVisible()) << "the dialog stays open";
-        EXPECT_TRUE(dialogs.shown().last().contains("start wavelength")) << dialogs.shown().last().toStdString();
+        EXPECT_EQ(dialogs.shown().last(), "300 is not a valid value (above 700.00).");
         // The inactive channel's range is not taken and refuses nothing.
         choose(0);
         enter(form->edtStart, "700");
