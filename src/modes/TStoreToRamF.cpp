@@ -3,8 +3,10 @@
 #include "modes/scanfiles.h"
 #include "modes/serieslayout.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/detectorlimits.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
@@ -213,6 +215,8 @@ void TStoreToRamF::FormClose()
             platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     }
     core::MainUi().setEnabled(ui::StartStopbutton, true);
+    // A recording under way ended with the window: the next showing can start one.
+    StartButton1->setEnabled(true);
 }
 
 // --- the run -----------------------------------------------------------------------------------
@@ -236,12 +240,22 @@ void TStoreToRamF::StartButton1Click()
         return;
     }
 
-    // The count is settled before anything is ended, disabled or armed.
-    int scans = kit::StrToInt(NrofRamscans->text());
-    if (scans < 1) {
-        platform::ShowMessage(QStringLiteral("The minimum number of scans is 1 !"));
+    // The count and the time are settled before anything is ended, disabled or armed: a count of
+    // no scan, or a time the channel's detector cannot measure with, is refused with its range.
+    const QString count = NrofRamscans->text().trimmed();
+    int64_t typed = 0;
+    if (!kit::TypedWholeNumber(count, 1, INT32_MAX, typed)) {
+        platform::RefuseInput(NrofRamscans, kit::NotAValidValue(count, kit::WholeRange(1, MaxStoreToRamScans)));
         return;
     }
+    const auto channel = static_cast<uint8_t>(RamChannel);
+    const QString timeText = EdtIntTime->text().trimmed();
+    const std::optional<double> time = ReadTypedNumber(timeText);
+    if (!time || *time < core::MinIntegrationTime(channel) || *time > core::MaxIntegrationTime(channel)) {
+        platform::RefuseInput(EdtIntTime, kit::NotAValidValue(timeText, core::IntegrationTimeRange(channel)));
+        return;
+    }
+    int scans = static_cast<int>(std::min<int64_t>(typed, INT32_MAX));
     if (scans > MaxStoreToRamScans) {
         platform::ShowMessage(QStringLiteral("The maximum number of scans is 65504 !"));
         NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {MaxStoreToRamScans}));
@@ -274,8 +288,7 @@ void TStoreToRamF::StartButton1Click()
     StartButton1->setEnabled(false);
     m_recording = true;
 
-    if (const std::optional<double> time = ReadTypedNumber(EdtIntTime->text()))
-        config.IntegrationTime = static_cast<float>(*time);
+    config.IntegrationTime = static_cast<float>(*time);
     config.NrOfAverages = 1;
     config.StoreToRam = static_cast<uint16_t>(scans);
     if (const int32_t r = core::PrepareChannel(RamChannel))

@@ -72,8 +72,10 @@ protected:
     {
         form->NrofRamscans->setText(scans);
         form->EdtIntTime->setText(intTime);
+        // A refusal is a timed box that asks nothing.
         for (const QString &text : expected)
-            dialogs.answer(text);
+            if (!text.contains(" is not a valid value ("))
+                dialogs.answer(text);
         dialogs.clear();
         virt::ClearCallLog();
         form->StartButton1->click();
@@ -117,9 +119,10 @@ TEST_F(StoreToRam, StartRefusesOrArmsTheChannelsDevice)
         {"firmware 19", "001.019.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware unreadable", "001.0a0.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware 20", "001.020.000.000", {}, "30", {}, true, true},
-        {"no scans requested", "001.020.000.000", {}, "0", {"The minimum number of scans is 1 !"}, true, false},
-        {"a negative count", "001.020.000.000", {}, "  -5", {"The minimum number of scans is 1 !"}, true, false},
-        {"a count that is no integer", "001.020.000.000", {}, "3x", {"'3x' is not a valid integer value"}, true,
+        // A count of no scan is refused, naming the range.
+        {"no scans requested", "001.020.000.000", {}, "0", {"0 is not a valid value (1 to 65504)."}, true, false},
+        {"a negative count", "001.020.000.000", {}, "  -5", {"-5 is not a valid value (1 to 65504)."}, true, false},
+        {"a count that is no integer", "001.020.000.000", {}, "3x", {"3x is not a valid value (1 to 65504)."}, true,
          false},
         {"buffers beyond the memory", "001.020.000.000", [] { platform::SetAvailableMemory(1000); }, "30",
          {"Not enough memory!"}, true, false},
@@ -156,11 +159,21 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
     EXPECT_EQ(global.StoreToRamScans.size(), 30u);
     EXPECT_EQ(global.StoreToRamScans[29].size(), 2048u) << "StartPixel..StopPixel";
 
-    // A time that does not convert keeps the channel's; more than the device keeps is cut.
+    // A time the detector cannot measure with, or one that is no number, is refused with the
+    // detector's range and starts nothing; more scans than the device keeps are cut.
+    for (const char *time : {"abc", "0", "-5", "1e39"}) {
+        SCOPED_TRACE(time);
+        begin();
+        global.MeasConfigs[0].IntegrationTime = 7;
+        start("30", time, {QString::fromLatin1(time) + " is not a valid value (1.10 to 600000.00)."});
+        EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.0f);
+        EXPECT_EQ(global.MeasConfigs[0].StoreToRam, 0);
+        EXPECT_TRUE(form->StartButton1->isEnabled());
+    }
     begin();
     global.MeasConfigs[0].IntegrationTime = 7;
     global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
-    start("70000", "abc", {"The maximum number of scans is 65504 !"});
+    start("70000", "7", {"The maximum number of scans is 65504 !"});
     EXPECT_EQ(form->NrofRamscans->text(), "  65504");
     EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.0f);
     EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 65504);
@@ -386,6 +399,15 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
     EXPECT_EQ(global.MeasConfigs[1].StoreToRam, 0);
     EXPECT_TRUE(mainStartEnabled());
     EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.5f);
+
+    // Closed while a recording is under way: the recording ends with it, and the window opens
+    // again ready to start one.
+    form->show();
+    start("30", "7,5");
+    ASSERT_FALSE(form->StartButton1->isEnabled());
+    form->close();
+    form->show();
+    EXPECT_TRUE(form->StartButton1->isEnabled());
 }
 
 // The whole program: the menu item opens the window, a block is browsed, closing gives the main
