@@ -379,12 +379,25 @@ unsigned SeriesView::zoom(const RangeTexts &typed)
     setView(p0, p1, s0, s1, check(typed.lowCount, ReadTypedNumber(typed.lowCount), LowCountEdit).value_or(0),
             check(typed.upCount, ReadTypedNumber(typed.upCount), UpCountEdit).value_or(m_defaultMaxCount));
     drawSurface();
+    m_refused = refused;
     return refused;
 }
 
 QString SeriesView::brokenRule(RangeEdit edit) const
 {
-    return edit == UpWavEdit ? m_upWavRule : edit == UpTimeEdit ? m_upTimeRule : QString();
+    if (!(m_refused & edit))
+        return {};
+    if (edit == UpWavEdit && !m_upWavRule.isEmpty())
+        return m_upWavRule;
+    if (edit == UpTimeEdit && !m_upTimeRule.isEmpty())
+        return m_upTimeRule;
+    // A text that is no number: the range of the series.
+    if (edit == LowWavEdit || edit == UpWavEdit)
+        return kit::Format(QStringLiteral("%.1f"), {wavelengthOf(m_startPixel)}) + QStringLiteral(" to ") +
+               kit::Format(QStringLiteral("%.1f"), {wavelengthOf(m_stopPixel)});
+    if (edit == LowTimeEdit || edit == UpTimeEdit)
+        return m_source.rangeText(0).trimmed() + QStringLiteral(" to ") + m_source.rangeText(m_count - 1).trimmed();
+    return kit::SingleRange();
 }
 
 void SeriesView::unzoom()

@@ -132,8 +132,9 @@ public:
     // upper wavelength or coordinate the range rules replaced because it was not above the lower
     // end in use; nothing while no scan is held.
     unsigned zoom(const RangeTexts &typed);
-    // The rule the last zoom found an edit's number breaking ("above <lower end>"); empty for an
-    // edit refused as no number.
+    // The range an edit the last zoom refused breaks: "above <lower end>" for an upper end not
+    // above the lower, else the series' (its wavelengths, its scans; the counts a float holds);
+    // empty for an edit not refused.
     QString brokenRule(RangeEdit edit) const;
     void unzoom();
     // After a zoom: both 2D charts and both bars follow the view's pixels and scans (the saved
@@ -226,6 +227,7 @@ private:
     ScrollBar m_scanBar, m_pixelBar;
     RangeTexts m_rangeTexts;
     QString m_upWavRule, m_upTimeRule;  // of the last zoom
+    unsigned m_refused = 0;             // the edits the last zoom refused
     QString m_measNum, m_scanCoordinate, m_pixelNum, m_wavelength;
     unsigned m_changes = 0;
 };

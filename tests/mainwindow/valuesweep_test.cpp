@@ -86,6 +86,8 @@ struct FormValues {
     // Fields that tell a value with a text of their own, not its range (each with the reason):
     // the beginnings of those texts.
     std::map<QString, OwnTexts> ownTexts = {};
+    // Why the form's ranges are not typed reversed, where it has ranges and they are not.
+    const char *rangesNotSwept = nullptr;
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -95,6 +97,8 @@ const std::map<QString, FormValues> &formValues()
     const char *sameAsFirstRow = "the same edit as the first row's";
     const char *channelList = "a list of the channels: a typed text that names none is a choice, told as such";
     const char *expression = "an expression, no number: refused with what is wrong in it";
+    const char *seriesRanges = "its ranges act on a block of scans shown, and the way to the form shows none (the "
+                               "series view's own tests refuse reversed ranges)";
     const OwnTexts incorrectInput{"a form whose refusals have always said \"Incorrect Input!\"", {"Incorrect Input!"}};
     const OwnTexts chemBand{"a band whose refusals have always said \"Incorrect Input!\" or named the end beyond the "
                             "channel's range; a point of the loaded line is replaced only when the user agrees",
@@ -130,9 +134,8 @@ const std::map<QString, FormValues> &formValues()
         {"TFileCtrls", {"OK", {}, {{"FileEdit", "a file name"}}}},
         {"TfrmMerge", {"OK", {}, {{"edtMerge1", "a name"}, {"edtMerge2", "a name"}}}},
         {"TForm3D", {"Zoom", {}, {{"EdtFilename", "the name of the file loaded, shown"}, {"EdtFileAge", "the date of the file loaded, shown"}},
-                     {{"EdtLowWav", "EdtUpWav", "400", "500"}, {"EdtLowScan", "EdtUpScan", "1", "3"}}}},
-        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {},
-                          {{"EdtLowWav", "EdtUpWav", "400", "500"}}}},
+                     {}, {}, {}, seriesRanges}},
+        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {}, {}, {}, {}, seriesRanges}},
         {"TVoltageAlarmForm", {"Save Settings"}},
         {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
         {"TirrSettingsForm", {"OK", {}, {},
@@ -185,8 +188,6 @@ const std::map<QString, const char *> &formsNotMendedYet()
                           "program swept offer none (a quantity typed into the list is set back to None as the lines "
                           "are labelled anew): the line editor's own tests hold its refusals"},
         {"TfrmSetSaveParam", "its fields are shown only on a page the sweep does not reach"},
-        {"TStoreToRamF", "integration time and count taken at Start as typed"},
-        {"TForm3D", "the ranges' fields applied by Zoom are not reached as typed"},
     };
     return forms;
 }

@@ -274,7 +274,7 @@ TEST_F(Form3D, MeasurementNumbersNameTheFilesInTheViews)
     form->ZoomBtn->click();
     EXPECT_EQ(form->EdtLowScan->text(), "      1");
     EXPECT_EQ(form->EdtUpScan->text(), "      5");
-    EXPECT_EQ(dialogs.shown(), QStringList({"2.5 is not a valid value.", "x is not a valid value."}));
+    EXPECT_EQ(dialogs.shown(), QStringList({"2.5 is not a valid value (1 to 5).", "x is not a valid value (1 to 5)."}));
     // An upper number not above the lower is told; the edit then shows the last measurement.
     dialogs.clear();
     form->EdtLowScan->setText("4");

@@ -259,7 +259,8 @@ TEST_F(StoreToRamView, AnUpperEndNotAboveTheLowerIsRefusedNamingTheLowerEnd)
         {typed("", "", "1000", "500"), R::UpTimeEdit, "", "above 1000.00"},
         {typed("", "", "1000", "1004.9"), R::UpTimeEdit, "", "above 1000.00"},  // scan 100 too
         {typed("", "", "1000", "1005.1"), 0, "", ""},
-        {typed("", "x", "1000", "20"), R::UpWavEdit | R::UpTimeEdit, "", "above 1000.00"},
+        // No number: the series' wavelengths, pixels 100 to 1099.
+        {typed("", "x", "1000", "20"), R::UpWavEdit | R::UpTimeEdit, "450.0 to 949.5", "above 1000.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.upWav.toStdString() + " " + c.typed.upTime.toStdString());

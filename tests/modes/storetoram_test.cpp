@@ -293,7 +293,7 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     // A typed text that does not convert is told; its edit then shows the end in use.
     form->EdtLowWav->setText("abc");
     form->ZoomBtn->click();
-    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value (195.0 to 1074.2)."});
     EXPECT_EQ(form->EdtLowWav->text(), kit::Format("%7.1f", {global.WavelengthData[0][0]}));
     EXPECT_EQ(form->Series1->count(), 98 * 11);
 
