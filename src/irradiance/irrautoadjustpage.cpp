@@ -398,7 +398,7 @@ void TirrSettingsForm::ComboBox3Change()
         AAIChannelSeries[i]->setVisible(static_cast<int>(i) < core::ChannelCount());
         AAIChannelSeries[i]->clear();
         AAIChannelSeries[i]->setTitle(g.ChannelNames[i]);
-        AAIChannelSeries[i]->setColor(core::ColorFromValue(g.ChartSeriesLines[i].Color));
+        AAIChannelSeries[i]->setColor(core::ColorFromValue(g.ChartSeriesLines[core::ChannelPen(int(i))].Color));
     }
     for (platform::ChartSeries *series : {Series13, Series14}) {
         series->setVisible(true);

@@ -1,4 +1,5 @@
 #include "mainwindow/chart/mainchart.h"
+#include "mainwindow/tools/Tdriftform.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/application.h"
@@ -10,6 +11,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace devicechange_test {
@@ -141,6 +146,204 @@ TEST_F(DeviceChangeProgram, BothGoingAtOnceAreNamedAndTheLastOneGoingIsToldOnce)
     EXPECT_EQ(global.ChannelActive[0], 1);
     EXPECT_EQ(global.ChannelActive[1], 1);
     expectScopeShown();
+}
+
+// The mean of a channel's displayed counts over pixels first .. last.
+double meanCounts(int ch, int first, int last)
+{
+    const std::vector<double> &row = global.DisplayData.at(static_cast<std::size_t>(ch));
+    double sum = 0;
+    for (int p = first; p <= last; ++p)
+        sum += row.at(static_cast<std::size_t>(p));
+    return sum / (last - first + 1);
+}
+
+// A 2048-pixel instrument in the dark and a 3648-pixel one, "Subtract Saved Dark" ticked with
+// the darks of both (or of the one present), then one of them goes or comes. No instrument is
+// corrected with another's dark: with the darks of before gone, the item is unticked and every
+// channel shows its counts with its dark level (about 1,920), with no step where a shorter
+// instrument's dark would end.
+TEST_F(DeviceChangeProgram, NoChannelIsCorrectedWithTheDarkOfAnotherInstrument)
+{
+    struct Case {
+        const char *name;
+        bool bothAtFirst;  // else B is plugged in later
+        int channelOfB;    // after the change
+    };
+    for (const Case c : {Case{"A unplugged: B takes channel 0", true, 0}, Case{"B plugged in beside A", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+        ASSERT_TRUE(virt::AddInstrument(virt::Tcd1304Instrument("B", "Bench B"), c.bothAtFirst));
+        virt::SetLightLevel("A", 0);
+        virt::SetLightLevel("B", 0);
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(100);
+        dialogs.answer(QStringLiteral("Dark data has been saved for: Bench A") + (c.bothAtFirst ? " Bench B" : ""));
+        run("Dark1Click");
+        run("SubtractSavedDark1Click");
+        ASSERT_TRUE(MainUi().checked("SubtractSavedDark1"));
+        pass(100);
+        EXPECT_LT(std::abs(meanCounts(0, 100, 1900)), 200) << "the dark subtracted before the change";
+
+        // B sees a flat light from here on.
+        virt::SetLightLevel("B", 1);
+        ASSERT_TRUE(virt::SetLight("B", [](double) { return 20.0; }));
+        if (c.bothAtFirst) {
+            dialogs.answer(gone("A"));
+            ASSERT_TRUE(virt::Unplug("A"));
+        } else {
+            ASSERT_TRUE(virt::Plug("B"));
+        }
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, c.bothAtFirst ? 1 : 2);
+        ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+
+        EXPECT_FALSE(MainUi().checked("SubtractSavedDark1")) << "no channel has its dark";
+        for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_GT(meanCounts(ch, 100, 1900), 1500) << "its own dark level is there";
+        }
+        const double below = meanCounts(c.channelOfB, 2000, 2047);
+        const double above = meanCounts(c.channelOfB, 2048, 2095);
+        EXPECT_LT(std::abs(above - below), 200) << below << " then " << above;
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// What was set up with the instruments of before ends with them, whichever instrument takes
+// their channel: a drift correction by a reference channel, and an intensity calibration taken
+// from a device. A goes; B, which has neither, takes channel 0.
+TEST_F(DeviceChangeProgram, WhatWasSetUpWithTheInstrumentsOfBeforeEndsWithThem)
+{
+    const QString noCalibration =
+        QStringLiteral("No Intensity Calibration performed or loaded for spectrometerchannel %1");
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"drift correction of A by B",
+         [&] {
+             dialogs.then("Correct for Drift", [](const platform::DialogRequest &) {
+                 ASSERT_NE(mainwindow::driftform, nullptr);
+                 mainwindow::driftform->boxes()[0]->setChecked(true);
+             });
+             dialogs.answer("Turn on your light source");
+             run("bySpectrometerchannel1Click");
+             dialogs.answer("Reference data has been saved for: Bench A Bench B");
+             run("Reference1Click");
+             dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             dialogs.answer("Data will be corrected for drift from now, using the Bench B channel as a reference");
+             run("Dark1Click");
+             ASSERT_TRUE(MainUi().checked("bySpectrometerchannel1"));
+             ASSERT_FALSE(MainUi().enabled("Dark1"));
+         },
+         [] {
+             EXPECT_FALSE(MainUi().checked("bySpectrometerchannel1"));
+             for (const char *command : {"Dark1", "Reference1", "darkbtn", "refbtn"})
+                 EXPECT_TRUE(MainUi().enabled(command)) << command;
+         }},
+        {"intensity calibration of A",
+         [&] {
+             dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             run("Dark1Click");
+             dialogs.answer(noCalibration.arg(1));
+             run("IrrbuttonClick");
+             ASSERT_TRUE(control<QToolButton>("Irrbutton")->isChecked());
+         },
+         [&] {
+             dialogs.answer("Dark data has been saved for: Bench B");
+             run("Dark1Click");
+             dialogs.answer(noCalibration.arg(0));
+             run("IrrbuttonClick");
+             EXPECT_EQ(dialogs.unanswered(), 0u) << "B is told it has no calibration";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+        auto &a = *virt::Eeprom("A");
+        a.IrrCalIntTime = 100;
+        a.CalFiberDiameter = 400;
+        for (std::size_t p = 0; p < std::size(a.IrrCalFactors); ++p)
+            a.IrrCalFactors[p] = 0.001f;
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(60);
+        c.setUp();
+        pass(60);
+
+        dialogs.answer(gone("A"));
+        ASSERT_TRUE(virt::Unplug("A"));
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, 1);
+        c.check();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// Three instruments, the third measuring 350 .. 420 nm; stopped, the middle one is unplugged and
+// plugged in again. Each curve, colour and bar is its own instrument's: a channel shows no curve
+// and no count of the instrument that had it, an instrument keeps its colour wherever it moves,
+// and nothing of before the unplug comes back.
+TEST_F(DeviceChangeProgram, CurvesColoursAndBarsBelongToTheirInstrument)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+    virt::InstrumentDeclaration narrow = instrument("C");
+    narrow.coefficients = {350.0, 70.0 / 2047, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(virt::AddInstrument(narrow));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    run("StartStopbuttonClick");
+    pass(100);
+    run("StartStopbuttonClick");
+    pass(50);
+    const auto series = [](int ch) { return mainwindow::ChannelSeries(ch); };
+    const auto bar = [](int ch, int panel) { return MainUi().panelText(core::StatusBarName(ch), panel); };
+    std::map<QString, QColor> colours;
+    for (int ch = 0; ch < 3; ++ch) {
+        ASSERT_GT(series(ch)->count(), 0);
+        ASSERT_NE(bar(ch, core::ScanCountPanel), "0");
+        colours[series(ch)->title()] = series(ch)->color();
+    }
+    ASSERT_EQ(colours.size(), 3u);
+    const QString countOfB = bar(1, core::ScanCountPanel);
+
+    dialogs.answer(gone("B"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    ASSERT_EQ(series(1)->title(), "Bench C");
+    for (int i = 0; i < series(1)->count(); ++i)
+        if (series(1)->x(i) < 350 || series(1)->x(i) > 420) {
+            ADD_FAILURE() << "B's curve under C's name, at " << series(1)->x(i) << " nm";
+            break;
+        }
+    EXPECT_EQ(bar(1, core::ScanCountPanel).toStdString(), "0") << "B showed " << countOfB.toStdString();
+    EXPECT_EQ(series(1)->color(), colours["Bench C"]);
+    EXPECT_EQ(bar(1, 2).toStdString(), "Amplitude: 0") << "C has no curve yet";
+    EXPECT_EQ(series(0)->color(), colours["Bench A"]);
+
+    ASSERT_TRUE(virt::Plug("B"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 3);
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(series(ch)->count(), 0) << "a curve of before the unplug";
+        EXPECT_EQ(bar(ch, core::ScanCountPanel).toStdString(), "0");
+        EXPECT_EQ(series(ch)->color().name().toStdString(), colours[series(ch)->title()].name().toStdString());
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace devicechange_test

@@ -65,8 +65,8 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     }
 }
 
-// The scans of the devices before the change are nobody's now: a channel shows and saves nothing
-// until its device's first scan.
+// The scans of the devices before the change are nobody's now: a channel shows, counts and saves
+// nothing until its device's first scan.
 void clearScans()
 {
     Global &g = global;
@@ -78,6 +78,9 @@ void clearScans()
     g.ScanTimestamp.fill(0);
     g.ChannelSaturated.fill(false);
     g.ScanConfigKnown.fill(false);
+    g.ScanCounter.fill(0);
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        MainUi().setPanelText(StatusBarName(ch), ScanCountPanel, QStringLiteral("0"));
 }
 
 // A device activated anew measures with its stand-alone settings: every active channel is

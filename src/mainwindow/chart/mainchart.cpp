@@ -255,7 +255,7 @@ void ApplyChartSeriesLines()
         platform::ChartSeries *s = seriesAt(i);
         if (!s)
             return;
-        const Global::ChartSeriesLine &line = global.ChartSeriesLines[i];
+        const Global::ChartSeriesLine &line = global.ChartSeriesLines[i < MaxChannels ? ChannelPen(i) : std::size_t(i)];
         s->setColor(ColorFromValue(line.Color));
         s->setPenWidth(line.Width);
         s->setPenStyle(penStyleOf(line));
@@ -298,6 +298,9 @@ void ConfigureChart(bool full)
         platform::ChartSeries *s = ChannelSeries(ch);
         s->setTitle(g.ChannelNames[ch]);
         s->setVisible(g.ChannelActive[ch] == 1);
+        // The devices were read anew: no curve is shown until its device's first scan.
+        if (full)
+            s->clear();
     }
     for (int slot = 0; slot < SavedGraphSlots; ++slot)
         DisplaySeries(slot)->setVisible(g.SavedGraphShown[slot] == 1);
