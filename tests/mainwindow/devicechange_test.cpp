@@ -9,6 +9,7 @@
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -344,6 +345,56 @@ TEST_F(DeviceChangeProgram, CurvesColoursAndBarsBelongToTheirInstrument)
         EXPECT_EQ(series(ch)->color().name().toStdString(), colours[series(ch)->title()].name().toStdString());
     }
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// "kr4107-virtual.ini" cut: [Right] loses its DetectorType, so VX1002 is declared a 2048-pixel
+// type 3 and its memory file, of a 3648-pixel type 5, is not its own. Exit keeps that file and
+// the program's backup of the type 5 aside instead of replacing them; with the section mended
+// and the file put back, the instrument has its settings again.
+TEST_F(DeviceChangeProgram, ACutDeclarationLeavesTheMemoryOfTheInstrumentDeclaredBeforeAside)
+{
+    const auto runProgram = [this](const QByteArray &declarations, const std::function<void()> &act) {
+        QFile ini(dir.file("kr4107-virtual.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(declarations);
+        ini.close();
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        ASSERT_EQ(global.NrOfChannels, 2);
+        act();
+        Form1->close();
+        pass(4000);
+        mainwindow::FreeForms();
+        testsupport::ResetProgramState();
+    };
+    const auto bytes = [this](const char *name) {
+        QFile file(dir.file(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray whole = "[Left]\nSerial=VX1001\n[Right]\nSerial=VX1002\nDetectorType=5\n";
+    const QByteArray cut = "[Left]\nSerial=VX1001\n[Right]\nSerial=VX1002\n";
+
+    runProgram(whole, [] {
+        MainUi().setText("EditIntTime", "25");
+        run("EditIntTimeExit");
+    });
+    const QByteArray memory = bytes("VX1002.eeprom");
+    const QByteArray backup = bytes("VX1002.bak");
+    ASSERT_FALSE(memory.isEmpty());
+    ASSERT_FALSE(backup.isEmpty());
+
+    runProgram(cut, [] { ASSERT_EQ(global.DeviceConfigs[1].NrPixels, 2048); });
+    EXPECT_TRUE(bytes("VX1002.eeprom.damaged") == memory) << "the memory of the type 5";
+    EXPECT_TRUE(bytes("VX1002.bak.damaged") == backup) << "the backup of the type 5";
+    EXPECT_FALSE(QFile::exists(dir.file("VX1001.eeprom.damaged"))) << "Left's memory is its own";
+    EXPECT_FALSE(QFile::exists(dir.file("VX1001.bak.damaged")));
+
+    ASSERT_TRUE(QFile::remove(dir.file("VX1002.eeprom")));
+    ASSERT_TRUE(QFile::rename(dir.file("VX1002.eeprom.damaged"), dir.file("VX1002.eeprom")));
+    runProgram(whole, [] {
+        EXPECT_EQ(global.DeviceConfigs[1].NrPixels, 3648);
+        EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 25.0f);
+    });
 }
 
 } // namespace devicechange_test

@@ -35,6 +35,7 @@ struct Instrument {
     uint64_t seed = 0;
     bool present = true;
     bool fromIni = false;  // declared by kr4107-virtual.ini: the file's watch plugs it in and out
+    bool foreignMemory = false;  // its memory file is another's: kept aside at the first write
 
     std::array<uint8_t, 3> digitalIn{};
     std::array<float, 8> analogIn{};
