@@ -27,6 +27,7 @@ struct Hooks {
     std::function<void()> EditWavExit;             // cursor wavelength edit applied
     std::function<void(float wavelength)> SetCursorWavelength; // chart cursor moved there
     std::function<void()> ClearSavedGraphs;        // saved graphs removed from the chart
+    std::function<void()> RecomputeWhiteTile;      // a white tile in use, for the channels now present
     std::function<void(uint8_t ch)> RepaintStatusBar; // the channel's saturation state changed
     std::function<void(uint8_t ch)> RefillChannelSeries; // the channel's chart series refilled
     std::function<void()> RepaintChart;            // main chart repainted (queued)

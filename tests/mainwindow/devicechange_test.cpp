@@ -1,9 +1,11 @@
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/tools/Tdriftform.h"
+#include "mainwindow/tools/Twst_editor.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
 #include "program_fixture.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
@@ -345,6 +347,40 @@ TEST_F(DeviceChangeProgram, CurvesColoursAndBarsBelongToTheirInstrument)
         EXPECT_EQ(series(ch)->color().name().toStdString(), colours[series(ch)->title()].name().toStdString());
     }
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A white tile in use holds the standard at each instrument's own wavelengths: after A goes, the
+// channel B takes holds the standard at B's wavelengths, a reflectance of nm / 10 % here.
+TEST_F(DeviceChangeProgram, TheWhiteTileIsThatOfTheInstrumentOnTheChannel)
+{
+    mainwindow::ReflectanceTable standard{};
+    for (int i = 0; i < mainwindow::ReflectancePoints; ++i)
+        standard[i] = static_cast<float>(mainwindow::ReflectanceFirstNm + mainwindow::ReflectanceStepNm * i) / 10;
+    mainwindow::SaveReflectanceStandard(dir.file("Default2.wst"), standard);
+    virt::InstrumentDeclaration a = instrument("A");
+    a.coefficients = {200, 0.5, 0, 0, 0};
+    virt::InstrumentDeclaration b = instrument("B");
+    b.coefficients = {300, 0.25, 0, 0, 0};
+    ASSERT_TRUE(virt::AddInstrument(a));
+    ASSERT_TRUE(virt::AddInstrument(b));
+    mainwindow::CreateForms();
+    run("Tile1Click");
+    ASSERT_NE(mainwindow::wst_editor, nullptr);
+    mainwindow::wst_editor->RadioGroup1->setItemIndex(0);
+    platform::RunHandler([] { mainwindow::wst_editor->OKButtonClick(); });
+    ASSERT_TRUE(MainUi().checked("Tile1"));
+    const auto expectTileOfB = [](int ch) {
+        for (const int p : {0, 1000, 2047})
+            EXPECT_NEAR(global.WhiteTile[ch][p], (300 + 0.25 * p) / 1000, 1e-6) << "pixel " << p;
+    };
+    expectTileOfB(1);
+
+    dialogs.answer(gone("A"));
+    ASSERT_TRUE(virt::Unplug("A"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    EXPECT_TRUE(MainUi().checked("Tile1"));
+    expectTileOfB(0);
 }
 
 // "kr4107-virtual.ini" cut: [Right] loses its DetectorType, so VX1002 is declared a 2048-pixel

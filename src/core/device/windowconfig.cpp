@@ -325,6 +325,7 @@ void ConfigureMainWindow(bool full)
     if (full) {
         ComputeDisplayPixels();
         keepPensWithInstruments();
+        CallHook(hooks.RecomputeWhiteTile);
     }
 
     // The chart's part: background picture, lamp-line series, layout, series, axes, saved graphs.

@@ -337,6 +337,19 @@ void Twst_editor::LoadButtonClick()
     FillReflectanceGrid(*StringGrid1, m_values);
 }
 
+void RecomputeWhiteTile()
+{
+    if (!core::MainUi().checked(ui::Tile1))
+        return;
+    ReflectanceTable values{};
+    try {
+        LoadReflectanceStandard(core::SettingsPath(kDefaultFile), values);
+    } catch (const platform::EInOutError &) {
+        return;
+    }
+    ComputeWhiteTile(values);
+}
+
 void Tile1Click()
 {
     if (!wst_editor)

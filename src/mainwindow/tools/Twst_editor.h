@@ -82,4 +82,8 @@ extern Twst_editor *wst_editor;
 // The menu command "Use Custom Reflectance Reference" (Tile1): shows the editor.
 void Tile1Click();
 
+// While the custom standard is in use, WhiteTile anew from the standard in force (the one its OK
+// saved) for the channels now present; a standard that cannot be read leaves it as it was.
+void RecomputeWhiteTile();
+
 } // namespace mainwindow

@@ -680,6 +680,7 @@ void TForm1::installHooks()
               [this] { platform::FrameClock::instance().request(&m_cursorStatus, [] { UpdateCursorStatus(); }); });
     r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
     r.install(&Hooks::ClearSavedGraphs, ClearSavedGraphs);
+    r.install(&Hooks::RecomputeWhiteTile, RecomputeWhiteTile);
 }
 
 // --- binding -------------------------------------------------------------------------------------
