@@ -18,7 +18,7 @@ namespace {
 
 // Darks, references and what was set up with them belong to the instruments they were taken
 // with; once the devices are read anew none of them is applied to whichever instrument has that
-// channel now. The items that would apply them show them off.
+// channel now, and the menu items that would apply them are unticked.
 void dropInstrumentSpectra()
 {
     Global &g = global;
