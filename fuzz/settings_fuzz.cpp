@@ -12,6 +12,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
+#include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -263,14 +264,20 @@ Registration lampLines({"lamplines",
                             return Seeds{"253.652 100 1\r\n435.833;80;0\r\n546,074 60\r\n\r\n696.543\r\n"};
                         }});
 
-// "<serial>.cfg": the wavelength polynomial after four values of a fixed head.
+// "<serial>.cfg": the wavelength polynomial after four values of a fixed head. A polynomial
+// taken fits the spectrum files' 4-byte coefficients.
 Registration wavelengthCalibration({"wavecal",
                                     [](const QByteArray &input) {
                                         channels(1);
                                         global.DeviceHandles[0] = 1;  // written back only for a device
                                         SettingsRoundTrip(
                                             "wavecal", "FZ1.cfg", input,
-                                            [] { core::LoadWavelengthCalibrations(nullptr); },
+                                            [] {
+                                                core::LoadWavelengthCalibrations(nullptr);
+                                                for (const double c : global.WavelengthCoefs[0])
+                                                    Check(kit::FitsSingle(c), "wavecal",
+                                                          QStringLiteral("coefficient %1 taken").arg(c));
+                                            },
                                             [] { core::SaveWavelengthCalibration(0); });
                                     },
                                     [] {

@@ -264,8 +264,8 @@ public:
     platform::ChartSeries *Series14;   // stored dark at the long time
 
     // "irraai.ini" into the page (made with its defaults when missing), then the dark check;
-    // showWarning: a missing pair of darks is told. A file that cannot be read is reported and
-    // changes nothing.
+    // showWarning: a missing pair of darks is told. A file that cannot be read is kept aside and
+    // replaced by the defaults, which the page shows (core::DamagedSettings::Replace).
     void LoadAutoAdjustSettings(bool showWarning);
     // The page into "irraai.ini" (a failed write is reported, the previous file stays whole),
     // and the dark check while the adjustment is applied.

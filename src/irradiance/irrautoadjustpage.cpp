@@ -310,7 +310,7 @@ void TirrSettingsForm::LoadAutoAdjustSettings(bool showWarning)
     };
     auto save = [] { WriteAutoAdjustFile(core::SettingsPath(kAutoAdjustFile), AutoAdjustValues{}, true); };
     platform::RunHandler(
-        [&] { core::LoadSettingsFile(kAutoAdjustFile, read, defaults, save, core::DamagedSettings::Report); });
+        [&] { core::LoadSettingsFile(kAutoAdjustFile, read, defaults, save, core::DamagedSettings::Replace); });
 }
 
 void TirrSettingsForm::SaveAutoAdjustSettings()

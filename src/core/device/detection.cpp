@@ -36,7 +36,7 @@ bool readComPort(const QString &path, int16_t &port)
         return false;
     try {
         kit::SettingsReader reader(found);
-        port = static_cast<int16_t>(reader.readInt());
+        port = static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
         return true;
     } catch (const platform::EInOutError &e) {
         platform::MessageDlg(QStringLiteral("comport.ini was skipped: ") + e.message(), platform::MsgDlgType::Warning,

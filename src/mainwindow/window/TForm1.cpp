@@ -52,6 +52,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/fontscale.h"
 #include "platform/frameclock.h"
 #include "platform/tickclock.h"
@@ -87,6 +88,11 @@ using core::global;
 
 namespace {
 
+// Told once after a start a step of which failed: what such a start set up is never stored as the
+// devices' state, so nothing set in that session is saved for them at Exit.
+const QString kStartUnfinished =
+    QStringLiteral("The start did not finish: the spectrometers' settings will not be saved when the program "
+                   "closes.\rClose the program and start it again to keep what you set.");
 
 // Virtual-key codes of the keys the window reacts to.
 int VirtualKey(int qtKey)
@@ -204,6 +210,8 @@ void TForm1::FormCreate()
         });
         global.StartUnfinished = global.StartUnfinished || !done;
     }
+    if (global.StartUnfinished)
+        platform::ShowMessage(kStartUnfinished);
 
     global.CursorDragging = false;
     global.CursorX = Chart1->height() / 2;

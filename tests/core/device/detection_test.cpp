@@ -73,6 +73,10 @@ TEST_F(Detection, UnreadableStartFilesCountAsMissing)
     const Case cases[] = {
         {"COM-what\r\n", "Invalid numeric input in \"%1\", line 1: \"COM-what\""},
         {"", "Read beyond end of file \"%1\": line 1 is missing"},
+        // A number no COM port has is told too, not cut to one that is.
+        {"65539\r\n", "Invalid COM port in \"%1\", line 1: 65539 is not between 1 and 99"},
+        {"-65533\r\n", "Invalid COM port in \"%1\", line 1: -65533 is not between 1 and 99"},
+        {"0\r\n", "Invalid COM port in \"%1\", line 1: 0 is not between 1 and 99"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.comport.toStdString());
@@ -303,6 +307,9 @@ TEST_F(Detection, ADamagedCalibrationFileGivesWayToTheDevicePolynomial)
         {"cut to 30 bytes", good.left(30)},
         {"c0 not a number", cfg({nan, 0.25, -5e-6, 0, 0})},
         {"c4 infinite", cfg({300, 0.25, -5e-6, 0, -inf})},
+        // Finite, but beyond what the spectrum files' 4-byte coefficients hold.
+        {"c2 beyond a float", cfg({300, 0.25, 1e39, 0, 0})},
+        {"c1 beyond a float below", cfg({300, -3.5e38, -5e-6, 0, 0})},
     };
     // The virtual instrument's EEPROM polynomial, 195 + 0.45 p - 1e-5 p^2, as floats widened.
     const std::array<double, 5> device = {195.0, double(0.45f), double(-1.0e-5f), 0, 0};
