@@ -7,6 +7,7 @@
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
 #include "program_fixture.h"
+#include "settle.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
 
@@ -334,6 +335,7 @@ TEST_F(DeviceChangeProgram, CurvesColoursAndBarsBelongToTheirInstrument)
         }
     EXPECT_EQ(bar(1, core::ScanCountPanel).toStdString(), "0") << "B showed " << countOfB.toStdString();
     EXPECT_EQ(series(1)->color(), colours["Bench C"]);
+    testsupport::SettleFrames();  // the cursor texts are written at the next frame
     EXPECT_EQ(bar(1, 2).toStdString(), "Amplitude: 0") << "C has no curve yet";
     EXPECT_EQ(series(0)->color(), colours["Bench A"]);
 

@@ -880,8 +880,9 @@ TEST_F(Kr4107Test, AMemoryFileNotTheInstrumentsOwnIsKeptAsideAtTheFirstWrite)
         written.StandAloneMeas.IntegrationTime = 30.0f;
         ASSERT_EQ(QVX_SetParameter(h, written), QVX_OK);
         EXPECT_TRUE(fileBytes(keptAs) == c.memory);
-        if (!c.keptBefore.isEmpty())
+        if (!c.keptBefore.isEmpty()) {
             EXPECT_EQ(fileBytes(memory + ".damaged"), c.keptBefore);
+        }
         written.StandAloneMeas.IntegrationTime = 35.0f;
         ASSERT_EQ(QVX_SetParameter(h, written), QVX_OK);
         EXPECT_EQ(QDir(dir.path()).entryList({"VX1.eeprom.*"}, QDir::Files).size(), c.keptBefore.isEmpty() ? 1 : 2)

@@ -141,6 +141,7 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     AllocateSpectrumArrays();
     clearScans();
     ConfigureMainWindow(true);
+    CallHook(hooks.UpdateCursorStatus);  // the cleared curves' values at the cursor
     keepEditsForAll(kept);
     prepareActiveChannels();
 }
