@@ -66,9 +66,8 @@ void EndAutoSaveRun()
 
 void CompleteAutoSaveRun()
 {
-    Global &g = global;
-    if (g.AutoSaveInterval < 0.001f)
-        StopActiveChannels();
+    // A channel that saved its last file before the others measures on meanwhile.
+    StopActiveChannels();
     EndAutoSaveRun();
     MainUi().setEnabled(ui::SaveParameters1, true);
 }

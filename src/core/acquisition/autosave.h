@@ -24,8 +24,8 @@ QString AutoSaveCountLabel(int ch);
 // the Start/Stop caption "Start".
 void EndAutoSaveRun();
 
-// The end of a run that saved its last file: the devices of a run saving every scan stopped, the
-// run ended, the menu item "Save Parameters" enabled again.
+// The end of a run that saved its last file: the devices stopped, the run ended, the menu item
+// "Save Parameters" enabled again.
 void CompleteAutoSaveRun();
 
 // Comment lines are written without asking (AutoComment) while it lives, whether or not the

@@ -251,10 +251,15 @@ void StartStopbuttonClick(bool fromButton)
 
 void StopActiveChannels()
 {
+    Global &g = global;
     BeginRun();
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            platform::QVX_StopMeasure(global.DeviceHandles[ch]);
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+        g.MeasurementPending[ch] = false;
+        g.ScansOutstanding[ch] = 0;
+    }
 }
 
 void HandOverToTimeSeries(uint8_t mode)

@@ -20,7 +20,9 @@ void StartStopbuttonClick(bool fromButton);
 // reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
-// Begins a run and calls QVX_StopMeasure on every active channel.
+// The end of a run however it ends: a run begun (so that a scan of the old one is dropped) and
+// every active channel's device stopped, nothing of it pending, so that the next arming finds
+// every device idle. Errors are not reported.
 void StopActiveChannels();
 // Stops every active channel, leaves the measuring state (Measuring cleared, "Start" in green)
 // and starts the time series of that mode

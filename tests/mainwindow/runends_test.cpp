@@ -1,0 +1,175 @@
+// The whole program with its applications and virtual instruments: however a run ends (its last
+// autosave, a Pause, a device change, a series started over it, a dialog's Cancel), it ends whole:
+// its devices idle, its windows and saves gone, its settings given back, and the next run takes
+// only scans of its own.
+#include "colour/TlabchartF.h"
+#include "colour/colourapplication.h"
+#include "core/acquisition/TfrmExtTrig.h"
+#include "core/device/arming.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/commands/TAutoSaveForm.h"
+#include "mainwindow/window/TForm1.h"
+#include "modes/TfrmSetSaveParam.h"
+#include "modes/modesapplication.h"
+#include "history_integral.h"
+#include "platform/application.h"
+#include "platform/grid.h"
+#include "program_fixture.h"
+#include "state/kit/textfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace runends_test {
+
+// Lists and texts compared as one text each, readable when they differ.
+std::string lines(const QStringList &list)
+{
+    return list.join("\n| ").toStdString();
+}
+
+using core::global;
+using core::MainUi;
+using mainwindow::Form1;
+namespace virt = platform::virt;
+
+class RunEnds : public testsupport::ProgramFixture {
+public:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        history::RegisterHistory();
+        modes::RegisterModes();
+        colour::RegisterColour();
+        irradiance::RegisterIrradiance();
+    }
+    // The instruments and the main window shown, spectra saved into a folder of their own.
+    void start(const QStringList &serials)
+    {
+        for (const QString &serial : serials)
+            ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        Form1->show();
+        global.DataDir = dir.path() + "/data/";
+        ASSERT_TRUE(QDir().mkpath(global.DataDir));
+    }
+    static void run(const char *handler)
+    {
+        platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
+    }
+    static QStringList saved() { return QDir(global.DataDir).entryList({"*.ROH"}, QDir::Files, QDir::Name); }
+    static QByteArray bytes(const QString &name)
+    {
+        QFile file(global.DataDir + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+    // Setup, Options, "Autosave Spectra Periodically", its first page filled and confirmed.
+    void autosave(const QString &first, const QString &between, bool fast, const QString &count)
+    {
+        dialogs.then("frmSetSaveParam", [=](const platform::DialogRequest &) {
+            modes::TfrmSetSaveParam &f = *modes::frmSetSaveParam;
+            f.PageControl1->setCurrentIndex(0);
+            f.chkAFAPCheckbox->setChecked(false);
+            if (fast)
+                f.chkAFAPCheckbox->click();
+            else
+                f.betweenscan->setText(between);
+            f.firstscan->setText(first);
+            f.Number->setText(count);
+        });
+        run("SaveParameters1Click");
+        ASSERT_EQ(dialogs.unanswered(), 0u);
+    }
+    // A channel's next scans measure for that long.
+    static void setTime(int ch, float ms)
+    {
+        global.MeasConfigs[ch].IntegrationTime = ms;
+        ASSERT_EQ(core::PrepareChannel(ch), 0);
+    }
+    static void expectIdle(const QStringList &serials)
+    {
+        for (const QString &serial : serials)
+            EXPECT_EQ(virt::State(serial), virt::MeasureState::Idle) << serial.toStdString() << " still measures";
+    }
+    // The history series of the first channel's integral, saving a row for every scan.
+    void historyFunctions()
+    {
+        testsupport::SetOneIntegralFunction();
+        global.HistorySave = 1;
+        global.HistorySaveEvery = 0;
+        global.HistoryNoDisplay = false;
+        global.HistoryOutputFile = dir.file("History.dat");
+        history::SaveHistorySettings();
+    }
+};
+
+// A run that ends while one of its devices still measures: the devices are stopped, so that a
+// Start at once arms idle devices (no "code -5") and counts no scan armed before it.
+TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> runAndEnd;  // leaves A with a scan under way in the old run
+        std::function<void()> startAgain;
+        float startToFirstScan;                    // ms from the new start to its first scan of A
+    };
+    const Case cases[] = {
+        {"the last save of a periodic autosave",
+         [](RunEnds &t) {
+             // A saves at 10 and 110 ms and goes on measuring; B's second save, at 125 ms, ends
+             // the run while A's scan of 120 .. 130 ms is under way.
+             setTime(0, 10);
+             setTime(1, 25);
+             t.autosave("0", "0.1", false, "2");
+             for (int ms = 0; global.AutoSaveRunning && ms < 1000; ++ms)
+                 pass(1);
+             ASSERT_FALSE(global.AutoSaveRunning);
+             ASSERT_EQ(saved().size(), 4);
+             ASSERT_EQ(MainUi().caption("StartStopbutton"), "Start");
+         },
+         [] { run("StartStopbuttonClick"); }, 10},
+        {"Pause in the history window",
+         [](RunEnds &t) {
+             t.historyFunctions();
+             setTime(0, 100);
+             run("StartMeasuring1Click");
+             ASSERT_NE(history::HisdrawForm, nullptr);
+             ASSERT_TRUE(history::HisdrawForm->isVisible());
+             pass(150);  // the second scan, armed at 100 ms, is under way
+             ASSERT_EQ(global.ScanCounter[0], 1);
+             history::HisdrawForm->StartPauseButton->click();
+             ASSERT_EQ(history::HisdrawForm->StartPauseButton->text(), "&Start");
+         },
+         [] { history::HisdrawForm->StartPauseButton->click(); }, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        c.runAndEnd(*this);
+        expectIdle({"A", "B"});
+
+        dialogs.clear();
+        c.startAgain();
+        EXPECT_EQ(lines(dialogs.shown()), "") << "no device error";
+        pass(static_cast<int>(c.startToFirstScan) - 3);
+        EXPECT_EQ(global.ScanCounter[0], 0) << "no scan measured before the start";
+        pass(6);
+        EXPECT_EQ(global.ScanCounter[0], 1);
+    }
+}
+
+} // namespace runends_test
