@@ -172,4 +172,78 @@ TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
     }
 }
 
+// A mode button processes the scans shown again for the new mode: it saves none of them, whatever
+// saves on the devices' inputs, their triggers or an autosave wait for. A later autosave saves
+// scans of its own run, and its end disarms the instruments.
+TEST_F(RunEnds, AModeButtonSavesNoScanAgain)
+{
+    start({"A", "B"});
+
+    // External trigger with "Save Spectrum" for both: one triggered scan each is saved.
+    dialogs.then("External Trigger Setting", [](const platform::DialogRequest &) {
+        platform::Grid &grid = *core::frmExtTrig->asgSetExtTrig;
+        for (const int row : {1, 2}) {
+            grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, true);
+            grid.setCell(core::TfrmExtTrig::ColScans, row, "1");
+            grid.setCheckBoxState(core::TfrmExtTrig::ColSave, row, true);
+        }
+    });
+    run("ExternalTriggerSetting1Click");
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    ASSERT_TRUE(virt::FireTrigger("B"));
+    pass(50);
+    run("StartStopbuttonClick");
+    const QStringList earlier = saved();
+    ASSERT_EQ(earlier.size(), 2);
+    pass(100000);
+
+    // An autosave of one scan per channel waits for the triggers: the mode button saves nothing
+    // and the run goes on waiting.
+    autosave("0", "1", false, "1");
+    ASSERT_TRUE(global.AutoSaveRunning);
+    run("ScopebuttonClick");
+    pass(50);
+    EXPECT_EQ(lines(saved()), lines(earlier));
+    EXPECT_TRUE(global.AutoSaveRunning);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(virt::State("A"), virt::MeasureState::WaitingForTrigger);
+
+    // The triggers' scans are saved, none of them a scan of before; the run's end disarms.
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    ASSERT_TRUE(virt::FireTrigger("B"));
+    pass(50);
+    EXPECT_FALSE(global.AutoSaveRunning);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    expectIdle({"A", "B"});
+    QStringList added = saved();
+    for (const QString &name : earlier)
+        added.removeOne(name);
+    EXPECT_EQ(added.size(), 4) << "the autosave's and the trigger's save of each channel";
+    for (const QString &name : added)
+        for (const QString &old : earlier)
+            EXPECT_NE(bytes(name), bytes(old)) << name.toStdString() << " holds the scan of " << old.toStdString();
+
+    // The inputs ask for a spectrum, a dark and a reference once the measurement stopped: a mode
+    // button saves none of them either.
+    run("StartStopbuttonClick");
+    pass(50);
+    run("StartStopbuttonClick");
+    global.DarkSaved = {};
+    global.ReferenceSaved = {};
+    for (const QString serial : {"A", "B"})
+        for (const uint8_t input : {0, 1, 2})
+            virt::SetDigitalInput(serial, input, 1);
+    global.SaveSpectrumOnDI = {true, true};
+    global.SaveDarkOnDI = {true, true};
+    global.SaveReferenceOnDI = {true, true};
+    const QStringList before = saved();
+    run("ScopebuttonClick");
+    pass(50);
+    EXPECT_EQ(lines(saved()), lines(before));
+    EXPECT_EQ(global.DarkSaved, core::PerChannel<bool>{});
+    EXPECT_EQ(global.ReferenceSaved, core::PerChannel<bool>{});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 } // namespace runends_test
