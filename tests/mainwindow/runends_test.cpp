@@ -62,6 +62,7 @@ public:
         ASSERT_NE(Form1, nullptr);
         Form1->show();
         global.DataDir = dir.path() + "/data/";
+        ASSERT_TRUE(QDir(global.DataDir).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(global.DataDir));
     }
     static void run(const char *handler)
@@ -111,6 +112,7 @@ public:
         global.HistorySaveEvery = 0;
         global.HistoryNoDisplay = false;
         global.HistoryOutputFile = dir.file("History.dat");
+        QFile::remove(global.HistoryOutputFile);
         history::SaveHistorySettings();
     }
 };
@@ -244,6 +246,57 @@ TEST_F(RunEnds, AModeButtonSavesNoScanAgain)
     EXPECT_EQ(global.DarkSaved, core::PerChannel<bool>{});
     EXPECT_EQ(global.ReferenceSaved, core::PerChannel<bool>{});
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// History, "Start Measuring" over an autosave ends the autosave as a Stop does: the series takes
+// every scan, and after its Exit a Start measures without saving.
+TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
+{
+    struct Case {
+        const char *what;
+        QString between;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"as fast as possible", "0", true},
+        {"an interval of 0", "0", false},
+        {"an interval of 0.2 s", "0.2", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        const Qt::WindowStates shown = Form1->windowState();
+        historyFunctions();
+        autosave("0", c.between, c.fast, "1000");
+        pass(300);
+        ASSERT_TRUE(global.AutoSaveRunning);
+        ASSERT_FALSE(saved().isEmpty());
+
+        run("StartMeasuring1Click");
+        const QStringList atSeries = saved();
+        ASSERT_NE(history::HisdrawForm, nullptr);
+        history::THisdrawForm &series = *history::HisdrawForm;
+        ASSERT_TRUE(series.isVisible());
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(global.AutoSaveFast);
+        EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
+        EXPECT_EQ(Form1->windowState(), shown);
+        const qsizetype first = rows();
+        pass(300);
+        EXPECT_GE(rows(), first + 20) << "a row for each scan of A, every 10 ms";
+        EXPECT_EQ(lines(saved()), lines(atSeries));
+
+        series.Exitbtn->click();
+        run("StartStopbuttonClick");
+        pass(300);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+        EXPECT_GT(global.ScanCounter[0], 20);
+        EXPECT_GT(global.ScanCounter[1], 20);
+        EXPECT_EQ(lines(saved()), lines(atSeries)) << "nothing saved";
+        run("StartStopbuttonClick");
+    }
 }
 
 } // namespace runends_test

@@ -265,7 +265,9 @@ void StopActiveChannels()
 void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
-    // The devices are stopped: nothing measures any more.
+    // The devices are stopped: nothing measures any more, and an autosave has ended as a Stop
+    // ends it.
+    EndAutoSaveOnStop();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }

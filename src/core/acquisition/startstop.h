@@ -24,8 +24,8 @@ HookRegistration InstallAcquisitionHooks();
 // every active channel's device stopped, nothing of it pending, so that the next arming finds
 // every device idle. Errors are not reported.
 void StopActiveChannels();
-// Stops every active channel, leaves the measuring state (Measuring cleared, "Start" in green)
-// and starts the time series of that mode
+// Stops every active channel, ends a running autosave, leaves the measuring state (Measuring
+// cleared, "Start" in green) and starts the time series of that mode
 // (0 history, 1 colour, 2 irradiance functions).
 void HandOverToTimeSeries(uint8_t mode);
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every
