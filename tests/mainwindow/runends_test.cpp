@@ -299,4 +299,51 @@ TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
     }
 }
 
+// An instrument unplugged or plugged in during an autosave ends the autosave as its Stop does,
+// and says so: its counts and names were the channels' of before.
+TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
+{
+    struct Case {
+        const char *what;
+        QString between;
+        bool fast;
+        bool unplug;  // B unplugged, else C plugged in
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"B unplugged during a periodic autosave", "0.2", false, true,
+         {"Spectrometer \"Bench B\" (serial number B) disconnected", "Autosave stopped: a spectrometer was disconnected"}},
+        {"C plugged in while saving as fast as possible", "0", true, false,
+         {"Autosave stopped: a spectrometer was connected"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+        start({"A", "B"});
+        const Qt::WindowStates shown = Form1->windowState();
+        autosave("0", c.between, c.fast, "1000");
+        pass(500);
+        ASSERT_TRUE(global.AutoSaveRunning);
+
+        dialogs.clear();
+        for (const QString &message : c.messages)
+            dialogs.answer(message);
+        ASSERT_TRUE(c.unplug ? virt::Unplug("B") : virt::Plug("C"));
+        pass(500);
+        EXPECT_EQ(lines(dialogs.shown()), lines(c.messages));
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
+        EXPECT_EQ(Form1->windowState(), shown);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+        EXPECT_FALSE(global.Measuring);
+        const QStringList atChange = saved();
+        pass(1000);
+        EXPECT_EQ(lines(saved()), lines(atChange));
+        expectIdle(c.unplug ? QStringList{"A"} : QStringList{"A", "B", "C"});
+    }
+}
+
 } // namespace runends_test

@@ -294,6 +294,7 @@ HookRegistration InstallAcquisitionHooks()
 {
     HookRegistration registration;
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
+    registration.install(&Hooks::AbortAutoSave, AbortAutoSave);
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
     registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.

@@ -15,8 +15,8 @@ namespace core {
 // prepares every channel again; any other caller starts with the configuration prepared last.
 void StartStopbuttonClick(bool fromButton);
 
-// The acquisition's answers to the calls of the layers below it: the device change's Start/Stop,
-// the recomputation of every channel after a dark, reference or pixel range change, and the
+// The acquisition's answers to the calls of the layers below it: the device change's Start/Stop
+// and its end of an autosave, the recomputation of every channel after a dark, reference or pixel range change, and the
 // reading of merge.ini at detection.
 HookRegistration InstallAcquisitionHooks();
 
