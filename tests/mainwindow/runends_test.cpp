@@ -346,4 +346,43 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
     }
 }
 
+// The L*a*b* chart measures its channel: the commands greyed while measuring are greyed while it
+// runs, and given back with its Exit.
+TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileTheColourChartMeasures)
+{
+    start({"A", "B"});
+    const auto enabled = [] {
+        QStringList on;
+        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
+            if (Form1->menuItem(name)->isEnabled())
+                on << name;
+        if (Form1->control("Chanbtn")->isEnabled())
+            on << "Chanbtn";
+        return on;
+    };
+    const QStringList idle = enabled();
+    ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << lines(idle);
+    run("StartStopbuttonClick");
+    pass(50);
+    ASSERT_EQ(lines(enabled()), "") << "greyed while measuring";
+    dialogs.answer("Dark data has been saved for: Bench A Bench B");
+    run("Dark1Click");
+    dialogs.answer("Reference data has been saved for: Bench A Bench B");
+    run("Reference1Click");
+    run("StartStopbuttonClick");
+    ASSERT_EQ(lines(enabled()), lines(idle));
+
+    run("chartbtnClick");
+    ASSERT_NE(colour::labchartF, nullptr);
+    ASSERT_TRUE(colour::labchartF->isVisible());
+    pass(50);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(lines(enabled()), "");
+
+    platform::RunHandler([] { colour::labchartF->ExitbtnClick(); });
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    EXPECT_EQ(lines(enabled()), lines(idle));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 } // namespace runends_test

@@ -166,6 +166,12 @@ bool ExternalTriggerMode(const MeasConfig &config)
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
 }
 
+void GreyCommandsWhileMeasuring(bool measuring)
+{
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        MainUi().setEnabled(item, !measuring);
+}
+
 void BeginRun()
 {
     ++global.RunNumber;
@@ -218,8 +224,7 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
-        model.setEnabled(item, !starting);
+    GreyCommandsWhileMeasuring(starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;

@@ -56,6 +56,11 @@ void ShowStartStopMeasuring();
 // external-trigger mode is armed for ScansPerTrigger scans.
 void ArmFirstScans(bool prepare);
 
+// The commands that change the instruments or start a run of their own (the channel choice, the
+// hardware and multiplexer set-ups, the autosave) greyed while a run measures, whichever run it
+// is, and given back when it ends.
+void GreyCommandsWhileMeasuring(bool measuring);
+
 // Hardware trigger on the external input.
 bool ExternalTriggerMode(const MeasConfig &config);
 
