@@ -385,4 +385,71 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileTheColourChartMeasu
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// Cancel in Irradiance Settings gives every channel back the time, averages and smoothing it had
+// before the page, as the data panel and status bars show them: its next scans measure with them.
+// A calibration loaded on the page stays, with the smoothing it was made with.
+TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
+{
+    start({"A", "B"});
+    MainUi().setText("EditIntTime", "20");
+    MainUi().setText("editAverage", "1");
+    run("StartStopbuttonClick");
+    pass(100);
+    ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+    ASSERT_EQ(global.SmoothingPixels[0], 0);
+
+    QStringList file{"halogen.lmp", "1", "100.00", "400"};
+    for (int p = 0; p < 2048; ++p)
+        file << "0.5";
+    file << "7";
+    const QString calibration = dir.file("B.fbr");
+    {
+        QFile out(calibration);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.join("\r\n").toLatin1() + "\r\n");
+    }
+    dialogs.then("", [this, calibration](const platform::DialogRequest &) {
+        irradiance::TirrSettingsForm &f = *irradiance::irrSettingsForm;
+        for (const int ch : {0, 1}) {
+            f.ComboBox1->setCurrentIndex(ch);
+            f.ComboBox1Change();
+            f.btnStartCalibrationClick();
+            f.edtInttime->setText(ch == 0 ? "30" : "40");
+            f.edtInttimeChange();
+            f.edtAverage->setText("3");
+            f.edtAverageChange();
+            f.edtSmoothing->setText("3");
+            f.edtSmoothingChange();
+            pass(200);
+        }
+        // B's calibration loaded from a file made with a smoothing of 7.
+        dialogs.answerFiles("", {calibration});
+        f.btnLoadCalibrationClick();
+        ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 30.0f) << "the calibration measures with them";
+        ASSERT_FLOAT_EQ(virt::PreparedConfig("B")->IntegrationTime, 40.0f);
+    }, platform::mrCancel);
+    run("AbsoluteIrradianceMeasurement1Click");
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "the calibration's measurement goes on";
+
+    pass(200);
+    for (const int ch : {0, 1}) {
+        SCOPED_TRACE(ch);
+        const QString bar = core::StatusBarName(ch);
+        EXPECT_FLOAT_EQ(global.MeasConfigs[ch].IntegrationTime, 20.0f);
+        EXPECT_EQ(global.MeasConfigs[ch].NrOfAverages, 1u);
+        const int smoothing = ch == 0 ? 0 : 7;
+        EXPECT_EQ(global.SmoothingPixels[ch], smoothing);
+        EXPECT_EQ(MainUi().panelText(bar, 3).toStdString(), QStringLiteral("Smoothing: %1").arg(smoothing).toStdString());
+        EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), "Inttime: 20.00 ms");
+        EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), "Averages: 1");
+        const core::MeasConfig *measured = virt::PreparedConfig(ch == 0 ? "A" : "B");
+        ASSERT_NE(measured, nullptr);
+        EXPECT_FLOAT_EQ(measured->IntegrationTime, 20.0f);
+        EXPECT_EQ(measured->NrOfAverages, 1u);
+    }
+    EXPECT_EQ(MainUi().text("EditIntTime").toDouble(), 20);
+    EXPECT_EQ(MainUi().text("editAverage").toInt(), 1);
+}
+
 } // namespace runends_test
