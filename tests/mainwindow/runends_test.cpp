@@ -19,6 +19,8 @@
 #include "platform/application.h"
 #include "platform/grid.h"
 #include "program_fixture.h"
+#include "settle.h"
+#include "text_lines.h"
 #include "state/kit/textfile.h"
 
 #include <QAction>
@@ -32,11 +34,7 @@
 
 namespace runends_test {
 
-// Lists and texts compared as one text each, readable when they differ.
-std::string lines(const QStringList &list)
-{
-    return list.join("\n| ").toStdString();
-}
+using testsupport::Lines;
 
 using core::global;
 using core::MainUi;
@@ -166,7 +164,7 @@ TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
 
         dialogs.clear();
         c.startAgain();
-        EXPECT_EQ(lines(dialogs.shown()), "") << "no device error";
+        EXPECT_EQ(Lines(dialogs.shown()), "") << "no device error";
         pass(static_cast<int>(c.startToFirstScan) - 3);
         EXPECT_EQ(global.ScanCounter[0], 0) << "no scan measured before the start";
         pass(6);
@@ -206,7 +204,7 @@ TEST_F(RunEnds, AModeButtonSavesNoScanAgain)
     ASSERT_TRUE(global.AutoSaveRunning);
     run("ScopebuttonClick");
     pass(50);
-    EXPECT_EQ(lines(saved()), lines(earlier));
+    EXPECT_EQ(Lines(saved()), Lines(earlier));
     EXPECT_TRUE(global.AutoSaveRunning);
     EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
     EXPECT_EQ(virt::State("A"), virt::MeasureState::WaitingForTrigger);
@@ -242,7 +240,7 @@ TEST_F(RunEnds, AModeButtonSavesNoScanAgain)
     const QStringList before = saved();
     run("ScopebuttonClick");
     pass(50);
-    EXPECT_EQ(lines(saved()), lines(before));
+    EXPECT_EQ(Lines(saved()), Lines(before));
     EXPECT_EQ(global.DarkSaved, core::PerChannel<bool>{});
     EXPECT_EQ(global.ReferenceSaved, core::PerChannel<bool>{});
     EXPECT_EQ(dialogs.unanswered(), 0u);
@@ -286,7 +284,7 @@ TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
         const qsizetype first = rows();
         pass(300);
         EXPECT_GE(rows(), first + 20) << "a row for each scan of A, every 10 ms";
-        EXPECT_EQ(lines(saved()), lines(atSeries));
+        EXPECT_EQ(Lines(saved()), Lines(atSeries));
 
         series.Exitbtn->click();
         run("StartStopbuttonClick");
@@ -294,7 +292,7 @@ TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
         EXPECT_GT(global.ScanCounter[0], 20);
         EXPECT_GT(global.ScanCounter[1], 20);
-        EXPECT_EQ(lines(saved()), lines(atSeries)) << "nothing saved";
+        EXPECT_EQ(Lines(saved()), Lines(atSeries)) << "nothing saved";
         run("StartStopbuttonClick");
     }
 }
@@ -332,7 +330,7 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
             dialogs.answer(message);
         ASSERT_TRUE(c.unplug ? virt::Unplug("B") : virt::Plug("C"));
         pass(500);
-        EXPECT_EQ(lines(dialogs.shown()), lines(c.messages));
+        EXPECT_EQ(Lines(dialogs.shown()), Lines(c.messages));
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_FALSE(global.AutoSaveRunning);
         EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
@@ -341,7 +339,7 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
         EXPECT_FALSE(global.Measuring);
         const QStringList atChange = saved();
         pass(1000);
-        EXPECT_EQ(lines(saved()), lines(atChange));
+        EXPECT_EQ(Lines(saved()), Lines(atChange));
         expectIdle(c.unplug ? QStringList{"A"} : QStringList{"A", "B", "C"});
     }
 }
@@ -361,27 +359,27 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileTheColourChartMeasu
         return on;
     };
     const QStringList idle = enabled();
-    ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << lines(idle);
+    ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
     run("StartStopbuttonClick");
     pass(50);
-    ASSERT_EQ(lines(enabled()), "") << "greyed while measuring";
+    ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
     dialogs.answer("Dark data has been saved for: Bench A Bench B");
     run("Dark1Click");
     dialogs.answer("Reference data has been saved for: Bench A Bench B");
     run("Reference1Click");
     run("StartStopbuttonClick");
-    ASSERT_EQ(lines(enabled()), lines(idle));
+    ASSERT_EQ(Lines(enabled()), Lines(idle));
 
     run("chartbtnClick");
     ASSERT_NE(colour::labchartF, nullptr);
     ASSERT_TRUE(colour::labchartF->isVisible());
     pass(50);
     EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
-    EXPECT_EQ(lines(enabled()), "");
+    EXPECT_EQ(Lines(enabled()), "");
 
     platform::RunHandler([] { colour::labchartF->ExitbtnClick(); });
     EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
-    EXPECT_EQ(lines(enabled()), lines(idle));
+    EXPECT_EQ(Lines(enabled()), Lines(idle));
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
@@ -433,6 +431,7 @@ TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
     ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "the calibration's measurement goes on";
 
     pass(200);
+    testsupport::SettleFrames();  // the status bars' texts of the last scans
     for (const int ch : {0, 1}) {
         SCOPED_TRACE(ch);
         const QString bar = core::StatusBarName(ch);
