@@ -43,6 +43,8 @@ namespace virt = platform::virt;
 
 class RunEnds : public testsupport::ProgramFixture {
 public:
+    using ProgramFixture::dialogs;  // scripted by the cases' steps too
+
     void SetUp() override
     {
         ProgramFixture::SetUp();
@@ -344,11 +346,37 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
     }
 }
 
-// The L*a*b* chart measures its channel: the commands greyed while measuring are greyed while it
-// runs, and given back with its Exit.
-TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileTheColourChartMeasures)
+// The commands greyed while measuring are greyed while any run measures (the L*a*b* chart, an
+// autosave saving every scan) and given back however it ends (the chart's Exit, the autosave's
+// Abort or a device change).
+TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
 {
-    start({"A", "B"});
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> startRun, endRun;
+    };
+    const auto abort = [](RunEnds &) { mainwindow::AutoSaveForm->btnAbort->click(); };
+    const Case cases[] = {
+        {"the L*a*b* chart",
+         [](RunEnds &t) {
+             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             run("Dark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
+             run("Reference1Click");
+             run("chartbtnClick");
+             ASSERT_NE(colour::labchartF, nullptr);
+             ASSERT_TRUE(colour::labchartF->isVisible());
+         },
+         [](RunEnds &) { platform::RunHandler([] { colour::labchartF->ExitbtnClick(); }); }},
+        {"an autosave saving every scan, aborted", [](RunEnds &t) { t.autosave("0", "0", false, "100000"); }, abort},
+        {"a periodic autosave, aborted", [](RunEnds &t) { t.autosave("0", "1", false, "100000"); }, abort},
+        {"a periodic autosave, ended by a device change", [](RunEnds &t) { t.autosave("0", "1", false, "100000"); },
+         [](RunEnds &t) {
+             t.dialogs.answer("Autosave stopped: a spectrometer was connected");
+             ASSERT_TRUE(virt::Plug("C"));
+             pass(500);
+         }},
+    };
     const auto enabled = [] {
         QStringList on;
         for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
@@ -358,29 +386,30 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileTheColourChartMeasu
             on << "Chanbtn";
         return on;
     };
-    const QStringList idle = enabled();
-    ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
-    run("StartStopbuttonClick");
-    pass(50);
-    ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
-    dialogs.answer("Dark data has been saved for: Bench A Bench B");
-    run("Dark1Click");
-    dialogs.answer("Reference data has been saved for: Bench A Bench B");
-    run("Reference1Click");
-    run("StartStopbuttonClick");
-    ASSERT_EQ(Lines(enabled()), Lines(idle));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+        start({"A", "B"});
+        const QStringList idle = enabled();
+        ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
+        run("StartStopbuttonClick");
+        pass(50);
+        ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
+        run("StartStopbuttonClick");
+        ASSERT_EQ(Lines(enabled()), Lines(idle));
 
-    run("chartbtnClick");
-    ASSERT_NE(colour::labchartF, nullptr);
-    ASSERT_TRUE(colour::labchartF->isVisible());
-    pass(50);
-    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
-    EXPECT_EQ(Lines(enabled()), "");
+        c.startRun(*this);
+        pass(50);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+        EXPECT_EQ(Lines(enabled()), "");
 
-    platform::RunHandler([] { colour::labchartF->ExitbtnClick(); });
-    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
-    EXPECT_EQ(Lines(enabled()), Lines(idle));
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+        c.endRun(*this);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+        EXPECT_EQ(Lines(enabled()), Lines(idle));
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
 }
 
 // Cancel in Irradiance Settings gives every channel back the time, averages and smoothing it had

@@ -62,6 +62,7 @@ void EndAutoSaveRun()
     CallHook(hooks.HideAutoSaveForm);
     g.AutoSaveFast = false;
     ShowStartStopIdle();  // the wavelength edit too, which a normal run's Start made read-only
+    GreyCommandsWhileMeasuring(false);
 }
 
 void CompleteAutoSaveRun()
@@ -69,7 +70,6 @@ void CompleteAutoSaveRun()
     // A channel that saved its last file before the others measures on meanwhile.
     StopActiveChannels();
     EndAutoSaveRun();
-    MainUi().setEnabled(ui::SaveParameters1, true);
 }
 
 AutoCommentScope::AutoCommentScope()
