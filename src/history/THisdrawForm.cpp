@@ -363,7 +363,7 @@ void THisdrawForm::StartPauseButtonClick()
     core::Global &g = global;
     const bool start = StartPauseButton->text() == QStringLiteral("&Start");
     if (!start)
-        core::BeginRun();
+        core::StopActiveChannels();
     g.TimeSeriesRunning = start;
     ShowStartPauseCaption(start);
     if (start)

@@ -13,6 +13,7 @@ namespace core {
 struct Hooks {
     // --- into the acquisition, from the device layer ---
     std::function<void()> StartStopbuttonClick;  // the Start/Stop command
+    std::function<void()> AbortAutoSave;         // a running autosave ended as its Abort ends it
 
     // --- into the main window ---
     std::function<void()> CloseMainWindow;       // closes the main window (the program ends)

@@ -166,6 +166,12 @@ bool ExternalTriggerMode(const MeasConfig &config)
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
 }
 
+void GreyCommandsWhileMeasuring(bool measuring)
+{
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        MainUi().setEnabled(item, !measuring);
+}
+
 void BeginRun()
 {
     ++global.RunNumber;
@@ -218,8 +224,7 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
-        model.setEnabled(item, !starting);
+    GreyCommandsWhileMeasuring(starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;
@@ -251,16 +256,23 @@ void StartStopbuttonClick(bool fromButton)
 
 void StopActiveChannels()
 {
+    Global &g = global;
     BeginRun();
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            platform::QVX_StopMeasure(global.DeviceHandles[ch]);
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+        g.MeasurementPending[ch] = false;
+        g.ScansOutstanding[ch] = 0;
+    }
 }
 
 void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
-    // The devices are stopped: nothing measures any more.
+    // The devices are stopped: nothing measures any more, and an autosave has ended as a Stop
+    // ends it.
+    EndAutoSaveOnStop();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }
@@ -287,6 +299,7 @@ HookRegistration InstallAcquisitionHooks()
 {
     HookRegistration registration;
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
+    registration.install(&Hooks::AbortAutoSave, AbortAutoSave);
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
     registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
