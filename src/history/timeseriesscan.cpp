@@ -4,6 +4,7 @@
 #include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
@@ -36,7 +37,7 @@ constexpr QStringView kBlankValue = u"          ";
 
 bool usesChannel(uint8_t ch, int f)
 {
-    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)];
+    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
 }
 
 // The time of day as TimeToStr writes it, made again only when its second or the format changes

@@ -10,6 +10,7 @@
 #include "history/functionvalue.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeserieslog.h"
@@ -241,6 +242,7 @@ bool isRunChannel(int ch)
 void failStart()
 {
     core::Global &g = global;
+    ReleaseSeriesInstruments();
     g.TimeSeriesRunning = false;
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
@@ -403,6 +405,7 @@ void StartHistoryMeasurement(bool &ok)
     PrepareRunCharts(w);
     StartHistoryLog();
 
+    BindSeriesInstruments();
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
 }

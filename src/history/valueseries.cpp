@@ -5,6 +5,7 @@
 #include "history/colourseries.h"
 #include "history/irrseries.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
@@ -156,6 +157,7 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
     PrepareRunCharts(w);
     StartValueSeriesLog();
 
+    BindSeriesInstruments();
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
 }
@@ -181,7 +183,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         if (f >= 8)
             continue;
         const auto i = static_cast<std::size_t>(f);
-        const bool uses = g.FunctionUsesChannel[ch][i];
+        const bool uses = g.FunctionUsesChannel[ch][i] && SeriesFunctionComputable(f);
         if (graphics) {
             if (uses)
                 UpdateValueChart(*w, c, f, scan);

@@ -154,6 +154,13 @@ void restartMeasuring()
     }
 }
 
+// A time series, running or paused, goes on with the devices now present.
+void carryOnTimeSeries()
+{
+    if (global.TimeSeriesRunning || !global.TimeSeriesIdle)
+        CallHook(hooks.TimeSeriesDevicesChanged);
+}
+
 // The last device went: every channel inactive, nothing measuring, and the user told once.
 void noDeviceLeft()
 {
@@ -174,6 +181,7 @@ void deviceArrived()
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
     rereadDevices(kept);
+    carryOnTimeSeries();
     restartMeasuring();
     global.DeviceListChanged = true;
 }
@@ -193,6 +201,7 @@ void deviceRemoved()
     } else {
         g.ReenumerateDevices = true;
         rereadDevices(kept);
+        carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
             restartMeasuring();
