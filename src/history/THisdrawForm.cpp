@@ -412,11 +412,12 @@ void THisdrawForm::ExitbtnClick()
         if (!core::ChannelIsActive(ch))
             continue;
         platform::QVX_StopMeasure(g.DeviceHandles[static_cast<std::size_t>(ch)]);
-        core::MainUi().setEnabled(ui::Hardware1, true);
         g.RunChannel = static_cast<uint8_t>(ch);
     }
     core::MainUi().setVisible(ui::Form1, true);
     platform::Delay(100);
+    core::ShowRunCommands(false);
+    core::ShowTriggerPanelsIdle();
     core::ShowStartStopIdle();
     g.TimeSeriesIdle = true;
 }

@@ -41,6 +41,14 @@ Binding &binding()
     return b;
 }
 
+// The binding of the series on, running or paused (or starting); none otherwise.
+Binding *boundSeries()
+{
+    Binding &b = binding();
+    const bool on = global.TimeSeriesRunning || !global.TimeSeriesIdle;
+    return b.bound && on ? &b : nullptr;
+}
+
 // The serial number of the device at the channel; empty when it has none.
 QString serialAt(int ch)
 {
@@ -208,9 +216,10 @@ void BindSeriesInstruments()
 void FollowSeriesInstruments()
 {
     core::Global &g = global;
-    Binding &b = binding();
-    if (!b.bound)
+    Binding *bound = boundSeries();
+    if (!bound)
         return;
+    Binding &b = *bound;
     // In simulation mode no device comes or goes: the simulated channel measures on.
     if (!g.SimulationMode) {
         moveRowTimes(b.serialsNow);
@@ -223,25 +232,24 @@ void FollowSeriesInstruments()
 
 void ApplySeriesInstruments()
 {
-    Binding &b = binding();
-    if (b.bound && !global.SimulationMode)
-        applyBinding(b);
+    if (Binding *b = boundSeries(); b && !global.SimulationMode)
+        applyBinding(*b);
 }
 
 void ReleaseSeriesInstruments()
 {
     Binding &b = binding();
-    if (!b.bound)
-        return;
-    restoreDefinitions(b);
+    if (boundSeries())
+        restoreDefinitions(b);
     b.bound = false;
 }
 
 bool SeriesFunctionComputable(int f)
 {
-    const Binding &b = binding();
-    if (!b.bound || f < 0 || f >= 8)
+    const Binding *bound = boundSeries();
+    if (!bound || f < 0 || f >= 8)
         return true;
+    const Binding &b = *bound;
     const auto i = static_cast<std::size_t>(f);
     if (!b.present[i])
         return false;

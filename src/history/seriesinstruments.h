@@ -21,7 +21,8 @@ void FollowSeriesInstruments();
 // from their file (Info).
 void ApplySeriesInstruments();
 
-// At the end of a run: the definitions as they were at its start, nothing bound.
+// At the end of a run, or of a start that failed: the definitions as they were at its start,
+// nothing bound.
 void ReleaseSeriesInstruments();
 
 // Whether function f (0 .. 7) of the bound run has a value: its instruments present and its

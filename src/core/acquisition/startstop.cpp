@@ -116,9 +116,8 @@ void stopMeasuring()
         g.ScansOutstanding[ch] = 0;
         if (r != 0)
             ReportDeviceError(ch, "QVX_StopMeasure", r);
-        if (ExternalTriggerMode(g.MeasConfigs[ch]))
-            model.setPanelText(StatusBarName(ch), TriggerPanel, QStringLiteral("ext. trigger mode"));
     }
+    ShowTriggerPanelsIdle();
     ShowStartStopIdle();
 }
 
@@ -146,6 +145,19 @@ void ShowStartStopIdle()
     showButton(false);
 }
 
+void ShowRunCommands(bool measuring)
+{
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        MainUi().setEnabled(item, !measuring);
+}
+
+void ShowTriggerPanelsIdle()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        MainUi().setPanelText(StatusBarName(ch), TriggerPanel,
+                              ExternalTriggerMode(global.MeasConfigs[ch]) ? QStringLiteral("ext. trigger mode") : QString());
+}
+
 void ShowStartStopMeasuring()
 {
     global.Measuring = true;
@@ -170,6 +182,9 @@ void BeginRun()
 {
     ++global.RunNumber;
     global.RunFirstMessage = platform::NextMessageNumber();
+    // The status bars name the settings in force until the run's first scan (at the next frame,
+    // when the run's state is set).
+    CallHook(hooks.UpdateCursorStatus);
 }
 
 void StartStopbuttonClick(bool fromButton)
@@ -218,8 +233,7 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
-        model.setEnabled(item, !starting);
+    ShowRunCommands(starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;
@@ -261,6 +275,7 @@ void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
     // The devices are stopped: nothing measures any more.
+    ShowTriggerPanelsIdle();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }
