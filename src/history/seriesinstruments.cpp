@@ -1,7 +1,10 @@
 #include "history/seriesinstruments.h"
 
+#include "history/THisdrawForm.h"
 #include "history/expressioncompiler.h"
+#include "history/timeseriescharts.h"
 #include "history/timeseriesstart.h"
+#include "history/valueseries.h"
 #include "state/global.h"
 
 #include <QString>
@@ -162,6 +165,18 @@ void moveRowTimes(const Serials &before)
     }
 }
 
+// The window shows no value for a function that has none now.
+void showFunctionsWithoutValue()
+{
+    if (!HisdrawForm)
+        return;
+    for (int c = 1; c <= std::min<int>(global.ActiveFunctionCount, 8); ++c) {
+        const int f = FunctionOfColumn(c);
+        if (f < 8 && !SeriesFunctionComputable(f))
+            ShowFunctionWithoutValue(*HisdrawForm, c, f);
+    }
+}
+
 Need needOf(const Binding &b, std::size_t f)
 {
     if (b.kind == Kind::Colour)
@@ -225,6 +240,7 @@ void FollowSeriesInstruments()
         moveRowTimes(b.serialsNow);
         applyBinding(b);
         b.serialsNow = serialsNow();
+        showFunctionsWithoutValue();
     }
     if (g.TimeSeriesRunning)
         StartTimeSeriesAcquisition();

@@ -458,12 +458,18 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     }
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u"  ", scan.computed[i] ? kit::ValueText(value).view() : QStringView());
-    AppendOutputSuffix(title, f);
-    title += description;
-    w.Texts.showTitle(chart, column - 1);
+    ShowHistoryTitle(w, column, f, scan.value(i));
     LogHistoryFunction(f, {}, scan);
+}
+
+void ShowHistoryTitle(THisdrawForm &w, int column, int f, std::optional<double> value)
+{
+    const auto k = static_cast<std::size_t>(column - 1);
+    QString &title = w.Texts.titleText(column - 1);
+    WriteValueText(title, f, u"  ", value ? kit::ValueText(*value).view() : QStringView());
+    AppendOutputSuffix(title, f);
+    title += w.FunctionDescriptions[k];
+    w.Texts.showTitle(*w.Charts[k], column - 1);
 }
 
 } // namespace history

@@ -8,7 +8,9 @@
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/window/TForm1.h"
 #include "modes/modesapplication.h"
+#include "platform/chart/chart.h"
 #include "program_fixture.h"
+#include "settle.h"
 #include "state/kit/textfile.h"
 
 #include <QPushButton>
@@ -165,6 +167,17 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
         EXPECT_EQ(series.StartPauseButton->text(), "&Pause");
         EXPECT_TRUE(g.TimeSeriesRunning) << c.when;
         expectRows(from, c.present, c.when);
+        // The chart of a function without its instrument shows no value in its title.
+        testsupport::SettleFrames();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string title = series.Charts[k]->titleLines().value(0).toStdString();
+            const std::string noValue = QStringLiteral("F%1  %2").arg(k + 1).arg(series.FunctionDescriptions[k]).toStdString();
+            if (c.present[k]) {
+                EXPECT_NE(title, noValue);
+            } else {
+                EXPECT_EQ(title, noValue);
+            }
+        }
     }
 
     // Paused and started again: the same instruments.
