@@ -458,15 +458,15 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     }
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    ShowHistoryTitle(w, column, f, scan.value(i));
+    ShowChartTitle(w, column, f, u"  ", scan.value(i));
     LogHistoryFunction(f, {}, scan);
 }
 
-void ShowHistoryTitle(THisdrawForm &w, int column, int f, std::optional<double> value)
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value)
 {
     const auto k = static_cast<std::size_t>(column - 1);
     QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u"  ", value ? kit::ValueText(*value).view() : QStringView());
+    WriteValueText(title, f, separator, value ? kit::ValueText(*value).view() : QStringView());
     AppendOutputSuffix(title, f);
     title += w.FunctionDescriptions[k];
     w.Texts.showTitle(*w.Charts[k], column - 1);

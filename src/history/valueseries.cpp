@@ -162,18 +162,6 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
     StartTimeSeriesAcquisition();
 }
 
-// The title of column (1 .. 8)'s chart of function f: its value (none: blank), output and
-// description.
-void showValueTitle(THisdrawForm &w, int column, int f, std::optional<double> value)
-{
-    const auto k = static_cast<std::size_t>(column - 1);
-    QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u" = ", value ? kit::ValueText(*value).view() : QStringView());
-    AppendOutputSuffix(title, f);
-    title += w.FunctionDescriptions[k];
-    w.Texts.showTitle(*w.Charts[k], column - 1);
-}
-
 void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
 {
     core::Global &g = global;
@@ -268,7 +256,7 @@ void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &
     AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    showValueTitle(w, column, f, value);
+    ShowChartTitle(w, column, f, u" = ", value);
 }
 
 void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f)
@@ -280,9 +268,9 @@ void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f)
     if (noDisplay)
         ShowInfoLine(w, column, f, std::nullopt);
     else if (valueSeries)
-        showValueTitle(w, column, f, std::nullopt);
+        ShowChartTitle(w, column, f, u" = ", std::nullopt);
     else if (g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3)
-        ShowHistoryTitle(w, column, f, std::nullopt);
+        ShowChartTitle(w, column, f, u"  ", std::nullopt);
 }
 
 bool ShowValueSeriesInfo()
