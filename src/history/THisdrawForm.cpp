@@ -416,7 +416,7 @@ void THisdrawForm::ExitbtnClick()
     }
     core::MainUi().setVisible(ui::Form1, true);
     platform::Delay(100);
-    core::ShowRunCommands(false);
+    core::GreyCommandsWhileMeasuring(false);
     core::ShowTriggerPanelsIdle();
     core::ShowStartStopIdle();
     g.TimeSeriesIdle = true;

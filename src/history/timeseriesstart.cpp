@@ -244,7 +244,7 @@ void failStart()
     core::Global &g = global;
     ReleaseSeriesInstruments();
     // The measurement handed over is stopped: nothing measures.
-    core::ShowRunCommands(false);
+    core::GreyCommandsWhileMeasuring(false);
     g.TimeSeriesRunning = false;
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
@@ -260,7 +260,7 @@ void succeed(THisdrawForm &w)
     core::Global &g = global;
     g.FunctionSaturated.fill(false);
     g.TimeSeriesIdle = false;
-    core::ShowRunCommands(true);
+    core::GreyCommandsWhileMeasuring(true);
     bool outstanding = false;
     for (int ch = 0; ch < core::ChannelCount(); ++ch)
         outstanding = outstanding || (isRunChannel(ch) && g.ScansOutstanding[static_cast<std::size_t>(ch)] > 0);

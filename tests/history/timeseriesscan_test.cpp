@@ -158,13 +158,7 @@ TEST_F(TimeSeriesScan, AFunctionWithoutItsInstrumentOrItsDarkIsBlankAndSoIsAScri
     scan(0, at(14, 5, 31));
     EXPECT_EQ(rows().last(), "14:05:31        1.00      2000.0                        2001.0                        ");
 
-    dialogs.answer("Spectrometer \"Bench HA\" (serial number HA) disconnected");
-    ASSERT_TRUE(virt::Unplug("HA"));
-    pass(300);
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    ASSERT_EQ(g.NrOfChannels, 1);
-    EXPECT_TRUE(g.TimeSeriesRunning);
-    g.DarkSaved[0] = false;
+    unplugFirst();
     for (std::size_t p = 0; p < 1000; ++p) {
         g.ScopeData[0][p] = 40;
         g.DarkData[0][p] = 0;

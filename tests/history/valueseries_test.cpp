@@ -420,13 +420,7 @@ TEST_F(ValueSeries, AnIrradianceFunctionFollowsItsInstrumentAndWaitsForItsDark)
     defineIrradiance({{0, irradiance(20, 1)}}, true, false);
     start(2);
     scan(1, at(14, 5, 31));
-    dialogs.answer("Spectrometer \"Bench HA\" (serial number HA) disconnected");
-    ASSERT_TRUE(virt::Unplug("HA"));
-    pass(300);
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    ASSERT_EQ(g.NrOfChannels, 1);
-    ASSERT_TRUE(g.TimeSeriesRunning);
-    g.DarkSaved[0] = false;
+    unplugFirst();
     scan(0, at(14, 5, 40));
     const QString line = form->infochart[0]->text();
     EXPECT_TRUE(line.endsWith("  Output = ")) << qPrintable(line);

@@ -145,12 +145,6 @@ void ShowStartStopIdle()
     showButton(false);
 }
 
-void ShowRunCommands(bool measuring)
-{
-    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
-        MainUi().setEnabled(item, !measuring);
-}
-
 void ShowTriggerPanelsIdle()
 {
     for (int ch = 0; ch < ChannelCount(); ++ch)
@@ -176,6 +170,12 @@ void ArmFirstScans(bool prepare)
 bool ExternalTriggerMode(const MeasConfig &config)
 {
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
+}
+
+void GreyCommandsWhileMeasuring(bool measuring)
+{
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        MainUi().setEnabled(item, !measuring);
 }
 
 void BeginRun()
@@ -233,7 +233,7 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    ShowRunCommands(starting);
+    GreyCommandsWhileMeasuring(starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;
@@ -275,7 +275,6 @@ void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
     // The devices are stopped: nothing measures any more.
-    ShowTriggerPanelsIdle();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }

@@ -48,9 +48,6 @@ void ShowStopCaption();
 // The idle state: Measuring cleared, the wavelength edit editable, the caption "Start".
 void ShowStartStopIdle();
 
-// The commands a run would be disturbed by (channels, hardware, autosave, multiplexer) greyed
-// while one measures, usable otherwise.
-void ShowRunCommands(bool measuring);
 // No channel waits for a trigger: each trigger panel says whether its channel is in external
 // trigger mode.
 void ShowTriggerPanelsIdle();
@@ -61,6 +58,11 @@ void ShowStartStopMeasuring();
 // each prepared; outside sync mode each channel in turn, prepared when asked. A channel in
 // external-trigger mode is armed for ScansPerTrigger scans.
 void ArmFirstScans(bool prepare);
+
+// The commands that change the instruments or start a run of their own (the channel choice, the
+// hardware and multiplexer set-ups, the autosave) greyed while a run measures, whichever run it
+// is, and given back when it ends.
+void GreyCommandsWhileMeasuring(bool measuring);
 
 // Hardware trigger on the external input.
 bool ExternalTriggerMode(const MeasConfig &config);
