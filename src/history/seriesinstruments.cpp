@@ -5,9 +5,11 @@
 #include "history/timeseriescharts.h"
 #include "history/timeseriesstart.h"
 #include "history/valueseries.h"
+#include "platform/kr4107/kr4107records.h"
 #include "state/global.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace history {
