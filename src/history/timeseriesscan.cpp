@@ -4,6 +4,7 @@
 #include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
@@ -36,7 +37,7 @@ constexpr QStringView kBlankValue = u"          ";
 
 bool usesChannel(uint8_t ch, int f)
 {
-    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)];
+    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
 }
 
 // The time of day as TimeToStr writes it, made again only when its second or the format changes
@@ -457,12 +458,18 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     }
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u"  ", scan.computed[i] ? kit::ValueText(value).view() : QStringView());
-    AppendOutputSuffix(title, f);
-    title += description;
-    w.Texts.showTitle(chart, column - 1);
+    ShowChartTitle(w, column, f, u"  ", scan.value(i));
     LogHistoryFunction(f, {}, scan);
+}
+
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value)
+{
+    const auto k = static_cast<std::size_t>(column - 1);
+    QString &title = w.Texts.titleText(column - 1);
+    WriteValueText(title, f, separator, value ? kit::ValueText(*value).view() : QStringView());
+    AppendOutputSuffix(title, f);
+    title += w.FunctionDescriptions[k];
+    w.Texts.showTitle(*w.Charts[k], column - 1);
 }
 
 } // namespace history

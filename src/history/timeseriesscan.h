@@ -113,5 +113,8 @@ void UpdateSaturationPanels(THisdrawForm &w);
 // function (evaluated, its outputs updated, its title with the value), the whole spectrum for a
 // view-spectrum function.
 void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
+// The title of column (1 .. 8)'s chart of value function f: "F<f+1>", the separator, its value
+// (none: blank), output and description.
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value);
 
 } // namespace history

@@ -140,6 +140,41 @@ TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextScan)
     EXPECT_TRUE(QFile::exists(history::ScriptFilePath(2)));
 }
 
+// F1 and F2 integrals of HA (channel 0) and HB (channel 1), F3 and F4 scripts naming F2 and F1,
+// F5 HB's integral in absorbance and F6 a script naming it. HA goes: HB, now at channel 0, gives
+// F2 and F3; F1 and F4, whose instrument went, are blank; F5 and F6 too while HB's channel lacks
+// a dark, and they come back with it.
+TEST_F(TimeSeriesScan, AFunctionWithoutItsInstrumentOrItsDarkIsBlankAndSoIsAScriptNamingIt)
+{
+    core::Global &g = global;
+    g.DarkSaved[1] = g.ReferenceSaved[1] = true;
+    const std::vector<std::pair<int, const char *>> scripts{{3, "F3 = F2 * 2"}, {4, "F4 = F1 + 1"}, {6, "F6 = F5 + 1"}};
+    for (const auto &[n, line] : scripts)
+        kit::WriteTextLines(history::ScriptFilePath(n),
+                            {QStringLiteral("Function F%1(value)").arg(n), QString::fromLatin1(line), "End Function"});
+    run({{0, function(1, 0)}, {1, function(1, 1)}, {2, function(6, 0)}, {3, function(6, 0)},
+         {4, function(1, 1, core::ModeAbsorbance)}, {5, function(6, 0)}},
+        true, false);
+    scan(0, at(14, 5, 31));
+    EXPECT_EQ(rows().last(), "14:05:31        1.00      2000.0                        2001.0                        ");
+
+    unplugFirst();
+    for (std::size_t p = 0; p < 1000; ++p) {
+        g.ScopeData[0][p] = 40;
+        g.DarkData[0][p] = 0;
+        g.ReferenceData[0][p] = 400;
+    }
+    scan(0, at(14, 5, 40));
+    EXPECT_EQ(rows().last().toStdString(), "14:05:40        10.00               4000.0    8000.0                                  ");
+    // Absorbance log10(400 / 40) over 100 nm.
+    g.DarkSaved[0] = g.ReferenceSaved[0] = true;
+    scan(0, at(14, 5, 41));
+    const QString row = rows().last();
+    EXPECT_EQ(row.left(66).toStdString(), "14:05:41        11.00               4000.0    8000.0              ");
+    EXPECT_NEAR(row.mid(66, 10).toDouble(), 100.0, 1e-9);
+    EXPECT_NEAR(row.mid(76, 10).toDouble(), 101.0, 1e-9);
+}
+
 TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
 {
     struct Case {

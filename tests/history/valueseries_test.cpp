@@ -411,6 +411,27 @@ TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheO
                                               + name(0) + "  Output = 42.000 (2.50 V) ");
 }
 
+// An irradiance run of F1 on HB (channel 1) without graphics: HA goes and HB, now at channel 0,
+// is measured on. The change drops its dark (the library gives 42 from any scan): F1 is blank,
+// its line without a value, until the channel has its dark and calibration again.
+TEST_F(ValueSeries, AnIrradianceFunctionFollowsItsInstrumentAndWaitsForItsDark)
+{
+    core::Global &g = global;
+    defineIrradiance({{0, irradiance(20, 1)}}, true, false);
+    start(2);
+    scan(1, at(14, 5, 31));
+    unplugFirst();
+    scan(0, at(14, 5, 40));
+    const QString line = form->infochart[0]->text();
+    EXPECT_TRUE(line.endsWith("  Output = ")) << qPrintable(line);
+    g.DarkSaved[0] = g.IntensityCalibrated[0] = true;
+    scan(0, at(14, 5, 41));
+    EXPECT_EQ(lines(dir.file("IrrTime.dat")).mid(36), (QStringList{"14:05:31        1.00      42.000    ",
+                                                                  "14:05:40        10.00               ",
+                                                                  "14:05:41        11.00     42.000    "}));
+    form->ExitbtnClick();
+}
+
 // Without graphics a scan changes the outputs of the functions it computes only: F2 on the slave
 // keeps its level through the master's scans. Analog output 0 follows F1, output 1 follows F2;
 // each function's value (L 60, an irradiance of 42) is a quarter of F1's range and half of F2's.

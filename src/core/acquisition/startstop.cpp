@@ -116,9 +116,8 @@ void stopMeasuring()
         g.ScansOutstanding[ch] = 0;
         if (r != 0)
             ReportDeviceError(ch, "QVX_StopMeasure", r);
-        if (ExternalTriggerMode(g.MeasConfigs[ch]))
-            model.setPanelText(StatusBarName(ch), TriggerPanel, QStringLiteral("ext. trigger mode"));
     }
+    ShowTriggerPanelsIdle();
     ShowStartStopIdle();
 }
 
@@ -144,6 +143,13 @@ void ShowStartStopIdle()
     global.Measuring = false;
     setEditable(ui::EditWav, true);
     showButton(false);
+}
+
+void ShowTriggerPanelsIdle()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        MainUi().setPanelText(StatusBarName(ch), TriggerPanel,
+                              ExternalTriggerMode(global.MeasConfigs[ch]) ? QStringLiteral("ext. trigger mode") : QString());
 }
 
 void ShowStartStopMeasuring()
@@ -176,6 +182,9 @@ void BeginRun()
 {
     ++global.RunNumber;
     global.RunFirstMessage = platform::NextMessageNumber();
+    // The status bars name the settings in force until the run's first scan (at the next frame,
+    // when the run's state is set).
+    CallHook(hooks.UpdateCursorStatus);
 }
 
 void StartStopbuttonClick(bool fromButton)

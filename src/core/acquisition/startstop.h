@@ -37,7 +37,8 @@ void hcfbtnClick();
 void StopAndHideMainWindow();
 
 // Begins a run, as every Start and Stop does: a scan measured before it, whether it waits for
-// its processing or its message is still on the way, is dropped.
+// its processing or its message is still on the way, is dropped, and the status bars name the
+// settings in force until the run's first scan.
 void BeginRun();
 
 // The caption shows "Stop": a measurement runs.
@@ -48,6 +49,10 @@ void ShowStartCaption();
 void ShowStopCaption();
 // The idle state: Measuring cleared, the wavelength edit editable, the caption "Start".
 void ShowStartStopIdle();
+
+// No channel waits for a trigger: each trigger panel says whether its channel is in external
+// trigger mode.
+void ShowTriggerPanelsIdle();
 
 // The measuring state: Measuring set, the wavelength edit read-only, the caption "Stop" in red.
 void ShowStartStopMeasuring();

@@ -176,6 +176,13 @@ void endedAutoSave(bool ended, bool arrival)
                                       : QStringLiteral("Autosave stopped: a spectrometer was disconnected"));
 }
 
+// A time series, running or paused, goes on with the devices now present.
+void carryOnTimeSeries()
+{
+    if (global.TimeSeriesRunning || !global.TimeSeriesIdle)
+        CallHook(hooks.TimeSeriesDevicesChanged);
+}
+
 // The last device went: every channel inactive, nothing measuring, and the user told once.
 void noDeviceLeft()
 {
@@ -197,6 +204,7 @@ void deviceArrived()
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
     rereadDevices(kept);
+    carryOnTimeSeries();
     restartMeasuring();
     global.DeviceListChanged = true;
     endedAutoSave(autoSaveEnded, true);
@@ -219,6 +227,7 @@ void deviceRemoved()
     } else {
         g.ReenumerateDevices = true;
         rereadDevices(kept);
+        carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
             restartMeasuring();
