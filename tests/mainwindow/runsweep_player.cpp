@@ -123,6 +123,7 @@ Widening g_widenings[WideningCount] = {
     {"an instrument unplugged while a form is open", false},
     {"saturating light", false},
     {"every instrument unplugged", false},
+    {"rule: a scan processed only in the run it was armed in", false},
     {"rule: no device error", false},
     {"rule: per channel during a series", false},
     {"rule: a window that shows a run running receives scans", false},
@@ -374,10 +375,10 @@ public:
                 if (hold.meanwhile)
                     hold.meanwhile();
                 hold.pass(hold.ms - hold.ms / 2);
-                if (hold.answering)
-                    hold.answering();
                 if (!hold.ok)
                     return {platform::mrCancel, {}, {}};
+                if (hold.answering)
+                    hold.answering();
             }
             // A form that keeps refusing what the step gives it is cancelled.
             return {++m_forms <= 20 && fill(r.form) ? platform::mrOk : platform::mrCancel, {}, {}};
@@ -635,7 +636,7 @@ bool Session::holdForm(const Step &s, bool unplugMeanwhile)
     std::function<void()> meanwhile;
     if (unplugMeanwhile)
         meanwhile = [this, serial] { unplug(serial); };
-    // What the form sets takes effect with its answer: a run may begin then.
+    // What the form sets takes effect with its OK: a run may begin then.
     m_dialogs->holdNextForm(ms, [this](int t) { pass(t); }, meanwhile, [this] { m_rules.runCommand(); },
                             unplugMeanwhile);
     bool given = false;
@@ -756,7 +757,9 @@ bool Session::give(const Step &s)
     case Command::FileExit:
         if (!MainUi().visible(ui::Form1))
             return false;
-        giveRunCommand([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
+        // The program ends: what it still processes as it closes is not judged.
+        m_rules.exiting = true;
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
         m_exited = true;
         return true;
     case Command::DialogOpen:

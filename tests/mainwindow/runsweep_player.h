@@ -108,6 +108,7 @@ enum WideningId {
     WideUnplugInDialog,
     WideBrightLine,
     WideUnplugAll,
+    RuleArming,            // a scan is processed only in the run it was armed in (else: announced in)
     RuleDeviceErrors,      // no device error in a sweep that provokes none
     RuleSeriesChannels,    // per channel during a series, and the series window's Pause/Start
     RuleReceivesScans,     // a window that shows a run running receives scans

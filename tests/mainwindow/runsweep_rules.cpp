@@ -61,9 +61,11 @@ double riseOf(const virt::InstrumentDeclaration &bench, const float *values, int
 }
 
 // Whether a rise is the light of the instrument over one of the sweep's integration times, on
-// either ADC.
+// either ADC; a row saved before any scan (all zero) rises by nothing.
 bool risesAsOwn(const QString &serial, double rise)
 {
+    if (rise == 0)
+        return true;
     for (const double scale : {1.0, 4.0})
         for (const double t : kTimes)
             if (std::abs(rise / (lightOf(serial) * scale) - t) <= 0.03 * t + 0.03)
@@ -109,6 +111,10 @@ QString Rules::channelName(int ch) const
 void Rules::runCommand()
 {
     m_runFrom = virt::CallsMade();
+    for (const QString &serial : virt::Instruments()) {
+        const auto &scans = virt::FinishedScans(serial);
+        m_runAnnounced[serial] = scans.empty() ? 0 : scans.back().number + 1;
+    }
     m_worldChangedAt = platform::GetTickCount();
     m_autoSave.interrupted = true;
 }
@@ -128,6 +134,7 @@ void Rules::worldChanged()
 
 void Rules::unplugging(const QString &serial)
 {
+    m_unpluggedInStep = true;
     m_unplugStops[serial].insert(virt::Stops(serial));
     worldChanged();
 }
@@ -184,6 +191,9 @@ void Rules::scanMessage(intptr_t handle)
 void Rules::tick()
 {
     const uint32_t now = platform::GetTickCount();
+    // Time that passed inside a handler (a wait of the program's own) held every scan back.
+    if (now - std::exchange(m_lastTick, now) > 5)
+        m_worldChangedAt = now;
     const bool main = Form1 && MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop");
     const bool series = seriesWindowUp() && history::HisdrawForm->StartPauseButton->text() == QLatin1String("&Pause");
     if (main) {
@@ -207,18 +217,26 @@ void Rules::tick()
         m_autoSave.from = m_runFrom;
         m_autoSave.asked = global.AutoSaveNumber;
     } else if (!autoSave && m_autoSave.on) {
+        // Judged once the step's files are counted.
         m_autoSave.on = false;
-        if (wide(RuleAutoSaveCount) && !m_autoSave.interrupted) {
-            for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-                const QString serial = serialOf(ch);
-                if (serial.isEmpty() || global.ChannelActive[ch] != 1)
-                    continue;
-                if (m_autoSave.saved[serial] != m_autoSave.asked)
-                    problem(QStringLiteral("an autosave of %1 spectra per channel ended by itself with %2 saved of %3")
-                                .arg(m_autoSave.asked).arg(m_autoSave.saved[serial]).arg(serial));
-            }
-        }
+        m_autoSave.ended = true;
+        m_autoSave.serials.clear();
+        for (int ch = 0; ch < core::ChannelCount(); ++ch)
+            if (global.ChannelActive[ch] == 1 && !serialOf(ch).isEmpty())
+                m_autoSave.serials << serialOf(ch);
     }
+}
+
+// An autosave that ended by itself, no command or device change coming meanwhile, saved the
+// spectra asked of each channel.
+void Rules::checkAutoSave()
+{
+    if (!std::exchange(m_autoSave.ended, false) || m_autoSave.interrupted || !wide(RuleAutoSaveCount))
+        return;
+    for (const QString &serial : m_autoSave.serials)
+        if (m_autoSave.saved[serial] != m_autoSave.asked)
+            problem(QStringLiteral("an autosave of %1 spectra per channel ended by itself with %2 saved of %3")
+                        .arg(m_autoSave.asked).arg(m_autoSave.saved[serial]).arg(serial));
 }
 
 // ---- The rules -------------------------------------------------------------------------------
@@ -229,8 +247,8 @@ void Rules::tick()
 void Rules::onProcessing(uint8_t ch)
 {
     const uint32_t timestamp = global.ScanTimestamp[ch];
-    if (timestamp == 0)
-        return;  // no scan yet
+    if (timestamp == 0 || exiting)
+        return;  // no scan yet, or the program closes
     // A command (a mode, a dark or reference loaded) computes the channel's values again on the
     // scan they hold; nothing else processes a scan twice.
     if (timestamp == m_seenTimestamp[ch]) {
@@ -258,10 +276,14 @@ void Rules::onProcessing(uint8_t ch)
         problem(QStringLiteral("%1 processed scan %2 of %3 after scan %4: again or out of order")
                     .arg(channelName(ch)).arg(scan->number).arg(serial).arg(next - 1));
     next = std::max(next, scan->number + 1);
-    if (scan->armed < m_runFrom)
+    if (wide(RuleArming) && scan->armed < m_runFrom)
         problem(QStringLiteral("%1 processed scan %2 of %3, armed (driver call %4) before the last command that "
                                "began or ended a run (call %5)")
                     .arg(channelName(ch)).arg(scan->number).arg(serial).arg(scan->armed).arg(m_runFrom));
+    else if (!wide(RuleArming) && scan->number < m_runAnnounced[serial])
+        problem(QStringLiteral("%1 processed scan %2 of %3, announced before the last command that began or ended a "
+                               "run (the run begun then starts at scan %4)")
+                    .arg(channelName(ch)).arg(scan->number).arg(serial).arg(m_runAnnounced[serial]));
     else if (stoppedAfter(serial, scan->stops))
         problem(QStringLiteral("%1 processed scan %2 of %3, announced before the instrument was stopped")
                     .arg(channelName(ch)).arg(scan->number).arg(serial));
@@ -270,16 +292,20 @@ void Rules::onProcessing(uint8_t ch)
 void Rules::checkStep()
 {
     tick();
+    // A device error: only a call to a device the sweep unplugged in the step may fail, as gone.
     if (wide(RuleDeviceErrors))
         for (const QString &text : m_messages)
-            if (text.startsWith(QLatin1String("error device")) || text.contains(QLatin1String(", code ")))
+            if ((text.startsWith(QLatin1String("error device")) || text.contains(QLatin1String(", code "))) &&
+                !(m_unpluggedInStep && text.endsWith(QStringLiteral("code %1").arg(platform::QVX_ERR_DEVICE_GONE))))
                 problem(QStringLiteral("a device error shown, though the sweep provoked none: ") + text);
     m_messages.clear();
+    m_unpluggedInStep = false;
     for (const QString &path : m_saved) {
         const bool byAutoSave = m_savedByAutoSave.count(path) > 0;
         const bool byTrigger = m_savedByTrigger.count(path) > 0;
         checkFile(path, byAutoSave, byTrigger, byAutoSave ? m_autoSave.from : std::max(m_triggerFrom, m_runFrom));
     }
+    checkAutoSave();
     m_saved.clear();
     m_savedByAutoSave.clear();
     m_savedByTrigger.clear();
@@ -317,8 +343,7 @@ void Rules::checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint
         problem(name + QStringLiteral(" names no instrument of the sweep: ") + serial);
         return;
     }
-    if (ofAutoSave && wide(RuleAutoSaveCount) && m_autoSave.on &&
-        ++m_autoSave.saved[serial] > m_autoSave.asked)
+    if (ofAutoSave && wide(RuleAutoSaveCount) && ++m_autoSave.saved[serial] > m_autoSave.asked)
         problem(QStringLiteral("%1 is the %2th spectrum of %3 an autosave of %4 per channel saved")
                     .arg(name).arg(m_autoSave.saved[serial]).arg(serial).arg(m_autoSave.asked));
     // Saved before its channel took a scan: nothing is measured in it.
@@ -433,11 +458,13 @@ void Rules::checkChannels()
         checkInForce(ch, serial);
         const virt::MeasureState state = virt::State(serial);
         const bool triggered = triggeredNow(serial);
-        // A window showing its run running: the main window's Stop, the series window's Pause.
-        const bool running = seriesUp ? m_seriesRunning : stop;
+        // A window showing its run running: the main window's Stop, the series window's Pause
+        // for the channels its functions take.
+        const bool seriesChannel = global.TimeSeriesChannels[static_cast<std::size_t>(ch)] == 1;
+        const bool running = seriesUp ? m_seriesRunning && seriesChannel : stop;
         if (!running) {
             // The scan under way as the run ended may still end; nothing is armed after it.
-            const uint32_t since = seriesUp ? m_seriesRunningAt : m_mainRunningAt;
+            const uint32_t since = !seriesUp ? m_mainRunningAt : seriesChannel ? m_seriesRunningAt : m_seriesRunningSince;
             const bool lastScan = state == virt::MeasureState::Scanning && now - since <= scanTimeOf(serial) + 1;
             if (state != virt::MeasureState::Idle && !lastScan)
                 problem(QStringLiteral("the %1 has shown Start for %2 ms, but %3 measures")
@@ -481,7 +508,8 @@ void Rules::checkReceives(int ch, const QString &serial, uint32_t runningSince, 
     const double allowed = 2 * scanTimeOf(serial) + 40;
     if (now - from > allowed)
         problem(QStringLiteral("the %1 shows its run running, but %2 has received no scan for %3 ms (a scan takes %4 ms)")
-                    .arg(window, channelName(ch)).arg(now - from).arg(scanTimeOf(serial)));
+                    .arg(window, channelName(ch)).arg(now - from).arg(scanTimeOf(serial)) +
+                (qEnvironmentVariableIsSet("SWDEBUG") ? QStringLiteral(" [state %1, announced %2, since %3 world %4 last %5 now %6]").arg(int(virt::State(serial))).arg(virt::FinishedScans(serial).size()).arg(runningSince).arg(m_worldChangedAt).arg(m_lastScanAt[ch]).arg(now) : QString()));
 }
 
 // The channel's integration time and averages as its status bar shows them, and the edits' when

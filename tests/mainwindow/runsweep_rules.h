@@ -32,6 +32,7 @@ public:
     void onProcessing(uint8_t ch);           // a scan of the channel reaches its processing
     int commands = 0;                        // commands under way
     Command current = Command::Wait;         // the step's command
+    bool exiting = false;                    // File, Exit given: the program closes
 
     void checkStep();
 
@@ -41,6 +42,7 @@ private:
     void checkInForce(int ch, const QString &serial);
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
+    void checkAutoSave();
     void checkReceives(int ch, const QString &serial, uint32_t runningSince, const QString &window);
     bool runShown() const;
     QString serialOf(int ch) const;
@@ -56,6 +58,7 @@ private:
     QStringList m_messages;  // shown during the step
 
     uint64_t m_runFrom = 0;  // the driver call before the last command that may begin a run
+    std::map<QString, uint64_t> m_runAnnounced;  // and per instrument the scans announced by then
     std::map<QString, uint64_t> m_lastProcessed;  // per instrument: its last scan processed, plus one
     std::map<QString, std::set<uint64_t>> m_unplugStops;  // per instrument: its stops that were unplugs
     std::map<QString, QString> m_shown;           // per instrument: what the window shows of its settings
@@ -70,7 +73,9 @@ private:
     uint32_t m_mainRunningAt = 0, m_seriesRunningAt = 0;
     uint32_t m_mainRunningSince = 0, m_seriesRunningSince = 0;
     bool m_mainRunning = false, m_seriesRunning = false;
-    uint32_t m_worldChangedAt = 0;  // the last unplug, plug or command
+    uint32_t m_worldChangedAt = 0;  // the last unplug, plug or command, or a wait in a handler
+    uint32_t m_lastTick = 0;
+    bool m_unpluggedInStep = false;
 
     // The autosave under way: its start, the spectra asked per channel, what ended it.
     struct AutoSaveRun {
@@ -78,6 +83,8 @@ private:
         uint64_t from = 0;
         int asked = 0;
         bool interrupted = false;  // a command or a device change came while it ran
+        bool ended = false;        // in this step
+        QStringList serials;       // the instruments of its channels as it ended
         std::map<QString, int> saved;
     } m_autoSave;
     uint64_t m_triggerFrom = 0;  // the driver call before the last External Trigger OK

@@ -7,7 +7,8 @@
 // steps it took.
 //
 // QUINTELLE_RUN_SWEEP_SEED=<n> runs that seed alone (in either build), QUINTELLE_RUN_SWEEP_STEPS=<n>
-// with that many steps, QUINTELLE_RUN_SWEEP_WIDE=1 with every widening on.
+// with that many steps, QUINTELLE_RUN_SWEEP_WIDE=1 with every widening on, and
+// QUINTELLE_RUN_SWEEP_KEEP=3,17,18 plays only those of its steps (to cut a failure down).
 #include "runsweep_player.h"
 
 #include <QString>
@@ -58,7 +59,16 @@ TEST_P(RunSweep, TheWindowShowsTheRunItMeasures)
     const Seed seed = GetParam();
     if (!seed.byHand && !qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP") && (seed.seed % 3 == 0) != kSanitized)
         GTEST_SKIP() << "run by the other build";
-    const std::vector<Step> steps = StepsOf(seed.seed, seed.steps);
+    std::vector<Step> steps = StepsOf(seed.seed, seed.steps);
+    // Cut down by hand: only the steps listed (1-based, comma-separated) are played.
+    const QString keep = qEnvironmentVariable("QUINTELLE_RUN_SWEEP_KEEP");
+    if (seed.byHand && !keep.isEmpty()) {
+        std::vector<Step> kept;
+        for (const QString &n : keep.split(','))
+            if (n.toInt() >= 1 && n.toInt() <= seed.steps)
+                kept.push_back(steps[static_cast<std::size_t>(n.toInt() - 1)]);
+        steps = kept;
+    }
     // Two instruments or three.
     const int instruments = 2 + static_cast<int>(seed.seed % 2);
     const Result result = Play(instruments, steps);
