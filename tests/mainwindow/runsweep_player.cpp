@@ -114,7 +114,7 @@ namespace {
 Widening g_widenings[WideningCount] = {
     {"Pause and Start in the series window", false},
     {"File, Exit", false},
-    {"a form left open while scans arrive", false},
+    {"a form left open while scans arrive", true},
     {"irradiance mode", false},
     {"colour and irradiance series", false},
     {"Store to RAM", false},
@@ -122,13 +122,13 @@ Widening g_widenings[WideningCount] = {
     {"Subtract Saved Dark", false},
     {"an instrument unplugged while a form is open", false},
     {"saturating light", false},
-    {"every instrument unplugged", false},
+    {"every instrument unplugged", true},
     {"rule: a scan processed only in the run it was armed in", false},
     {"rule: no device error", false},
     {"rule: per channel during a series", false},
-    {"rule: a window that shows a run running receives scans", false},
-    {"rule: an autosave saves what was asked", false},
-    {"rule: a triggered or autosaved file holds a scan of its run", false},
+    {"rule: a window that shows a run running receives scans", true},
+    {"rule: an autosave saves what was asked", true},
+    {"rule: a triggered or autosaved file holds a scan of its run", true},
     {"rule: darks, references, files and rows are their instrument's", false},
 };
 
@@ -137,14 +137,15 @@ Widening g_widenings[WideningCount] = {
 bool wide(WideningId id)
 {
     static const bool all = qEnvironmentVariableIsSet("QUINTELLE_RUN_SWEEP_WIDE");
-    return all || g_widenings[id].on;
+    static const QStringList chosen = qEnvironmentVariable("QUINTELLE_RUN_SWEEP_WIDEN").split(',');
+    return all || g_widenings[id].on || chosen.contains(QString::number(id));
 }
 
 QStringList widenings()
 {
     QStringList list;
     for (int i = 0; i < WideningCount; ++i)
-        list << QStringLiteral("%1: %2").arg(QLatin1String(g_widenings[i].name),
+        list << QStringLiteral("%1 %2: %3").arg(i).arg(QLatin1String(g_widenings[i].name),
                                              wide(static_cast<WideningId>(i)) ? QStringLiteral("on") : QStringLiteral("off"));
     return list;
 }
@@ -316,7 +317,7 @@ QString describe(const Step &s, int instruments)
                    .arg(QLatin1String(kHeldFormNames[s.b % 3]), serialNumber(s.a % instruments));
         break;
     case Command::BrightLine: what = "the saturating line switched on or off"; break;
-    case Command::UnplugAll: what = "every instrument unplugged"; break;
+    case Command::UnplugAll: what = QStringLiteral("every instrument unplugged, all plugged back after %1 ms").arg(std::max(1, s.pass)); break;
     }
     static const char *kWhen[] = {"", " (before a scan message)", " (after a scan message)", ""};
     QString text = what + QLatin1String(kWhen[static_cast<int>(s.when)]);
@@ -535,6 +536,7 @@ private:
     QStringList m_unplugged;
     bool m_brightLine = false;
     bool m_exited = false;
+    std::size_t m_step = 0, m_steps = 0;  // the step under way, of so many
     bool m_hung = false;
 };
 
@@ -754,14 +756,17 @@ bool Session::give(const Step &s)
         if (!seriesWindowUp() || !history::HisdrawForm->StartPauseButton->isEnabled())
             return false;
         return giveRunCommand([] { history::HisdrawForm->StartPauseButtonClick(); });
-    case Command::FileExit:
-        if (!MainUi().visible(ui::Form1))
+    case Command::FileExit: {
+        // It ends the session: given in its last tenth, while a run, an autosave or a series goes on.
+        const bool running = measuring || seriesWindowUp() || global.AutoSaveRunning;
+        if (!MainUi().visible(ui::Form1) || !running || m_step * 10 < m_steps * 9)
             return false;
         // The program ends: what it still processes as it closes is not judged.
         m_rules.exiting = true;
         platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
         m_exited = true;
         return true;
+    }
     case Command::DialogOpen:
     case Command::UnplugInDialog:
         return holdForm(s, s.command == Command::UnplugInDialog);
@@ -811,9 +816,15 @@ bool Session::give(const Step &s)
         setLights();
         return true;
     case Command::UnplugAll: {
+        // All go at once and come back together once the step's time has passed.
         bool any = false;
         for (int i = 0; i < m_instruments; ++i)
             any = unplug(serialNumber(i)) || any;
+        platform::ScheduleAfter(static_cast<uint32_t>(std::max(1, s.pass)), nullptr, [this] {
+            m_rules.worldChanged();
+            for (const QString &serial : std::exchange(m_unplugged, {}))
+                virt::Plug(serial);
+        });
         return any;
     }
     }
@@ -877,6 +888,8 @@ void Session::play(const std::vector<Step> &steps)
     }
     for (std::size_t i = 0; i < steps.size() && m_result.problems.isEmpty() && !m_exited; ++i) {
         const Step &s = steps[i];
+        m_step = i;
+        m_steps = steps.size();
         dialogs.setStep(s);
         const auto command = [this, s] {
             const CommandScope scope(m_rules.commands);

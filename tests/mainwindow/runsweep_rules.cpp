@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -508,8 +509,7 @@ void Rules::checkReceives(int ch, const QString &serial, uint32_t runningSince, 
     const double allowed = 2 * scanTimeOf(serial) + 40;
     if (now - from > allowed)
         problem(QStringLiteral("the %1 shows its run running, but %2 has received no scan for %3 ms (a scan takes %4 ms)")
-                    .arg(window, channelName(ch)).arg(now - from).arg(scanTimeOf(serial)) +
-                (qEnvironmentVariableIsSet("SWDEBUG") ? QStringLiteral(" [state %1, announced %2, since %3 world %4 last %5 now %6]").arg(int(virt::State(serial))).arg(virt::FinishedScans(serial).size()).arg(runningSince).arg(m_worldChangedAt).arg(m_lastScanAt[ch]).arg(now) : QString()));
+                    .arg(window, channelName(ch)).arg(now - from).arg(scanTimeOf(serial)));
 }
 
 // The channel's integration time and averages as its status bar shows them, and the edits' when
@@ -587,12 +587,14 @@ void Rules::checkSeriesRows()
         if (line.isEmpty() || i == lines.size() - 1)
             continue;
         m_seriesRowsRead = i + 1;
-        const QList<QByteArray> fields = line.split('\t');
+        // Time, seconds, F1, F2; a blank value leaves its column out.
+        const QStringList fields = QString::fromLatin1(line).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                   Qt::SkipEmptyParts);
         bool ok1 = false, ok2 = false;
-        if (fields.size() < 3)
+        if (fields.size() != 4)
             continue;
-        const double f1 = fields[fields.size() - 2].trimmed().toDouble(&ok1);
-        const double f2 = fields[fields.size() - 1].trimmed().toDouble(&ok2);
+        const double f1 = fields[2].toDouble(&ok1);
+        const double f2 = fields[3].toDouble(&ok2);
         if (!ok1 || !ok2)
             continue;  // a header or a blank value
         ++m_result.rows;

@@ -18,7 +18,7 @@ namespace runsweep_test {
 
 using namespace runsweep;
 
-constexpr int kSteps = 40;
+constexpr int kSteps = 100;
 
 struct Seed {
     uint32_t seed;
@@ -76,10 +76,14 @@ TEST_P(RunSweep, TheWindowShowsTheRunItMeasures)
     RecordProperty("files", result.files);
     RecordProperty("messages", result.messages);
     RecordProperty("rows", result.rows);
-    EXPECT_GT(result.processed, 0) << "seed " << seed.seed << " measured nothing";
+    const int shown = result.failedStep >= 0 ? result.failedStep : static_cast<int>(steps.size()) - 1;
+    QStringList taken;
+    for (int i = 0; i <= shown; ++i)
+        taken << QStringLiteral("%1. %2").arg(i + 1).arg(describe(steps[static_cast<std::size_t>(i)], instruments));
+    EXPECT_GT(result.processed, 0) << "seed " << seed.seed << " measured nothing; steps:\n" << taken.join('\n').toStdString();
     if (result.failedStep < 0)
         return;
-    QStringList taken;
+    taken.clear();
     for (int i = 0; i <= result.failedStep; ++i)
         taken << QStringLiteral("%1. %2").arg(i + 1).arg(describe(steps[static_cast<std::size_t>(i)], instruments));
     ADD_FAILURE() << "seed " << seed.seed << ", after step " << result.failedStep + 1 << ":\n"
