@@ -287,10 +287,17 @@ Registration wavelengthCalibration({"wavecal",
                                         return Seeds{Written("FZ1.cfg", [] { core::SaveWavelengthCalibration(0); })};
                                     }});
 
-// "simulation.cfg": eight channels' polynomials, each after four values; nothing writes it.
+// "simulation.cfg": eight channels' polynomials, each after four values; nothing writes it. A
+// polynomial taken fits the spectrum files' 4-byte coefficients.
 Registration simulation({"simulation",
                          [](const QByteArray &input) {
-                             core::ReadSimulationCoefficients(PutFile("simulation.cfg", input));
+                             std::array<std::array<double, 5>, 8> coefs{};
+                             if (Refused([&] { coefs = core::ReadSimulationCoefficients(PutFile("simulation.cfg", input)); }))
+                                 return;
+                             for (const auto &row : coefs)
+                                 for (const double c : row)
+                                     Check(kit::FitsSingle(c), "simulation",
+                                           QStringLiteral("coefficient %1 taken").arg(c));
                          },
                          [] {
                              kit::BinaryWriter w;

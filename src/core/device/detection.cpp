@@ -13,6 +13,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -47,25 +48,31 @@ bool readComPort(const QString &path, int16_t &port)
 
 } // namespace
 
-bool ReadSimulationCoefficients(const QString &path)
+std::array<std::array<double, 5>, 8> ReadSimulationCoefficients(const QString &path)
 {
-    const QString found = kit::FindFile(path);
-    if (found.isEmpty())
-        return false;
-    try {
-        kit::BinaryReader reader(found);
-        std::array<std::array<double, 5>, MaxChannels> coefs{};
-        for (auto &row : coefs) {
-            for (int i = 0; i < 4; ++i)
-                reader.readDouble();
-            for (double &c : row)
-                c = reader.readDouble();
-        }
-        global.WavelengthCoefs = coefs;
-        return true;
-    } catch (const platform::EInOutError &) {
-        return false;
+    kit::BinaryReader reader(path);
+    std::array<std::array<double, 5>, 8> coefs{};
+    for (auto &row : coefs) {
+        for (int i = 0; i < 4; ++i)
+            reader.readDouble();
+        for (double &c : row)
+            c = reader.readSingleRangeDouble();
     }
+    return coefs;
+}
+
+bool LoadSimulationCoefficients()
+{
+    bool taken = false;
+    // Nothing writes the file: without it nothing is made.
+    LoadSettingsFile(
+        QStringLiteral("simulation.cfg"),
+        [&taken](const QString &path) {
+            global.WavelengthCoefs = ReadSimulationCoefficients(path);
+            taken = true;
+        },
+        [] {}, [] {}, DamagedSettings::Replace);
+    return taken;
 }
 
 uint8_t SyncRoleOf(char c)
@@ -117,7 +124,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::QVX_Done();
         g.SimulationMode = true;
         g.SerialText = QStringLiteral("simulation");
-        if (!ReadSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"))) {
+        if (!LoadSimulationCoefficients()) {
             for (int ch = 0; ch < MaxChannels; ++ch) {
                 g.WavelengthCoefs[ch] = {100.0, 0.5, 0.0, 0.0, 0.0};
                 g.DeviceConfigs[ch].StandAloneMeas.StartPixel = 0;
