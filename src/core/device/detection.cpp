@@ -29,15 +29,14 @@ QString countText(int n)
     return QStringLiteral("%1 Ostrelon-USB2 spectrometer%2 detected").arg(n).arg(n == 1 ? "" : "s");
 }
 
-// The first line of "comport.ini"; a file that cannot be read counts as missing, and is told.
+// The port of "comport.ini"; a file that cannot be read counts as missing, and is told.
 bool readComPort(const QString &path, int16_t &port)
 {
     const QString found = kit::FindFile(path);
     if (found.isEmpty())
         return false;
     try {
-        kit::SettingsReader reader(found);
-        port = static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
+        port = ReadComPort(found);
         return true;
     } catch (const platform::EInOutError &e) {
         platform::MessageDlg(QStringLiteral("comport.ini was skipped: ") + e.message(), platform::MsgDlgType::Warning,
@@ -47,6 +46,19 @@ bool readComPort(const QString &path, int16_t &port)
 }
 
 } // namespace
+
+int16_t ReadComPort(const QString &path)
+{
+    kit::SettingsReader reader(path);
+    return static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
+}
+
+void SaveComPort(int16_t port)
+{
+    kit::SettingsWriter writer(SettingsPath(QStringLiteral("comport.ini")));
+    writer.writeInt(port);
+    writer.commit();
+}
 
 std::array<std::array<double, 5>, 8> ReadSimulationCoefficients(const QString &path)
 {
@@ -109,7 +121,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::Delay(100);
         platform::QVX_Done();
         platform::Delay(100);
-        if (readComPort(g.ProgramDir + QStringLiteral("comport.ini"), g.ComPortNumber)) {
+        if (readComPort(SettingsPath(QStringLiteral("comport.ini")), g.ComPortNumber)) {
             found = platform::QVX_Init(g.ComPortNumber);
             if (found > 0)
                 ShowSplashLine(splash, 2, countText(found));

@@ -15,6 +15,12 @@ void DetectSpectrometers(TWelcomeF *splash);
 // Sync role of a protected block's role character: '0'..'3' give 0..3, anything else 'c'.
 uint8_t SyncRoleOf(char roleCharacter);
 
+// The COM port on the first line of a "comport.ini"; throws platform::EInOutError when the line
+// holds no number of 1 to 99.
+int16_t ReadComPort(const QString &path);
+// The port as the settings folder's "comport.ini", read at the next start.
+void SaveComPort(int16_t port);
+
 // Wavelength coefficients of the eight simulated channels from a "simulation.cfg" file: per
 // channel 4 ignored doubles, then c0..c4. Throws platform::EInOutError when the file is short or
 // a coefficient is not a finite number a 4-byte float holds (the spectrum files keep them so).
