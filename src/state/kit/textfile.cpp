@@ -159,7 +159,7 @@ void AppendStream::open(const QString &path, bool truncate)
     m_file = std::move(file);
 }
 
-void AppendStream::write(QStringView text)
+qint64 AppendStream::write(QStringView text)
 {
     // The rows of a time series: at most a few hundred characters each.
     if (m_encoded.capacity() < 512)
@@ -167,6 +167,7 @@ void AppendStream::write(QStringView text)
     m_encoded.resize(0);
     platform::AppendWindows1252(text, m_encoded);
     writeBytes(m_encoded.constData(), m_encoded.size());
+    return m_encoded.size();
 }
 
 void AppendStream::writeLines(const QStringList &lines)

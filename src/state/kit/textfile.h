@@ -45,9 +45,10 @@ public:
     void create(const QString &path);
     // Opens the file for appending, creating it when missing.
     void openForAppend(const QString &path);
-    // Within the room of the stream's buffer a write takes nothing from the heap.
-    void write(QStringView text);
-    void write(const QString &text) { write(QStringView(text)); }
+    // Within the room of the stream's buffer a write takes nothing from the heap. Returns the
+    // bytes written.
+    qint64 write(QStringView text);
+    qint64 write(const QString &text) { return write(QStringView(text)); }
     // Each line ended by CR LF, in one write.
     void writeLines(const QStringList &lines);
     void close();
