@@ -198,13 +198,17 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     // "14:05:33        3.00      2000.0    " and CR LF.
     EXPECT_EQ(bakWrites, (std::vector<qint64>{38, 38})) << "each row adds its 38 bytes to the copy";
 
+    // Both files whole up to their last full row at the failure: the row's first 10 bytes
+    // reached the one that failed.
     for (const QString &path : {file, bak}) {
         SCOPED_TRACE(path.toStdString());
         failing = path;
         if (path == file) {
             EXPECT_THROW(row(), platform::EInOutError) << "the file's write failure is told";
+            EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file).chopped(10));
         } else {
             EXPECT_NO_THROW(row()) << "the copy's is not";
+            EXPECT_EQ(kit::ReadFileBytes(bak).chopped(10), kit::ReadFileBytes(file).chopped(38));
         }
         row();
         EXPECT_TRUE(equal()) << "the row after the failure";
