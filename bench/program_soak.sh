@@ -89,13 +89,19 @@ sleep 5
 import -window root start.png
 [ -s data/History.dat ] || { echo "the run did not start (see $folder/start.png)"; exit 1; }
 
-echo "minute  resident MB  file MB"
+# Each minute: the resident memory, the file's size, and the program's CPU seconds in that minute.
+echo "minute  resident MB  file MB  CPU s"
 samples=()
+ticks=$(getconf CLK_TCK)
+cpu_before=0
 for ((m = 0; m <= minutes; m++)); do
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$program_pid/status")
     size=$(stat -c %s data/History.dat)
+    cpu=$(awk '{print $14 + $15}' "/proc/$program_pid/stat")
     samples+=("$rss")
-    awk -v m="$m" -v r="$rss" -v s="$size" 'BEGIN { printf "%6d  %11.1f  %7.1f\n", m, r / 1024, s / 1048576 }'
+    awk -v m="$m" -v r="$rss" -v s="$size" -v c=$((cpu - cpu_before)) -v t="$ticks" \
+        'BEGIN { printf "%6d  %11.1f  %7.1f  %5.1f\n", m, r / 1024, s / 1048576, c / t }'
+    cpu_before=$cpu
     if [ "$m" -lt "$minutes" ]; then sleep 60; fi
 done
 first=$((${#samples[@]} > 31 ? ${#samples[@]} - 31 : 0))

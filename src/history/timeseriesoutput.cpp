@@ -59,8 +59,7 @@ struct OutputCopy {
     QString extension;   // the extension it was asked under
     QString name;        // its name; empty: none
     kit::AppendStream stream;
-    QByteArray statName;  // the stream's file, for stat
-    qint64 size = -1;     // its size while it equals the file; -1: not known to
+    qint64 size = -1;  // its size while it equals the file; -1: not known to
 };
 
 OutputCopy &outputCopy()
@@ -79,12 +78,15 @@ void forgetOutputCopy()
     copy.size = -1;
 }
 
-// Whether the copy lies beside the file as the last row left it.
-bool copyIntact(const OutputCopy &copy)
+// Whether the copy lies beside the file as the last row left it. A row looks at the open copy
+// only; Exit also at the name, which a copy renamed away no longer has.
+bool copyIntact(const OutputCopy &copy, bool byName = false)
 {
+    const kit::AppendStream::OpenFile open = copy.stream.openFile();
+    if (copy.size < 0 || !open.named || open.size != copy.size)
+        return false;
     struct stat st {};
-    return copy.size >= 0 && copy.stream.isOpen() && ::stat(copy.statName.constData(), &st) == 0
-        && st.st_size == copy.size;
+    return !byName || (::stat(QFile::encodeName(copy.stream.path()).constData(), &st) == 0 && st.st_size == copy.size);
 }
 
 void makeCopyWhole(OutputCopy &copy, const QString &file)
@@ -95,7 +97,6 @@ void makeCopyWhole(OutputCopy &copy, const QString &file)
         const QByteArray bytes = kit::ReadFileBytes(file);
         kit::WriteFileBytes(copy.name, bytes);
         copy.stream.openForAppend(copy.name);
-        copy.statName = QFile::encodeName(copy.stream.path());
         copy.size = bytes.size();
     } catch (const platform::EInOutError &) {
         copy.stream.close();
@@ -139,7 +140,7 @@ void CloseTimeSeriesOutput()
 {
     kit::AppendStream &file = TimeSeriesOutputFile();
     OutputCopy &copy = outputCopy();
-    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path() && !copyIntact(copy))
+    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path() && !copyIntact(copy, true))
         makeCopyWhole(copy, copy.of);
     forgetOutputCopy();
     file.close();

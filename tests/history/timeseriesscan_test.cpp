@@ -222,8 +222,9 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     EXPECT_EQ(rows().size(), 7) << "eight rows, the one that failed half-way joined with the next";
 }
 
-// A copy that is missing or differs when the run's first row is written, or that goes or changes
-// during the run, is made whole from the file by the next row.
+// A copy that is missing or differs when the run's first row is written, or that is deleted,
+// replaced or changed in size during the run, is made whole from the file by the next row; one
+// renamed away, by Exit.
 TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
 {
     struct Case {
@@ -233,6 +234,7 @@ TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
         bool backup;
         int spoiltAfterRows;
         std::function<void(const QString &copy)> spoil;
+        bool byExit = false;
     };
     const auto removed = [](const QString &copy) { ASSERT_TRUE(QFile::remove(copy)); };
     const auto rewritten = [](const QString &copy) {
@@ -241,16 +243,20 @@ TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
         kit::WriteFileBytes(copy, bytes);
     };
     const auto grown = [](const QString &copy) { kit::AppendTextLines(copy, {"an editor's line"}); };
-    const auto shortened = [](const QString &copy) { kit::WriteFileBytes(copy, kit::ReadFileBytes(copy).left(100)); };
+    const auto replaced = [](const QString &copy) { kit::WriteFileBytes(copy, kit::ReadFileBytes(copy).left(100)); };
+    const auto truncated = [](const QString &copy) { ASSERT_TRUE(QFile(copy).resize(100)); };
+    const auto renamed = [](const QString &copy) { ASSERT_TRUE(QFile::rename(copy, copy + ".old")); };
     const std::vector<Case> cases{
         {"backup gone before the first row", "History.dat", "History.bak", true, 0, removed},
         {"backup of the header's size, other bytes", "History.dat", "History.bak", true, 0, rewritten},
         {"a \".dat\" of an earlier run", "Run.txt", "Run.dat", false, 0,
          [](const QString &copy) { kit::WriteTextLines(copy, {"an earlier run"}); }},
-        {"backup gone during the run", "History.dat", "History.bak", true, 2, removed},
+        {"backup deleted during the run", "History.dat", "History.bak", true, 2, removed},
         {"backup grown during the run", "History.dat", "History.bak", true, 2, grown},
-        {"backup shortened during the run", "History.dat", "History.bak", true, 2, shortened},
-        {"\".dat\" gone during the run", "Run.txt", "Run.dat", false, 1, removed},
+        {"backup replaced by a shorter file during the run", "History.dat", "History.bak", true, 2, replaced},
+        {"backup cut short in place during the run", "History.dat", "History.bak", true, 2, truncated},
+        {"\".dat\" deleted during the run", "Run.txt", "Run.dat", false, 1, removed},
+        {"backup renamed away during the run", "History.dat", "History.bak", true, 2, renamed, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,17 +264,21 @@ TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
         global.HistoryOutputFile = dir.file(c.file);
         run({{0, function(1, 0)}}, true, false);
         const QString copy = dir.file(c.copy);
+        const auto equal = [&] { return QFile::exists(copy) && kit::ReadFileBytes(copy) == kit::ReadFileBytes(dir.file(c.file)); };
         int second = 31;
         for (int r = 0; r < c.spoiltAfterRows; ++r)
             scan(0, at(14, 5, second++));
         c.spoil(copy);
-        scan(0, at(14, 5, second++));
-        EXPECT_EQ(kit::ReadFileBytes(copy), kit::ReadFileBytes(dir.file(c.file))) << "the next row";
-        scan(0, at(14, 5, second++));
-        EXPECT_EQ(kit::ReadFileBytes(copy), kit::ReadFileBytes(dir.file(c.file))) << "and the one after it";
+        for (const char *when : {"the next row", "the one after it"}) {
+            scan(0, at(14, 5, second++));
+            if (!c.byExit) {
+                EXPECT_TRUE(equal()) << when;
+            }
+        }
         form->ExitbtnClick();
-        QFile::remove(copy);
-        QFile::remove(dir.file(c.file));
+        EXPECT_TRUE(equal()) << "after Exit";
+        for (const QString &name : {copy, copy + ".old", dir.file(c.file)})
+            QFile::remove(name);
     }
 }
 

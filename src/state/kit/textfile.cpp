@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace kit {
 
 namespace {
@@ -207,6 +209,14 @@ void AppendStream::close()
 bool AppendStream::isOpen() const
 {
     return m_file != nullptr;
+}
+
+AppendStream::OpenFile AppendStream::openFile() const
+{
+    struct stat st {};
+    if (!m_file || ::fstat(m_file->handle(), &st) != 0)
+        return {};
+    return {static_cast<qint64>(st.st_size), st.st_nlink > 0};
 }
 
 } // namespace kit

@@ -55,6 +55,13 @@ public:
     bool isOpen() const;
     // The file's name while open or after close; empty before the first open.
     QString path() const { return m_path; }
+    // The open file's size, and whether a name in its folder still leads to it (false once it was
+    // deleted, or replaced by another file renamed over it); -1 and false when it is not open.
+    struct OpenFile {
+        qint64 size = -1;
+        bool named = false;
+    };
+    OpenFile openFile() const;
 
 private:
     void open(const QString &path, bool truncate);
