@@ -29,7 +29,9 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace fuzz {
 
@@ -309,13 +311,13 @@ Seeds outputFiles()
             kit::WriteTextLines(path, history::TimeSeriesReportHeader(kind));
             kit::AppendStream file;
             file.openForAppend(path);
-            const double values[] = {1234.5, -0.0025, 1e-7, 98765432, 0, 42};
+            const double values[] = {1234.5, -0.0025, 1e-7, 98765432, 0, 42, std::numeric_limits<float>::max()};
             for (int scan = 0; scan < 3; ++scan)
                 for (int ch = 0; ch < 2; ++ch) {
                     file.write(history::BeginRow());
                     for (int c = 0; c < columns; ++c)
                         file.write((c + ch) % 2 ? QString(10, u' ')
-                                                : kit::FormatValue(values[(scan + c) % 6]).leftJustified(10));
+                                                : kit::FormatValue(values[(scan + c) % 7]).leftJustified(10));
                     file.write(QStringLiteral("\r\n"));
                 }
             file.close();
@@ -335,6 +337,32 @@ Seeds outputFiles()
         older += (QStringList{kit::FixedText(row * 1.5, 2)} + QStringList{"10", "-2.5", "3E-5", "4"}).join(u' ').toLatin1() + "\r\n";
     seeds.push_back(older);
     return seeds;
+}
+
+// A value field of the current layout that holds a float as the rows write it reads as that
+// float: the n-th field of a column that is not blank is the n-th point of its line.
+void checkWrittenFloats(const QStringList &lines, const history::THisdrawForm &w)
+{
+    history::SavedSeriesHeader h;
+    if (!history::ReadSavedSeriesHeader(lines, h) || h.older)
+        return;
+    std::array<int, 8> next{};
+    for (int i = h.firstRow; i < lines.size(); ++i)
+        for (int k = 0; k < h.columns && k < 8; ++k) {
+            const QString text = lines[i].mid(26 + 10 * k, 10).trimmed();
+            if (text.isEmpty())
+                continue;
+            const int point = next[static_cast<std::size_t>(k)]++;
+            double read = 0;
+            if (!kit::TypedFloat(text, read))
+                continue;
+            const float value = kit::ToSingle(read);
+            if (!std::isfinite(value) || kit::FormatValue(value) != text)
+                continue;
+            const platform::ChartSeries &series = *w.Series[static_cast<std::size_t>(k)];
+            Check(point < series.count() && series.y(point) == value, "historydat",
+                  QStringLiteral("\"%1\" of line %2 is not read as the float it was written from").arg(text).arg(i + 1));
+        }
 }
 
 const QString kIncompatible = QStringLiteral(
@@ -366,6 +394,7 @@ Registration historydat({"historydat",
                                      Check(std::isfinite(series.x(i)) && std::isfinite(series.y(i)), "historydat",
                                            QStringLiteral("point %1 of column %2 is not finite").arg(i).arg(k + 1));
                              }
+                             checkWrittenFloats(kit::ReadTextLines(path), w);
                          },
                          [] { return outputFiles(); }});
 

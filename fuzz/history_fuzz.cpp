@@ -7,6 +7,8 @@
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace fuzz {
@@ -81,8 +83,9 @@ void checkFields(const QStringList &input, bool fromIni)
         compare(start + 8 * fields + t, 121 + t, closing[t]);
 }
 
-// Both readers of the layout: a refused file changes neither itself nor a definition; a file
-// taken holds its fields as they stand; what a load takes, written, reads back the same.
+// Both readers of the layout: a refused ".hcf" file changes neither itself nor a definition, a
+// damaged "hcf.ini" is kept aside whole and replaced by the defaults; a file taken holds its
+// fields as they stand; what a load takes, written, reads back the same.
 Registration hcf({"hcf",
                   [](const QByteArray &input) {
                       core::Global &g = global;
@@ -96,10 +99,16 @@ Registration hcf({"hcf",
                       if (!Refused([] { history::LoadHcfFile(SettingsFolder() + "lines.txt"); }))
                           checkFields(lines, false);
                       keep();
+                      const QString kept = SettingsFolder() + "hcf.ini.damaged";
                       HeldRoundTrip("hcf", "hcf.ini", input, [](const QString &) { history::LoadHistorySettings(); },
                                     heldDefinitions);
+                      QFile::remove(kept);
                       PutFile("hcf.ini", input);
-                      if (!Refused(history::LoadHistorySettings))
+                      if (Refused(history::LoadHistorySettings))
+                          return;
+                      if (QFile::exists(kept))
+                          Check(FileBytes(kept) == input, "hcf", QStringLiteral("the damaged file is not kept whole"));
+                      else
                           checkFields(lines, true);
                   },
                   [] {

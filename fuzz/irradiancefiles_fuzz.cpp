@@ -1,13 +1,15 @@
-// The irradiance application's own files: the chart page's settings ("irrchart.ini"), the lamp
-// table (".lmp"), the intensity calibration files (".fbr", ".dfr") and the legacy time-function
-// entry's settings ("irrtime.ini"). Each is read by the function the program reads it with, into
-// the forms that hold what it reads.
+// The irradiance application's own files: the chart page's settings ("irrchart.ini"), the
+// automatic integration time's ("irraai.ini"), the lamp table (".lmp"), the intensity
+// calibration files (".fbr", ".dfr") and the legacy time-function entry's settings
+// ("irrtime.ini"). Each is read by the function the program reads it with, into the forms that
+// hold what it reads.
 #include "harness.h"
 #include "roundtrip.h"
 
 #include "irradiance/TIrrTimeForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/TirrSettingsForm.h"
+#include "irradiance/autoadjust.h"
 #include "irradiance/intcal.h"
 #include "irradiance/irrchartsettings.h"
 #include "platform/grid.h"
@@ -97,6 +99,31 @@ Registration irrchart({"irrchart",
                            seeds.push_back(heldChartSettings(form));
                            return seeds;
                        }});
+
+// --- "irraai.ini" ------------------------------------------------------------------------------
+
+// The automatic integration time page: a damaged file is kept aside whole and the defaults take
+// its place; what the page saves loads again and saves the same bytes.
+Registration autoAdjust({"irraai",
+                         [](const QByteArray &input) {
+                             irradiance::TirrSettingsForm &form = chartPage();
+                             SettingsRoundTrip("irraai", "irraai.ini", input, [&] { form.LoadAutoAdjustSettings(false); },
+                                               [&] { form.SaveAutoAdjustSettings(); });
+                         },
+                         [] {
+                             irradiance::TirrSettingsForm &form = chartPage();
+                             Seeds seeds{Written("irraai.ini", [&] { form.LoadAutoAdjustSettings(false); })};
+                             irradiance::AutoAdjustValues values;
+                             values.apply = true;
+                             values.minLimit = 35.5;
+                             values.maxIntTime = 250;
+                             values.recalcAverages = false;
+                             values.scanDuration = 0.5;
+                             seeds.push_back(Written("irraai.ini", [&] {
+                                 irradiance::WriteAutoAdjustFile(SettingsFolder() + "irraai.ini", values);
+                             }));
+                             return seeds;
+                         }});
 
 // --- ".lmp" ------------------------------------------------------------------------------------
 

@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <cmath>
+#include <optional>
 
 namespace colour {
 
@@ -462,10 +463,12 @@ namespace {
 const char *const kCommentsCaption = "Comments";
 const char *const kCommentsPrompt = "Comments to save with this measurement:";
 
-QString askComment()
+// The comment typed; nothing when the box is cancelled.
+std::optional<QString> askComment()
 {
     QString comment;
-    platform::InputQuery(QLatin1String(kCommentsCaption), QLatin1String(kCommentsPrompt), comment);
+    if (!platform::InputQuery(QLatin1String(kCommentsCaption), QLatin1String(kCommentsPrompt), comment))
+        return std::nullopt;
     return comment;
 }
 
@@ -587,7 +590,7 @@ void TlabchartF::savecolorbtnClick()
         files::AddSaturationLogLine(log, static_cast<uint8_t>(ch));
     }
 
-    v.comment = askComment();
+    v.comment = askComment().value_or(QString());
     v.when = kit::Now();
 
     if (!kit::FileExists(g.LabResultsFile)) {
@@ -640,7 +643,7 @@ void TlabchartF::SavebtnClick()
     g.LabResultsFile = path;
     SaveChartIni();
     PaintLabChart();
-    const QString comment = askComment();
+    const QString comment = askComment().value_or(QString());
     const std::array<QString, 3> texts = LookupLchDescriptions(LastColorLCH[0], LastColorLCH[1], LastColorLCH[2]);
     kit::WriteTextLines(path, {LchResultsHeader(), QString(),
                                LchResultsLine(kit::Now(), comment, LastColorLCH[0], LastColorLCH[1],
@@ -729,7 +732,10 @@ QByteArray TlabchartF::SaveRefTableImage()
 
 void TlabchartF::SaveRTFbtnClick()
 {
-    const QString comment = askComment();
+    // The report's comment box cancelled (Escape) ends the command.
+    const std::optional<QString> comment = askComment();
+    if (!comment)
+        return;
     platform::FileDialogOptions options;
     options.dir = global.DataDir;
     options.filter = QStringLiteral("Rich Text Format files (*.rtf)|*.RTF");
@@ -741,7 +747,7 @@ void TlabchartF::SaveRTFbtnClick()
     Paintab->update();
     const QByteArray chart = SaveLabChartImage();
     const QByteArray table = SaveRefTableImage();
-    kit::WriteFileBytes(path, LabReportBytes(chart, table, comment));
+    kit::WriteFileBytes(path, LabReportBytes(chart, table, *comment));
 }
 
 void TlabchartF::openLCHClick()

@@ -70,7 +70,7 @@ QString LabResultsLine(const LabResultsValues &v)
     for (const double d : {v.dL, v.da, v.db})
         line += field(fixedField(d, 2), 10);
     line += field(fixedField(std::sqrt(v.dL * v.dL + v.da * v.da + v.db * v.db), 3), 10);
-    return line + cut(v.channel, 10) + field(v.illuminant, 10) + v.observer;
+    return line + field(v.channel, 10) + field(v.illuminant, 10) + v.observer;
 }
 
 void AppendResultsLine(const QString &path, const QString &line)

@@ -21,8 +21,8 @@ struct LabResultsValues {
     double dL = 0, da = 0, db = 0;
     QString channel, illuminant, observer;
 };
-// Every field ends in a blank: the comment, the ProductID and the channel are cut to one
-// character less than their width and a blank when they fill it; a value that fills its width is
+// Every field ends in a blank: the comment and the ProductID are cut to one character less than
+// their width and a blank when they fill it; any other text or value that fills its width is
 // written whole, a blank after it.
 QString LabResultsLine(const LabResultsValues &v);
 

@@ -108,8 +108,7 @@ void writeTable(const QString &fileName, const std::optional<EquidistantGrid> &g
 void ExportAsciiOld(uint8_t, const QString &fileName)
 {
     if (!IsOldSpectrumVersion(ReadOldSpectrumVersion(fileName))) {
-        inform(QStringLiteral("Graphic File: ") + fileName +
-               QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+        inform(NotAGraphicFileFormat(fileName));
         return;
     }
     writeTable(fileName, std::nullopt);

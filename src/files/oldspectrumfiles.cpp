@@ -183,6 +183,11 @@ OldSpectrumFile ReadOldSpectrumLayout(const QString &fileName)
     return ReadOldSpectrumLayout(in, version, fileName);
 }
 
+QString NotAGraphicFileFormat(const QString &fileName)
+{
+    return QStringLiteral("Graphic File: ") + fileName + QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format");
+}
+
 bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, uint16_t &integrationTime,
                          int16_t &averages, int16_t &smoothingPixels)
 {
@@ -190,9 +195,7 @@ bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel
     kit::BinaryReader in(fileName);
     const int64_t version = kit::Round(in.readSingle());
     if (!IsOldSpectrumVersion(version)) {
-        platform::MessageDlg(QStringLiteral("Graphic File: ") + fileName +
-                                 QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"),
-                             platform::MsgDlgType::Information, platform::mbOK);
+        platform::MessageDlg(NotAGraphicFileFormat(fileName), platform::MsgDlgType::Information, platform::mbOK);
         return false;
     }
     if (slot >= core::SavedGraphSlots || slot >= g.SavedGraphData.size() ||

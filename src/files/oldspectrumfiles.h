@@ -48,12 +48,15 @@ OldSpectrumFile ReadOldSpectrumLayout(const QString &fileName);
 // after the file's trailer.
 OldSpectrumFile ReadOldSpectrumLayout(kit::BinaryReader &in, int64_t version, const QString &fileName);
 
+// "Graphic File: <name> not in Quintelle 4.x or 5.x or 6.x or 7.x format": what a graphic file of
+// no version the program reads is told.
+QString NotAGraphicFileFormat(const QString &fileName);
+
 // Reads a file of version 60, 50 or 40 into saved-graph slot `slot` and returns the file's
 // channel, integration time [ms], number of averages and smoothing pixels (version 40: the fibre
 // or slit width). A stored channel that is not one of the program's channels gives channel -1;
 // versions 50 and 40, which are drawn with their channel's wavelengths, are then refused with a
-// message (false). Any other version shows "Graphic File: <name> not in Quintelle 4.x or 5.x or
-// 6.x or 7.x format" and answers false. The whole file is read and checked first: a damaged file
+// message (false). Any other version shows NotAGraphicFileFormat's text and answers false. The whole file is read and checked first: a damaged file
 // throws platform::EInOutError and changes nothing; a refusal changes nothing either.
 bool ReadOldSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel,
                          uint16_t &integrationTime, int16_t &averages, int16_t &smoothingPixels);

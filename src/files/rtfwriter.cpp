@@ -124,7 +124,9 @@ QByteArray RtfEscape(const QString &text)
 std::optional<RtfReportTarget> AskRtfReport(const QString &folder)
 {
     QString comment;
-    platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"), comment);
+    if (!platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Comments to save with this measurement:"),
+                              comment))
+        return std::nullopt;
 
     platform::FileDialogOptions options;
     options.dir = folder;

@@ -52,7 +52,7 @@ struct RtfReportTarget {
     QString path;
 };
 // Asks for the comment to save with a measurement, then for an RTF file, the dialog starting in
-// folder; nothing when that dialog is cancelled.
+// folder; nothing when either is cancelled (Escape in the comment box ends the command).
 std::optional<RtfReportTarget> AskRtfReport(const QString &folder);
 
 } // namespace files

@@ -52,7 +52,7 @@ void checkSavable(const QString &fileName, int16_t channel)
         !hasRow(g.DarkData, ch) || !hasRow(g.ReferenceData, ch) || !hasRow(g.DisplayData, ch))
         throw platform::EInOutError(
             QStringLiteral("Cannot save %1: channel %2 holds no spectrum").arg(fileName).arg(channel));
-    const core::MeasConfig &config = g.MeasConfigs[ch];
+    const core::MeasConfig &config = core::ScanConfig(channel);
     if (config.StartPixel <= config.StopPixel && config.StopPixel >= MaxPixels)
         throw platform::EInOutError(QStringLiteral("Cannot save %1: pixel range %2..%3 is outside 0..%4")
                                         .arg(fileName)
@@ -72,7 +72,8 @@ bool libsEnabled()
 }
 
 // The rows a dark or reference save leaves behind: the new dark (with the scan, when a dark
-// temperature correction is undone) or the new reference.
+// temperature correction is undone) or the new reference, over the pixels the scan was measured
+// with, as the file's header names them.
 struct SavedRows {
     std::vector<double> scope;
     std::vector<double> dark;
@@ -84,8 +85,9 @@ SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<doubl
     const auto &g = global;
     SavedRows rows{g.ScopeData[ch], g.DarkData[ch], referenceBase ? *referenceBase : g.ReferenceData[ch]};
     rows.reference.resize(static_cast<std::size_t>(MaxPixels));
-    const int start = g.MeasConfigs[ch].StartPixel;
-    const int stop = g.MeasConfigs[ch].StopPixel;
+    const core::MeasConfig &config = core::ScanConfig(static_cast<int>(ch));
+    const int start = config.StartPixel;
+    const int stop = config.StopPixel;
     const bool addDark = savedDarkInScan(ch);
     if (kind == SpectrumFileKind::Dark) {
         const float oldDarkTemperature = g.DarkTemperature[ch];
@@ -446,13 +448,18 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
 {
     auto &g = global;
     const SpectrumFileKind kind = SpectrumFileKindOf(fileName);
+    const bool measurement = kind == SpectrumFileKind::Measurement;
     kit::BinaryReader in(fileName);
     const float version = in.readSingle();
+    // A graphic file of no version a reader knows is refused in the words every such file gets.
+    if (measurement && (std::isnan(version) || (version < 69.0f && !IsOldSpectrumVersion(kit::Round(version))) ||
+                        kit::Round(version) > 70))
+        throw platform::EInOutError(NotAGraphicFileFormat(fileName));
     if (std::isnan(version))
         RefuseSpectrumFile(fileName, QStringLiteral("its version is not a number"));
     if (version < 69.0f) {
         // Dark and reference files of older versions are not read: they count as missing.
-        if (kind != SpectrumFileKind::Measurement)
+        if (!measurement)
             return false;
         return readOldFile(slot, fileName, channel, config);
     }
@@ -460,7 +467,6 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
     if (rounded > 70)
         RefuseSpectrumFile(fileName, QStringLiteral("version %1 is not a single-channel version").arg(static_cast<double>(version)));
 
-    const bool measurement = kind == SpectrumFileKind::Measurement;
     const SpectrumFileV70 f = ReadChannelBlock(in, measurement, 2, fileName);
     const int ch = ChannelOfBlock(f);
     const auto row = static_cast<std::size_t>(ch);

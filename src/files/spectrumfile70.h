@@ -136,7 +136,8 @@ void SaveSpectrumFile(const QString &fileName, int16_t channel,
 // fills config with the file's measurement settings. Answers false, changing nothing, for a dark
 // or reference file older than version 69 and for an older file its reader refuses. A damaged
 // file (short, unknown version, channel or pixel range out of bounds, an irradiance file with
-// integration time 0) throws platform::EInOutError before anything is changed.
+// integration time 0) throws platform::EInOutError before anything is changed; a measurement
+// file of no version 40, 50, 60, 69 or 70 with NotAGraphicFileFormat's text.
 bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel,
                       core::MeasConfig &config);
 

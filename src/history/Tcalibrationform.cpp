@@ -547,6 +547,10 @@ void Tcalibrationform::MakeExampleCalibration(int ch)
     ChemLine line;
     if (fitGridLine(points, line))
         applyLine(ch, points, line);
+    // The example is the channel's loaded line: a reading into one of its points is asked about.
+    g.ChemCalAbs = points.absorbance;
+    g.ChemCalConc = points.concentration;
+    g.ChemCalPointCount = points.count;
     Chart1->bottomAxis().setMinMax(0, 0.65 * (ch + 1));
     Chart1->leftAxis().setMinMax(0, 310.0 * (ch + 1));
     Chart1->leftAxis().setTitle(QStringLiteral("conc. [") + g.ChemUnits[c] + QStringLiteral("]"));

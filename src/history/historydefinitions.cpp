@@ -233,7 +233,7 @@ void LoadHistorySettings()
         kHcfIni, [](const QString &path) { loadDefinitions(path, DefinitionFile::SettingsIni); },
         [] { takeDefinitions(defaultDefinitions(), true); },
         [] { writeDefinitions(core::SettingsPath(kHcfIni), defaultDefinitions()); },
-        core::DamagedSettings::Report);
+        core::DamagedSettings::Replace);
 }
 
 void SaveHistorySettings()

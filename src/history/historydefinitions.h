@@ -9,7 +9,8 @@
 namespace history {
 
 // "hcf.ini" of the settings folder into HcfFunctions, the output settings and the two check-box
-// states; a missing file is written with the defaults. A type-5 function becomes type 0 while
+// states; a missing file is written with the defaults, a damaged one kept aside and replaced by
+// them (core::DamagedSettings::Replace). A type-5 function becomes type 0 while
 // neither the oxygen nor the concentration application is enabled. An output file whose folder
 // is gone moves to the data folder, with a message.
 void LoadHistorySettings();

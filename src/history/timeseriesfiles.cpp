@@ -22,7 +22,6 @@
 #include <QToolButton>
 
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -68,12 +67,16 @@ void readBlock(const QStringList &lines, int at, int f, SavedSeriesHeader &h)
     h.descriptions[static_cast<std::size_t>(h.columns - 1)] = description;
 }
 
-// A number a row holds, as the charts keep it: one beyond the range of a float reads as one that
-// is no number, and the earlier value stays.
+// The largest float as a row writes it, to four digits ("3.403E+38"), a little above the float.
+constexpr double kLargestFloatWritten = 3.403e38;
+
+// A number a row holds, as the charts keep it: up to the largest float as the rows write it, the
+// float it rounds to (that text reads as the largest float); one beyond reads as one that is no
+// number, and the earlier value stays.
 void keepWithinFloat(double read, float &value)
 {
-    if (std::fabs(read) <= std::numeric_limits<float>::max())
-        value = static_cast<float>(read);
+    if (std::fabs(read) <= kLargestFloatWritten)
+        value = kit::ToSingle(read);
 }
 
 double dayOf(const QTime &time)

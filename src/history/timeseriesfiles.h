@@ -34,7 +34,8 @@ QString SavedSeriesAxisTitle(const QString &description);
 // Shows the file in the time-series window. A file that ends inside its header throws
 // platform::EInOutError naming the file and the missing line, and nothing of it is shown; so is
 // nothing of a file a row of which throws, nor of one refused as another kind. A field holding
-// a number beyond the range of a float reads as one holding no number.
+// a number beyond the largest float as the rows write it ("3.403E+38", read as that float) reads
+// as one holding no number.
 void LoadHistoryDataFile(const QString &fileName);
 
 // Writes the file's rows, merged per scan of the run's channels, to "<name>.txt" and says so. A

@@ -183,7 +183,8 @@ public:
 
     // The page named (a page's component name) in front, as code puts it there: nothing is asked.
     void ShowPage(const QString &name);
-    // Modal; the result and the page in front as the form closed.
+    // Modal; the result and the page in front as the form closed. Cancel gives every instrument
+    // back the measurement settings and smoothing it had before.
     mainwindow::FormOutcome RunSettings();
     // Every page can be chosen from now on (a calibration was loaded or made).
     void UnlockTabs();
@@ -264,8 +265,8 @@ public:
     platform::ChartSeries *Series14;   // stored dark at the long time
 
     // "irraai.ini" into the page (made with its defaults when missing), then the dark check;
-    // showWarning: a missing pair of darks is told. A file that cannot be read is reported and
-    // changes nothing.
+    // showWarning: a missing pair of darks is told. A file that cannot be read is kept aside and
+    // replaced by the defaults, which the page shows (core::DamagedSettings::Replace).
     void LoadAutoAdjustSettings(bool showWarning);
     // The page into "irraai.ini" (a failed write is reported, the previous file stays whole),
     // and the dark check while the adjustment is applied.

@@ -342,7 +342,7 @@ void TirrSettingsForm::LoadAutoAdjustSettings(bool showWarning)
     };
     auto save = [] { WriteAutoAdjustFile(core::SettingsPath(kAutoAdjustFile), AutoAdjustValues{}, true); };
     platform::RunHandler(
-        [&] { core::LoadSettingsFile(kAutoAdjustFile, read, defaults, save, core::DamagedSettings::Report); });
+        [&] { core::LoadSettingsFile(kAutoAdjustFile, read, defaults, save, core::DamagedSettings::Replace); });
 }
 
 void TirrSettingsForm::SaveAutoAdjustSettings()
@@ -430,7 +430,7 @@ void TirrSettingsForm::ComboBox3Change()
         AAIChannelSeries[i]->setVisible(static_cast<int>(i) < core::ChannelCount());
         AAIChannelSeries[i]->clear();
         AAIChannelSeries[i]->setTitle(g.ChannelNames[i]);
-        AAIChannelSeries[i]->setColor(core::ColorFromValue(g.ChartSeriesLines[i].Color));
+        AAIChannelSeries[i]->setColor(core::ColorFromValue(g.ChartSeriesLines[core::ChannelPen(int(i))].Color));
     }
     for (platform::ChartSeries *series : {Series13, Series14}) {
         series->setVisible(true);

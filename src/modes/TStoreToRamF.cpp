@@ -55,6 +55,9 @@ const QString kFirmwareMessage =
                    "website to perform the update. Please note that you need a PC with\r"
                    "a serial port and the correct cable to do this.");
 
+const QString kNoSimulation =
+    QStringLiteral("Store To Ram records in the memory of a spectrometer: it cannot run in simulation mode.");
+
 } // namespace
 
 TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
@@ -207,7 +210,8 @@ void TStoreToRamF::FormClose()
 {
     core::Global &g = global;
     m_recording = false;
-    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+    // In simulation no device was armed for a recording.
+    for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         g.MeasConfigs[ch].StoreToRam = 0;
@@ -224,6 +228,10 @@ void TStoreToRamF::FormClose()
 void TStoreToRamF::StartButton1Click()
 {
     core::Global &g = global;
+    if (g.SimulationMode) {
+        platform::ShowMessage(kNoSimulation);
+        return;
+    }
     RamChannel = ChanSelectBox->currentIndex();
     if (RamChannel < 0 || RamChannel >= core::MaxChannels || g.ChannelActive[RamChannel] != 1)
         return;
@@ -304,6 +312,8 @@ void TStoreToRamF::StartButton1Click()
 void TStoreToRamF::StopButton1Click()
 {
     core::Global &g = global;
+    if (g.SimulationMode)
+        return;  // nothing records
     const int ch = std::clamp<int>(RamChannel, 0, core::MaxChannels - 1);
     const int32_t handle = g.DeviceHandles[ch];
     if (const int32_t r = platform::QVX_StopMeasure(handle))

@@ -4,7 +4,6 @@
 #include "platform/memory.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
-#include "state/kit/rounding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,12 +95,22 @@ int StoreToRamSource::lastTablePixel() const
 
 int64_t StoreToRamSource::scanAt(double time) const
 {
-    if (count() < 2)
+    const int n = count();
+    if (n < 2)
         return 0;
-    const uint32_t interval = global.StoreToRamTimestamps[1] - global.StoreToRamStartTime;
-    if (interval == 0)
-        return 0;
-    return kit::Round(time * 100 / interval);
+    // The first scan at or after the time, or the one before it when that lies nearer (a tie
+    // takes the earlier); times before the first or after the last scan take that scan.
+    int low = 0, high = n - 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (StoreToRamTime(middle) < time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low > 0 && time - StoreToRamTime(low - 1) <= StoreToRamTime(low) - time)
+        return low - 1;
+    return low;
 }
 
 std::optional<int64_t> StoreToRamSource::typedScan(const QString &text) const

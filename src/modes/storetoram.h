@@ -37,8 +37,7 @@ public:
     std::span<const double> wavelengths() const override;
     int lastTablePixel() const override;
     double coordinate(int scan) const override { return StoreToRamTime(scan); }
-    // The interval between the first two scans serves for the whole block; with fewer than two
-    // scans, or none between them, every time is scan 0.
+    // The scan whose time stamp lies nearest the time; with fewer than two scans, scan 0.
     int64_t scanAt(double time) const override;
     std::optional<int64_t> typedScan(const QString &text) const override;
     QString rangeText(int scan) const override;

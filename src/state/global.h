@@ -277,6 +277,10 @@ struct Global {
         bool SmallDots = false;
     };
     std::array<ChartSeriesLine, 20> ChartSeriesLines{};
+    // The pen of each channel's curve (an index among the first 8 lines) and the instrument it
+    // was given to: an instrument keeps its pen when a device change moves it to another channel.
+    PerChannel<uint8_t> ChannelPens{0, 1, 2, 3, 4, 5, 6, 7};
+    PerChannel<QString> PenSerials;
 
     // Application settings: process outputs, oxygen, chemometry models, LIBS.
     std::array<float, 16> DigitalOutThresholds{};  // 8 minima, then 8 maxima
@@ -343,6 +347,7 @@ struct Global {
     PerChannel<MeasConfig> ArmedConfigs{};
     PerChannel<MeasConfig> ScanConfigs{};
     PerChannel<bool> ScanConfigKnown{};
+    PerChannel<uint32_t> ScanRuns{};  // the run (RunNumber) the scan in ScopeData was taken in
     PerChannel<int16_t> TimeSeriesChannels{};
     // The functions of a time series: [channel][function] the function is computed from that
     // channel's scans; per function its chart and output column 1 .. ActiveFunctionCount (0: not
@@ -615,6 +620,12 @@ inline int ChannelCount()
 inline bool ChannelIsActive(int ch)
 {
     return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
+}
+
+// The line (index into ChartSeriesLines) that draws channel ch's curve.
+inline std::size_t ChannelPen(int ch)
+{
+    return ch >= 0 && ch < MaxChannels ? global.ChannelPens[static_cast<std::size_t>(ch)] % MaxChannels : 0;
 }
 
 // The settings the channel's last scan was measured with; the ones in force before any scan.

@@ -13,6 +13,7 @@ namespace core {
 struct Hooks {
     // --- into the acquisition, from the device layer ---
     std::function<void()> StartStopbuttonClick;  // the Start/Stop command
+    std::function<void()> AbortAutoSave;         // a running autosave ended as its Abort ends it
 
     // --- into the main window ---
     std::function<void()> CloseMainWindow;       // closes the main window (the program ends)
@@ -27,6 +28,7 @@ struct Hooks {
     std::function<void()> EditWavExit;             // cursor wavelength edit applied
     std::function<void(float wavelength)> SetCursorWavelength; // chart cursor moved there
     std::function<void()> ClearSavedGraphs;        // saved graphs removed from the chart
+    std::function<void()> RecomputeWhiteTile;      // a white tile in use, for the channels now present
     std::function<void(uint8_t ch)> RepaintStatusBar; // the channel's saturation state changed
     std::function<void(uint8_t ch)> RefillChannelSeries; // the channel's chart series refilled
     std::function<void()> RepaintChart;            // main chart repainted (queued)
@@ -46,6 +48,7 @@ struct Hooks {
     // --- into the applications: history, irradiance, colour, special modes, service ---
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
     std::function<void()> StopTimeSeries;          // ends a running time series as its Exit does
+    std::function<void()> TimeSeriesDevicesChanged; // a series on takes up the devices now present
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

@@ -1,11 +1,11 @@
 #include "state/settingsfiles.h"
 
 #include "platform/dialogs.h"
+#include "platform/fileaside.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -74,15 +74,7 @@ QString SettingsPath(const QString &name)
 
 QString KeepDamagedSettingsFile(const QString &path)
 {
-    QString kept;
-    for (int n = 1; kept.isEmpty() || kit::FileExists(kept); ++n)
-        kept = path + QStringLiteral(".damaged") + (n == 1 ? QString() : QString::number(n));
-    QFile file(path);
-    if (!file.rename(kept))
-        throw platform::EInOutError(
-            QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path, kept, file.errorString()),
-            platform::IoDiskWriteError);
-    return kept;
+    return platform::KeepFileAside(path, kit::FileExists);
 }
 
 void LoadSettingsFile(const QString &name, const std::function<void(const QString &path)> &read,

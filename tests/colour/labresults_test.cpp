@@ -106,8 +106,8 @@ TEST(LabResultsLine, FieldsWidthsAndCuts)
         EXPECT_EQ(line.mid(192), tail) << c.comment.toStdString();
     }
 
-    // Every field ends in a blank: a longer text is cut like the comment, a longer value is
-    // written whole and a blank follows it; the system separator is used.
+    // Every field ends in a blank: only comment and ProductID are cut, every longer value or text
+    // is written whole and a blank follows it; the system separator is used.
     struct Long {
         QString channel, LRef;
         float Z;
@@ -120,9 +120,9 @@ TEST(LabResultsLine, FieldsWidthsAndCuts)
     kit::formatSettings().DecimalSeparator = u',';
     for (const Long &c : std::vector<Long>{
              {"Left channel", "100", 1234.5f,
-              head + "1234,50   " + product + "100       " + differences + "Left chan D65       2  degrees"},
+              head + "1234,50   " + product + "100       " + differences + "Left channel D65       2  degrees"},
              {"Bench 1234", "100.00000001", -123456.5f,
-              head + "-123456,50 " + product + "100.00000001 " + differences + "Bench 123 D65       2  degrees"},
+              head + "-123456,50 " + product + "100.00000001 " + differences + "Bench 1234 D65       2  degrees"},
              {"Bench 123", "100.00", 12345678.0f,
               head + "12345678,00 " + product + "100.00    " + differences + "Bench 123 D65       2  degrees"},
          }) {
@@ -281,6 +281,8 @@ TEST_F(LabResults, SaveColourCreatesTheFileAndAppendsALinePerClick)
     dialogs.answer("Comments to save with this measurement:", platform::mrOk, QString(40, u'c'));
     dialogs.answer("Comments to save with this measurement:", platform::mrCancel, "typed, then cancelled");
     chart->savecolorbtn->click();
+    // A channel name longer than its column is written whole, a blank after it.
+    form->ComboBoxchannel->setItemText(1, "Right channel");
     chart->savecolorbtn->click();
     EXPECT_EQ(dialogs.unanswered(), 0u);
 
@@ -294,7 +296,7 @@ TEST_F(LabResults, SaveColourCreatesTheFileAndAppendsALinePerClick)
         EXPECT_EQ(line.left(32), "07-03-2026      14:05:09        ");
         EXPECT_EQ(line.mid(32, 40), i == 2 ? QString(39, u'c') + u' ' : QString(40, u' '));
         EXPECT_EQ(line.mid(152, 70), QString(39, u'P') + u' ' + "80        1,5       -2        ");
-        EXPECT_EQ(line.mid(262), "Bench B   A         10 degrees");
+        EXPECT_EQ(line.mid(262), i == 2 ? "Bench B   A         10 degrees" : "Right channel A         10 degrees");
         // A flat 50 % grey: L* = 116 x 0.5^(1/3) - 16 = 76.07, a* = b* = 0.
         const double L = line.mid(72, 10).toDouble();
         const double a = line.mid(82, 10).toDouble();
@@ -529,10 +531,16 @@ TEST_F(LabResults, TheReportEscapesTheCommentAndLeavesTheUsersPicturesAlone)
     // The chart's picture is a whole JPEG of the window.
     EXPECT_EQ(pictures(rtf).value(0).size(), QSize(748, 531));
 
-    // Cancel of the save dialog writes nothing.
+    // Cancel of the save dialog writes nothing; Cancel (Escape) in the comment box ends the
+    // command before the file is asked for.
     dialogs.answer("Comments to save", platform::mrOk, "x");
     dialogs.answerFiles("", {}, platform::mrCancel);
     chart->SaveRTFbtnClick();
+    dialogs.clear();
+    dialogs.answer("Comments to save", platform::mrCancel, "typed");
+    chart->SaveRTFbtnClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.requests().size(), 1u) << "no file asked for";
     EXPECT_EQ(QDir(global.DataDir).entryList(QDir::Files).size(), filesBefore + 3);
 }
 

@@ -390,8 +390,9 @@ TEST_F(SpectrumFile70, DamagedFilesAreRefusedWithAClearMessageAndChangeNothing)
     } const cases[] = {
         {"truncated", "D.ROH", scopeFile().left(400 + 8), "Read beyond end"},
         {"empty", "D.ROH", QByteArray(), "Read beyond end"},
-        {"garbage", "D.ROH", QByteArray(700, '\xFF'), "version is not a number"},
-        {"multichannel version", "D.ROH", Floats().repeat(73.0f, 200).bytes, "version 73"},
+        {"garbage", "D.ROH", QByteArray(700, '\xFF'), "not in Quintelle 4.x or 5.x or 6.x or 7.x format"},
+        {"multichannel version", "D.ROH", Floats().repeat(73.0f, 200).bytes,
+         "not in Quintelle 4.x or 5.x or 6.x or 7.x format"},
         {"channel 8", "D.ROH", scopeFile(8), "channel 8 is outside 0..7"},
         {"channel -1", "D.ROH", scopeFile(-1), "channel -1 is outside 0..7"},
         {"stop beyond the detector", "D.ROH", scopeFile(1, 10, 3648), "pixel range 10..3648 is outside 0..3647"},
@@ -448,11 +449,18 @@ TEST_F(SpectrumFile70, OlderVersionsGoToTheOldReaderButNeverAsDarkOrReference)
     EXPECT_EQ(config.NrOfAverages, 0xFFFFFFFFu);  // widened with sign
     EXPECT_EQ(config.SmoothPixels, 3);
 
-    writeBytes(path(QStringLiteral("OLD.ROH")), Floats().repeat(45.0f, 40).bytes);
-    dialogs.answer(QStringLiteral("Graphic File: ") + path(QStringLiteral("OLD.ROH")) +
-                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
-    EXPECT_FALSE(ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config));
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    // A version no reader knows is refused in the words every such graphic file gets.
+    const QString format = QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format");
+    for (const float version : {45.0f, 71.0f, 1.14314e27f}) {
+        writeBytes(path(QStringLiteral("OLD.ROH")), Floats().repeat(version, 40).bytes);
+        try {
+            ReadSpectrumFile(4, path(QStringLiteral("OLD.ROH")), channel, config);
+            ADD_FAILURE() << "read " << version;
+        } catch (const platform::EInOutError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Graphic File: ") + path(QStringLiteral("OLD.ROH")) + format);
+        }
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(SpectrumFile70, AMeasurementOfAChannelTheProgramDoesNotHaveBelongsToNoChannel)

@@ -287,6 +287,20 @@ TEST_F(Chemometry, GridReadStopsAtTheFirstBadRowAndTooFewPointsAreRefused)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// The example line made at the first opening is the channel's loaded line: a reading into one of
+// its points is asked about as into a line read from a file.
+TEST_F(Chemometry, TheExampleLinesPointsAreAskedAboutAsALoadedLinesAre)
+{
+    setAbsorbance(0, [](double x) { return (x - 300) / 1000; });
+    ASSERT_EQ(form->edtfchan->text(), "example0.cal");
+    ASSERT_EQ(form->StringGrid1->cell(1, 3), " 0.398");
+    dialogs.answer("Point 3 belongs to the loaded calibration line.\rReplace its absorbance with the new reading?",
+                   platform::mrNo);
+    EXPECT_EQ(readAt(3, "500", "10"), " 0.398");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(readAt(5, "500", "10"), " 0.200") << "after the example's four points: not asked";
+}
+
 TEST_F(Chemometry, NewLineIsAskedAboutThenDroppedAppliedOrSaved)
 {
     core::Global &g = global;

@@ -452,6 +452,32 @@ TEST_F(FunctionEntry, OkWritesTheSettingsAndCancelNothing)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// A cut "hcf.ini" locks nothing: told once, kept aside, and the form opens on the defaults.
+TEST_F(FunctionEntry, ACutHcfIniIsToldOnceAndTheFormOpensOnTheDefaults)
+{
+    const QString ini = global.ProgramDir + "hcf.ini";
+    global.HcfFunctions[1].FunctionType = 1;
+    history::SaveHistorySettings();
+    const QByteArray cut = kit::ToWindows1252(kit::ReadTextLines(ini).mid(0, 65).join("\r\n") + "\r\n");
+    kit::WriteFileBytes(ini, cut);
+
+    dialogs.answer("hcf.ini, kept as hcf.ini.damaged: Read beyond end of file \"" + ini + "\": line 66 is missing");
+    int opened = 0;
+    for (int opening = 0; opening < 2; ++opening)
+        dialogs.then("HisFuncForm", [&](const platform::DialogRequest &r) {
+            opened += r.form == form.get() && form->isVisible();
+            EXPECT_TRUE(form->RadioGroupFType->button(0)->isChecked()) << "F1 not activated";
+        }, platform::mrCancel);
+    form->ShowHistoryFunctionEntry();
+    form->ShowHistoryFunctionEntry();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(dialogs.shown().filter("kept as").size(), 1) << "told once";
+    EXPECT_EQ(bytesOf(ini + ".damaged"), cut);
+    EXPECT_EQ(kit::ReadTextLines(ini).size(), 126) << "the defaults written whole";
+    EXPECT_EQ(global.HcfFunctions[1].FunctionType, 0);
+}
+
 TEST_F(FunctionEntry, ReadOnlyUseShowsAndSwitchesButEditsNothing)
 {
     global.HcfFunctions[1].FunctionType = 1;

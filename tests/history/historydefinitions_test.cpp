@@ -301,15 +301,25 @@ TEST_F(HistoryDefinitions, ADamagedOrOutOfRangeFileIsRefusedAndChangesNothing)
         EXPECT_TRUE(saved() == before);
     }
 
-    // "hcf.ini" the same: refused, and left as it is.
+    // "hcf.ini" as the other settings files: told once, kept aside, the defaults taken and
+    // written in its place.
     QStringList lines = good;
     lines[2 + 15 * 3 - 1] = QStringLiteral("12");
     kit::WriteTextLines(dir.file("hcf.ini"), lines);
     const QByteArray damaged = bytes(dir.file("hcf.ini"));
-    EXPECT_THROW(history::LoadHistorySettings(), platform::EInOutError);
-    EXPECT_TRUE(saved() == before);
-    EXPECT_EQ(bytes(dir.file("hcf.ini")), damaged);
-    EXPECT_TRUE(dialogs.shown().isEmpty());
+    dialogs.answer("Settings files that could not be read were reset to their defaults:\nhcf.ini, kept as "
+                   "hcf.ini.damaged: Invalid function type in \"" + dir.file("hcf.ini") + "\", line 47: 12 is "
+                   "not between 0 and 8");
+    history::LoadHistorySettings();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(bytes(dir.file("hcf.ini.damaged")), damaged);
+    EXPECT_EQ(global.HcfFunctions[0].FunctionType, 0);
+    EXPECT_EQ(global.HcfFunctions[0].Expression, "");
+    const QStringList written = kit::ReadTextLines(dir.file("hcf.ini"));
+    ASSERT_EQ(written.size(), 126);
+    EXPECT_EQ(written[1], "0") << "F1 not activated";
+    history::LoadHistorySettings();
+    EXPECT_EQ(dialogs.shown().size(), 1) << "told once";
 }
 
 } // namespace historydefinitions_test

@@ -9,11 +9,13 @@
 #include "platform/chart/chartseries.h"
 #include "state/global.h"
 #include "state/kit/textfile.h"
+#include "timeseries_fixture.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace timeseriesfiles_test {
@@ -128,6 +130,32 @@ TEST_F(SavedSeriesFiles, ANumberBeyondAFloatReadsAsNoNumber)
     history::LoadHistoryDataFile(dir.file("old.dat"));
     EXPECT_EQ(points(*form->Series[0]), (P{{1.5, 10}, {1.5, 11}}));
     EXPECT_EQ(points(*form->Series[1]), (P{{1.5, 20}, {1.5, 20}}));
+}
+
+// A run whose expression overflows writes the largest float to its four digits; the file shown
+// again holds that float, not the previous row's value.
+using SavedSeriesRoundTrip = timeseriestest::TwoInstrumentSeries;
+
+TEST_F(SavedSeriesRoundTrip, TheLargestFloatWrittenReadsBack)
+{
+    runHistory({{0, function(2, 0, core::ModeScope, "m(456)")},
+                {1, function(2, 0, core::ModeScope, "m(456)*exp(100)")},
+                {2, function(2, 0, core::ModeScope, "0-m(456)*exp(100)")}},
+               true, true);
+    history::ProcessTimeSeriesScan(0);
+    history::TimeSeriesOutputFile().close();
+    global.TimeSeriesRunning = false;
+    const QStringList lines = kit::ReadTextLines(global.HistoryOutputFile);
+    ASSERT_EQ(lines.size(), 37);
+    EXPECT_EQ(lines[36], "14:05:30        0.00      20.000    3.403E+38 -3.403E+38");
+
+    dialogs.acceptMessages(true);
+    history::LoadHistoryDataFile(global.HistoryOutputFile);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    ASSERT_EQ(form->Series[1]->count(), 1);
+    ASSERT_EQ(form->Series[2]->count(), 1);
+    EXPECT_EQ(form->Series[1]->y(0), std::numeric_limits<float>::max());
+    EXPECT_EQ(form->Series[2]->y(0), -std::numeric_limits<float>::max());
 }
 
 TEST_F(SavedSeriesFiles, ARefusedFileLeavesTheWindowAsItWas)

@@ -113,7 +113,7 @@ TEST_F(TimeSeriesStart, EachFailingCheckShowsItsMessageAndLeavesTheRunOff)
     }
 }
 
-TEST_F(TimeSeriesStart, ADamagedHcfIniIsToldWhereAndStartsNothing)
+TEST_F(TimeSeriesStart, ADamagedHcfIniIsToldWhereKeptAsideAndStartsNothing)
 {
     define({{0, function(1, 0)}, {3, function(1, 1)}}, true);
     const QString path = dir.file("hcf.ini");
@@ -124,17 +124,19 @@ TEST_F(TimeSeriesStart, ADamagedHcfIniIsToldWhereAndStartsNothing)
     global.HcfFunctions = {};
     global.HcfFunctions[1] = function(4, 0);
 
-    const QString told = "Invalid numeric input in \"" + path + "\", line 56: \"1.5\"";
-    dialogs.answer(told);
+    // Kept aside as the other settings files are: told where, the defaults (no function) taken.
+    const QString told = "Settings files that could not be read were reset to their defaults:\nhcf.ini, kept as "
+                         "hcf.ini.damaged: Invalid numeric input in \"" + path + "\", line 56: \"1.5\"";
+    const QString none = "None of the History Channel Functions have been selected";
+    dialogs.answer(told).answer(none);
     virt::ClearCallLog();
     platform::RunHandler([] { core::StartMeasuring1Click(); });
-    EXPECT_EQ(dialogs.shown(), QStringList{told});
-    EXPECT_EQ(dialogs.requests().at(0).type, platform::MsgDlgType::Error);
+    EXPECT_EQ(dialogs.shown(), QStringList({told, none}));
     expectFailedStart();
     EXPECT_EQ(global.ActiveFunctionCount, 0);
-    EXPECT_EQ(global.HcfFunctions[1].FunctionType, 4) << "nothing taken from the file";
+    EXPECT_EQ(global.HcfFunctions[1].FunctionType, 0) << "nothing taken from the file";
     EXPECT_EQ(global.HcfFunctions[0].FunctionType, 0);
-    EXPECT_EQ(kit::ReadFileBytes(path), damaged);
+    EXPECT_EQ(kit::ReadFileBytes(path + ".damaged"), damaged);
     EXPECT_FALSE(QFile::exists(dir.file("History.dat")));
 }
 

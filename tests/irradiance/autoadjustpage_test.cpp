@@ -164,17 +164,22 @@ TEST_F(AutoAdjustPage, TheSettingsFileIsMadeReadAndSavedWhole)
     EXPECT_EQ(global.AAIMaxLimit, 80);
 }
 
-TEST_F(AutoAdjustPage, ADamagedFileOrAFailedSaveIsReportedAndChangesNothing)
+TEST_F(AutoAdjustPage, ADamagedFileIsKeptAsideAndAFailedSaveChangesNothing)
 {
+    // Damaged: told once, kept aside, the defaults shown and written in its place.
     const QByteArray damaged = "1\r\n70\r\nninety\r\n500\r\n1\r\n2000\r\n";
     write(iniPath(), damaged);
-    dialogs.answer(QStringLiteral("ninety"));
+    dialogs.answer("irraai.ini, kept as irraai.ini.damaged: Invalid numeric input in \"" + iniPath() +
+                   "\", line 3: \"ninety\"");
+    settings.LoadAutoAdjustSettings(true);
     settings.LoadAutoAdjustSettings(true);
     EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_EQ(bytes(iniPath()), damaged);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(bytes(iniPath() + ".damaged"), damaged);
+    EXPECT_EQ(bytes(iniPath()), kDefaultFile);
     EXPECT_FALSE(settings.chkAAIApplyAutoAdjust->isChecked()) << "a file read half-way is not taken";
     EXPECT_FALSE(global.AAIApplyAutoAdjust);
-    EXPECT_EQ(settings.edtAAIMinLimit->text(), "40");
+    EXPECT_EQ(settings.edtAAIMinLimit->text(), "70");
 
     write(iniPath(), kDefaultFile);
     settings.edtAAIMinLimit->setText(QStringLiteral("20"));

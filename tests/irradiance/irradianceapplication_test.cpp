@@ -8,6 +8,8 @@
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/winmsg.h"
+#include "program_fixture.h"
+#include "state/kit/textfile.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -67,6 +69,32 @@ TEST_F(IrradianceApplication, TheProgramRunsWithItsEntryAndHookUntilTheFormsAreF
     EXPECT_TRUE(autoAdjustOn);
     EXPECT_FALSE(hooks.GetIrrChartChannel) << "gone with the forms";
     EXPECT_EQ(irradiance::irrSettingsForm, nullptr);
+}
+
+// A cut "irraai.ini" is told once, at the start, kept aside and replaced by the defaults: neither
+// opening the irradiance settings nor their Cancel tells it again.
+using IrradianceProgram = testsupport::ProgramFixture;
+
+TEST_F(IrradianceProgram, ACutAutoAdjustFileIsToldOnceAndReplaced)
+{
+    irradiance::RegisterIrradiance();
+    ASSERT_TRUE(platform::virt::AddInstrument(instrument("IRA")));
+    const QByteArray cut = "1\r\n60\r\n";
+    kit::WriteFileBytes(dir.file("irraai.ini"), cut);
+    dialogs.answer("irraai.ini, kept as irraai.ini.damaged: Read beyond end of file");
+    mainwindow::CreateForms();
+    ASSERT_NE(mainwindow::Form1, nullptr);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("irraai.ini.damaged")), cut);
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("irraai.ini")), "0\r\n70\r\n90\r\n500\r\n1\r\n2000\r\n");
+    EXPECT_FALSE(core::global.AAIApplyAutoAdjust);
+
+    for (int opening = 0; opening < 2; ++opening)
+        dialogs.then("", {}, platform::mrCancel);
+    mainwindow::Form1->runHandler("AbsoluteIrradianceMeasurement1Click");
+    mainwindow::Form1->runHandler("AbsoluteIrradianceMeasurement1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 3) << dialogs.shown().join(" | ").toStdString();
 }
 
 } // namespace irradianceapplication_test

@@ -1,15 +1,24 @@
 #include "mainwindow/chart/mainchart.h"
+#include "mainwindow/tools/Tdriftform.h"
+#include "mainwindow/tools/Twst_editor.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
 #include "program_fixture.h"
+#include "settle.h"
 #include "state/global.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace devicechange_test {
@@ -141,6 +150,289 @@ TEST_F(DeviceChangeProgram, BothGoingAtOnceAreNamedAndTheLastOneGoingIsToldOnce)
     EXPECT_EQ(global.ChannelActive[0], 1);
     EXPECT_EQ(global.ChannelActive[1], 1);
     expectScopeShown();
+}
+
+// The mean of a channel's displayed counts over pixels first .. last.
+double meanCounts(int ch, int first, int last)
+{
+    const std::vector<double> &row = global.DisplayData.at(static_cast<std::size_t>(ch));
+    double sum = 0;
+    for (int p = first; p <= last; ++p)
+        sum += row.at(static_cast<std::size_t>(p));
+    return sum / (last - first + 1);
+}
+
+// A 2048-pixel instrument in the dark and a 3648-pixel one, "Subtract Saved Dark" ticked with
+// the darks of both (or of the one present), then one of them goes or comes. No instrument is
+// corrected with another's dark: with the darks of before gone, the item is unticked and every
+// channel shows its counts with its dark level (about 1,920), with no step where a shorter
+// instrument's dark would end.
+TEST_F(DeviceChangeProgram, NoChannelIsCorrectedWithTheDarkOfAnotherInstrument)
+{
+    struct Case {
+        const char *name;
+        bool bothAtFirst;  // else B is plugged in later
+        int channelOfB;    // after the change
+    };
+    for (const Case c : {Case{"A unplugged: B takes channel 0", true, 0}, Case{"B plugged in beside A", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+        ASSERT_TRUE(virt::AddInstrument(virt::Tcd1304Instrument("B", "Bench B"), c.bothAtFirst));
+        virt::SetLightLevel("A", 0);
+        virt::SetLightLevel("B", 0);
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(100);
+        dialogs.answer(QStringLiteral("Dark data has been saved for: Bench A") + (c.bothAtFirst ? " Bench B" : ""));
+        run("Dark1Click");
+        run("SubtractSavedDark1Click");
+        ASSERT_TRUE(MainUi().checked("SubtractSavedDark1"));
+        pass(100);
+        EXPECT_LT(std::abs(meanCounts(0, 100, 1900)), 200) << "the dark subtracted before the change";
+
+        // B sees a flat light from here on.
+        virt::SetLightLevel("B", 1);
+        ASSERT_TRUE(virt::SetLight("B", [](double) { return 20.0; }));
+        if (c.bothAtFirst) {
+            dialogs.answer(gone("A"));
+            ASSERT_TRUE(virt::Unplug("A"));
+        } else {
+            ASSERT_TRUE(virt::Plug("B"));
+        }
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, c.bothAtFirst ? 1 : 2);
+        ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+
+        EXPECT_FALSE(MainUi().checked("SubtractSavedDark1")) << "no channel has its dark";
+        for (int ch = 0; ch < global.NrOfChannels; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_GT(meanCounts(ch, 100, 1900), 1500) << "its own dark level is there";
+        }
+        const double below = meanCounts(c.channelOfB, 2000, 2047);
+        const double above = meanCounts(c.channelOfB, 2048, 2095);
+        EXPECT_LT(std::abs(above - below), 200) << below << " then " << above;
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// What was set up with the instruments of before ends with them, whichever instrument takes
+// their channel: a drift correction by a reference channel, and an intensity calibration taken
+// from a device. A goes; B, which has neither, takes channel 0.
+TEST_F(DeviceChangeProgram, WhatWasSetUpWithTheInstrumentsOfBeforeEndsWithThem)
+{
+    const QString noCalibration =
+        QStringLiteral("No Intensity Calibration performed or loaded for spectrometerchannel %1");
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"drift correction of A by B",
+         [&] {
+             dialogs.then("Correct for Drift", [](const platform::DialogRequest &) {
+                 ASSERT_NE(mainwindow::driftform, nullptr);
+                 mainwindow::driftform->boxes()[0]->setChecked(true);
+             });
+             dialogs.answer("Turn on your light source");
+             run("bySpectrometerchannel1Click");
+             dialogs.answer("Reference data has been saved for: Bench A Bench B");
+             run("Reference1Click");
+             dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             dialogs.answer("Data will be corrected for drift from now, using the Bench B channel as a reference");
+             run("Dark1Click");
+             ASSERT_TRUE(MainUi().checked("bySpectrometerchannel1"));
+             ASSERT_FALSE(MainUi().enabled("Dark1"));
+         },
+         [] {
+             EXPECT_FALSE(MainUi().checked("bySpectrometerchannel1"));
+             for (const char *command : {"Dark1", "Reference1", "darkbtn", "refbtn"})
+                 EXPECT_TRUE(MainUi().enabled(command)) << command;
+         }},
+        {"intensity calibration of A",
+         [&] {
+             dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             run("Dark1Click");
+             dialogs.answer(noCalibration.arg(1));
+             run("IrrbuttonClick");
+             ASSERT_TRUE(control<QToolButton>("Irrbutton")->isChecked());
+         },
+         [&] {
+             dialogs.answer("Dark data has been saved for: Bench B");
+             run("Dark1Click");
+             dialogs.answer(noCalibration.arg(0));
+             run("IrrbuttonClick");
+             EXPECT_EQ(dialogs.unanswered(), 0u) << "B is told it has no calibration";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+        auto &a = *virt::Eeprom("A");
+        a.IrrCalIntTime = 100;
+        a.CalFiberDiameter = 400;
+        for (std::size_t p = 0; p < std::size(a.IrrCalFactors); ++p)
+            a.IrrCalFactors[p] = 0.001f;
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(60);
+        c.setUp();
+        pass(60);
+
+        dialogs.answer(gone("A"));
+        ASSERT_TRUE(virt::Unplug("A"));
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, 1);
+        c.check();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// Three instruments, the third measuring 350 .. 420 nm; stopped, the middle one is unplugged and
+// plugged in again. Each curve, colour and bar is its own instrument's: a channel shows no curve
+// and no count of the instrument that had it, an instrument keeps its colour wherever it moves,
+// and nothing of before the unplug comes back.
+TEST_F(DeviceChangeProgram, CurvesColoursAndBarsBelongToTheirInstrument)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+    virt::InstrumentDeclaration narrow = instrument("C");
+    narrow.coefficients = {350.0, 70.0 / 2047, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(virt::AddInstrument(narrow));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    run("StartStopbuttonClick");
+    pass(100);
+    run("StartStopbuttonClick");
+    pass(50);
+    const auto series = [](int ch) { return mainwindow::ChannelSeries(ch); };
+    const auto bar = [](int ch, int panel) { return MainUi().panelText(core::StatusBarName(ch), panel); };
+    std::map<QString, QColor> colours;
+    for (int ch = 0; ch < 3; ++ch) {
+        ASSERT_GT(series(ch)->count(), 0);
+        ASSERT_NE(bar(ch, core::ScanCountPanel), "0");
+        colours[series(ch)->title()] = series(ch)->color();
+    }
+    ASSERT_EQ(colours.size(), 3u);
+    const QString countOfB = bar(1, core::ScanCountPanel);
+
+    dialogs.answer(gone("B"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    ASSERT_EQ(series(1)->title(), "Bench C");
+    for (int i = 0; i < series(1)->count(); ++i)
+        if (series(1)->x(i) < 350 || series(1)->x(i) > 420) {
+            ADD_FAILURE() << "B's curve under C's name, at " << series(1)->x(i) << " nm";
+            break;
+        }
+    EXPECT_EQ(bar(1, core::ScanCountPanel).toStdString(), "0") << "B showed " << countOfB.toStdString();
+    EXPECT_EQ(series(1)->color(), colours["Bench C"]);
+    testsupport::SettleFrames();  // the cursor texts are written at the next frame
+    EXPECT_EQ(bar(1, 2).toStdString(), "Amplitude: 0") << "C has no curve yet";
+    EXPECT_EQ(series(0)->color(), colours["Bench A"]);
+
+    ASSERT_TRUE(virt::Plug("B"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 3);
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(series(ch)->count(), 0) << "a curve of before the unplug";
+        EXPECT_EQ(bar(ch, core::ScanCountPanel).toStdString(), "0");
+        EXPECT_EQ(series(ch)->color().name().toStdString(), colours[series(ch)->title()].name().toStdString());
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A white tile in use holds the standard at each instrument's own wavelengths: after A goes, the
+// channel B takes holds the standard at B's wavelengths, a reflectance of nm / 10 % here.
+TEST_F(DeviceChangeProgram, TheWhiteTileIsThatOfTheInstrumentOnTheChannel)
+{
+    mainwindow::ReflectanceTable standard{};
+    for (int i = 0; i < mainwindow::ReflectancePoints; ++i)
+        standard[i] = static_cast<float>(mainwindow::ReflectanceFirstNm + mainwindow::ReflectanceStepNm * i) / 10;
+    mainwindow::SaveReflectanceStandard(dir.file("Default2.wst"), standard);
+    virt::InstrumentDeclaration a = instrument("A");
+    a.coefficients = {200, 0.5, 0, 0, 0};
+    virt::InstrumentDeclaration b = instrument("B");
+    b.coefficients = {300, 0.25, 0, 0, 0};
+    ASSERT_TRUE(virt::AddInstrument(a));
+    ASSERT_TRUE(virt::AddInstrument(b));
+    mainwindow::CreateForms();
+    run("Tile1Click");
+    ASSERT_NE(mainwindow::wst_editor, nullptr);
+    mainwindow::wst_editor->RadioGroup1->setItemIndex(0);
+    platform::RunHandler([] { mainwindow::wst_editor->OKButtonClick(); });
+    ASSERT_TRUE(MainUi().checked("Tile1"));
+    const auto expectTileOfB = [](int ch) {
+        for (const int p : {0, 1000, 2047})
+            EXPECT_NEAR(global.WhiteTile[ch][p], (300 + 0.25 * p) / 1000, 1e-6) << "pixel " << p;
+    };
+    expectTileOfB(1);
+
+    dialogs.answer(gone("A"));
+    ASSERT_TRUE(virt::Unplug("A"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    EXPECT_TRUE(MainUi().checked("Tile1"));
+    expectTileOfB(0);
+}
+
+// "kr4107-virtual.ini" cut: [Right] loses its DetectorType, so VX1002 is declared a 2048-pixel
+// type 3 and its memory file, of a 3648-pixel type 5, is not its own. Exit keeps that file and
+// the program's backup of the type 5 aside instead of replacing them; with the section mended
+// and the file put back, the instrument has its settings again.
+TEST_F(DeviceChangeProgram, ACutDeclarationLeavesTheMemoryOfTheInstrumentDeclaredBeforeAside)
+{
+    const auto runProgram = [this](const QByteArray &declarations, const std::function<void()> &act) {
+        QFile ini(dir.file("kr4107-virtual.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(declarations);
+        ini.close();
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        ASSERT_EQ(global.NrOfChannels, 2);
+        act();
+        Form1->close();
+        pass(4000);
+        mainwindow::FreeForms();
+        testsupport::ResetProgramState();
+    };
+    const auto bytes = [this](const char *name) {
+        QFile file(dir.file(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray whole = "[Left]\nSerial=VX1001\n[Right]\nSerial=VX1002\nDetectorType=5\n";
+    const QByteArray cut = "[Left]\nSerial=VX1001\n[Right]\nSerial=VX1002\n";
+
+    runProgram(whole, [] {
+        MainUi().setText("EditIntTime", "25");
+        run("EditIntTimeExit");
+    });
+    const QByteArray memory = bytes("VX1002.eeprom");
+    const QByteArray backup = bytes("VX1002.bak");
+    ASSERT_FALSE(memory.isEmpty());
+    ASSERT_FALSE(backup.isEmpty());
+
+    runProgram(cut, [] { ASSERT_EQ(global.DeviceConfigs[1].NrPixels, 2048); });
+    EXPECT_TRUE(bytes("VX1002.eeprom.damaged") == memory) << "the memory of the type 5";
+    EXPECT_TRUE(bytes("VX1002.bak.damaged") == backup) << "the backup of the type 5";
+    EXPECT_FALSE(QFile::exists(dir.file("VX1001.eeprom.damaged"))) << "Left's memory is its own";
+    EXPECT_FALSE(QFile::exists(dir.file("VX1001.bak.damaged")));
+
+    ASSERT_TRUE(QFile::remove(dir.file("VX1002.eeprom")));
+    ASSERT_TRUE(QFile::rename(dir.file("VX1002.eeprom.damaged"), dir.file("VX1002.eeprom")));
+    runProgram(whole, [] {
+        EXPECT_EQ(global.DeviceConfigs[1].NrPixels, 3648);
+        EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 25.0f);
+    });
 }
 
 } // namespace devicechange_test

@@ -234,6 +234,24 @@ TEST_F(Integrals, ADamagedFileIsKeptAsideAndTheDialogOpensOnTheDefaults)
     EXPECT_EQ(global.IntegralRanges[1].Factor, std::numeric_limits<float>::max());
 }
 
+// A number at the very top of a float's range is taken as the float the file holds: written so, it
+// reads back at the next opening (its 16-digit text, a little above that float, would not).
+TEST_F(Integrals, ANumberAtTheTopOfAFloatIsTakenAsTheFloatAndReadsBack)
+{
+    open([&] {
+        form->EditTos[0]->setText("3.402823567797335E38");
+        form->Factors[0]->setText("-3.402823567797335E38");
+    });
+    const QStringList lines = QString::fromLatin1(file()).split("\r\n");
+    EXPECT_EQ(lines[21], " 3.40282346638529E+0038");
+    EXPECT_EQ(lines[22], "-3.40282346638529E+0038");
+    open([] {}, platform::mrCancel);
+    EXPECT_EQ(dialogs.shown(), QStringList({"Integral Range", "Integral Range"})) << "nothing set aside";
+    EXPECT_FALSE(kit::FileExists(path() + ".damaged"));
+    EXPECT_EQ(global.IntegralRanges[0].ToWavelength, std::numeric_limits<float>::max());
+    EXPECT_EQ(global.IntegralRanges[0].Factor, -std::numeric_limits<float>::max());
+}
+
 TEST_F(Integrals, RangesAreTrapezoidsOverTheCurveAsDrawnTimesTheirFactor)
 {
     // A triangle over 100 .. 140 nm, 20 high at 120 nm: 400 nm x counts in all.

@@ -13,6 +13,7 @@
 #include "mainwindow/tools/TFunctionKeyMethodF.h"
 #include "mainwindow/tools/TLaserWavF.h"
 #include "mainwindow/tools/TStabilityF.h"
+#include "mainwindow/tools/TVScaleXY.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/ioerror.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -255,14 +257,45 @@ TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)
         throw platform::EInOutError(QStringLiteral("Disk gone"));
     });
     dialogs.answer("Disk gone");
+    // Said once, before anything is set that would be lost at Exit.
+    dialogs.answer("The start did not finish: the spectrometers' settings will not be saved when the program "
+                   "closes.\rClose the program and start it again to keep what you set.");
     closeWhenRunning();
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_TRUE(closedRunning);
     EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().filter("The start did not finish").size(), 1);
     for (const char *file : {"VX1001.ini", "VX1002.ini", "VX1002.bak"})
         EXPECT_FALSE(QFile::exists(dir.file(file))) << file;
     EXPECT_EQ(std::memcmp(virt::Eeprom("VX1002"), &second, sizeof second), 0)
         << "the device keeps its own measurement settings";
+}
+
+// A bottom axis typed at the very top of a float's range is kept as the float the device's
+// settings file holds: written so at Exit, the next start reads it instead of setting it aside.
+TEST_F(MainBlock, AGraphScaleAtTheTopOfAFloatIsWrittenAsTheFloatAndReadAtTheNextStart)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "GS1";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    closeWhenRunning([this] {
+        dialogs.then("Change Graph Scale", [](const platform::DialogRequest &r) {
+            qobject_cast<TVScaleXY *>(r.form)->setTexts({"200", "3.402823567797335E38", "0", "5000"});
+        });
+        ShowGraphScale();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(QString::fromLatin1(bytesOf(dir.file("GS1.ini"))).split("\r\n").value(11), " 3.40282346638529E+0038");
+
+    restart();
+    dialogs.clear();
+    float savedMax = 0;
+    closeWhenRunning([&] { savedMax = core::global.SavedBottomAxisMax; });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("GS1.ini.damaged")));
+    EXPECT_EQ(savedMax, std::numeric_limits<float>::max());
 }
 
 TEST_F(MainBlock, ChoosingCloseDuringCreationEndsWithoutRunningTheLoop)
@@ -335,7 +368,7 @@ TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
         {"oxygen.ini", Devices::AtStart, write("oxygen.ini", garbage), {}},
         {"libs.ini", Devices::AtStart, write("libs.ini", garbage), {}},
         {"comport.ini", Devices::None, write("comport.ini", garbage), {}},
-        {"simulation.cfg", Devices::None, write("simulation.cfg", tenBytes), {}},
+        {"simulation.cfg", Devices::None, write("simulation.cfg", tenBytes), "simulation.cfg.damaged"},
         // A folder nobody can write to, whoever runs the tests.
         {"unwritable settings folder", Devices::AtStart, [] { ASSERT_TRUE(QDir::setCurrent("/proc")); },
          "/proc/DMG1.cfg"},

@@ -69,9 +69,9 @@ protected:
     }
     QString data(const QString &name) const { return core::global.DataDir + name; }
     // Comment box, then the save dialog choosing path.
-    void script(const QString &comment, const QString &path, int commentResult = platform::mrOk)
+    void script(const QString &comment, const QString &path)
     {
-        dialogs.answer(kCommentPrompt, commentResult, comment);
+        dialogs.answer(kCommentPrompt, platform::mrOk, comment);
         dialogs.answer({}, platform::mrOk, path);
     }
 };
@@ -81,17 +81,16 @@ TEST_F(RtfReport, WrittenByteForByteWithTheCommentEscapedAndTheExtensionRule)
     const QString longComment = QStringLiteral("Batch 12, lamp warm, fibre 600 um. ").repeated(12);
     const struct {
         QString comment;
-        int commentResult;
         QString chosen, written;
         QByteArray commentBytes;
     } cases[] = {
-        {QStringLiteral("typed, then cancelled"), platform::mrCancel, "report.rtf", "report.rtf", ""},
-        {longComment, platform::mrOk, "long.txt", "long.txt.RTF", longComment.toLatin1()},
-        {QStringLiteral(u"Ratio \\ {A} Müller"), platform::mrOk, "odd", "odd.RTF", "Ratio \\\\ \\{A\\} M\\'fcller"},
+        {QString(), "report.rtf", "report.rtf", ""},
+        {longComment, "long.txt", "long.txt.RTF", longComment.toLatin1()},
+        {QStringLiteral(u"Ratio \\ {A} Müller"), "odd", "odd.RTF", "Ratio \\\\ \\{A\\} M\\'fcller"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
-        script(c.comment, data(c.chosen), c.commentResult);
+        script(c.comment, data(c.chosen));
         mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
         EXPECT_EQ(Contents(data(c.written)), Report(c.commentBytes));
     }
@@ -101,6 +100,14 @@ TEST_F(RtfReport, WrittenByteForByteWithTheCommentEscapedAndTheExtensionRule)
     EXPECT_EQ(save.value, core::global.DataDir);
     EXPECT_EQ(save.filter, "RTF files (*.rtf)|*.RTF");
     EXPECT_EQ(QDir(core::global.DataDir).entryList(QDir::Files).size(), 3) << "nothing else written";
+
+    // Cancel (Escape) in the comment box ends the command: no file asked for, none written.
+    dialogs.clear();
+    dialogs.answer(kCommentPrompt, platform::mrCancel, QStringLiteral("typed, then cancelled"));
+    mainwindow::SaveGraphtoRTF1Click([] { return kPicture; });
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(QDir(core::global.DataDir).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(RtfReport, AnExistingReportUnderTheNameWithTheExtensionAddedIsReplacedOnlyWhenConfirmed)

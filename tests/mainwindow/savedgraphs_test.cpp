@@ -10,6 +10,7 @@
 #include "mainwindow/chart/mainchartcursor.h"
 #include "mainwindow/chart/savedgraphs.h"
 #include "mainwindow/window/TForm1.h"
+#include "platform/application.h"
 #include "platform/ioerror.h"
 #include "state/hooks.h"
 #include "state/kit/binstream.h"
@@ -330,12 +331,20 @@ TEST_F(SavedGraphs, AFileTheReaderRefusesLeavesNoSlotNamingIt)
     EXPECT_EQ(std::count(g.SavedGraphShown.begin(), g.SavedGraphShown.end(), 1), 2);
 
     dialogs.answerFiles(kAsk, {path(QStringLiteral("0OLD.ROH"))});
-    dialogs.answer(QStringLiteral("Graphic File: ") + path(QStringLiteral("0OLD.ROH")) +
-                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
-    mainwindow::AddSavedGraphFiles(dialog);
-    EXPECT_EQ(g.SavedGraphShown[0], 0);
-    EXPECT_EQ(g.Displays[0].Loaded, 0) << "the slot held A before, which was read into slot 1";
-    EXPECT_EQ(g.Displays[1].FileName, a);
+    try {
+        mainwindow::AddSavedGraphFiles(dialog);
+        ADD_FAILURE() << "taken";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Graphic File: ") + path(QStringLiteral("0OLD.ROH")) +
+                                   QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format"));
+    }
+    // Refused as a damaged file is: no slot shows it, and the display goes on with the next files.
+    for (int slot = 0; slot < core::SavedGraphSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(g.Displays[slot].Loaded == 1 && g.Displays[slot].FileName.endsWith(QStringLiteral("0OLD.ROH")));
+        EXPECT_FALSE(g.SavedGraphShown[slot] == 1 && g.Displays[slot].Loaded != 1);
+    }
+    display({a, b});
     // Reloaded by a cancelled add into slots 0 and 1: nothing is left shown beyond them, and the
     // refused file is not asked for again.
     dialogs.answerFiles(kAsk, {}, platform::mrCancel);
@@ -369,6 +378,29 @@ TEST_F(SavedGraphs, EveryDamagedFileOfTheSelectionIsNamed)
     EXPECT_TRUE(lines[1].contains(path(QStringLiteral("1BAD.ROH")))) << lines[1].toStdString();
     EXPECT_FALSE(checked()) << "the display is off, as after a cancel";
     EXPECT_FALSE(core::global.SavedGraphDisplayed);
+}
+
+// Files of no version the program reads and damaged ones are named in one error, each once, in
+// the words every graphic file of an unknown format gets; the good ones are not shown.
+TEST_F(SavedGraphs, UnknownAndDamagedFilesAreNamedInOneError)
+{
+    const QString good = save(QStringLiteral("A0001.ROH"), 0);
+    const std::pair<const char *, float> firstValues[] = {{"0OLD.ROH", 45.0f}, {"1HUGE.ROH", 1.14314e27f},
+                                                          {"2BAD.ROH", 70.0f}};
+    for (const auto &[name, version] : firstValues) {
+        kit::BinaryWriter file;
+        file.writeSingle(version);
+        file.commit(path(QLatin1String(name)));
+    }
+    dialogs.answerFiles(kAsk, {good, path("0OLD.ROH"), path("1HUGE.ROH"), path("2BAD.ROH")});
+    const QString format = QStringLiteral(" not in Quintelle 4.x or 5.x or 6.x or 7.x format");
+    dialogs.answer("Graphic File: " + path("0OLD.ROH") + format + "\nGraphic File: " + path("1HUGE.ROH") + format +
+                   "\nRead beyond end of file \"" + path("2BAD.ROH") + "\"");
+    platform::RunHandler([this] { mainwindow::DisplaySavedGraph(dialog); });
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 2) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(dialogs.shown().back().count('\n'), 2) << "one line a file";
+    EXPECT_FALSE(checked());
 }
 
 TEST_F(SavedGraphs, RedrawFollowsTheZoomByKindOfFile)

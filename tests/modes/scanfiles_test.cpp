@@ -315,10 +315,16 @@ TEST_F(ScanFiles, TheReportHoldsTheChartsAndTheShownScanAndPixel)
     EXPECT_EQ(fileBytes(path("data/3DChart1.jpg")), "mine");
     EXPECT_EQ(QDir(path("data")).entryList({"3DChart*"}, QDir::Files), QStringList{"3DChart1.jpg"});
 
-    // Cancel in the file dialog writes nothing.
+    // Cancel in the file dialog writes nothing; Cancel (Escape) in the comment box ends the
+    // command before the file is asked for.
     dialogs.clear();
-    dialogs.answer("Comments", platform::mrCancel).answer("", platform::mrCancel);
+    dialogs.answer("Comments", platform::mrOk, "x").answer("", platform::mrCancel);
     form->SaveGraphsBtn->click();
+    dialogs.answer("Comments", platform::mrCancel);
+    form->SaveGraphsBtn->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(dialogs.requests().size(), 3u) << "no file asked for after the cancelled comment";
+    EXPECT_EQ(dialogs.requests()[2].caption, "Comments");
     EXPECT_EQ(QDir(path("data")).entryList(QDir::Files).size(), 4);
 }
 

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -310,6 +312,59 @@ TEST_F(StoreToRam, ABlockFillsTheThreeChartsAndEnablesStart)
     EXPECT_EQ(form->Series1->count(), 0);
 }
 
+// A block whose scans are not evenly spaced (the first interval longer than the others): times
+// and scans are converted by the block's own time stamps, so a Zoom with the edits as shown keeps
+// the view, and Save Scans writes every scan of it.
+TEST_F(StoreToRam, TimesAreTheBlocksOwnAndSaveScansWritesTheWholeRange)
+{
+    start("300", "10");
+    pass(3500);
+    ASSERT_EQ(global.StoreToRamCount, 300);
+    // 12.77 ms to the second scan, 9.96 ms between the others: scan s > 0 at 12.77 + 9.96 (s - 1).
+    std::vector<uint32_t> &stamps = global.StoreToRamTimestamps;
+    for (std::size_t s = 1; s < stamps.size(); ++s)
+        stamps[s] = stamps[0] + 1277 + 996 * static_cast<uint32_t>(s - 1);
+    const QString lastTime = "2980.85";  // 12.77 + 298 x 9.96
+
+    struct Case {
+        const char *what;
+        const char *lowWav;
+    } const cases[] = {{"the edits as shown", nullptr}, {"a wavelength Lower of 500", "500"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->UnzoomBtn->click();
+        ASSERT_EQ(form->EdtUpTime->text(), lastTime);
+        if (c.lowWav)
+            form->EdtLowWav->setText(c.lowWav);
+        form->ZoomBtn->click();
+        EXPECT_EQ(form->EdtLowTime->text(), "   0.00");
+        EXPECT_EQ(form->EdtUpTime->text(), lastTime);
+        EXPECT_EQ(form->Chart_3D->depthAxis().maximum(), 2980.85);
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+    }
+    // A typed time takes the scan nearest to it: 1000 ms lies between scans 100 (998.81) and
+    // 101 (1008.77).
+    form->EdtUpTime->setText("1000");
+    form->ZoomBtn->click();
+    EXPECT_EQ(form->EdtUpTime->text(), " 998.81");
+    form->EdtUpTime->setText(lastTime);
+    form->ZoomBtn->click();
+
+    const QString folder = dir.file("scans");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.answerFiles("", {folder + "/zz.roh"});
+    form->SaveBtn->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const QStringList saved = QDir(folder).entryList({"*.roh"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(saved.size(), 300);
+    EXPECT_EQ(saved.front(), "zz00001.roh");
+    EXPECT_EQ(saved.back(), "zz00300.roh");
+    // The last scan's comment file: its time since the first scan in microseconds.
+    QFile comment(folder + "/zz00300.rcm");
+    ASSERT_TRUE(comment.open(QIODevice::ReadOnly));
+    EXPECT_EQ(comment.readAll(), QByteArray("   2980850\r\n"));
+}
+
 // Enter in any edit of the window presses no button: the block in memory stays, no new
 // recording replaces it.
 TEST_F(StoreToRam, EnterInAnEditStartsNoRecording)
@@ -408,6 +463,30 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
     form->close();
     form->show();
     EXPECT_TRUE(form->StartButton1->isEnabled());
+}
+
+// Without a spectrometer (simulation) Start says once what simulation cannot do there; Stop and
+// closing call no driver and say nothing.
+TEST_F(StoreToRam, InSimulationStartSaysOnceThatItNeedsASpectrometer)
+{
+    form.reset();
+    reset();
+    mainwindow::InitMainUi();
+    startUp();
+    ASSERT_TRUE(global.SimulationMode);
+    form = std::make_unique<TStoreToRamF>();
+    form->show();
+    dialogs.clear();
+    const QString message = "Store To Ram records in the memory of a spectrometer: it cannot run in simulation mode.";
+    start("30", "5", {message});
+    EXPECT_TRUE(form->StartButton1->isEnabled());
+    EXPECT_TRUE(mainStartEnabled());
+    dialogs.clear();
+    form->StopButton1->click();
+    form->close();
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(ramCalls(), QStringList());
+    EXPECT_TRUE(mainStartEnabled());
 }
 
 // The whole program: the menu item opens the window, a block is browsed, closing gives the main

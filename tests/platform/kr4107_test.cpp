@@ -773,24 +773,36 @@ TEST_F(Kr4107Test, IniInstrumentsKeepWhatIsWrittenIntoThemFromOneStartToTheNext)
     EXPECT_EQ(virt::Secure("VX2")->SyncRole, '1');
 }
 
+// Declares the instruments of the file and has each of serials write a configuration of 25 ms
+// into its memory file.
+void writeAt25Ms(const QString &ini, const QByteArray &declarations, std::initializer_list<const char *> serials)
+{
+    writeFile(ini, declarations);
+    ASSERT_EQ(QVX_Init(0), static_cast<int>(serials.size()));
+    for (const char *serial : serials) {
+        DeviceConfig config = *virt::Eeprom(serial);
+        config.StandAloneMeas.IntegrationTime = 25.0f;
+        ASSERT_EQ(QVX_SetParameter(activate(serial), config), QVX_OK);
+    }
+}
+
+QByteArray oneByteChanged(QByteArray bytes)
+{
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
+    return bytes;
+}
+
 TEST_F(Kr4107Test, AMemoryFileThatIsDamagedOrNotTheInstrumentsOwnIsIgnored)
 {
     testsupport::TempWorkDir dir;
     const QString ini = dir.file("kr4107-virtual.ini");
     const QString memory = dir.file("VX1.eeprom");
-    writeFile(ini, "[A]\nSerial=VX1\n[B]\nSerial=VX2\n");
-    ASSERT_EQ(QVX_Init(0), 2);
-    for (const char *serial : {"VX1", "VX2"}) {
-        DeviceConfig config = *virt::Eeprom(serial);
-        config.StandAloneMeas.IntegrationTime = 25.0f;
-        ASSERT_EQ(QVX_SetParameter(activate(serial), config), QVX_OK);
-    }
+    writeAt25Ms(ini, "[A]\nSerial=VX1\n[B]\nSerial=VX2\n", {"VX1", "VX2"});
     const QByteArray good = fileBytes(memory);
     const QByteArray other = fileBytes(dir.file("VX2.eeprom"));
     ASSERT_FALSE(good.isEmpty());
     ASSERT_EQ(good.size(), other.size());
-    QByteArray changed = good;
-    changed[good.size() / 2] = static_cast<char>(changed[good.size() / 2] ^ 0x10);
+    const QByteArray changed = oneByteChanged(good);
 
     struct Case {
         const char *what;
@@ -825,6 +837,61 @@ TEST_F(Kr4107Test, AMemoryFileThatIsDamagedOrNotTheInstrumentsOwnIsIgnored)
     restart();
     ASSERT_EQ(QVX_Init(0), 1);
     EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, 10.0f);
+}
+
+// A memory file that is not the instrument's own is never replaced: the first write keeps it
+// aside as "<serial>.eeprom.damaged" (or ".damaged2", ... when that name is taken) and the
+// instrument's own file takes its place.
+TEST_F(Kr4107Test, AMemoryFileNotTheInstrumentsOwnIsKeptAsideAtTheFirstWrite)
+{
+    testsupport::TempWorkDir dir;
+    const QString ini = dir.file("kr4107-virtual.ini");
+    const QString memory = dir.file("VX1.eeprom");
+    writeAt25Ms(ini, "[A]\nSerial=VX1\n", {"VX1"});
+    const QByteArray good = fileBytes(memory);
+    const QByteArray changed = oneByteChanged(good);
+
+    struct Case {
+        const char *what;
+        QByteArray ini;
+        QByteArray memory;
+        QByteArray keptBefore;  // "VX1.eeprom.damaged" already there
+    };
+    const Case cases[] = {
+        {"a byte changed", "[A]\nSerial=VX1\n", changed, {}},
+        {"another detector's", "[A]\nSerial=VX1\nDetectorType=9\n", good, {}},
+        {"of other pixels, one kept before", "[A]\nSerial=VX1\nPixels=1024\n", good, "earlier"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        for (const QString &name : QDir(dir.path()).entryList({"VX1.eeprom.*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.file(name)));
+        writeFile(ini, c.ini);
+        writeFile(memory, c.memory);
+        if (!c.keptBefore.isEmpty())
+            writeFile(memory + ".damaged", c.keptBefore);
+        const QString keptAs = memory + (c.keptBefore.isEmpty() ? ".damaged" : ".damaged2");
+        ASSERT_EQ(QVX_Init(0), 1);
+        const int32_t h = activate("VX1");
+        EXPECT_TRUE(fileBytes(memory) == c.memory) << "left as it is until a write";
+
+        DeviceConfig written = *virt::Eeprom("VX1");
+        written.StandAloneMeas.IntegrationTime = 30.0f;
+        ASSERT_EQ(QVX_SetParameter(h, written), QVX_OK);
+        EXPECT_TRUE(fileBytes(keptAs) == c.memory);
+        if (!c.keptBefore.isEmpty()) {
+            EXPECT_EQ(fileBytes(memory + ".damaged"), c.keptBefore);
+        }
+        written.StandAloneMeas.IntegrationTime = 35.0f;
+        ASSERT_EQ(QVX_SetParameter(h, written), QVX_OK);
+        EXPECT_EQ(QDir(dir.path()).entryList({"VX1.eeprom.*"}, QDir::Files).size(), c.keptBefore.isEmpty() ? 1 : 2)
+            << "the instrument's own file is replaced";
+
+        restart();
+        ASSERT_EQ(QVX_Init(0), 1);
+        EXPECT_EQ(virt::Eeprom("VX1")->StandAloneMeas.IntegrationTime, 35.0f);
+    }
 }
 
 TEST_F(Kr4107Test, AMemoryFileThatCannotBeWrittenFailsTheWriteAndChangesNothing)

@@ -65,8 +65,8 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     }
 }
 
-// The scans of the devices before the change are nobody's now: a channel shows and saves nothing
-// until its device's first scan.
+// The scans of the devices before the change are nobody's now: a channel shows, counts and saves
+// nothing until its device's first scan.
 void clearScans()
 {
     Global &g = global;
@@ -78,6 +78,9 @@ void clearScans()
     g.ScanTimestamp.fill(0);
     g.ChannelSaturated.fill(false);
     g.ScanConfigKnown.fill(false);
+    g.ScanCounter.fill(0);
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        MainUi().setPanelText(StatusBarName(ch), ScanCountPanel, QStringLiteral("0"));
 }
 
 // A device activated anew measures with its stand-alone settings: every active channel is
@@ -138,6 +141,7 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     AllocateSpectrumArrays();
     clearScans();
     ConfigureMainWindow(true);
+    CallHook(hooks.UpdateCursorStatus);  // the cleared curves' values at the cursor
     keepEditsForAll(kept);
     prepareActiveChannels();
 }
@@ -152,6 +156,31 @@ void restartMeasuring()
     } else {
         CallHook(hooks.RefreshHardwareWindow);
     }
+}
+
+// An autosave does not go on over a device change: its counts, labels and names are the
+// channels' of before, which other instruments may take now. It ends as its Abort ends it (the
+// devices stopped, the run and its window ended), and endedAutoSave tells the user so.
+bool endAutoSave()
+{
+    if (!global.AutoSaveRunning)
+        return false;
+    CallHook(hooks.AbortAutoSave);
+    return true;
+}
+
+void endedAutoSave(bool ended, bool arrival)
+{
+    if (ended)
+        platform::ShowMessage(arrival ? QStringLiteral("Autosave stopped: a spectrometer was connected")
+                                      : QStringLiteral("Autosave stopped: a spectrometer was disconnected"));
+}
+
+// A time series, running or paused, goes on with the devices now present.
+void carryOnTimeSeries()
+{
+    if (global.TimeSeriesRunning || !global.TimeSeriesIdle)
+        CallHook(hooks.TimeSeriesDevicesChanged);
 }
 
 // The last device went: every channel inactive, nothing measuring, and the user told once.
@@ -169,36 +198,43 @@ void noDeviceLeft()
 
 void deviceArrived()
 {
+    const bool autoSaveEnded = endAutoSave();
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
     rereadDevices(kept);
+    carryOnTimeSeries();
     restartMeasuring();
     global.DeviceListChanged = true;
+    endedAutoSave(autoSaveEnded, true);
 }
 
 void deviceRemoved()
 {
     Global &g = global;
     g.IgnoreToAllClick = true;
+    const bool autoSaveEnded = endAutoSave();
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
     if (g.NrOfChannels < 2) {
         // After the last device went, a further removal finds nothing to disconnect.
+        endedAutoSave(autoSaveEnded, false);
         if (inUse)
             noDeviceLeft();
     } else {
         g.ReenumerateDevices = true;
         rereadDevices(kept);
+        carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
             restartMeasuring();
         else if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop"))
             CallHook(hooks.StartStopbuttonClick);  // all went at once: stopped, not started on nothing
         reportRemoved(before);
+        endedAutoSave(autoSaveEnded, false);
         if (!left)
             noDeviceLeft();
     }

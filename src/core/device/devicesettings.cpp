@@ -339,6 +339,24 @@ void restoreFromBackup(int ch, const QString &serial)
                                                  : QStringLiteral("EEprom data restore function failed")));
 }
 
+// A backup of another detector type or number of pixels is not this device's: it is kept aside
+// rather than replaced (throws platform::EInOutError when it cannot be moved). A damaged one is
+// replaced.
+void keepForeignBackupAside(const QString &serial, const DeviceConfig &config)
+{
+    const QString found = kit::FindFile(deviceFile(serial, ".bak"));
+    if (found.isEmpty())
+        return;
+    auto stored = std::make_unique<DeviceConfig>(config);
+    try {
+        ReadDeviceBackup(kit::ReadFileBytes(found), *stored, found);
+    } catch (const platform::EInOutError &) {
+        return;
+    }
+    if (stored->DetectorType != config.DetectorType || stored->NrPixels != config.NrPixels)
+        KeepDamagedSettingsFile(found);
+}
+
 void measConfigFromDevice(int ch)
 {
     Global &g = global;
@@ -761,8 +779,10 @@ void SaveDeviceSettings()
         // this very device goes back to them.
         const bool fromDevice = g.DeviceConfigRead[ch];
         try {
-            if (!serial.isEmpty() && fromDevice && !IsBlankDefaultConfig(config))
+            if (!serial.isEmpty() && fromDevice && !IsBlankDefaultConfig(config)) {
+                keepForeignBackupAside(serial, config);
                 kit::WriteFileBytes(deviceFile(serial, ".bak"), DeviceBackupBytes(config));
+            }
         } catch (const platform::EInOutError &e) {
             platform::ShowMessage(e.message());
         }

@@ -10,7 +10,39 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <algorithm>
+
 namespace core {
+
+namespace {
+
+// Darks, references and what was set up with them belong to the instruments they were taken
+// with; once the devices are read anew none of them is applied to whichever instrument has that
+// channel now, and the menu items that would apply them are unticked.
+void dropInstrumentSpectra()
+{
+    Global &g = global;
+    WindowModel &model = MainUi();
+    for (auto *rows : {&g.DarkData, &g.ReferenceData, &g.FosDarkData, &g.FosReferenceData, &g.FosReferenceFactor,
+                       &g.FosSwitchReference, &g.FosSampleData})
+        for (auto &row : *rows)
+            std::fill(row.begin(), row.end(), 0.0);
+    g.DarkTemperature.fill(0);
+    g.SavedDarkSubtracted.fill(false);
+    g.FosDarkPending.fill(false);
+    // A calibration is taken again from its own device when irradiance is chosen.
+    g.IntensityCalibrated.fill(false);
+    model.setChecked(ui::SubtractSavedDark1, false);
+    // The drift correction's reference channel went with them: it ends as its item ends it.
+    if (model.checked(ui::bySpectrometerchannel1)) {
+        model.setChecked(ui::bySpectrometerchannel1, false);
+        for (const QString &name : {ui::refbtn, ui::darkbtn, ui::Dark1, ui::Reference1})
+            model.setEnabled(name, true);
+    }
+    g.DriftCorrect.fill(false);
+}
+
+} // namespace
 
 bool ShowsDetectorTemperature(int ch)
 {
@@ -39,7 +71,6 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
     g.FosDarkSaved = false;
     g.FosReferenceSaved = false;
     g.FosSwitchPending = false;
-    g.TimeSeriesIdle = true;
     g.PhotonCountDisplay = false;
     g.AutoComment = false;
     g.AutoSaveRunning = false;
@@ -47,8 +78,9 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
 
     RestoreDeviceSettings(kept);
 
+    // A time series, running or paused, is ended by its Exit alone: a device change hands it the
+    // devices now present.
     g.Measuring = false;
-    g.TimeSeriesRunning = false;
     g.Printing = false;
 
     for (int ch = 0; ch < MaxChannels; ++ch) {
@@ -63,6 +95,7 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
             g.DisplayStopPixel[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.StopPixel);
         }
     }
+    dropInstrumentSpectra();
 
     g.MeasMode = ModeScope;
     PressModeButton(ui::Scopebutton);

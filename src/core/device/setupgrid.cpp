@@ -55,7 +55,7 @@ void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor 
     if (row == 0)
         brush = QColor(platform::Grid::kTitleRowColor);
     else if (col == channelCol && row <= MaxChannels)
-        textColor = ColorFromValue(global.ChartSeriesLines[static_cast<std::size_t>(row - 1)].Color);
+        textColor = ColorFromValue(global.ChartSeriesLines[ChannelPen(row - 1)].Color);
 }
 
 int SetupGridHeight(int rows)

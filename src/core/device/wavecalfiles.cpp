@@ -79,8 +79,9 @@ std::array<double, 5> ReadWavelengthCoefficients(const QString &path)
     for (int i = 0; i < 4; ++i)
         reader.readDouble();
     std::array<double, 5> coefs{};
+    // The spectrum files keep the coefficients as 4-byte floats.
     for (double &c : coefs)
-        c = reader.readFiniteDouble();
+        c = reader.readSingleRangeDouble();
     return coefs;
 }
 

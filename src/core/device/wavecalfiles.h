@@ -19,7 +19,7 @@ void RestoreOriginalCalibration(uint8_t channel);
 void SaveWavelengthCalibration(uint8_t channel, uint8_t flag = 0);
 
 // c0..c4 of a calibration file (four doubles skipped first); throws platform::EInOutError when
-// the file is short or a coefficient is not a finite number.
+// the file is short or a coefficient is not a finite number a 4-byte float holds.
 std::array<double, 5> ReadWavelengthCoefficients(const QString &path);
 
 // ProgramDir + serial + ".cfg"; empty when the serial cannot name a file.

@@ -12,6 +12,7 @@
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,38 @@ void takeNonLinearityData()
         for (int ch = 0; ch < g.NrOfChannels; ++ch)
             neutral(ch);
     }
+}
+
+// Each instrument keeps the pen it had before the devices were read anew; one that comes takes
+// its channel's own pen when that is free, else the first free one.
+void keepPensWithInstruments()
+{
+    Global &g = global;
+    PerChannel<uint8_t> pens{};
+    PerChannel<bool> penTaken{};
+    PerChannel<bool> given{};
+    PerChannel<QString> serials;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        serials[ch] = FixedText(g.DeviceIdentities[ch].SerialNumber);
+        const auto before = std::find(g.PenSerials.begin(), g.PenSerials.end(), serials[ch]);
+        if (serials[ch].isEmpty() || before == g.PenSerials.end())
+            continue;
+        const uint8_t pen = static_cast<uint8_t>(ChannelPen(int(before - g.PenSerials.begin())));
+        if (penTaken[pen])
+            continue;
+        pens[ch] = pen;
+        penTaken[pen] = given[ch] = true;
+    }
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (given[ch])
+            continue;
+        // Eight pens for eight channels: one is always free.
+        const auto pen = penTaken[ch] ? std::find(penTaken.begin(), penTaken.end(), false) - penTaken.begin() : ch;
+        pens[ch] = static_cast<uint8_t>(pen);
+        penTaken[pen] = true;
+    }
+    g.ChannelPens = pens;
+    g.PenSerials = serials;
 }
 
 } // namespace
@@ -289,8 +322,11 @@ void ConfigureMainWindow(bool full)
 
     LoadPrefsIni();
 
-    if (full)
+    if (full) {
         ComputeDisplayPixels();
+        keepPensWithInstruments();
+        CallHook(hooks.RecomputeWhiteTile);
+    }
 
     // The chart's part: background picture, lamp-line series, layout, series, axes, saved graphs.
     CallHook(hooks.ConfigureChart, full);

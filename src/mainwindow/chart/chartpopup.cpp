@@ -129,18 +129,22 @@ bool EditClickedCurveLine()
 {
     Global &g = global;
     int index = -1;
-    if (g.ClickedChannel < ChannelCount())
+    std::size_t line = 0;
+    if (g.ClickedChannel < ChannelCount()) {
         index = g.ClickedChannel;
-    else if (g.ClickedSavedGraph < SavedGraphSlots)
+        line = ChannelPen(index);
+    } else if (g.ClickedSavedGraph < SavedGraphSlots) {
         index = FirstDisplaySeries + g.ClickedSavedGraph;
+        line = std::size_t(index);
+    }
     platform::Chart *chart = MainChart();
     if (index < 0 || !chart)
         return false;
     TLineEditor editor(chart->window());
-    editor.setLine(g.ChartSeriesLines[index]);
+    editor.setLine(g.ChartSeriesLines[line]);
     if (platform::ShowModal(&editor, QStringLiteral("Line Editor: ") + chart->series(index).title()) != platform::mrOk)
         return false;
-    g.ChartSeriesLines[index] = editor.line();
+    g.ChartSeriesLines[line] = editor.line();
     ApplyChartSeriesLines();
     SaveLinesIni();
     return true;

@@ -255,7 +255,7 @@ void ApplyChartSeriesLines()
         platform::ChartSeries *s = seriesAt(i);
         if (!s)
             return;
-        const Global::ChartSeriesLine &line = global.ChartSeriesLines[i];
+        const Global::ChartSeriesLine &line = global.ChartSeriesLines[i < MaxChannels ? ChannelPen(i) : std::size_t(i)];
         s->setColor(ColorFromValue(line.Color));
         s->setPenWidth(line.Width);
         s->setPenStyle(penStyleOf(line));
@@ -298,6 +298,9 @@ void ConfigureChart(bool full)
         platform::ChartSeries *s = ChannelSeries(ch);
         s->setTitle(g.ChannelNames[ch]);
         s->setVisible(g.ChannelActive[ch] == 1);
+        // The devices were read anew: no curve is shown until its device's first scan.
+        if (full)
+            s->clear();
     }
     for (int slot = 0; slot < SavedGraphSlots; ++slot)
         DisplaySeries(slot)->setVisible(g.SavedGraphShown[slot] == 1);
@@ -589,11 +592,20 @@ std::array<QString, 4> GraphScaleTexts(const GraphScale &scale)
     return texts;
 }
 
+// A scale's text into value: the 4-byte float the settings files keep it as (a number that
+// rounds to the largest float, that float), so that what is written reads back.
+static void readScaleValue(const QString &text, double &value)
+{
+    double typed = value;
+    if (kit::ParseFloat(text, typed))
+        value = kit::ToSingle(typed);
+}
+
 GraphScale ReadGraphScale(const std::array<QString, 4> &texts, const GraphScale &fallback)
 {
     GraphScale scale = fallback;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        kit::ParseFloat(texts[i], scale[i]);
+        readScaleValue(texts[i], scale[i]);
     return scale;
 }
 
@@ -633,12 +645,12 @@ bool SaveGraphScale(const std::array<QString, 4> &texts)
     Global &g = global;
     auto ranges = g.AxisRanges;
     for (auto &r : ranges) {
-        kit::ParseFloat(texts[0], r[0]);
-        kit::ParseFloat(texts[1], r[1]);
+        readScaleValue(texts[0], r[0]);
+        readScaleValue(texts[1], r[1]);
     }
     const int mode = modeIndex(g.MeasMode);
-    kit::ParseFloat(texts[2], ranges[mode][2]);
-    kit::ParseFloat(texts[3], ranges[mode][3]);
+    readScaleValue(texts[2], ranges[mode][2]);
+    readScaleValue(texts[3], ranges[mode][3]);
     for (const auto &r : ranges) {
         const QString error = GraphScaleError({r[0], r[1], ranges[mode][2], ranges[mode][3]});
         if (!error.isEmpty()) {

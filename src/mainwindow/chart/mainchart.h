@@ -90,7 +90,8 @@ using GraphScale = std::array<double, 4>;
 GraphScale CurrentGraphScale();
 // The four edit texts as the dialog shows them.
 std::array<QString, 4> GraphScaleTexts(const GraphScale &scale);
-// Each text read as a number; one that is none keeps fallback's value (after ParseFloat's message).
+// Each text read as a number, taken as the 4-byte float the settings files keep; one that is none
+// keeps fallback's value (after ParseFloat's message).
 GraphScale ReadGraphScale(const std::array<QString, 4> &texts, const GraphScale &fallback);
 // Why a scale cannot be taken; empty when both minima lie below their maxima.
 QString GraphScaleError(const GraphScale &scale);

@@ -60,13 +60,15 @@ int chosenCurve(const QComboBox &box, int current)
 }
 
 // An edit still showing the text it was given keeps the loaded value (its text is rounded); an
-// edited one is read as typed, and a text that is no number keeps the loaded value.
+// edited one is read as typed and taken as the 4-byte float the file keeps, and a text that is
+// no number keeps the loaded value.
 double takeValue(const QLineEdit &edit, const QString &shown, double loaded)
 {
     if (edit.text() == shown)
         return loaded;
     double value = loaded;
-    kit::ParseFloat(edit.text(), value);
+    if (kit::ParseFloat(edit.text(), value))
+        value = kit::ToSingle(value);
     return value;
 }
 

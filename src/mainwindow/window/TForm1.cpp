@@ -52,6 +52,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/fontscale.h"
 #include "platform/frameclock.h"
 #include "platform/tickclock.h"
@@ -87,6 +88,11 @@ using core::global;
 
 namespace {
 
+// Told once after a start a step of which failed: what such a start set up is never stored as the
+// devices' state, so nothing set in that session is saved for them at Exit.
+const QString kStartUnfinished =
+    QStringLiteral("The start did not finish: the spectrometers' settings will not be saved when the program "
+                   "closes.\rClose the program and start it again to keep what you set.");
 
 // Virtual-key codes of the keys the window reacts to.
 int VirtualKey(int qtKey)
@@ -204,6 +210,8 @@ void TForm1::FormCreate()
         });
         global.StartUnfinished = global.StartUnfinished || !done;
     }
+    if (global.StartUnfinished)
+        platform::ShowMessage(kStartUnfinished);
 
     global.CursorDragging = false;
     global.CursorX = Chart1->height() / 2;
@@ -680,6 +688,7 @@ void TForm1::installHooks()
               [this] { platform::FrameClock::instance().request(&m_cursorStatus, [] { UpdateCursorStatus(); }); });
     r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
     r.install(&Hooks::ClearSavedGraphs, ClearSavedGraphs);
+    r.install(&Hooks::RecomputeWhiteTile, RecomputeWhiteTile);
 }
 
 // --- binding -------------------------------------------------------------------------------------
@@ -1067,6 +1076,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // A time series, running or paused, ends as its Exit ends it: its window is left with
+        // nothing to refuse the program's end.
+        platform::RunHandler([] {
+            if (!global.TimeSeriesIdle)
+                core::CallHook(core::hooks.StopTimeSeries);
+        });
         platform::RunHandler([] { core::CloseDevices(); });
     }
     QMainWindow::closeEvent(event);

@@ -1,5 +1,8 @@
 #include "platform/kr4107/virtualbackend.h"
 
+#include "platform/fileaside.h"
+#include "platform/ioerror.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -56,32 +59,41 @@ QByteArray memoryBytes(const InstrumentDeclaration &instrument, const DeviceConf
     return bytes;
 }
 
+// A file or a link (also one to nowhere) by that name.
+bool fileThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() || info.isSymLink();
+}
+
 // The records of the instrument's memory file, taken whole or not at all: a file that is missing,
 // not a plain file of the folder, damaged, or of another instrument (serial number, detector or
-// number of pixels) leaves the records as they are.
-void recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure)
+// number of pixels) leaves the records as they are. True when a file or link is there that was
+// not taken: it is not this instrument's.
+bool recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure)
 {
     const QString path = memoryPath(instrument);
     const QFileInfo info(path);
     if (!info.isFile() || info.isSymLink())
-        return;
+        return info.isSymLink();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != kMemorySize)
-        return;
+        return true;
     const QByteArray bytes = file.read(kMemorySize + 1);
     if (bytes.size() != kMemorySize || !bytes.startsWith(memoryHeader(instrument)))
-        return;
+        return true;
     const auto stored = static_cast<quint16>(static_cast<uint8_t>(bytes[kMemoryBody]) |
                                              static_cast<uint8_t>(bytes[kMemoryBody + 1]) << 8);
     if (qChecksum(QByteArrayView(bytes).first(kMemoryBody)) != stored)
-        return;
+        return true;
     const char *at = bytes.constData() + sizeof kMemoryTag + sizeof(MemorySerial);
     DeviceConfig keptEeprom;
     std::memcpy(&keptEeprom, at, sizeof keptEeprom);
     if (keptEeprom.DetectorType != instrument.detectorType || keptEeprom.NrPixels != instrument.pixels)
-        return;
+        return true;
     eeprom = keptEeprom;
     std::memcpy(&secure, at + sizeof keptEeprom, sizeof secure);
+    return false;
 }
 
 // A scan's time in ms: averages times the larger of the integration time and the detector's
@@ -333,7 +345,7 @@ bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
     inst->eeprom = std::make_unique<DeviceConfig>(MakeDeviceConfig(instrument));
     inst->secure = MakeSecureBlock(instrument);
     if (!instrument.memoryFolder.isEmpty())
-        recallMemory(instrument, *inst->eeprom, inst->secure);
+        inst->foreignMemory = recallMemory(instrument, *inst->eeprom, inst->secure);
     const QByteArray serial = instrument.serial.toLatin1();
     inst->seed = SeedOf(serial.constData(), static_cast<std::size_t>(serial.size()));
     inst->lampRates = LampRates(instrument.pixels, instrument.coefficients);
@@ -367,7 +379,17 @@ void VirtualBackend::pulseTriggerInput(uint64_t id)
 bool VirtualBackend::store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure)
 {
     if (!inst.instrument.memoryFolder.isEmpty()) {
-        QSaveFile file(memoryPath(inst.instrument));
+        const QString path = memoryPath(inst.instrument);
+        // A file that is not this instrument's is never replaced: it is kept aside first.
+        if (inst.foreignMemory && fileThere(path)) {
+            try {
+                KeepFileAside(path, fileThere);
+            } catch (const EInOutError &) {
+                return false;
+            }
+        }
+        inst.foreignMemory = false;
+        QSaveFile file(path);
         const QByteArray bytes = memoryBytes(inst.instrument, eeprom, secure);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             return false;
@@ -503,11 +525,12 @@ void VirtualBackend::forgetStaleHandle(int32_t handle)
     std::erase(m_staleHandles, handle);
 }
 
-void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count)
+void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count, uint64_t armedAt)
 {
     inst.window = window;
     inst.running = inst.preparedConfig;
     inst.runningPreparedAt = inst.preparedAt;
+    inst.runningArmedAt = armedAt;
     inst.ramCollecting.clear();
     inst.ram.clear();
     inst.scansLeft = inst.running.StoreToRam > 0 ? inst.running.StoreToRam : count;
@@ -626,7 +649,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
             inst.finished.pop_front();
         inst.finished.push_back(
             {inst.announced++, scan.timestamp, inst.running.IntegrationTime, inst.running.NrOfAverages,
-             inst.runningPreparedAt, inst.stops});
+             inst.runningPreparedAt, inst.runningArmedAt, inst.highRes, inst.stops});
         inst.current = std::move(scan);
         post(inst, 0, arrival, at);
     }

@@ -1,6 +1,7 @@
 #include "state/kit/binstream.h"
 
 #include "platform/ioerror.h"
+#include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
 
@@ -86,6 +87,15 @@ double BinaryReader::readFiniteDouble()
     const qint64 at = m_pos;
     const double v = readDouble();
     if (!std::isfinite(v))
+        invalidNumber(at, v);
+    return v;
+}
+
+double BinaryReader::readSingleRangeDouble()
+{
+    const qint64 at = m_pos;
+    const double v = readDouble();
+    if (!FitsSingle(v))
         invalidNumber(at, v);
     return v;
 }

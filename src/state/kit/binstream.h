@@ -20,6 +20,9 @@ public:
     int64_t readSingleAsInt();
     // A Double that is a finite number (NaN and infinities throw EInOutError).
     double readFiniteDouble();
+    // The same for a value that goes into 4-byte fields: a finite number no float holds
+    // (FitsSingle) throws too.
+    double readSingleRangeDouble();
     void skip(qint64 bytes);
     qint64 position() const { return m_pos; }
     qint64 size() const { return m_bytes.size(); }

@@ -93,13 +93,14 @@ int64_t SettingsReader::readInt64()
     return *r;
 }
 
-int SettingsReader::readCode(const char *what, int highest)
+int SettingsReader::readBounded(const char *what, int lowest, int highest)
 {
     const int64_t value = readInt64();
-    if (value < 0 || value > highest)
-        throw platform::EInOutError(QStringLiteral("Invalid %1 in \"%2\", line %3: %4 is not between 0 and %5")
+    if (value < lowest || value > highest)
+        throw platform::EInOutError(QStringLiteral("Invalid %1 in \"%2\", line %3: %4 is not between %5 and %6")
                                         .arg(QLatin1String(what), m_path, QString::number(m_next),
-                                             QString::number(value), QString::number(highest)),
+                                             QString::number(value), QString::number(lowest),
+                                             QString::number(highest)),
                                     platform::IoInvalidNumericInput);
     return static_cast<int>(value);
 }

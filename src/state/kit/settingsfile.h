@@ -37,8 +37,10 @@ public:
     // The integer that starts the line (decimal, or hexadecimal after '$'), ended by a blank or
     // a tab; the rest of the line is skipped.
     int readLeadingInt();
-    // An index into a table of highest + 1 entries; any other number throws, naming what it is.
-    int readCode(const char *what, int highest);
+    // A number from lowest to highest; any other number throws, naming what it is.
+    int readBounded(const char *what, int lowest, int highest);
+    // An index into a table of highest + 1 entries: readBounded from 0.
+    int readCode(const char *what, int highest) { return readBounded(what, 0, highest); }
     QString readText();     // the line as it is
     bool atEnd() const { return m_next >= m_lines.size(); }
     int lineNumber() const { return m_next; }

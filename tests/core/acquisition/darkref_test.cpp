@@ -1,13 +1,16 @@
 #include "commands_fixture.h"
+#include "core/acquisition/startstop.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/shutterdark.h"
 #include "files/darkreference.h"
 #include "platform/ioerror.h"
+#include "scanroad_fixture.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 
 namespace darkref_test {
 
@@ -301,6 +304,62 @@ TEST_F(ShutterDarkCommand, AnEarlierSingleChannelRequestDoesNotSplitTheAllChanne
     EXPECT_EQ(global.DarkSaved, (core::PerChannel<bool>{true, true}));
     EXPECT_EQ(global.DarkSavePending, (core::PerChannel<bool>{}));
     EXPECT_EQ(shutter(1), 1);
+}
+
+// A dark or reference saved while measuring is the scan's whole: a pixel range changed since the
+// scan was armed (it applies from the next arming) changes neither the file's range nor its rows.
+class DarkReferenceWhileMeasuring : public scanroad::ScanRoadTest {
+protected:
+    // The values of a version-70 file read by hand: start and stop pixel after the version, the
+    // serial's 9 and the name's 64 codes and the 5 coefficients; the data after 19 more items.
+    struct Read {
+        float start = 0, stop = 0;
+        std::vector<float> data;
+    };
+    static Read read(const QString &path)
+    {
+        const QByteArray bytes = kit::ReadFileBytes(path);
+        auto item = [&bytes](int i) {
+            uint32_t u = 0;
+            for (int b = 0; b < 4; ++b)
+                u |= uint32_t(static_cast<unsigned char>(bytes[4 * i + b])) << (8 * b);
+            return std::bit_cast<float>(u);
+        };
+        Read r;
+        r.start = item(79);
+        r.stop = item(80);
+        // Three items (integration time, averages, delay) follow the data.
+        for (int i = 100; i < bytes.size() / 4 - 3; ++i)
+            r.data.push_back(item(i));
+        return r;
+    }
+};
+
+TEST_F(DarkReferenceWhileMeasuring, TheFileAndTheRowsTakeTheScansPixelRange)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("WM")));
+    startUp();
+    core::StartStopbuttonClick(false);
+    pass(12);
+    ASSERT_TRUE(global.ScanConfigKnown[0]);
+    ASSERT_EQ(global.ScanConfigs[0].StopPixel, 2047);
+    global.MeasConfigs[0].StartPixel = 100;
+    global.MeasConfigs[0].StopPixel = 199;
+    const std::vector<float> scan(global.ScopeData[0].begin(), global.ScopeData[0].begin() + 2048);
+
+    dialogs.answer("Reference data has been saved for: Bench WM").answer("Dark data has been saved for: Bench WM");
+    core::refbtnClick();
+    core::darkbtnClick();
+    for (const int16_t kind : {files::KindReference, files::KindDark}) {
+        SCOPED_TRACE(kind == files::KindDark ? "dark" : "reference");
+        const Read file = read(files::DarkReferenceFileName(0, kind));
+        EXPECT_EQ(file.start, 0);
+        EXPECT_EQ(file.stop, 2047);
+        EXPECT_EQ(file.data, scan);
+        const std::vector<double> &row = kind == files::KindDark ? global.DarkData[0] : global.ReferenceData[0];
+        EXPECT_EQ(std::vector<float>(row.begin(), row.begin() + 2048), scan);
+    }
+    core::StartStopbuttonClick(false);
 }
 
 } // namespace darkref_test

@@ -102,8 +102,8 @@ TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimitsWithTheMessageOnceA
 TEST_F(IntTime, TimeThatIsNoNumberIsToldOnceWithTheFirstActiveChannelsRangeAndChangesNothing)
 {
     MainUi().setText("EditIntTime", "1o");
-    core::EditIntTimeExit();
-    EXPECT_EQ(dialogs.shown(), QStringList{"1o is not a valid value (1.10 to 600000.00)."});
+    EXPECT_FALSE(core::EditIntTimeExit());
+    EXPECT_EQ(dialogs.shown(), QStringList{"1o is not a valid value (1.10 to 600000.00)."}) << "three channels active";
     EXPECT_EQ(times(), (Times{10, 10, 10, 10}));
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00") << "the time in use";
 }

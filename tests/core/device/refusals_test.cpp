@@ -158,7 +158,7 @@ TEST_F(Refusals, TheDataPanelsEditsShowTheValueInUseAfterARefusalOrALimit)
     struct Case {
         const char *edit;
         QString typed, message, shown;
-        int told;
+        int told;  // once, whatever the number of active channels
     };
     const Case cases[] = {
         {"EditIntTime", "99999999999", "99999999999 is not a valid value (1.10 to 600000.00).", "600000.00", 1},
