@@ -94,7 +94,7 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
              integrals.CheckBoxes[0]->setChecked(true);
              integrals.EditFroms[0]->setText("abc");
          },
-         "abc is not a valid value.", "EditFrom1"},
+         "abc is not a valid value (-3.4E+38 to 3.4E+38).", "EditFrom1"},
         {"Export to ASCII - equidistance settings", [] { mainwindow::EditEquidistantSettings(); },
          [&] {
              equidistant.edtStartWavEqui->setText("300");
@@ -103,7 +103,7 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
          "0 is not a valid value (above 0 and at most 800.00).", "edtIntervalEqui"},
         {"Change Graph Scale", mainwindow::ShowGraphScale,
          [&] { qobject_cast<mainwindow::TVScaleXY *>(shownForm)->setTexts({"700", "x", "0", "5000"}); },
-         "x is not a valid value.", "MXmax"},
+         "x is not a valid value (-3.4E+38 to 3.4E+38).", "MXmax"},
         // Values the files' 4-byte fields cannot hold.
         {"Integral Range", [] { mainwindow::ShowIntegrals(); },
          [&] { integrals.Factors[0]->setText("1E39"); },

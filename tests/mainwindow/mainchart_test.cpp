@@ -12,8 +12,6 @@ namespace mainchart_test {
 
 using testsupport::MainChartFixture;
 
-const QString kRefusal = QStringLiteral("The minimum of an axis must be smaller than its maximum.");
-
 class MainChart : public MainChartFixture {
 protected:
     std::array<int, 4> displayed() const
@@ -414,7 +412,7 @@ TEST_F(MainChart, ScaleDialogShowsTheAxesAndSetsThemOnOk)
 
     // A text that is no number is refused: the dialog stays open on it and sets nothing.
     runScaleDialog({"abc", "900", "0", "5000"}, platform::mrOk, false, {}, true);
-    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value."));
+    EXPECT_TRUE(dialogs.shown().contains("abc is not a valid value (-3.4E+38 to 3.4E+38)."));
     EXPECT_EQ(refusedField, "MXmin");
     EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 700);
     EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 800);
@@ -426,13 +424,21 @@ TEST_F(MainChart, ScaleDialogShowsTheAxesAndSetsThemOnOk)
 
 TEST_F(MainChart, ScaleDialogRefusesAMinimumAtOrAboveItsMaximum)
 {
-    const std::array<QString, 4> refused[] = {
-        {"800", "700", "0", "5000"},
-        {"700", "700", "0", "5000"},
-        {"700", "800", "10", "-10"},
+    // The maximum is refused, naming the minimum it must lie above.
+    struct Case {
+        std::array<QString, 4> texts;
+        QString message, field;
     };
-    for (const auto &texts : refused) {
-        runScaleDialog(texts, platform::mrOk, false, kRefusal);
+    const Case refused[] = {
+        {{"800", "700", "0", "5000"}, "700 is not a valid value (above 800.00).", "MXmax"},
+        {{"700", "700", "0", "5000"}, "700 is not a valid value (above 700.00).", "MXmax"},
+        {{"700", "800", "10", "-10"}, "-10 is not a valid value (above 10.0000).", "MYMax"},
+    };
+    for (const auto &[texts, message, field] : refused) {
+        dialogs.clear();
+        runScaleDialog(texts, platform::mrOk, false, {}, true);
+        EXPECT_EQ(dialogs.shown(), (QStringList{"Change Graph Scale", message, "Change Graph Scale"}));
+        EXPECT_EQ(refusedField, field);
         EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), 200);
         EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), 1200);
         EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), -100);
@@ -470,7 +476,7 @@ TEST_F(MainChart, ScaleDialogSaveWithABadMinimumStoresNothing)
     for (auto &r : g.AxisRanges)
         r = {250, 900, -100, 16500};
     runScaleDialog({"x1", "800", "0", "100"}, platform::mrCancel, true);
-    EXPECT_EQ(dialogs.shown().count("x1 is not a valid value."), 1);
+    EXPECT_EQ(dialogs.shown().count("x1 is not a valid value (-3.4E+38 to 3.4E+38)."), 1);
     for (const auto &r : g.AxisRanges) {
         EXPECT_DOUBLE_EQ(r[0], 250);
         EXPECT_DOUBLE_EQ(r[1], 900) << "refused with the minimum";
@@ -478,7 +484,8 @@ TEST_F(MainChart, ScaleDialogSaveWithABadMinimumStoresNothing)
 
     // A range turned over is refused: nothing stored, the dialog stays open.
     QFile::remove(dir.file("prefs.ini"));
-    runScaleDialog({"900", "800", "0", "100"}, platform::mrCancel, true, kRefusal);
+    runScaleDialog({"900", "800", "0", "100"}, platform::mrCancel, true);
+    EXPECT_TRUE(dialogs.shown().contains("800 is not a valid value (above 900.00)."));
     EXPECT_FALSE(closedBySave);
     EXPECT_FALSE(QFile::exists(dir.file("prefs.ini")));
     EXPECT_DOUBLE_EQ(g.AxisRanges[0][0], 250);

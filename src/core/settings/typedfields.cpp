@@ -28,18 +28,29 @@ bool showsValue(const QLineEdit *edit, double value)
     return edit->text() == kit::FormatValue(value) && fitsAsWritten(value);
 }
 
-} // namespace
-
-bool TakeTypedSingle(QLineEdit *edit, double &value)
+// A typed number a float holds, kept as typed (so also as its file writes it) or as the float.
+bool takeSingle(QLineEdit *edit, double &value, bool asFloat)
 {
     if (showsValue(edit, value))
         return true;
     double typed = 0;
-    if (kit::TypedFloat(edit->text(), typed) && fitsAsWritten(typed)) {
-        value = typed;
+    if (kit::TypedFloat(edit->text(), typed) && (asFloat ? kit::FitsSingle(typed) : fitsAsWritten(typed))) {
+        value = asFloat ? kit::ToSingle(typed) : typed;
         return true;
     }
     return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), kit::SingleRange()));
+}
+
+} // namespace
+
+bool TakeTypedSingle(QLineEdit *edit, double &value)
+{
+    return takeSingle(edit, value, false);
+}
+
+bool TakeTypedFloat(QLineEdit *edit, double &value)
+{
+    return takeSingle(edit, value, true);
 }
 
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)

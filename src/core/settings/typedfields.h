@@ -15,6 +15,10 @@ bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t 
 // False when refused. value holds the value in use: an edit still showing its display text
 // (kit::FormatValue, which rounds) keeps it.
 bool TakeTypedSingle(QLineEdit *edit, double &value);
+// A number a float holds, taken as that float (kit::ToSingle: one that rounds to the largest float,
+// that float), for a field that keeps the float; else refused. False when refused. An edit
+// showing the display text of value keeps it, as above.
+bool TakeTypedFloat(QLineEdit *edit, double &value);
 // A number a float holds and within least .. most (range names them as the message shows them);
 // else refused. False when refused. An edit showing the display text of value keeps it, as above.
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value);

@@ -592,30 +592,6 @@ std::array<QString, 4> GraphScaleTexts(const GraphScale &scale)
     return texts;
 }
 
-// A scale's text into value: the 4-byte float the settings files keep it as (a number that
-// rounds to the largest float, that float), so that what is written reads back.
-static void readScaleValue(const QString &text, double &value)
-{
-    double typed = value;
-    if (kit::ParseFloat(text, typed))
-        value = kit::ToSingle(typed);
-}
-
-GraphScale ReadGraphScale(const std::array<QString, 4> &texts, const GraphScale &fallback)
-{
-    GraphScale scale = fallback;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        readScaleValue(texts[i], scale[i]);
-    return scale;
-}
-
-QString GraphScaleError(const GraphScale &scale)
-{
-    const bool ok = std::all_of(scale.begin(), scale.end(), [](double v) { return std::isfinite(v); }) &&
-                    scale[0] < scale[1] && scale[2] < scale[3];
-    return ok ? QString() : QStringLiteral("The minimum of an axis must be smaller than its maximum.");
-}
-
 // Puts the bottom and left ranges on the chart and makes them the zoomed range.
 static void showGraphScale(const GraphScale &r)
 {
@@ -628,40 +604,23 @@ static void showGraphScale(const GraphScale &r)
     MainChartZoom();
 }
 
-bool ApplyGraphScale(const std::array<QString, 4> &texts)
+void ApplyGraphScale(const GraphScale &scale)
 {
-    const GraphScale s = ReadGraphScale(texts, CurrentGraphScale());
-    const QString error = GraphScaleError(s);
-    if (!error.isEmpty()) {
-        platform::ShowMessage(error);
-        return false;
-    }
-    showGraphScale(s);
-    return true;
+    showGraphScale(scale);
 }
 
-bool SaveGraphScale(const std::array<QString, 4> &texts)
+void SaveGraphScale(const GraphScale &scale)
 {
     Global &g = global;
-    auto ranges = g.AxisRanges;
-    for (auto &r : ranges) {
-        readScaleValue(texts[0], r[0]);
-        readScaleValue(texts[1], r[1]);
+    for (auto &r : g.AxisRanges) {
+        r[0] = scale[0];
+        r[1] = scale[1];
     }
     const int mode = modeIndex(g.MeasMode);
-    readScaleValue(texts[2], ranges[mode][2]);
-    readScaleValue(texts[3], ranges[mode][3]);
-    for (const auto &r : ranges) {
-        const QString error = GraphScaleError({r[0], r[1], ranges[mode][2], ranges[mode][3]});
-        if (!error.isEmpty()) {
-            platform::ShowMessage(error);
-            return false;
-        }
-    }
-    g.AxisRanges = ranges;
+    g.AxisRanges[mode][2] = scale[2];
+    g.AxisRanges[mode][3] = scale[3];
     SavePrefsIni();
     showGraphScale(g.AxisRanges[mode]);
-    return true;
 }
 
 void SaveBackground()

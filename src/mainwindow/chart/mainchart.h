@@ -90,18 +90,11 @@ using GraphScale = std::array<double, 4>;
 GraphScale CurrentGraphScale();
 // The four edit texts as the dialog shows them.
 std::array<QString, 4> GraphScaleTexts(const GraphScale &scale);
-// Each text read as a number, taken as the 4-byte float the settings files keep; one that is none
-// keeps fallback's value (after ParseFloat's message).
-GraphScale ReadGraphScale(const std::array<QString, 4> &texts, const GraphScale &fallback);
-// Why a scale cannot be taken; empty when both minima lie below their maxima.
-QString GraphScaleError(const GraphScale &scale);
-// OK of the dialog: refused with a message when GraphScaleError says so (false); otherwise both
-// axes and the wavelength range are set and MainChartZoom runs.
-bool ApplyGraphScale(const std::array<QString, 4> &texts);
+// OK of the dialog: both axes and the wavelength range set, and MainChartZoom runs.
+void ApplyGraphScale(const GraphScale &scale);
 // "Save" of the dialog: the X range into the preset of every mode, the Y range into the current
-// mode's, "prefs.ini" written and both axes set. Refused with a message (false, nothing stored)
-// when a resulting range is empty or reversed.
-bool SaveGraphScale(const std::array<QString, 4> &texts);
+// mode's, "prefs.ini" written and both axes set.
+void SaveGraphScale(const GraphScale &scale);
 
 // "Save Background": in reflectance mode the first 2048 values of channels 0 and 1 are kept.
 void SaveBackground();

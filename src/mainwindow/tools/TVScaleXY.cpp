@@ -1,6 +1,6 @@
 #include "mainwindow/tools/TVScaleXY.h"
 
-#include "mainwindow/chart/mainchart.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "state/kit/numtext.h"
 
@@ -83,23 +83,28 @@ void TVScaleXY::setTexts(const std::array<QString, 4> &texts)
     MYMax->setText(texts[3]);
 }
 
+void TVScaleXY::setScale(const GraphScale &scale)
+{
+    m_shown = scale;
+    setTexts(GraphScaleTexts(scale));
+}
+
 bool TVScaleXY::CheckTexts()
 {
+    // The bottom axis goes into 4-byte fields and each device's settings file; the left axis is
+    // held to the same range.
     QLineEdit *edits[4] = {MXmin, MXmax, MYmin, MYMax};
-    GraphScale scale{};
+    GraphScale scale = m_shown;
     for (std::size_t i = 0; i < scale.size(); ++i) {
-        if (!kit::TypedFloat(edits[i]->text(), scale[i]))
-            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text()));
-        // The bottom axis goes into 4-byte fields and each device's settings file; the left
-        // axis is held to the same range.
-        if (!kit::FitsSingle(scale[i]))
-            return platform::RefuseInput(edits[i], kit::NotAValidValue(edits[i]->text(), kit::SingleRange()));
+        if (!core::TakeTypedFloat(edits[i], scale[i]))
+            return false;
+        scale[i] = kit::ToSingle(scale[i]);
     }
-    const QString error = GraphScaleError(scale);
-    if (error.isEmpty())
-        return true;
-    platform::ShowMessage(error);
-    return false;
+    if (!core::TakeRangeInOrder(MXmin, MXmax, scale[0], scale[1]) ||
+        !core::TakeRangeInOrder(MYmin, MYMax, scale[2], scale[3]))
+        return false;
+    m_taken = scale;
+    return true;
 }
 
 void TVScaleXY::SaveBtnClick()
@@ -107,8 +112,8 @@ void TVScaleXY::SaveBtnClick()
     if (!CheckTexts())
         return;
     // Stored and shown here; the caller's OK step must not run again.
-    if (mainwindow::SaveGraphScale(texts()))
-        done(platform::mrCancel);
+    mainwindow::SaveGraphScale(m_taken);
+    done(platform::mrCancel);
 }
 
 void ShowGraphScale()
@@ -119,10 +124,10 @@ void ShowGraphScale()
         local = std::make_unique<TVScaleXY>();
         form = local.get();
     }
-    form->setTexts(mainwindow::GraphScaleTexts(mainwindow::CurrentGraphScale()));
+    form->setScale(mainwindow::CurrentGraphScale());
     if (platform::ShowModal(form, form->windowTitle()) != platform::mrOk)
         return;
-    mainwindow::ApplyGraphScale(form->texts());
+    mainwindow::ApplyGraphScale(form->taken());
 }
 
 } // namespace mainwindow

@@ -1,6 +1,8 @@
 #pragma once
 // The dialog "Change Graph Scale": the ranges of the main chart's two axes, taken on OK, or kept
 // as the preset scale by "Save".
+#include "mainwindow/chart/mainchart.h"
+
 #include <QDialog>
 #include <array>
 
@@ -25,12 +27,20 @@ public:
 
     std::array<QString, 4> texts() const;
     void setTexts(const std::array<QString, 4> &texts);
+    // The scale in use, shown: an edit that still shows its value keeps it, not the rounded text.
+    void setScale(const GraphScale &scale);
 
     // "Save": the preset scale stored and shown; the dialog closes with Cancel.
     // OK and Save: four numbers a 4-byte float holds, each axis's minimum below its maximum; else
-    // the first edit that holds no such number is refused, or the message says which rule failed.
+    // the first edit that holds no such number, or the end of an axis turned over, is refused
+    // with its range. Taken: the scale as 4-byte floats.
     bool CheckTexts();
     void SaveBtnClick();
+    const GraphScale &taken() const { return m_taken; }
+
+private:
+    GraphScale m_shown{};
+    GraphScale m_taken{};
 };
 
 extern TVScaleXY *VScaleXY;

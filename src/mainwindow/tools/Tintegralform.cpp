@@ -1,5 +1,6 @@
 #include "mainwindow/tools/Tintegralform.h"
 
+#include "core/settings/typedfields.h"
 #include "mainwindow/chart/integrals.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/peakcursor.h"
@@ -86,17 +87,18 @@ bool Tintegralform::CheckValues()
 {
     for (int k = 0; k < Rows; ++k) {
         QLineEdit *edits[3] = {EditFroms[k], EditTos[k], Factors[k]};
+        // "integral.ini" keeps each value as a 4-byte float.
+        std::array<double, 3> values = loaded[k];
+        bool typed[3] = {};
         for (int i = 0; i < 3; ++i) {
-            double value = 0;
-            const QString text = edits[i]->text();
-            if (text == shown[k][i])
-                continue;
-            if (!kit::TypedFloat(text, value))
-                return platform::RefuseInput(edits[i], kit::NotAValidValue(text));
-            // "integral.ini" keeps each value as a 4-byte float.
-            if (!kit::FitsSingle(value))
-                return platform::RefuseInput(edits[i], kit::NotAValidValue(text, kit::SingleRange()));
+            typed[i] = edits[i]->text() != shown[k][i];
+            if (typed[i] && !core::TakeTypedFloat(edits[i], values[i]))
+                return false;
         }
+        // A range typed runs upward; one the file gave is the file's.
+        if ((typed[0] || typed[1]) &&
+            !core::TakeRangeInOrder(EditFroms[k], EditTos[k], values[0], values[1]))
+            return false;
     }
     return true;
 }

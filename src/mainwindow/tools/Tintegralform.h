@@ -40,8 +40,8 @@ public:
     PerRow<std::array<double, 3>> loaded{};
     PerRow<std::array<QString, 3>> shown{};
 
-    // OK: every edited limit and factor is a number a 4-byte float holds; else the first that is
-    // not is refused.
+    // OK: every edited limit and factor is a number a 4-byte float holds, and an edited range runs
+    // upward; else the first that is not is refused with its range.
     bool CheckValues();
 };
 
