@@ -249,7 +249,7 @@ bool TfrmSetSaveParam::CheckValues()
         return true;
     for (QLineEdit *edit : {firstscan, betweenscan})
         if (!typedSeconds(edit->text()))
-            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
+            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), QStringLiteral("0 to 3.4E+38")));
     if (!typedScanCount(Number->text()))
         return platform::RefuseInput(Number, kit::NotAValidValue(Number->text(), QStringLiteral("1 to 2147483647")));
     return true;
