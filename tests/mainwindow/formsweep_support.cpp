@@ -1,5 +1,7 @@
 #include "formsweep_support.h"
 
+#include "history_integral.h"
+
 #include "colour/TColorExistsF.h"
 #include "colour/TFileCtrls.h"
 #include "colour/Tcooform.h"
@@ -13,6 +15,7 @@
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/TirrchartF.h"
 #include "irradiance/irradianceapplication.h"
+#include "irradiance/irrchartlogic.h"
 #include "mainwindow/chart/Tpeakform.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
@@ -27,6 +30,7 @@
 #include "platform/tickclock.h"
 #include "service/serviceapplication.h"
 #include "state/global.h"
+#include "state/radioquantity.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 #include <QAbstractSpinBox>
@@ -95,12 +99,7 @@ void measureWithDarkAndReference()
 // An integral of the first channel, F1, as "hcf.ini" keeps it.
 void defineHistoryFunction()
 {
-    core::Global::HCFrecord &integral = global.HcfFunctions[0];
-    integral.FunctionType = 1;
-    integral.FromWavelength = 400;
-    integral.ToWavelength = 500;
-    integral.MultiplyFactor = 1;
-    integral.DisplayTime = 10;
+    testsupport::SetOneIntegralFunction();
     history::SaveHistorySettings();
 }
 
@@ -126,6 +125,42 @@ int chartPageOk(QDialog &form)
         return platform::mrCancel;
     irr->PageControl1->selectTab(1);
     return platform::mrOk;
+}
+
+// The same with radiometry of received light shown: the chart's lines integrate a quantity.
+int chartPageWithRadiometryOk(QDialog &form)
+{
+    if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(&form)) {
+        irr->PageControl1->selectTab(1);
+        for (QCheckBox *box : {irr->chkRadio, irr->chkRadioReceived})
+            if (!box->isChecked())
+                box->click();
+    }
+    return chartPageOk(form);
+}
+
+// The irradiance chart's line editor on line 1, which integrates the irradiance over a range (as
+// chosen in the editor's list the first time).
+void editRadiometricLine()
+{
+    // The chart of the visit before closed first, as the main window's menu lies behind it.
+    if (irradiance::irrchartF && irradiance::irrchartF->isVisible()) {
+        irradiance::irrchartF->close();
+        pass(10);
+    }
+    command("AbsoluteIrradianceMeasurement1Click")();
+    pass(40);
+    if (!irradiance::irrchartF || !irradiance::irrchartF->isVisible())
+        return;
+    irradiance::radioparamrecord &line = irradiance::irrChart.RadioParams[0];
+    if (line.quantity == core::RadioNone) {
+        line.quantity = 0;
+        core::RadioParamName(line.quantity, line.name);
+        core::RadioParamUnit(line.quantity, line.unit);
+        line.From = 400;
+        line.To = 500;
+    }
+    irradiance::irrchartF->btnEdit->click();
 }
 
 // An intensity calibration made on the settings' calibration page: its save dialog opens.
@@ -164,7 +199,13 @@ const std::vector<FormCase> &sweptForms()
              mainwindow::SelectGraph({0, 1}, {});
          },
          {}, true},
-        {"Tintegralform", command("Integrals1Click")},
+        // The menu item hides the integrals shown; the next click opens the form.
+        {"Tintegralform",
+         [] {
+             if (core::MainUi().checked(ui::Integrals1))
+                 command("Integrals1Click")();
+             command("Integrals1Click")();
+         }},
         {"Tdriftform", command("bySpectrometerchannel1Click")},
         {"THisFuncForm", command("FunctionEntry1Click")},
         {"THisdrawForm",
@@ -294,14 +335,7 @@ const std::vector<FormCase> &sweptForms()
              pass(40);
          }},
         {"TirrSettingsForm", command("AbsoluteIrradianceMeasurement1Click")},
-        {"TirrradioSetF",
-         [] {
-             command("AbsoluteIrradianceMeasurement1Click")();
-             pass(40);
-             if (irradiance::irrchartF && irradiance::irrchartF->isVisible())
-                 irradiance::irrchartF->btnEdit->click();
-         },
-         chartPageOk, false, false, calibrateInstruments},
+        {"TirrradioSetF", editRadiometricLine, chartPageWithRadiometryOk, false, false, calibrateInstruments},
         {"TIrrChartInfoF",
          [] {
              command("AbsoluteIrradianceMeasurement1Click")();
@@ -608,14 +642,19 @@ std::vector<std::function<QString()>> pagesOf(QWidget &form)
     return pages;
 }
 
-void SweptForm::SetUp()
+void RegisterApplications()
 {
-    ProgramFixture::SetUp();
     history::RegisterHistory();
     irradiance::RegisterIrradiance();
     modes::RegisterModes();
     colour::RegisterColour();
     service::RegisterService();
+}
+
+void SweptForm::SetUp()
+{
+    ProgramFixture::SetUp();
+    RegisterApplications();
     for (const QString &serial : {QStringLiteral("FSA"), QStringLiteral("FSB")}) {
         virt::InstrumentDeclaration declared = serial == "FSB" ? virt::Tcd1304Instrument(serial, "Sweep B")
                                                                : virt::InstrumentDeclaration{};

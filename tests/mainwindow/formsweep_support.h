@@ -42,6 +42,8 @@ std::function<void()> command(const char *handler);
 // Lets ms of driven time pass with every message handled.
 void pass(int ms);
 
+// The program's applications registered, as its start does before the forms are made.
+void RegisterApplications();
 // Every form the program opens, with the way to it.
 const std::vector<FormCase> &sweptForms();
 // The forms nothing in the program opens, each with what makes it so.

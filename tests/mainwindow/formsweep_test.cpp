@@ -4,13 +4,9 @@
 // whole on the screen at its first opening, on every page and with every choice that shows more,
 // and a click in a settings form neither resizes it nor moves its buttons.
 #include "formsweep_support.h"
-#include "colour/colourapplication.h"
-#include "history/historyapplication.h"
+
 #include "irradiance/TirrSettingsForm.h"
-#include "irradiance/irradianceapplication.h"
 #include "mainwindow/window/mainblock.h"
-#include "modes/modesapplication.h"
-#include "service/serviceapplication.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -288,11 +284,7 @@ protected:
 
 TEST(FormSweepList, EveryFormTheProgramMakesIsSweptOrLeftOutByName)
 {
-    history::RegisterHistory();
-    irradiance::RegisterIrradiance();
-    modes::RegisterModes();
-    colour::RegisterColour();
-    service::RegisterService();
+    RegisterApplications();
     std::set<QString> swept;
     for (const FormCase &c : sweptForms())
         swept.insert(QString::fromLatin1(c.name));

@@ -5,14 +5,9 @@
 // edits that make a range are also typed reversed, and the form refuses them.
 #include "formsweep_support.h"
 
-#include "colour/colourapplication.h"
-#include "history/historyapplication.h"
 #include "irradiance/TirrSettingsForm.h"
-#include "irradiance/irradianceapplication.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
-#include "modes/modesapplication.h"
-#include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/hooks.h"
 
@@ -111,6 +106,7 @@ const std::map<QString, FormValues> &formValues()
     static const std::map<QString, FormValues> forms{
         {"TForm1", {"Return"}},
         {"TWLForm", {"OK", {}, {}, {{"edtStart", "edtStop", "400", "500"}}}},
+        {"TVScaleXY", {"OK", {}, {}, {{"MXmin", "MXmax", "400", "500"}, {"MYmin", "MYMax", "-5", "5"}}}},
         {"TKalform", {"Find Peaks", {}, {}, {}, {{"Edit1", {"0", "-5"}}},
                       {{"Edit1", {"a form whose refusals have always said \"Incorrect Input nr of peaks!\", and that "
                                   "searches 60 peaks at most, saying so",
@@ -173,21 +169,6 @@ const std::map<QString, FormValues> &formValues()
               return left;
           }(),
           {{"EditFrom1", "EditTo1", "400", "500"}}}},
-    };
-    return forms;
-}
-
-// Forms whose fields still take or tell values as the sweep finds they must not, each with what it
-// found: swept again once mended.
-const std::map<QString, const char *> &formsNotMendedYet()
-{
-    static const std::map<QString, const char *> forms{
-        {"TVScaleXY", "a non-number told without the range; the top of a float written unreadable"},
-        {"Tintegralform", "a non-number told without the range; the top of a float written unreadable"},
-        {"TirrradioSetF", "its range counts only with a quantity the irradiance settings offer, and those of the "
-                          "program swept offer none (a quantity typed into the list is set back to None as the lines "
-                          "are labelled anew): the line editor's own tests hold its refusals"},
-        {"TfrmSetSaveParam", "its fields are shown only on a page the sweep does not reach"},
     };
     return forms;
 }
@@ -255,6 +236,10 @@ bool replay(QWidget &form, const Steps &steps)
 
 QLineEdit *editNamed(QWidget &form, const QString &name)
 {
+    // The page that holds it in front: the form may open on another page than it was found on.
+    for (QLineEdit *edit : form.findChildren<QLineEdit *>())
+        if (edit->window() == &form && nameOf(edit) == name)
+            bringForward(edit);
     for (const QPointer<QLineEdit> &edit : editsOf(form))
         if (edit && nameOf(edit) == name)
             return edit;
@@ -435,11 +420,7 @@ protected:
         core::global = core::Global{};
         core::hooks = core::Hooks{};
         testsupport::ResetWindowModel();
-        history::RegisterHistory();
-        irradiance::RegisterIrradiance();
-        modes::RegisterModes();
-        colour::RegisterColour();
-        service::RegisterService();
+        RegisterApplications();
         mainwindow::CreateForms();
         pass(20);
         return answers.shown;
@@ -571,9 +552,6 @@ protected:
 
 TEST_P(ValueSweep, EveryFieldRefusesOrKeepsEachValue)
 {
-    // Left out by name, with what the sweep found there.
-    if (formsNotMendedYet().count(name()) && !qEnvironmentVariableIsSet("SWEEP_ALL"))
-        return;
     const FormValues &known = valuesOf(name());
     // A start as every later one, so that what a start always tells is not laid to a value.
     const QStringList atStart = restart();
