@@ -125,6 +125,12 @@ void Rules::commandGiven(Command command)
     m_worldChangedAt = platform::GetTickCount();
     if (command == Command::ExternalTrigger || command == Command::UnplugInDialog)
         m_triggerFrom = m_runFrom;
+    // A history series started writes its file anew, its functions bound to the instrument at the
+    // first channel.
+    if (command == Command::TimeSeriesStart && global.TimeSeriesRunning) {
+        m_seriesSerial = serialOf(0);
+        m_seriesRowsRead = 0;
+    }
 }
 
 void Rules::worldChanged()
@@ -574,10 +580,12 @@ void Rules::checkDarks(int ch, const QString &serial)
 }
 
 // Every row the history series wrote holds, in F1 - F2, a scan of the instrument its functions
-// were defined for (the first channel's at the start, RSA): its light over one of the sweep's
+// were bound to (the first channel's as the series started): its light over one of the sweep's
 // integration times (less a saved dark's where one is subtracted), or nothing.
 void Rules::checkSeriesRows()
 {
+    if (m_seriesSerial.isEmpty())
+        return;
     QFile file(global.DataDir + QStringLiteral("History.dat"));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -599,12 +607,12 @@ void Rules::checkSeriesRows()
             continue;  // a header or a blank value
         ++m_result.rows;
         const double rise = (f1 - f2) / 160.0;
-        bool own = risesAsOwn(QStringLiteral("RSA"), rise);
-        for (const double d : m_darkRises[QStringLiteral("RSA")])
-            own = own || risesAsOwn(QStringLiteral("RSA"), rise + d);
+        bool own = risesAsOwn(m_seriesSerial, rise);
+        for (const double d : m_darkRises[m_seriesSerial])
+            own = own || risesAsOwn(m_seriesSerial, rise + d);
         if (!own)
-            problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of RSA")
-                        .arg(i + 1).arg(QString::fromLatin1(line)).arg(rise, 0, 'f', 1));
+            problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of %4")
+                        .arg(i + 1).arg(QString::fromLatin1(line)).arg(rise, 0, 'f', 1).arg(m_seriesSerial));
     }
 }
 

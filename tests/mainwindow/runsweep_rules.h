@@ -89,6 +89,8 @@ private:
     } m_autoSave;
     uint64_t m_triggerFrom = 0;  // the driver call before the last External Trigger OK
 
+    // The history series' file: the instrument its functions were bound to, the lines read.
+    QString m_seriesSerial;
     int m_seriesRowsRead = 0;
 };
 
