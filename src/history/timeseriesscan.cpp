@@ -11,7 +11,6 @@
 #include "history/valueseries.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
-#include "platform/ioerror.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -86,10 +85,10 @@ QString &BeginRow()
     return row;
 }
 
-void WriteRow(kit::AppendStream &file, QString &row)
+void WriteRow(kit::AppendStream &file, QString &row, QStringView copyExtension)
 {
     row += u"\r\n";
-    file.write(row);
+    AppendSecuredRow(file, row, copyExtension);
 }
 
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value)
@@ -102,45 +101,14 @@ void WriteValueText(QString &text, int f, QStringView separator, QStringView val
 
 namespace {
 
-bool sameExtension(const QString &path, const QString &extension)
-{
-    return WithExtension(path, extension).compare(path, Qt::CaseInsensitive) == 0;
-}
-
-// Whether the file's name ends in ".dat", kept for the file of the last call.
-bool isDatFile(const QString &path)
-{
-    static QString known;
-    static bool dat = false;
-    if (path != known) {
-        known = path;
-        dat = sameExtension(path, QStringLiteral(".dat"));
-    }
-    return dat;
-}
-
-// Writes the row and leaves a copy of the file beside it: ".bak" with the backup option, else
-// ".dat" unless the file is that already.
+// Writes the row and keeps a copy of the file beside it: ".bak" with the backup option, else
+// ".dat" (none when the file is that already).
 void secureHistoryRow(kit::AppendStream &file, QString &row)
 {
-    WriteRow(file, row);
-    const bool backup = global.HistoryCreateBackup;
-    if (backup || !isDatFile(file.path()))
-        CopyOutputFile(file, backup ? QStringLiteral(".bak") : QStringLiteral(".dat"));
+    WriteRow(file, row, global.HistoryCreateBackup ? u".bak" : u".dat");
 }
 
 } // namespace
-
-void CopyOutputFile(kit::AppendStream &file, const QString &extension)
-{
-    const QString path = file.path();
-    file.close();
-    try {
-        kit::WriteFileBytes(WithExtension(path, extension), kit::ReadFileBytes(path));
-    } catch (const platform::EInOutError &) {
-    }
-    file.openForAppend(path);
-}
 
 void LogSaturation(const QString &outputFile, bool anySaturated)
 {

@@ -206,9 +206,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     if (!graphics && w)
         w->SatPanels[0]->update();
     if (row) {
-        WriteRow(file, *rowText);
-        if (output.backup)
-            CopyOutputFile(file, QStringLiteral(".bak"));
+        WriteRow(file, *rowText, output.backup ? u".bak" : QStringView());
         LogSaturation(file.path(), scan.anySaturated);
     }
     LogValueSeriesScan(scan);

@@ -230,21 +230,26 @@ TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
     const qsizetype header = kit::ReadTextLines(g.CooTimeOutputFile).size();
     pass(200);
 
+    // The L* written since `from`, up to row `to`.
+    const auto lightnessFrom = [&](qsizetype from, qsizetype to) {
+        std::vector<double> values;
+        std::vector<Row> rows = rowsFrom(from, 1, g.CooTimeOutputFile);
+        rows.resize(std::min<std::size_t>(rows.size(), static_cast<std::size_t>(to - from)));
+        for (const Row &row : rows)
+            if (row[0])
+                values.push_back(*row[0]);
+        return values;
+    };
     // Every L* written since `from` is the second instrument's; at least `least` of them.
     const auto expectLightness = [&](qsizetype from, qsizetype to, std::size_t least, const char *when) {
         SCOPED_TRACE(when);
-        std::size_t values = 0;
-        std::vector<Row> rows = rowsFrom(from, 1, g.CooTimeOutputFile);
-        rows.resize(std::min<std::size_t>(rows.size(), static_cast<std::size_t>(to - from)));
-        for (const Row &row : rows) {
-            if (!row[0])
-                continue;
-            ++values;
-            EXPECT_NEAR(*row[0], 76.07, 0.8);
-        }
-        EXPECT_GE(values, least);
+        const std::vector<double> values = lightnessFrom(from, to);
+        for (double value : values)
+            EXPECT_NEAR(value, 76.07, 0.8);
+        EXPECT_GE(values.size(), least);
     };
     const auto lines = [&] { return kit::ReadTextLines(g.CooTimeOutputFile).size(); };
+    passUntil([&] { return lightnessFrom(header, lines()).size() >= 3; }, 5000);
     expectLightness(header, lines(), 3, "before");
 
     const qsizetype unplugged = lines();
@@ -264,7 +269,7 @@ TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
     virt::SetLightLevel(serial(1), 0.5);
     pass(30);
     const qsizetype saved = lines();
-    pass(200);
+    passUntil([&] { return lightnessFrom(saved, lines()).size() >= 3; }, 5000);
     expectLightness(saved, lines(), 3, "its dark and reference saved again");
     series.Exitbtn->click();
 }
