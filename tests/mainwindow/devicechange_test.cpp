@@ -11,9 +11,11 @@
 #include "platform/grid.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
+#include "platform/tickclock.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
@@ -239,6 +241,51 @@ TEST_F(DeviceChangeProgram, APerChannelFormOpenAtAnUnplugGivesEachInstrumentItsO
         ASSERT_EQ(global.NrOfChannels, 2);
         c.check("A", 0, 1);
         c.check("C", 1, 3);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// A is unplugged while both measure; while the devices are read anew (the listing's waits take
+// the user's input), the user clicks Stop, or another window stops and starts the measurement.
+// No call reaches a device let go: no device error is shown, and what was asked holds once the
+// change is done.
+TEST_F(DeviceChangeProgram, AStartOrStopWhileTheDevicesAreReadAnewReachesNoDeviceLetGo)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+        bool measuring;  // afterwards
+    };
+    const Case cases[] = {
+        {"Stop clicked", [] { Form1->runHandler(QStringLiteral("StartStopbuttonClick")); }, false},
+        {"Stop and Start in one handler",
+         [] {
+             core::CallHook(core::hooks.StartStopbuttonClick);
+             core::CallHook(core::hooks.StartStopbuttonClick);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startTwo();
+        dialogs.clear();
+        dialogs.answer(gone("A"));
+        ASSERT_TRUE(virt::Unplug("A"));
+        // The listing waits 100 ms before it takes up the first device.
+        platform::ScheduleAfter(50, nullptr, [&c] { platform::RunHandler(c.command); });
+        pass(1000);
+
+        EXPECT_EQ(dialogs.shown().join('\n').toStdString(), gone("A").toStdString());
+        ASSERT_EQ(global.NrOfChannels, 1);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), c.measuring ? "Stop" : "Start");
+        EXPECT_EQ(virt::State("B") != virt::MeasureState::Idle, c.measuring);
+        if (c.measuring) {
+            const std::size_t before = virt::FinishedScans("B").size();
+            pass(200);
+            EXPECT_GT(virt::FinishedScans("B").size(), before) << "B measures";
+        }
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }

@@ -7,6 +7,7 @@
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
 #include "core/device/Terrorf.h"
+#include "core/device/devicelist.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -193,6 +194,19 @@ void StartStopbuttonClick(bool fromButton)
     WindowModel &model = MainUi();
 
     CallHook(hooks.ShowSaturationLog, g.SatLogToScreen);
+
+    // While the devices are read anew there is none to start or stop: the window shows the run
+    // asked for, and the device change starts it on the devices it finds, or leaves it stopped.
+    if (DeviceListBeingRead()) {
+        const bool starting = model.caption(ui::StartStopbutton) == kStart;
+        BeginRun();
+        GreyCommandsWhileMeasuring(starting);
+        if (starting)
+            ShowStartStopMeasuring();
+        else
+            ShowStartStopIdle();
+        return;
+    }
 
     // Points drawn per series: one per two screen pixels of the bottom axis.
     int span = 0;
