@@ -245,6 +245,40 @@ TEST_F(DeviceChangeProgram, APerChannelFormOpenAtAnUnplugGivesEachInstrumentItsO
     }
 }
 
+// "to All" unticked, A at 8 ms x 2 and B at 20 ms x 3 from the per-channel table; the table is
+// opened again, A's row given 12 ms x 4, and B goes before its OK. With one channel left the
+// edits stand for it: they show what A measures with.
+TEST_F(DeviceChangeProgram, WithOneChannelLeftTheEditsShowWhatItMeasuresWith)
+{
+    const auto fill = [](const platform::DialogRequest &r, const char *time, const char *averages) {
+        platform::Grid &grid = *qobject_cast<core::TfrmSetDCP *>(r.form)->asgSetDCP;
+        grid.setCell(1, 1, time);
+        grid.setCell(2, 1, averages);
+        grid.setCell(1, 2, "20");
+        grid.setCell(2, 2, "3");
+    };
+    startTwo();
+    dialogs.then("frmSetDCP", [&](const platform::DialogRequest &r) { fill(r, "8", "2"); });
+    control<QCheckBox>("chkAll")->click();
+    pass(100);
+    dialogs.then("frmSetDCP", [&](const platform::DialogRequest &r) {
+        fill(r, "12", "4");
+        ASSERT_TRUE(virt::Unplug("B"));
+        pass(500);
+    });
+    dialogs.answer(gone("B"));
+    run("btnDCPClick");
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    const platform::MeasConfig *measures = virt::PreparedConfig("A");
+    ASSERT_NE(measures, nullptr);
+    EXPECT_EQ(measures->IntegrationTime, 12);
+    EXPECT_EQ(measures->NrOfAverages, 4u);
+    EXPECT_EQ(control<QLineEdit>("EditIntTime")->text().toStdString(), "12.00");
+    EXPECT_EQ(control<QLineEdit>("editAverage")->text().toStdString(), "4");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // A is unplugged while both measure; while the devices are read anew (the listing's waits take
 // the user's input), the user clicks Stop, or another window stops and starts the measurement.
 // No call reaches a device let go: no device error is shown, and what was asked holds once the

@@ -300,6 +300,11 @@ void btnDCPClick()
         SetChannelIntegrationTime(static_cast<uint8_t>(ch), form.asgSetDCP->cell(1, row));
         SetChannelAverages(static_cast<uint8_t>(ch), form.asgSetDCP->cell(2, row));
     }
+    // With one channel left the edits stand for it.
+    if (ChannelCount() < 2) {
+        showTimeInUse();
+        showAveragesInUse();
+    }
     ShowIntegrationTimePanels();
     ShowAveragesPanels();
 }
