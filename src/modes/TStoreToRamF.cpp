@@ -3,6 +3,7 @@
 #include "modes/scanfiles.h"
 #include "modes/serieslayout.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/scanready.h"
 #include "core/acquisition/startstop.h"
 #include "platform/application.h"
@@ -12,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -212,10 +214,21 @@ void TStoreToRamF::FormClose()
     for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
-        g.MeasConfigs[ch].StoreToRam = 0;
+        core::MeasConfig &config = g.MeasConfigs[ch];
+        config.StoreToRam = 0;
+        // The recording's time and averages were its own: the instrument measures with what the
+        // main window shows again.
+        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[ch].SerialNumber));
+        if (before != m_before.end()) {
+            config.IntegrationTime = before->second.integrationTime;
+            config.NrOfAverages = before->second.averages;
+        }
         if (const int32_t r = core::PrepareChannel(ch))
             platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     }
+    m_before.clear();
+    core::ShowIntegrationTimePanels();
+    core::ShowAveragesPanels();
     core::MainUi().setEnabled(ui::StartStopbutton, true);
 }
 
@@ -282,6 +295,8 @@ void TStoreToRamF::StartButton1Click()
     StartButton1->setEnabled(false);
     m_recording = true;
 
+    m_before.try_emplace(platform::FixedText(g.DeviceIdentities[RamChannel].SerialNumber),
+                         SettingsBefore{config.IntegrationTime, config.NrOfAverages});
     if (const std::optional<double> time = ReadTypedNumber(EdtIntTime->text()))
         config.IntegrationTime = static_cast<float>(*time);
     config.NrOfAverages = 1;
