@@ -6,6 +6,7 @@
 #include "colour/colourapplication.h"
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/device/arming.h"
+#include "files/spectrumfile70.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -13,6 +14,7 @@
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
+#include "modes/TStoreToRamF.h"
 #include "modes/TfrmSetSaveParam.h"
 #include "modes/modesapplication.h"
 #include "history_integral.h"
@@ -21,6 +23,8 @@
 #include "program_fixture.h"
 #include "settle.h"
 #include "text_lines.h"
+#include "state/hooks.h"
+#include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
 
 #include <QAction>
@@ -478,6 +482,128 @@ TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
     }
     EXPECT_EQ(MainUi().text("EditIntTime").toDouble(), 20);
     EXPECT_EQ(MainUi().text("editAverage").toInt(), 1);
+}
+
+// A's light is 20 counts per ms on every pixel, or none; A measures 10 ms scans on the 16-bit
+// ADC, which counts four times: a dark scan holds about 4 x 480 = 1,920 counts, a lit one about
+// 1,920 + 4 x 20 x 10 = 2,720 (the dark current adds some 0.8). A dark and a reference are
+// saved in the dark, then A measures in its light and is stopped: what a saved spectrum, dark or
+// reference holds is that last scan's raw counts (the dark added back where it was subtracted),
+// whatever was loaded, ticked or saved from the scan since.
+TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtracted)
+{
+    const auto meanOf = [](const std::vector<double> &row) {
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += row.at(static_cast<std::size_t>(p));
+        return sum / 1800;
+    };
+    const auto meanOfFile = [](const QString &path) {
+        kit::BinaryReader in(path);
+        EXPECT_EQ(in.readSingle(), 70.0f);
+        const files::SpectrumFileV70 file = files::ReadChannelBlock(in, true, 7, path);
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += file.Data.at(static_cast<std::size_t>(p - file.StartPixel));
+        return sum / 1800;
+    };
+    constexpr double kDark = 1920, kLit = 2720;
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> afterStop;
+        std::function<double()> held;  // the mean counts of what was saved
+        double expected;
+    };
+    const auto lastSpectrum = [meanOfFile] { return meanOfFile(global.DataDir + saved().constLast()); };
+    const auto reference = [meanOf] { return meanOf(global.ReferenceData[0]); };
+    const Case cases[] = {
+        {"File, Load, Dark, then Save Experiment",
+         [](RunEnds &) { run("Dark2Click"); run("SaveBtnClick"); }, lastSpectrum, kLit},
+        {"File, Load, Reference, then Save Experiment",
+         [](RunEnds &) { run("Reference2Click"); run("SaveBtnClick"); }, lastSpectrum, kLit},
+        {"Subtract Saved Dark ticked while measuring, unticked, then Save Reference",
+         [](RunEnds &t) {
+             run("SubtractSavedDark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A");
+             run("Reference1Click");
+         },
+         reference, kLit},
+        {"Subtract Saved Dark ticked while measuring, then Save Dark and Save Reference",
+         [](RunEnds &t) {
+             t.dialogs.answer("Dark data has been saved for: Bench A");
+             run("Dark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A");
+             run("Reference1Click");
+         },
+         reference, kLit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A"});
+        MainUi().setChecked("SuppressSaveCommentsDialog1", true);
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 0.0; }));
+        run("StartStopbuttonClick");
+        pass(50);
+        dialogs.answer("Dark data has been saved for: Bench A");
+        run("Dark1Click");
+        dialogs.answer("Reference data has been saved for: Bench A");
+        run("Reference1Click");
+        ASSERT_NEAR(meanOf(global.DarkData[0]), kDark, 20);
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
+        if (QString(c.what).startsWith("Subtract"))
+            run("SubtractSavedDark1Click");
+        pass(50);
+        run("StartStopbuttonClick");
+        c.afterStop(*this);
+        EXPECT_NEAR(c.held(), c.expected, 20);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// A and B measure 20 ms x 3 as the edits set them; a block of A is recorded in the store-to-RAM
+// window at 5 ms x 1, and the window closed. The main window's measurement takes up what the
+// edits and status bars show again, however it is started.
+TEST_F(RunEnds, ClosingTheStoreToRamWindowGivesTheMeasurementItsSettingsBack)
+{
+    start({"A", "B"});
+    MainUi().setText("EditIntTime", "20");
+    MainUi().setText("editAverage", "3");
+    run("StartStopbuttonClick");
+    pass(200);
+    run("StartStopbuttonClick");
+
+    run("StoreToRamMenuClick");
+    ASSERT_NE(modes::StoreToRamF, nullptr);
+    modes::TStoreToRamF &ram = *modes::StoreToRamF;
+    ram.NrofRamscans->setText("3");
+    ram.EdtIntTime->setText("5");
+    ram.StartButton1->click();
+    pass(200);
+    ASSERT_EQ(global.StoreToRamCount, 3) << "the block arrived";
+    ram.close();
+
+    for (const char *serial : {"A", "B"}) {
+        SCOPED_TRACE(serial);
+        const core::MeasConfig *prepared = virt::PreparedConfig(serial);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_FLOAT_EQ(prepared->IntegrationTime, 20.0f);
+        EXPECT_EQ(prepared->NrOfAverages, 3u);
+    }
+    // Started by another window's handler, which takes no edit.
+    platform::RunHandler([] { core::CallHook(core::hooks.StartStopbuttonClick); });
+    pass(300);
+    testsupport::SettleFrames();
+    for (const int ch : {0, 1}) {
+        SCOPED_TRACE(ch);
+        const virt::FinishedScan &last = virt::FinishedScans(ch == 0 ? "A" : "B").back();
+        EXPECT_FLOAT_EQ(last.integrationTime, 20.0f);
+        EXPECT_EQ(last.averages, 3u);
+        const QString bar = core::StatusBarName(ch);
+        EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), "Inttime: 20.00 ms");
+        EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), "Averages: 3");
+    }
 }
 
 } // namespace runends_test
