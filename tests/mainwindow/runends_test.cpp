@@ -20,6 +20,7 @@
 #include "history_integral.h"
 #include "platform/application.h"
 #include "platform/grid.h"
+#include "platform/tickclock.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "text_lines.h"
@@ -28,6 +29,7 @@
 #include "state/kit/textfile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -603,6 +605,57 @@ TEST_F(RunEnds, ClosingTheStoreToRamWindowGivesTheMeasurementItsSettingsBack)
         const QString bar = core::StatusBarName(ch);
         EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), "Inttime: 20.00 ms");
         EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), "Averages: 3");
+    }
+}
+
+// File, Exit while a run goes on ends it as its own end does, then the program: no window stays
+// shown, no run goes on and no instrument measures.
+TEST_F(RunEnds, FileExitEndsTheRunUnderWayAndLeavesNoWindow)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> startRun;
+    };
+    const Case cases[] = {
+        {"an autosave as fast as possible in its first delay",
+         [](RunEnds &t) {
+             // Exit is chosen 50 ms into the first delay of 0.1 s.
+             platform::ScheduleAfter(50, nullptr, [] { run("Exit1Click"); });
+             t.autosave("0.1", "0", true, "3");
+         }},
+        {"a periodic autosave", [](RunEnds &t) { t.autosave("0", "0.2", false, "1000"); }},
+        {"a store-to-RAM recording",
+         [](RunEnds &) {
+             run("StoreToRamMenuClick");
+             modes::StoreToRamF->NrofRamscans->setText("1000");
+             modes::StoreToRamF->StartButton1->click();
+         }},
+        {"the L*a*b* chart",
+         [](RunEnds &t) {
+             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             run("Dark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
+             run("Reference1Click");
+             run("chartbtnClick");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        c.startRun(*this);
+        pass(50);
+        if (Form1->isVisible())
+            run("Exit1Click");
+        pass(3500);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " \"" << top->windowTitle().toStdString()
+                                           << "\" stays";
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(global.TimeSeriesRunning);
+        expectIdle({"A", "B"});
+        EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }
 
