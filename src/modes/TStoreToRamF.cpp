@@ -317,12 +317,14 @@ void TStoreToRamF::StopButton1Click()
     if (g.SimulationMode)
         return;  // nothing records
     const int ch = std::clamp<int>(RamChannel, 0, core::MaxChannels - 1);
-    const int32_t handle = g.DeviceHandles[ch];
-    if (const int32_t r = platform::QVX_StopMeasure(handle))
-        platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
     g.MeasConfigs[ch].StoreToRam = 0;
-    if (const int32_t r = core::PrepareChannel(ch))
-        platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
+    // A channel whose device went has nothing to stop.
+    if (core::ChannelIsActive(ch)) {
+        if (const int32_t r = platform::QVX_StopMeasure(g.DeviceHandles[ch]))
+            platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
+        if (const int32_t r = core::PrepareChannel(ch))
+            platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
+    }
     StartButton1->setEnabled(true);
     // The Start freed the previous block: no block comes, and the charts show none.
     if (std::exchange(m_recording, false)) {

@@ -659,4 +659,31 @@ TEST_F(RunEnds, FileExitEndsTheRunUnderWayAndLeavesNoWindow)
     }
 }
 
+// Every instrument unplugged while measuring; the store-to-RAM window is opened, its Start and
+// Stop clicked and the window closed. No call goes to a device let go: nothing but the
+// disconnections is told.
+TEST_F(RunEnds, TheStoreToRamWindowCallsNoDeviceLetGo)
+{
+    start({"A", "B"});
+    run("StartStopbuttonClick");
+    pass(50);
+    dialogs.answer("Spectrometer \"Bench A\" (serial number A) disconnected");
+    dialogs.answer("Spectrometer \"Bench B\" (serial number B) disconnected");
+    dialogs.answer("Spectrometer disconnected");
+    ASSERT_TRUE(virt::Unplug("A"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(500);
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+
+    dialogs.clear();
+    run("StoreToRamMenuClick");
+    modes::TStoreToRamF &ram = *modes::StoreToRamF;
+    ram.NrofRamscans->setText("3");
+    ram.StartButton1->click();
+    pass(50);
+    ram.StopButton1->click();
+    ram.close();
+    EXPECT_EQ(Lines(dialogs.shown()), "");
+}
+
 } // namespace runends_test
