@@ -290,20 +290,26 @@ void StopActiveChannels()
     }
 }
 
-void HandOverToTimeSeries(uint8_t mode)
+bool HandOverToTimeSeries(uint8_t mode)
 {
+    // A time series, running or paused, keeps its devices and its window: another is refused.
+    if (!global.TimeSeriesIdle) {
+        platform::ShowMessage(QStringLiteral("Please end the time series by selecting Exit before starting another one"));
+        return false;
+    }
     StopActiveChannels();
     // The devices are stopped: nothing measures any more, and an autosave has ended as a Stop
     // ends it.
     EndAutoSaveOnStop();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
+    return true;
 }
 
 void StartMeasuring1Click()
 {
-    HandOverToTimeSeries(0);
-    CallHook(hooks.ResetExcelSheetCount);
+    if (HandOverToTimeSeries(0))
+        CallHook(hooks.ResetExcelSheetCount);
 }
 
 void hcfbtnClick()
