@@ -12,6 +12,7 @@
 #include "history/historydefinitions.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
+#include "mainwindow/chart/mainchart.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
 #include "modes/TStoreToRamF.h"
@@ -684,6 +685,35 @@ TEST_F(RunEnds, TheStoreToRamWindowCallsNoDeviceLetGo)
     ram.StopButton1->click();
     ram.close();
     EXPECT_EQ(Lines(dialogs.shown()), "");
+}
+
+// An autosave as fast as possible draws nothing while it saves; when it ends, by its last save
+// or its Abort, the chart and status bars show every channel's last scan, not the last channel's
+// alone.
+TEST_F(RunEnds, AFastAutosaveEndsShowingEveryChannelsLastScan)
+{
+    for (const bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "aborted" : "ended by its last save");
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        setTime(0, 10);
+        setTime(1, 25);
+        autosave("0", "0", true, aborted ? "1000" : "2");
+        pass(aborted ? 100 : 1);
+        if (aborted)
+            mainwindow::AutoSaveForm->btnAbort->click();
+        for (int ms = 0; global.AutoSaveRunning && ms < 1000; ++ms)
+            pass(1);
+        ASSERT_FALSE(global.AutoSaveRunning);
+        pass(100);
+        testsupport::SettleFrames();
+        for (int ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_EQ(mainwindow::ChannelSeries(ch)->count(), 2048);
+            EXPECT_NE(MainUi().panelText(core::StatusBarName(ch), 2).toStdString(), "Amplitude: 0");
+        }
+    }
 }
 
 } // namespace runends_test
