@@ -716,4 +716,35 @@ TEST_F(RunEnds, AFastAutosaveEndsShowingEveryChannelsLastScan)
     }
 }
 
+// A waits for its trigger, B measures freely; an autosave of one spectrum each ends by itself
+// once A's trigger came. Its end leaves the window idle as a Stop does: A's bar says it is in
+// trigger mode, B's nothing.
+TEST_F(RunEnds, AnAutosaveEndedInTriggerModeShowsTheTriggerModeIdle)
+{
+    start({"A", "B"});
+    dialogs.then("External Trigger Setting", [](const platform::DialogRequest &) {
+        platform::Grid &grid = *core::frmExtTrig->asgSetExtTrig;
+        grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, 1, true);
+        grid.setCell(core::TfrmExtTrig::ColScans, 1, "1");
+        grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, 2, false);
+    });
+    run("ExternalTriggerSetting1Click");
+    run("StartStopbuttonClick");
+    const auto panel = [](int ch) { return MainUi().panelText(core::StatusBarName(ch), core::TriggerPanel).toStdString(); };
+    ASSERT_EQ(panel(0), "ext. trigger mode");
+
+    autosave("0", "0.01", false, "1");
+    pass(100);
+    ASSERT_TRUE(global.AutoSaveRunning);
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    pass(100);
+    ASSERT_FALSE(global.AutoSaveRunning);
+    ASSERT_EQ(saved().size(), 2);
+    testsupport::SettleFrames();
+    EXPECT_EQ(panel(0), "ext. trigger mode");
+    EXPECT_EQ(panel(1), "");
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    expectIdle({"A", "B"});
+}
+
 } // namespace runends_test

@@ -69,6 +69,7 @@ void EndAutoSaveRun()
             if (ChannelIsActive(ch))
                 RedrawChannel(static_cast<uint8_t>(ch));
     ShowStartStopIdle();  // the wavelength edit too, which a normal run's Start made read-only
+    ShowTriggerPanelsIdle();
     GreyCommandsWhileMeasuring(false);
 }
 
