@@ -747,4 +747,51 @@ TEST_F(RunEnds, AnAutosaveEndedInTriggerModeShowsTheTriggerModeIdle)
     expectIdle({"A", "B"});
 }
 
+// A mode button processes the scans shown again: that is no new scan. A Save Dark with the TTL
+// shutter waits for the second scan after the shutter closed (the first may have been armed in
+// the light), and a time series takes a row for each new scan only. A's light is 20 counts per
+// ms (10 ms scans on the 16-bit ADC: about 1,920 counts of dark, 2,720 lit).
+TEST_F(RunEnds, AModeButtonIsNoNewScanForTheShutterDarkOrASeries)
+{
+    const auto meanOf = [](const std::vector<double> &row) {
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += row.at(static_cast<std::size_t>(p));
+        return sum / 1800;
+    };
+    {
+        SCOPED_TRACE("Save Dark with the TTL shutter, then two mode buttons");
+        virt::InstrumentDeclaration shuttered = instrument("A");
+        shuttered.shutterOnOutput3 = true;
+        ASSERT_TRUE(virt::AddInstrument(shuttered));
+        start({});
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
+        run("AutomaticSaveDarkbyTTLshutter1Click");
+        run("StartStopbuttonClick");
+        pass(50);
+        dialogs.acceptMessages(true);
+        run("darkbtnClick");
+        run("ScopeMode1Click");
+        run("ScopeMode1Click");
+        pass(100);
+        ASSERT_TRUE(global.DarkSaved[0]);
+        EXPECT_NEAR(meanOf(global.DarkData[0]), 1920, 20) << "a scan with the shutter closed";
+    }
+    {
+        SCOPED_TRACE("a mode button while a series runs");
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        historyFunctions();
+        run("StartMeasuring1Click");
+        ASSERT_TRUE(history::HisdrawForm->isVisible());
+        pass(100);
+        const qsizetype before = rows();
+        ASSERT_GT(before, 0);
+        run("ScopeMode1Click");
+        run("ScopeMode1Click");
+        EXPECT_EQ(rows(), before) << "no row without a new scan";
+    }
+}
+
 } // namespace runends_test
