@@ -209,7 +209,7 @@ void TStoreToRamF::ChanSelectBoxChange()
 void TStoreToRamF::FormClose()
 {
     core::Global &g = global;
-    m_recording = false;
+    setRecording(false);
     // In simulation no device was armed for a recording.
     for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
         if (g.ChannelActive[ch] != 1)
@@ -233,6 +233,14 @@ void TStoreToRamF::FormClose()
 }
 
 // --- the run -----------------------------------------------------------------------------------
+
+// A recording is a run: the commands greyed while measuring are greyed until it ends.
+void TStoreToRamF::setRecording(bool recording)
+{
+    if (m_recording != recording)
+        core::GreyCommandsWhileMeasuring(recording);
+    m_recording = recording;
+}
 
 void TStoreToRamF::StartButton1Click()
 {
@@ -293,7 +301,7 @@ void TStoreToRamF::StartButton1Click()
         core::StartStopbuttonClick(false);
     core::MainUi().setEnabled(ui::StartStopbutton, false);
     StartButton1->setEnabled(false);
-    m_recording = true;
+    setRecording(true);
 
     m_before.try_emplace(platform::FixedText(g.DeviceIdentities[RamChannel].SerialNumber),
                          SettingsBefore{config.IntegrationTime, config.NrOfAverages});
@@ -327,7 +335,8 @@ void TStoreToRamF::StopButton1Click()
     }
     StartButton1->setEnabled(true);
     // The Start freed the previous block: no block comes, and the charts show none.
-    if (std::exchange(m_recording, false)) {
+    if (m_recording) {
+        setRecording(false);
         m_view.seriesArrived();
         apply();
     }
@@ -335,7 +344,7 @@ void TStoreToRamF::StopButton1Click()
 
 void TStoreToRamF::OnStoreToRam()
 {
-    m_recording = false;
+    setRecording(false);
     const int count = m_source.count();
     NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count}));
     if (count > 0)

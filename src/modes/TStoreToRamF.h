@@ -109,6 +109,7 @@ private:
     StoreToRamSource m_source;
     SeriesView m_view{m_source};
     bool m_recording = false;
+    void setRecording(bool recording);
     // The integration time and averages each recorded instrument (by serial number) had before
     // its first Start: given back as the window closes.
     struct SettingsBefore {

@@ -794,4 +794,45 @@ TEST_F(RunEnds, AModeButtonIsNoNewScanForTheShutterDarkOrASeries)
     }
 }
 
+// A store-to-RAM recording is a run: the commands greyed while measuring are greyed from its
+// Start until it ends, by its block's arrival, its Stop or the window's close.
+TEST_F(RunEnds, AStoreToRamRecordingGreysTheCommandsOfAMeasurement)
+{
+    struct Case {
+        const char *what;
+        const char *scans;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"its block arrives", "10", [] { pass(300); }},  // ten scans of 10 ms
+        {"its Stop", "1000", [] { modes::StoreToRamF->StopButton1->click(); }},
+        {"the window closed", "1000", [] { modes::StoreToRamF->close(); }},
+    };
+    const auto enabled = [] {
+        QStringList on;
+        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
+            if (Form1->menuItem(name)->isEnabled())
+                on << name;
+        if (Form1->control("Chanbtn")->isEnabled())
+            on << "Chanbtn";
+        return on;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        const QStringList idle = enabled();
+        ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
+        run("StoreToRamMenuClick");
+        modes::TStoreToRamF &ram = *modes::StoreToRamF;
+        ram.NrofRamscans->setText(c.scans);
+        ram.StartButton1->click();
+        pass(50);
+        EXPECT_EQ(Lines(enabled()), "") << "greyed while it records";
+        c.end();
+        EXPECT_EQ(Lines(enabled()), Lines(idle));
+    }
+}
+
 } // namespace runends_test
