@@ -106,6 +106,52 @@ public:
         global.MeasConfigs[ch].IntegrationTime = ms;
         ASSERT_EQ(core::PrepareChannel(ch), 0);
     }
+    // A dark and a reference saved for both instruments, then the L*a*b* chart measuring.
+    void startLabChart()
+    {
+        dialogs.answer("Dark data has been saved for: Bench A Bench B");
+        run("Dark1Click");
+        dialogs.answer("Reference data has been saved for: Bench A Bench B");
+        run("Reference1Click");
+        run("chartbtnClick");
+    }
+    // Application, Store To Ram: a recording of that many scans of the first channel started.
+    static modes::TStoreToRamF &recordToRam(const QString &scans, const QString &time = {})
+    {
+        run("StoreToRamMenuClick");
+        modes::TStoreToRamF &ram = *modes::StoreToRamF;
+        ram.NrofRamscans->setText(scans);
+        if (!time.isEmpty())
+            ram.EdtIntTime->setText(time);
+        ram.StartButton1->click();
+        return ram;
+    }
+    // The main window measures with the time and averages typed in its edits.
+    static void measureWith(const QString &time, const QString &averages)
+    {
+        MainUi().setText("EditIntTime", time);
+        MainUi().setText("editAverage", averages);
+        run("StartStopbuttonClick");
+    }
+    // The mean counts of a row over pixels 100 .. 1899.
+    static double meanCounts(const std::vector<double> &row)
+    {
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += row.at(static_cast<std::size_t>(p));
+        return sum / 1800;
+    }
+    // Those of the commands greyed while measuring that can be given now.
+    static QStringList measuringCommandsEnabled()
+    {
+        QStringList on;
+        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
+            if (Form1->menuItem(name)->isEnabled())
+                on << name;
+        if (Form1->control("Chanbtn")->isEnabled())
+            on << "Chanbtn";
+        return on;
+    }
     static void expectIdle(const QStringList &serials)
     {
         for (const QString &serial : serials)
@@ -366,11 +412,7 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
     const Case cases[] = {
         {"the L*a*b* chart",
          [](RunEnds &t) {
-             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
-             run("Dark1Click");
-             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
-             run("Reference1Click");
-             run("chartbtnClick");
+             t.startLabChart();
              ASSERT_NE(colour::labchartF, nullptr);
              ASSERT_TRUE(colour::labchartF->isVisible());
          },
@@ -384,37 +426,28 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
              pass(500);
          }},
     };
-    const auto enabled = [] {
-        QStringList on;
-        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
-            if (Form1->menuItem(name)->isEnabled())
-                on << name;
-        if (Form1->control("Chanbtn")->isEnabled())
-            on << "Chanbtn";
-        return on;
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
         start({"A", "B"});
-        const QStringList idle = enabled();
+        const QStringList idle = measuringCommandsEnabled();
         ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
         run("StartStopbuttonClick");
         pass(50);
-        ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
+        ASSERT_EQ(Lines(measuringCommandsEnabled()), "") << "greyed while measuring";
         run("StartStopbuttonClick");
-        ASSERT_EQ(Lines(enabled()), Lines(idle));
+        ASSERT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
 
         c.startRun(*this);
         pass(50);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
-        EXPECT_EQ(Lines(enabled()), "");
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), "");
 
         c.endRun(*this);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
-        EXPECT_EQ(Lines(enabled()), Lines(idle));
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }
@@ -425,9 +458,7 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
 TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
 {
     start({"A", "B"});
-    MainUi().setText("EditIntTime", "20");
-    MainUi().setText("editAverage", "1");
-    run("StartStopbuttonClick");
+    measureWith("20", "1");
     pass(100);
     ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
     ASSERT_EQ(global.SmoothingPixels[0], 0);
@@ -495,12 +526,6 @@ TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
 // whatever was loaded, ticked or saved from the scan since.
 TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtracted)
 {
-    const auto meanOf = [](const std::vector<double> &row) {
-        double sum = 0;
-        for (int p = 100; p < 1900; ++p)
-            sum += row.at(static_cast<std::size_t>(p));
-        return sum / 1800;
-    };
     const auto meanOfFile = [](const QString &path) {
         kit::BinaryReader in(path);
         EXPECT_EQ(in.readSingle(), 70.0f);
@@ -518,7 +543,7 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
         double expected;
     };
     const auto lastSpectrum = [meanOfFile] { return meanOfFile(global.DataDir + saved().constLast()); };
-    const auto reference = [meanOf] { return meanOf(global.ReferenceData[0]); };
+    const auto reference = [] { return meanCounts(global.ReferenceData[0]); };
     const Case cases[] = {
         {"File, Load, Dark, then Save Experiment",
          [](RunEnds &) { run("Dark2Click"); run("SaveBtnClick"); }, lastSpectrum, kLit},
@@ -553,7 +578,7 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
         run("Dark1Click");
         dialogs.answer("Reference data has been saved for: Bench A");
         run("Reference1Click");
-        ASSERT_NEAR(meanOf(global.DarkData[0]), kDark, 20);
+        ASSERT_NEAR(meanCounts(global.DarkData[0]), kDark, 20);
         ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
         if (QString(c.what).startsWith("Subtract"))
             run("SubtractSavedDark1Click");
@@ -571,18 +596,11 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
 TEST_F(RunEnds, ClosingTheStoreToRamWindowGivesTheMeasurementItsSettingsBack)
 {
     start({"A", "B"});
-    MainUi().setText("EditIntTime", "20");
-    MainUi().setText("editAverage", "3");
-    run("StartStopbuttonClick");
+    measureWith("20", "3");
     pass(200);
     run("StartStopbuttonClick");
 
-    run("StoreToRamMenuClick");
-    ASSERT_NE(modes::StoreToRamF, nullptr);
-    modes::TStoreToRamF &ram = *modes::StoreToRamF;
-    ram.NrofRamscans->setText("3");
-    ram.EdtIntTime->setText("5");
-    ram.StartButton1->click();
+    modes::TStoreToRamF &ram = recordToRam("3", "5");
     pass(200);
     ASSERT_EQ(global.StoreToRamCount, 3) << "the block arrived";
     ram.close();
@@ -625,20 +643,8 @@ TEST_F(RunEnds, FileExitEndsTheRunUnderWayAndLeavesNoWindow)
              t.autosave("0.1", "0", true, "3");
          }},
         {"a periodic autosave", [](RunEnds &t) { t.autosave("0", "0.2", false, "1000"); }},
-        {"a store-to-RAM recording",
-         [](RunEnds &) {
-             run("StoreToRamMenuClick");
-             modes::StoreToRamF->NrofRamscans->setText("1000");
-             modes::StoreToRamF->StartButton1->click();
-         }},
-        {"the L*a*b* chart",
-         [](RunEnds &t) {
-             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
-             run("Dark1Click");
-             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
-             run("Reference1Click");
-             run("chartbtnClick");
-         }},
+        {"a store-to-RAM recording", [](RunEnds &) { recordToRam("1000"); }},
+        {"the L*a*b* chart", [](RunEnds &t) { t.startLabChart(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -677,10 +683,7 @@ TEST_F(RunEnds, TheStoreToRamWindowCallsNoDeviceLetGo)
     ASSERT_EQ(dialogs.unanswered(), 0u);
 
     dialogs.clear();
-    run("StoreToRamMenuClick");
-    modes::TStoreToRamF &ram = *modes::StoreToRamF;
-    ram.NrofRamscans->setText("3");
-    ram.StartButton1->click();
+    modes::TStoreToRamF &ram = recordToRam("3");
     pass(50);
     ram.StopButton1->click();
     ram.close();
@@ -753,12 +756,6 @@ TEST_F(RunEnds, AnAutosaveEndedInTriggerModeShowsTheTriggerModeIdle)
 // ms (10 ms scans on the 16-bit ADC: about 1,920 counts of dark, 2,720 lit).
 TEST_F(RunEnds, AModeButtonIsNoNewScanForTheShutterDarkOrASeries)
 {
-    const auto meanOf = [](const std::vector<double> &row) {
-        double sum = 0;
-        for (int p = 100; p < 1900; ++p)
-            sum += row.at(static_cast<std::size_t>(p));
-        return sum / 1800;
-    };
     {
         SCOPED_TRACE("Save Dark with the TTL shutter, then two mode buttons");
         virt::InstrumentDeclaration shuttered = instrument("A");
@@ -775,7 +772,7 @@ TEST_F(RunEnds, AModeButtonIsNoNewScanForTheShutterDarkOrASeries)
         run("ScopeMode1Click");
         pass(100);
         ASSERT_TRUE(global.DarkSaved[0]);
-        EXPECT_NEAR(meanOf(global.DarkData[0]), 1920, 20) << "a scan with the shutter closed";
+        EXPECT_NEAR(meanCounts(global.DarkData[0]), 1920, 20) << "a scan with the shutter closed";
     }
     {
         SCOPED_TRACE("a mode button while a series runs");
@@ -808,30 +805,18 @@ TEST_F(RunEnds, AStoreToRamRecordingGreysTheCommandsOfAMeasurement)
         {"its Stop", "1000", [] { modes::StoreToRamF->StopButton1->click(); }},
         {"the window closed", "1000", [] { modes::StoreToRamF->close(); }},
     };
-    const auto enabled = [] {
-        QStringList on;
-        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
-            if (Form1->menuItem(name)->isEnabled())
-                on << name;
-        if (Form1->control("Chanbtn")->isEnabled())
-            on << "Chanbtn";
-        return on;
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         start({"A", "B"});
-        const QStringList idle = enabled();
+        const QStringList idle = measuringCommandsEnabled();
         ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
-        run("StoreToRamMenuClick");
-        modes::TStoreToRamF &ram = *modes::StoreToRamF;
-        ram.NrofRamscans->setText(c.scans);
-        ram.StartButton1->click();
+        recordToRam(c.scans);
         pass(50);
-        EXPECT_EQ(Lines(enabled()), "") << "greyed while it records";
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), "") << "greyed while it records";
         c.end();
-        EXPECT_EQ(Lines(enabled()), Lines(idle));
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
     }
 }
 
