@@ -238,6 +238,7 @@ TEST_F(DeviceChangeProgram, APerChannelFormOpenAtAnUnplugGivesEachInstrumentItsO
         dialogs.answer(gone("B"));
         run(c.handler);
         pass(300);
+        testsupport::SettleFrames();  // the bars show the last scans' settings at the next frame
         ASSERT_EQ(global.NrOfChannels, 2);
         c.check("A", 0, 1);
         c.check("C", 1, 3);
