@@ -61,9 +61,25 @@ void checkSavable(const QString &fileName, int16_t channel)
                                         .arg(MaxPixels - 1));
 }
 
-bool savedDarkInScan(std::size_t ch)
+// The pixels of the channel's scan that a subtraction of its saved dark covered.
+std::size_t subtractedPixels(std::size_t ch)
 {
-    return global.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
+    const auto &g = global;
+    return std::min({static_cast<std::size_t>(std::max<int>(g.DeviceConfigs[ch].NrPixels, 0)), g.ScopeData[ch].size(),
+                     g.DarkData[ch].size()});
+}
+
+// The scan's raw counts in its row again where its saved dark was subtracted from it (whether or
+// not the dark is still subtracted from the scans that come): before that dark is replaced, and
+// wherever a dark or reference is taken from the scan.
+void addSubtractedDarkBack(std::size_t ch, std::vector<double> &scope)
+{
+    const auto &g = global;
+    if (!g.SavedDarkSubtracted[ch])
+        return;
+    const std::size_t n = std::min(subtractedPixels(ch), scope.size());
+    for (std::size_t p = 0; p < n; ++p)
+        scope[p] += g.DarkData[ch][p];
 }
 
 bool libsEnabled()
@@ -88,7 +104,6 @@ SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<doubl
     const core::MeasConfig &config = core::ScanConfig(static_cast<int>(ch));
     const int start = config.StartPixel;
     const int stop = config.StopPixel;
-    const bool addDark = savedDarkInScan(ch);
     if (kind == SpectrumFileKind::Dark) {
         const float oldDarkTemperature = g.DarkTemperature[ch];
         const bool undoCorrection =
@@ -102,13 +117,15 @@ SavedRows newRows(SpectrumFileKind kind, std::size_t ch, const std::vector<doubl
             const auto i = static_cast<std::size_t>(p);
             if (undoCorrection)
                 rows.scope[i] = rows.scope[i] + (factor * rows.dark[i] - rows.dark[i]);
-            rows.dark[i] = addDark ? rows.dark[i] + rows.scope[i] : rows.scope[i];
         }
+        addSubtractedDarkBack(ch, rows.scope);
+        for (int p = start; p <= stop; ++p)
+            rows.dark[static_cast<std::size_t>(p)] = rows.scope[static_cast<std::size_t>(p)];
     } else if (kind == SpectrumFileKind::Reference) {
-        for (int p = start; p <= stop; ++p) {
-            const auto i = static_cast<std::size_t>(p);
-            rows.reference[i] = addDark ? rows.dark[i] + rows.scope[i] : rows.scope[i];
-        }
+        std::vector<double> raw = rows.scope;
+        addSubtractedDarkBack(ch, raw);
+        for (int p = start; p <= stop; ++p)
+            rows.reference[static_cast<std::size_t>(p)] = raw[static_cast<std::size_t>(p)];
     }
     return rows;
 }
@@ -197,6 +214,7 @@ void save(const QString &fileName, int16_t channel, const std::vector<double> *r
     if (kind == SpectrumFileKind::Dark) {
         g.DarkTemperature[ch] = file.BoardTemperature;
         g.ScopeData[ch] = std::move(rows.scope);
+        g.SavedDarkSubtracted[ch] = false;  // the scan holds its raw counts again
         g.DarkData[ch] = std::move(rows.dark);
     } else if (kind == SpectrumFileKind::Reference) {
         g.ReferenceData[ch] = std::move(rows.reference);
@@ -504,14 +522,16 @@ bool ReadSpectrumFile(uint8_t slot, const QString &fileName, int16_t &channel, c
     const auto first = values.begin();
     const auto at = static_cast<std::ptrdiff_t>(f.StartPixel);
     switch (kind) {
+    // A dark or reference goes into its row only: the channel's scan stays the scan it is, so that
+    // what is saved of it later is that scan.
     case SpectrumFileKind::Dark:
         g.DarkTemperature[row] = f.BoardTemperature;
+        addSubtractedDarkBack(row, g.ScopeData[row]);
+        g.SavedDarkSubtracted[row] = false;
         std::copy(first, values.end(), g.DarkData[row].begin() + at);
-        std::copy(first, values.end(), g.ScopeData[row].begin() + at);
         break;
     case SpectrumFileKind::Reference:
         std::copy(first, values.end(), g.ReferenceData[row].begin() + at);
-        std::copy(first, values.end(), g.ScopeData[row].begin() + at);
         break;
     case SpectrumFileKind::Measurement: {
         std::copy(first, values.end(), g.SavedGraphData[slot].begin() + at);

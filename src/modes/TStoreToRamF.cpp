@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
 #include "platform/kr4107/kr4107.h"
+#include "platform/kr4107/kr4107records.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -209,21 +210,40 @@ void TStoreToRamF::ChanSelectBoxChange()
 void TStoreToRamF::FormClose()
 {
     core::Global &g = global;
-    m_recording = false;
+    setRecording(false);
     // In simulation no device was armed for a recording.
     for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
-        g.MeasConfigs[ch].StoreToRam = 0;
+        core::MeasConfig &config = g.MeasConfigs[ch];
+        config.StoreToRam = 0;
+        // The recording's time and averages were its own: the instrument measures with what the
+        // main window shows again.
+        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[ch].SerialNumber));
+        if (before != m_before.end()) {
+            config.IntegrationTime = before->second.integrationTime;
+            config.NrOfAverages = before->second.averages;
+        }
         if (const int32_t r = core::PrepareChannel(ch))
             platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     }
+    m_before.clear();
+    core::ShowIntegrationTimePanels();
+    core::ShowAveragesPanels();
     core::MainUi().setEnabled(ui::StartStopbutton, true);
     // A recording under way ended with the window: the next showing can start one.
     StartButton1->setEnabled(true);
 }
 
 // --- the run -----------------------------------------------------------------------------------
+
+// A recording is a run: the commands greyed while measuring are greyed until it ends.
+void TStoreToRamF::setRecording(bool recording)
+{
+    if (m_recording != recording)
+        core::GreyCommandsWhileMeasuring(recording);
+    m_recording = recording;
+}
 
 void TStoreToRamF::StartButton1Click()
 {
@@ -294,8 +314,10 @@ void TStoreToRamF::StartButton1Click()
         core::StartStopbuttonClick(false);
     core::MainUi().setEnabled(ui::StartStopbutton, false);
     StartButton1->setEnabled(false);
-    m_recording = true;
+    setRecording(true);
 
+    m_before.try_emplace(platform::FixedText(g.DeviceIdentities[RamChannel].SerialNumber),
+                         SettingsBefore{config.IntegrationTime, config.NrOfAverages});
     config.IntegrationTime = static_cast<float>(*time);
     config.NrOfAverages = 1;
     config.StoreToRam = static_cast<uint16_t>(scans);
@@ -315,15 +337,18 @@ void TStoreToRamF::StopButton1Click()
     if (g.SimulationMode)
         return;  // nothing records
     const int ch = std::clamp<int>(RamChannel, 0, core::MaxChannels - 1);
-    const int32_t handle = g.DeviceHandles[ch];
-    if (const int32_t r = platform::QVX_StopMeasure(handle))
-        platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
     g.MeasConfigs[ch].StoreToRam = 0;
-    if (const int32_t r = core::PrepareChannel(ch))
-        platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
+    // A channel whose device went has nothing to stop.
+    if (core::ChannelIsActive(ch)) {
+        if (const int32_t r = platform::QVX_StopMeasure(g.DeviceHandles[ch]))
+            platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
+        if (const int32_t r = core::PrepareChannel(ch))
+            platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
+    }
     StartButton1->setEnabled(true);
     // The Start freed the previous block: no block comes, and the charts show none.
-    if (std::exchange(m_recording, false)) {
+    if (m_recording) {
+        setRecording(false);
         m_view.seriesArrived();
         apply();
     }
@@ -331,7 +356,7 @@ void TStoreToRamF::StopButton1Click()
 
 void TStoreToRamF::OnStoreToRam()
 {
-    m_recording = false;
+    setRecording(false);
     const int count = m_source.count();
     NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count}));
     if (count > 0)

@@ -9,7 +9,9 @@
 #include "modes/storetoram.h"
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -107,6 +109,14 @@ private:
     StoreToRamSource m_source;
     SeriesView m_view{m_source};
     bool m_recording = false;
+    void setRecording(bool recording);
+    // The integration time and averages each recorded instrument (by serial number) had before
+    // its first Start: given back as the window closes.
+    struct SettingsBefore {
+        float integrationTime;
+        uint32_t averages;
+    };
+    std::map<QString, SettingsBefore> m_before;
 };
 
 extern TStoreToRamF *StoreToRamF;

@@ -209,6 +209,7 @@ void TfrmSetSaveParam::PageControl1Change()
     const SaveParamLayout l = SaveParamLayoutFor(page, asgSetDigIn->rowCount());
     for (QLabel *label : {Label4, Label5, Label6})
         label->setVisible(l.labelsShown);
+    rowInstruments.take();
     if (l.labelsShown) {
         const int devices = std::clamp<int32_t>(platform::QVX_GetNrOfDevices(), 0, core::MaxChannels);
         for (int ch = 0; ch < std::min(devices, asgSetDigIn->rowCount() - 1); ++ch) {
@@ -298,10 +299,11 @@ void TfrmSetSaveParam::SaveOnDigitalInputs()
 {
     core::Global &g = global;
     const platform::Grid &grid = *asgSetDigIn;
-    for (int row = 1; row < grid.rowCount() && row <= core::MaxChannels; ++row) {
-        if (!grid.hasCheckBox(ColSpectrum, row))
+    // Each channel reads the row of its instrument: devices may have come or gone meanwhile.
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const int row = rowInstruments.rowOf(ch);
+        if (row < 1 || row >= grid.rowCount() || !grid.hasCheckBox(ColSpectrum, row))
             continue;
-        const int ch = row - 1;
         g.SaveSpectrumOnDI[ch] = core::CellChecked(grid, ColSpectrum, row);
         g.SaveReferenceOnDI[ch] = core::CellChecked(grid, ColReference, row);
         g.SaveDarkOnDI[ch] = core::CellChecked(grid, ColDark, row);

@@ -3,6 +3,8 @@
 // first after a delay, the others at an interval or as fast as possible), or per channel on the
 // device's digital inputs (a spectrum, a reference or a dark). OK on the first page starts the
 // run; the core saves each due scan.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -47,6 +49,7 @@ public:
     QLineEdit *Number;
     QCheckBox *chkAFAPCheckbox;
     platform::Grid *asgSetDigIn;
+    core::GridRowInstruments rowInstruments;
     QLabel *Label4;
     QLabel *Label5;
     QLabel *Label6;

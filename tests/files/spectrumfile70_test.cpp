@@ -193,23 +193,25 @@ TEST_F(SpectrumFile70, NewDarkAndReferenceFollowTheSavedDarkAndTemperatureCorrec
     struct Case {
         const char *what;
         bool savedDarkSubtracted;
+        bool ticked;       // "Subtract Saved Dark" still ticked at the save
         bool corrected;    // the scan had the dark temperature correction
         bool autoAdjust;
         double dark11;     // expected dark (or reference) of pixel 11
-        double scope11;    // expected scope of pixel 11 after a dark save
+        double scope11;    // expected scope of pixel 11 after a dark save: the raw counts
     } const cases[] = {
-        {"plain scan", false, false, false, 111.0, 111.0},
-        {"saved dark was subtracted", true, false, false, 21.0 + 111.0, 111.0},
+        {"plain scan", false, true, false, false, 111.0, 111.0},
+        {"saved dark was subtracted", true, true, false, false, 21.0 + 111.0, 21.0 + 111.0},
+        {"saved dark was subtracted, the item unticked since", true, false, false, false, 21.0 + 111.0, 21.0 + 111.0},
         // f = 30 / 20 = 1.5: the scan gets 0.5 * old dark (21) back
-        {"temperature correction undone", false, true, false, 121.5, 121.5},
-        {"auto adjust keeps the correction", false, true, true, 111.0, 111.0},
+        {"temperature correction undone", false, true, true, false, 121.5, 121.5},
+        {"auto adjust keeps the correction", false, true, true, true, 111.0, 111.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         core::MainUi().setChecked(QStringLiteral("SuppressSaveCommentsDialog1"), true);
         g.SavedDarkSubtracted[1] = c.savedDarkSubtracted;
-        core::MainUi().setChecked(QStringLiteral("SubtractSavedDark1"), true);
+        core::MainUi().setChecked(QStringLiteral("SubtractSavedDark1"), c.ticked);
         if (c.corrected) {
             g.DarkTemperature[1] = 20.0f;
             g.BoardTemperature[1] = 30.0f;
@@ -228,8 +230,10 @@ TEST_F(SpectrumFile70, NewDarkAndReferenceFollowTheSavedDarkAndTemperatureCorrec
         EXPECT_EQ(itemAt(fileBytes(path(QStringLiteral("AB12CD.DRK"))), 101), static_cast<float>(c.dark11));
 
         if (!c.corrected) {
+            // The next scan, with the dark of 21 subtracted as before.
             g.DarkData[1][11] = 21.0;
             g.ScopeData[1][11] = 111.0;
+            g.SavedDarkSubtracted[1] = c.savedDarkSubtracted;
             SaveSpectrumFile(path(QStringLiteral("AB12CD.REF")), 1);
             EXPECT_EQ(g.ReferenceData[1][11], c.dark11);
             EXPECT_EQ(g.DarkData[1][11], 21.0);
@@ -339,19 +343,20 @@ TEST_F(SpectrumFile70, DarkAndReferenceFilesGoToTheChannelOfTheirDevice)
     core::SetFixedText(g.SecureBlocks[0].SerialNumber, QStringLiteral("ab12cd"));
     core::SetFixedText(g.SecureBlocks[1].SerialNumber, QStringLiteral("other"));
     const auto displays = g.Displays;
+    const double scan10 = g.ScopeData[0][10], scan11 = g.ScopeData[0][11];
 
     int16_t channel = -1;
     core::MeasConfig config{};
     ASSERT_TRUE(ReadSpectrumFile(0, path(QStringLiteral("ab12cd.drk")), channel, config));
     EXPECT_EQ(channel, 0);
     EXPECT_EQ(g.DarkData[0][11], 111.0);
-    EXPECT_EQ(g.ScopeData[0][11], 111.0);
+    EXPECT_EQ(g.ScopeData[0][11], scan11) << "the channel's scan stays its scan";
     EXPECT_EQ(g.DarkData[0][13], 0.0);
     EXPECT_EQ(g.DarkTemperature[0], 118.69f);
 
     ASSERT_TRUE(ReadSpectrumFile(0, path(QStringLiteral("AB12CD.REF")), channel, config));
     EXPECT_EQ(g.ReferenceData[0][10], 110.0);
-    EXPECT_EQ(g.ScopeData[0][10], 110.0);
+    EXPECT_EQ(g.ScopeData[0][10], scan10);
     EXPECT_EQ(g.ChannelInSavedGraph[0], 0);
     EXPECT_EQ(g.Displays[0].Loaded, displays[0].Loaded);
 

@@ -104,6 +104,7 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
         }
         history::TimeSeriesOutputFile().close();
         global.TimeSeriesRunning = false;
+        global.TimeSeriesIdle = true;  // ended, as its Exit leaves it
     }
 }
 
@@ -196,6 +197,7 @@ TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
         }
         history::TimeSeriesOutputFile().close();
         global.TimeSeriesRunning = false;
+        global.TimeSeriesIdle = true;  // ended, as its Exit leaves it
     }
     EXPECT_FALSE(QFile::exists(dir.file("History.dat"))) << "a file never copied onto itself under another case";
 }

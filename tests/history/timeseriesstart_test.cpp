@@ -186,6 +186,7 @@ TEST_F(TimeSeriesStart, TheAutoAdjustWarningIsShownOnceAfterTheChecks)
     global.AAIApplyAutoAdjust = false;
     history::TimeSeriesOutputFile().close();
     global.TimeSeriesRunning = false;
+    global.TimeSeriesIdle = true;  // ended, as its Exit leaves it
     dialogs.clear();
     start();
     EXPECT_TRUE(dialogs.shown().isEmpty());
@@ -260,6 +261,7 @@ TEST_F(TimeSeriesStart, TheWaitHandlesMessagesAStartOrAMeasurementBegunMeanwhile
 
     // Start on the main window during the wait: the measurement goes on, the run does not start.
     global.TimeSeriesRunning = false;
+    global.TimeSeriesIdle = true;
     form->hide();
     platform::ScheduleAfter(50, form.get(), [] { core::StartStopbuttonClick(false); });
     start();

@@ -1,19 +1,27 @@
+#include "core/acquisition/TfrmExtTrig.h"
+#include "core/acquisition/TfrmSetDCP.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/tools/Tdriftform.h"
 #include "mainwindow/tools/Twst_editor.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
+#include "modes/TfrmSetSaveParam.h"
+#include "modes/modesapplication.h"
 #include "platform/application.h"
+#include "platform/grid.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
+#include "platform/tickclock.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/global.h"
+#include "state/hooks.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -150,6 +158,171 @@ TEST_F(DeviceChangeProgram, BothGoingAtOnceAreNamedAndTheLastOneGoingIsToldOnce)
     EXPECT_EQ(global.ChannelActive[0], 1);
     EXPECT_EQ(global.ChannelActive[1], 1);
     expectScopeShown();
+}
+
+// Three instruments measuring; a per-channel form is open, each row filled in, when B is
+// unplugged; then OK. Each instrument that stayed takes its own row, whichever channel it has
+// now; B's row goes with B (C, now on B's channel, would otherwise take it).
+TEST_F(DeviceChangeProgram, APerChannelFormOpenAtAnUnplugGivesEachInstrumentItsOwnRow)
+{
+    struct Case {
+        const char *name;
+        const char *handler;
+        const char *form;
+        bool measuring;  // else stopped first (the autosave's set-up is greyed while measuring)
+        // Fills row r (1: A, 2: B, 3: C) of the form's grid.
+        std::function<void(QDialog *, int row)> fill;
+        // What the instrument (on channel ch now) of row r was given.
+        std::function<void(const char *serial, int ch, int row)> check;
+    };
+    const Case cases[] = {
+        {"the per-channel table", "btnDCPClick", "frmSetDCP", true,
+         [](QDialog *form, int row) {
+             platform::Grid &grid = *qobject_cast<core::TfrmSetDCP *>(form)->asgSetDCP;
+             grid.setCell(1, row, QString::number(4 * row));  // 4, 8, 12 ms
+             grid.setCell(2, row, QString::number(row + 1));  // 2, 3, 4 averages
+         },
+         [](const char *serial, int ch, int row) {
+             const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+             ASSERT_NE(measures, nullptr);
+             EXPECT_EQ(measures->IntegrationTime, 4 * row);
+             EXPECT_EQ(measures->NrOfAverages, static_cast<uint32_t>(row + 1));
+             const QString bar = core::StatusBarName(ch);
+             EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), QStringLiteral("Inttime: %1.00 ms").arg(4 * row).toStdString());
+             EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), QStringLiteral("Averages: %1").arg(row + 1).toStdString());
+         }},
+        {"External Trigger Setting", "ExternalTriggerSetting1Click", "External Trigger Setting", true,
+         [](QDialog *form, int row) {
+             platform::Grid &grid = *qobject_cast<core::TfrmExtTrig *>(form)->asgSetExtTrig;
+             grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, row != 3);  // C's row not triggered
+             grid.setCell(core::TfrmExtTrig::ColScans, row, QString::number(row + 1));
+         },
+         [](const char *serial, int ch, int row) {
+             const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+             ASSERT_NE(measures, nullptr);
+             EXPECT_EQ(measures->TriggerMode == platform::TriggerHardware, row != 3);
+             EXPECT_EQ(MainUi().panelText(core::StatusBarName(ch), core::TriggerPanel).toStdString(),
+                       row != 3 ? "Waiting for ext. trigger" : "");
+         }},
+        {"Save Parameters, Save On Digital IN", "SaveParameters1Click", "Save Parameters", false,
+         [](QDialog *form, int row) {
+             auto *save = qobject_cast<modes::TfrmSetSaveParam *>(form);
+             if (save->PageControl1->currentIndex() != 1)
+                 save->PageControl1->setCurrentIndex(1);
+             save->asgSetDigIn->setCheckBoxState(modes::TfrmSetSaveParam::ColSpectrum, row, row != 3);
+         },
+         [](const char *, int ch, int row) { EXPECT_EQ(global.SaveSpectrumOnDI[ch], row != 3); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const char *serial : {"A", "B", "C"})
+            ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+        modes::RegisterModes();
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        dialogs.then("frmSetDCP", {}, platform::mrCancel);
+        control<QCheckBox>("chkAll")->click();
+        run("StartStopbuttonClick");
+        pass(60);
+        if (!c.measuring)
+            run("StartStopbuttonClick");
+
+        dialogs.then(c.form, [&c](const platform::DialogRequest &r) {
+            for (int row = 1; row <= 3; ++row)
+                c.fill(r.form, row);
+            ASSERT_TRUE(virt::Unplug("B"));
+            pass(500);
+        });
+        dialogs.answer(gone("B"));
+        run(c.handler);
+        pass(300);
+        testsupport::SettleFrames();  // the bars show the last scans' settings at the next frame
+        ASSERT_EQ(global.NrOfChannels, 2);
+        c.check("A", 0, 1);
+        c.check("C", 1, 3);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// "to All" unticked, A at 8 ms x 2 and B at 20 ms x 3 from the per-channel table; the table is
+// opened again, A's row given 12 ms x 4, and B goes before its OK. With one channel left the
+// edits stand for it: they show what A measures with.
+TEST_F(DeviceChangeProgram, WithOneChannelLeftTheEditsShowWhatItMeasuresWith)
+{
+    const auto fill = [](const platform::DialogRequest &r, const char *time, const char *averages) {
+        platform::Grid &grid = *qobject_cast<core::TfrmSetDCP *>(r.form)->asgSetDCP;
+        grid.setCell(1, 1, time);
+        grid.setCell(2, 1, averages);
+        grid.setCell(1, 2, "20");
+        grid.setCell(2, 2, "3");
+    };
+    startTwo();
+    dialogs.then("frmSetDCP", [&](const platform::DialogRequest &r) { fill(r, "8", "2"); });
+    control<QCheckBox>("chkAll")->click();
+    pass(100);
+    dialogs.then("frmSetDCP", [&](const platform::DialogRequest &r) {
+        fill(r, "12", "4");
+        ASSERT_TRUE(virt::Unplug("B"));
+        pass(500);
+    });
+    dialogs.answer(gone("B"));
+    run("btnDCPClick");
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    const platform::MeasConfig *measures = virt::PreparedConfig("A");
+    ASSERT_NE(measures, nullptr);
+    EXPECT_EQ(measures->IntegrationTime, 12);
+    EXPECT_EQ(measures->NrOfAverages, 4u);
+    EXPECT_EQ(control<QLineEdit>("EditIntTime")->text().toStdString(), "12.00");
+    EXPECT_EQ(control<QLineEdit>("editAverage")->text().toStdString(), "4");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A is unplugged while both measure; while the devices are read anew (the listing's waits take
+// the user's input), the user clicks Stop, or another window stops and starts the measurement.
+// No call reaches a device let go: no device error is shown, and what was asked holds once the
+// change is done.
+TEST_F(DeviceChangeProgram, AStartOrStopWhileTheDevicesAreReadAnewReachesNoDeviceLetGo)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+        bool measuring;  // afterwards
+    };
+    const Case cases[] = {
+        {"Stop clicked", [] { Form1->runHandler(QStringLiteral("StartStopbuttonClick")); }, false},
+        {"Stop and Start in one handler",
+         [] {
+             core::CallHook(core::hooks.StartStopbuttonClick);
+             core::CallHook(core::hooks.StartStopbuttonClick);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startTwo();
+        dialogs.clear();
+        dialogs.answer(gone("A"));
+        ASSERT_TRUE(virt::Unplug("A"));
+        // The listing waits 100 ms before it takes up the first device.
+        platform::ScheduleAfter(50, nullptr, [&c] { platform::RunHandler(c.command); });
+        pass(1000);
+
+        EXPECT_EQ(dialogs.shown().join('\n').toStdString(), gone("A").toStdString());
+        ASSERT_EQ(global.NrOfChannels, 1);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), c.measuring ? "Stop" : "Start");
+        EXPECT_EQ(virt::State("B") != virt::MeasureState::Idle, c.measuring);
+        if (c.measuring) {
+            const std::size_t before = virt::FinishedScans("B").size();
+            pass(200);
+            EXPECT_GT(virt::FinishedScans("B").size(), before) << "B measures";
+        }
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
 }
 
 // The mean of a channel's displayed counts over pixels first .. last.

@@ -651,7 +651,9 @@ void Session::play()
         step("AnalogOutputSettings1Click");
         inForm(history::Procsetform2, [] { history::Procsetform2->OKBtnClick(); });  // "analog.ini"
         // LIBS: two measurements paced 20 ms apart ("libs.ini" kept by its settings), a run in
-        // the progress window, Close.
+        // the progress window, Close. The first channel averages apart from the others, so that
+        // the LIBS check asks for one count.
+        core::global.MeasConfigs[0].NrOfAverages = 1;
         step("Settings2Click");
         step("KR4107LibsEnable1Click");
         pass(20);

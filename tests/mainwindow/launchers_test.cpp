@@ -514,7 +514,9 @@ const std::vector<Row> &rows()
                                 "irr.StoreIrrTimeFunction", "irr.SaveIrrTimeSettings",
                                 "StartTimeSeries(2) [idle idle Start green]"},
      [](Bench &) {
-         EXPECT_EQ(integrationControls(), "EditIntTime editAverage Label2 chkAll btnDCP | Integration time [ms]:");
+         // "to All" ticked: no per-channel table.
+         ASSERT_TRUE(MainUi().checked(ui::chkAll));
+         EXPECT_EQ(integrationControls(), "EditIntTime editAverage Label2 chkAll | Integration time [ms]:");
      }},
     {"irradiance, time-series page, a field that does not convert: nothing saved or started",
      "AbsoluteIrradianceMeasurement1Click", 1,

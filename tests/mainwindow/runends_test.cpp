@@ -6,24 +6,31 @@
 #include "colour/colourapplication.h"
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/device/arming.h"
+#include "files/spectrumfile70.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
+#include "mainwindow/chart/mainchart.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
+#include "modes/TStoreToRamF.h"
 #include "modes/TfrmSetSaveParam.h"
 #include "modes/modesapplication.h"
 #include "history_integral.h"
 #include "platform/application.h"
 #include "platform/grid.h"
+#include "platform/tickclock.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "text_lines.h"
+#include "state/hooks.h"
+#include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -98,6 +105,52 @@ public:
     {
         global.MeasConfigs[ch].IntegrationTime = ms;
         ASSERT_EQ(core::PrepareChannel(ch), 0);
+    }
+    // A dark and a reference saved for both instruments, then the L*a*b* chart measuring.
+    void startLabChart()
+    {
+        dialogs.answer("Dark data has been saved for: Bench A Bench B");
+        run("Dark1Click");
+        dialogs.answer("Reference data has been saved for: Bench A Bench B");
+        run("Reference1Click");
+        run("chartbtnClick");
+    }
+    // Application, Store To Ram: a recording of that many scans of the first channel started.
+    static modes::TStoreToRamF &recordToRam(const QString &scans, const QString &time = {})
+    {
+        run("StoreToRamMenuClick");
+        modes::TStoreToRamF &ram = *modes::StoreToRamF;
+        ram.NrofRamscans->setText(scans);
+        if (!time.isEmpty())
+            ram.EdtIntTime->setText(time);
+        ram.StartButton1->click();
+        return ram;
+    }
+    // The main window measures with the time and averages typed in its edits.
+    static void measureWith(const QString &time, const QString &averages)
+    {
+        MainUi().setText("EditIntTime", time);
+        MainUi().setText("editAverage", averages);
+        run("StartStopbuttonClick");
+    }
+    // The mean counts of a row over pixels 100 .. 1899.
+    static double meanCounts(const std::vector<double> &row)
+    {
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += row.at(static_cast<std::size_t>(p));
+        return sum / 1800;
+    }
+    // Those of the commands greyed while measuring that can be given now.
+    static QStringList measuringCommandsEnabled()
+    {
+        QStringList on;
+        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
+            if (Form1->menuItem(name)->isEnabled())
+                on << name;
+        if (Form1->control("Chanbtn")->isEnabled())
+            on << "Chanbtn";
+        return on;
     }
     static void expectIdle(const QStringList &serials)
     {
@@ -359,11 +412,7 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
     const Case cases[] = {
         {"the L*a*b* chart",
          [](RunEnds &t) {
-             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
-             run("Dark1Click");
-             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
-             run("Reference1Click");
-             run("chartbtnClick");
+             t.startLabChart();
              ASSERT_NE(colour::labchartF, nullptr);
              ASSERT_TRUE(colour::labchartF->isVisible());
          },
@@ -377,37 +426,28 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
              pass(500);
          }},
     };
-    const auto enabled = [] {
-        QStringList on;
-        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
-            if (Form1->menuItem(name)->isEnabled())
-                on << name;
-        if (Form1->control("Chanbtn")->isEnabled())
-            on << "Chanbtn";
-        return on;
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
         start({"A", "B"});
-        const QStringList idle = enabled();
+        const QStringList idle = measuringCommandsEnabled();
         ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
         run("StartStopbuttonClick");
         pass(50);
-        ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
+        ASSERT_EQ(Lines(measuringCommandsEnabled()), "") << "greyed while measuring";
         run("StartStopbuttonClick");
-        ASSERT_EQ(Lines(enabled()), Lines(idle));
+        ASSERT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
 
         c.startRun(*this);
         pass(50);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
-        EXPECT_EQ(Lines(enabled()), "");
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), "");
 
         c.endRun(*this);
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
-        EXPECT_EQ(Lines(enabled()), Lines(idle));
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }
@@ -418,9 +458,7 @@ TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
 TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
 {
     start({"A", "B"});
-    MainUi().setText("EditIntTime", "20");
-    MainUi().setText("editAverage", "1");
-    run("StartStopbuttonClick");
+    measureWith("20", "1");
     pass(100);
     ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
     ASSERT_EQ(global.SmoothingPixels[0], 0);
@@ -478,6 +516,308 @@ TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
     }
     EXPECT_EQ(MainUi().text("EditIntTime").toDouble(), 20);
     EXPECT_EQ(MainUi().text("editAverage").toInt(), 1);
+}
+
+// A's light is 20 counts per ms on every pixel, or none; A measures 10 ms scans on the 16-bit
+// ADC, which counts four times: a dark scan holds about 4 x 480 = 1,920 counts, a lit one about
+// 1,920 + 4 x 20 x 10 = 2,720 (the dark current adds some 0.8). A dark and a reference are
+// saved in the dark, then A measures in its light and is stopped: what a saved spectrum, dark or
+// reference holds is that last scan's raw counts (the dark added back where it was subtracted),
+// whatever was loaded, ticked or saved from the scan since.
+TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtracted)
+{
+    const auto meanOfFile = [](const QString &path) {
+        kit::BinaryReader in(path);
+        EXPECT_EQ(in.readSingle(), 70.0f);
+        const files::SpectrumFileV70 file = files::ReadChannelBlock(in, true, 7, path);
+        double sum = 0;
+        for (int p = 100; p < 1900; ++p)
+            sum += file.Data.at(static_cast<std::size_t>(p - file.StartPixel));
+        return sum / 1800;
+    };
+    constexpr double kDark = 1920, kLit = 2720;
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> afterStop;
+        std::function<double()> held;  // the mean counts of what was saved
+        double expected;
+    };
+    const auto lastSpectrum = [meanOfFile] { return meanOfFile(global.DataDir + saved().constLast()); };
+    const auto reference = [] { return meanCounts(global.ReferenceData[0]); };
+    const Case cases[] = {
+        {"File, Load, Dark, then Save Experiment",
+         [](RunEnds &) { run("Dark2Click"); run("SaveBtnClick"); }, lastSpectrum, kLit},
+        {"File, Load, Reference, then Save Experiment",
+         [](RunEnds &) { run("Reference2Click"); run("SaveBtnClick"); }, lastSpectrum, kLit},
+        {"Subtract Saved Dark ticked while measuring, unticked, then Save Reference",
+         [](RunEnds &t) {
+             run("SubtractSavedDark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A");
+             run("Reference1Click");
+         },
+         reference, kLit},
+        {"Subtract Saved Dark ticked while measuring, then Save Dark and Save Reference",
+         [](RunEnds &t) {
+             t.dialogs.answer("Dark data has been saved for: Bench A");
+             run("Dark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A");
+             run("Reference1Click");
+         },
+         reference, kLit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A"});
+        MainUi().setChecked("SuppressSaveCommentsDialog1", true);
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 0.0; }));
+        run("StartStopbuttonClick");
+        pass(50);
+        dialogs.answer("Dark data has been saved for: Bench A");
+        run("Dark1Click");
+        dialogs.answer("Reference data has been saved for: Bench A");
+        run("Reference1Click");
+        ASSERT_NEAR(meanCounts(global.DarkData[0]), kDark, 20);
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
+        if (QString(c.what).startsWith("Subtract"))
+            run("SubtractSavedDark1Click");
+        pass(50);
+        run("StartStopbuttonClick");
+        c.afterStop(*this);
+        EXPECT_NEAR(c.held(), c.expected, 20);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// A and B measure 20 ms x 3 as the edits set them; a block of A is recorded in the store-to-RAM
+// window at 5 ms x 1, and the window closed. The main window's measurement takes up what the
+// edits and status bars show again, however it is started.
+TEST_F(RunEnds, ClosingTheStoreToRamWindowGivesTheMeasurementItsSettingsBack)
+{
+    start({"A", "B"});
+    measureWith("20", "3");
+    pass(200);
+    run("StartStopbuttonClick");
+
+    modes::TStoreToRamF &ram = recordToRam("3", "5");
+    pass(200);
+    ASSERT_EQ(global.StoreToRamCount, 3) << "the block arrived";
+    ram.close();
+
+    for (const char *serial : {"A", "B"}) {
+        SCOPED_TRACE(serial);
+        const core::MeasConfig *prepared = virt::PreparedConfig(serial);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_FLOAT_EQ(prepared->IntegrationTime, 20.0f);
+        EXPECT_EQ(prepared->NrOfAverages, 3u);
+    }
+    // Started by another window's handler, which takes no edit.
+    platform::RunHandler([] { core::CallHook(core::hooks.StartStopbuttonClick); });
+    pass(300);
+    testsupport::SettleFrames();
+    for (const int ch : {0, 1}) {
+        SCOPED_TRACE(ch);
+        const virt::FinishedScan &last = virt::FinishedScans(ch == 0 ? "A" : "B").back();
+        EXPECT_FLOAT_EQ(last.integrationTime, 20.0f);
+        EXPECT_EQ(last.averages, 3u);
+        const QString bar = core::StatusBarName(ch);
+        EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), "Inttime: 20.00 ms");
+        EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), "Averages: 3");
+    }
+}
+
+// File, Exit while a run goes on ends it as its own end does, then the program: no window stays
+// shown, no run goes on and no instrument measures.
+TEST_F(RunEnds, FileExitEndsTheRunUnderWayAndLeavesNoWindow)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> startRun;
+    };
+    const Case cases[] = {
+        {"an autosave as fast as possible in its first delay",
+         [](RunEnds &t) {
+             // Exit is chosen 50 ms into the first delay of 0.1 s.
+             platform::ScheduleAfter(50, nullptr, [] { run("Exit1Click"); });
+             t.autosave("0.1", "0", true, "3");
+         }},
+        {"a periodic autosave", [](RunEnds &t) { t.autosave("0", "0.2", false, "1000"); }},
+        {"a store-to-RAM recording", [](RunEnds &) { recordToRam("1000"); }},
+        {"the L*a*b* chart", [](RunEnds &t) { t.startLabChart(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        c.startRun(*this);
+        pass(50);
+        if (Form1->isVisible())
+            run("Exit1Click");
+        pass(3500);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " \"" << top->windowTitle().toStdString()
+                                           << "\" stays";
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(global.TimeSeriesRunning);
+        expectIdle({"A", "B"});
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// Every instrument unplugged while measuring; the store-to-RAM window is opened, its Start and
+// Stop clicked and the window closed. No call goes to a device let go: nothing but the
+// disconnections is told.
+TEST_F(RunEnds, TheStoreToRamWindowCallsNoDeviceLetGo)
+{
+    start({"A", "B"});
+    run("StartStopbuttonClick");
+    pass(50);
+    dialogs.answer("Spectrometer \"Bench A\" (serial number A) disconnected");
+    dialogs.answer("Spectrometer \"Bench B\" (serial number B) disconnected");
+    dialogs.answer("Spectrometer disconnected");
+    ASSERT_TRUE(virt::Unplug("A"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(500);
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+
+    dialogs.clear();
+    modes::TStoreToRamF &ram = recordToRam("3");
+    pass(50);
+    ram.StopButton1->click();
+    ram.close();
+    EXPECT_EQ(Lines(dialogs.shown()), "");
+}
+
+// An autosave as fast as possible draws nothing while it saves; when it ends, by its last save
+// or its Abort, the chart and status bars show every channel's last scan, not the last channel's
+// alone.
+TEST_F(RunEnds, AFastAutosaveEndsShowingEveryChannelsLastScan)
+{
+    for (const bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "aborted" : "ended by its last save");
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        setTime(0, 10);
+        setTime(1, 25);
+        autosave("0", "0", true, aborted ? "1000" : "2");
+        pass(aborted ? 100 : 1);
+        if (aborted)
+            mainwindow::AutoSaveForm->btnAbort->click();
+        for (int ms = 0; global.AutoSaveRunning && ms < 1000; ++ms)
+            pass(1);
+        ASSERT_FALSE(global.AutoSaveRunning);
+        pass(100);
+        testsupport::SettleFrames();
+        for (int ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_EQ(mainwindow::ChannelSeries(ch)->count(), 2048);
+            EXPECT_NE(MainUi().panelText(core::StatusBarName(ch), 2).toStdString(), "Amplitude: 0");
+        }
+    }
+}
+
+// A waits for its trigger, B measures freely; an autosave of one spectrum each ends by itself
+// once A's trigger came. Its end leaves the window idle as a Stop does: A's bar says it is in
+// trigger mode, B's nothing.
+TEST_F(RunEnds, AnAutosaveEndedInTriggerModeShowsTheTriggerModeIdle)
+{
+    start({"A", "B"});
+    dialogs.then("External Trigger Setting", [](const platform::DialogRequest &) {
+        platform::Grid &grid = *core::frmExtTrig->asgSetExtTrig;
+        grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, 1, true);
+        grid.setCell(core::TfrmExtTrig::ColScans, 1, "1");
+        grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, 2, false);
+    });
+    run("ExternalTriggerSetting1Click");
+    run("StartStopbuttonClick");
+    const auto panel = [](int ch) { return MainUi().panelText(core::StatusBarName(ch), core::TriggerPanel).toStdString(); };
+    ASSERT_EQ(panel(0), "ext. trigger mode");
+
+    autosave("0", "0.01", false, "1");
+    pass(100);
+    ASSERT_TRUE(global.AutoSaveRunning);
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    pass(100);
+    ASSERT_FALSE(global.AutoSaveRunning);
+    ASSERT_EQ(saved().size(), 2);
+    testsupport::SettleFrames();
+    EXPECT_EQ(panel(0), "ext. trigger mode");
+    EXPECT_EQ(panel(1), "");
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    expectIdle({"A", "B"});
+}
+
+// A mode button processes the scans shown again: that is no new scan. A Save Dark with the TTL
+// shutter waits for the second scan after the shutter closed (the first may have been armed in
+// the light), and a time series takes a row for each new scan only. A's light is 20 counts per
+// ms (10 ms scans on the 16-bit ADC: about 1,920 counts of dark, 2,720 lit).
+TEST_F(RunEnds, AModeButtonIsNoNewScanForTheShutterDarkOrASeries)
+{
+    {
+        SCOPED_TRACE("Save Dark with the TTL shutter, then two mode buttons");
+        virt::InstrumentDeclaration shuttered = instrument("A");
+        shuttered.shutterOnOutput3 = true;
+        ASSERT_TRUE(virt::AddInstrument(shuttered));
+        start({});
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
+        run("AutomaticSaveDarkbyTTLshutter1Click");
+        run("StartStopbuttonClick");
+        pass(50);
+        dialogs.acceptMessages(true);
+        run("darkbtnClick");
+        run("ScopeMode1Click");
+        run("ScopeMode1Click");
+        pass(100);
+        ASSERT_TRUE(global.DarkSaved[0]);
+        EXPECT_NEAR(meanCounts(global.DarkData[0]), 1920, 20) << "a scan with the shutter closed";
+    }
+    {
+        SCOPED_TRACE("a mode button while a series runs");
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        historyFunctions();
+        run("StartMeasuring1Click");
+        ASSERT_TRUE(history::HisdrawForm->isVisible());
+        pass(100);
+        const qsizetype before = rows();
+        ASSERT_GT(before, 0);
+        run("ScopeMode1Click");
+        run("ScopeMode1Click");
+        EXPECT_EQ(rows(), before) << "no row without a new scan";
+    }
+}
+
+// A store-to-RAM recording is a run: the commands greyed while measuring are greyed from its
+// Start until it ends, by its block's arrival, its Stop or the window's close.
+TEST_F(RunEnds, AStoreToRamRecordingGreysTheCommandsOfAMeasurement)
+{
+    struct Case {
+        const char *what;
+        const char *scans;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"its block arrives", "10", [] { pass(300); }},  // ten scans of 10 ms
+        {"its Stop", "1000", [] { modes::StoreToRamF->StopButton1->click(); }},
+        {"the window closed", "1000", [] { modes::StoreToRamF->close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        const QStringList idle = measuringCommandsEnabled();
+        ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
+        recordToRam(c.scans);
+        pass(50);
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), "") << "greyed while it records";
+        c.end();
+        EXPECT_EQ(Lines(measuringCommandsEnabled()), Lines(idle));
+    }
 }
 
 } // namespace runends_test

@@ -1,5 +1,6 @@
 // The whole program with its applications: commands of other windows beside a running history
 // series or a store-to-RAM recording neither stop its scans nor take its window.
+#include "colour/colourapplication.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -26,6 +27,8 @@ const QString kIrradianceBesideRecording =
     QStringLiteral("Please stop the Store To Ram recording before starting the irradiance measurements");
 const QString kSavedGraphBesideSeries =
     QStringLiteral("Please end the time series by selecting Exit before displaying a saved history graph");
+const QString kSeriesBesideSeries =
+    QStringLiteral("Please end the time series by selecting Exit before starting another one");
 
 // Two instruments, the history, irradiance and special-mode applications, the main window shown.
 class RunningSeries : public testsupport::ProgramFixture {
@@ -34,6 +37,7 @@ protected:
     {
         ProgramFixture::SetUp();
         history::RegisterHistory();
+        colour::RegisterColour();
         irradiance::RegisterIrradiance();
         modes::RegisterModes();
         ASSERT_TRUE(virt::AddInstrument(instrument("RSA")));
@@ -46,8 +50,8 @@ protected:
     static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
 };
 
-// With or without graphics, running or paused: the irradiance settings and a saved graph are
-// refused with a message, the run keeps its window and takes scans while it shows "Pause".
+// With or without graphics, running or paused: the irradiance settings, a saved graph and another
+// series (history or colour) are refused with a message, the run keeps its window and takes scans while it shows "Pause".
 TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
 {
     core::Global &g = global;
@@ -60,7 +64,9 @@ TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
         QString refusal;
     };
     const Case cases[] = {{"AbsoluteIrradianceMeasurement1Click", kIrradianceBesideSeries},
-                          {"DisplaySavedHistoryGraph1Click", kSavedGraphBesideSeries}};
+                          {"DisplaySavedHistoryGraph1Click", kSavedGraphBesideSeries},
+                          {"StartMeasuring1Click", kSeriesBesideSeries},
+                          {"colorhistbtnClick", kSeriesBesideSeries}};
     for (const bool noDisplay : {false, true}) {
         g.HistoryNoDisplay = noDisplay;
         g.HistoryOutputFile = dir.file(noDisplay ? "Quiet.dat" : "History.dat");

@@ -112,24 +112,24 @@ const QStringList kModes{"ScopeMode1", "AbsorbanceMode1", "TransmittanceMode1"};
 namespace {
 
 Widening g_widenings[WideningCount] = {
-    {"Pause and Start in the series window", false},
-    {"File, Exit", false},
+    {"Pause and Start in the series window", true},
+    {"File, Exit", true},
     {"a form left open while scans arrive", true},
-    {"irradiance mode", false},
-    {"colour and irradiance series", false},
-    {"Store to RAM", false},
-    {"Load Dark and Reference", false},
-    {"Subtract Saved Dark", false},
-    {"an instrument unplugged while a form is open", false},
-    {"saturating light", false},
+    {"irradiance mode", true},
+    {"colour and irradiance series", true},
+    {"Store to RAM", true},
+    {"Load Dark and Reference", true},
+    {"Subtract Saved Dark", true},
+    {"an instrument unplugged while a form is open", true},
+    {"saturating light", true},
     {"every instrument unplugged", true},
-    {"rule: a scan processed only in the run it was armed in", false},
-    {"rule: no device error", false},
-    {"rule: per channel during a series", false},
+    {"rule: a scan processed only in the run it was armed in", true},
+    {"rule: no device error", true},
+    {"rule: per channel during a series", true},
     {"rule: a window that shows a run running receives scans", true},
     {"rule: an autosave saves what was asked", true},
     {"rule: a triggered or autosaved file holds a scan of its run", true},
-    {"rule: darks, references, files and rows are their instrument's", false},
+    {"rule: darks, references, files and rows are their instrument's", true},
 };
 
 } // namespace
@@ -638,9 +638,12 @@ bool Session::holdForm(const Step &s, bool unplugMeanwhile)
     std::function<void()> meanwhile;
     if (unplugMeanwhile)
         meanwhile = [this, serial] { unplug(serial); };
-    // What the form sets takes effect with its OK: a run may begin then.
-    m_dialogs->holdNextForm(ms, [this](int t) { pass(t); }, meanwhile, [this] { m_rules.runCommand(); },
-                            unplugMeanwhile);
+    // What the trigger's or the autosave's form sets takes effect with its OK: a run may begin
+    // then. The per-channel table's values wait for the next arming of the run that goes on.
+    std::function<void()> answering;
+    if (form != 0)
+        answering = [this] { m_rules.runCommand(); };
+    m_dialogs->holdNextForm(ms, [this](int t) { pass(t); }, meanwhile, answering, unplugMeanwhile);
     bool given = false;
     if (form == 0) {
         auto *button = qobject_cast<QAbstractButton *>(Form1->control(ui::btnDCP));

@@ -117,7 +117,8 @@ void Rules::runCommand()
         m_runAnnounced[serial] = scans.empty() ? 0 : scans.back().number + 1;
     }
     m_worldChangedAt = platform::GetTickCount();
-    m_autoSave.interrupted = true;
+    if (m_autoSaveOn >= 0)
+        m_autoSaves[m_autoSaveOn].interrupted = true;
 }
 
 void Rules::commandGiven(Command command)
@@ -125,12 +126,19 @@ void Rules::commandGiven(Command command)
     m_worldChangedAt = platform::GetTickCount();
     if (command == Command::ExternalTrigger || command == Command::UnplugInDialog)
         m_triggerFrom = m_runFrom;
+    // A history series started writes its file anew, its functions bound to the instrument at the
+    // first channel.
+    if (command == Command::TimeSeriesStart && global.TimeSeriesRunning) {
+        m_seriesSerial = serialOf(0);
+        m_seriesRowsRead = 0;
+    }
 }
 
 void Rules::worldChanged()
 {
     m_worldChangedAt = platform::GetTickCount();
-    m_autoSave.interrupted = true;
+    if (m_autoSaveOn >= 0)
+        m_autoSaves[m_autoSaveOn].interrupted = true;
 }
 
 void Rules::unplugging(const QString &serial)
@@ -161,15 +169,21 @@ bool Rules::stoppedAfter(const QString &serial, uint64_t stops) const
 
 void Rules::fileWritten(const QString &path)
 {
-    m_saved.insert(path);
+    followAutoSave();
+    Written &written = m_written[path];
+    written = {};
     const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
                                             current == Command::SaveReference);
     if (byCommand)
         return;
-    if (global.AutoSaveRunning)
-        m_savedByAutoSave.insert(path);
-    else if (commands == 0)
-        m_savedByTrigger.insert(path);
+    // A trigger's save (its comment written without asking) may come during an autosave too.
+    if (global.AutoComment || (m_autoSaveOn < 0 && commands == 0)) {
+        written.byTrigger = true;
+        written.runFrom = std::max(m_triggerFrom, m_runFrom);
+    } else if (m_autoSaveOn >= 0) {
+        written.autoSave = m_autoSaveOn;
+        written.runFrom = m_autoSaves[m_autoSaveOn].from;
+    }
 }
 
 void Rules::messageShown(const QString &text)
@@ -210,21 +224,25 @@ void Rules::tick()
     m_mainRunning = main;
     m_seriesRunning = series;
 
-    // The autosave under way, from its start to its end.
+    followAutoSave();
+}
+
+// The autosave under way, from its start to its end.
+void Rules::followAutoSave()
+{
     const bool autoSave = global.AutoSaveRunning;
-    if (autoSave && !m_autoSave.on) {
-        m_autoSave = {};
-        m_autoSave.on = true;
-        m_autoSave.from = m_runFrom;
-        m_autoSave.asked = global.AutoSaveNumber;
-    } else if (!autoSave && m_autoSave.on) {
+    if (autoSave && m_autoSaveOn < 0) {
+        m_autoSaveOn = m_autoSavesBegun++;
+        AutoSaveRun &run = m_autoSaves[m_autoSaveOn];
+        run.from = m_runFrom;
+        run.asked = global.AutoSaveNumber;
+    } else if (!autoSave && m_autoSaveOn >= 0) {
         // Judged once the step's files are counted.
-        m_autoSave.on = false;
-        m_autoSave.ended = true;
-        m_autoSave.serials.clear();
+        AutoSaveRun &run = m_autoSaves[std::exchange(m_autoSaveOn, -1)];
+        run.ended = true;
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             if (global.ChannelActive[ch] == 1 && !serialOf(ch).isEmpty())
-                m_autoSave.serials << serialOf(ch);
+                run.serials << serialOf(ch);
     }
 }
 
@@ -232,12 +250,19 @@ void Rules::tick()
 // spectra asked of each channel.
 void Rules::checkAutoSave()
 {
-    if (!std::exchange(m_autoSave.ended, false) || m_autoSave.interrupted || !wide(RuleAutoSaveCount))
-        return;
-    for (const QString &serial : m_autoSave.serials)
-        if (m_autoSave.saved[serial] != m_autoSave.asked)
-            problem(QStringLiteral("an autosave of %1 spectra per channel ended by itself with %2 saved of %3")
-                        .arg(m_autoSave.asked).arg(m_autoSave.saved[serial]).arg(serial));
+    for (auto it = m_autoSaves.begin(); it != m_autoSaves.end();) {
+        const AutoSaveRun &run = it->second;
+        if (!run.ended) {
+            ++it;
+            continue;
+        }
+        if (!run.interrupted && wide(RuleAutoSaveCount))
+            for (const QString &serial : run.serials)
+                if (run.saved.count(serial) == 0 || run.saved.at(serial) != run.asked)
+                    problem(QStringLiteral("an autosave of %1 spectra per channel ended by itself with %2 saved of %3")
+                                .arg(run.asked).arg(run.saved.count(serial) ? run.saved.at(serial) : 0).arg(serial));
+        it = m_autoSaves.erase(it);
+    }
 }
 
 // ---- The rules -------------------------------------------------------------------------------
@@ -301,15 +326,10 @@ void Rules::checkStep()
                 problem(QStringLiteral("a device error shown, though the sweep provoked none: ") + text);
     m_messages.clear();
     m_unpluggedInStep = false;
-    for (const QString &path : m_saved) {
-        const bool byAutoSave = m_savedByAutoSave.count(path) > 0;
-        const bool byTrigger = m_savedByTrigger.count(path) > 0;
-        checkFile(path, byAutoSave, byTrigger, byAutoSave ? m_autoSave.from : std::max(m_triggerFrom, m_runFrom));
-    }
+    for (const auto &[path, written] : m_written)
+        checkFile(path, written);
+    m_written.clear();
     checkAutoSave();
-    m_saved.clear();
-    m_savedByAutoSave.clear();
-    m_savedByTrigger.clear();
     if (Form1)
         checkChannels();
     if (wide(RuleOwnInstrument))
@@ -323,8 +343,11 @@ void Rules::checkStep()
 // the averages times the longer of integration and detector time, and the driver's log of the
 // scan agrees. A file an autosave or a trigger wrote holds a scan armed in its run; the dark and
 // reference it holds are its instrument's.
-void Rules::checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint64_t runFrom)
+void Rules::checkFile(const QString &path, const Written &written)
 {
+    const bool ofAutoSave = written.autoSave >= 0;
+    const bool ofTrigger = written.byTrigger;
+    const uint64_t runFrom = written.runFrom;
     ++m_result.files;
     const QString name = QFileInfo(path).fileName();
     files::SpectrumFileV70 file;
@@ -344,13 +367,21 @@ void Rules::checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint
         problem(name + QStringLiteral(" names no instrument of the sweep: ") + serial);
         return;
     }
-    if (ofAutoSave && wide(RuleAutoSaveCount) && ++m_autoSave.saved[serial] > m_autoSave.asked)
-        problem(QStringLiteral("%1 is the %2th spectrum of %3 an autosave of %4 per channel saved")
-                    .arg(name).arg(m_autoSave.saved[serial]).arg(serial).arg(m_autoSave.asked));
-    // Saved before its channel took a scan: nothing is measured in it.
+    if (ofAutoSave && wide(RuleAutoSaveCount)) {
+        AutoSaveRun &run = m_autoSaves[written.autoSave];
+        if (++run.saved[serial] > run.asked)
+            problem(QStringLiteral("%1 is spectrum %2 of %3 an autosave of %4 per channel saved")
+                        .arg(name).arg(run.saved[serial]).arg(serial).arg(run.asked));
+    }
+    // Saved before its channel took a scan: nothing is measured in its scan's row (a dark or
+    // reference loaded meanwhile may fill the others).
     if (file.ScanTimestamp == 0) {
-        if (std::any_of(file.Data.begin(), file.Data.end(), [](float v) { return v != 0; }))
-            problem(name + QStringLiteral(" holds counts, but no scan's time stamp"));
+        const std::size_t apart = std::max<std::size_t>(file.ValuesPerPixel, 1);
+        for (std::size_t i = 0; i < file.Data.size(); i += apart)
+            if (file.Data[i] != 0) {
+                problem(name + QStringLiteral(" holds counts, but no scan's time stamp"));
+                break;
+            }
         return;
     }
     const auto &scans = virt::FinishedScans(serial);
@@ -574,10 +605,12 @@ void Rules::checkDarks(int ch, const QString &serial)
 }
 
 // Every row the history series wrote holds, in F1 - F2, a scan of the instrument its functions
-// were defined for (the first channel's at the start, RSA): its light over one of the sweep's
+// were bound to (the first channel's as the series started): its light over one of the sweep's
 // integration times (less a saved dark's where one is subtracted), or nothing.
 void Rules::checkSeriesRows()
 {
+    if (m_seriesSerial.isEmpty())
+        return;
     QFile file(global.DataDir + QStringLiteral("History.dat"));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -599,12 +632,12 @@ void Rules::checkSeriesRows()
             continue;  // a header or a blank value
         ++m_result.rows;
         const double rise = (f1 - f2) / 160.0;
-        bool own = risesAsOwn(QStringLiteral("RSA"), rise);
-        for (const double d : m_darkRises[QStringLiteral("RSA")])
-            own = own || risesAsOwn(QStringLiteral("RSA"), rise + d);
+        bool own = risesAsOwn(m_seriesSerial, rise);
+        for (const double d : m_darkRises[m_seriesSerial])
+            own = own || risesAsOwn(m_seriesSerial, rise + d);
         if (!own)
-            problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of RSA")
-                        .arg(i + 1).arg(QString::fromLatin1(line)).arg(rise, 0, 'f', 1));
+            problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of %4")
+                        .arg(i + 1).arg(QString::fromLatin1(line)).arg(rise, 0, 'f', 1).arg(m_seriesSerial));
     }
 }
 

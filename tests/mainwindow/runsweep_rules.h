@@ -37,7 +37,14 @@ public:
     void checkStep();
 
 private:
-    void checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint64_t runFrom);
+    // What wrote a file, as it was written (an autosave, a trigger's save or a command), and the
+    // driver call before the run it was saved in.
+    struct Written {
+        int autoSave = -1;  // the autosave's number
+        bool byTrigger = false;
+        uint64_t runFrom = 0;
+    };
+    void checkFile(const QString &path, const Written &written);
     void checkChannels();
     void checkInForce(int ch, const QString &serial);
     void checkDarks(int ch, const QString &serial);
@@ -51,10 +58,8 @@ private:
     void problem(const QString &text) { m_result.problems << text; }
 
     Result &m_result;
-    // Written during the step: the files, and which were written while an autosave or a
-    // triggered save ran.
-    std::set<QString> m_saved;
-    std::set<QString> m_savedByAutoSave, m_savedByTrigger;
+    // Written during the step.
+    std::map<QString, Written> m_written;
     QStringList m_messages;  // shown during the step
 
     uint64_t m_runFrom = 0;  // the driver call before the last command that may begin a run
@@ -77,18 +82,24 @@ private:
     uint32_t m_lastTick = 0;
     bool m_unpluggedInStep = false;
 
-    // The autosave under way: its start, the spectra asked per channel, what ended it.
+    // The autosaves, by number, until judged: their start, the spectra asked per channel, what
+    // ended them; the one under way (-1: none).
     struct AutoSaveRun {
-        bool on = false;
         uint64_t from = 0;
         int asked = 0;
         bool interrupted = false;  // a command or a device change came while it ran
-        bool ended = false;        // in this step
+        bool ended = false;
         QStringList serials;       // the instruments of its channels as it ended
         std::map<QString, int> saved;
-    } m_autoSave;
+    };
+    std::map<int, AutoSaveRun> m_autoSaves;
+    int m_autoSaveOn = -1;
+    int m_autoSavesBegun = 0;
+    void followAutoSave();
     uint64_t m_triggerFrom = 0;  // the driver call before the last External Trigger OK
 
+    // The history series' file: the instrument its functions were bound to, the lines read.
+    QString m_seriesSerial;
     int m_seriesRowsRead = 0;
 };
 

@@ -18,7 +18,15 @@ namespace runsweep_test {
 
 using namespace runsweep;
 
-constexpr int kSteps = 100;
+// The two test runs share the seeds out: the sanitizer build, where a step takes some five times
+// as long, runs every third seed with 100 steps, the plain build the others with 150
+// (QUINTELLE_FULL_SWEEP=1: all).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kSteps = kSanitized ? 100 : 150;
 
 struct Seed {
     uint32_t seed;
@@ -38,14 +46,6 @@ std::vector<Seed> Seeds()
         seeds.push_back({s, ok ? steps : kSteps, false});
     return seeds;
 }
-
-// The two test runs share the seeds out: the sanitizer build, where a session takes some four
-// times as long, runs every third, the plain build the others (QUINTELLE_FULL_SWEEP=1: all).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 void PrintTo(const Seed &seed, std::ostream *out)
 {

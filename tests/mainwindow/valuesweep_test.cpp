@@ -83,6 +83,9 @@ struct FormValues {
     std::map<QString, OwnTexts> ownTexts = {};
     // Why the form's ranges are not typed reversed, where it has ranges and they are not.
     const char *rangesNotSwept = nullptr;
+    // Fields whose value taken is one run's own (each with the reason): the next opening shows
+    // what is in force again, not what was taken.
+    std::map<QString, const char *> runsOwn = {};
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -131,7 +134,9 @@ const std::map<QString, FormValues> &formValues()
         {"TfrmMerge", {"OK", {}, {{"edtMerge1", "a name"}, {"edtMerge2", "a name"}}}},
         {"TForm3D", {"Zoom", {}, {{"EdtFilename", "the name of the file loaded, shown"}, {"EdtFileAge", "the date of the file loaded, shown"}},
                      {}, {}, {}, seriesRanges}},
-        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {}, {}, {}, {}, seriesRanges}},
+        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {}, {}, {}, {}, seriesRanges,
+                          {{"EdtIntTime", "the recording's own time: closing the window gives the channel its time "
+                                          "back, which the next opening shows"}}}},
         {"TVoltageAlarmForm", {"Save Settings"}},
         {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
         {"TirrSettingsForm", {"OK", {}, {},
@@ -497,7 +502,10 @@ protected:
                         again = edit->text();
                 return resultOf(form);
             });
-            if (!sameValue(*shown, again))
+            if (known.runsOwn.count(field.name)) {
+                if (const auto x = numberIn(*shown); x && !std::isfinite(*x))
+                    find(field.name, typed, QStringLiteral("taken as \"%1\", not a finite value").arg(*shown));
+            } else if (!sameValue(*shown, again))
                 find(field.name, typed, QStringLiteral("taken as \"%1\", shown as \"%2\" at the next opening").arg(*shown, again));
             else if (const auto x = numberIn(again); x && !std::isfinite(*x))
                 find(field.name, typed, QStringLiteral("taken as \"%1\", not a finite value").arg(again));

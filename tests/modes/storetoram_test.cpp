@@ -429,11 +429,13 @@ TEST_F(StoreToRam, AStoppedRecordingShowsNoBlockAndSaveScansSaysWhy)
 
 TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
 {
+    global.MeasConfigs[0].IntegrationTime = 12;
+    global.MeasConfigs[0].NrOfAverages = 4;
     start("30", "7,5");
     form->StopButton1->click();
     EXPECT_EQ(ramCalls().mid(3), QStringList({call("QVX_StopMeasure", "RA"), call("QVX_PrepareMeasure", "RA")}));
     EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 0);
-    EXPECT_EQ(virt::PreparedConfig("RA")->IntegrationTime, 7.5f) << "integration time and averages stay";
+    EXPECT_EQ(virt::PreparedConfig("RA")->IntegrationTime, 7.5f) << "the recording's settings stay until the window closes";
     EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 1u);
     EXPECT_TRUE(form->StartButton1->isEnabled());
     EXPECT_FALSE(mainStartEnabled());
@@ -453,7 +455,8 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
     EXPECT_EQ(ramCalls(), QStringList({call("QVX_PrepareMeasure", "RA"), call("QVX_PrepareMeasure", "RB")}));
     EXPECT_EQ(global.MeasConfigs[1].StoreToRam, 0);
     EXPECT_TRUE(mainStartEnabled());
-    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.5f);
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 12.0f) << "the settings of before the recording";
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 4u);
 
     // Closed while a recording is under way: the recording ends with it, and the window opens
     // again ready to start one.

@@ -117,6 +117,7 @@ void TfrmExtTrig::FormShow()
     PlaceOkCancel(*btnOK, *btnCancel, formWidth, l.buttonTop);
     setFixedSize(formWidth, l.formHeight);
 
+    rowInstruments.take();
     for (int k = 0; k < std::min(n, ChannelCount()); ++k) {
         const int row = k + 1;
         const MeasConfig &m = g.MeasConfigs[k];
@@ -134,17 +135,19 @@ bool TfrmExtTrig::CheckScans()
 {
     platform::Grid &grid = *asgSetExtTrig;
     const bool sync = global.SyncMode;
-    const int rows = std::min(ChannelCount(), grid.rowCount() - 1);
-    for (int ch = 0; ch < rows; ++ch) {
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = rowInstruments.rowOf(ch);
+        if (row < 1 || row >= grid.rowCount())
+            continue;
         // The rows whose number is taken: the master's in sync mode, else the active channels'
         // with an edge trigger (a level trigger takes one scan).
-        if (sync ? ch != global.SyncMaster : !ChannelIsActive(ch) || !CellChecked(grid, ColEdge, ch + 1))
+        if (sync ? ch != global.SyncMaster : !ChannelIsActive(ch) || !CellChecked(grid, ColEdge, row))
             continue;
-        const QString text = grid.cell(ColScans, ch + 1);
+        const QString text = grid.cell(ColScans, row);
         const std::optional<int> n = CellInteger(text);
         if (n && ((*n >= 1 && *n <= 32767) || (!sync && *n == -1)))
             continue;
-        return grid.refuseCell(ColScans, ch + 1,
+        return grid.refuseCell(ColScans, row,
                                kit::NotAValidValue(text, sync ? QStringLiteral("1 to 32767")
                                                                : QStringLiteral("-1 or 1 to 32767")));
     }
@@ -173,17 +176,18 @@ void TfrmExtTrig::ProcessChanges(int, bool &anyEnabled)
     Global &g = global;
     anyEnabled = false;
     const platform::Grid &grid = *asgSetExtTrig;
-    // A channel the grid has no row for reads an empty row.
-    auto takeEnable = [&](int ch) {
+    // Each channel reads the row of its instrument; one that came while the dialog was open has
+    // none and keeps what it had.
+    auto takeEnable = [&](int ch, int row) {
         MeasConfig &m = g.MeasConfigs[ch];
-        const bool enabled = CellChecked(grid, ColEnable, ch + 1);
+        const bool enabled = CellChecked(grid, ColEnable, row);
         m.TriggerMode = enabled ? TriggerHardware : TriggerSoftware;
         m.TriggerSource = SourceExternal;
         anyEnabled = anyEnabled || enabled;
     };
     // Scans per trigger: 1..32767, and -1 (until stopped) where allowed; anything else is ignored.
-    auto takeScans = [&](int ch, bool continuousAllowed) {
-        const std::optional<int> n = CellInteger(grid.cell(ColScans, ch + 1));
+    auto takeScans = [&](int ch, int row, bool continuousAllowed) {
+        const std::optional<int> n = CellInteger(grid.cell(ColScans, row));
         if (n && ((*n >= 1 && *n <= 32767) || (continuousAllowed && *n == -1)))
             g.ScansPerTrigger[ch] = static_cast<uint16_t>(static_cast<int16_t>(*n));
     };
@@ -191,12 +195,15 @@ void TfrmExtTrig::ProcessChanges(int, bool &anyEnabled)
     if (g.SyncMode) {
         const int master = g.SyncMaster;
         for (int ch = 0; ch < ChannelCount(); ++ch) {
+            const int row = rowInstruments.rowOf(ch);
+            if (row < 1)
+                continue;
             if (ch == master) {
-                takeEnable(ch);
-                takeScans(ch, false);
-                g.MeasConfigs[ch].TriggerSourceType = CellChecked(grid, ColEdge, ch + 1) ? SourceEdge : SourceLevel;
+                takeEnable(ch, row);
+                takeScans(ch, row, false);
+                g.MeasConfigs[ch].TriggerSourceType = CellChecked(grid, ColEdge, row) ? SourceEdge : SourceLevel;
             }
-            g.ExtTrigSaveSpectrum[ch] = CellChecked(grid, ColSave, ch + 1);
+            g.ExtTrigSaveSpectrum[ch] = CellChecked(grid, ColSave, row);
         }
         if (master < MaxChannels)
             g.ScansPerTrigger.fill(g.ScansPerTrigger[master]);
@@ -204,17 +211,18 @@ void TfrmExtTrig::ProcessChanges(int, bool &anyEnabled)
     }
 
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        if (!ChannelIsActive(ch))
+        const int row = rowInstruments.rowOf(ch);
+        if (!ChannelIsActive(ch) || row < 1)
             continue;
-        takeEnable(ch);
-        takeScans(ch, true);
-        g.ExtTrigSaveSpectrum[ch] = CellChecked(grid, ColSave, ch + 1);
-        if (CellChecked(grid, ColEdge, ch + 1)) {
+        takeEnable(ch, row);
+        takeScans(ch, row, true);
+        g.ExtTrigSaveSpectrum[ch] = CellChecked(grid, ColSave, row);
+        if (CellChecked(grid, ColEdge, row)) {
             g.MeasConfigs[ch].TriggerSourceType = SourceEdge;
         } else {
             g.MeasConfigs[ch].TriggerSourceType = SourceLevel;
             g.ScansPerTrigger[ch] = 1;
-            asgSetExtTrig->setCell(ColScans, ch + 1, QStringLiteral("1"));
+            asgSetExtTrig->setCell(ColScans, row, QStringLiteral("1"));
         }
     }
 }

@@ -3,6 +3,8 @@
 // scans each trigger starts, whether each triggered spectrum is saved, and edge or level
 // triggering. In sync mode only the master's trigger counts and the edge and level columns are
 // hidden. The caller applies it after OK (ProcessChanges) and arms the channels.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -36,6 +38,7 @@ public:
     ~TfrmExtTrig() override;
 
     platform::Grid *asgSetExtTrig;
+    GridRowInstruments rowInstruments;
     QLabel *Label1;
     QLabel *Label2;
     QLabel *Label3;   // names the sync master

@@ -94,6 +94,7 @@ void TfrmSetDCP::FormShow()
     btnCancel->setGeometry(width() / 2 + 8, l.buttonTop, buttonWidth, 25);
     setFixedHeight(l.formHeight);
 
+    rowInstruments.take();
     for (int k = 0; k < channels; ++k) {
         const MeasConfig &m = global.MeasConfigs[k];
         asgSetDCP->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
@@ -107,17 +108,18 @@ void TfrmSetDCP::FormShow()
 bool TfrmSetDCP::CheckCells()
 {
     platform::Grid &grid = *asgSetDCP;
-    for (int ch = 0; ch < std::min(ChannelCount(), grid.rowCount() - 1); ++ch) {
-        if (!ChannelIsActive(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = rowInstruments.rowOf(ch);
+        if (!ChannelIsActive(ch) || row < 1 || row >= grid.rowCount())
             continue;
         const auto channel = static_cast<uint8_t>(ch);
-        const QString time = grid.cell(1, ch + 1);
+        const QString time = grid.cell(1, row);
         double typed = 0;
         const bool number = kit::TypedFloat(time, typed);
         const auto t = static_cast<float>(typed);  // as it is kept
         if (!number || !(t >= MinIntegrationTime(channel) && t <= MaxIntegrationTime(channel)))
-            return grid.refuseCell(1, ch + 1, kit::NotAValidValue(time, IntegrationTimeRange(channel)));
-        if (!CheckCellInteger(grid, 2, ch + 1, 1, 65535))
+            return grid.refuseCell(1, row, kit::NotAValidValue(time, IntegrationTimeRange(channel)));
+        if (!CheckCellInteger(grid, 2, row, 1, 65535))
             return false;
     }
     return true;

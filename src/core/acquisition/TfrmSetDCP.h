@@ -2,6 +2,8 @@
 // The dialog "Change IntTime and/or  Averages": one grid row per channel with its integration
 // time and number of averages, filled from the channels each time it opens. The caller applies
 // the cells after OK.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -30,6 +32,7 @@ public:
     platform::Grid *asgSetDCP;
     QPushButton *btnOk;
     QPushButton *btnCancel;
+    GridRowInstruments rowInstruments;
 
     void FormShow();
     // OK: every active channel's integration time lies within its detector's range and its

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/irrautoadjust.h"
+#include "core/acquisition/scanprocessing.h"
 #include "core/acquisition/shutterdark.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
@@ -57,11 +58,18 @@ void EndAutoSaveRun()
 {
     Global &g = global;
     g.AutoSaveRunning = false;
-    if (g.AutoSaveFast)
+    const bool fast = g.AutoSaveFast;
+    if (fast)
         CallHook(hooks.RestoreMainWindowState);
     CallHook(hooks.HideAutoSaveForm);
     g.AutoSaveFast = false;
+    // Saving as fast as possible drew nothing: the chart shows every channel's last scan now.
+    if (fast)
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (ChannelIsActive(ch))
+                RedrawChannel(static_cast<uint8_t>(ch));
     ShowStartStopIdle();  // the wavelength edit too, which a normal run's Start made read-only
+    ShowTriggerPanelsIdle();
     GreyCommandsWhileMeasuring(false);
 }
 

@@ -298,13 +298,18 @@ void btnDCPClick()
     TfrmSetDCP &form = *frmSetDCP;
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
         return;
-    // The channels are read again after the dialog: a device may have left while it was open.
-    const int rows = std::min(ChannelCount(), form.asgSetDCP->rowCount() - 1);
-    for (int ch = 0; ch < rows; ++ch) {
-        if (!ChannelIsActive(ch))
+    // Each row goes to its instrument's channel now: devices may have come or gone meanwhile.
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = form.rowInstruments.rowOf(ch);
+        if (!ChannelIsActive(ch) || row < 1 || row >= form.asgSetDCP->rowCount())
             continue;
-        SetChannelIntegrationTime(static_cast<uint8_t>(ch), form.asgSetDCP->cell(1, ch + 1));
-        SetChannelAverages(static_cast<uint8_t>(ch), form.asgSetDCP->cell(2, ch + 1));
+        SetChannelIntegrationTime(static_cast<uint8_t>(ch), form.asgSetDCP->cell(1, row));
+        SetChannelAverages(static_cast<uint8_t>(ch), form.asgSetDCP->cell(2, row));
+    }
+    // With one channel left the edits stand for it.
+    if (ChannelCount() < 2) {
+        showTimeInUse();
+        showAveragesInUse();
     }
     ShowIntegrationTimePanels();
     ShowAveragesPanels();

@@ -1,6 +1,7 @@
 #include "core/acquisition/irrautoadjust.h"
 
 #include "core/device/detectorlimits.h"
+#include "core/device/windowconfig.h"
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
@@ -75,10 +76,7 @@ void ShowIntegrationTimeControls(bool autoAdjust)
     for (const QString &name : {ui::EditIntTime, ui::editAverage, ui::Label2})
         model.setVisible(name, true);
     model.setCaption(ui::Label1, QStringLiteral("Integration time [ms]:"));
-    if (global.NrOfChannels > 1) {
-        model.setVisible(ui::chkAll, true);
-        model.setVisible(ui::btnDCP, true);
-    }
+    ShowToAllControls();
 }
 
 bool InIrradianceContext(uint8_t ch)

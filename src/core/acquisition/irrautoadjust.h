@@ -18,8 +18,8 @@ struct AutoAdjustSettings {
 AutoAdjustSettings ReadAutoAdjustSettings();
 
 // The main window's integration-time controls: hidden behind "Auto Adjust Integrationtime
-// Enabled" while the adjustment is on, else shown ("to All" and the per-channel table only with
-// several channels).
+// Enabled" while the adjustment is on, else shown ("to All" with several channels, and the
+// per-channel table while it is unticked).
 void ShowIntegrationTimeControls(bool autoAdjust);
 
 // The channel's scans belong to an irradiance display: the irradiance chart shows it, an

@@ -207,34 +207,45 @@ void TakeCursorWavelength()
 bool HandToConsumer(uint8_t ch)
 {
     Global &g = global;
+    // A scan processed again (a recompute) is no new scan: its consumer has had it, and the
+    // shutter's dark cycle has counted it.
+    const bool fresh = !recomputing();
     if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
-        if (g.NormalProcessing[ch])
-            smoothAndSubtractDark(ch);
-        CallHook(hooks.ProcessIrradianceChartScan, ch);
-        ShutterDarkCycle(ch);
+        if (fresh) {
+            if (g.NormalProcessing[ch])
+                smoothAndSubtractDark(ch);
+            CallHook(hooks.ProcessIrradianceChartScan, ch);
+            ShutterDarkCycle(ch);
+        }
         return true;
     }
     if (g.IntCalRunning && g.IntCalChannel == ch) {
-        if (g.NormalProcessing[ch])
-            smoothAndSubtractDark(ch);
-        CallHook(hooks.UpdateCalibrationCounts);
-        ShutterDarkCycle(ch);
+        if (fresh) {
+            if (g.NormalProcessing[ch])
+                smoothAndSubtractDark(ch);
+            CallHook(hooks.UpdateCalibrationCounts);
+            ShutterDarkCycle(ch);
+        }
         return true;
     }
     if (g.AutoAdjustDarkRunning) {
-        if (g.NormalProcessing[ch])
-            SmoothScope(ch);
-        CallHook(hooks.ProcessDarkCalibrationData, ch);
+        if (fresh) {
+            if (g.NormalProcessing[ch])
+                SmoothScope(ch);
+            CallHook(hooks.ProcessDarkCalibrationData, ch);
+        }
         return true;
     }
     if (g.DetectorTestVisible && ch == 0) {
-        SmoothScope(0);
-        CallHook(hooks.DetectorTestProcessData);
+        if (fresh) {
+            SmoothScope(0);
+            CallHook(hooks.DetectorTestProcessData);
+        }
         return true;
     }
     if (g.LabChartVisible) {
         // While the L*a*b* chart is shown the other channels are not processed.
-        if (ch == g.LabChartChannel) {
+        if (fresh && ch == g.LabChartChannel) {
             SmoothScope(ch);
             CallHook(hooks.UpdateLabChart);
             ShutterDarkCycle(ch);
@@ -242,12 +253,14 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.TimeSeriesRunning) {
-        SmoothScope(ch);
-        if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
-            SubtractSavedDark(ch);
-        if (!MainUi().checked(ui::byTrevaloINLINEUVVIS1) || g.FosSwitchDue)
-            CallHook(hooks.ProcessTimeSeriesScan, ch);
-        ShutterDarkCycle(ch);
+        if (fresh) {
+            SmoothScope(ch);
+            if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
+                SubtractSavedDark(ch);
+            if (!MainUi().checked(ui::byTrevaloINLINEUVVIS1) || g.FosSwitchDue)
+                CallHook(hooks.ProcessTimeSeriesScan, ch);
+            ShutterDarkCycle(ch);
+        }
         return true;
     }
     return false;
@@ -266,7 +279,8 @@ void ComputeChannelValues(uint8_t ch)
 
     if (g.NormalProcessing[ch]) {
         SmoothScope(ch);
-        ShutterDarkCycle(ch);
+        if (!recomputing())
+            ShutterDarkCycle(ch);
         SubtractSavedDark(ch);
     }
     if (!g.AutoSaveRunning && !recomputing())

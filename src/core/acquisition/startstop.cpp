@@ -7,6 +7,7 @@
 #include "core/acquisition/progress.h"
 #include "core/acquisition/simulation.h"
 #include "core/device/Terrorf.h"
+#include "core/device/devicelist.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -194,6 +195,19 @@ void StartStopbuttonClick(bool fromButton)
 
     CallHook(hooks.ShowSaturationLog, g.SatLogToScreen);
 
+    // While the devices are read anew there is none to start or stop: the window shows the run
+    // asked for, and the device change starts it on the devices it finds, or leaves it stopped.
+    if (DeviceListBeingRead()) {
+        const bool starting = model.caption(ui::StartStopbutton) == kStart;
+        BeginRun();
+        GreyCommandsWhileMeasuring(starting);
+        if (starting)
+            ShowStartStopMeasuring();
+        else
+            ShowStartStopIdle();
+        return;
+    }
+
     // Points drawn per series: one per two screen pixels of the bottom axis.
     int span = 0;
     if (hooks.BottomAxisScreenPos) {
@@ -276,20 +290,26 @@ void StopActiveChannels()
     }
 }
 
-void HandOverToTimeSeries(uint8_t mode)
+bool HandOverToTimeSeries(uint8_t mode)
 {
+    // A time series, running or paused, keeps its devices and its window: another is refused.
+    if (!global.TimeSeriesIdle) {
+        platform::ShowMessage(QStringLiteral("Please end the time series by selecting Exit before starting another one"));
+        return false;
+    }
     StopActiveChannels();
     // The devices are stopped: nothing measures any more, and an autosave has ended as a Stop
     // ends it.
     EndAutoSaveOnStop();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
+    return true;
 }
 
 void StartMeasuring1Click()
 {
-    HandOverToTimeSeries(0);
-    CallHook(hooks.ResetExcelSheetCount);
+    if (HandOverToTimeSeries(0))
+        CallHook(hooks.ResetExcelSheetCount);
 }
 
 void hcfbtnClick()

@@ -26,8 +26,9 @@ HookRegistration InstallAcquisitionHooks();
 void StopActiveChannels();
 // Stops every active channel, ends a running autosave, leaves the measuring state (Measuring
 // cleared, "Start" in green) and starts the time series of that mode
-// (0 history, 1 colour, 2 irradiance functions).
-void HandOverToTimeSeries(uint8_t mode);
+// (0 history, 1 colour, 2 irradiance functions). A series running or paused refuses another
+// with a message (false then).
+bool HandOverToTimeSeries(uint8_t mode);
 // History, "Start Measuring" (and the tool button "History Channel Functions"): stops every
 // channel and hands over to the time series of the history functions.
 void StartMeasuring1Click();

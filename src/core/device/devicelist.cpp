@@ -40,6 +40,9 @@ int32_t sizeQueryRead(Record &record, Read read)
 void listDevices(TWelcomeF *splash)
 {
     Global &g = global;
+    // A channel is active again once its device is taken up: the listing's waits take the
+    // user's commands, which must find no channel whose device was let go.
+    g.ChannelActive.fill(0);
     const int32_t n = platform::QVX_GetNrOfDevices();
     if (n <= 0) {
         g.NrOfChannels = 0;

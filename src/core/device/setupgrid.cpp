@@ -69,6 +69,24 @@ void ResetGridRows(platform::Grid &grid, int rows)
     grid.setRowCount(std::max(rows, 1));
 }
 
+void GridRowInstruments::take()
+{
+    m_serials.clear();
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        m_serials.push_back(FixedText(global.DeviceIdentities[ch].SerialNumber));
+}
+
+int GridRowInstruments::rowOf(int ch) const
+{
+    if (ch < 0 || ch >= ChannelCount())
+        return -1;
+    const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
+    if (serial.isEmpty())
+        return ch < static_cast<int>(m_serials.size()) && m_serials[static_cast<std::size_t>(ch)].isEmpty() ? ch + 1 : -1;
+    const auto it = std::find(m_serials.begin(), m_serials.end(), serial);
+    return it == m_serials.end() ? -1 : static_cast<int>(it - m_serials.begin()) + 1;
+}
+
 ChannelGridLayout ChannelGridLayoutFor(int rows)
 {
     ChannelGridLayout l{};

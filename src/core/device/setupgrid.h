@@ -8,6 +8,7 @@
 #include <QString>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QPushButton;
@@ -38,6 +39,20 @@ int SetupGridHeight(int rows);
 
 // Empties the channel rows: only the title row stays, then the grid has `rows` rows.
 void ResetGridRows(platform::Grid &grid, int rows);
+
+// The instrument (by serial number) each channel row of a grid was filled for: row k + 1 for
+// channel k as the dialog was filled. A device change while it is open moves instruments to
+// other channels: what is taken from a row goes to the channel that has its instrument then; the
+// row of an instrument that went is dropped, and a channel whose instrument came has none.
+class GridRowInstruments {
+public:
+    void take();
+    // The row filled for the instrument on channel ch now; -1 when none was.
+    int rowOf(int ch) const;
+
+private:
+    std::vector<QString> m_serials;
+};
 
 // The flashes and PWM dialogs for a grid of `rows` rows (title row included).
 struct ChannelGridLayout {

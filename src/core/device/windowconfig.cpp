@@ -185,6 +185,22 @@ void ComputeDisplayPixels(DisplayPixelBounds bounds)
     }
 }
 
+void ShowToAllControls()
+{
+    WindowModel &model = MainUi();
+    if (global.NrOfChannels < 2) {
+        show({ui::chkAll, ui::btnDCP}, false);
+        return;
+    }
+    model.setVisible(ui::chkAll, true);
+    const bool toAll = model.checked(ui::chkAll);
+    model.setVisible(ui::btnDCP, !toAll);
+    for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
+        model.setEnabled(edit, toAll);
+        model.setColor(edit, toAll ? QColor() : QColor(192, 192, 192));
+    }
+}
+
 void ShowFileNamesInStatusBars()
 {
     // The k-th active channel shows the k-th prepared name.
@@ -270,17 +286,7 @@ void ConfigureMainWindow(bool full)
 
     computeWavelengths();
 
-    if (g.NrOfChannels > 1) {
-        model.setVisible(ui::chkAll, true);
-        const bool toAll = model.checked(ui::chkAll);
-        model.setVisible(ui::btnDCP, !toAll);
-        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
-            model.setEnabled(edit, toAll);
-            model.setColor(edit, toAll ? QColor() : QColor(192, 192, 192));
-        }
-    } else {
-        show({ui::chkAll, ui::btnDCP}, false);
-    }
+    ShowToAllControls();
 
     show({ui::Hardware1, ui::AutomaticSaveDarkbyTTLshutter1, ui::ExternalTriggerSetting1, ui::Strobeenable1, ui::CorrectforDrift1, ui::byTrevaloINLINEUVVIS1, ui::bySpectrometerchannel1}, true);
     show({ui::StoreCalibrationinEEPROM1}, false);

@@ -31,6 +31,10 @@ void PrepareExperimentFileNames();
 // for the current mode) and shown in the status bars.
 void AdvanceExperimentFileNames();
 
+// The data panel's "to All" box and "..." as the channels and the box's tick give them: with
+// several channels the box is shown, and "..." only while it is unticked, the edits then greyed.
+void ShowToAllControls();
+
 // Makes the status bar of each active channel visible with its next file name.
 void ShowFileNamesInStatusBars();
 

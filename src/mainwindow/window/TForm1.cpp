@@ -71,6 +71,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
@@ -1076,12 +1077,25 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
-        // A time series, running or paused, ends as its Exit ends it: its window is left with
-        // nothing to refuse the program's end.
+        // The runs under way end as their own end ends them: a time series, running or paused,
+        // as its Exit; an autosave as its Abort; a measurement as its Stop. Its windows are then
+        // left with nothing to refuse the program's end.
         platform::RunHandler([] {
             if (!global.TimeSeriesIdle)
                 core::CallHook(core::hooks.StopTimeSeries);
+            if (global.AutoSaveRunning)
+                core::AbortAutoSave();
+            if (core::StartStopShowsStop())
+                core::StartStopbuttonClick(false);
         });
+        // The other windows close before the devices' settings are kept: one that measures with
+        // settings of its own (a store-to-RAM recording) gives them back.
+        for (QWidget *shown : QApplication::topLevelWidgets())
+            if (shown != this && shown->isVisible())
+                platform::RunHandler([window = QPointer<QWidget>(shown)] {
+                    if (window)
+                        window->close();
+                });
         platform::RunHandler([] { core::CloseDevices(); });
     }
     QMainWindow::closeEvent(event);

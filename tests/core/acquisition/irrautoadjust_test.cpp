@@ -150,21 +150,28 @@ TEST_F(IrrAutoAdjust, TheMainWindowShowsTheAutoAdjustStateOnlyInAnIrradianceCont
     EXPECT_EQ(MainUi().text("EditIntTime"), "2.50");
     EXPECT_TRUE(MainUi().text("irrchartF.edtInttime").isEmpty());
 
-    // Outside the context the usual controls come back and the time stays.
-    for (const int channels : {2, 1}) {
-        SCOPED_TRACE(channels);
-        for (const char *name : {"EditIntTime", "editAverage", "Label2", "chkAll", "btnDCP"})
-            MainUi().setVisible(name, false);
-        global.NrOfChannels = static_cast<int16_t>(channels);
-        global.MeasMode = core::ModeScope;
-        core::AutoAdjustIntegrationTime(0, 16000);
-        EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 2.5f);
-        EXPECT_EQ(MainUi().caption("Label1"), "Integration time [ms]:");
-        for (const char *shown : {"EditIntTime", "editAverage", "Label2"})
-            EXPECT_TRUE(MainUi().visible(shown)) << shown;
-        EXPECT_EQ(MainUi().visible("chkAll"), channels > 1);
-        EXPECT_EQ(MainUi().visible("btnDCP"), channels > 1);
-    }
+    // Outside the context the usual controls come back and the time stays: "..." only while
+    // "to All" is unticked, the edits then greyed, as the data panel always shows them.
+    for (const int channels : {2, 1})
+        for (const bool toAll : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 channels, to All %2").arg(channels).arg(toAll).toStdString());
+            for (const char *name : {"EditIntTime", "editAverage", "Label2", "chkAll", "btnDCP"})
+                MainUi().setVisible(name, false);
+            MainUi().setChecked("chkAll", toAll);
+            global.NrOfChannels = static_cast<int16_t>(channels);
+            global.MeasMode = core::ModeScope;
+            core::AutoAdjustIntegrationTime(0, 16000);
+            EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 2.5f);
+            EXPECT_EQ(MainUi().caption("Label1"), "Integration time [ms]:");
+            for (const char *shown : {"EditIntTime", "editAverage", "Label2"})
+                EXPECT_TRUE(MainUi().visible(shown)) << shown;
+            EXPECT_EQ(MainUi().visible("chkAll"), channels > 1);
+            EXPECT_EQ(MainUi().visible("btnDCP"), channels > 1 && !toAll);
+            if (channels > 1) {
+                EXPECT_EQ(MainUi().enabled("EditIntTime"), toAll);
+                EXPECT_EQ(MainUi().enabled("editAverage"), toAll);
+            }
+        }
 }
 
 TEST_F(IrrAutoAdjust, NothingHappensWithoutAPeakOrDuringACalibration)
