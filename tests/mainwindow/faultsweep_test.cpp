@@ -17,6 +17,7 @@
 #include "device_fixture.h"
 #include "driven_now.h"
 #include "history_integral.h"
+#include "lightness_run.h"
 #include "files/excelautomation.h"
 #include "files/spectrumfile70.h"
 #include "history/TChemdisp.h"
@@ -433,17 +434,7 @@ void Session::historyRun()
 void Session::colourRun()
 {
     step([] {
-        core::Global &g = core::global;
-        g.CooTimeFunctions = {};
-        core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
-        lightness.Parameter = 0;  // "L"
-        lightness.Channel = 0;
-        lightness.DisplayTime = 10;
-        g.CooTimeSave = true;
-        g.CooTimeSaveEvery = 86400;
-        g.CooTimeOutputFile = g.DataDir + QStringLiteral("CooTime.dat");
-        g.CooTimeCreateBackup = true;
-        g.CooTimeNoDisplay = false;
+        testsupport::SetOneLightnessFunction(0, 86400, core::global.DataDir + QStringLiteral("CooTime.dat"), true);
         if (colour::cooform)
             colour::cooform->SaveColorTimeSettings();
     });

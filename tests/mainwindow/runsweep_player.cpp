@@ -23,6 +23,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
+#include "lightness_run.h"
 #include "runsweep_rules.h"
 #include "settle.h"
 #include "state/global.h"
@@ -778,17 +779,7 @@ bool Session::give(const Step &s)
     case Command::ColourSeries: {
         if (!mainWindowInFront() || !MainUi().enabled(ui::colorhistbtn) || !MainUi().visible(ui::colorhistbtn))
             return false;
-        core::Global &g = global;
-        g.CooTimeFunctions = {};
-        core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
-        lightness.Parameter = 0;  // "L"
-        lightness.Channel = 0;
-        lightness.DisplayTime = 10;
-        g.CooTimeSave = true;
-        g.CooTimeSaveEvery = 0;
-        g.CooTimeOutputFile = g.DataDir + QStringLiteral("CooTime.dat");
-        g.CooTimeCreateBackup = false;
-        g.CooTimeNoDisplay = false;
+        testsupport::SetOneLightnessFunction(0, 0, global.DataDir + QStringLiteral("CooTime.dat"), false);
         return clickMenu(ui::colorhistbtn, "colorhistbtnClick", true);
     }
     case Command::IrradianceSeries:

@@ -9,6 +9,7 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/modesapplication.h"
 #include "platform/chart/chart.h"
+#include "lightness_run.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/kit/textfile.h"
@@ -212,15 +213,7 @@ TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
     run("Reference1Click");
     virt::SetLightLevel(serial(1), 0.5);
 
-    g.CooTimeFunctions = {};
-    core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
-    lightness.Parameter = 0;  // L*
-    lightness.Channel = 1;
-    lightness.DisplayTime = 10;
-    g.CooTimeSave = true;
-    g.CooTimeSaveEvery = 0;
-    g.CooTimeOutputFile = dir.file("CooTime.dat");
-    g.CooTimeNoDisplay = false;
+    testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
     ASSERT_NE(colour::cooform, nullptr);
     colour::cooform->SaveColorTimeSettings();
     run("colorhistbtnClick");
