@@ -258,7 +258,8 @@ void BM_ComputeFunctionValue(benchmark::State &state)
 BENCHMARK(BM_ComputeFunctionValue)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // One scan of a history run with eight functions on channel 0 (two each of integral, expression,
-// peak and view spectrum), a row written every scan. The argument: 1 with graphics, 0 without.
+// peak and view spectrum), a row written every scan with its copy in the backup. The argument: 1
+// with graphics, 0 without.
 void BM_HistoryScan(benchmark::State &state)
 {
     static QTemporaryDir folder;
@@ -286,10 +287,11 @@ void BM_HistoryScan(benchmark::State &state)
     g.HistoryNoDisplay = state.range(0) == 0;
     g.HistorySave = 1;
     g.HistorySaveEvery = 0;
+    g.HistoryCreateBackup = true;
     g.HistoryOutputFile = folder.path() + QStringLiteral("/History.dat");
     history::TimeSeriesOutputFile().create(g.HistoryOutputFile);
     bench::TimeCountingAllocations(state, [] { history::ProcessTimeSeriesScan(0); });
-    history::TimeSeriesOutputFile().close();
+    history::CloseTimeSeriesOutput();
 }
 BENCHMARK(BM_HistoryScan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,11 @@
 // A history run with its charts over an hour of a driven clock: the time-series window on the
 // (offscreen) screen, eight channels of 2048 pixels, eight functions (two each of integral,
 // expression, peak and view spectrum of timeseriesruns.h, function f on channel f, a row saved at
-// every scan), every channel scanned 20 times a second of the clock with a little noise, channel
-// 0 saturated inside its function's band and the saturation shown in the charts, the window's
-// frames let run every 50 ms of the clock. Prints the resident memory and the heap in use every
-// five minutes of the clock, and how much the resident memory grew over the last half of the run.
+// every scan with its copy in the backup), every channel scanned 20 times a second of the clock
+// with a little noise, channel 0 saturated inside its function's band and the saturation shown in
+// the charts, the window's frames let run every 50 ms of the clock. Prints the resident memory
+// and the heap in use every five minutes of the clock, and how much the resident memory grew over
+// the last half of the run.
 //
 // Usage: history_soak [minutes = 60] [scans a second per channel = 20]
 #include "benchapplication.h"
@@ -113,6 +114,7 @@ void defineRun(history::THisdrawForm &form, const QString &folder)
     g.HistoryNoDisplay = false;
     g.HistorySave = 1;
     g.HistorySaveEvery = 0;
+    g.HistoryCreateBackup = true;
     g.HistoryOutputFile = folder + QStringLiteral("/History.dat");
     history::TimeSeriesOutputFile().create(g.HistoryOutputFile);
     const QDateTime start = kit::Now();
@@ -169,7 +171,7 @@ int main(int argc, char **argv)
     }
     const double end = residentMiB();
     std::printf("resident memory over the last half: %+.2f MiB\n", end - halfway);
-    history::TimeSeriesOutputFile().close();
+    history::CloseTimeSeriesOutput();
     g.TimeSeriesRunning = false;
     form.reset();
     kit::SetNowSource(nullptr);

@@ -12,7 +12,9 @@
 // charts and without graphics: the same figures. And the same for a colour time series of eight
 // parameters (L*, a*, b*, dE, X, Y, h, C) and an irradiance time series of eight functions (twice
 // each the colour temperature, an integral, a peak wavelength and the illuminance), one function
-// per channel, a row saved whenever a millisecond has passed.
+// per channel, a row saved whenever a millisecond has passed. Every run saves with "Create Backup
+// File", once on its fresh output file and once on the file grown to 50 MB (and its copy beside
+// it) before the scans come, as after hours of rows.
 //
 // Usage: scanroad_system [seconds = 5] [detector types = 5 3 1]
 // Held to two cores: taskset -c 0,1 scanroad_system
@@ -24,6 +26,7 @@
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "history/timeseriesoutput.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/window/TChannelStatusBar.h"
 #include "mainwindow/window/TForm1.h"
@@ -42,6 +45,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -128,6 +132,7 @@ void DefineHistoryRun(bool charts, const QString &folder)
     g.HistorySaveEvery = 0;
     g.HistoryOutputFile = folder + QStringLiteral("/History.dat");
     g.HistoryNoDisplay = !charts;
+    g.HistoryCreateBackup = true;
     history::SaveHistorySettings();
 }
 
@@ -149,7 +154,7 @@ void DefineColourRun(bool charts, const QString &folder)
     g.CooTimeSaveEvery = 0;
     g.CooTimeOutputFile = folder + QStringLiteral("/CooTime.dat");
     g.CooTimeNoDisplay = !charts;
-    g.CooTimeCreateBackup = false;
+    g.CooTimeCreateBackup = true;
     colour::WriteColorTimeSettings(core::SettingsPath(QStringLiteral("cootime.ini")), colour::CurrentColorTimeSettings());
 }
 
@@ -171,11 +176,23 @@ void DefineIrradianceRun(bool charts, const QString &folder)
     g.IrrTimeSaveEvery = 0;
     g.IrrTimeOutputFile = folder + QStringLiteral("/IrrTime.dat");
     g.IrrTimeNoDisplay = !charts;
-    g.IrrTimeCreateBackup = false;
+    g.IrrTimeCreateBackup = true;
     core::WriteIrrTimeSettings(core::SettingsPath(QStringLiteral("irrtime62.ini")), core::CurrentIrrTimeSettings());
 }
 
-void run(double seconds, int detectorType, Load load)
+// The running series' output file and its copy grown by rows to size bytes, in the way the
+// run writes them.
+void growOutput(qint64 size)
+{
+    kit::AppendStream &file = history::TimeSeriesOutputFile();
+    const QString row = QStringLiteral("14:05:31        1.50      ") + QStringLiteral("5.348E+5  ").repeated(8)
+        + QStringLiteral("\r\n");
+    const QString block = row.repeated(static_cast<qsizetype>((1 << 20) / row.size()));
+    while (QFileInfo(file.path()).size() < size)
+        history::AppendSecuredRow(file, block, u".bak");
+}
+
+void run(double seconds, int detectorType, Load load, qint64 grownTo = 0)
 {
     testsupport::TempWorkDir dir;  // settings files of the devices land here
     testsupport::ScriptedDialogs dialogs;
@@ -243,7 +260,7 @@ void run(double seconds, int detectorType, Load load)
         takenBefore += virt::ScansTaken(serial);
     const int replotsBefore = chart.replotCount();
     barPaints.paints = 0;
-    const double cpuBefore = threadSeconds();
+    double cpuBefore = threadSeconds();
     QElapsedTimer wall;
     wall.start();
 
@@ -257,6 +274,13 @@ void run(double seconds, int detectorType, Load load)
         std::printf("%s: the run did not start\n", loadName(load));
         std::exit(1);
     }
+    const QString output = history::TimeSeriesOutputFile().path();
+    if (grownTo > 0) {
+        growOutput(grownTo);
+        cpuBefore = threadSeconds();
+        wall.start();
+    }
+    const qint64 sizeBefore = QFileInfo(output).size();
     // The capacity is that of the instruments measuring: a channel no function names is not armed.
     int measuring = global.NrOfChannels;
     if (load != Load::Absorbance)
@@ -293,6 +317,12 @@ void run(double seconds, int detectorType, Load load)
     const char *what = loadName(load);
     std::printf("detector type %d, %s: %d of %d channels measuring at %.2f ms, %.2f ms a scan, %.2f s of wall clock\n",
                 detectorType, what, measuring, global.NrOfChannels, double(global.MeasConfigs[0].IntegrationTime), scanMs, elapsed);
+    if (load != Load::Absorbance) {
+        const QString copy = history::WithExtension(output, QStringLiteral(".bak"));
+        std::printf("  output file %.1f -> %.1f MB, its copy %s\n", double(sizeBefore) / (1 << 20),
+                    double(QFileInfo(output).size()) / (1 << 20),
+                    kit::ReadFileBytes(copy) == kit::ReadFileBytes(output) ? "equal" : "DIFFERENT");
+    }
     std::printf("  capacity %.0f scans, taken %llu, processed %zu = %.1f %% of capacity\n", capacity,
                 static_cast<unsigned long long>(taken), processed, capacity > 0 ? 100.0 * double(processed) / capacity : 0.0);
     std::printf("  window thread: %.1f us CPU per processed scan (%.0f %% busy)\n",
@@ -324,6 +354,7 @@ int main(int argc, char **argv)
         run(seconds, type, Load::Absorbance);
     for (const Load load : {Load::HistoryCharts, Load::HistoryNoGraphics, Load::ColourCharts, Load::ColourNoGraphics,
                             Load::IrradianceCharts, Load::IrradianceNoGraphics})
-        run(seconds, types.front(), load);
+        for (const qint64 grownTo : {qint64(0), qint64(50) << 20})
+            run(seconds, types.front(), load, grownTo);
     return 0;
 }

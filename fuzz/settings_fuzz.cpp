@@ -14,6 +14,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -287,10 +288,17 @@ Registration wavelengthCalibration({"wavecal",
                                         return Seeds{Written("FZ1.cfg", [] { core::SaveWavelengthCalibration(0); })};
                                     }});
 
-// "simulation.cfg": eight channels' polynomials, each after four values; nothing writes it.
+// "simulation.cfg": eight channels' polynomials, each after four values; nothing writes it. A
+// polynomial taken fits the spectrum files' 4-byte coefficients.
 Registration simulation({"simulation",
                          [](const QByteArray &input) {
-                             core::ReadSimulationCoefficients(PutFile("simulation.cfg", input));
+                             std::array<std::array<double, 5>, 8> coefs{};
+                             if (Refused([&] { coefs = core::ReadSimulationCoefficients(PutFile("simulation.cfg", input)); }))
+                                 return;
+                             for (const auto &row : coefs)
+                                 for (const double c : row)
+                                     Check(kit::FitsSingle(c), "simulation",
+                                           QStringLiteral("coefficient %1 taken").arg(c));
                          },
                          [] {
                              kit::BinaryWriter w;
@@ -299,6 +307,31 @@ Registration simulation({"simulation",
                                      w.writeDouble(v);
                              return Seeds{w.bytes()};
                          }});
+
+// "comport.ini": the COM port on its first line. A port taken is one of 1 to 99, and the
+// number that line holds, not one cut to a port.
+Registration comPort({"comport",
+                      [](const QByteArray &input) {
+                          int16_t port = 0;
+                          const QString path = PutFile(QStringLiteral("comport.ini"), input);
+                          if (!Refused([&] { port = core::ReadComPort(path); })) {
+                              Check(port >= 1 && port <= 99, "comport", QStringLiteral("port %1 taken").arg(port));
+                              bool plain = false;
+                              const qlonglong held = input.left(input.indexOf('\n')).trimmed().toLongLong(&plain);
+                              Check(!plain || held == port, "comport",
+                                    QStringLiteral("port %1 taken from %2").arg(port).arg(held));
+                          }
+                          SettingsRoundTrip(
+                              "comport", "comport.ini", input,
+                              [&port] { port = core::ReadComPort(core::SettingsPath(QStringLiteral("comport.ini"))); },
+                              [&port] { core::SaveComPort(port); });
+                      },
+                      [] {
+                          Seeds seeds;
+                          for (const int16_t port : {1, 3, 99})
+                              seeds.push_back(Written("comport.ini", [port] { core::SaveComPort(port); }));
+                          return seeds;
+                      }});
 
 } // namespace
 

@@ -110,6 +110,7 @@ void RunLabChartAcquisition(int ch, bool keepActivity)
             platform::QVX_StopMeasure(g.DeviceHandles[i]);
     }
     core::ShowStartStopMeasuring();
+    core::GreyCommandsWhileMeasuring(true);
     if (g.SimulationMode) {
         core::SimulateScan(static_cast<uint32_t>(kit::RoundClamped(g.CurrentIntTime, 0, std::numeric_limits<int32_t>::max())),
                            static_cast<uint32_t>(std::max(g.CurrentAverages, 0)), core::MainWindowHandle());
@@ -143,6 +144,7 @@ void EndLabChartAcquisition()
     core::Global &g = global;
     core::StopActiveChannels();
     core::ShowStartStopIdle();
+    core::GreyCommandsWhileMeasuring(false);
     g.ChannelActive = g.ChannelActiveBackup;
     g.RunChannel = kNoRunChannel;
     for (int ch = 0; ch < core::ChannelCount(); ++ch)

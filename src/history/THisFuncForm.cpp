@@ -4,6 +4,7 @@
 #include "history/expressioncompiler.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
+#include "history/seriesinstruments.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/radiogroup.h"
@@ -368,6 +369,8 @@ void THisFuncForm::ShowHistoryFunctionEntry()
     RadioGroupFTypeClick();
     if (platform::ShowModal(this, QStringLiteral("History Channel Function Entry")) == platform::mrOk)
         SaveHistorySettings();
+    // A run keeps the definitions it started with, at its instruments' channels.
+    ApplySeriesInstruments();
 }
 
 void THisFuncForm::ShowFunctionEntryReadOnly()

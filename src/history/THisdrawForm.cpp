@@ -10,6 +10,7 @@
 #include "history/colourseries.h"
 #include "history/irrseries.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeseriesstart.h"
@@ -363,7 +364,7 @@ void THisdrawForm::StartPauseButtonClick()
     core::Global &g = global;
     const bool start = StartPauseButton->text() == QStringLiteral("&Start");
     if (!start)
-        core::BeginRun();
+        core::StopActiveChannels();
     g.TimeSeriesRunning = start;
     ShowStartPauseCaption(start);
     if (start)
@@ -391,10 +392,11 @@ void THisdrawForm::ExitbtnClick()
     ReleaseColourForm();
     core::BeginRun();
     g.TimeSeriesRunning = false;
+    ReleaseSeriesInstruments();
     ResetProcessOutputs();
     const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
     if (saved && InfoButton->isEnabled())
-        TimeSeriesOutputFile().close();
+        CloseTimeSeriesOutput();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
     platform::RunHandler(ReleaseHistoryLog);
@@ -410,33 +412,42 @@ void THisdrawForm::ExitbtnClick()
         if (!core::ChannelIsActive(ch))
             continue;
         platform::QVX_StopMeasure(g.DeviceHandles[static_cast<std::size_t>(ch)]);
-        core::MainUi().setEnabled(ui::Hardware1, true);
         g.RunChannel = static_cast<uint8_t>(ch);
     }
     core::MainUi().setVisible(ui::Form1, true);
     platform::Delay(100);
+    core::GreyCommandsWhileMeasuring(false);
+    core::ShowTriggerPanelsIdle();
     core::ShowStartStopIdle();
     g.TimeSeriesIdle = true;
 }
 
 void THisdrawForm::refbtnClick()
 {
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        if (global.TimeSeriesChannels[ch] == 1)
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (global.TimeSeriesChannels[ch] == 1) {
             files::SaveReference(static_cast<int16_t>(ch));
+            global.ReferenceSaved[ch] = true;
+        }
+    }
 }
 
 void THisdrawForm::darkbtnClick()
 {
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        if (global.TimeSeriesChannels[ch] == 1)
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (global.TimeSeriesChannels[ch] == 1) {
             files::SaveDark(static_cast<int16_t>(ch));
+            global.DarkSaved[ch] = true;
+        }
+    }
 }
 
 void THisdrawForm::InfoButtonClick()
 {
     if (!ShowValueSeriesInfo() && HisFuncForm)
         HisFuncForm->ShowFunctionEntryReadOnly();
+    // The forms read the definitions from their files again.
+    ApplySeriesInstruments();
 }
 
 void THisdrawForm::PrintbtnClick()

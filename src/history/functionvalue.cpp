@@ -9,6 +9,7 @@
 #include "history/oxygen.h"
 #include "history/pixelvalues.h"
 #include "history/scriptfunctions.h"
+#include "history/seriesinstruments.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/scriptcontrol.h"
@@ -16,6 +17,8 @@
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
+
+#include <optional>
 
 namespace history {
 
@@ -37,11 +40,13 @@ ScanValues &scanValues()
     return scan;
 }
 
-// The value of function e for this scan, computed on a copy of the record.
-double namedValue(int e, const FunctionValues &values)
+// The value of function e for this scan, computed on a copy of the record; none when e has
+// none.
+std::optional<double> namedValue(int e, const FunctionValues &values)
 {
     FunctionValues own = values;
-    ComputeFunctionValue(e - 1, own);
+    if (!ComputeFunctionValue(e - 1, own))
+        return std::nullopt;
     return own[static_cast<std::size_t>(e - 1)];
 }
 
@@ -77,7 +82,15 @@ bool computeScript(int f, FunctionValues &values)
             const uint8_t type = global.HcfFunctions[static_cast<std::size_t>(e - 1)].FunctionType;
             if (e == n || type == 0 || type == 3 || type == 6)
                 continue;
-            named[static_cast<std::size_t>(e)] = namedValue(e, values);
+            const std::optional<double> value = namedValue(e, values);
+            // A function it names without a value (its instrument or dark gone) leaves the script
+            // none.
+            if (!value) {
+                if (script.named[static_cast<std::size_t>(e)])
+                    return false;
+                continue;
+            }
+            named[static_cast<std::size_t>(e)] = *value;
             plain = ScriptSlotValue(named[static_cast<std::size_t>(e)], slotValues[static_cast<std::size_t>(e)]) && plain;
         }
     }
@@ -138,6 +151,8 @@ bool ComputeFunctionValue(int f, FunctionValues &values)
     core::Global &g = global;
     const auto i = static_cast<std::size_t>(f);
     g.FunctionSaturated[i] = false;
+    if (!SeriesFunctionComputable(f))
+        return false;
     if (g.ColorTimeSeriesActive) {
         ComputeColorValue(f, values[i]);
         return true;

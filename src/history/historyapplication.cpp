@@ -9,6 +9,7 @@
 #include "history/Tcalibrationform.h"
 #include "history/Toxdisp.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesscan.h"
 #include "history/timeseriesstart.h"
@@ -29,6 +30,7 @@ core::HookRegistration InstallHistoryHooks()
         if (HisdrawForm)
             HisdrawForm->ExitbtnClick();
     });
+    r.install(&Hooks::TimeSeriesDevicesChanged, FollowSeriesInstruments);
     r.install(&Hooks::ResetExcelSheetCount, ResetExcelScanCount);
     r.install(&Hooks::UpdateOxygenDisplay, [] {
         if (oxdisp)

@@ -4,6 +4,7 @@
 #include "history/irrseries.h"
 #include "history/timeseriescharts.h"
 #include "history/timeseriesdescriptions.h"
+#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
@@ -11,8 +12,12 @@
 #include "state/windowmodel.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTime>
 #include <cmath>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace history {
 
@@ -44,6 +49,101 @@ kit::AppendStream &TimeSeriesOutputFile()
 {
     static kit::AppendStream file;
     return file;
+}
+
+namespace {
+
+// The copy beside the output file while a run writes rows.
+struct OutputCopy {
+    QString of;          // the file it copies
+    QString extension;   // the extension it was asked under
+    QString name;        // its name; empty: none
+    kit::AppendStream stream;
+    qint64 size = -1;  // its size while it equals the file; -1: not known to
+};
+
+OutputCopy &outputCopy()
+{
+    static OutputCopy copy;
+    return copy;
+}
+
+void forgetOutputCopy()
+{
+    OutputCopy &copy = outputCopy();
+    copy.stream.close();
+    copy.of.clear();
+    copy.extension.clear();
+    copy.name.clear();
+    copy.size = -1;
+}
+
+// Whether the copy lies beside the file as the last row left it. A row looks at the open copy
+// only; Exit also at the name, which a copy renamed away no longer has.
+bool copyIntact(const OutputCopy &copy, bool byName = false)
+{
+    const kit::AppendStream::OpenFile open = copy.stream.openFile();
+    if (copy.size < 0 || !open.named || open.size != copy.size)
+        return false;
+    struct stat st {};
+    return !byName || (::stat(QFile::encodeName(copy.stream.path()).constData(), &st) == 0 && st.st_size == copy.size);
+}
+
+void makeCopyWhole(OutputCopy &copy, const QString &file)
+{
+    copy.stream.close();
+    copy.size = -1;
+    try {
+        const QByteArray bytes = kit::ReadFileBytes(file);
+        kit::WriteFileBytes(copy.name, bytes);
+        copy.stream.openForAppend(copy.name);
+        copy.size = bytes.size();
+    } catch (const platform::EInOutError &) {
+        copy.stream.close();
+    }
+}
+
+} // namespace
+
+void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension)
+{
+    OutputCopy &copy = outputCopy();
+    if (copy.extension != copyExtension || copy.of != file.path()) {
+        forgetOutputCopy();
+        copy.of = file.path();
+        copy.extension = copyExtension.toString();
+        if (!copyExtension.isEmpty()) {
+            copy.name = WithExtension(copy.of, copy.extension);
+            if (copy.name.compare(copy.of, Qt::CaseInsensitive) == 0)
+                copy.name.clear();
+        }
+    }
+    if (copy.name.isEmpty()) {
+        file.write(row);
+        return;
+    }
+    const bool intact = copyIntact(copy);
+    const qint64 size = std::exchange(copy.size, -1);
+    file.write(row);
+    if (!intact) {
+        makeCopyWhole(copy, copy.of);
+        return;
+    }
+    try {
+        copy.size = size + copy.stream.write(row);
+    } catch (const platform::EInOutError &) {
+        copy.stream.close();
+    }
+}
+
+void CloseTimeSeriesOutput()
+{
+    kit::AppendStream &file = TimeSeriesOutputFile();
+    OutputCopy &copy = outputCopy();
+    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path() && !copyIntact(copy, true))
+        makeCopyWhole(copy, copy.of);
+    forgetOutputCopy();
+    file.close();
 }
 
 QString WithExtension(const QString &path, const QString &extension)
@@ -149,6 +249,7 @@ void WriteReportHeader(const QString &path, const QStringList &header, bool back
     // Written whole, so that a failed start leaves the file it was to replace as it was.
     kit::AppendStream &file = TimeSeriesOutputFile();
     file.close();
+    forgetOutputCopy();
     kit::WriteTextLines(path, header);
     if (backup)
         kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);

@@ -13,6 +13,18 @@ namespace history {
 // The run's output file while it is open.
 kit::AppendStream &TimeSeriesOutputFile();
 
+// The row written to the output file and, with a copy extension, to the copy of the file under
+// that extension beside it (none when that is the file's own name), so that after the row the
+// copy equals the file. The row is appended to the copy as to the file; the copy is made whole
+// from the file (through a temporary file and a rename) only at the run's first row, when it was
+// deleted, replaced or changed in size, or after a write to either file failed. The copy's
+// failures are not told: the next row makes it whole again. The file's throw
+// platform::EInOutError.
+void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension);
+// Exit: a copy that may not equal the file any more (or was renamed away) is made whole, and both
+// files are closed.
+void CloseTimeSeriesOutput();
+
 // The name with its extension (from the last '.' of the file name on) replaced by extension,
 // which starts with '.'; added when the name has none.
 QString WithExtension(const QString &path, const QString &extension);

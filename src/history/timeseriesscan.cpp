@@ -4,13 +4,13 @@
 #include "history/THisdrawForm.h"
 #include "history/integralpeak.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
 #include "history/valueseries.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
-#include "platform/ioerror.h"
 #include "state/formulas.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -36,7 +36,7 @@ constexpr QStringView kBlankValue = u"          ";
 
 bool usesChannel(uint8_t ch, int f)
 {
-    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)];
+    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
 }
 
 // The time of day as TimeToStr writes it, made again only when its second or the format changes
@@ -85,10 +85,10 @@ QString &BeginRow()
     return row;
 }
 
-void WriteRow(kit::AppendStream &file, QString &row)
+void WriteRow(kit::AppendStream &file, QString &row, QStringView copyExtension)
 {
     row += u"\r\n";
-    file.write(row);
+    AppendSecuredRow(file, row, copyExtension);
 }
 
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value)
@@ -101,45 +101,14 @@ void WriteValueText(QString &text, int f, QStringView separator, QStringView val
 
 namespace {
 
-bool sameExtension(const QString &path, const QString &extension)
-{
-    return WithExtension(path, extension).compare(path, Qt::CaseInsensitive) == 0;
-}
-
-// Whether the file's name ends in ".dat", kept for the file of the last call.
-bool isDatFile(const QString &path)
-{
-    static QString known;
-    static bool dat = false;
-    if (path != known) {
-        known = path;
-        dat = sameExtension(path, QStringLiteral(".dat"));
-    }
-    return dat;
-}
-
-// Writes the row and leaves a copy of the file beside it: ".bak" with the backup option, else
-// ".dat" unless the file is that already.
+// Writes the row and keeps a copy of the file beside it: ".bak" with the backup option, else
+// ".dat" (none when the file is that already).
 void secureHistoryRow(kit::AppendStream &file, QString &row)
 {
-    WriteRow(file, row);
-    const bool backup = global.HistoryCreateBackup;
-    if (backup || !isDatFile(file.path()))
-        CopyOutputFile(file, backup ? QStringLiteral(".bak") : QStringLiteral(".dat"));
+    WriteRow(file, row, global.HistoryCreateBackup ? u".bak" : u".dat");
 }
 
 } // namespace
-
-void CopyOutputFile(kit::AppendStream &file, const QString &extension)
-{
-    const QString path = file.path();
-    file.close();
-    try {
-        kit::WriteFileBytes(WithExtension(path, extension), kit::ReadFileBytes(path));
-    } catch (const platform::EInOutError &) {
-    }
-    file.openForAppend(path);
-}
 
 void LogSaturation(const QString &outputFile, bool anySaturated)
 {
@@ -457,12 +426,18 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
     }
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u"  ", scan.computed[i] ? kit::ValueText(value).view() : QStringView());
-    AppendOutputSuffix(title, f);
-    title += description;
-    w.Texts.showTitle(chart, column - 1);
+    ShowChartTitle(w, column, f, u"  ", scan.value(i));
     LogHistoryFunction(f, {}, scan);
+}
+
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value)
+{
+    const auto k = static_cast<std::size_t>(column - 1);
+    QString &title = w.Texts.titleText(column - 1);
+    WriteValueText(title, f, separator, value ? kit::ValueText(*value).view() : QStringView());
+    AppendOutputSuffix(title, f);
+    title += w.FunctionDescriptions[k];
+    w.Texts.showTitle(*w.Charts[k], column - 1);
 }
 
 } // namespace history

@@ -54,13 +54,11 @@ void IsSaveDue(uint8_t ch, bool &due);
 QString &BeginRow();
 // A field of a row: the text padded with blanks to width.
 void AppendField(QString &row, QStringView text, int width);
-// The row ended by CR LF and written to the file.
-void WriteRow(kit::AppendStream &file, QString &row);
+// The row ended by CR LF and written to the file in one write; with a copy extension also to the
+// copy beside the file (AppendSecuredRow).
+void WriteRow(kit::AppendStream &file, QString &row, QStringView copyExtension = {});
 // Appends "F<f+1>", the separator and the text: the start of a value's line or chart title.
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value);
-// The output file closed, copied to its name with the extension (a failed copy leaves the previous
-// one as it was) and opened again for appending.
-void CopyOutputFile(kit::AppendStream &file, const QString &extension);
 // The saturation log beside the output file, made with its header when a saturated scan wrote a
 // row while saturations are logged.
 void LogSaturation(const QString &outputFile, bool anySaturated);
@@ -113,5 +111,8 @@ void UpdateSaturationPanels(THisdrawForm &w);
 // function (evaluated, its outputs updated, its title with the value), the whole spectrum for a
 // view-spectrum function.
 void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
+// The title of column (1 .. 8)'s chart of value function f: "F<f+1>", the separator, its value
+// (none: blank), output and description.
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value);
 
 } // namespace history

@@ -10,6 +10,7 @@
 #include "history/functionvalue.h"
 #include "history/historydefinitions.h"
 #include "history/scriptfunctions.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
 #include "history/timeserieslog.h"
@@ -241,6 +242,9 @@ bool isRunChannel(int ch)
 void failStart()
 {
     core::Global &g = global;
+    ReleaseSeriesInstruments();
+    // The measurement handed over is stopped: nothing measures.
+    core::GreyCommandsWhileMeasuring(false);
     g.TimeSeriesRunning = false;
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
@@ -256,6 +260,7 @@ void succeed(THisdrawForm &w)
     core::Global &g = global;
     g.FunctionSaturated.fill(false);
     g.TimeSeriesIdle = false;
+    core::GreyCommandsWhileMeasuring(true);
     bool outstanding = false;
     for (int ch = 0; ch < core::ChannelCount(); ++ch)
         outstanding = outstanding || (isRunChannel(ch) && g.ScansOutstanding[static_cast<std::size_t>(ch)] > 0);
@@ -403,6 +408,7 @@ void StartHistoryMeasurement(bool &ok)
     PrepareRunCharts(w);
     StartHistoryLog();
 
+    BindSeriesInstruments();
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
 }

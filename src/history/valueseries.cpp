@@ -5,6 +5,7 @@
 #include "history/colourseries.h"
 #include "history/irrseries.h"
 #include "history/processoutputs.h"
+#include "history/seriesinstruments.h"
 #include "history/timeseriescharts.h"
 #include "history/timeserieslog.h"
 #include "history/timeseriesoutput.h"
@@ -156,6 +157,7 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
     PrepareRunCharts(w);
     StartValueSeriesLog();
 
+    BindSeriesInstruments();
     g.TimeSeriesRunning = true;
     StartTimeSeriesAcquisition();
 }
@@ -181,7 +183,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         if (f >= 8)
             continue;
         const auto i = static_cast<std::size_t>(f);
-        const bool uses = g.FunctionUsesChannel[ch][i];
+        const bool uses = g.FunctionUsesChannel[ch][i] && SeriesFunctionComputable(f);
         if (graphics) {
             if (uses)
                 UpdateValueChart(*w, c, f, scan);
@@ -204,9 +206,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     if (!graphics && w)
         w->SatPanels[0]->update();
     if (row) {
-        WriteRow(file, *rowText);
-        if (output.backup)
-            CopyOutputFile(file, QStringLiteral(".bak"));
+        WriteRow(file, *rowText, output.backup ? u".bak" : QStringView());
         LogSaturation(file.path(), scan.anySaturated);
     }
     LogValueSeriesScan(scan);
@@ -254,11 +254,21 @@ void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &
     AddChartPoint(w, column, x, value, g.FunctionSaturated[i]);
     if (g.FunctionSaturated[i])
         scan.anySaturated = true;
-    QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, u" = ", kit::ValueText(value).view());
-    AppendOutputSuffix(title, f);
-    title += w.FunctionDescriptions[k];
-    w.Texts.showTitle(chart, column - 1);
+    ShowChartTitle(w, column, f, u" = ", value);
+}
+
+void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f)
+{
+    const core::Global &g = global;
+    const bool valueSeries = g.ColorTimeSeriesActive || g.IrrTimeSeriesActive;
+    const bool noDisplay =
+        valueSeries ? outputOf(g.ColorTimeSeriesActive ? kColourKind : uint8_t{2}).noDisplay : g.HistoryNoDisplay;
+    if (noDisplay)
+        ShowInfoLine(w, column, f, std::nullopt);
+    else if (valueSeries)
+        ShowChartTitle(w, column, f, u" = ", std::nullopt);
+    else if (g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3)
+        ShowChartTitle(w, column, f, u"  ", std::nullopt);
 }
 
 bool ShowValueSeriesInfo()

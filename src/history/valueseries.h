@@ -29,6 +29,10 @@ void ProcessIrradianceScan(uint8_t ch, TimeSeriesScanRecord &scan);
 // point added and the value in the title.
 void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
 
+// Column (1 .. 8)'s title, or its line in a run without graphics, for function f that has no value
+// (of any kind of run; a view of the spectrum keeps its chart).
+void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f);
+
 // Info during a colour or irradiance run: the kind's form on its time-series page with the
 // shown function, its controls disabled, not waited for. False during a history run.
 bool ShowValueSeriesInfo();

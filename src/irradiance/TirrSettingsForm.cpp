@@ -3,6 +3,8 @@
 #include "irradiance/TIntCalForm.h"
 #include "irradiance/TLampform.h"
 #include "irradiance/irrchartsettings.h"
+#include "core/acquisition/inttime.h"
+#include "core/acquisition/modecommands.h"
 #include "core/settings/irrtimesettings.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -39,6 +41,44 @@ using core::global;
 namespace {
 
 constexpr int32_t kNoLock = 99;
+
+// What an instrument measured with before the form was shown: its time, averages and the rest of
+// its measurement settings, its smoothing, and the smoothing of its intensity calibration then.
+struct SettingsBefore {
+    QString serial;
+    core::MeasConfig config{};
+    int16_t smoothing = 0;
+    int16_t calibrationSmoothing = 0;
+};
+
+std::vector<SettingsBefore> settingsBefore()
+{
+    const core::Global &g = global;
+    std::vector<SettingsBefore> before;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        before.push_back({platform::FixedText(g.DeviceIdentities[ch].SerialNumber), g.MeasConfigs[ch], g.SmoothingPixels[ch],
+                          g.IrrCalSmoothingPixels[ch]});
+    return before;
+}
+
+// Cancel: every instrument measures with what it had before the page again, whatever was typed or
+// searched there, and the data panel and status bars show it. A calibration taken on the page
+// (loaded, read or made) stays, and so does the smoothing it goes with.
+void giveSettingsBack(const std::vector<SettingsBefore> &before)
+{
+    core::Global &g = global;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = platform::FixedText(g.DeviceIdentities[ch].SerialNumber);
+        const auto it = std::find_if(before.begin(), before.end(), [&](const SettingsBefore &b) { return b.serial == serial; });
+        if (serial.isEmpty() || it == before.end())
+            continue;
+        g.MeasConfigs[ch] = it->config;
+        if (g.IrrCalSmoothingPixels[ch] == it->calibrationSmoothing)
+            g.SmoothingPixels[ch] = it->smoothing;
+    }
+    core::ShowSettingsInUse();
+    core::ShowSmoothingPanels();
+}
 
 // The page control's tabs; their captions and the component names of their pages.
 struct PageDef {
@@ -383,8 +423,11 @@ void TirrSettingsForm::ShowPage(const QString &name)
 
 mainwindow::FormOutcome TirrSettingsForm::RunSettings()
 {
+    const std::vector<SettingsBefore> before = settingsBefore();
     const int result = platform::ShowModal(this);
     FormClose();
+    if (result == platform::mrCancel)
+        giveSettingsBack(before);
     return {result, PageControl1->page(PageControl1->tabIndex())->objectName()};
 }
 

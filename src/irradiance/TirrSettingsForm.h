@@ -183,7 +183,8 @@ public:
 
     // The page named (a page's component name) in front, as code puts it there: nothing is asked.
     void ShowPage(const QString &name);
-    // Modal; the result and the page in front as the form closed.
+    // Modal; the result and the page in front as the form closed. Cancel gives every instrument
+    // back the measurement settings and smoothing it had before.
     mainwindow::FormOutcome RunSettings();
     // Every page can be chosen from now on (a calibration was loaded or made).
     void UnlockTabs();

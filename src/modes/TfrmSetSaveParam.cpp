@@ -313,6 +313,7 @@ void StartContinuousSaving()
     core::Global &g = global;
     core::BeginRun();
     core::ShowStopCaption();
+    core::GreyCommandsWhileMeasuring(true);
     g.Measuring = true;
     const uint32_t run = g.RunNumber;
     const auto delay = static_cast<uint32_t>(

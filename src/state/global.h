@@ -347,6 +347,7 @@ struct Global {
     PerChannel<MeasConfig> ArmedConfigs{};
     PerChannel<MeasConfig> ScanConfigs{};
     PerChannel<bool> ScanConfigKnown{};
+    PerChannel<uint32_t> ScanRuns{};  // the run (RunNumber) the scan in ScopeData was taken in
     PerChannel<int16_t> TimeSeriesChannels{};
     // The functions of a time series: [channel][function] the function is computed from that
     // channel's scans; per function its chart and output column 1 .. ActiveFunctionCount (0: not

@@ -13,6 +13,7 @@ namespace core {
 struct Hooks {
     // --- into the acquisition, from the device layer ---
     std::function<void()> StartStopbuttonClick;  // the Start/Stop command
+    std::function<void()> AbortAutoSave;         // a running autosave ended as its Abort ends it
 
     // --- into the main window ---
     std::function<void()> CloseMainWindow;       // closes the main window (the program ends)
@@ -47,6 +48,7 @@ struct Hooks {
     // --- into the applications: history, irradiance, colour, special modes, service ---
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
     std::function<void()> StopTimeSeries;          // ends a running time series as its Exit does
+    std::function<void()> TimeSeriesDevicesChanged; // a series on takes up the devices now present
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

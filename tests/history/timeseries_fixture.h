@@ -110,6 +110,18 @@ protected:
         setNow(when);
         history::ProcessTimeSeriesScan(ch);
     }
+    // HA unplugged while the series runs: told, the devices read anew, HB alone at channel 0 and
+    // the series going on; its dark is none there, as a dark the change dropped.
+    void unplugFirst()
+    {
+        dialogs.answer("Spectrometer \"Bench HA\" (serial number HA) disconnected");
+        ASSERT_TRUE(platform::virt::Unplug("HA"));
+        pass(300);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        ASSERT_EQ(core::global.NrOfChannels, 1);
+        ASSERT_TRUE(core::global.TimeSeriesRunning);
+        core::global.DarkSaved[0] = false;
+    }
     static void flagSaturated(uint8_t ch, bool saturated)
     {
         for (std::size_t p = 0; p < 1000; ++p)

@@ -3,6 +3,7 @@
 #include "mainwindow/window/toolbarimages.h"
 #include "history/timeseriesscan.h"
 #include "platform/chart/chart.h"
+#include "platform/ioerror.h"
 #include "platform/chart/chartseries.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace timeseriesscan_test {
@@ -140,6 +142,41 @@ TEST_F(TimeSeriesScan, ValuesFollowEachScanAndAChangedScriptFileTheNextScan)
     EXPECT_TRUE(QFile::exists(history::ScriptFilePath(2)));
 }
 
+// F1 and F2 integrals of HA (channel 0) and HB (channel 1), F3 and F4 scripts naming F2 and F1,
+// F5 HB's integral in absorbance and F6 a script naming it. HA goes: HB, now at channel 0, gives
+// F2 and F3; F1 and F4, whose instrument went, are blank; F5 and F6 too while HB's channel lacks
+// a dark, and they come back with it.
+TEST_F(TimeSeriesScan, AFunctionWithoutItsInstrumentOrItsDarkIsBlankAndSoIsAScriptNamingIt)
+{
+    core::Global &g = global;
+    g.DarkSaved[1] = g.ReferenceSaved[1] = true;
+    const std::vector<std::pair<int, const char *>> scripts{{3, "F3 = F2 * 2"}, {4, "F4 = F1 + 1"}, {6, "F6 = F5 + 1"}};
+    for (const auto &[n, line] : scripts)
+        kit::WriteTextLines(history::ScriptFilePath(n),
+                            {QStringLiteral("Function F%1(value)").arg(n), QString::fromLatin1(line), "End Function"});
+    run({{0, function(1, 0)}, {1, function(1, 1)}, {2, function(6, 0)}, {3, function(6, 0)},
+         {4, function(1, 1, core::ModeAbsorbance)}, {5, function(6, 0)}},
+        true, false);
+    scan(0, at(14, 5, 31));
+    EXPECT_EQ(rows().last(), "14:05:31        1.00      2000.0                        2001.0                        ");
+
+    unplugFirst();
+    for (std::size_t p = 0; p < 1000; ++p) {
+        g.ScopeData[0][p] = 40;
+        g.DarkData[0][p] = 0;
+        g.ReferenceData[0][p] = 400;
+    }
+    scan(0, at(14, 5, 40));
+    EXPECT_EQ(rows().last().toStdString(), "14:05:40        10.00               4000.0    8000.0                                  ");
+    // Absorbance log10(400 / 40) over 100 nm.
+    g.DarkSaved[0] = g.ReferenceSaved[0] = true;
+    scan(0, at(14, 5, 41));
+    const QString row = rows().last();
+    EXPECT_EQ(row.left(66).toStdString(), "14:05:41        11.00               4000.0    8000.0              ");
+    EXPECT_NEAR(row.mid(66, 10).toDouble(), 100.0, 1e-9);
+    EXPECT_NEAR(row.mid(76, 10).toDouble(), 101.0, 1e-9);
+}
+
 TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
 {
     struct Case {
@@ -161,6 +198,123 @@ TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
         global.TimeSeriesRunning = false;
     }
     EXPECT_FALSE(QFile::exists(dir.file("History.dat"))) << "a file never copied onto itself under another case";
+}
+
+// With the backup a row reaches the ".bak" as the row's own bytes, not as a copy of the whole
+// file. The copy equals the file after every row, after a row whose write to either file failed
+// half-way and the row after it, and after Exit, even when the last row's copy failed.
+TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheCostOfTheRow)
+{
+    global.HistoryCreateBackup = true;
+    run({{0, function(1, 0)}}, true, false);
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    std::vector<qint64> bakWrites;
+    QString failing;  // the file whose next write fails after 10 bytes
+    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+        if (path == bak)
+            bakWrites.push_back(size);
+        if (path != failing)
+            return -1;
+        failing.clear();
+        return 10;
+    });
+    int second = 31;
+    const auto row = [&] { scan(0, at(14, 5, second++)); };
+    const auto equal = [&] { return kit::ReadFileBytes(bak) == kit::ReadFileBytes(file); };
+
+    row();
+    EXPECT_TRUE(equal()) << "the first row";
+    bakWrites.clear();
+    row();
+    EXPECT_TRUE(equal());
+    row();
+    EXPECT_TRUE(equal());
+    // "14:05:33        3.00      2000.0    " and CR LF.
+    EXPECT_EQ(bakWrites, (std::vector<qint64>{38, 38})) << "each row adds its 38 bytes to the copy";
+
+    // Both files whole up to their last full row at the failure: the row's first 10 bytes
+    // reached the one that failed.
+    for (const QString &path : {file, bak}) {
+        SCOPED_TRACE(path.toStdString());
+        failing = path;
+        if (path == file) {
+            EXPECT_THROW(row(), platform::EInOutError) << "the file's write failure is told";
+            EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file).chopped(10));
+        } else {
+            EXPECT_NO_THROW(row()) << "the copy's is not";
+            EXPECT_EQ(kit::ReadFileBytes(bak).chopped(10), kit::ReadFileBytes(file).chopped(38));
+        }
+        row();
+        EXPECT_TRUE(equal()) << "the row after the failure";
+    }
+
+    failing = bak;
+    row();
+    kit::SetWriteFaultHook(nullptr);
+    form->ExitbtnClick();
+    EXPECT_TRUE(equal()) << "after Exit";
+    EXPECT_EQ(rows().size(), 7) << "eight rows, the one that failed half-way joined with the next";
+}
+
+// A copy that is missing or differs when the run's first row is written, or that is deleted,
+// replaced or changed in size during the run, is made whole from the file by the next row; one
+// renamed away, by Exit.
+TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
+{
+    struct Case {
+        const char *what;
+        const char *file;
+        const char *copy;
+        bool backup;
+        int spoiltAfterRows;
+        std::function<void(const QString &copy)> spoil;
+        bool byExit = false;
+    };
+    const auto removed = [](const QString &copy) { ASSERT_TRUE(QFile::remove(copy)); };
+    const auto rewritten = [](const QString &copy) {
+        QByteArray bytes = kit::ReadFileBytes(copy);
+        bytes[0] = 'X';
+        kit::WriteFileBytes(copy, bytes);
+    };
+    const auto grown = [](const QString &copy) { kit::AppendTextLines(copy, {"an editor's line"}); };
+    const auto replaced = [](const QString &copy) { kit::WriteFileBytes(copy, kit::ReadFileBytes(copy).left(100)); };
+    const auto truncated = [](const QString &copy) { ASSERT_TRUE(QFile(copy).resize(100)); };
+    const auto renamed = [](const QString &copy) { ASSERT_TRUE(QFile::rename(copy, copy + ".old")); };
+    const std::vector<Case> cases{
+        {"backup gone before the first row", "History.dat", "History.bak", true, 0, removed},
+        {"backup of the header's size, other bytes", "History.dat", "History.bak", true, 0, rewritten},
+        {"a \".dat\" of an earlier run", "Run.txt", "Run.dat", false, 0,
+         [](const QString &copy) { kit::WriteTextLines(copy, {"an earlier run"}); }},
+        {"backup deleted during the run", "History.dat", "History.bak", true, 2, removed},
+        {"backup grown during the run", "History.dat", "History.bak", true, 2, grown},
+        {"backup replaced by a shorter file during the run", "History.dat", "History.bak", true, 2, replaced},
+        {"backup cut short in place during the run", "History.dat", "History.bak", true, 2, truncated},
+        {"\".dat\" deleted during the run", "Run.txt", "Run.dat", false, 1, removed},
+        {"backup renamed away during the run", "History.dat", "History.bak", true, 2, renamed, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        global.HistoryCreateBackup = c.backup;
+        global.HistoryOutputFile = dir.file(c.file);
+        run({{0, function(1, 0)}}, true, false);
+        const QString copy = dir.file(c.copy);
+        const auto equal = [&] { return QFile::exists(copy) && kit::ReadFileBytes(copy) == kit::ReadFileBytes(dir.file(c.file)); };
+        int second = 31;
+        for (int r = 0; r < c.spoiltAfterRows; ++r)
+            scan(0, at(14, 5, second++));
+        c.spoil(copy);
+        for (const char *when : {"the next row", "the one after it"}) {
+            scan(0, at(14, 5, second++));
+            if (!c.byExit) {
+                EXPECT_TRUE(equal()) << when;
+            }
+        }
+        form->ExitbtnClick();
+        EXPECT_TRUE(equal()) << "after Exit";
+        for (const QString &name : {copy, copy + ".old", dir.file(c.file)})
+            QFile::remove(name);
+    }
 }
 
 TEST_F(TimeSeriesScan, TheSaturationLogIsCreatedOnceWithItsHeader)

@@ -388,6 +388,17 @@ TEST_F(ValueSeries, ColourRowsAtIntervalZeroBackupOnlyWithTheOption)
                            "14:05:31        1.00      60.000              "}));
     EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), kit::ReadFileBytes(dir.file("CooTime.dat")));
     EXPECT_TRUE(form->Charts[0]->title().startsWith("F1 = 60.000     Color parameter=L at "));
+    // The next row reaches the copy as its own 48 bytes.
+    std::vector<qint64> copied;
+    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+        if (path == dir.file("CooTime.bak"))
+            copied.push_back(size);
+        return -1;
+    });
+    scan(1, at(14, 5, 31, 2));
+    kit::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(copied, std::vector<qint64>{48});
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), kit::ReadFileBytes(dir.file("CooTime.dat")));
 }
 
 TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheOutputs)
@@ -409,6 +420,27 @@ TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheO
     EXPECT_EQ(form->infochart[0]->text(), QString::fromUtf8("F1:     Irradiance parameter=µWatt/cm², Integral from "
                                                             "400.00 to 500.00 nm, Channel: ")
                                               + name(0) + "  Output = 42.000 (2.50 V) ");
+}
+
+// An irradiance run of F1 on HB (channel 1) without graphics: HA goes and HB, now at channel 0,
+// is measured on. The change drops its dark (the library gives 42 from any scan): F1 is blank,
+// its line without a value, until the channel has its dark and calibration again.
+TEST_F(ValueSeries, AnIrradianceFunctionFollowsItsInstrumentAndWaitsForItsDark)
+{
+    core::Global &g = global;
+    defineIrradiance({{0, irradiance(20, 1)}}, true, false);
+    start(2);
+    scan(1, at(14, 5, 31));
+    unplugFirst();
+    scan(0, at(14, 5, 40));
+    const QString line = form->infochart[0]->text();
+    EXPECT_TRUE(line.endsWith("  Output = ")) << qPrintable(line);
+    g.DarkSaved[0] = g.IntensityCalibrated[0] = true;
+    scan(0, at(14, 5, 41));
+    EXPECT_EQ(lines(dir.file("IrrTime.dat")).mid(36), (QStringList{"14:05:31        1.00      42.000    ",
+                                                                  "14:05:40        10.00               ",
+                                                                  "14:05:41        11.00     42.000    "}));
+    form->ExitbtnClick();
 }
 
 // Without graphics a scan changes the outputs of the functions it computes only: F2 on the slave

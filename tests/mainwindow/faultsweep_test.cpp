@@ -396,14 +396,15 @@ void Session::step(const std::function<void()> &command)
 }
 
 // "Start Measuring" of an integral on the first channel, saving with a backup; the run is then
-// ended as its window's Exit would end it.
+// ended as its window's Exit would end it. The pause is longer than the interval, so that the
+// first scan after it writes a second row, whose copy is appended to the backup.
 void Session::historyRun()
 {
     step([] {
         core::Global &g = core::global;
         testsupport::SetOneIntegralFunction();
         g.HistorySave = 1;
-        g.HistorySaveEvery = 1;  // the first row only: every save adds two sweep cases
+        g.HistorySaveEvery = 1;  // two rows only: every save adds two sweep cases
         g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
         g.HistoryCreateBackup = true;
         history::SaveHistorySettings();
@@ -411,12 +412,15 @@ void Session::historyRun()
     step("StartMeasuring1Click");
     pass(40);
     // Pause, Start and Exit, each while the window is there to take it.
-    for (auto click : {&history::THisdrawForm::StartPauseButtonClick, &history::THisdrawForm::StartPauseButtonClick,
-                       &history::THisdrawForm::ExitbtnClick}) {
+    using Click = void (history::THisdrawForm::*)();
+    const std::pair<Click, int> clicks[]{{&history::THisdrawForm::StartPauseButtonClick, 1100},
+                                         {&history::THisdrawForm::StartPauseButtonClick, 20},
+                                         {&history::THisdrawForm::ExitbtnClick, 20}};
+    for (const auto &[click, ms] : clicks) {
         ++m_step;
         if (history::HisdrawForm && history::HisdrawForm->isVisible())
             platform::RunHandler([click] { (history::HisdrawForm->*click)(); });
-        pass(20);
+        pass(ms);
     }
     if (core::global.TimeSeriesRunning)
         m_out->problems << QStringLiteral("the history run goes on after Exit");
@@ -1118,8 +1122,10 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
         << "written on the function entry's OK, then with the definitions of each history run";
     EXPECT_EQ(clean.workbooks, 4) << "the history log and the spectra log of the run with \"Excel Output\", "
                                      "those of the seed run beside them";
-    EXPECT_GE(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 2)
-        << "the history run's header in its backup, then a copy at every row";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.dat")), 3)
+        << "the history run's header, then its two rows";
+    EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/History.bak")), 3)
+        << "the history run's header in its backup, the first row's copy made whole, the second row added to it";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/CooTime.bak")), 1)
         << "the colour run's header in its backup";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("data/IrrTime.dat")), 2)

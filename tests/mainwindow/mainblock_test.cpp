@@ -368,7 +368,7 @@ TEST_F(MainBlock, ADamagedStartUpFileNeverStopsTheStart)
         {"oxygen.ini", Devices::AtStart, write("oxygen.ini", garbage), {}},
         {"libs.ini", Devices::AtStart, write("libs.ini", garbage), {}},
         {"comport.ini", Devices::None, write("comport.ini", garbage), {}},
-        {"simulation.cfg", Devices::None, write("simulation.cfg", tenBytes), {}},
+        {"simulation.cfg", Devices::None, write("simulation.cfg", tenBytes), "simulation.cfg.damaged"},
         // A folder nobody can write to, whoever runs the tests.
         {"unwritable settings folder", Devices::AtStart, [] { ASSERT_TRUE(QDir::setCurrent("/proc")); },
          "/proc/DMG1.cfg"},

@@ -313,6 +313,28 @@ TEST_F(MainWindow, AnEditIsLeftForAnotherControlNotWhenItsWindowLosesTheFocus)
     EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
 }
 
+TEST_F(MainWindow, ATimeThatIsNoNumberIsToldOnceOnReturnAndLeavingTheEdit)
+{
+    for (int instruments : {1, 2}) {
+        SCOPED_TRACE(instruments);
+        form.reset();
+        reset();
+        create(instruments);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        form->EditIntTime->setFocus();
+        form->EditIntTime->clear();
+        QTest::keyClicks(form->EditIntTime, "abc");
+        dialogs.clear();
+        QTest::keyClick(form->EditIntTime, Qt::Key_Return);
+        settle();
+        form->editAverage->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+        EXPECT_EQ(form->EditIntTime->text(), "10.00");
+    }
+}
+
 TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
 {
     create();

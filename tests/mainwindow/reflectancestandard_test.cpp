@@ -1,4 +1,5 @@
 #include "commands_fixture.h"
+#include "core/acquisition/TChannelF.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/modecompute.h"
 #include "mainwindow/tools/Twst_editor.h"
@@ -9,7 +10,9 @@
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QTest>
 
 #include <map>
 #include <QPushButton>
@@ -38,6 +41,30 @@ protected:
     }
 
     void create() { editor = std::make_unique<mainwindow::Twst_editor>(); }
+    // The editor made with "Default2.wst" holding 20 + i / 10 percent as value i.
+    void createWithRisingStandard()
+    {
+        QByteArray text;
+        for (int i = 0; i < 471; ++i)
+            text += QByteArray::number(150 + 5 * i) + "   " + QByteArray::number(20 + i / 10.0, 'f', 5) + "\r\n";
+        kit::WriteFileBytes(global.ProgramDir + "Default2.wst", text);
+        create();
+    }
+    // The channel's transmittance: a dark with the instrument's lamp off, then a reference and a
+    // scan with it on.
+    void measureTransmittance(const QString &serial, int ch)
+    {
+        dialogs.answer("Dark data").answer("Reference data");
+        virt::SetLightLevel(serial, 0);
+        scan(ch);
+        core::darkbtnClick();
+        virt::SetLightLevel(serial, 1);
+        scan(ch);
+        core::refbtnClick();
+        scan(ch);
+        global.MeasMode = core::ModeTransmittance;
+        core::ComputeModeSpectrum(ch);
+    }
     // "<nm>   <value>" lines with CR LF; every value 100 but those given.
     static QByteArray fileText(const std::map<int, const char *> &values = {})
     {
@@ -241,18 +268,22 @@ TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNoth
     }
 }
 
-TEST_F(ReflectanceStandard, OkComputesWhiteTileForActiveChannelsBetweenAndBeyondThePoints)
+TEST_F(ReflectanceStandard, OkComputesWhiteTileForEveryChannelPresentBetweenAndBeyondThePoints)
 {
     core::Global &g = global;
     g.NrOfChannels = 3;
     core::AllocateSpectrumArrays();
     g.ChannelActive = {1, 0, 1};
     // Channel 0 from 145 nm, channel 2 from 2490 nm, both 2.5 nm per pixel; channel 2's device
-    // claims more pixels than a row holds.
+    // claims more pixels than a row holds. Channel 1, inactive, from 150 nm at 5 nm per pixel.
     g.WavelengthCoefs[0] = {145, 2.5, 0, 0, 0};
+    g.WavelengthCoefs[1] = {150, 5, 0, 0, 0};
     g.WavelengthCoefs[2] = {2490, 2.5, 0, 0, 0};
+    g.WavelengthCoefs[3] = {150, 5, 0, 0, 0};
     g.DeviceConfigs[0].NrPixels = 6;
+    g.DeviceConfigs[1].NrPixels = 2;
     g.DeviceConfigs[2].NrPixels = 4096;
+    g.DeviceConfigs[3].NrPixels = 2;
     for (auto &row : g.WhiteTile)
         std::fill(row.begin(), row.end(), 7.0);
     kit::WriteFileBytes(global.ProgramDir + "Default2.wst",
@@ -272,7 +303,11 @@ TEST_F(ReflectanceStandard, OkComputesWhiteTileForActiveChannelsBetweenAndBeyond
         EXPECT_NEAR(g.WhiteTile[2][p], channel2[p], 1e-9) << "pixel " << p;
     EXPECT_NEAR(g.WhiteTile[2][3647], 0.8 + (2490 + 2.5 * 3647 - 2495) * 0.02, 1e-6) << "the row's last pixel";
     EXPECT_EQ(g.WhiteTile[2].size(), std::size_t(core::MaxPixels));
-    EXPECT_EQ(g.WhiteTile[1][0], 7.0) << "an inactive channel keeps its row";
+    // An inactive channel has its row too, for when it is activated; none beyond the channels.
+    EXPECT_NEAR(g.WhiteTile[1][0], 0.5, 1e-9);
+    EXPECT_NEAR(g.WhiteTile[1][1], 0.6, 1e-9);
+    EXPECT_EQ(g.WhiteTile[1][2], 7.0);
+    EXPECT_EQ(g.WhiteTile[3][0], 7.0);
 
     // Enabled: Tile1 checked and the reference button shows the tile; disabled: neither.
     EXPECT_TRUE(MainUi().checked(ui::Tile1));
@@ -284,24 +319,59 @@ TEST_F(ReflectanceStandard, OkComputesWhiteTileForActiveChannelsBetweenAndBeyond
     EXPECT_EQ(MainUi().element(ui::refbtn).image, 1);
 }
 
-TEST_F(ReflectanceStandard, CancelKeepsALoadedStandardInTheEditorOnly)
+TEST_F(ReflectanceStandard, CancelGivesBackTheStandardInForce)
 {
-    create();
     kit::WriteFileBytes(dir.file("other.wst"), fileText({{150, "12.00000"}}));
+    const QByteArray inForce = fileText({{155, "42.00000"}});
+    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", inForce);
+    create();
+    // Cancel, Escape and the close box, after a Load or a Save of an edited grid.
+    const std::function<void()> ends[] = {[this] { editor->CancelButton->click(); },
+                                          [this] { QTest::keyClick(editor.get(), Qt::Key_Escape); },
+                                          [this] { editor->close(); }};
+    int saves = 0;
+    for (const bool load : {true, false}) {
+        for (const auto &end : ends) {
+            mainwindow::Tile1Click();
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_FALSE(editor->isModal());
+            if (load) {
+                dialogs.answerFiles("", {dir.file("other.wst")});
+                editor->LoadButton->click();
+                ASSERT_EQ(cell(1, 1), "12.00000");
+            } else {
+                setCell(1, 1, "13");
+                dialogs.answer("", platform::mrOk, dir.file(QStringLiteral("saved%1.wst").arg(++saves)));
+                editor->SaveButton->click();
+                ASSERT_FLOAT_EQ(editor->values()[0], 13.0f);
+            }
+            end();
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(file("Default2.wst"), inForce);
+            EXPECT_FALSE(MainUi().checked(ui::Tile1));
+            EXPECT_EQ(global.WhiteTile[0][0], 0.0);
+            EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
+            EXPECT_FLOAT_EQ(editor->values()[1], 42.0f);
+
+            mainwindow::Tile1Click();
+            EXPECT_EQ(cell(1, 1), "100.00000");
+            EXPECT_EQ(cell(1, 2), "42.00000");
+            editor->CancelButton->click();
+        }
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // What OK took is what Cancel gives back after that.
     mainwindow::Tile1Click();
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_FALSE(editor->isModal());
     dialogs.answerFiles("", {dir.file("other.wst")});
     editor->LoadButton->click();
-    editor->RadioGroup1->setItemIndex(0);
+    editor->OKButton->click();
+    mainwindow::Tile1Click();
+    setCell(1, 1, "77");
     editor->CancelButton->click();
-    EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(file("Default2.wst"), fileText());
-    EXPECT_FALSE(MainUi().checked(ui::Tile1));
-    EXPECT_EQ(global.WhiteTile[0][0], 0.0);
-
     mainwindow::Tile1Click();
     EXPECT_EQ(cell(1, 1), "12.00000");
+    EXPECT_FLOAT_EQ(editor->values()[0], 12.0f);
 }
 
 // Reflectance of a virtual instrument: the same scan against its reference is taken times the
@@ -309,23 +379,8 @@ TEST_F(ReflectanceStandard, CancelKeepsALoadedStandardInTheEditorOnly)
 TEST_F(ReflectanceStandard, TheReflectanceOfAVirtualInstrumentIsScaledByTheStandard)
 {
     startUp({instrument("RS")});
-    // Value i: 20 + i / 10 percent.
-    QByteArray text;
-    for (int i = 0; i < 471; ++i)
-        text += QByteArray::number(150 + 5 * i) + "   " + QByteArray::number(20 + i / 10.0, 'f', 5) + "\r\n";
-    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", text);
-    create();
-
-    dialogs.answer("Dark data").answer("Reference data");
-    virt::SetLightLevel("RS", 0);
-    scan(0);
-    core::darkbtnClick();
-    virt::SetLightLevel("RS", 1);
-    scan(0);
-    core::refbtnClick();
-    scan(0);
-    global.MeasMode = core::ModeTransmittance;
-    core::ComputeModeSpectrum(0);
+    createWithRisingStandard();
+    measureTransmittance("RS", 0);
     const std::vector<double> plain = global.DisplayData[0];
 
     editor->show();
@@ -344,6 +399,37 @@ TEST_F(ReflectanceStandard, TheReflectanceOfAVirtualInstrumentIsScaledByTheStand
     editor->OKButton->click();
     core::ComputeModeSpectrum(0);
     EXPECT_EQ(global.DisplayData[0][1000], plain[1000]);
+}
+
+// A channel activated after OK is scaled as the others are, not set to 0.
+TEST_F(ReflectanceStandard, AChannelActivatedAfterOkIsScaledByTheStandard)
+{
+    startUp({instrument("RS"), instrument("RT")});
+    createWithRisingStandard();
+    core::TChannelF channels;
+    const auto select = [&](bool second) {
+        dialogs.then("Active Channels", [&channels, second](const platform::DialogRequest &) {
+            channels.boxes()[1]->setChecked(second);
+            channels.okbtn->click();
+        });
+        core::SelectActiveChannels();
+    };
+    select(false);
+    ASSERT_EQ(global.ChannelActive[1], 0);
+    editor->show();
+    editor->OKButton->click();
+    ASSERT_TRUE(MainUi().checked(ui::Tile1));
+    select(true);
+    ASSERT_EQ(global.ChannelActive[1], 1);
+
+    MainUi().setChecked(ui::Tile1, false);
+    measureTransmittance("RT", 1);
+    const double plain = global.DisplayData[1][1000];
+    MainUi().setChecked(ui::Tile1, true);
+    core::ComputeModeSpectrum(1);
+    // Pixel 1000 at 635 nm: point 97, 29.7 %.
+    ASSERT_GT(plain, 50.0);
+    EXPECT_NEAR(global.DisplayData[1][1000] / plain, 0.297, 1e-6);
 }
 
 } // namespace reflectancestandard_test

@@ -14,6 +14,7 @@
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "program_fixture.h"
+#include "text_lines.h"
 #include "scanroad_fixture.h"
 
 #include <QApplication>
@@ -29,11 +30,7 @@
 
 namespace libssettings_test {
 
-// Lists compared as one text each, readable when they differ.
-std::string lines(const QStringList &list)
-{
-    return list.join("\n| ").toStdString();
-}
+using testsupport::Lines;
 
 using core::global;
 using core::MainUi;
@@ -177,7 +174,7 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
         mainwindow::Settings2Click(entries);
         EXPECT_EQ(dialogs.unanswered(), 0u);
         if (refused) {
-            EXPECT_EQ(lines(dialogs.shown().mid(1, 1)), lines({c.told}));
+            EXPECT_EQ(Lines(dialogs.shown().mid(1, 1)), Lines({c.told}));
         }
         EXPECT_EQ(libsIniBytes(), before);
         EXPECT_EQ(global.LibsSettings.NrOfMeasurements, 5);
@@ -385,7 +382,7 @@ TEST_F(LibsCheck, EachCorrectionIsToldAndConfirmedOnce)
             dialogs.answer(kQuestion, platform::mrYes);
 
         EXPECT_TRUE(modes::kr4107LibsU_CheckSettings());
-        EXPECT_EQ(lines(dialogs.shown()), lines(asks ? c.messages + QStringList{kQuestion} : QStringList{}));
+        EXPECT_EQ(Lines(dialogs.shown()), Lines(asks ? c.messages + QStringList{kQuestion} : QStringList{}));
         c.check(global.LibsSettings);
         EXPECT_EQ(global.LibsSettings.NrOfAverages, 4u) << "the one channel's averages edit";
         EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 4u);
@@ -474,7 +471,7 @@ TEST_F(LibsCheck, SeveralChannelsTakeOneAverageCountAskedUntilItIsOne)
         }
 
         EXPECT_TRUE(modes::kr4107LibsU_CheckSettings());
-        EXPECT_EQ(lines(dialogs.shown()), lines(expected));
+        EXPECT_EQ(Lines(dialogs.shown()), Lines(expected));
         for (const platform::DialogRequest &r : dialogs.requests())
             if (r.kind == platform::DialogKind::Input) {
                 EXPECT_EQ(r.value, QString::number(c.averages[0])) << "the first channel's count offered";
@@ -578,7 +575,7 @@ TEST_F(LibsEnable, ARunOnLaserTriggersThenCloseGivesBackTheChannelsAsBeforeLibs)
     MainUi().setText("EditIntTime", "10");
     core::StartStopbuttonClick(true);
     pass(100);
-    EXPECT_EQ(lines(armingCalls().mid(0, 2)), lines({call("QVX_PrepareMeasure", "L0"), measure("L0", 1)}));
+    EXPECT_EQ(Lines(armingCalls().mid(0, 2)), Lines({call("QVX_PrepareMeasure", "L0"), measure("L0", 1)}));
     EXPECT_GT(window.scanMessages, scansBefore + 2);
     core::StartStopbuttonClick(false);
 }

@@ -8,6 +8,7 @@
 #include "modes/modesapplication.h"
 #include "platform/grid.h"
 #include "program_fixture.h"
+#include "text_lines.h"
 #include "scanroad_fixture.h"
 
 #include <QCheckBox>
@@ -19,11 +20,7 @@
 
 namespace saveparams_test {
 
-// Lists compared as one text each, readable when they differ.
-std::string lines(const QStringList &list)
-{
-    return list.join("\n| ").toStdString();
-}
+using testsupport::Lines;
 
 using core::global;
 using core::MainUi;
@@ -199,12 +196,12 @@ TEST_F(SaveParameters, OkStartsTheNormalMeasurementAboveTheContinuousLimitAndCon
             // Armed once the first delay has passed, the slaves first and the master last.
             EXPECT_GE(returnedAt - okAt, 500u);
             EXPECT_LE(returnedAt - okAt, 505u);
-            EXPECT_EQ(lines(armingCalls()), lines(QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", -1),
+            EXPECT_EQ(Lines(armingCalls()), Lines(QStringList{call("QVX_PrepareMeasure", "SA"), measure("SA", -1),
                                                   call("QVX_PrepareMeasure", "SC"), measure("SC", -1),
                                                   call("QVX_PrepareMeasure", "SB"), measure("SB", -1)}));
         } else {
             EXPECT_EQ(returnedAt, okAt) << "no wait";
-            EXPECT_EQ(lines(armingCalls()), lines(oneScanSyncCycle()));
+            EXPECT_EQ(Lines(armingCalls()), Lines(oneScanSyncCycle()));
         }
         // Three spectra of each channel, then the run ends by itself.
         pass(2500);
@@ -261,10 +258,10 @@ TEST_F(SaveParameters, StopOrClosingDuringTheFirstDelayArmsNothing)
         EXPECT_LE(platform::GetTickCount() - okAt, 320u) << "the wait ends at once";
         pass(3000);
         if (c.after) {
-            EXPECT_EQ(lines(continuousCalls()), "");
+            EXPECT_EQ(Lines(continuousCalls()), "");
             EXPECT_GT(global.ScanCounter[1], 10) << "the measurement after the Stop runs";
         } else {
-            EXPECT_EQ(lines(calls({"QVX_PrepareMeasure", "QVX_Measure"})), "");
+            EXPECT_EQ(Lines(calls({"QVX_PrepareMeasure", "QVX_Measure"})), "");
         }
     }
 }
@@ -303,12 +300,12 @@ TEST_F(SaveParameters, ARefusedValueKeepsTheDialogOpenAndStartsNothing)
             }, platform::mrCancel);
         });
         EXPECT_EQ(dialogs.unanswered(), 0u);
-        EXPECT_EQ(lines(dialogs.shown()), lines(QStringList{"Save Parameters", c.told, "Save Parameters"}));
+        EXPECT_EQ(Lines(dialogs.shown()), Lines(QStringList{"Save Parameters", c.told, "Save Parameters"}));
         EXPECT_EQ(global.AutoSaveFirstDelay, 0.25f);
         EXPECT_EQ(global.AutoSaveInterval, 2.0f);
         EXPECT_EQ(global.AutoSaveNumber, 4);
         EXPECT_FALSE(global.AutoSaveRunning);
-        EXPECT_EQ(lines(armingCalls()), "") << "nothing started";
+        EXPECT_EQ(Lines(armingCalls()), "") << "nothing started";
     }
 
     // Corrected, the same OK starts the run with every value typed.
@@ -324,7 +321,7 @@ TEST_F(SaveParameters, ARefusedValueKeepsTheDialogOpenAndStartsNothing)
     EXPECT_EQ(global.AutoSaveInterval, 1.5f);
     EXPECT_EQ(global.AutoSaveNumber, 2);
     EXPECT_TRUE(global.AutoSaveRunning);
-    EXPECT_EQ(lines(armingCalls()), lines(oneScanSyncCycle())) << "the normal measurement of the interval";
+    EXPECT_EQ(Lines(armingCalls()), Lines(oneScanSyncCycle())) << "the normal measurement of the interval";
 }
 
 TEST_F(SaveParameters, TheDigitalInputPageSetsTheFlagsOfItsRowsOnly)
@@ -360,7 +357,7 @@ TEST_F(SaveParameters, TheDigitalInputPageSetsTheFlagsOfItsRowsOnly)
     EXPECT_EQ(global.SaveDarkOnDI, (core::PerChannel<bool>{true, false, true}));
     EXPECT_EQ(caption(), "Start") << "nothing started";
     EXPECT_FALSE(global.AutoSaveRunning);
-    EXPECT_EQ(lines(armingCalls()), "");
+    EXPECT_EQ(Lines(armingCalls()), "");
 }
 
 TEST_F(SaveParameters, NoDeviceNoRows)
@@ -481,7 +478,7 @@ TEST_F(SaveParametersProgram, AStopEndsThePeriodicRunAndTheNextStartSavesNothing
 
         main.runHandler("StartStopbuttonClick");
         pass(3000);
-        EXPECT_EQ(lines(saved()), lines(atStop)) << "nothing saved";
+        EXPECT_EQ(Lines(saved()), Lines(atStop)) << "nothing saved";
         EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
         EXPECT_GT(global.ScanCounter[0], 10);
         EXPECT_GT(global.ScanCounter[1], 10);

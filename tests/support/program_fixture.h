@@ -19,6 +19,18 @@ protected:
         while (static_cast<int32_t>(platform::GetTickCount() - deadline) < 0)
             platform::Delay(0);
     }
+    // Passes time until `done` holds or `ms` have passed; whether it held is returned.
+    template <class Done>
+    static bool passUntil(Done done, int ms)
+    {
+        const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
+        while (!done()) {
+            if (static_cast<int32_t>(platform::GetTickCount() - deadline) >= 0)
+                return false;
+            pass(10);
+        }
+        return true;
+    }
 };
 
 } // namespace testsupport

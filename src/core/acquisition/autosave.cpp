@@ -62,15 +62,14 @@ void EndAutoSaveRun()
     CallHook(hooks.HideAutoSaveForm);
     g.AutoSaveFast = false;
     ShowStartStopIdle();  // the wavelength edit too, which a normal run's Start made read-only
+    GreyCommandsWhileMeasuring(false);
 }
 
 void CompleteAutoSaveRun()
 {
-    Global &g = global;
-    if (g.AutoSaveInterval < 0.001f)
-        StopActiveChannels();
+    // A channel that saved its last file before the others measures on meanwhile.
+    StopActiveChannels();
     EndAutoSaveRun();
-    MainUi().setEnabled(ui::SaveParameters1, true);
 }
 
 AutoCommentScope::AutoCommentScope()

@@ -20,12 +20,11 @@ bool CountDueAutoSave(int32_t &left, int32_t &done, int labelChannel);
 QString AutoSaveCountLabel(int ch);
 
 // The end of a periodic run, however it ends: AutoSaveRunning cleared, the main window's state
-// from before a fast run back, the autosave window hidden, AutoSaveFast and Measuring cleared and
-// the Start/Stop caption "Start".
+// from before a fast run back, the autosave window hidden, AutoSaveFast and Measuring cleared,
+// the Start/Stop caption "Start" and the commands greyed while measuring given back.
 void EndAutoSaveRun();
 
-// The end of a run that saved its last file: the devices of a run saving every scan stopped, the
-// run ended, the menu item "Save Parameters" enabled again.
+// The end of a run that saved its last file: the devices stopped, the run ended.
 void CompleteAutoSaveRun();
 
 // Comment lines are written without asking (AutoComment) while it lives, whether or not the

@@ -205,22 +205,20 @@ void ShowAveragesPanels()
 bool EditIntTimeExit()
 {
     const QString text = trimmedEdit(ui::EditIntTime);
-    // Parsed anew for every channel: a bad text is told once per active channel, a limited one
-    // once.
-    bool number = true;
-    bool taken = true;
+    // A text that is no number, or one limited to a detector's range, is told once.
+    std::optional<double> t = 0.0;
+    if (firstActiveChannel() >= 0)
+        t = parseIntegrationTime(text);
+    bool taken = t.has_value();
     bool told = false;
-    for (int ch = 0; ch < ChannelCount(); ++ch) {
-        if (!ChannelIsActive(ch))
-            continue;
-        const auto t = parseIntegrationTime(text);
-        number = number && t;
-        taken = (t && applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told)) && taken;
+    for (int ch = 0; t && ch < ChannelCount(); ++ch) {
+        if (ChannelIsActive(ch))
+            taken = applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told) && taken;
     }
     if (!taken)
         showTimeInUse();
     ShowIntegrationTimePanels();
-    return number;
+    return t.has_value();
 }
 
 void EditIntTimeKeyDown(int key)

@@ -246,6 +246,7 @@ void FinishMergedCycle()
 
 void RecomputeAllChannels()
 {
+    const RecomputeScope recompute;
     const Global &g = global;
     const bool merging = g.MergeSettings.MergeEnabled && g.SyncMode;
     for (int ch = 0; ch < ChannelCount(); ++ch) {

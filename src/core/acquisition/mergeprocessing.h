@@ -36,7 +36,8 @@ void CheckAndMergeGroup(uint8_t group, bool libs);
 // channels saved their own files then).
 void FinishMergedCycle();
 
-// Every active channel processed again on its current data, merge groups as groups.
+// Every active channel processed again on its current data, merge groups as groups; nothing is
+// saved (RecomputeScope).
 void RecomputeAllChannels();
 
 } // namespace core

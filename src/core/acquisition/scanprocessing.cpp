@@ -26,6 +26,12 @@ namespace core {
 
 namespace {
 
+int g_recomputations = 0;
+
+bool recomputing()
+{
+    return g_recomputations > 0;
+}
 
 bool syncRole(int ch, uint8_t role)
 {
@@ -118,8 +124,8 @@ bool autoSaveFinished(int ch)
 void saveSpectra(uint8_t ch)
 {
     Global &g = global;
-    if (MultichannelNamePrepared())
-        return;  // the merged cycle saves the multichannel files
+    if (MultichannelNamePrepared() || recomputing())
+        return;  // the merged cycle saves the multichannel files; a scan processed again was saved
     if (g.AutoSaveRunning) {
         CheckAutoSaveDue(ch);
         if (g.AutoSaveDue[ch]) {
@@ -160,6 +166,16 @@ void saveSpectra(uint8_t ch)
 }
 
 } // namespace
+
+RecomputeScope::RecomputeScope()
+{
+    ++g_recomputations;
+}
+
+RecomputeScope::~RecomputeScope()
+{
+    --g_recomputations;
+}
 
 bool MultichannelNamePrepared()
 {
@@ -253,7 +269,7 @@ void ComputeChannelValues(uint8_t ch)
         ShutterDarkCycle(ch);
         SubtractSavedDark(ch);
     }
-    if (!g.AutoSaveRunning)
+    if (!g.AutoSaveRunning && !recomputing())
         saveOnDigitalInputs(ch);
     ComputeModeSpectrum(ch);
 }

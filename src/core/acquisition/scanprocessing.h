@@ -11,6 +11,18 @@ namespace core {
 // The main path runs only while the main window (window model element "Form1") is visible.
 void ProcessChannelScan(uint8_t ch);
 
+// While one lives, the scans in the channels' rows are processed again for the displays (a mode,
+// a dark, a reference or a pixel range changed): nothing that a scan's arrival does is done again
+// (no spectrum, dark or reference saved, no autosave counted), so that a file holds a scan of its
+// own run, saved once.
+class RecomputeScope {
+public:
+    RecomputeScope();
+    ~RecomputeScope();
+    RecomputeScope(const RecomputeScope &) = delete;
+    RecomputeScope &operator=(const RecomputeScope &) = delete;
+};
+
 // The steps of the processing that a merge group's members share with it:
 // The applications waiting for a scan, first come first served: true when one took it.
 bool HandToConsumer(uint8_t ch);

@@ -470,6 +470,7 @@ bool takeAndProcess(int ch, bool receivedAhead, bool wasSaturated, double &maxim
             g.ScanTimestamp[ch] = r.timestamp;
             g.ScanConfigs[ch] = m;
             g.ScanConfigKnown[ch] = true;
+            g.ScanRuns[ch] = g.RunNumber;
             std::copy_n(r.counts.begin(), count, g.ScopeData[ch].begin() + m.StartPixel);
         }
         platform::ClearUpperVectorState();  // before the per-pixel loops

@@ -42,6 +42,7 @@ void SimulateScan(uint32_t integrationTime, uint32_t averages, platform::HWND)
         scan.IntegrationTime = static_cast<float>(integrationTime);
         scan.NrOfAverages = averages;
         g.ScanConfigKnown[0] = true;
+        g.ScanRuns[0] = g.RunNumber;
     }
     platform::PostMessage(MainWindowHandle(), platform::WM_SCANREADY, 0, 0);
 }

@@ -116,9 +116,8 @@ void stopMeasuring()
         g.ScansOutstanding[ch] = 0;
         if (r != 0)
             ReportDeviceError(ch, "QVX_StopMeasure", r);
-        if (ExternalTriggerMode(g.MeasConfigs[ch]))
-            model.setPanelText(StatusBarName(ch), TriggerPanel, QStringLiteral("ext. trigger mode"));
     }
+    ShowTriggerPanelsIdle();
     ShowStartStopIdle();
 }
 
@@ -146,6 +145,13 @@ void ShowStartStopIdle()
     showButton(false);
 }
 
+void ShowTriggerPanelsIdle()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        MainUi().setPanelText(StatusBarName(ch), TriggerPanel,
+                              ExternalTriggerMode(global.MeasConfigs[ch]) ? QStringLiteral("ext. trigger mode") : QString());
+}
+
 void ShowStartStopMeasuring()
 {
     global.Measuring = true;
@@ -166,10 +172,19 @@ bool ExternalTriggerMode(const MeasConfig &config)
     return config.TriggerMode == TriggerHardware && config.TriggerSource == SourceExternal;
 }
 
+void GreyCommandsWhileMeasuring(bool measuring)
+{
+    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
+        MainUi().setEnabled(item, !measuring);
+}
+
 void BeginRun()
 {
     ++global.RunNumber;
     global.RunFirstMessage = platform::NextMessageNumber();
+    // The status bars name the settings in force until the run's first scan (at the next frame,
+    // when the run's state is set).
+    CallHook(hooks.UpdateCursorStatus);
 }
 
 void StartStopbuttonClick(bool fromButton)
@@ -218,8 +233,7 @@ void StartStopbuttonClick(bool fromButton)
         return;
     }
 
-    for (const QString &item : {ui::Chanbtn, ui::Channel1, ui::Hardware1, ui::SaveParameters1, ui::Muxhard})
-        model.setEnabled(item, !starting);
+    GreyCommandsWhileMeasuring(starting);
 
     if (g.SavedGraphDisplayed) {
         g.SavedGraphDisplayed = false;
@@ -251,16 +265,23 @@ void StartStopbuttonClick(bool fromButton)
 
 void StopActiveChannels()
 {
+    Global &g = global;
     BeginRun();
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            platform::QVX_StopMeasure(global.DeviceHandles[ch]);
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!ChannelIsActive(ch))
+            continue;
+        platform::QVX_StopMeasure(g.DeviceHandles[ch]);
+        g.MeasurementPending[ch] = false;
+        g.ScansOutstanding[ch] = 0;
+    }
 }
 
 void HandOverToTimeSeries(uint8_t mode)
 {
     StopActiveChannels();
-    // The devices are stopped: nothing measures any more.
+    // The devices are stopped: nothing measures any more, and an autosave has ended as a Stop
+    // ends it.
+    EndAutoSaveOnStop();
     ShowStartStopIdle();
     CallHook(hooks.StartTimeSeries, mode);
 }
@@ -287,6 +308,7 @@ HookRegistration InstallAcquisitionHooks()
 {
     HookRegistration registration;
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
+    registration.install(&Hooks::AbortAutoSave, AbortAutoSave);
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
     registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.

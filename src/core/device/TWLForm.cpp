@@ -163,7 +163,7 @@ void TWLForm::PrepareWLForm()
 {
     Global &g = global;
     if (g.SimulationMode) {
-        ReadSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"));
+        LoadSimulationCoefficients();
     } else {
         for (int i = 0; i < ChannelCount(); ++i) {
             WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);

@@ -13,6 +13,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -28,15 +29,14 @@ QString countText(int n)
     return QStringLiteral("%1 Ostrelon-USB2 spectrometer%2 detected").arg(n).arg(n == 1 ? "" : "s");
 }
 
-// The first line of "comport.ini"; a file that cannot be read counts as missing, and is told.
+// The port of "comport.ini"; a file that cannot be read counts as missing, and is told.
 bool readComPort(const QString &path, int16_t &port)
 {
     const QString found = kit::FindFile(path);
     if (found.isEmpty())
         return false;
     try {
-        kit::SettingsReader reader(found);
-        port = static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
+        port = ReadComPort(found);
         return true;
     } catch (const platform::EInOutError &e) {
         platform::MessageDlg(QStringLiteral("comport.ini was skipped: ") + e.message(), platform::MsgDlgType::Warning,
@@ -47,25 +47,44 @@ bool readComPort(const QString &path, int16_t &port)
 
 } // namespace
 
-bool ReadSimulationCoefficients(const QString &path)
+int16_t ReadComPort(const QString &path)
 {
-    const QString found = kit::FindFile(path);
-    if (found.isEmpty())
-        return false;
-    try {
-        kit::BinaryReader reader(found);
-        std::array<std::array<double, 5>, MaxChannels> coefs{};
-        for (auto &row : coefs) {
-            for (int i = 0; i < 4; ++i)
-                reader.readDouble();
-            for (double &c : row)
-                c = reader.readDouble();
-        }
-        global.WavelengthCoefs = coefs;
-        return true;
-    } catch (const platform::EInOutError &) {
-        return false;
+    kit::SettingsReader reader(path);
+    return static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
+}
+
+void SaveComPort(int16_t port)
+{
+    kit::SettingsWriter writer(SettingsPath(QStringLiteral("comport.ini")));
+    writer.writeInt(port);
+    writer.commit();
+}
+
+std::array<std::array<double, 5>, 8> ReadSimulationCoefficients(const QString &path)
+{
+    kit::BinaryReader reader(path);
+    std::array<std::array<double, 5>, 8> coefs{};
+    for (auto &row : coefs) {
+        for (int i = 0; i < 4; ++i)
+            reader.readDouble();
+        for (double &c : row)
+            c = reader.readSingleRangeDouble();
     }
+    return coefs;
+}
+
+bool LoadSimulationCoefficients()
+{
+    bool taken = false;
+    // Nothing writes the file: without it nothing is made.
+    LoadSettingsFile(
+        QStringLiteral("simulation.cfg"),
+        [&taken](const QString &path) {
+            global.WavelengthCoefs = ReadSimulationCoefficients(path);
+            taken = true;
+        },
+        [] {}, [] {}, DamagedSettings::Replace);
+    return taken;
 }
 
 uint8_t SyncRoleOf(char c)
@@ -102,7 +121,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::Delay(100);
         platform::QVX_Done();
         platform::Delay(100);
-        if (readComPort(g.ProgramDir + QStringLiteral("comport.ini"), g.ComPortNumber)) {
+        if (readComPort(SettingsPath(QStringLiteral("comport.ini")), g.ComPortNumber)) {
             found = platform::QVX_Init(g.ComPortNumber);
             if (found > 0)
                 ShowSplashLine(splash, 2, countText(found));
@@ -117,7 +136,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::QVX_Done();
         g.SimulationMode = true;
         g.SerialText = QStringLiteral("simulation");
-        if (!ReadSimulationCoefficients(g.ProgramDir + QStringLiteral("simulation.cfg"))) {
+        if (!LoadSimulationCoefficients()) {
             for (int ch = 0; ch < MaxChannels; ++ch) {
                 g.WavelengthCoefs[ch] = {100.0, 0.5, 0.0, 0.0, 0.0};
                 g.DeviceConfigs[ch].StandAloneMeas.StartPixel = 0;

@@ -158,6 +158,31 @@ void restartMeasuring()
     }
 }
 
+// An autosave does not go on over a device change: its counts, labels and names are the
+// channels' of before, which other instruments may take now. It ends as its Abort ends it (the
+// devices stopped, the run and its window ended), and endedAutoSave tells the user so.
+bool endAutoSave()
+{
+    if (!global.AutoSaveRunning)
+        return false;
+    CallHook(hooks.AbortAutoSave);
+    return true;
+}
+
+void endedAutoSave(bool ended, bool arrival)
+{
+    if (ended)
+        platform::ShowMessage(arrival ? QStringLiteral("Autosave stopped: a spectrometer was connected")
+                                      : QStringLiteral("Autosave stopped: a spectrometer was disconnected"));
+}
+
+// A time series, running or paused, goes on with the devices now present.
+void carryOnTimeSeries()
+{
+    if (global.TimeSeriesRunning || !global.TimeSeriesIdle)
+        CallHook(hooks.TimeSeriesDevicesChanged);
+}
+
 // The last device went: every channel inactive, nothing measuring, and the user told once.
 void noDeviceLeft()
 {
@@ -173,36 +198,43 @@ void noDeviceLeft()
 
 void deviceArrived()
 {
+    const bool autoSaveEnded = endAutoSave();
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
     rereadDevices(kept);
+    carryOnTimeSeries();
     restartMeasuring();
     global.DeviceListChanged = true;
+    endedAutoSave(autoSaveEnded, true);
 }
 
 void deviceRemoved()
 {
     Global &g = global;
     g.IgnoreToAllClick = true;
+    const bool autoSaveEnded = endAutoSave();
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
     if (g.NrOfChannels < 2) {
         // After the last device went, a further removal finds nothing to disconnect.
+        endedAutoSave(autoSaveEnded, false);
         if (inUse)
             noDeviceLeft();
     } else {
         g.ReenumerateDevices = true;
         rereadDevices(kept);
+        carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
             restartMeasuring();
         else if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop"))
             CallHook(hooks.StartStopbuttonClick);  // all went at once: stopped, not started on nothing
         reportRemoved(before);
+        endedAutoSave(autoSaveEnded, false);
         if (!left)
             noDeviceLeft();
     }

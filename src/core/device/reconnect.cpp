@@ -11,7 +11,6 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
-#include "state/kit/settingsfile.h"
 #include "state/windowmodel.h"
 
 #include <QListWidget>
@@ -63,9 +62,7 @@ void retrySerial(TfrmSelectPort &form)
         if (!item->isSelected() || number < 1 || number > 99)
             continue;
         global.ComPortNumber = static_cast<int16_t>(number);
-        kit::SettingsWriter comport(global.ProgramDir + QStringLiteral("comport.ini"));
-        comport.writeInt(number);
-        comport.commit();
+        SaveComPort(static_cast<int16_t>(number));
         if (platform::QVX_Init(static_cast<int16_t>(number)) > 0) {
             platform::ShowTimedMessage(
                 QStringLiteral("USB2 spectrometer detected at COM%1. Reading settings from EEProm...").arg(number),

@@ -71,7 +71,6 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
     g.FosDarkSaved = false;
     g.FosReferenceSaved = false;
     g.FosSwitchPending = false;
-    g.TimeSeriesIdle = true;
     g.PhotonCountDisplay = false;
     g.AutoComment = false;
     g.AutoSaveRunning = false;
@@ -79,8 +78,9 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
 
     RestoreDeviceSettings(kept);
 
+    // A time series, running or paused, is ended by its Exit alone: a device change hands it the
+    // devices now present.
     g.Measuring = false;
-    g.TimeSeriesRunning = false;
     g.Printing = false;
 
     for (int ch = 0; ch < MaxChannels; ++ch) {

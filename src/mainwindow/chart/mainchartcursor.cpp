@@ -157,13 +157,14 @@ void UpdateCursorStatus()
             // A title line that cannot be rewritten keeps its old text.
         }
     }
-    // While a run goes on, each channel's time and averages are its last scan's; otherwise the
-    // ones in force.
+    // While a run goes on, each channel's time and averages are those of its last scan in the run;
+    // otherwise, and before that scan, the ones in force.
     const bool measuring = StartStopShowsStop() || g.TimeSeriesRunning;
     const int channels = std::clamp<int>(g.NrOfChannels, 0, MaxChannels);
     for (int ch = 0; ch < channels; ++ch) {
         const QString &bar = StatusBarName(ch);
-        const MeasConfig &m = measuring ? ScanConfig(ch) : g.MeasConfigs[ch];
+        const bool scanOfTheRun = measuring && g.ScanConfigKnown[ch] && g.ScanRuns[ch] == g.RunNumber;
+        const MeasConfig &m = scanOfTheRun ? g.ScanConfigs[ch] : g.MeasConfigs[ch];
         const auto at = static_cast<std::size_t>(ch);
         model.setPanelText(bar, 6, keptText(intTimes[at], {u"Inttime: ", kit::FixedShortText(m.IntegrationTime, 2).view(), u" ms"}));
         kit::SetCountText(averages[at], u"Averages: ", m.NrOfAverages);

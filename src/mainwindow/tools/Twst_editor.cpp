@@ -184,8 +184,6 @@ void ComputeWhiteTile(const ReflectanceTable &values)
         return static_cast<double>(values[static_cast<std::size_t>(std::lround((nm - ReflectanceFirstNm) / ReflectanceStepNm))]) * 0.01;
     };
     for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        if (g.ChannelActive[ch] != 1)
-            continue;
         std::vector<double> &row = g.WhiteTile[static_cast<std::size_t>(ch)];
         const int n = std::min<int>(g.DeviceConfigs[ch].NrPixels, core::RowPixels(ch, g.WhiteTile));
         for (int p = 0; p < n; ++p) {
@@ -259,6 +257,7 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
             [this] { SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values); },
             core::DamagedSettings::Report);
     });
+    m_inForce = m_values;
     StringGrid1->setRowCount(ReflectancePoints + 1);
     StringGrid1->setCell(0, 0, QStringLiteral("Wavelength (nm)"));
     StringGrid1->setCell(1, 0, QStringLiteral("% Reflectance"));
@@ -299,6 +298,7 @@ void Twst_editor::OKButtonClick()
     if (!takeGrid())
         return;
     SaveReflectanceStandard(global.ProgramDir + kDefaultFile, m_values);
+    m_inForce = m_values;
     ComputeWhiteTile(m_values);
     const bool enabled = RadioGroup1->itemIndex() == 0;
     core::MainUi().setChecked(ui::Tile1, enabled);
@@ -309,6 +309,14 @@ void Twst_editor::OKButtonClick()
 void Twst_editor::CancelButtonClick()
 {
     close();
+}
+
+void Twst_editor::reject()
+{
+    // However the editor closes, it holds the standard in force: a Load or Save not confirmed by
+    // OK is not offered again.
+    m_values = m_inForce;
+    QDialog::reject();
 }
 
 void Twst_editor::SaveButtonClick()

@@ -41,7 +41,8 @@ QString DotDecimalText(const QString &text);
 void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors);
 // Fills the grid's rows from the values ("%4d", "%7.5f").
 void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values);
-// WhiteTile of every active channel in use, interpolated between the two 5 nm points around each
+// WhiteTile of every channel present (an inactive one may be activated while the tile is in
+// use), interpolated between the two 5 nm points around each
 // pixel's wavelength (the first two below 150 nm, the last two from 2500 nm on), as a fraction.
 void ComputeWhiteTile(const ReflectanceTable &values);
 
@@ -58,7 +59,7 @@ public:
     QPushButton *OKButton;
     QPushButton *CancelButton;
 
-    // The standard the editor holds (from "Default2.wst", a Load or a Save).
+    // The standard the editor holds (from "Default2.wst", or while it is open a Load or a Save).
     const ReflectanceTable &values() const { return m_values; }
 
     void FormShow();
@@ -69,12 +70,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Cancel, Escape and the close box (OK too, once it has taken the grid).
+    void reject() override;
 
 private:
     // The grid into the values; "Wrong Input!" and false when a cell is not a good number.
     bool takeGrid();
 
     ReflectanceTable m_values{};
+    ReflectanceTable m_inForce{};  // "Default2.wst" as the start read it or OK wrote it
 };
 
 extern Twst_editor *wst_editor;

@@ -1076,6 +1076,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // A time series, running or paused, ends as its Exit ends it: its window is left with
+        // nothing to refuse the program's end.
+        platform::RunHandler([] {
+            if (!global.TimeSeriesIdle)
+                core::CallHook(core::hooks.StopTimeSeries);
+        });
         platform::RunHandler([] { core::CloseDevices(); });
     }
     QMainWindow::closeEvent(event);

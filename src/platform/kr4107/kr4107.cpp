@@ -254,7 +254,7 @@ int32_t QVX_Measure(int32_t handle, HWND window, int16_t count)
         return QVX_ERR_NOT_PREPARED;
     if (call.inst->state != virt::MeasureState::Idle)
         return QVX_ERR_BUSY;
-    backend().startMeasure(*call.inst, window, count);
+    backend().startMeasure(*call.inst, window, count, VirtualBackend::instance().callsMade() - 1);
     return QVX_OK;
 }
 

@@ -525,11 +525,12 @@ void VirtualBackend::forgetStaleHandle(int32_t handle)
     std::erase(m_staleHandles, handle);
 }
 
-void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count)
+void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count, uint64_t armedAt)
 {
     inst.window = window;
     inst.running = inst.preparedConfig;
     inst.runningPreparedAt = inst.preparedAt;
+    inst.runningArmedAt = armedAt;
     inst.ramCollecting.clear();
     inst.ram.clear();
     inst.scansLeft = inst.running.StoreToRam > 0 ? inst.running.StoreToRam : count;
@@ -648,7 +649,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
             inst.finished.pop_front();
         inst.finished.push_back(
             {inst.announced++, scan.timestamp, inst.running.IntegrationTime, inst.running.NrOfAverages,
-             inst.runningPreparedAt, inst.stops});
+             inst.runningPreparedAt, inst.runningArmedAt, inst.highRes, inst.stops});
         inst.current = std::move(scan);
         post(inst, 0, arrival, at);
     }

@@ -58,6 +58,7 @@ struct Instrument {
     QPointer<QObject> window;
     MeasConfig running{};
     uint64_t runningPreparedAt = 0;
+    uint64_t runningArmedAt = 0;  // the place of its QVX_Measure call among the driver's calls
     int32_t scansLeft = 0;  // -1: until stopped
     bool burst = false;     // an edge trigger runs the remaining scans back to back
     uint64_t pending = 0;   // the scan under way; 0 when none
@@ -114,7 +115,7 @@ public:
     // time and the detector's scan time. On the real clock they are made and timed on a thread
     // of their own and handed to the window thread when they end; on a driven clock they end on
     // its schedule.
-    void startMeasure(Instrument &inst, HWND window, int16_t count);
+    void startMeasure(Instrument &inst, HWND window, int16_t count, uint64_t armedAt);
     void stopMeasure(Instrument &inst);
     bool trigger(Instrument &inst);
 

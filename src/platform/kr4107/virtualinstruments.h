@@ -109,8 +109,9 @@ const MeasConfig *PreparedConfig(const QString &serial);
 // Scans finished since the instrument was added.
 uint64_t ScansTaken(const QString &serial);
 // A scan the instrument finished and announced: its place among them, its time stamp as
-// QVX_GetScopeData gives it, the settings it was measured with and the place of the prepare call
-// that gave them among the driver's calls (CallsMade; 0: the stand-alone settings), and how often
+// QVX_GetScopeData gives it, the settings it was measured with, the places of the prepare call
+// that gave them and of the QVX_Measure call that armed it among the driver's calls (CallsMade;
+// prepared 0: the stand-alone settings), whether the high-resolution ADC was on, and how often
 // the instrument had been stopped by then.
 struct FinishedScan {
     uint64_t number = 0;     // from 0, since the instrument was added
@@ -118,6 +119,8 @@ struct FinishedScan {
     float integrationTime = 0;
     uint32_t averages = 0;
     uint64_t prepared = 0;
+    uint64_t armed = 0;
+    bool highResAdc = false;
     uint64_t stops = 0;
 };
 // The last 100,000 scans announced, oldest first (none for an unknown serial).

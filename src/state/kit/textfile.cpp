@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace kit {
 
 namespace {
@@ -159,7 +161,7 @@ void AppendStream::open(const QString &path, bool truncate)
     m_file = std::move(file);
 }
 
-void AppendStream::write(QStringView text)
+qint64 AppendStream::write(QStringView text)
 {
     // The rows of a time series: at most a few hundred characters each.
     if (m_encoded.capacity() < 512)
@@ -167,6 +169,7 @@ void AppendStream::write(QStringView text)
     m_encoded.resize(0);
     platform::AppendWindows1252(text, m_encoded);
     writeBytes(m_encoded.constData(), m_encoded.size());
+    return m_encoded.size();
 }
 
 void AppendStream::writeLines(const QStringList &lines)
@@ -206,6 +209,14 @@ void AppendStream::close()
 bool AppendStream::isOpen() const
 {
     return m_file != nullptr;
+}
+
+AppendStream::OpenFile AppendStream::openFile() const
+{
+    struct stat st {};
+    if (!m_file || ::fstat(m_file->handle(), &st) != 0)
+        return {};
+    return {static_cast<qint64>(st.st_size), st.st_nlink > 0};
 }
 
 } // namespace kit

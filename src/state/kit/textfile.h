@@ -45,15 +45,23 @@ public:
     void create(const QString &path);
     // Opens the file for appending, creating it when missing.
     void openForAppend(const QString &path);
-    // Within the room of the stream's buffer a write takes nothing from the heap.
-    void write(QStringView text);
-    void write(const QString &text) { write(QStringView(text)); }
+    // Within the room of the stream's buffer a write takes nothing from the heap. Returns the
+    // bytes written.
+    qint64 write(QStringView text);
+    qint64 write(const QString &text) { return write(QStringView(text)); }
     // Each line ended by CR LF, in one write.
     void writeLines(const QStringList &lines);
     void close();
     bool isOpen() const;
     // The file's name while open or after close; empty before the first open.
     QString path() const { return m_path; }
+    // The open file's size, and whether a name in its folder still leads to it (false once it was
+    // deleted, or replaced by another file renamed over it); -1 and false when it is not open.
+    struct OpenFile {
+        qint64 size = -1;
+        bool named = false;
+    };
+    OpenFile openFile() const;
 
 private:
     void open(const QString &path, bool truncate);

@@ -99,11 +99,11 @@ TEST_F(IntTime, TypedTimeIsClampedToEachActiveDetectorsLimitsWithTheMessageOnceA
     }
 }
 
-TEST_F(IntTime, TimeThatIsNoNumberIsToldOncePerActiveChannelAndChangesNothing)
+TEST_F(IntTime, TimeThatIsNoNumberIsToldOnceAndChangesNothing)
 {
     MainUi().setText("EditIntTime", "1o");
-    core::EditIntTimeExit();
-    EXPECT_EQ(dialogs.shown(), QStringList(3, "1o is not a valid value."));
+    EXPECT_FALSE(core::EditIntTimeExit());
+    EXPECT_EQ(dialogs.shown(), QStringList{"1o is not a valid value."}) << "three channels active";
     EXPECT_EQ(times(), (Times{10, 10, 10, 10}));
     EXPECT_EQ(MainUi().text("EditIntTime"), "10.00") << "the time in use";
 }

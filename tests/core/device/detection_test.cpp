@@ -10,6 +10,7 @@
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 
+#include <QDir>
 #include <QFile>
 #include <bit>
 #include <QLabel>
@@ -63,6 +64,61 @@ TEST_F(Detection, SimulationCoefficientsComeFromSimulationCfg)
     EXPECT_EQ(global.DeviceConfigs[3].StandAloneMeas.StopPixel, 0) << "the range stays 0..0";
 }
 
+TEST_F(Detection, ADamagedSimulationCfgIsToldKeptAsideAndTheDefaultsTaken)
+{
+    // Channel 5's c2 as the file holds it; the rest as the test before.
+    const auto simulationFile = [](double c2) {
+        kit::BinaryWriter w;
+        for (int ch = 0; ch < 8; ++ch) {
+            for (int i = 0; i < 4; ++i)
+                w.writeDouble(-1);
+            for (int i = 0; i < 5; ++i)
+                w.writeDouble(ch == 5 && i == 2 ? c2 : ch * 10 + i);
+        }
+        return w.bytes();
+    };
+    const double largestFloat = std::numeric_limits<float>::max();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString reason;  // empty: taken
+    };
+    const Case cases[] = {
+        {"beyond a float", simulationFile(1e39), "Invalid numeric input in \"%1\" at byte 408: 1e+39"},
+        {"beyond a float, negative", simulationFile(-1e39), "Invalid numeric input in \"%1\" at byte 408: -1e+39"},
+        {"infinite", simulationFile(std::numeric_limits<double>::infinity()),
+         "Invalid numeric input in \"%1\" at byte 408: inf"},
+        {"the largest float", simulationFile(largestFloat), {}},
+        {"cut", simulationFile(52).left(100), "Read beyond end of file \"%1\": 8 bytes wanted at byte 96 of 100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.file(f));
+        global = core::Global{};
+        kit::WriteFileBytes(dir.file("simulation.cfg"), c.bytes);
+        if (!c.reason.isEmpty())
+            dialogs.answer("Settings files that could not be read were reset to their defaults:\nsimulation.cfg, kept "
+                           "as simulation.cfg.damaged: " +
+                           c.reason.arg(dir.file("simulation.cfg")));
+        core::DetectSpectrometers(nullptr);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(global.SimulationMode);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(global.WavelengthCoefs[5], (std::array<double, 5>{50, 51, largestFloat, 53, 54}));
+            EXPECT_EQ(kit::ReadFileBytes(dir.file("simulation.cfg")), c.bytes);
+            continue;
+        }
+        for (int ch = 0; ch < 8; ++ch) {
+            EXPECT_EQ(global.WavelengthCoefs[ch], (std::array<double, 5>{100, 0.5, 0, 0, 0})) << ch;
+            EXPECT_EQ(global.DeviceConfigs[ch].StandAloneMeas.StopPixel, 2047) << ch;
+        }
+        EXPECT_FALSE(QFile::exists(dir.file("simulation.cfg"))) << "nothing writes it";
+        ASSERT_TRUE(QFile::exists(dir.file("simulation.cfg.damaged")));
+        EXPECT_EQ(kit::ReadFileBytes(dir.file("simulation.cfg.damaged")), c.bytes);
+    }
+}
+
 TEST_F(Detection, UnreadableStartFilesCountAsMissing)
 {
     // A comport.ini that holds no port is told, naming its line.
@@ -81,10 +137,6 @@ TEST_F(Detection, UnreadableStartFilesCountAsMissing)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.comport.toStdString());
         virt::ClearCallLog();
-        QFile f(dir.file("simulation.cfg"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("short");
-        f.close();
         QFile c(dir.file("comport.ini"));
         ASSERT_TRUE(c.open(QIODevice::WriteOnly));
         c.write(k.comport);

@@ -158,12 +158,12 @@ TEST_F(Refusals, TheDataPanelsEditsShowTheValueInUseAfterARefusalOrALimit)
     struct Case {
         const char *edit;
         QString typed, message, shown;
-        int told;  // a time that is no number is told for each active channel
+        int told;  // once, whatever the number of active channels
     };
     const Case cases[] = {
         {"EditIntTime", "99999999999", "99999999999 is not a valid value (1.10 to 600000.00).", "600000.00", 1},
         {"EditIntTime", "0", "0 is not a valid value (1.10 to 600000.00).", "1.10", 1},
-        {"EditIntTime", "abc", "abc is not a valid value.", "20.00", 2},
+        {"EditIntTime", "abc", "abc is not a valid value.", "20.00", 1},
         {"editAverage", "99999", "99999 is not a valid value (1 to 65535).", "65535", 1},
         {"editAverage", "0", "0 is not a valid value (1 to 65535).", "1", 1},
         {"editAverage", "-5", "-5 is not a valid value (1 to 65535).", "3", 1},

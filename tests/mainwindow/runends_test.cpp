@@ -1,0 +1,483 @@
+// The whole program with its applications and virtual instruments: however a run ends (its last
+// autosave, a Pause, a device change, a series started over it, a dialog's Cancel), it ends whole:
+// its devices idle, its windows and saves gone, its settings given back, and the next run takes
+// only scans of its own.
+#include "colour/TlabchartF.h"
+#include "colour/colourapplication.h"
+#include "core/acquisition/TfrmExtTrig.h"
+#include "core/device/arming.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/commands/TAutoSaveForm.h"
+#include "mainwindow/window/TForm1.h"
+#include "modes/TfrmSetSaveParam.h"
+#include "modes/modesapplication.h"
+#include "history_integral.h"
+#include "platform/application.h"
+#include "platform/grid.h"
+#include "program_fixture.h"
+#include "settle.h"
+#include "text_lines.h"
+#include "state/kit/textfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace runends_test {
+
+using testsupport::Lines;
+
+using core::global;
+using core::MainUi;
+using mainwindow::Form1;
+namespace virt = platform::virt;
+
+class RunEnds : public testsupport::ProgramFixture {
+public:
+    using ProgramFixture::dialogs;  // scripted by the cases' steps too
+
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        history::RegisterHistory();
+        modes::RegisterModes();
+        colour::RegisterColour();
+        irradiance::RegisterIrradiance();
+    }
+    // The instruments and the main window shown, spectra saved into a folder of their own.
+    void start(const QStringList &serials)
+    {
+        for (const QString &serial : serials)
+            ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        Form1->show();
+        global.DataDir = dir.path() + "/data/";
+        ASSERT_TRUE(QDir(global.DataDir).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(global.DataDir));
+    }
+    static void run(const char *handler)
+    {
+        platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
+    }
+    static QStringList saved() { return QDir(global.DataDir).entryList({"*.ROH"}, QDir::Files, QDir::Name); }
+    static QByteArray bytes(const QString &name)
+    {
+        QFile file(global.DataDir + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+    // Setup, Options, "Autosave Spectra Periodically", its first page filled and confirmed.
+    void autosave(const QString &first, const QString &between, bool fast, const QString &count)
+    {
+        dialogs.then("frmSetSaveParam", [=](const platform::DialogRequest &) {
+            modes::TfrmSetSaveParam &f = *modes::frmSetSaveParam;
+            f.PageControl1->setCurrentIndex(0);
+            f.chkAFAPCheckbox->setChecked(false);
+            if (fast)
+                f.chkAFAPCheckbox->click();
+            else
+                f.betweenscan->setText(between);
+            f.firstscan->setText(first);
+            f.Number->setText(count);
+        });
+        run("SaveParameters1Click");
+        ASSERT_EQ(dialogs.unanswered(), 0u);
+    }
+    // A channel's next scans measure for that long.
+    static void setTime(int ch, float ms)
+    {
+        global.MeasConfigs[ch].IntegrationTime = ms;
+        ASSERT_EQ(core::PrepareChannel(ch), 0);
+    }
+    static void expectIdle(const QStringList &serials)
+    {
+        for (const QString &serial : serials)
+            EXPECT_EQ(virt::State(serial), virt::MeasureState::Idle) << serial.toStdString() << " still measures";
+    }
+    // The history series of the first channel's integral, saving a row for every scan.
+    void historyFunctions()
+    {
+        testsupport::SetOneIntegralFunction();
+        global.HistorySave = 1;
+        global.HistorySaveEvery = 0;
+        global.HistoryNoDisplay = false;
+        global.HistoryOutputFile = dir.file("History.dat");
+        QFile::remove(global.HistoryOutputFile);
+        history::SaveHistorySettings();
+    }
+};
+
+// A run that ends while one of its devices still measures: the devices are stopped, so that a
+// Start at once arms idle devices (no "code -5") and counts no scan armed before it.
+TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> runAndEnd;  // leaves A with a scan under way in the old run
+        std::function<void()> startAgain;
+        float startToFirstScan;                    // ms from the new start to its first scan of A
+    };
+    const Case cases[] = {
+        {"the last save of a periodic autosave",
+         [](RunEnds &t) {
+             // A saves at 10 and 110 ms and goes on measuring; B's second save, at 125 ms, ends
+             // the run while A's scan of 120 .. 130 ms is under way.
+             setTime(0, 10);
+             setTime(1, 25);
+             t.autosave("0", "0.1", false, "2");
+             for (int ms = 0; global.AutoSaveRunning && ms < 1000; ++ms)
+                 pass(1);
+             ASSERT_FALSE(global.AutoSaveRunning);
+             ASSERT_EQ(saved().size(), 4);
+             ASSERT_EQ(MainUi().caption("StartStopbutton"), "Start");
+         },
+         [] { run("StartStopbuttonClick"); }, 10},
+        {"Pause in the history window",
+         [](RunEnds &t) {
+             t.historyFunctions();
+             setTime(0, 100);
+             run("StartMeasuring1Click");
+             ASSERT_NE(history::HisdrawForm, nullptr);
+             ASSERT_TRUE(history::HisdrawForm->isVisible());
+             pass(150);  // the second scan, armed at 100 ms, is under way
+             ASSERT_EQ(global.ScanCounter[0], 1);
+             history::HisdrawForm->StartPauseButton->click();
+             ASSERT_EQ(history::HisdrawForm->StartPauseButton->text(), "&Start");
+         },
+         [] { history::HisdrawForm->StartPauseButton->click(); }, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        c.runAndEnd(*this);
+        expectIdle({"A", "B"});
+
+        dialogs.clear();
+        c.startAgain();
+        EXPECT_EQ(Lines(dialogs.shown()), "") << "no device error";
+        pass(static_cast<int>(c.startToFirstScan) - 3);
+        EXPECT_EQ(global.ScanCounter[0], 0) << "no scan measured before the start";
+        pass(6);
+        EXPECT_EQ(global.ScanCounter[0], 1);
+    }
+}
+
+// A mode button processes the scans shown again for the new mode: it saves none of them, whatever
+// saves on the devices' inputs, their triggers or an autosave wait for. A later autosave saves
+// scans of its own run, and its end disarms the instruments.
+TEST_F(RunEnds, AModeButtonSavesNoScanAgain)
+{
+    start({"A", "B"});
+
+    // External trigger with "Save Spectrum" for both: one triggered scan each is saved.
+    dialogs.then("External Trigger Setting", [](const platform::DialogRequest &) {
+        platform::Grid &grid = *core::frmExtTrig->asgSetExtTrig;
+        for (const int row : {1, 2}) {
+            grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, true);
+            grid.setCell(core::TfrmExtTrig::ColScans, row, "1");
+            grid.setCheckBoxState(core::TfrmExtTrig::ColSave, row, true);
+        }
+    });
+    run("ExternalTriggerSetting1Click");
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    ASSERT_TRUE(virt::FireTrigger("B"));
+    pass(50);
+    run("StartStopbuttonClick");
+    const QStringList earlier = saved();
+    ASSERT_EQ(earlier.size(), 2);
+    pass(100000);
+
+    // An autosave of one scan per channel waits for the triggers: the mode button saves nothing
+    // and the run goes on waiting.
+    autosave("0", "1", false, "1");
+    ASSERT_TRUE(global.AutoSaveRunning);
+    run("ScopebuttonClick");
+    pass(50);
+    EXPECT_EQ(Lines(saved()), Lines(earlier));
+    EXPECT_TRUE(global.AutoSaveRunning);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(virt::State("A"), virt::MeasureState::WaitingForTrigger);
+
+    // The triggers' scans are saved, none of them a scan of before; the run's end disarms.
+    ASSERT_TRUE(virt::FireTrigger("A"));
+    ASSERT_TRUE(virt::FireTrigger("B"));
+    pass(50);
+    EXPECT_FALSE(global.AutoSaveRunning);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+    expectIdle({"A", "B"});
+    QStringList added = saved();
+    for (const QString &name : earlier)
+        added.removeOne(name);
+    EXPECT_EQ(added.size(), 4) << "the autosave's and the trigger's save of each channel";
+    for (const QString &name : added)
+        for (const QString &old : earlier)
+            EXPECT_NE(bytes(name), bytes(old)) << name.toStdString() << " holds the scan of " << old.toStdString();
+
+    // The inputs ask for a spectrum, a dark and a reference once the measurement stopped: a mode
+    // button saves none of them either.
+    run("StartStopbuttonClick");
+    pass(50);
+    run("StartStopbuttonClick");
+    global.DarkSaved = {};
+    global.ReferenceSaved = {};
+    for (const QString serial : {"A", "B"})
+        for (const uint8_t input : {0, 1, 2})
+            virt::SetDigitalInput(serial, input, 1);
+    global.SaveSpectrumOnDI = {true, true};
+    global.SaveDarkOnDI = {true, true};
+    global.SaveReferenceOnDI = {true, true};
+    const QStringList before = saved();
+    run("ScopebuttonClick");
+    pass(50);
+    EXPECT_EQ(Lines(saved()), Lines(before));
+    EXPECT_EQ(global.DarkSaved, core::PerChannel<bool>{});
+    EXPECT_EQ(global.ReferenceSaved, core::PerChannel<bool>{});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// History, "Start Measuring" over an autosave ends the autosave as a Stop does: the series takes
+// every scan, and after its Exit a Start measures without saving.
+TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
+{
+    struct Case {
+        const char *what;
+        QString between;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"as fast as possible", "0", true},
+        {"an interval of 0", "0", false},
+        {"an interval of 0.2 s", "0.2", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A", "B"});
+        const Qt::WindowStates shown = Form1->windowState();
+        historyFunctions();
+        autosave("0", c.between, c.fast, "1000");
+        pass(300);
+        ASSERT_TRUE(global.AutoSaveRunning);
+        ASSERT_FALSE(saved().isEmpty());
+
+        run("StartMeasuring1Click");
+        const QStringList atSeries = saved();
+        ASSERT_NE(history::HisdrawForm, nullptr);
+        history::THisdrawForm &series = *history::HisdrawForm;
+        ASSERT_TRUE(series.isVisible());
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(global.AutoSaveFast);
+        EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
+        EXPECT_EQ(Form1->windowState(), shown);
+        const qsizetype first = rows();
+        pass(300);
+        EXPECT_GE(rows(), first + 20) << "a row for each scan of A, every 10 ms";
+        EXPECT_EQ(Lines(saved()), Lines(atSeries));
+
+        series.Exitbtn->click();
+        run("StartStopbuttonClick");
+        pass(300);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+        EXPECT_GT(global.ScanCounter[0], 20);
+        EXPECT_GT(global.ScanCounter[1], 20);
+        EXPECT_EQ(Lines(saved()), Lines(atSeries)) << "nothing saved";
+        run("StartStopbuttonClick");
+    }
+}
+
+// An instrument unplugged or plugged in during an autosave ends the autosave as its Stop does,
+// and says so: its counts and names were the channels' of before.
+TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
+{
+    struct Case {
+        const char *what;
+        QString between;
+        bool fast;
+        bool unplug;  // B unplugged, else C plugged in
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"B unplugged during a periodic autosave", "0.2", false, true,
+         {"Spectrometer \"Bench B\" (serial number B) disconnected", "Autosave stopped: a spectrometer was disconnected"}},
+        {"C plugged in while saving as fast as possible", "0", true, false,
+         {"Autosave stopped: a spectrometer was connected"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+        start({"A", "B"});
+        const Qt::WindowStates shown = Form1->windowState();
+        autosave("0", c.between, c.fast, "1000");
+        pass(500);
+        ASSERT_TRUE(global.AutoSaveRunning);
+
+        dialogs.clear();
+        for (const QString &message : c.messages)
+            dialogs.answer(message);
+        ASSERT_TRUE(c.unplug ? virt::Unplug("B") : virt::Plug("C"));
+        pass(500);
+        EXPECT_EQ(Lines(dialogs.shown()), Lines(c.messages));
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(global.AutoSaveRunning);
+        EXPECT_FALSE(mainwindow::AutoSaveForm->isVisible());
+        EXPECT_EQ(Form1->windowState(), shown);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+        EXPECT_FALSE(global.Measuring);
+        const QStringList atChange = saved();
+        pass(1000);
+        EXPECT_EQ(Lines(saved()), Lines(atChange));
+        expectIdle(c.unplug ? QStringList{"A"} : QStringList{"A", "B", "C"});
+    }
+}
+
+// The commands greyed while measuring are greyed while any run measures (the L*a*b* chart, an
+// autosave saving every scan) and given back however it ends (the chart's Exit, the autosave's
+// Abort or a device change).
+TEST_F(RunEnds, TheCommandsGreyedWhileMeasuringAreGreyedWhileAnyRunMeasures)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> startRun, endRun;
+    };
+    const auto abort = [](RunEnds &) { mainwindow::AutoSaveForm->btnAbort->click(); };
+    const Case cases[] = {
+        {"the L*a*b* chart",
+         [](RunEnds &t) {
+             t.dialogs.answer("Dark data has been saved for: Bench A Bench B");
+             run("Dark1Click");
+             t.dialogs.answer("Reference data has been saved for: Bench A Bench B");
+             run("Reference1Click");
+             run("chartbtnClick");
+             ASSERT_NE(colour::labchartF, nullptr);
+             ASSERT_TRUE(colour::labchartF->isVisible());
+         },
+         [](RunEnds &) { platform::RunHandler([] { colour::labchartF->ExitbtnClick(); }); }},
+        {"an autosave saving every scan, aborted", [](RunEnds &t) { t.autosave("0", "0", false, "100000"); }, abort},
+        {"a periodic autosave, aborted", [](RunEnds &t) { t.autosave("0", "1", false, "100000"); }, abort},
+        {"a periodic autosave, ended by a device change", [](RunEnds &t) { t.autosave("0", "1", false, "100000"); },
+         [](RunEnds &t) {
+             t.dialogs.answer("Autosave stopped: a spectrometer was connected");
+             ASSERT_TRUE(virt::Plug("C"));
+             pass(500);
+         }},
+    };
+    const auto enabled = [] {
+        QStringList on;
+        for (const QString name : {"Hardware1", "SaveParameters1", "Channel1", "Muxhard"})
+            if (Form1->menuItem(name)->isEnabled())
+                on << name;
+        if (Form1->control("Chanbtn")->isEnabled())
+            on << "Chanbtn";
+        return on;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+        start({"A", "B"});
+        const QStringList idle = enabled();
+        ASSERT_TRUE(idle.contains("Hardware1") && idle.contains("SaveParameters1")) << Lines(idle);
+        run("StartStopbuttonClick");
+        pass(50);
+        ASSERT_EQ(Lines(enabled()), "") << "greyed while measuring";
+        run("StartStopbuttonClick");
+        ASSERT_EQ(Lines(enabled()), Lines(idle));
+
+        c.startRun(*this);
+        pass(50);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+        EXPECT_EQ(Lines(enabled()), "");
+
+        c.endRun(*this);
+        EXPECT_EQ(MainUi().caption("StartStopbutton"), "Start");
+        EXPECT_EQ(Lines(enabled()), Lines(idle));
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// Cancel in Irradiance Settings gives every channel back the time, averages and smoothing it had
+// before the page, as the data panel and status bars show them: its next scans measure with them.
+// A calibration loaded on the page stays, with the smoothing it was made with.
+TEST_F(RunEnds, CancelInIrradianceSettingsGivesEveryChannelBackItsSettings)
+{
+    start({"A", "B"});
+    MainUi().setText("EditIntTime", "20");
+    MainUi().setText("editAverage", "1");
+    run("StartStopbuttonClick");
+    pass(100);
+    ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+    ASSERT_EQ(global.SmoothingPixels[0], 0);
+
+    QStringList file{"halogen.lmp", "1", "100.00", "400"};
+    for (int p = 0; p < 2048; ++p)
+        file << "0.5";
+    file << "7";
+    const QString calibration = dir.file("B.fbr");
+    {
+        QFile out(calibration);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.join("\r\n").toLatin1() + "\r\n");
+    }
+    dialogs.then("", [this, calibration](const platform::DialogRequest &) {
+        irradiance::TirrSettingsForm &f = *irradiance::irrSettingsForm;
+        for (const int ch : {0, 1}) {
+            f.ComboBox1->setCurrentIndex(ch);
+            f.ComboBox1Change();
+            f.btnStartCalibrationClick();
+            f.edtInttime->setText(ch == 0 ? "30" : "40");
+            f.edtInttimeChange();
+            f.edtAverage->setText("3");
+            f.edtAverageChange();
+            f.edtSmoothing->setText("3");
+            f.edtSmoothingChange();
+            pass(200);
+        }
+        // B's calibration loaded from a file made with a smoothing of 7.
+        dialogs.answerFiles("", {calibration});
+        f.btnLoadCalibrationClick();
+        ASSERT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 30.0f) << "the calibration measures with them";
+        ASSERT_FLOAT_EQ(virt::PreparedConfig("B")->IntegrationTime, 40.0f);
+    }, platform::mrCancel);
+    run("AbsoluteIrradianceMeasurement1Click");
+    ASSERT_EQ(dialogs.unanswered(), 0u);
+    ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop") << "the calibration's measurement goes on";
+
+    pass(200);
+    testsupport::SettleFrames();  // the status bars' texts of the last scans
+    for (const int ch : {0, 1}) {
+        SCOPED_TRACE(ch);
+        const QString bar = core::StatusBarName(ch);
+        EXPECT_FLOAT_EQ(global.MeasConfigs[ch].IntegrationTime, 20.0f);
+        EXPECT_EQ(global.MeasConfigs[ch].NrOfAverages, 1u);
+        const int smoothing = ch == 0 ? 0 : 7;
+        EXPECT_EQ(global.SmoothingPixels[ch], smoothing);
+        EXPECT_EQ(MainUi().panelText(bar, 3).toStdString(), QStringLiteral("Smoothing: %1").arg(smoothing).toStdString());
+        EXPECT_EQ(MainUi().panelText(bar, 6).toStdString(), "Inttime: 20.00 ms");
+        EXPECT_EQ(MainUi().panelText(bar, 7).toStdString(), "Averages: 1");
+        const core::MeasConfig *measured = virt::PreparedConfig(ch == 0 ? "A" : "B");
+        ASSERT_NE(measured, nullptr);
+        EXPECT_FLOAT_EQ(measured->IntegrationTime, 20.0f);
+        EXPECT_EQ(measured->NrOfAverages, 1u);
+    }
+    EXPECT_EQ(MainUi().text("EditIntTime").toDouble(), 20);
+    EXPECT_EQ(MainUi().text("editAverage").toInt(), 1);
+}
+
+} // namespace runends_test

@@ -1,0 +1,964 @@
+#include "runsweep_player.h"
+
+#include "colour/Tcooform.h"
+#include "core/acquisition/TfrmExtTrig.h"
+#include "core/acquisition/TfrmSetDCP.h"
+#include "driven_now.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irradianceapplication.h"
+#include "colour/colourapplication.h"
+#include "mainwindow/commands/TAutoSaveForm.h"
+#include "mainwindow/window/TForm1.h"
+#include "mainwindow/window/mainblock.h"
+#include "modes/TStoreToRamF.h"
+#include "modes/TfrmSetSaveParam.h"
+#include "modes/modesapplication.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/grid.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+#include "platform/tickclock.h"
+#include "platform/winmsg.h"
+#include "runsweep_rules.h"
+#include "settle.h"
+#include "state/global.h"
+#include "state/hooks.h"
+#include "state/kit/textfile.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+#include "device_fixture.h"
+#include "temp_workdir.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace runsweep {
+
+namespace virt = platform::virt;
+using core::global;
+using core::MainUi;
+using mainwindow::Form1;
+
+// ---- The instruments -------------------------------------------------------------------------
+
+double lightOf(const QString &serial)
+{
+    return serial == QLatin1String("RSB") ? 70.0 : serial == QLatin1String("RSC") ? 130.0 : 100.0;
+}
+
+bool lit(double nm)
+{
+    return nm >= 450.0 && nm <= 650.0;
+}
+
+bool inBrightLine(double nm)
+{
+    return nm >= 436.0 && nm <= 444.0;
+}
+
+std::vector<virt::InstrumentDeclaration> Benches()
+{
+    virt::InstrumentDeclaration a;
+    a.serial = "RSA";
+    a.name = "Sweep A";
+    virt::InstrumentDeclaration b = virt::Tcd1304Instrument("RSB", "Sweep B");
+    virt::InstrumentDeclaration c;
+    c.serial = "RSC";
+    c.name = "Sweep C";
+    c.detectorType = platform::DetectorHam8378;
+    c.pixels = 1024;
+    c.coefficients = {250.0, 0.75, -1.0e-4, 0.0, 0.0};
+    return {a, b, c};
+}
+
+const virt::InstrumentDeclaration *benchOf(const QString &serial)
+{
+    static const std::vector<virt::InstrumentDeclaration> benches = Benches();
+    for (const auto &b : benches)
+        if (b.serial == serial)
+            return &b;
+    return nullptr;
+}
+
+QString serialNumber(int instrument)
+{
+    return Benches()[static_cast<std::size_t>(instrument)].serial;
+}
+
+double trueWavelength(const virt::InstrumentDeclaration &bench, int pixel)
+{
+    const auto &c = bench.coefficients;
+    const double x = pixel;
+    return c[0] + x * (c[1] + x * (c[2] + x * (c[3] + x * c[4])));
+}
+
+// ---- The steps -------------------------------------------------------------------------------
+
+const QStringList kIntegrationTimes{"1.5", "3", "5", "8", "12", "20", "x"};
+const QStringList kAverages{"1", "2", "3", "4", "0"};
+const QStringList kModes{"ScopeMode1", "AbsorbanceMode1", "TransmittanceMode1"};
+
+namespace {
+
+Widening g_widenings[WideningCount] = {
+    {"Pause and Start in the series window", false},
+    {"File, Exit", false},
+    {"a form left open while scans arrive", true},
+    {"irradiance mode", false},
+    {"colour and irradiance series", false},
+    {"Store to RAM", false},
+    {"Load Dark and Reference", false},
+    {"Subtract Saved Dark", false},
+    {"an instrument unplugged while a form is open", false},
+    {"saturating light", false},
+    {"every instrument unplugged", true},
+    {"rule: a scan processed only in the run it was armed in", false},
+    {"rule: no device error", false},
+    {"rule: per channel during a series", false},
+    {"rule: a window that shows a run running receives scans", true},
+    {"rule: an autosave saves what was asked", true},
+    {"rule: a triggered or autosaved file holds a scan of its run", true},
+    {"rule: darks, references, files and rows are their instrument's", false},
+};
+
+} // namespace
+
+bool wide(WideningId id)
+{
+    static const bool all = qEnvironmentVariableIsSet("QUINTELLE_RUN_SWEEP_WIDE");
+    static const QStringList chosen = qEnvironmentVariable("QUINTELLE_RUN_SWEEP_WIDEN").split(',');
+    return all || g_widenings[id].on || chosen.contains(QString::number(id));
+}
+
+QStringList widenings()
+{
+    QStringList list;
+    for (int i = 0; i < WideningCount; ++i)
+        list << QStringLiteral("%1 %2: %3").arg(i).arg(QLatin1String(g_widenings[i].name),
+                                             wide(static_cast<WideningId>(i)) ? QStringLiteral("on") : QStringLiteral("off"));
+    return list;
+}
+
+namespace {
+
+int pick(std::mt19937 &random, int n)
+{
+    return static_cast<int>(random() % static_cast<uint32_t>(n));
+}
+
+} // namespace
+
+// The steps of a seed: each command drawn by its weight, its arguments and timing from the seed.
+// A widening that is off weighs nothing, so the seeds of the first set draw as they did.
+std::vector<Step> StepsOf(uint32_t seed, int count)
+{
+    struct Weighted {
+        Command command;
+        int weight;
+        int widening;  // -1: always given
+    };
+    static const Weighted kCommands[] = {
+        {Command::StartStop, 14, -1},      {Command::StopAndStart, 8, -1},  {Command::TypeIntegrationTime, 10, -1},
+        {Command::TypeAverages, 8, -1},    {Command::ToAll, 2, -1},         {Command::PerChannel, 3, -1},
+        {Command::Mode, 5, -1},            {Command::SaveDark, 3, -1},      {Command::SaveReference, 3, -1},
+        {Command::SaveExperiment, 6, -1},  {Command::AutoSave, 8, -1},      {Command::AbortAutoSave, 2, -1},
+        {Command::ExternalTrigger, 3, -1}, {Command::Trigger, 5, -1},       {Command::Unplug, 3, -1},
+        {Command::PlugBack, 4, -1},        {Command::TimeSeriesStart, 3, -1}, {Command::TimeSeriesEnd, 4, -1},
+        {Command::Wait, 6, -1},
+        {Command::SeriesPause, 5, WideSeriesPause},
+        {Command::FileExit, 1, WideFileExit},
+        {Command::DialogOpen, 3, WideDialogOpen},
+        {Command::IrradianceMode, 2, WideIrradianceMode},
+        {Command::ColourSeries, 2, WideColourIrrSeries},
+        {Command::IrradianceSeries, 2, WideColourIrrSeries},
+        {Command::StoreToRam, 2, WideStoreToRam},
+        {Command::LoadDark, 2, WideLoadDarkReference},
+        {Command::LoadReference, 2, WideLoadDarkReference},
+        {Command::SubtractDark, 4, WideSubtractDark},
+        {Command::UnplugInDialog, 2, WideUnplugInDialog},
+        {Command::BrightLine, 2, WideBrightLine},
+        {Command::UnplugAll, 1, WideUnplugAll},
+    };
+    const auto weight = [](const Weighted &w) {
+        return w.widening < 0 || wide(static_cast<WideningId>(w.widening)) ? w.weight : 0;
+    };
+    int total = 0;
+    for (const Weighted &w : kCommands)
+        total += weight(w);
+    static const int kPasses[] = {0, 3, 15, 40, 100};
+    std::mt19937 random(seed);
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        Step s;
+        int r = pick(random, total);
+        for (const Weighted &w : kCommands) {
+            if (r < weight(w)) {
+                s.command = w.command;
+                break;
+            }
+            r -= weight(w);
+        }
+        const int when = pick(random, 20);
+        s.when = when < 10 ? When::AtOnce : when < 14 ? When::BeforeScanMessage : when < 18 ? When::AfterScanMessage
+                                                                                              : When::Later;
+        s.pass = kPasses[pick(random, 5)];
+        s.later = 1 + pick(random, 20);
+        s.a = static_cast<int>(random() & 0xffff);
+        s.b = static_cast<int>(random() & 0xffff);
+        s.c = static_cast<int>(random() & 0xffff);
+        s.d = static_cast<int>(random() & 0xffff);
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+// The autosave's settings of a step: first delay and interval in seconds, scans to save, "as fast
+// as possible", and a click on Start/Stop some milliseconds after the start while it shows Stop
+// (0: none; 1: Stop; 2: Stop and Start in one handler).
+AutoSaveArgs autoSaveArgs(const Step &s)
+{
+    static const QStringList firsts{"0", "0.02", "0.1"}, betweens{"0", "0.01", "0.04"};
+    const bool fast = s.a % 4 == 0;
+    return {firsts[s.a % 3], fast ? QStringLiteral("0") : betweens[s.b % 3], QString::number(1 + s.c % 3), fast,
+            s.d % 3, 1 + s.d % 60};
+}
+
+// The integration time and averages a step gives channel ch in the per-channel table.
+std::pair<QString, QString> perChannel(const Step &s, int ch)
+{
+    const bool odd = ch % 2 == 1;
+    return {kIntegrationTimes[((odd ? s.c : s.a) + (ch + 1) / 2) % 6], kAverages[((odd ? s.d : s.b) + (ch + 1) / 2) % 4]};
+}
+
+// The channels a step triggers externally, as a bit mask.
+int triggered(const Step &s)
+{
+    return s.a % 8;
+}
+
+// The form a step holds open (DialogOpen, UnplugInDialog): the per-channel table, the external
+// trigger's or the autosave's settings.
+namespace {
+const char *const kHeldForms[] = {"btnDCP", "ExternalTriggerSetting1Click", "SaveParameters1Click"};
+const char *const kHeldFormNames[] = {"the per-channel table", "External Trigger Setting", "Save Parameters"};
+} // namespace
+
+QString describe(const Step &s, int instruments)
+{
+    QString channels;
+    for (int ch = 0; ch < instruments; ++ch)
+        channels += QStringLiteral(" %1 ms x %2,").arg(perChannel(s, ch).first, perChannel(s, ch).second);
+    channels.chop(1);
+    QStringList triggers;
+    for (int ch = 0; ch < instruments; ++ch)
+        if (triggered(s) >> ch & 1)
+            triggers << QString::number(ch);
+
+    QString what;
+    switch (s.command) {
+    case Command::StartStop: what = "Start/Stop clicked"; break;
+    case Command::StopAndStart: what = "Stop and Start in one handler"; break;
+    case Command::TypeIntegrationTime: what = "integration time \"" + kIntegrationTimes[s.a % kIntegrationTimes.size()] + "\" typed, Enter"; break;
+    case Command::TypeAverages: what = "averages \"" + kAverages[s.a % kAverages.size()] + "\" typed, Enter"; break;
+    case Command::ToAll: what = "\"to All\" clicked (unchecked, the channels get" + channels + ")"; break;
+    case Command::PerChannel: what = "\"...\": the channels get" + channels; break;
+    case Command::Mode: what = kModes[s.a % kModes.size()]; break;
+    case Command::SaveDark: what = "Save Dark"; break;
+    case Command::SaveReference: what = "Save Reference"; break;
+    case Command::SaveExperiment: what = "Save Experiment"; break;
+    case Command::AutoSave: {
+        const AutoSaveArgs a = autoSaveArgs(s);
+        what = QStringLiteral("autosave of %1 per channel, first after %2 s, then every %3 s%4")
+                   .arg(a.count, a.first, a.between, a.fast ? QStringLiteral(", as fast as possible") : QString());
+        if (a.click)
+            what += QStringLiteral("; %1 %2 ms after its start")
+                        .arg(a.click == 1 ? QStringLiteral("Stop") : QStringLiteral("Stop and Start in one handler"))
+                        .arg(a.clickAfter);
+        break;
+    }
+    case Command::AbortAutoSave: what = "the autosave's Abort"; break;
+    case Command::ExternalTrigger:
+        what = QStringLiteral("External Trigger Setting, OK: %1 by the trigger, %2 scans each%3")
+                   .arg(triggers.isEmpty() ? QStringLiteral("no channel") : QStringLiteral("channels ") + triggers.join(", "))
+                   .arg(1 + s.b % 3)
+                   .arg(s.c % 2 ? QStringLiteral(", each spectrum saved") : QString());
+        break;
+    case Command::Trigger: what = QStringLiteral("a trigger pulse on %1").arg(serialNumber(s.a % instruments)); break;
+    case Command::Unplug: what = QStringLiteral("%1 unplugged").arg(serialNumber(s.a % instruments)); break;
+    case Command::PlugBack: what = "an unplugged instrument plugged back"; break;
+    case Command::TimeSeriesStart: what = "History, Start Measuring"; break;
+    case Command::TimeSeriesEnd: what = "the time series' Exit"; break;
+    case Command::Wait: what = "nothing"; break;
+    case Command::SeriesPause: what = "the series window's Pause or Start"; break;
+    case Command::FileExit: what = "File, Exit"; break;
+    case Command::DialogOpen:
+        what = QStringLiteral("%1 open for the step, then Cancel").arg(QLatin1String(kHeldFormNames[s.b % 3]));
+        break;
+    case Command::IrradianceMode: what = "IrradianceMode1"; break;
+    case Command::ColourSeries: what = "the colour chart's time series started"; break;
+    case Command::IrradianceSeries: what = "the irradiance time series started"; break;
+    case Command::StoreToRam: what = QStringLiteral("Store to RAM: %1 scans recorded, the window closed").arg(1 + s.b % 5); break;
+    case Command::LoadDark: what = "File, Load, Dark"; break;
+    case Command::LoadReference: what = "File, Load, Reference"; break;
+    case Command::SubtractDark: what = "Subtract Saved Dark clicked"; break;
+    case Command::UnplugInDialog:
+        what = QStringLiteral("%1 open, %2 unplugged meanwhile, OK")
+                   .arg(QLatin1String(kHeldFormNames[s.b % 3]), serialNumber(s.a % instruments));
+        break;
+    case Command::BrightLine: what = "the saturating line switched on or off"; break;
+    case Command::UnplugAll: what = QStringLiteral("every instrument unplugged, all plugged back after %1 ms").arg(std::max(1, s.pass)); break;
+    }
+    static const char *kWhen[] = {"", " (before a scan message)", " (after a scan message)", ""};
+    QString text = what + QLatin1String(kWhen[static_cast<int>(s.when)]);
+    if (s.when == When::Later)
+        text += QStringLiteral(" (%1 ms in)").arg(s.later);
+    return text + QStringLiteral(", %1 ms").arg(s.pass);
+}
+
+// ---- The session -----------------------------------------------------------------------------
+
+bool seriesWindowUp()
+{
+    return history::HisdrawForm && history::HisdrawForm->isVisible();
+}
+
+namespace {
+
+// Answers as a user who gives the step's values to the forms it opens, clicks OK or Yes, and
+// writes a comment when asked; tells the rules every text shown. A form the step holds open
+// stays open (its time passing) before its answer, an instrument unplugged meanwhile where the
+// step says so.
+class Responder : public platform::DialogResponder {
+public:
+    explicit Responder(Rules &rules) : m_rules(rules), m_previous(platform::SetDialogResponder(this)) {}
+    ~Responder() override { platform::SetDialogResponder(m_previous); }
+
+    void setStep(const Step &s)
+    {
+        m_step = &s;
+        m_forms = 0;
+        m_hold = {};
+    }
+    // The next form is held open for ms, with meanwhile given halfway and answering just before
+    // its answer; cancelled unless ok.
+    void holdNextForm(int ms, std::function<void(int)> pass, std::function<void()> meanwhile,
+                      std::function<void()> answering, bool ok)
+    {
+        m_hold = {ms, std::move(pass), std::move(meanwhile), std::move(answering), ok};
+    }
+    QStringList shown;
+
+    platform::DialogAnswer respond(const platform::DialogRequest &r) override
+    {
+        const QString text = r.text.isEmpty() ? r.caption : r.text;
+        shown << text;
+        m_rules.messageShown(text);
+        switch (r.kind) {
+        case platform::DialogKind::Question:
+            return {r.buttons & platform::mbYes ? platform::mrYes : platform::mrOk, {}, {}};
+        case platform::DialogKind::Input:
+            return {platform::mrOk, QStringLiteral("sweep"), {}};
+        case platform::DialogKind::Modal:
+            if (m_hold.pass) {
+                const Hold hold = std::exchange(m_hold, {});
+                hold.pass(hold.ms / 2);
+                if (hold.meanwhile)
+                    hold.meanwhile();
+                hold.pass(hold.ms - hold.ms / 2);
+                if (!hold.ok)
+                    return {platform::mrCancel, {}, {}};
+                if (hold.answering)
+                    hold.answering();
+            }
+            // A form that keeps refusing what the step gives it is cancelled.
+            return {++m_forms <= 20 && fill(r.form) ? platform::mrOk : platform::mrCancel, {}, {}};
+        case platform::DialogKind::Message:
+            return {platform::mrOk, {}, {}};
+        default:
+            return {platform::mrCancel, {}, {}};
+        }
+    }
+    void announce(const platform::DialogRequest &r) override
+    {
+        shown << r.text;
+        m_rules.messageShown(r.text);
+    }
+
+private:
+    bool fill(QDialog *form)
+    {
+        if (!m_step)
+            return false;
+        const Step &s = *m_step;
+        if (auto *save = qobject_cast<modes::TfrmSetSaveParam *>(form)) {
+            const AutoSaveArgs a = autoSaveArgs(s);
+            save->PageControl1->setCurrentIndex(0);
+            save->chkAFAPCheckbox->setChecked(a.fast);
+            save->firstscan->setText(a.first);
+            save->betweenscan->setText(a.between);
+            save->Number->setText(a.count);
+            return true;
+        }
+        if (auto *trigger = qobject_cast<core::TfrmExtTrig *>(form)) {
+            platform::Grid &grid = *trigger->asgSetExtTrig;
+            for (int row = 1; row < grid.rowCount(); ++row) {
+                grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, triggered(s) >> (row - 1) & 1);
+                grid.setCell(core::TfrmExtTrig::ColScans, row, QString::number(1 + s.b % 3));
+                grid.setCheckBoxState(core::TfrmExtTrig::ColSave, row, s.c % 2);
+            }
+            return true;
+        }
+        if (auto *table = qobject_cast<core::TfrmSetDCP *>(form)) {
+            platform::Grid &grid = *table->asgSetDCP;
+            for (int row = 1; row < grid.rowCount(); ++row) {
+                grid.setCell(1, row, perChannel(s, row - 1).first);
+                grid.setCell(2, row, perChannel(s, row - 1).second);
+            }
+            return true;
+        }
+        // The irradiance settings: the time series' page, F1 (x of the first channel) saving
+        // "IrrTime.dat" every scan.
+        if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(form)) {
+            irr->UnlockTabs();
+            irr->PageControl1->selectTab(2);
+            irr->rgEnable->setItemIndex(0);
+            platform::RunHandler([irr] { irr->rgEnableClick(); });
+            core::Global &g = global;
+            g.IrrTimeSave = true;
+            g.IrrTimeSaveEvery = 0;
+            g.IrrTimeOutputFile = g.DataDir + QStringLiteral("IrrTime.dat");
+            g.IrrTimeCreateBackup = false;
+            g.IrrTimeNoDisplay = false;
+            return true;
+        }
+        return false;
+    }
+
+    struct Hold {
+        int ms = 0;
+        std::function<void(int)> pass;
+        std::function<void()> meanwhile;
+        std::function<void()> answering;
+        bool ok = false;
+    };
+    Rules &m_rules;
+    platform::DialogResponder *m_previous;
+    const Step *m_step = nullptr;
+    int m_forms = 0;  // forms answered in this step
+    Hold m_hold;
+};
+
+// Gives a command as the next scan message reaches the main window: as if given just before it
+// came (the message then waits behind the command, and a wait of the command's handles it), or
+// right after it was handled (before anything its handler queued).
+class ScanMessageWatch : public QObject {
+public:
+    void giveAt(When when, std::function<void()> command)
+    {
+        m_when = when;
+        m_command = std::move(command);
+    }
+    bool waiting() const { return static_cast<bool>(m_command); }
+    // The command not yet given, if any: given now.
+    void giveNow()
+    {
+        if (auto command = std::exchange(m_command, {}))
+            command();
+    }
+    std::function<void(platform::LPARAM handle)> onScanMessage;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const platform::WindowMessageEvent *m = platform::AsWindowMessage(event);
+        if (m && m->message == platform::WM_SCANREADY && onScanMessage)
+            onScanMessage(m->lParam);
+        if (m_command && m && m->message == platform::WM_SCANREADY && m->wParam == 0) {
+            if (m_when == When::BeforeScanMessage) {
+                platform::PostMessage(watched, m->message, m->wParam, m->lParam);
+                giveNow();
+                return true;
+            }
+            QMetaObject::invokeMethod(this, [this] { giveNow(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    When m_when = When::AtOnce;
+    std::function<void()> m_command;
+};
+
+// Counts a command while it runs.
+class CommandScope {
+public:
+    explicit CommandScope(int &running) : m_running(++running) {}
+    ~CommandScope() { --m_running; }
+    CommandScope(const CommandScope &) = delete;
+    CommandScope &operator=(const CommandScope &) = delete;
+
+private:
+    int &m_running;
+};
+
+class Session {
+public:
+    Session(int instruments, Result &result) : m_instruments(instruments), m_rules(result), m_result(result) {}
+    void play(const std::vector<Step> &steps);
+
+private:
+    void setUp();
+    bool give(const Step &s);
+    bool giveRunCommand(const std::function<void()> &command);
+    void pass(int ms);
+    void settle();
+    void typeInto(QLineEdit *edit, const QString &text);
+    bool clickMenu(const QString &item, const char *handler, bool runCommand = false);
+    bool unplug(const QString &serial);
+    bool holdForm(const Step &s, bool unplugMeanwhile);
+    void setLights();
+    void checkExit();
+
+    int m_instruments;
+    Rules m_rules;
+    Result &m_result;
+    Responder *m_dialogs = nullptr;
+    ScanMessageWatch m_watch;
+    QStringList m_unplugged;
+    bool m_brightLine = false;
+    bool m_exited = false;
+    std::size_t m_step = 0, m_steps = 0;  // the step under way, of so many
+    bool m_hung = false;
+};
+
+bool Session::giveRunCommand(const std::function<void()> &command)
+{
+    m_rules.runCommand();
+    const CommandScope scope(m_rules.commands);
+    platform::RunHandler(command);
+    return true;
+}
+
+// Lets ms of driven time pass with every message handled, 1 ms at a time.
+void Session::pass(int ms)
+{
+    const uint32_t deadline = platform::GetTickCount() + static_cast<uint32_t>(ms);
+    uint32_t told = platform::GetTickCount() - 1;
+    for (int turns = 0; static_cast<int32_t>(platform::GetTickCount() - deadline) < 0; ++turns) {
+        if (turns > 200000) {
+            m_hung = true;
+            return;
+        }
+        platform::Delay(0);
+        if (std::exchange(told, platform::GetTickCount()) != told)
+            m_rules.tick();
+    }
+}
+
+// Everything queued so far is handled, without time moving, and the screen's frames asked for
+// meanwhile are drawn: the status bars show what they will show until the next scan.
+void Session::settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    testsupport::SettleFrames();
+    m_rules.tick();
+}
+
+// Typed as a user types: the edit's text selected, the new one typed over it, Enter.
+void Session::typeInto(QLineEdit *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The user works in the main window unless the time series' window is up: that window is in
+// front while its series runs (the main window's Start would mix the two runs).
+bool mainWindowInFront()
+{
+    return MainUi().visible(ui::Form1) && !(history::HisdrawForm && history::HisdrawForm->isVisible()) &&
+           !(modes::StoreToRamF && modes::StoreToRamF->isVisible());
+}
+
+bool Session::clickMenu(const QString &item, const char *handler, bool runCommand)
+{
+    if (!mainWindowInFront() || !MainUi().enabled(item) || !MainUi().visible(item))
+        return false;
+    const auto command = [h = QString::fromLatin1(handler)] { Form1->runHandler(h); };
+    if (runCommand)
+        return giveRunCommand(command);
+    platform::RunHandler(command);
+    return true;
+}
+
+bool Session::unplug(const QString &serial)
+{
+    if (m_unplugged.contains(serial))
+        return false;
+    m_unplugged << serial;
+    m_rules.unplugging(serial);
+    const bool done = virt::Unplug(serial);
+    m_rules.unplugged(serial);
+    return done;
+}
+
+// The light of each instrument, with the saturating line where it is on.
+void Session::setLights()
+{
+    for (int i = 0; i < m_instruments; ++i) {
+        const QString serial = serialNumber(i);
+        const double light = lightOf(serial);
+        virt::SetLight(serial, [light, line = m_brightLine](double nm) {
+            return line && inBrightLine(nm) ? kBrightLine : lit(nm) ? light : 0.0;
+        });
+    }
+}
+
+// Opens the step's form and holds it open for the step's time (at least 20 ms), scans arriving;
+// an instrument unplugged halfway, then OK, or Cancel.
+bool Session::holdForm(const Step &s, bool unplugMeanwhile)
+{
+    const int form = s.b % 3;
+    const int ms = std::max(20, s.pass);
+    const QString serial = serialNumber(s.a % m_instruments);
+    if (unplugMeanwhile && (m_unplugged.contains(serial) || m_unplugged.size() + 1 >= m_instruments))
+        return false;
+    std::function<void()> meanwhile;
+    if (unplugMeanwhile)
+        meanwhile = [this, serial] { unplug(serial); };
+    // What the form sets takes effect with its OK: a run may begin then.
+    m_dialogs->holdNextForm(ms, [this](int t) { pass(t); }, meanwhile, [this] { m_rules.runCommand(); },
+                            unplugMeanwhile);
+    bool given = false;
+    if (form == 0) {
+        auto *button = qobject_cast<QAbstractButton *>(Form1->control(ui::btnDCP));
+        if (mainWindowInFront() && button && MainUi().visible(ui::btnDCP) && button->isEnabled()) {
+            button->click();
+            given = true;
+        }
+    } else if (form == 1) {
+        given = clickMenu(ui::ExternalTriggerSetting1, kHeldForms[1]);
+    } else {
+        given = MainUi().caption(ui::StartStopbutton) != QLatin1String("Stop") &&
+                clickMenu(ui::SaveParameters1, kHeldForms[2]);
+    }
+    m_dialogs->holdNextForm(0, {}, {}, {}, false);
+    return given;
+}
+
+bool Session::give(const Step &s)
+{
+    const bool window = mainWindowInFront();
+    const bool measuring = MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop");
+    switch (s.command) {
+    case Command::StartStop:
+        if (!window || !MainUi().enabled(ui::StartStopbutton))
+            return false;
+        return giveRunCommand([] { Form1->runHandler(QStringLiteral("StartStopbuttonClick")); });
+    case Command::StopAndStart:
+        if (!window || !measuring)
+            return false;
+        return giveRunCommand([] {
+            core::CallHook(core::hooks.StartStopbuttonClick);
+            core::CallHook(core::hooks.StartStopbuttonClick);
+        });
+    case Command::TypeIntegrationTime:
+    case Command::TypeAverages: {
+        QLineEdit *edit = s.command == Command::TypeAverages ? Form1->editAverage : Form1->EditIntTime;
+        if (!window || !edit->isEnabled() || edit->isReadOnly())
+            return false;
+        const QStringList &values = s.command == Command::TypeAverages ? kAverages : kIntegrationTimes;
+        typeInto(edit, values[s.a % values.size()]);
+        return true;
+    }
+    case Command::ToAll: {
+        auto *box = qobject_cast<QAbstractButton *>(Form1->control(ui::chkAll));
+        if (!window || !box || !MainUi().visible(ui::chkAll) || !box->isEnabled())
+            return false;
+        box->click();
+        return true;
+    }
+    case Command::PerChannel: {
+        auto *button = qobject_cast<QAbstractButton *>(Form1->control(ui::btnDCP));
+        if (!window || !button || !MainUi().visible(ui::btnDCP) || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+    case Command::Mode: {
+        const QString item = kModes[s.a % kModes.size()];
+        return clickMenu(item, (item + QStringLiteral("Click")).toLatin1().constData());
+    }
+    case Command::SaveDark:
+        return clickMenu(ui::darkbtn, "darkbtnClick");
+    case Command::SaveReference:
+        return clickMenu(ui::refbtn, "refbtnClick");
+    case Command::SaveExperiment:
+        return clickMenu(ui::SaveBtn, "SaveBtnClick");
+    case Command::AutoSave: {
+        // Disabled while measuring, as the other set-up commands of a run.
+        if (!window || measuring || !MainUi().enabled(ui::SaveParameters1))
+            return false;
+        const AutoSaveArgs a = autoSaveArgs(s);
+        if (a.click) {
+            platform::ScheduleAfter(static_cast<uint32_t>(a.clickAfter), nullptr, [this, click = a.click] {
+                if (MainUi().caption(ui::StartStopbutton) != QLatin1String("Stop"))
+                    return;
+                giveRunCommand([click] {
+                    core::CallHook(core::hooks.StartStopbuttonClick);
+                    if (click == 2)
+                        core::CallHook(core::hooks.StartStopbuttonClick);
+                });
+            });
+        }
+        return giveRunCommand([] { Form1->runHandler(QStringLiteral("SaveParameters1Click")); });
+    }
+    case Command::AbortAutoSave:
+        if (!mainwindow::AutoSaveForm || !mainwindow::AutoSaveForm->isVisible())
+            return false;
+        return giveRunCommand([] { mainwindow::AutoSaveForm->btnAbort->click(); });
+    case Command::ExternalTrigger:
+        return clickMenu(ui::ExternalTriggerSetting1, "ExternalTriggerSetting1Click", true);
+    case Command::Trigger:
+        return virt::FireTrigger(serialNumber(s.a % m_instruments));
+    case Command::Unplug: {
+        const QString serial = serialNumber(s.a % m_instruments);
+        if (m_unplugged.size() + 1 >= m_instruments)
+            return false;
+        return unplug(serial);
+    }
+    case Command::PlugBack:
+        if (m_unplugged.isEmpty())
+            return false;
+        m_rules.worldChanged();
+        return virt::Plug(m_unplugged.takeFirst());
+    case Command::TimeSeriesStart:
+        return clickMenu(ui::StartMeasuring1, "StartMeasuring1Click", true);
+    case Command::TimeSeriesEnd:
+        if (!seriesWindowUp())
+            return false;
+        return giveRunCommand([] { history::HisdrawForm->ExitbtnClick(); });
+    case Command::Wait:
+        return false;
+    case Command::SeriesPause:
+        if (!seriesWindowUp() || !history::HisdrawForm->StartPauseButton->isEnabled())
+            return false;
+        return giveRunCommand([] { history::HisdrawForm->StartPauseButtonClick(); });
+    case Command::FileExit: {
+        // It ends the session: given in its last tenth, while a run, an autosave or a series goes on.
+        const bool running = measuring || seriesWindowUp() || global.AutoSaveRunning;
+        if (!MainUi().visible(ui::Form1) || !running || m_step * 10 < m_steps * 9)
+            return false;
+        // The program ends: what it still processes as it closes is not judged.
+        m_rules.exiting = true;
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
+        m_exited = true;
+        return true;
+    }
+    case Command::DialogOpen:
+    case Command::UnplugInDialog:
+        return holdForm(s, s.command == Command::UnplugInDialog);
+    case Command::IrradianceMode:
+        return clickMenu(ui::IrradianceMode1, "IrradianceMode1Click");
+    case Command::ColourSeries: {
+        if (!mainWindowInFront() || !MainUi().enabled(ui::colorhistbtn) || !MainUi().visible(ui::colorhistbtn))
+            return false;
+        core::Global &g = global;
+        g.CooTimeFunctions = {};
+        core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
+        lightness.Parameter = 0;  // "L"
+        lightness.Channel = 0;
+        lightness.DisplayTime = 10;
+        g.CooTimeSave = true;
+        g.CooTimeSaveEvery = 0;
+        g.CooTimeOutputFile = g.DataDir + QStringLiteral("CooTime.dat");
+        g.CooTimeCreateBackup = false;
+        g.CooTimeNoDisplay = false;
+        return clickMenu(ui::colorhistbtn, "colorhistbtnClick", true);
+    }
+    case Command::IrradianceSeries:
+        return clickMenu(ui::AbsoluteIrradianceMeasurement1, "AbsoluteIrradianceMeasurement1Click", true);
+    case Command::StoreToRam: {
+        if (!clickMenu(ui::StoreToRamMenu, "StoreToRamMenuClick", true))
+            return false;
+        modes::TStoreToRamF *ram = modes::StoreToRamF;
+        if (!ram || !ram->isVisible())
+            return true;
+        ram->NrofRamscans->setText(QString::number(1 + s.b % 5));
+        if (ram->StartButton1->isEnabled())
+            giveRunCommand([ram] { ram->StartButton1Click(); });
+        pass(std::max(20, s.pass));
+        if (ram->StopButton1->isEnabled())
+            giveRunCommand([ram] { ram->StopButton1Click(); });
+        giveRunCommand([ram] { ram->close(); });
+        return true;
+    }
+    case Command::LoadDark:
+        return clickMenu(QStringLiteral("Dark2"), "Dark2Click");
+    case Command::LoadReference:
+        return clickMenu(QStringLiteral("Reference2"), "Reference2Click");
+    case Command::SubtractDark:
+        return clickMenu(ui::SubtractSavedDark1, "SubtractSavedDark1Click");
+    case Command::BrightLine:
+        m_brightLine = !m_brightLine;
+        setLights();
+        return true;
+    case Command::UnplugAll: {
+        // All go at once and come back together once the step's time has passed.
+        bool any = false;
+        for (int i = 0; i < m_instruments; ++i)
+            any = unplug(serialNumber(i)) || any;
+        platform::ScheduleAfter(static_cast<uint32_t>(std::max(1, s.pass)), nullptr, [this] {
+            m_rules.worldChanged();
+            for (const QString &serial : std::exchange(m_unplugged, {}))
+                virt::Plug(serial);
+        });
+        return any;
+    }
+    }
+    return false;
+}
+
+void Session::setUp()
+{
+    for (int i = 0; i < m_instruments; ++i)
+        virt::AddInstrument(Benches()[static_cast<std::size_t>(i)]);
+    setLights();
+    history::RegisterHistory();
+    modes::RegisterModes();
+    if (wide(WideColourIrrSeries) || wide(WideIrradianceMode)) {
+        colour::RegisterColour();
+        irradiance::RegisterIrradiance();
+    }
+    mainwindow::CreateForms();
+    if (!Form1)
+        return;
+    // The time series integrates the first channel: F1 over the lit band, F2 over as wide a
+    // dark one; their difference tells the integration time and the instrument of each row.
+    core::Global &g = global;
+    g.HcfFunctions = {};
+    for (int f = 0; f < 2; ++f) {
+        core::Global::HCFrecord &r = g.HcfFunctions[static_cast<std::size_t>(f)];
+        r.FunctionType = 1;
+        r.FromWavelength = f == 0 ? 470 : 680;
+        r.ToWavelength = f == 0 ? 630 : 840;
+        r.MultiplyFactor = 1;
+        r.DisplayTime = 10;
+    }
+    g.HistorySave = wide(RuleOwnInstrument) ? 1 : 0;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
+    g.HistoryCreateBackup = false;
+    history::SaveHistorySettings();
+    core::hooks.ChannelScanProcessing = [this](uint8_t ch) { m_rules.onProcessing(ch); };
+    m_watch.onScanMessage = [this](platform::LPARAM handle) { m_rules.scanMessage(handle); };
+    Form1->installEventFilter(&m_watch);
+    kit::SetWriteFaultHook([this](const QString &path, qint64) -> qint64 {
+        static const QStringList kSpectra{"ROH", "ABS", "TRM", "IRR", "DRK", "REF"};
+        if (kSpectra.contains(QFileInfo(path).suffix().toUpper()))
+            m_rules.fileWritten(path);
+        return -1;
+    });
+}
+
+void Session::play(const std::vector<Step> &steps)
+{
+    testsupport::TempWorkDir folder;
+    platform::DrivenClock clock;
+    testsupport::DrivenNow now;
+    Responder dialogs(m_rules);
+    m_dialogs = &dialogs;
+    testsupport::ResetProgramState();
+    setUp();
+    if (!Form1) {
+        m_result.problems << QStringLiteral("the main window was not made");
+        return;
+    }
+    for (std::size_t i = 0; i < steps.size() && m_result.problems.isEmpty() && !m_exited; ++i) {
+        const Step &s = steps[i];
+        m_step = i;
+        m_steps = steps.size();
+        dialogs.setStep(s);
+        const auto command = [this, s] {
+            const CommandScope scope(m_rules.commands);
+            m_rules.current = s.command;
+            if (give(s)) {
+                ++m_result.given;
+                m_rules.commandGiven(s.command);
+            }
+            m_rules.current = Command::Wait;
+        };
+        if (s.when == When::AtOnce) {
+            command();
+        } else if (s.when == When::Later) {
+            platform::ScheduleAfter(static_cast<uint32_t>(s.later), nullptr, command);
+            pass(s.later);
+        } else {
+            // With the next scan message, or when none came within the step's time.
+            m_watch.giveAt(s.when, command);
+            for (int waited = 0; waited <= s.pass && m_watch.waiting(); ++waited)
+                pass(1);
+            m_watch.giveNow();
+        }
+        pass(s.pass);
+        settle();
+        if (m_hung)
+            m_result.problems << QStringLiteral("the session hung");
+        m_rules.checkStep();
+        if (m_exited)
+            checkExit();
+        if (!m_result.problems.isEmpty())
+            m_result.failedStep = static_cast<int>(i);
+    }
+    if (Form1)
+        Form1->removeEventFilter(&m_watch);
+    core::hooks.ChannelScanProcessing = nullptr;
+    kit::SetWriteFaultHook({});
+    mainwindow::FreeForms();
+    testsupport::ResetProgramState();
+    if (m_result.failedStep >= 0)
+        for (const QString &text : dialogs.shown.mid(std::max<qsizetype>(0, dialogs.shown.size() - 5)))
+            m_result.problems << QStringLiteral("(shown last) ") + text;
+}
+
+// File, Exit ends the program: no window stays, no run goes on, no instrument measures.
+void Session::checkExit()
+{
+    pass(100);
+    settle();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            m_result.problems << QStringLiteral("after File, Exit the window \"%1\" (%2) stays")
+                                     .arg(top->windowTitle(), QString::fromLatin1(top->metaObject()->className()));
+    const core::Global &g = global;
+    if (g.TimeSeriesRunning || g.AutoSaveRunning)
+        m_result.problems << QStringLiteral("after File, Exit a %1 goes on")
+                                 .arg(g.TimeSeriesRunning ? QStringLiteral("time series") : QStringLiteral("autosave"));
+    for (const QString &serial : virt::Instruments())
+        if (virt::State(serial) != virt::MeasureState::Idle)
+            m_result.problems << QStringLiteral("after File, Exit %1 measures").arg(serial);
+}
+
+} // namespace
+
+Result Play(int instruments, const std::vector<Step> &steps)
+{
+    Result result;
+    Session session(instruments, result);
+    session.play(steps);
+    return result;
+}
+
+} // namespace runsweep

@@ -1,0 +1,152 @@
+#pragma once
+// The run sweep's command player: its instruments, the steps a seed draws, and the session that
+// gives them to the real main window with virtual instruments, the rules (runsweep_rules.h)
+// checking after every step.
+#include "platform/kr4107/virtualinstruments.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace runsweep {
+
+// ---- The instruments -------------------------------------------------------------------------
+
+// What every instrument sees: a light of lightOf(serial) counts per millisecond of integration
+// between 450 and 650 nm, none elsewhere; each instrument its own, so that a scan's counts tell
+// its integration time and its instrument, and a dark or reference saved under the light tells
+// whose it is. With the bright line on, 436 .. 444 nm saturates at any integration time (the
+// pixels the rules read lie outside it).
+double lightOf(const QString &serial);
+constexpr double kBrightLine = 20000.0;
+bool lit(double nm);
+bool inBrightLine(double nm);
+
+// Three detectors that take at least 2, 3.71 and 0.6 ms for a scan.
+std::vector<platform::virt::InstrumentDeclaration> Benches();
+const platform::virt::InstrumentDeclaration *benchOf(const QString &serial);
+QString serialNumber(int instrument);
+double trueWavelength(const platform::virt::InstrumentDeclaration &bench, int pixel);
+
+// ---- The steps -------------------------------------------------------------------------------
+
+enum class Command {
+    StartStop,           // the Start/Stop button
+    StopAndStart,        // another window's handler stops and starts the measurement
+    TypeIntegrationTime, // typed into the edit, Enter
+    TypeAverages,
+    ToAll,               // "to All" clicked; unchecked, it asks for each channel's values
+    PerChannel,          // "..." : each channel's integration time and averages
+    Mode,                // scope, absorbance, transmittance
+    SaveDark,
+    SaveReference,
+    SaveExperiment,
+    AutoSave,            // Save Parameters: a periodic autosave
+    AbortAutoSave,
+    ExternalTrigger,     // External Trigger Setting, OK
+    Trigger,             // a pulse on an instrument's trigger input
+    Unplug,
+    PlugBack,
+    TimeSeriesStart,     // History, Start Measuring
+    TimeSeriesEnd,       // the time series window's Exit
+    Wait,
+    // The widenings (see Widening below).
+    SeriesPause,         // the series window's Pause or Start
+    FileExit,            // File, Exit
+    DialogOpen,          // a modal form left open while scans arrive (its Cancel at the step's end)
+    IrradianceMode,
+    ColourSeries,        // the colour chart's time series
+    IrradianceSeries,    // the irradiance time series
+    StoreToRam,          // Store to RAM: a block recorded and the window closed
+    LoadDark,            // File, Load, Dark
+    LoadReference,
+    SubtractDark,        // Setup, Subtract Saved Dark
+    UnplugInDialog,      // an instrument unplugged while a modal form is open
+    BrightLine,          // the saturating line on or off
+    UnplugAll,           // every instrument unplugged at once
+};
+
+// When the command is given within its step.
+enum class When {
+    AtOnce,
+    BeforeScanMessage,  // as the next scan message reaches the window, before it is handled
+    AfterScanMessage,   // right after the next scan message was handled (its processing may wait)
+    Later,              // some milliseconds into the step
+};
+
+extern const QStringList kIntegrationTimes;
+extern const QStringList kAverages;
+extern const QStringList kModes;
+
+struct Step {
+    Command command = Command::Wait;
+    When when = When::AtOnce;
+    int later = 0;  // ms into the step (When::Later)
+    int pass = 0;   // ms the step lasts after the command
+    // Arguments: an index into the lists above, an instrument, a mask of channels, ...
+    int a = 0, b = 0, c = 0, d = 0;
+};
+
+// What the sweep gives and checks beyond its first set: each on by its entry here (or all with
+// QUINTELLE_RUN_SWEEP_WIDE=1). A widening that today's program fails stays off in the test
+// command's seeds until the program holds it.
+struct Widening {
+    const char *name;
+    bool on;
+};
+enum WideningId {
+    WideSeriesPause,       // commands: Pause and Start in the series window
+    WideFileExit,          // File, Exit during a run or series
+    WideDialogOpen,        // a modal form left open while scans arrive
+    WideIrradianceMode,
+    WideColourIrrSeries,   // colour and irradiance series
+    WideStoreToRam,
+    WideLoadDarkReference,
+    WideSubtractDark,
+    WideUnplugInDialog,
+    WideBrightLine,
+    WideUnplugAll,
+    RuleArming,            // a scan is processed only in the run it was armed in (else: announced in)
+    RuleDeviceErrors,      // no device error in a sweep that provokes none
+    RuleSeriesChannels,    // per channel during a series, and the series window's Pause/Start
+    RuleReceivesScans,     // a window that shows a run running receives scans
+    RuleAutoSaveCount,     // an autosave saves the spectra asked for
+    RuleFileRun,           // an autosave's or trigger's file holds a scan of its own run
+    RuleOwnInstrument,     // darks, references, files and series rows are their instrument's
+    WideningCount
+};
+bool wide(WideningId id);
+QStringList widenings();  // "name: on/off" of each
+
+struct AutoSaveArgs {
+    QString first, between, count;
+    bool fast;
+    int click, clickAfter;
+};
+AutoSaveArgs autoSaveArgs(const Step &s);
+std::pair<QString, QString> perChannel(const Step &s, int ch);
+int triggered(const Step &s);
+
+std::vector<Step> StepsOf(uint32_t seed, int count);
+QString describe(const Step &s, int instruments);
+
+// ---- The session -----------------------------------------------------------------------------
+
+struct Result {
+    int failedStep = -1;  // the step after which a rule was broken (-1: none)
+    QStringList problems;
+    int given = 0;        // commands the window took
+    int processed = 0;    // scans processed
+    int files = 0;        // spectrum files checked
+    int messages = 0;     // message boxes and forms shown
+    int rows = 0;         // series rows checked
+};
+
+// The time series' window is up.
+bool seriesWindowUp();
+
+Result Play(int instruments, const std::vector<Step> &steps);
+
+} // namespace runsweep

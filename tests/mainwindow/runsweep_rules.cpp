@@ -1,0 +1,611 @@
+#include "runsweep_rules.h"
+
+#include "files/spectrumfile70.h"
+#include "history/THisdrawForm.h"
+#include "mainwindow/commands/TAutoSaveForm.h"
+#include "mainwindow/window/TForm1.h"
+#include "platform/kr4107/virtualinstruments.h"
+#include "platform/tickclock.h"
+#include "state/kit/binstream.h"
+#include "state/uinames.h"
+#include "state/windowmodel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace runsweep {
+
+namespace virt = platform::virt;
+using core::global;
+using core::MainUi;
+using mainwindow::Form1;
+
+namespace {
+
+// The integration times a scan can have been measured with: the sweep's and the start's.
+constexpr double kTimes[] = {1.5, 3, 5, 8, 10, 12, 20};
+
+const virt::FinishedScan *scanAt(const QString &serial, uint32_t timestamp)
+{
+    const auto &scans = virt::FinishedScans(serial);
+    for (auto it = scans.rbegin(); it != scans.rend(); ++it)
+        if (it->timestamp == timestamp)
+            return &*it;
+    return nullptr;
+}
+
+// The rise of counts over the lit band above the unlit pixels of a row of the instrument (its
+// pixels from first on, values apart), in counts; NaN when too few pixels tell.
+double riseOf(const virt::InstrumentDeclaration &bench, const float *values, int first, int last, int apart)
+{
+    double litSum = 0, darkSum = 0;
+    int litCount = 0, darkCount = 0;
+    for (int p = first; p <= last; ++p) {
+        const double value = values[static_cast<std::size_t>((p - first) * apart)];
+        const double nm = trueWavelength(bench, p);
+        if (nm >= 470 && nm <= 630) {
+            litSum += value;
+            ++litCount;
+        } else if (nm <= 420 || nm >= 680) {
+            darkSum += value;
+            ++darkCount;
+        }
+    }
+    if (litCount < 50 || darkCount < 50)
+        return std::nan("");
+    return litSum / litCount - darkSum / darkCount;
+}
+
+// Whether a rise is the light of the instrument over one of the sweep's integration times, on
+// either ADC; a row saved before any scan (all zero) rises by nothing.
+bool risesAsOwn(const QString &serial, double rise)
+{
+    if (rise == 0)
+        return true;
+    for (const double scale : {1.0, 4.0})
+        for (const double t : kTimes)
+            if (std::abs(rise / (lightOf(serial) * scale) - t) <= 0.03 * t + 0.03)
+                return true;
+    return false;
+}
+
+double scanTimeOf(const QString &serial)
+{
+    const platform::MeasConfig *prepared = virt::PreparedConfig(serial);
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    if (!prepared || !bench)
+        return 0.0;
+    return std::max<double>(prepared->IntegrationTime, platform::DetectorScanTime(bench->detectorType)) *
+           std::max<uint32_t>(prepared->NrOfAverages, 1);
+}
+
+bool triggeredNow(const QString &serial)
+{
+    const platform::MeasConfig *prepared = virt::PreparedConfig(serial);
+    return prepared && prepared->TriggerMode == platform::TriggerHardware &&
+           prepared->TriggerSource == platform::SourceExternal;
+}
+
+} // namespace
+
+QString Rules::serialOf(int ch) const
+{
+    const int32_t handle = global.DeviceHandles[ch];
+    for (const QString &serial : virt::Instruments())
+        if (handle != 0 && virt::Handle(serial) == handle)
+            return serial;
+    return {};
+}
+
+QString Rules::channelName(int ch) const
+{
+    return QStringLiteral("channel %1 (%2)").arg(ch).arg(serialOf(ch));
+}
+
+// ---- The player's news -----------------------------------------------------------------------
+
+void Rules::runCommand()
+{
+    m_runFrom = virt::CallsMade();
+    for (const QString &serial : virt::Instruments()) {
+        const auto &scans = virt::FinishedScans(serial);
+        m_runAnnounced[serial] = scans.empty() ? 0 : scans.back().number + 1;
+    }
+    m_worldChangedAt = platform::GetTickCount();
+    m_autoSave.interrupted = true;
+}
+
+void Rules::commandGiven(Command command)
+{
+    m_worldChangedAt = platform::GetTickCount();
+    if (command == Command::ExternalTrigger || command == Command::UnplugInDialog)
+        m_triggerFrom = m_runFrom;
+}
+
+void Rules::worldChanged()
+{
+    m_worldChangedAt = platform::GetTickCount();
+    m_autoSave.interrupted = true;
+}
+
+void Rules::unplugging(const QString &serial)
+{
+    m_unpluggedInStep = true;
+    m_unplugStops[serial].insert(virt::Stops(serial));
+    worldChanged();
+}
+
+// The stop an unplug made (if any) is the world's, not the program's.
+void Rules::unplugged(const QString &serial)
+{
+    std::set<uint64_t> &stops = m_unplugStops[serial];
+    const uint64_t before = *stops.rbegin();
+    if (virt::Stops(serial) == before)
+        stops.erase(before);
+    worldChanged();
+}
+
+bool Rules::stoppedAfter(const QString &serial, uint64_t stops) const
+{
+    const auto unplugs = m_unplugStops.find(serial);
+    for (uint64_t s = stops; s < virt::Stops(serial); ++s)
+        if (unplugs == m_unplugStops.end() || !unplugs->second.count(s))
+            return true;
+    return false;
+}
+
+void Rules::fileWritten(const QString &path)
+{
+    m_saved.insert(path);
+    const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
+                                            current == Command::SaveReference);
+    if (byCommand)
+        return;
+    if (global.AutoSaveRunning)
+        m_savedByAutoSave.insert(path);
+    else if (commands == 0)
+        m_savedByTrigger.insert(path);
+}
+
+void Rules::messageShown(const QString &text)
+{
+    ++m_result.messages;
+    m_messages << text;
+}
+
+// The channel reads the scan of the instrument that has the message's handle now.
+void Rules::scanMessage(intptr_t handle)
+{
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (handle != 0 && global.DeviceHandles[ch] == handle)
+            for (const QString &serial : virt::Instruments())
+                if (virt::Handle(serial) == handle)
+                    m_lastSerial[ch] = serial;
+}
+
+// Follows, every millisecond, what the windows show of the runs.
+void Rules::tick()
+{
+    const uint32_t now = platform::GetTickCount();
+    // Time that passed inside a handler (a wait of the program's own) held every scan back.
+    if (now - std::exchange(m_lastTick, now) > 5)
+        m_worldChangedAt = now;
+    const bool main = Form1 && MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop");
+    const bool series = seriesWindowUp() && history::HisdrawForm->StartPauseButton->text() == QLatin1String("&Pause");
+    if (main) {
+        if (!m_mainRunning)
+            m_mainRunningSince = now;
+        m_mainRunningAt = now;
+    }
+    if (series) {
+        if (!m_seriesRunning)
+            m_seriesRunningSince = now;
+        m_seriesRunningAt = now;
+    }
+    m_mainRunning = main;
+    m_seriesRunning = series;
+
+    // The autosave under way, from its start to its end.
+    const bool autoSave = global.AutoSaveRunning;
+    if (autoSave && !m_autoSave.on) {
+        m_autoSave = {};
+        m_autoSave.on = true;
+        m_autoSave.from = m_runFrom;
+        m_autoSave.asked = global.AutoSaveNumber;
+    } else if (!autoSave && m_autoSave.on) {
+        // Judged once the step's files are counted.
+        m_autoSave.on = false;
+        m_autoSave.ended = true;
+        m_autoSave.serials.clear();
+        for (int ch = 0; ch < core::ChannelCount(); ++ch)
+            if (global.ChannelActive[ch] == 1 && !serialOf(ch).isEmpty())
+                m_autoSave.serials << serialOf(ch);
+    }
+}
+
+// An autosave that ended by itself, no command or device change coming meanwhile, saved the
+// spectra asked of each channel.
+void Rules::checkAutoSave()
+{
+    if (!std::exchange(m_autoSave.ended, false) || m_autoSave.interrupted || !wide(RuleAutoSaveCount))
+        return;
+    for (const QString &serial : m_autoSave.serials)
+        if (m_autoSave.saved[serial] != m_autoSave.asked)
+            problem(QStringLiteral("an autosave of %1 spectra per channel ended by itself with %2 saved of %3")
+                        .arg(m_autoSave.asked).arg(m_autoSave.saved[serial]).arg(serial));
+}
+
+// ---- The rules -------------------------------------------------------------------------------
+
+// Each scan is processed once at most, in the order its instrument took it, and only in the run
+// it was armed in: not after a later command that began or ended a run, nor after the program
+// stopped its instrument. A scan read before its instrument was unplugged may be processed after.
+void Rules::onProcessing(uint8_t ch)
+{
+    const uint32_t timestamp = global.ScanTimestamp[ch];
+    if (timestamp == 0 || exiting)
+        return;  // no scan yet, or the program closes
+    // A command (a mode, a dark or reference loaded) computes the channel's values again on the
+    // scan they hold; nothing else processes a scan twice.
+    if (timestamp == m_seenTimestamp[ch]) {
+        if (commands == 0)
+            problem(QStringLiteral("%1 processed its last scan again").arg(channelName(ch)));
+        return;
+    }
+    m_seenTimestamp[ch] = timestamp;
+    ++m_result.processed;
+    QString serial = serialOf(ch);
+    const virt::FinishedScan *scan = serial.isEmpty() ? nullptr : scanAt(serial, timestamp);
+    if (!scan && !m_lastSerial[ch].isEmpty() && m_lastSerial[ch] != serial) {
+        serial = m_lastSerial[ch];
+        scan = scanAt(serial, timestamp);
+    }
+    if (!scan) {
+        problem(QStringLiteral("%1 processed a scan its instrument never announced (time stamp %2)")
+                    .arg(channelName(ch)).arg(timestamp));
+        return;
+    }
+    m_lastSerial[ch] = serial;
+    m_lastScanAt[ch] = platform::GetTickCount();
+    uint64_t &next = m_lastProcessed[serial];
+    if (scan->number < next)
+        problem(QStringLiteral("%1 processed scan %2 of %3 after scan %4: again or out of order")
+                    .arg(channelName(ch)).arg(scan->number).arg(serial).arg(next - 1));
+    next = std::max(next, scan->number + 1);
+    if (wide(RuleArming) && scan->armed < m_runFrom)
+        problem(QStringLiteral("%1 processed scan %2 of %3, armed (driver call %4) before the last command that "
+                               "began or ended a run (call %5)")
+                    .arg(channelName(ch)).arg(scan->number).arg(serial).arg(scan->armed).arg(m_runFrom));
+    else if (!wide(RuleArming) && scan->number < m_runAnnounced[serial])
+        problem(QStringLiteral("%1 processed scan %2 of %3, announced before the last command that began or ended a "
+                               "run (the run begun then starts at scan %4)")
+                    .arg(channelName(ch)).arg(scan->number).arg(serial).arg(m_runAnnounced[serial]));
+    else if (stoppedAfter(serial, scan->stops))
+        problem(QStringLiteral("%1 processed scan %2 of %3, announced before the instrument was stopped")
+                    .arg(channelName(ch)).arg(scan->number).arg(serial));
+}
+
+void Rules::checkStep()
+{
+    tick();
+    // A device error: only a call to a device the sweep unplugged in the step may fail, as gone.
+    if (wide(RuleDeviceErrors))
+        for (const QString &text : m_messages)
+            if ((text.startsWith(QLatin1String("error device")) || text.contains(QLatin1String(", code "))) &&
+                !(m_unpluggedInStep && text.endsWith(QStringLiteral("code %1").arg(platform::QVX_ERR_DEVICE_GONE))))
+                problem(QStringLiteral("a device error shown, though the sweep provoked none: ") + text);
+    m_messages.clear();
+    m_unpluggedInStep = false;
+    for (const QString &path : m_saved) {
+        const bool byAutoSave = m_savedByAutoSave.count(path) > 0;
+        const bool byTrigger = m_savedByTrigger.count(path) > 0;
+        checkFile(path, byAutoSave, byTrigger, byAutoSave ? m_autoSave.from : std::max(m_triggerFrom, m_runFrom));
+    }
+    checkAutoSave();
+    m_saved.clear();
+    m_savedByAutoSave.clear();
+    m_savedByTrigger.clear();
+    if (Form1)
+        checkChannels();
+    if (wide(RuleOwnInstrument))
+        checkSeriesRows();
+}
+
+// A saved spectrum names the integration time and averages its scan was measured with: its
+// counts over the lit pixels rise by the instrument's light per ms of integration above the
+// unlit ones (less the dark's rise where a saved dark was subtracted), each count is an average
+// of that many whole readings, the scan came no sooner after the instrument's scan before than
+// the averages times the longer of integration and detector time, and the driver's log of the
+// scan agrees. A file an autosave or a trigger wrote holds a scan armed in its run; the dark and
+// reference it holds are its instrument's.
+void Rules::checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint64_t runFrom)
+{
+    ++m_result.files;
+    const QString name = QFileInfo(path).fileName();
+    files::SpectrumFileV70 file;
+    try {
+        kit::BinaryReader in(path);
+        if (in.readSingle() != 70.0f)
+            throw std::runtime_error("not version 70");
+        const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
+        file = files::ReadChannelBlock(in, measurement, 7, path);
+    } catch (const std::exception &e) {
+        problem(name + QStringLiteral(" cannot be read: ") + QString::fromStdString(e.what()));
+        return;
+    }
+    const QString serial = QString::fromLatin1(file.SerialNumber).remove(QChar(0));
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    if (!bench) {
+        problem(name + QStringLiteral(" names no instrument of the sweep: ") + serial);
+        return;
+    }
+    if (ofAutoSave && wide(RuleAutoSaveCount) && ++m_autoSave.saved[serial] > m_autoSave.asked)
+        problem(QStringLiteral("%1 is the %2th spectrum of %3 an autosave of %4 per channel saved")
+                    .arg(name).arg(m_autoSave.saved[serial]).arg(serial).arg(m_autoSave.asked));
+    // Saved before its channel took a scan: nothing is measured in it.
+    if (file.ScanTimestamp == 0) {
+        if (std::any_of(file.Data.begin(), file.Data.end(), [](float v) { return v != 0; }))
+            problem(name + QStringLiteral(" holds counts, but no scan's time stamp"));
+        return;
+    }
+    const auto &scans = virt::FinishedScans(serial);
+    const auto found = std::find_if(scans.begin(), scans.end(), [&](const virt::FinishedScan &scan) {
+        return static_cast<float>(scan.timestamp) == file.ScanTimestamp;
+    });
+    if (found == scans.end()) {
+        problem(name + QStringLiteral(" holds a scan %1 never announced (time stamp %2)").arg(serial).arg(file.ScanTimestamp));
+        return;
+    }
+    const float t = file.IntegrationTime;
+    const uint32_t n = file.Averages;
+    const QString names = QStringLiteral("%1 names %2 ms x %3").arg(name).arg(t).arg(n);
+    const QString measured = QStringLiteral("(scan %1 of %2 was measured with %3 ms x %4)")
+                                 .arg(found->number).arg(serial).arg(found->integrationTime).arg(found->averages);
+    if ((ofAutoSave || ofTrigger) && wide(RuleFileRun) && found->armed < runFrom)
+        problem(QStringLiteral("%1, saved by %2, holds scan %3 of %4, armed (driver call %5) before that run began "
+                               "(call %6)")
+                    .arg(name, ofAutoSave ? QStringLiteral("an autosave") : QStringLiteral("a trigger"))
+                    .arg(found->number).arg(serial).arg(found->armed).arg(runFrom));
+
+    // The counts' rise over the lit pixels; in a file of a mode, its reference and dark rows.
+    const double scale = found->highResAdc ? 4.0 : 1.0;
+    const int apart = std::max<int>(file.ValuesPerPixel, 1);
+    const float *data = file.Data.data();
+    const double rise = riseOf(*bench, data, file.StartPixel, file.StopPixel, apart);
+    if (std::isnan(rise)) {
+        problem(name + QStringLiteral(" holds too few pixels to tell its integration time"));
+        return;
+    }
+    std::vector<double> darkRises = m_darkRises[serial];
+    if (apart == 3) {
+        const double reference = riseOf(*bench, data + 1, file.StartPixel, file.StopPixel, apart);
+        const double dark = riseOf(*bench, data + 2, file.StartPixel, file.StopPixel, apart);
+        const auto nonzero = [&](int row) {
+            for (std::size_t i = static_cast<std::size_t>(row); i < file.Data.size(); i += 3)
+                if (file.Data[i] != 0)
+                    return true;
+            return false;
+        };
+        if (wide(RuleOwnInstrument) && file.Mode != core::ModeIrradiance) {
+            if (nonzero(1) && !risesAsOwn(serial, reference))
+                problem(QStringLiteral("%1 holds a reference whose counts rise by %2 over the lit band: not %3's")
+                            .arg(name).arg(reference, 0, 'f', 1).arg(serial));
+            if (nonzero(2) && !risesAsOwn(serial, dark))
+                problem(QStringLiteral("%1 holds a dark whose counts rise by %2 over the lit band: not %3's")
+                            .arg(name).arg(dark, 0, 'f', 1).arg(serial));
+        }
+        if (nonzero(2))
+            darkRises = {dark};
+    }
+    if (file.Mode == core::ModeIrradiance)
+        return;  // counts scaled by the calibration
+    const auto showsTime = [&](double r) { return std::abs(r / (lightOf(serial) * scale) - t) <= 0.03 * t + 0.03; };
+    bool darkSubtracted = false;
+    if (!showsTime(rise)) {
+        darkSubtracted = std::any_of(darkRises.begin(), darkRises.end(), [&](double d) { return showsTime(rise + d); });
+        if (!darkSubtracted)
+            problem(names + QStringLiteral(", its counts show %1 ms ").arg(rise / (lightOf(serial) * scale), 0, 'f', 2) +
+                    measured);
+    }
+    if (!darkSubtracted) {
+        int offGrid = 0, pixels = 0;
+        for (int p = file.StartPixel; p <= file.StopPixel; ++p) {
+            const double readings = data[static_cast<std::size_t>((p - file.StartPixel) * apart)] * n;
+            offGrid += std::abs(readings - std::round(readings)) > 0.05 ? 1 : 0;
+            ++pixels;
+        }
+        if (n == 0 || offGrid > pixels / 20)
+            problem(names + QStringLiteral(", but %1 of its %2 counts are no average of %3 readings ").arg(offGrid).arg(pixels).arg(n) +
+                    measured);
+    }
+    if (found != scans.begin()) {
+        const auto before = std::prev(found);
+        const double apartMs = (found->timestamp - before->timestamp) / 100.0;
+        const double least = n * std::max<double>(t, platform::DetectorScanTime(bench->detectorType));
+        if (apartMs + 0.01 < least)
+            problem(names + QStringLiteral(", but came %1 ms after the scan before ").arg(apartMs) + measured);
+    }
+    if (found->integrationTime != t || found->averages != n)
+        problem(names + QStringLiteral(" ") + measured);
+}
+
+// What the window shows of each channel is what its instrument does: a run that shows Stop (or a
+// series window that shows Pause) has every active channel measuring (or waiting for its
+// trigger) and receiving scans, the main run its counter at the scans armed in the run since
+// the instrument was last stopped; once prepared after the window last changed them, the
+// instrument measures with the integration time and averages the window shows; a window that
+// shows Start has nothing measuring beyond the scan under way as it came to show it.
+void Rules::checkChannels()
+{
+    const bool series = global.TimeSeriesRunning;
+    const bool seriesRule = wide(RuleSeriesChannels);
+    const bool stop = m_mainRunning;
+    const bool seriesUp = seriesRule && seriesWindowUp();
+    const uint32_t now = platform::GetTickCount();
+    QStringList onChannels;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty() || global.ChannelActive[ch] != 1)
+            continue;
+        onChannels << serial;
+        checkDarks(ch, serial);
+        if (series && !seriesRule)
+            continue;
+        checkInForce(ch, serial);
+        const virt::MeasureState state = virt::State(serial);
+        const bool triggered = triggeredNow(serial);
+        // A window showing its run running: the main window's Stop, the series window's Pause
+        // for the channels its functions take.
+        const bool seriesChannel = global.TimeSeriesChannels[static_cast<std::size_t>(ch)] == 1;
+        const bool running = seriesUp ? m_seriesRunning && seriesChannel : stop;
+        if (!running) {
+            // The scan under way as the run ended may still end; nothing is armed after it.
+            const uint32_t since = !seriesUp ? m_mainRunningAt : seriesChannel ? m_seriesRunningAt : m_seriesRunningSince;
+            const bool lastScan = state == virt::MeasureState::Scanning && now - since <= scanTimeOf(serial) + 1;
+            if (state != virt::MeasureState::Idle && !lastScan)
+                problem(QStringLiteral("the %1 has shown Start for %2 ms, but %3 measures")
+                            .arg(seriesUp ? QStringLiteral("series window") : QStringLiteral("main window"))
+                            .arg(now - since).arg(channelName(ch)));
+            continue;
+        }
+        if (state == virt::MeasureState::Idle || (state == virt::MeasureState::WaitingForTrigger && !triggered))
+            problem(QStringLiteral("the %1 shows %2, but %3 does not measure")
+                        .arg(seriesUp ? QStringLiteral("series window") : QStringLiteral("main window"),
+                             seriesUp ? QStringLiteral("Pause") : QStringLiteral("Stop"), channelName(ch)));
+        if (wide(RuleReceivesScans) && !triggered)
+            checkReceives(ch, serial, seriesUp ? m_seriesRunningSince : m_mainRunningSince,
+                          seriesUp ? QStringLiteral("series window") : QStringLiteral("main window"));
+        if (seriesUp)
+            continue;
+
+        // The counter: the scans armed in the run since the instrument was last stopped.
+        const auto &scans = virt::FinishedScans(serial);
+        const uint64_t stops = virt::Stops(serial);
+        const auto inRun = std::count_if(scans.begin(), scans.end(), [&](const virt::FinishedScan &scan) {
+            return scan.armed >= m_runFrom && scan.stops == stops;
+        });
+        const QString counter = MainUi().panelText(core::StatusBarName(ch), core::ScanCountPanel);
+        if (counter != QString::number(inRun))
+            problem(QStringLiteral("%1 counts %2 scans, its instrument announced %3 armed in this run")
+                        .arg(channelName(ch), counter).arg(inRun));
+    }
+    // An instrument on no active channel measures nothing.
+    for (const QString &serial : virt::Instruments())
+        if (!onChannels.contains(serial) && (!series || seriesRule) && virt::State(serial) != virt::MeasureState::Idle)
+            problem(QStringLiteral("%1 measures on no active channel").arg(serial));
+}
+
+// A window that has shown its run running for a while has each channel receiving scans: none
+// more than two scan times and some slack apart.
+void Rules::checkReceives(int ch, const QString &serial, uint32_t runningSince, const QString &window)
+{
+    const uint32_t now = platform::GetTickCount();
+    const uint32_t from = std::max({runningSince, m_worldChangedAt, m_lastScanAt[ch]});
+    const double allowed = 2 * scanTimeOf(serial) + 40;
+    if (now - from > allowed)
+        problem(QStringLiteral("the %1 shows its run running, but %2 has received no scan for %3 ms (a scan takes %4 ms)")
+                    .arg(window, channelName(ch)).arg(now - from).arg(scanTimeOf(serial)));
+}
+
+// The channel's integration time and averages as its status bar shows them, and the edits' when
+// they apply to every channel; its last scan, once prepared after the window last changed them,
+// was measured with them.
+void Rules::checkInForce(int ch, const QString &serial)
+{
+    const QString time = MainUi().panelText(core::StatusBarName(ch), 6);
+    const QString averages = MainUi().panelText(core::StatusBarName(ch), 7);
+    const bool toAll = !MainUi().visible(ui::chkAll) || MainUi().checked(ui::chkAll);
+    const QString edits = toAll ? Form1->EditIntTime->text() + QStringLiteral(" x ") + Form1->editAverage->text() : QString();
+    const QString shown = time + '|' + averages + '|' + edits;
+    if (m_shown[serial] != shown) {
+        m_shown[serial] = shown;
+        m_shownSince[serial] = virt::CallsMade();
+        return;
+    }
+    const auto &scans = virt::FinishedScans(serial);
+    if (scans.empty() || scans.back().prepared < m_shownSince[serial])
+        return;
+    const virt::FinishedScan &last = scans.back();
+    const QString measured = QStringLiteral("%1 ms x %2").arg(last.integrationTime).arg(last.averages);
+    if (time != QStringLiteral("Inttime: %1 ms").arg(last.integrationTime, 0, 'f', 2) ||
+        averages != QStringLiteral("Averages: %1").arg(last.averages))
+        problem(QStringLiteral("%1 shows \"%2\", \"%3\", but measures with %4").arg(channelName(ch), time, averages, measured));
+    if (toAll && (std::abs(Form1->EditIntTime->text().toDouble() - last.integrationTime) > 0.005 ||
+                  Form1->editAverage->text() != QString::number(last.averages)))
+        problem(QStringLiteral("the edits show \"%1\" (ms x averages) for all channels, but %2 measures with %3")
+                    .arg(edits, channelName(ch), measured));
+}
+
+// The dark and reference a channel holds, where it subtracts or divides by them, are its
+// instrument's: saved under its light, their counts rise over the lit band as its light does.
+void Rules::checkDarks(int ch, const QString &serial)
+{
+    const core::Global &g = global;
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    const int pixels = bench->pixels;
+    const auto riseOfRow = [&](const std::vector<double> &row) {
+        if (static_cast<int>(row.size()) < pixels)
+            return std::nan("");
+        std::vector<float> values(row.begin(), row.begin() + pixels);
+        return riseOf(*bench, values.data(), 0, pixels - 1, 1);
+    };
+    const bool modeUses = g.MeasMode == core::ModeAbsorbance || g.MeasMode == core::ModeTransmittance;
+    const bool subtracts = MainUi().checked(ui::SubtractSavedDark1);
+    if (g.DarkSaved[ch] && static_cast<std::size_t>(ch) < g.DarkData.size()) {
+        const double rise = riseOfRow(g.DarkData[ch]);
+        if (!std::isnan(rise))
+            m_darkRises[serial] = {rise};
+        if (wide(RuleOwnInstrument) && (subtracts || modeUses) && !risesAsOwn(serial, rise))
+            problem(QStringLiteral("%1 %2 a dark whose counts rise by %3 over its lit band: not %4's")
+                        .arg(channelName(ch), subtracts ? QStringLiteral("subtracts") : QStringLiteral("uses"))
+                        .arg(rise, 0, 'f', 1).arg(serial));
+    }
+    if (wide(RuleOwnInstrument) && g.ReferenceSaved[ch] && modeUses && static_cast<std::size_t>(ch) < g.ReferenceData.size()) {
+        const double rise = riseOfRow(g.ReferenceData[ch]);
+        if (!risesAsOwn(serial, rise))
+            problem(QStringLiteral("%1 uses a reference whose counts rise by %2 over its lit band: not %3's")
+                        .arg(channelName(ch)).arg(rise, 0, 'f', 1).arg(serial));
+    }
+}
+
+// Every row the history series wrote holds, in F1 - F2, a scan of the instrument its functions
+// were defined for (the first channel's at the start, RSA): its light over one of the sweep's
+// integration times (less a saved dark's where one is subtracted), or nothing.
+void Rules::checkSeriesRows()
+{
+    QFile file(global.DataDir + QStringLiteral("History.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (int i = m_seriesRowsRead; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty() || i == lines.size() - 1)
+            continue;
+        m_seriesRowsRead = i + 1;
+        // Time, seconds, F1, F2; a blank value leaves its column out.
+        const QStringList fields = QString::fromLatin1(line).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                   Qt::SkipEmptyParts);
+        bool ok1 = false, ok2 = false;
+        if (fields.size() != 4)
+            continue;
+        const double f1 = fields[2].toDouble(&ok1);
+        const double f2 = fields[3].toDouble(&ok2);
+        if (!ok1 || !ok2)
+            continue;  // a header or a blank value
+        ++m_result.rows;
+        const double rise = (f1 - f2) / 160.0;
+        bool own = risesAsOwn(QStringLiteral("RSA"), rise);
+        for (const double d : m_darkRises[QStringLiteral("RSA")])
+            own = own || risesAsOwn(QStringLiteral("RSA"), rise + d);
+        if (!own)
+            problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of RSA")
+                        .arg(i + 1).arg(QString::fromLatin1(line)).arg(rise, 0, 'f', 1));
+    }
+}
+
+} // namespace runsweep

@@ -1,0 +1,95 @@
+#pragma once
+// The run sweep's rules: what a run means, held from outside the program against the virtual
+// driver's log of every scan (its settings, the prepare and arming calls it came from, the stops
+// before it). The player tells them what it gives; they check after every step.
+#include "runsweep_player.h"
+
+#include "state/global.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace runsweep {
+
+class Rules {
+public:
+    explicit Rules(Result &result) : m_result(result) {}
+
+    // The player's news.
+    void runCommand();                       // a command that may start, end or pause a run follows
+    void commandGiven(Command command);      // the step's command was taken
+    void worldChanged();                     // an instrument plugged in
+    void unplugging(const QString &serial);  // just before the instrument goes
+    void unplugged(const QString &serial);   // just after
+    void fileWritten(const QString &path);   // a spectrum file the program writes
+    void messageShown(const QString &text);  // a message box, question or form shown
+    void scanMessage(intptr_t handle);       // a scan message reaches the main window
+    void tick();                             // every millisecond of the step
+    void onProcessing(uint8_t ch);           // a scan of the channel reaches its processing
+    int commands = 0;                        // commands under way
+    Command current = Command::Wait;         // the step's command
+    bool exiting = false;                    // File, Exit given: the program closes
+
+    void checkStep();
+
+private:
+    void checkFile(const QString &path, bool ofAutoSave, bool ofTrigger, uint64_t runFrom);
+    void checkChannels();
+    void checkInForce(int ch, const QString &serial);
+    void checkDarks(int ch, const QString &serial);
+    void checkSeriesRows();
+    void checkAutoSave();
+    void checkReceives(int ch, const QString &serial, uint32_t runningSince, const QString &window);
+    bool runShown() const;
+    QString serialOf(int ch) const;
+    QString channelName(int ch) const;
+    bool stoppedAfter(const QString &serial, uint64_t stops) const;
+    void problem(const QString &text) { m_result.problems << text; }
+
+    Result &m_result;
+    // Written during the step: the files, and which were written while an autosave or a
+    // triggered save ran.
+    std::set<QString> m_saved;
+    std::set<QString> m_savedByAutoSave, m_savedByTrigger;
+    QStringList m_messages;  // shown during the step
+
+    uint64_t m_runFrom = 0;  // the driver call before the last command that may begin a run
+    std::map<QString, uint64_t> m_runAnnounced;  // and per instrument the scans announced by then
+    std::map<QString, uint64_t> m_lastProcessed;  // per instrument: its last scan processed, plus one
+    std::map<QString, std::set<uint64_t>> m_unplugStops;  // per instrument: its stops that were unplugs
+    std::map<QString, QString> m_shown;           // per instrument: what the window shows of its settings
+    std::map<QString, uint64_t> m_shownSince;     // and since which driver call
+    std::array<uint32_t, core::MaxChannels> m_seenTimestamp{};
+    std::array<QString, core::MaxChannels> m_lastSerial;  // the instrument of the channel's last scan
+    std::array<uint32_t, core::MaxChannels> m_lastScanAt{};  // when the channel last received a scan
+    std::map<QString, std::vector<double>> m_darkRises;  // per instrument: its dark's rise over the lit band
+
+    // What the windows show, followed every millisecond: when a run was last shown running in
+    // the main window (Stop) or in the series window (Pause), and since when it shows running.
+    uint32_t m_mainRunningAt = 0, m_seriesRunningAt = 0;
+    uint32_t m_mainRunningSince = 0, m_seriesRunningSince = 0;
+    bool m_mainRunning = false, m_seriesRunning = false;
+    uint32_t m_worldChangedAt = 0;  // the last unplug, plug or command, or a wait in a handler
+    uint32_t m_lastTick = 0;
+    bool m_unpluggedInStep = false;
+
+    // The autosave under way: its start, the spectra asked per channel, what ended it.
+    struct AutoSaveRun {
+        bool on = false;
+        uint64_t from = 0;
+        int asked = 0;
+        bool interrupted = false;  // a command or a device change came while it ran
+        bool ended = false;        // in this step
+        QStringList serials;       // the instruments of its channels as it ended
+        std::map<QString, int> saved;
+    } m_autoSave;
+    uint64_t m_triggerFrom = 0;  // the driver call before the last External Trigger OK
+
+    int m_seriesRowsRead = 0;
+};
+
+} // namespace runsweep

@@ -1,0 +1,277 @@
+// The whole program with its applications: a time series goes on over device changes, each of
+// its functions computed from its own instrument wherever that instrument sits in the list.
+#include "colour/Tcooform.h"
+#include "colour/colourapplication.h"
+#include "history/THisdrawForm.h"
+#include "history/historyapplication.h"
+#include "history/historydefinitions.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/window/TForm1.h"
+#include "modes/modesapplication.h"
+#include "platform/chart/chart.h"
+#include "program_fixture.h"
+#include "settle.h"
+#include "state/kit/textfile.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <cmath>
+#include <optional>
+
+namespace seriesinstruments_test {
+
+using core::global;
+namespace virt = platform::virt;
+
+// Three instruments under a flat light of their own (counts per ms on the 14-bit scale): "Bench
+// SIA" 100, "Bench SIB" 200, "Bench SIC" 400. At the default 10 ms and the 16-bit scale a pixel
+// counts 4 * 10 * light over the dark level of about 1,920: 5,920, 9,920 and 17,920.
+class SeriesInstruments : public testsupport::ProgramFixture {
+protected:
+    static constexpr double kLight[3] = {100, 200, 400};
+
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        history::RegisterHistory();
+        irradiance::RegisterIrradiance();
+        colour::RegisterColour();
+        modes::RegisterModes();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(virt::AddInstrument(instrument(serial(i))));
+            const double light = kLight[i];
+            ASSERT_TRUE(virt::SetLight(serial(i), [light](double) { return light; }));
+        }
+        mainwindow::CreateForms();
+        ASSERT_NE(mainwindow::Form1, nullptr);
+        mainwindow::Form1->show();
+    }
+
+    static QString serial(int i) { return QStringLiteral("SI") + QChar(u'A' + i); }
+    static QString gone(int i)
+    {
+        return QStringLiteral("Spectrometer \"Bench %1\" (serial number %1) disconnected").arg(serial(i));
+    }
+    static void run(const char *handler) { mainwindow::Form1->runHandler(QString::fromLatin1(handler)); }
+
+    // The value columns of the output file's rows from row `from` on (after the header): each
+    // field of ten characters, none where it is blank.
+    using Row = std::vector<std::optional<double>>;
+    static std::vector<Row> rowsFrom(qsizetype from, int columns, const QString &file = global.HistoryOutputFile)
+    {
+        const QStringList lines = kit::ReadTextLines(file);
+        std::vector<Row> rows;
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            Row row;
+            for (int c = 0; c < columns; ++c) {
+                const QString field = lines[i].mid(26 + 10 * c, 10).trimmed();
+                row.push_back(field.isEmpty() ? std::nullopt : std::optional(field.toDouble()));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static qsizetype lineCount() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+};
+
+// F1 and F2 integrals of the first and second channel over 400 .. 500 nm (100 nm of flat counts),
+// F3 the third channel's counts at 450 nm. Each instrument goes while the series runs and comes
+// back: the rows go on, the column of the instrument that went is blank, the others keep their
+// instrument's values, and its own come back with it. Pause and Start after the changes measure
+// the same instruments.
+TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
+{
+    core::Global &g = global;
+    g.HcfFunctions = {};
+    for (std::size_t f = 0; f < 2; ++f) {
+        core::Global::HCFrecord &h = g.HcfFunctions[f];
+        h.FunctionType = 1;
+        h.Channel = static_cast<uint8_t>(f);
+        h.FromWavelength = 400;
+        h.ToWavelength = 500;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+    }
+    core::Global::HCFrecord &f3 = g.HcfFunctions[2];
+    f3.FunctionType = 2;
+    f3.Expression = QStringLiteral("s2(450)");
+    f3.MultiplyFactor = 1;
+    f3.DisplayTime = 10;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = dir.file("History.dat");
+    history::SaveHistorySettings();
+
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    ASSERT_TRUE(series.isVisible());
+    const qsizetype header = lineCount();
+    pass(200);
+
+    // Each instrument's values by hand: 100 nm of flat counts for an integral, the counts at a pixel.
+    const auto integral = [](int i) { return 100.0 * (40.0 * kLight[i] + 1920.0); };
+    const auto counts = [](int i) { return 40.0 * kLight[i] + 1920.0; };
+    const auto near = [](std::optional<double> v, double expected) {
+        return v && std::abs(*v - expected) < 0.03 * expected;
+    };
+    // The rows written since `from`, once the first scans after a change are in: each column
+    // holds its instrument's value, or is blank where `present` says it has none.
+    const auto expectRows = [&](qsizetype from, std::array<bool, 3> present, const char *when) {
+        SCOPED_TRACE(when);
+        const std::vector<Row> rows = rowsFrom(from, 3);
+        ASSERT_GE(rows.size(), 10u) << "the series goes on writing rows";
+        int seen[3] = {0, 0, 0};
+        for (const Row &row : rows) {
+            const double expected[3] = {integral(0), integral(1), counts(2)};
+            for (int c = 0; c < 3; ++c) {
+                if (!row[static_cast<std::size_t>(c)])
+                    continue;
+                ++seen[c];
+                EXPECT_TRUE(present[static_cast<std::size_t>(c)]) << "F" << c + 1 << " of an instrument that went";
+                EXPECT_TRUE(near(row[static_cast<std::size_t>(c)], expected[c]))
+                    << "F" << c + 1 << " = " << *row[static_cast<std::size_t>(c)] << ", its instrument's is "
+                    << expected[c];
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (present[static_cast<std::size_t>(c)]) {
+                EXPECT_GE(seen[c], 3) << "F" << c + 1 << " has values";
+            }
+        }
+    };
+    expectRows(header, {true, true, true}, "all three");
+
+    struct Change {
+        int instrument;
+        bool plug;
+        std::array<bool, 3> present;
+        const char *when;
+    };
+    const Change changes[] = {
+        {1, false, {true, false, true}, "the second gone"},
+        {1, true, {true, true, true}, "the second back"},
+        {0, false, {false, true, true}, "the first gone"},
+        {0, true, {true, true, true}, "the first back"},
+    };
+    for (const Change &c : changes) {
+        dialogs.clear();
+        if (!c.plug)
+            dialogs.answer(gone(c.instrument));
+        const qsizetype from = lineCount();
+        ASSERT_TRUE(c.plug ? virt::Plug(serial(c.instrument)) : virt::Unplug(serial(c.instrument)));
+        // The devices are read anew (an arrival's waits take some 300 ms), then the series measures.
+        pass(300);
+        pass(300);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(series.StartPauseButton->text(), "&Pause");
+        EXPECT_TRUE(g.TimeSeriesRunning) << c.when;
+        expectRows(from, c.present, c.when);
+        // The chart of a function without its instrument shows no value in its title.
+        testsupport::SettleFrames();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string title = series.Charts[k]->titleLines().value(0).toStdString();
+            const std::string noValue = QStringLiteral("F%1  %2").arg(k + 1).arg(series.FunctionDescriptions[k]).toStdString();
+            if (c.present[k]) {
+                EXPECT_NE(title, noValue);
+            } else {
+                EXPECT_EQ(title, noValue);
+            }
+        }
+    }
+
+    // Paused and started again: the same instruments.
+    series.StartPauseButton->click();
+    ASSERT_EQ(series.StartPauseButton->text(), "&Start");
+    pass(50);
+    series.StartPauseButton->click();
+    const qsizetype resumed = lineCount();
+    pass(200);
+    expectRows(resumed, {true, true, true}, "paused and started");
+    series.Exitbtn->click();
+    EXPECT_FALSE(g.TimeSeriesRunning);
+}
+
+// A colour run of L* on the second channel, whose light is halved after its reference: L* of a
+// transmittance of 0.5 is 116 * 0.5^(1/3) - 16 = 76.07, of the others' full light 100. The first
+// instrument goes: the second, now at channel 0, is measured on; once its dark and reference are
+// saved in the run's window (a device change drops them) its L* comes back, never another's.
+TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
+{
+    core::Global &g = global;
+    run("StartStopbuttonClick");
+    for (int i = 0; i < 3; ++i)
+        virt::SetLightLevel(serial(i), 0);
+    pass(60);
+    dialogs.answer("Dark data has been saved for");
+    run("Dark1Click");
+    for (int i = 0; i < 3; ++i)
+        virt::SetLightLevel(serial(i), 1);
+    pass(60);
+    dialogs.answer("Reference data has been saved for");
+    run("Reference1Click");
+    virt::SetLightLevel(serial(1), 0.5);
+
+    g.CooTimeFunctions = {};
+    core::Global::COOTIMErecord &lightness = g.CooTimeFunctions[0];
+    lightness.Parameter = 0;  // L*
+    lightness.Channel = 1;
+    lightness.DisplayTime = 10;
+    g.CooTimeSave = true;
+    g.CooTimeSaveEvery = 0;
+    g.CooTimeOutputFile = dir.file("CooTime.dat");
+    g.CooTimeNoDisplay = false;
+    ASSERT_NE(colour::cooform, nullptr);
+    colour::cooform->SaveColorTimeSettings();
+    run("colorhistbtnClick");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    ASSERT_EQ(series.windowTitle(), "Color Timeseries Functions");
+    const qsizetype header = kit::ReadTextLines(g.CooTimeOutputFile).size();
+    pass(200);
+
+    // The L* written since `from`, up to row `to`.
+    const auto lightnessFrom = [&](qsizetype from, qsizetype to) {
+        std::vector<double> values;
+        std::vector<Row> rows = rowsFrom(from, 1, g.CooTimeOutputFile);
+        rows.resize(std::min<std::size_t>(rows.size(), static_cast<std::size_t>(to - from)));
+        for (const Row &row : rows)
+            if (row[0])
+                values.push_back(*row[0]);
+        return values;
+    };
+    // Every L* written since `from` is the second instrument's; at least `least` of them.
+    const auto expectLightness = [&](qsizetype from, qsizetype to, std::size_t least, const char *when) {
+        SCOPED_TRACE(when);
+        const std::vector<double> values = lightnessFrom(from, to);
+        for (double value : values)
+            EXPECT_NEAR(value, 76.07, 0.8);
+        EXPECT_GE(values.size(), least);
+    };
+    const auto lines = [&] { return kit::ReadTextLines(g.CooTimeOutputFile).size(); };
+    passUntil([&] { return lightnessFrom(header, lines()).size() >= 3; }, 5000);
+    expectLightness(header, lines(), 3, "before");
+
+    const qsizetype unplugged = lines();
+    dialogs.answer(gone(0));
+    ASSERT_TRUE(virt::Unplug(serial(0)));
+    pass(300);
+    pass(300);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(g.TimeSeriesRunning);
+    expectLightness(unplugged, lines(), 0, "the first gone");
+    virt::SetLightLevel(serial(1), 0);
+    pass(60);
+    series.darkbtn->click();
+    virt::SetLightLevel(serial(1), 1);
+    pass(60);
+    series.refbtn->click();
+    virt::SetLightLevel(serial(1), 0.5);
+    pass(30);
+    const qsizetype saved = lines();
+    passUntil([&] { return lightnessFrom(saved, lines()).size() >= 3; }, 5000);
+    expectLightness(saved, lines(), 3, "its dark and reference saved again");
+    series.Exitbtn->click();
+}
+
+} // namespace seriesinstruments_test
