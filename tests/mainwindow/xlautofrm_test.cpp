@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "files/excelautomation.h"
 #include "mainwindow/commands/Txlautofrm.h"
+#include "platform/tickclock.h"
 #include "scripted_dialogs.h"
 #include "state/kit/textfile.h"
 #include "temp_workdir.h"
@@ -47,6 +48,8 @@ protected:
     void chooseMode(int item) { form->RadioGroup1Items->button(item)->click(); }
 
     testsupport::TempWorkDir dir;
+    // A refusal's warning stays its two seconds on this clock.
+    platform::DrivenClock clock;
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<mainwindow::Txlautofrm> form;
 };
