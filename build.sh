@@ -55,7 +55,10 @@ run)
 test)
     install_packages
     build
-    run_tests build
+    # Large blocks stay in the heap, on huge pages: the chart buffers a window makes anew at every
+    # resize, each faulted in afresh page by page, cost the plain tests a sixth of their CPU time.
+    GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1073741824 \
+        run_tests build
     build build/sanitize -DQUINTELLE_SANITIZE=ON
     # Freed memory stays with the process: giving it back to the system and faulting it in again
     # cost a fault-sweep shard a fifth of its CPU time.

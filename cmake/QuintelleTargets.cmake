@@ -74,6 +74,11 @@ function(quintelle_test name)
       # A share of a sweep runs some minutes; on a loaded machine more than the ten of build.sh's
       # default timeout (a sweep stops a session of its own that hangs).
       quintelle_test_shards(${name} ${name}/${suite}/ "*${suite}.*" ${count} 1800)
+      # Started before the rest however CTest orders them (a fresh clone has no timings yet).
+      math(EXPR lastShard "${count} - 1")
+      foreach(shard RANGE ${lastShard})
+        set_tests_properties(${name}/${suite}/${shard} PROPERTIES COST 1000)
+      endforeach()
       list(APPEND apart "*${suite}.*")
     endforeach()
     list(JOIN apart ":" apart)

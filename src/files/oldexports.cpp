@@ -57,7 +57,7 @@ ChannelTable tableOf(const OldSpectrumFile &f, const QString &fileName)
 
 // Header lines 1 to 5: the settings as integers; version 40 has the fibre or slit width where
 // the others have the smoothing pixels, and only version 60 knows its serial number.
-QStringList headerLines(const OldSpectrumFile &f, const ChannelTable &t)
+QStringList oldHeaderLines(const OldSpectrumFile &f, const ChannelTable &t)
 {
     QString serialLine;
     if (f.Version == 60) {
@@ -71,7 +71,7 @@ QStringList headerLines(const OldSpectrumFile &f, const ChannelTable &t)
             serialLine};
 }
 
-bool photonCounts(const OldSpectrumFile &f)
+bool oldPhotonCounts(const OldSpectrumFile &f)
 {
     return f.Version != 40 && f.Mode == core::ModeIrradiance && global.AbsoluteIrradianceFiles;
 }
@@ -89,11 +89,11 @@ void writeTable(const QString &fileName, const std::optional<EquidistantGrid> &g
     const ChannelTable t = tableOf(f, fileName);
     if (f.Version != 40)
         global.FileMode = f.Mode;
-    const bool photons = photonCounts(f);
+    const bool photons = oldPhotonCounts(f);
 
     ExportTable out;
     if (headerWritten(f)) {
-        out.add(headerLines(f, t));
+        out.add(oldHeaderLines(f, t));
         out.add(grid ? ShortColumnHeadings(f.Mode, photons) : FullColumnHeadings(f.Mode, photons));
     }
     if (grid)

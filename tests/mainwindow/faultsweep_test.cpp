@@ -3,7 +3,7 @@
 // program must neither crash nor hang, must keep every file complete, must never write a
 // configuration it did not read, and must keep measuring on the instrument that is left.
 //
-// The two test runs share an even sample of the call positions out (the sanitizer build a third);
+// The two test runs share an even sample of the call positions out (the sanitizer build a sixth);
 // QUINTELLE_FULL_SWEEP=1 runs them all in either build.
 #include "colour/Tcooform.h"
 #include "colour/Tcooreftableform.h"
@@ -1189,14 +1189,18 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
 constexpr int kShards = 8;
 
 // The two test runs share the sample out: the sanitizer build, where a session takes some four
-// times as long, runs every third case of it, the plain build the others. The full sweep runs
-// every case in either build.
-constexpr std::size_t kSanitizerShare = 3;
+// times as long, runs one case in six, the plain build the others. The full sweep runs every case
+// in either build.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// Case i of a kind in the sanitizer build's share: every sixth, from the first and from the
+// eighth, so that of the disk's two cases a save (folder refused, half-way) every third save
+// comes up, the two ways in turn.
+bool sanitizerCase(std::size_t i) { return i % 12 == 0 || i % 12 == 7; }
 
 class FaultSweep : public ::testing::TestWithParam<int> {
 protected:
@@ -1206,7 +1210,7 @@ protected:
     {
         std::vector<Case> run;
         for (std::size_t i = 0; i < all.size(); ++i)
-            if (fullSweep() || (i % kSanitizerShare == 0) == kSanitized)
+            if (fullSweep() || sanitizerCase(i) == kSanitized)
                 run.push_back(all[i]);
         std::vector<Case> mine;
         for (std::size_t i = 0; i < run.size(); ++i)

@@ -48,6 +48,7 @@ protected:
     void chooseMode(int item) { form->RadioGroup1Items->button(item)->click(); }
 
     testsupport::TempWorkDir dir;
+    // A refusal's warning stays its two seconds on this clock.
     platform::DrivenClock clock;
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<mainwindow::Txlautofrm> form;

@@ -1,6 +1,7 @@
 #include "core/acquisition/inttime.h"
 
 #include "core/acquisition/TfrmSetDCP.h"
+#include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
@@ -18,7 +19,6 @@ namespace core {
 namespace {
 
 constexpr int kEnterKey = 13;  // the key code the program's callers pass
-const QColor kSilver(192, 192, 192);
 
 bool isEnter(int key)
 {
@@ -253,19 +253,15 @@ void chkAllClick()
         return;
     WindowModel &model = MainUi();
     if (!model.checked(ui::chkAll)) {
-        for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
-            model.setEnabled(edit, false);
-            model.setColor(edit, kSilver);
-        }
+        for (const QString &edit : {ui::EditIntTime, ui::editAverage})
+            SetEditable(edit, false);
         model.setVisible(ui::btnDCP, true);
         btnDCPClick();
         return;
     }
 
-    for (const QString &edit : {ui::EditIntTime, ui::editAverage}) {
-        model.setEnabled(edit, true);
-        model.setColor(edit, QColor());
-    }
+    for (const QString &edit : {ui::EditIntTime, ui::editAverage})
+        SetEditable(edit, true);
     model.setVisible(ui::btnDCP, false);
     ApplyEditsToAllChannels();
 }

@@ -86,13 +86,6 @@ bool errorWindowShown()
     return errorf && errorf->isVisible();
 }
 
-bool digitalInputActive(int ch, uint8_t input)
-{
-    uint8_t value = 0;
-    platform::QVX_GetDigIn(global.DeviceHandles[static_cast<std::size_t>(ch)], input, value);
-    return value == 1;
-}
-
 // One multichannel save of the cycle, the next names prepared and shown; autoComment: the
 // comment lines are written without asking.
 void saveMergedFiles(bool autoComment)
@@ -235,7 +228,7 @@ void FinishMergedCycle()
     const bool masterKnown = master < MaxChannels;
     if (g.AutoSaveRunning) {
         mergedAutoSave();
-    } else if (masterKnown && g.SaveSpectrumOnDI[master] && digitalInputActive(master, 1)) {
+    } else if (masterKnown && g.SaveSpectrumOnDI[master] && DigitalInputActive(master, 1)) {
         saveMergedFiles(true);
     }
     if (masterKnown && g.ExtTrigSaveSpectrum[master] && ExternalTriggerMode(g.MeasConfigs[master])) {

@@ -50,13 +50,6 @@ std::vector<int> saveTargets(int ch)
     return targets;
 }
 
-bool digitalInputActive(int ch, uint8_t input)
-{
-    uint8_t value = 0;
-    platform::QVX_GetDigIn(global.DeviceHandles[ch], input, value);
-    return value == 1;
-}
-
 void nextFileNames()
 {
     if (MergingInCurrentMode())
@@ -81,13 +74,13 @@ void saveOnDigitalInputs(uint8_t ch)
     Global &g = global;
     if (syncRole(ch, RoleFixedSlave))
         return;
-    if (g.SaveReferenceOnDI[ch] && digitalInputActive(ch, 2)) {
+    if (g.SaveReferenceOnDI[ch] && DigitalInputActive(ch, 2)) {
         for (const int i : saveTargets(ch)) {
             files::SaveReference(static_cast<int16_t>(i));
             g.ReferenceSaved[i] = true;
         }
     }
-    if (g.SaveDarkOnDI[ch] && digitalInputActive(ch, 0)) {
+    if (g.SaveDarkOnDI[ch] && DigitalInputActive(ch, 0)) {
         for (const int i : saveTargets(ch)) {
             if (g.ShutterDark) {
                 // The shutter closes now; the dark is taken from a later scan.
@@ -137,7 +130,7 @@ void saveSpectra(uint8_t ch)
                 ShowFileNamesInStatusBars();
             g.AutoSaveDue[ch] = false;
         }
-    } else if (g.SaveSpectrumOnDI[ch] && !syncRole(ch, RoleFixedSlave) && digitalInputActive(ch, 1)) {
+    } else if (g.SaveSpectrumOnDI[ch] && !syncRole(ch, RoleFixedSlave) && DigitalInputActive(ch, 1)) {
         {
             AutoCommentScope autoComment;
             if (syncRole(ch, RoleFixedMaster)) {
@@ -321,6 +314,13 @@ void ProcessChannelScan(uint8_t ch)
     ComputeChannelValues(ch);
     saveSpectra(ch);
     ShowChannelValues(ch);
+}
+
+bool DigitalInputActive(int ch, uint8_t input)
+{
+    uint8_t value = 0;
+    platform::QVX_GetDigIn(global.DeviceHandles[static_cast<std::size_t>(ch)], input, value);
+    return value == 1;
 }
 
 } // namespace core

@@ -40,6 +40,9 @@ void RedrawChannel(uint8_t ch);
 // CursorWavelength := the number typed in EditWav (a text that is no number is told once).
 void TakeCursorWavelength();
 
+// The channel's digital input (0 dark, 1 spectrum, 2 reference) reads 1.
+bool DigitalInputActive(int ch, uint8_t input);
+
 // The prepared name DataDir + ExperimentFiles[0] is a multichannel one (extension with "X").
 bool MultichannelNamePrepared();
 

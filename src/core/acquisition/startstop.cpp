@@ -29,13 +29,6 @@ const QColor kRed(255, 0, 0);
 const QColor kSilver(192, 192, 192);
 constexpr uint8_t kNoRunChannel = 100;
 
-// Read-only edits are shown silver; editable ones in the window colour (the default).
-void setEditable(const QString &edit, bool editable)
-{
-    MainUi().setEnabled(edit, editable);
-    MainUi().setColor(edit, editable ? QColor() : kSilver);
-}
-
 void showButton(bool measuring)
 {
     MainUi().setColor(ui::StartStopbutton, measuring ? kRed : kGreen);
@@ -99,8 +92,8 @@ void stopMeasuring()
     Global &g = global;
     WindowModel &model = MainUi();
     if (g.NrOfChannels == 1 || model.checked(ui::chkAll)) {
-        setEditable(ui::EditIntTime, true);
-        setEditable(ui::editAverage, true);
+        SetEditable(ui::EditIntTime, true);
+        SetEditable(ui::editAverage, true);
     }
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (!ChannelIsActive(ch))
@@ -108,7 +101,7 @@ void stopMeasuring()
         if (g.SimulationMode) {
             g.Measuring = false;
             for (const QString &edit : {ui::EditIntTime, ui::editAverage, ui::EditWav})
-                setEditable(edit, true);
+                SetEditable(edit, true);
             showButton(false);
             continue;
         }
@@ -142,7 +135,7 @@ void ShowStopCaption()
 void ShowStartStopIdle()
 {
     global.Measuring = false;
-    setEditable(ui::EditWav, true);
+    SetEditable(ui::EditWav, true);
     showButton(false);
 }
 
@@ -157,7 +150,7 @@ void ShowStartStopMeasuring()
 {
     global.Measuring = true;
     showButton(true);
-    setEditable(ui::EditWav, false);
+    SetEditable(ui::EditWav, false);
 }
 
 void ArmFirstScans(bool prepare)
@@ -334,6 +327,12 @@ HookRegistration InstallAcquisitionHooks()
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
     registration.install(&Hooks::ReadMergeSettings, [] { ReadMergeSettings(DamagedSettings::Replace); });
     return registration;
+}
+
+void SetEditable(const QString &edit, bool editable)
+{
+    MainUi().setEnabled(edit, editable);
+    MainUi().setColor(edit, editable ? QColor() : kSilver);
 }
 
 } // namespace core

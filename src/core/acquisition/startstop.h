@@ -42,6 +42,9 @@ void StopAndHideMainWindow();
 // settings in force until the run's first scan.
 void BeginRun();
 
+// An edit of the window made editable, in the window colour, or read-only, shown silver.
+void SetEditable(const QString &edit, bool editable);
+
 // The caption shows "Stop": a measurement runs.
 bool StartStopShowsStop();
 // The caption "Start" in green: how other operations end a measurement.
