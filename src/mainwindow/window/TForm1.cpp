@@ -1089,9 +1089,10 @@ void TForm1::closeEvent(QCloseEvent *event)
                 core::StartStopbuttonClick(false);
         });
         // The other windows close before the devices' settings are kept: one that measures with
-        // settings of its own (a store-to-RAM recording) gives them back.
+        // settings of its own (a store-to-RAM recording) gives them back. A window shown beside
+        // a form is the form's to close.
         for (QWidget *shown : QApplication::topLevelWidgets())
-            if (shown != this && shown->isVisible())
+            if (shown != this && !shown->parentWidget() && shown->isVisible())
                 platform::RunHandler([window = QPointer<QWidget>(shown)] {
                     if (window)
                         window->close();
