@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace history {
 
@@ -207,14 +206,15 @@ void TOxForm::Button5Click()
     core::Global &g = global;
     const auto ch = static_cast<std::size_t>(channel());
     // Taken whole or not at all. Each value is one its file keeps as a float; an Io of 0 or below
-    // gives no level, and a K of 0.001 or less a level of 0 at every scan.
+    // gives no level, a K of 0.001 or less a level of 0 at every scan, and a negative K the level
+    // with its sign turned.
     QLineEdit *const edits[4] = {Edit1, Edit2, Edit3, Edit4};
     std::array<double, 4> values{g.OxLowStandard[ch], g.OxHighStandard[ch], g.OxK[ch], g.OxIo[ch]};
     for (std::size_t i = 0; i < values.size(); ++i) {
         double value = values[i];
         bool usable = ParseOxValue(edits[i]->text(), value) == 0 && kit::FitsSingle(kit::AsWritten(value));
         if (edits[i] == Edit3)
-            usable = usable && std::fabs(value) > 0.001;
+            usable = usable && value > 0.001;
         if (edits[i] == Edit4)
             usable = usable && value > 0;
         if (!usable) {

@@ -261,8 +261,8 @@ TEST_F(Oxygen, SettingsFormCalibratesKeepsBadInputOutAndWritesOxygenIniOnClose)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
-// A value the level cannot be computed with is refused as a text that is no number is, and the
-// channel keeps all its settings.
+// A value the level cannot be computed with, or that turns its sign (a negative K), is refused as
+// a text that is no number is, and the channel keeps all its settings.
 TEST_F(Oxygen, SaveChannelRefusesAValueTheLevelCannotUseAndStoresNothing)
 {
     struct Case {
@@ -273,7 +273,8 @@ TEST_F(Oxygen, SaveChannelRefusesAValueTheLevelCannotUseAndStoresNothing)
     const Case cases[] = {
         {4, "0", false},     {4, "-5", false},   {4, "1E39", false}, {4, "3.402823567797335E38", false},
         {4, "0,5", true},    {3, "0", false},    {3, "0.001", false}, {3, "-0.0005", false},
-        {3, "-0.02", true},  {1, "-1e39", false}, {2, "", false},    {2, "3.4E38", true},
+        {3, "-0.013", false}, {3, "-5", false},  {3, "0.02", true},   {1, "-1e39", false},
+        {2, "", false},      {2, "3.4E38", true},
     };
     core::Global &g = global;
     history::TOxForm form;
@@ -292,7 +293,7 @@ TEST_F(Oxygen, SaveChannelRefusesAValueTheLevelCannotUseAndStoresNothing)
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(dialogs.shown().size(), c.taken ? 0 : 1);
         const std::array<double, 4> stored{g.OxLowStandard[0], g.OxHighStandard[0], g.OxK[0], g.OxIo[0]};
-        EXPECT_EQ(stored, c.taken ? (std::array<double, 4>{20, c.edit == 2 ? 3.4e38 : 100, c.edit == 3 ? -0.02 : 0.013,
+        EXPECT_EQ(stored, c.taken ? (std::array<double, 4>{20, c.edit == 2 ? 3.4e38 : 100, c.edit == 3 ? 0.02 : 0.013,
                                                           c.edit == 4 ? 0.5 : 500})
                                   : (std::array<double, 4>{20, 100, 0.013, 500}));
         EXPECT_EQ(g.OxUnit[0], c.taken ? "mg/l" : "Percent");
