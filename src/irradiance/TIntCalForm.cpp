@@ -113,6 +113,9 @@ bool TIntCalForm::diffuser() const
 void TIntCalForm::SaveAsClick()
 {
     const int ch = channel();
+    // A file its loader refuses is not written.
+    if (!CalibrationStorable(ch))
+        return;
     const bool dfr = diffuser();
     platform::FileDialogOptions options;
     options.caption = QStringLiteral("Save To File As");

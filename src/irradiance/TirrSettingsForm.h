@@ -363,6 +363,9 @@ private:
     void applyIrrTimePhoto();
     void applyIrrTimeColour();
     void makeCalibrationPage();
+    // The diameter edit as a whole number a store keeps and its loaders take back; else refused
+    // in the form. False when refused.
+    bool takeDiameter(int64_t &diameter);
     void applyCalibrationLabel(int ch);
     void fillCalibrationEdits(int ch);
     void plotSpectrum(platform::ChartSeries &series, int ch, const std::vector<double> &values);

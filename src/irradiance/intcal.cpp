@@ -1,5 +1,6 @@
 #include "irradiance/intcal.h"
 
+#include "core/acquisition/modecommands.h"
 #include "core/acquisition/startstop.h"
 #include "irradiance/TLampform.h"
 #include "platform/dialogs.h"
@@ -147,7 +148,7 @@ bool ReadCalibrationFile(const QString &path, int ch)
     if (!StrictInteger(diameterText.trimmed(), diameter))
         refuse(diameterText);
     const auto singleTime = static_cast<float>(time);
-    if (!(singleTime > 0.001f) || diameter < 2) {
+    if (!core::UsableIntensityCalibration(singleTime, diameter)) {
         platform::MessageDlg(QFileInfo(path).fileName() +
                                  QStringLiteral(" holds no usable intensity calibration: its integration time (line 3) "
                                                 "must be above 0.001 ms and its diameter (line 4) at least 2 micron.") +
@@ -211,6 +212,20 @@ void PutCalibrationIntoConfig(int ch, FactorSource source, bool diffuser)
     c.CalibrationType = diffuser ? 1 : 0;
 }
 
+bool CalibrationStorable(int ch)
+{
+    const core::Global &g = global;
+    if (ch >= 0 && ch < core::MaxChannels && core::UsableIntensityCalibration(g.IntCalIntegrationTime[ch], g.FiberDiameter[ch]))
+        return true;
+    const QString name = ch >= 0 && ch < core::MaxChannels ? g.ChannelNames[ch] : QString::number(ch);
+    platform::MessageDlg(QStringLiteral("The intensity calibration of %1 cannot be stored: its integration time must be "
+                                        "above 0.001 ms and its diameter at least %2 micron.\rNothing has been stored.")
+                             .arg(name)
+                             .arg(core::LeastCalibrationDiameter),
+                         platform::MsgDlgType::Warning, platform::mbOK);
+    return false;
+}
+
 bool StoreCalibrationInDevice(int ch, FactorSource source, bool diffuser)
 {
     core::Global &g = global;
@@ -220,6 +235,9 @@ bool StoreCalibrationInDevice(int ch, FactorSource source, bool diffuser)
         platform::MessageDlg(failed, platform::MsgDlgType::Error, platform::mbOK);
         return false;
     }
+    // What the device's loader would not find is not reported as stored.
+    if (!CalibrationStorable(ch))
+        return false;
     const bool wasMeasuring = core::StartStopShowsStop();
     if (wasMeasuring) {
         core::StartStopbuttonClick(false);

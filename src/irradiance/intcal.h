@@ -57,10 +57,15 @@ enum class FactorSource { Recompute, Held };
 // smoothing model 0 and the calibration type (1 diffuser).
 void PutCalibrationIntoConfig(int ch, FactorSource source, bool diffuser);
 
+// The channel's calibration is one its loaders take back (core::UsableIntensityCalibration);
+// else told, and false.
+bool CalibrationStorable(int ch);
+
 // Stores the channel's calibration in its device's EEPROM, the measurement paused around the
 // write. True when stored; a failure is told ("Error writing data to EEprom", or "Error writing
 // Irradiance calibration data to EEPROM, please retry" for a refused write). A channel without a
-// device, or whose configuration was never read from it, gets nothing written.
+// device, or whose configuration was never read from it, gets nothing written, and so does a
+// calibration that is not storable (CalibrationStorable).
 bool StoreCalibrationInDevice(int ch, FactorSource source, bool diffuser);
 
 } // namespace irradiance

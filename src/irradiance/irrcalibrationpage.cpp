@@ -12,6 +12,7 @@
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "core/settings/typedfields.h"
 #include "files/darkreference.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace irradiance {
 
@@ -579,10 +581,19 @@ void TirrSettingsForm::fillCalibrationEdits(int ch)
     edtSmoothing->setText(QString::number(global.SmoothingPixels[ch]));
 }
 
+bool TirrSettingsForm::takeDiameter(int64_t &diameter)
+{
+    return core::TakeTypedWholeNumber(edtDiameter, core::LeastCalibrationDiameter, INT32_MAX, diameter);
+}
+
 void TirrSettingsForm::btnStartCalibrationClick()
 {
     core::Global &g = global;
     const int ch = calibrationChannel();
+    // A calibration for a diameter no store would keep is not begun.
+    int64_t diameter = 0;
+    if (!takeDiameter(diameter))
+        return;
     ChartCounts->setVisible(true);
     Panel2->setVisible(true);
     countsAxes(ch);
@@ -738,6 +749,9 @@ void TirrSettingsForm::btnSaveCalibrationClick()
 {
     core::Global &g = global;
     const int ch = calibrationChannel();
+    int64_t diameter = 0;
+    if (!takeDiameter(diameter))
+        return;
     // The time in use: the page's edit is empty until a calibration was started.
     core::MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
     if (!g.DarkSaved[ch] || !g.ReferenceSaved[ch]) {
@@ -759,7 +773,7 @@ void TirrSettingsForm::btnSaveCalibrationClick()
         LoadLampFile();
     g.IntCalRunning = false;
     g.IntCalIntegrationTime[ch] = core::ScanConfig(ch).IntegrationTime;
-    g.FiberDiameter[ch] = kit::StrToInt(edtDiameter->text().trimmed());
+    g.FiberDiameter[ch] = static_cast<int32_t>(diameter);
 
     const bool diffuser = g.FiberDiameter[ch] >= 3001;
     const core::MeasConfig &m = g.MeasConfigs[ch];

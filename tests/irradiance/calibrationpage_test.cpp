@@ -311,6 +311,56 @@ TEST_F(CalibrationPage, EditsRefuseOrLimitWhatTheyCannotTakeAndShowTheValueInUse
     EXPECT_TRUE(settings.btnACcal->isChecked());
 }
 
+// The diameter is refused where it is typed, at Start and at Save Calibration, as the loaders of
+// the stores refuse it (a whole number of 2 µm or more): named with its range, nothing begun or
+// taken, the edit left as typed.
+TEST_F(CalibrationPage, ADiameterTheLoadersRefuseIsRefusedAtStartAndAtSave)
+{
+    startWith({instrument("VA")});
+    entry.PrepareIrradianceSettings();
+    settings.Button1Click();
+    const auto refusal = [](const QString &typed) {
+        return QStringList{(typed.isEmpty() ? QStringLiteral("An empty field") : typed) +
+                           " is not a valid value (2 to 2147483647)."};
+    };
+    for (const char *typed : {"abc", "", "-5", "0", "1", "2.5", "1e3", "2147483648"}) {
+        SCOPED_TRACE(typed);
+        settings.edtDiameter->setText(typed);
+        dialogs.clear();
+        settings.btnStartCalibrationClick();
+        EXPECT_EQ(dialogs.shown(), refusal(typed));
+        EXPECT_FALSE(global.IntCalRunning);
+        EXPECT_FALSE(settings.Panel2->isVisibleTo(&settings));
+        EXPECT_FALSE(core::StartStopShowsStop()) << "no measurement started";
+        EXPECT_EQ(settings.edtDiameter->text(), typed);
+    }
+    settings.edtDiameter->setText("2");
+    settings.btnStartCalibrationClick();
+    ASSERT_TRUE(global.IntCalRunning);
+    pass(60);
+
+    global.ReferenceSaved[0] = global.DarkSaved[0] = true;
+    global.LampFile = writeLamp();
+    const int32_t before = global.FiberDiameter[0];
+    for (const char *typed : {"-5", "abc"}) {
+        SCOPED_TRACE(typed);
+        settings.edtDiameter->setText(typed);
+        dialogs.clear();
+        settings.btnSaveCalibrationClick();
+        EXPECT_EQ(dialogs.shown(), refusal(typed));
+        EXPECT_TRUE(global.IntCalRunning) << "the calibration goes on";
+        EXPECT_EQ(global.FiberDiameter[0], before);
+        EXPECT_FALSE(intcal.isVisible());
+    }
+    settings.edtDiameter->setText(" 600 ");
+    dialogs.clear();
+    settings.btnSaveCalibrationClick();
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" / ").toStdString();
+    EXPECT_EQ(global.FiberDiameter[0], 600);
+    EXPECT_EQ(intcal.Edit3->text(), "600");
+    EXPECT_TRUE(intcal.isVisible());
+}
+
 TEST_F(CalibrationPage, SaveCalibrationTellsWhatIsMissingThenComputesAndFillsTheDialog)
 {
     startWith({instrument("VA")});

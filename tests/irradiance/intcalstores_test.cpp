@@ -9,6 +9,7 @@
 #include "state/kit/filelookup.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -394,6 +395,41 @@ TEST_F(IntCalStores, AFailedOrRefusedStoreChangesNoLabelAndARunningMeasurementGo
     EXPECT_TRUE(calls("QVX_SetParameter").isEmpty());
     EXPECT_TRUE(settings.calibrationLabel(0).popupEnabled);
     EXPECT_EQ(std::memcmp(virt::Eeprom(QStringLiteral("VA")), &before, sizeof before), 0);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A calibration its loaders would refuse is kept by neither store, and neither tells it stored:
+// here the diameter an older "irrad50.ini" gives back when the lamp data are viewed after the
+// save dialog was filled, then a time of no calibration.
+TEST_F(IntCalStores, NeitherStoreKeepsACalibrationItsLoaderWouldRefuse)
+{
+    calibrateFirstOfTwo();
+    write(dir.file("irrad50.ini"), global.LampFile.toUtf8() + "\r\n-5\r\n3900\r\n3900\r\n3900\r\n3900\r\n3900\r\n"
+                                                          "3900\r\n3900\r\n");
+    settings.btnViewLampDataClick();
+    ASSERT_EQ(global.FiberDiameter[0], -5);
+    const core::DeviceConfig before = *virt::Eeprom(QStringLiteral("VA"));
+    const QString refused = "The intensity calibration of " + global.ChannelNames[0] +
+                            " cannot be stored: its integration time must be above 0.001 ms and its diameter at least "
+                            "2 micron.\rNothing has been stored.";
+    const auto storeAll = [&] {
+        virt::ClearCallLog();
+        dialogs.clear();
+        for (int i = 0; i < 3; ++i)
+            dialogs.answer(refused);
+        intcal.btnSaveToEEPROMClick();
+        settings.SaveCalibrationToEEprom(0);
+        intcal.SaveAsClick();
+        EXPECT_EQ(dialogs.shown(), (QStringList{refused, refused, refused}));
+        EXPECT_TRUE(calls("QVX_SetParameter").isEmpty());
+        EXPECT_EQ(std::memcmp(virt::Eeprom(QStringLiteral("VA")), &before, sizeof before), 0);
+        EXPECT_TRUE(QDir(global.DataDir).entryList(QDir::Files).isEmpty()) << "no calibration file";
+        EXPECT_NE(settings.calibrationLabel(0).hint, "Performed and Saved to Eeprom");
+    };
+    storeAll();
+    global.FiberDiameter[0] = 2500;
+    global.IntCalIntegrationTime[0] = 0.001f;
+    storeAll();
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 

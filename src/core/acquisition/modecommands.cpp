@@ -87,14 +87,18 @@ void takeCalibrationFromDevice(int ch)
 
 } // namespace
 
+bool UsableIntensityCalibration(float intTime, int64_t diameter)
+{
+    // In single precision: 0.001 itself means no calibration.
+    return intTime > 0.001f && diameter >= LeastCalibrationDiameter;
+}
+
 bool DeviceHoldsIntensityCalibration(int ch)
 {
     if (ch < 0 || ch >= MaxChannels)
         return false;
     const DeviceConfig &c = global.DeviceConfigs[ch];
-    // Compared in the record's single precision: 0.001 itself means no calibration.
-    const float intTime = c.IrrCalIntTime;
-    return intTime > 0.001f && c.CalFiberDiameter > 1;
+    return UsableIntensityCalibration(c.IrrCalIntTime, c.CalFiberDiameter);
 }
 
 void ShowSmoothingPanels()

@@ -25,8 +25,13 @@ void AbsorbanceMode1Click();
 void TransmittanceMode1Click();  // Transbutton's or btnReflec's command, whichever is shown
 void IrradianceMode1Click();
 
-// The device's configuration holds an intensity calibration: an integration time above 0.001 ms
-// and a diameter of 2 µm or more.
+// The least light entrance diameter of an intensity calibration, µm.
+constexpr int64_t LeastCalibrationDiameter = 2;
+// An intensity calibration the program can use and read back: an integration time above
+// 0.001 ms (compared as the 4-byte float every store keeps) and a diameter of at least
+// LeastCalibrationDiameter.
+bool UsableIntensityCalibration(float intTime, int64_t diameter);
+// The device's configuration holds such a calibration.
 bool DeviceHoldsIntensityCalibration(int ch);
 // Takes the calibration the channel's device holds into memory (factors of its pixels, at most
 // MaxPixels; integration time, diameter, smoothing), marks the channel calibrated and shows the
