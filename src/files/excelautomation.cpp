@@ -85,12 +85,17 @@ void ReadXlaIni()
 
 void WriteXlaIni()
 {
+    WriteXlaSettings(xlauto);
+}
+
+void WriteXlaSettings(const TxlautoFields &fields)
+{
     kit::SettingsWriter w(core::SettingsPath(kXlaIni));
-    w.writeInt(xlauto.ExcelMode);
-    w.writeInt(xlauto.ScansToLog);
-    w.writeInt(xlauto.ExcelInterval);
-    w.writeText(xlauto.ContinuousWorkbook);
-    w.writeText(xlauto.SpectrumWorkbook);
+    w.writeInt(fields.ExcelMode);
+    w.writeInt(fields.ScansToLog);
+    w.writeInt(fields.ExcelInterval);
+    w.writeText(fields.ContinuousWorkbook);
+    w.writeText(fields.SpectrumWorkbook);
     w.commit();
 }
 
@@ -108,24 +113,26 @@ std::optional<int32_t> ExcelWholeNumber(const QString &text)
     return ok ? std::optional<int32_t>(value) : std::nullopt;
 }
 
-bool ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval)
+bool WorkbookExists(const QString &path)
 {
-    xlauto.ExcelMode = mode;
-    xlauto.ScansToLog = scansToLog;
-    xlauto.ExcelInterval = interval;
-    xlauto.ExcelScanCount = 0;
-    WriteXlaIni();
-    if (mode == 1 && !QFileInfo(xlauto.ContinuousWorkbook).isFile()) {
-        platform::ShowMessage(QStringLiteral("Please select a workbook !"));
-        return false;
-    }
-    return true;
+    return QFileInfo(path).isFile();
 }
 
-QString ContinuousWorkbookShown()
+void ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval, const QString &continuousWorkbook)
 {
-    const QFileInfo file(xlauto.ContinuousWorkbook);
-    return file.isFile() ? file.fileName() : QString();
+    TxlautoFields fields = xlauto;
+    fields.ExcelMode = mode;
+    fields.ScansToLog = scansToLog;
+    fields.ExcelInterval = interval;
+    fields.ContinuousWorkbook = continuousWorkbook;
+    fields.ExcelScanCount = 0;
+    WriteXlaSettings(fields);
+    xlauto = fields;
+}
+
+QString WorkbookShown(const QString &path)
+{
+    return WorkbookExists(path) ? QFileInfo(path).fileName() : QString();
 }
 
 } // namespace files

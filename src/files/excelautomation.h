@@ -47,18 +47,22 @@ extern uint32_t PhysicalMemoryKB;
 // ProgramDir + "continuous.xls", ProgramDir + "berechnung.xls"), written at once. A damaged one
 // (or a mode other than 0 and 1) throws platform::EInOutError and changes nothing.
 void ReadXlaIni();
-// Throws platform::EInOutError.
+// Writes the settings in use. Throws platform::EInOutError.
 void WriteXlaIni();
+// Writes the settings of fields. Throws platform::EInOutError.
+void WriteXlaSettings(const TxlautoFields &fields);
 // The dialog's creation: physical memory, scan count 0, "xla.ini".
 void InitExcelAutomation();
 // A typed "Scans to log" or "Interval (sec.)": a whole number, blanks around it allowed (negative
 // ones as typed); none for any other text.
 std::optional<int32_t> ExcelWholeNumber(const QString &text);
-// OK: takes the mode, the scans to log and the interval, resets the scan count and saves. In
-// continuous mode without an existing workbook shows "Please select a workbook !" and answers
-// false: the dialog stays open.
-bool ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval);
-// The continuous workbook's name without folder when the file exists, else empty.
-QString ContinuousWorkbookShown();
+// A workbook continuous mode can write into: a file that exists.
+bool WorkbookExists(const QString &path);
+// OK once the dialog's check passed: the mode, the scans to log, the interval and the continuous
+// workbook saved, then taken with the scan count reset. A save that fails throws
+// platform::EInOutError and takes nothing.
+void ApplyExcelAutomation(uint8_t mode, int32_t scansToLog, int32_t interval, const QString &continuousWorkbook);
+// The workbook's name without folder when the file exists, else empty.
+QString WorkbookShown(const QString &path);
 
 } // namespace files

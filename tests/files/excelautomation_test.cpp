@@ -97,7 +97,7 @@ TEST_F(XlaSettings, OkTakesTheValuesAndSavesThem)
         int scansToLog, excelInterval;
     } cases[] = {{250, 5}, {-20, -1}};
     for (const auto &c : cases) {
-        EXPECT_TRUE(files::ApplyExcelAutomation(0, c.scansToLog, c.excelInterval));
+        files::ApplyExcelAutomation(0, c.scansToLog, c.excelInterval, files::xlauto.ContinuousWorkbook);
         EXPECT_EQ(files::xlauto.ScansToLog, c.scansToLog);
         EXPECT_EQ(files::xlauto.ExcelInterval, c.excelInterval);
         EXPECT_EQ(files::xlauto.ExcelScanCount, 0);
@@ -106,20 +106,23 @@ TEST_F(XlaSettings, OkTakesTheValuesAndSavesThem)
     }
 }
 
-TEST_F(XlaSettings, ContinuousModeNeedsAnExistingWorkbook)
+TEST_F(XlaSettings, ContinuousModeSavesItsWorkbookShownOnlyWhileItExists)
 {
     files::InitExcelAutomation();
-    dialogs.answer("Please select a workbook !");
-    EXPECT_FALSE(files::ApplyExcelAutomation(1, 100, 0));
-    EXPECT_TRUE(xlaIni().startsWith("1\r\n100\r\n")) << "the settings are saved all the same";
-    EXPECT_EQ(files::ContinuousWorkbookShown(), "");
+    const QString book = dir.file("continuous.xls");
+    EXPECT_FALSE(files::WorkbookExists(book));
+    EXPECT_EQ(files::WorkbookShown(book), "");
 
-    QFile book(dir.file("continuous.xls"));
-    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
-    book.close();
-    EXPECT_TRUE(files::ApplyExcelAutomation(1, 100, 0));
-    EXPECT_EQ(files::ContinuousWorkbookShown(), "continuous.xls");
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(files::WorkbookExists(book));
+    EXPECT_EQ(files::WorkbookShown(book), "continuous.xls");
+    EXPECT_FALSE(files::WorkbookExists(dir.path())) << "a folder is no workbook";
+
+    files::ApplyExcelAutomation(1, 100, 0, dir.file("other.xls"));
+    EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("other.xls"));
+    EXPECT_TRUE(xlaIni().startsWith("1\r\n100\r\n0\r\n" + dir.file("other.xls").toLocal8Bit() + "\r\n"));
 }
 
 } // namespace excelautomation_test

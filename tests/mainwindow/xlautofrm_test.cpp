@@ -156,23 +156,41 @@ TEST_F(ExcelAutomationDialog, ContinuousModeLeavesTheExportSettingsAsTheyAre)
     EXPECT_EQ(form->Edit1->text(), "250") << "the edit shows the value in use";
 }
 
-TEST_F(ExcelAutomationDialog, ContinuousModeWithoutAWorkbookKeepsTheDialogOpen)
+// Continuous mode without an existing workbook: OK is refused, and nothing is taken or saved
+// until an OK passes; a workbook chosen waits for that OK too.
+TEST_F(ExcelAutomationDialog, ContinuousModeWithoutAWorkbookKeepsTheDialogOpenAndSavesNothing)
 {
     create();
+    const QByteArray saved = kit::ReadFileBytes(dir.file("xla.ini"));
     chooseMode(1);
     dialogs.answer("Please select a workbook !");
     form->Button1->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_EQ(xlaLines().value(0), "1\r") << "saved before the check";
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("xla.ini")), saved);
+    EXPECT_EQ(files::xlauto.ExcelMode, 0);
+    form->Button2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("xla.ini")), saved) << "Cancel keeps the settings in use";
+    EXPECT_EQ(files::xlauto.ExcelMode, 0);
 
+    form->show();
+    EXPECT_EQ(form->ItemIndex(), 0);
+    chooseMode(1);
     dialogs.answer("", platform::mrOk, dir.file("chosen.xlsx"));
     form->Button3->click();
     EXPECT_EQ(form->Edit3->text(), "chosen.xlsx");
+    EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("cont.xlsx"));
+    dialogs.answer("Please select a workbook !");
+    form->Button1->click();
+    EXPECT_TRUE(form->isVisible()) << "the workbook chosen does not exist";
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("xla.ini")), saved);
     write("chosen.xlsx", "");
     form->Button1->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(xlaLines().value(3), dir.file("chosen.xlsx").toUtf8() + '\r');
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("chosen.xlsx"));
+    EXPECT_EQ(xlaLines().mid(0, 4), (QList<QByteArray>{"1\r", "250\r", "7\r", dir.file("chosen.xlsx").toUtf8() + '\r'}));
 }
 
 TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsAndTheEdits)
@@ -183,7 +201,6 @@ TEST_F(ExcelAutomationDialog, CancelRestoresTheFieldsAndTheEdits)
     chooseMode(1);
     dialogs.answer("", platform::mrOk, dir.file("other.xlsx"));
     form->Button3->click();
-    ASSERT_EQ(files::xlauto.ContinuousWorkbook, dir.file("other.xlsx"));
     form->Button2->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(files::xlauto.ContinuousWorkbook, dir.file("cont.xlsx"));

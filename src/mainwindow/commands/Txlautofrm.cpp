@@ -88,7 +88,7 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-    platform::SetOkCheck(this, [this] { return CheckTexts(); });
+    platform::SetOkCheck(this, [this] { return CheckTexts() && CheckWorkbook(); });
 
     if (!xlautofrm)
         xlautofrm = this;
@@ -111,6 +111,7 @@ void Txlautofrm::showEvent(QShowEvent *event)
 
 void Txlautofrm::showSettings()
 {
+    m_workbook = files::xlauto.ContinuousWorkbook;
     SetItemIndex(files::xlauto.ExcelMode);
     Edit1->setText(QString::number(files::xlauto.ScansToLog));
     Edit2->setText(QString::number(files::xlauto.ExcelInterval));
@@ -150,7 +151,7 @@ void Txlautofrm::RadioGroup1Click()
     for (QWidget *w : {static_cast<QWidget *>(Button3), static_cast<QWidget *>(Edit3), static_cast<QWidget *>(Label3)})
         w->setEnabled(!exportMode);
     if (ItemIndex() == 1)
-        Edit3->setText(files::ContinuousWorkbookShown());
+        Edit3->setText(files::WorkbookShown(m_workbook));
 }
 
 bool Txlautofrm::CheckTexts()
@@ -167,6 +168,15 @@ bool Txlautofrm::CheckTexts()
     return true;
 }
 
+bool Txlautofrm::CheckWorkbook()
+{
+    if (ItemIndex() != 1 || files::WorkbookExists(m_workbook))
+        return true;
+    platform::ShowMessage(QStringLiteral("Please select a workbook !"));
+    Button3->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void Txlautofrm::Button1Click()
 {
     if (!platform::OkCheckPasses(this))
@@ -179,13 +189,12 @@ void Txlautofrm::Button1Click()
     };
     const int32_t scans = typed(Edit1, files::xlauto.ScansToLog);
     const int32_t interval = typed(Edit2, files::xlauto.ExcelInterval);
-    if (files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), scans, interval))
-        close();
+    files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), scans, interval, m_workbook);
+    close();
 }
 
 void Txlautofrm::Button2Click()
 {
-    files::ReadXlaIni();
     close();
 }
 
@@ -194,7 +203,7 @@ void Txlautofrm::Button3Click()
     const QString chosen = platform::OpenFileDialog({}, {}, kWorkbookFilter);
     if (chosen.isEmpty())
         return;
-    files::xlauto.ContinuousWorkbook = chosen;
+    m_workbook = chosen;
     Edit3->setText(QFileInfo(chosen).fileName());
 }
 

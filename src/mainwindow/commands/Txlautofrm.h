@@ -2,7 +2,8 @@
 // The Excel Automation dialog: export mode (a fixed number of scans) or continuous mode (fixed
 // cells of an existing workbook), kept in "xla.ini". Shown without waiting; OK and Cancel hide it.
 // OK refuses a "Scans to log" that is no whole number from 1, an "Interval (sec.)" that is none
-// from 0. Shown, it shows the settings in use.
+// from 0, and continuous mode without an existing workbook; nothing is taken or saved until an OK
+// passes (a workbook chosen waits for it too). Shown, it shows the settings in use.
 #include <QDialog>
 
 class QButtonGroup;
@@ -43,6 +44,8 @@ public:
     // OK's check: "Scans to log" and "Interval (sec.)" whole numbers of their ranges, else the
     // first that is not is refused and nothing is taken.
     bool CheckTexts();
+    // OK's check of continuous mode: the workbook chosen exists, else "Please select a workbook !".
+    bool CheckWorkbook();
 
     void FormCreate();
     void RadioGroup1Click();
@@ -56,6 +59,7 @@ protected:
 
 private:
     void showSettings();
+    QString m_workbook;  // the continuous workbook chosen, taken at OK
 };
 
 extern Txlautofrm *xlautofrm;
