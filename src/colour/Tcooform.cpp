@@ -568,25 +568,31 @@ bool Tcooform::StoreColorTimeFunction()
     f.Parameter = static_cast<uint8_t>(std::max(Cooparambox->itemIndex(), 0));
     f.XAxisMode = static_cast<uint8_t>(std::max(cooRadioX->itemIndex(), 0));
     f.YAxisMode = static_cast<uint8_t>(std::max(cooRadioY->itemIndex(), 0));
-    // A span of no time shows nothing.
-    int64_t span = 0;
-    if (!core::TakeTypedWholeNumber(cooEditDisplayTime, 1, INT32_MAX, span))
-        return false;
-    f.DisplayTime = static_cast<int32_t>(span);
-    f.TimeUnit = cooradioSeconds->isChecked() ? 0 : cooradioMinutes->isChecked() ? 1 : 2;
+    // An edit is checked and taken only while the page shows it; one it hides (no graphics, an
+    // automatic axis, a parameter without a reference) keeps the value in use.
+    if (platform::ShownWithin(cooEditDisplayTime, TabSheetTime)) {
+        // A span of no time shows nothing.
+        int64_t span = 0;
+        if (!core::TakeTypedWholeNumber(cooEditDisplayTime, 1, INT32_MAX, span))
+            return false;
+        f.DisplayTime = static_cast<int32_t>(span);
+        f.TimeUnit = cooradioSeconds->isChecked() ? 0 : cooradioMinutes->isChecked() ? 1 : 2;
+    }
     std::array<double, 5> values{f.YMin, f.YMax, f.LRef, f.aRef, f.bRef};
     const std::array<QLineEdit *, 5> edits{cooEditymin, cooEditymax, cooLRef, cooAref, coobREF};
     for (std::size_t i = 0; i < edits.size(); ++i)
-        if (!core::TakeTypedSingle(edits[i], values[i]))
+        if (platform::ShownWithin(edits[i], TabSheetTime) && !core::TakeTypedSingle(edits[i], values[i]))
             return false;
     // A fixed axis shows the values between its ends.
-    if (f.YAxisMode == 1 && !core::TakeRangeInOrder(cooEditymin, cooEditymax, values[0], values[1]))
+    if (platform::ShownWithin(cooEditymin, TabSheetTime) && !core::TakeRangeInOrder(cooEditymin, cooEditymax, values[0], values[1]))
         return false;
     f.YMin = values[0], f.YMax = values[1];
     f.LRef = values[2], f.aRef = values[3], f.bRef = values[4];
-    f.ProductID = cooProductID->text();
+    if (platform::ShownWithin(cooProductID, TabSheetTime))
+        f.ProductID = cooProductID->text();
     return true;
 }
+
 
 void Tcooform::ReloadColorTimePage()
 {
@@ -704,10 +710,16 @@ void Tcooform::EditLREFExit()
 
 void Tcooform::cooLRefExit()
 {
+    // A reference the page hides is not told about; its panel follows what the edits hold.
+    const bool shown = platform::ShownWithin(GroupBox2, TabSheetTime);
     cie::Triple lab{};
-    kit::ParseFloat(cooLRef->text(), lab[0]);
-    kit::ParseFloat(cooAref->text(), lab[1]);
-    kit::ParseFloat(coobREF->text(), lab[2]);
+    const std::array<QLineEdit *, 3> edits{cooLRef, cooAref, coobREF};
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (shown)
+            kit::ParseFloat(edits[i]->text(), lab[i]);
+        else
+            kit::TypedFloat(edits[i]->text(), lab[i]);
+    }
     setPanelColour(coorefpanel, cie::LabToColor(lab));
 }
 

@@ -552,26 +552,34 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
             return error(QStringLiteral("Error in function definition string") +
                          (faults.isEmpty() ? QString() : u'\r' + faults.front()));
     }
-    r.Expression = Edituserdefined->text();
+    // A definition of another type keeps the expression it had.
+    if (item == ItemUserDefined)
+        r.Expression = Edituserdefined->text();
 
     r.XAxisFixed = uint8_t(std::max(RadioX->itemIndex(), 0));
     r.YAxisFixed = uint8_t(std::max(RadioY->itemIndex(), 0));
-    // A span of no time shows nothing.
-    int64_t span = 0;
-    if (!core::TakeTypedWholeNumber(EditDisplayTime, 1, INT32_MAX, span))
-        return false;
-    r.DisplayTime = int32_t(span);
-    r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
-    double ymin = r.YMin, ymax = r.YMax;
-    if (!core::TakeTypedSingle(Editymin, ymin) || !core::TakeTypedSingle(Editymax, ymax))
-        return false;
-    // A fixed axis shows the values between its ends.
-    if (r.YAxisFixed == 1 && !core::TakeRangeInOrder(Editymin, Editymax, ymin, ymax))
-        return false;
-    r.YMin = ymin;
-    r.YMax = ymax;
+    // The display's edits are checked and taken only while the form shows them; one it hides (no
+    // graphics, an automatic axis, a spectrum view) keeps the value in use.
+    if (platform::ShownWithin(EditDisplayTime, this)) {
+        // A span of no time shows nothing.
+        int64_t span = 0;
+        if (!core::TakeTypedWholeNumber(EditDisplayTime, 1, INT32_MAX, span))
+            return false;
+        r.DisplayTime = int32_t(span);
+        r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
+    }
+    if (platform::ShownWithin(Editymin, this)) {
+        // A fixed axis shows the values between its ends.
+        double ymin = r.YMin, ymax = r.YMax;
+        if (!core::TakeTypedSingle(Editymin, ymin) || !core::TakeTypedSingle(Editymax, ymax) ||
+            !core::TakeRangeInOrder(Editymin, Editymax, ymin, ymax))
+            return false;
+        r.YMin = ymin;
+        r.YMax = ymax;
+    }
     return true;
 }
+
 
 // --- handlers -----------------------------------------------------------------------------------
 
@@ -686,8 +694,11 @@ bool THisFuncForm::EditeveryExit()
 {
     core::Global &g = core::global;
     const QString text = Editevery->text();
-    if (text == QString::number(g.HistorySaveEvery))
+    // Hidden with "Do not save", it is not used: it shows the value in use again.
+    if (text == QString::number(g.HistorySaveEvery) || !platform::ShownWithin(Editevery, this)) {
+        Editevery->setText(QString::number(g.HistorySaveEvery));
         return true;
+    }
     const std::optional<int32_t> seconds = core::TakeSaveEvery(text, this);
     if (seconds)
         g.HistorySaveEvery = *seconds;

@@ -371,30 +371,38 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
         }
     r.Observer = static_cast<uint8_t>(std::max(rgIrrTimeObserver->itemIndex(), 0));
     r.Geometry = GeometryForHardware({rgIrrTimeDetectorType->itemIndex(), rgIrrTimeOrbicel->itemIndex()});
+    // An edit is checked and taken only while the page shows it; one it hides (a function switched
+    // off, no graphics, a group its parameter does not use) keeps the value in use.
+    const auto shown = [this](const QWidget *edit) { return platform::ShownWithin(edit, TabIrrTimeSeries); };
     for (auto [edit, field] : {std::pair{edtIrrTimeRadioFrom, &r.RadioFrom}, std::pair{edtIrrTimeRadioTo, &r.RadioTo},
                                std::pair{edtIrrTimePeakFrom, &r.PeakFrom}, std::pair{edtIrrTimePeakTo, &r.PeakTo},
                                std::pair{edtIrrTimeDistance, &r.Distance}, std::pair{edtIrrTimeSteradians, &r.SolidAngle}})
-        if (!core::TakeTypedSingle(edit, *field))
+        if (shown(edit) && !core::TakeTypedSingle(edit, *field))
             return false;
     // A range typed runs upward (the ends a file gave are the file's).
-    const auto typedInOrder = [](QLineEdit *lower, QLineEdit *upper, double from, double to) {
-        return !(lower->isModified() || upper->isModified()) || core::TakeRangeInOrder(lower, upper, from, to);
+    const auto typedInOrder = [&](QLineEdit *lower, QLineEdit *upper, double from, double to) {
+        return !shown(lower) || !(lower->isModified() || upper->isModified()) ||
+               core::TakeRangeInOrder(lower, upper, from, to);
     };
     if (!typedInOrder(edtIrrTimeRadioFrom, edtIrrTimeRadioTo, r.RadioFrom, r.RadioTo) ||
         !typedInOrder(edtIrrTimePeakFrom, edtIrrTimePeakTo, r.PeakFrom, r.PeakTo))
         return false;
-    // A span of no time shows nothing.
-    int64_t span = 0;
-    if (!core::TakeTypedWholeNumber(edtXaxisDisplayTime, 1, INT32_MAX, span))
-        return false;
-    r.DisplaySpan = static_cast<int32_t>(span);
-    if (rbIrrSeconds->isChecked())
-        r.DisplayUnit = 0;
-    else if (rbIrrMinutes->isChecked())
-        r.DisplayUnit = 1;
-    else if (rbIrrHours->isChecked())
-        r.DisplayUnit = 2;
+    if (shown(edtXaxisDisplayTime)) {
+        // A span of no time shows nothing.
+        int64_t span = 0;
+        if (!core::TakeTypedWholeNumber(edtXaxisDisplayTime, 1, INT32_MAX, span))
+            return false;
+        r.DisplaySpan = static_cast<int32_t>(span);
+        if (rbIrrSeconds->isChecked())
+            r.DisplayUnit = 0;
+        else if (rbIrrMinutes->isChecked())
+            r.DisplayUnit = 1;
+        else if (rbIrrHours->isChecked())
+            r.DisplayUnit = 2;
+    }
     r.YAxisMode = static_cast<uint8_t>(std::max(rgIrrTimeYaxis->itemIndex(), 0));
+    if (!shown(edtIrrTimeYmin))
+        return true;
     // A fixed axis shows the values between its ends.
     return core::TakeTypedSingle(edtIrrTimeYmin, r.YMin) && core::TakeTypedSingle(edtIrrTimeYMax, r.YMax) &&
            (r.YAxisMode != 1 || typedInOrder(edtIrrTimeYmin, edtIrrTimeYMax, r.YMin, r.YMax));

@@ -35,6 +35,14 @@ void KeepRoomWhenHidden(std::initializer_list<QWidget *> controls)
     }
 }
 
+bool ShownWithin(const QWidget *w, const QWidget *holder)
+{
+    for (; w && w != holder; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return w != nullptr;
+}
+
 void FitToScreen(QWidget &window, QSize wanted)
 {
     const QScreen *shown = window.screen();

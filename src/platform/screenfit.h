@@ -23,6 +23,11 @@ void ScrollPage(QWidget *page, const QString &scrollName, QWidget *content);
 // The controls keep their room in their layout while hidden, so that showing them moves nothing.
 void KeepRoomWhenHidden(std::initializer_list<QWidget *> controls);
 
+// The control is shown within its holder (a form, a page) as the form's own choices set it: neither
+// it nor a widget between them is hidden, whether or not the holder is in front or on screen.
+// False when the holder does not hold it.
+bool ShownWithin(const QWidget *w, const QWidget *holder);
+
 // Gives the shown window the size wanted, bounded by the free area of its screen (less its frame,
 // or room for a title bar while the frame is not known yet), and moves it inside that area.
 void FitToScreen(QWidget &window, QSize wanted);

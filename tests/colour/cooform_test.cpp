@@ -218,6 +218,10 @@ TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
 {
     makeForms();
     form->PageControl1->selectTab(Tcooform::TimePage);
+    // dE with both axes fixed: every edit of the function shown.
+    form->Cooparambox->button(3)->click();
+    form->cooRadioX->button(1)->click();
+    form->cooRadioY->button(1)->click();
     form->cooEditymin->setText("1O");
     form->cooEditymax->setText("50");
     form->cooLRef->setText("10");
@@ -239,6 +243,55 @@ TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
     EXPECT_EQ(f.YMax, 50);
     EXPECT_EQ(f.LRef, 10);
     EXPECT_EQ(f.DisplayTime, 3);
+}
+
+// An edit the page hides (no graphics, an automatic axis, a parameter without a reference) is
+// neither checked nor taken: a stored span of 0 with the X axis on Auto lets the tab go and stays
+// 0; shown, it is refused.
+TEST_F(ColourSettings, AHiddenEditIsNeitherCheckedNorTaken)
+{
+    makeForms();
+    form->PageControl1->selectTab(Tcooform::TimePage);
+    core::Global::COOTIMErecord &f = global.CooTimeFunctions[0];
+    const QString noFloat = QStringLiteral("x is not a valid value (-3.4E+38 to 3.4E+38).");
+    struct Case {
+        const char *what;
+        int parameter;  // 0 L, 3 dE
+        bool noDisplay, xFixed, yFixed;
+        QLineEdit *typed;  // typed "x"
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"the X axis on Auto", 0, false, false, false, nullptr, {}},
+        {"no graphics", 0, true, true, true, form->cooEditymin, {}},
+        {"no reference for L", 0, false, false, false, form->cooLRef, {}},
+        {"the X axis fixed", 0, false, true, false, nullptr, {"0 is not a valid value (1 to 2147483647)."}},
+        {"the Y axis fixed", 0, false, false, true, form->cooEditymin, {noFloat}},
+        {"a reference for dE", 3, false, false, false, form->cooLRef, {noFloat}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        f.Parameter = uint8_t(c.parameter);
+        f.XAxisMode = c.xFixed;
+        f.YAxisMode = c.yFixed;
+        f.DisplayTime = 0;
+        f.YMin = -5;
+        f.LRef = 50;
+        global.CooTimeNoDisplay = c.noDisplay;
+        form->ShowColorTimeFunction();
+        form->CooparamboxClick();
+        if (c.typed)
+            c.typed->setText("x");
+        dialogs.clear();
+        EXPECT_EQ(form->StoreColorTimeFunction(), c.told.isEmpty());
+        EXPECT_EQ(dialogs.shown(), c.told);
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(f.DisplayTime, 0) << "kept";
+            EXPECT_EQ(f.YMin, -5) << "kept";
+            EXPECT_EQ(f.LRef, 50) << "kept";
+        }
+    }
+    global.CooTimeNoDisplay = false;
 }
 
 TEST_F(ColourSettings, ControlsShowAsTheirChoicesAsk)

@@ -200,9 +200,12 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
         {"an integral", [&] { type(1), form->EditMF->setText("2"); }, {}, true},
         // A fixed Y axis runs upward; the ends of one not fixed are not used.
         {"a fixed Y axis reversed",
-         [&] { type(1), form->RadioY->setItemIndex(1), form->Editymin->setText("10"), form->Editymax->setText("5"); },
+         [&] {
+             type(1), form->RadioY->setItemIndex(1), form->RadioYClick();
+             form->Editymin->setText("10"), form->Editymax->setText("5");
+         },
          {"5 is not a valid value (above 10.0000)."}, false},
-        {"a Y axis not fixed", [&] { type(1), form->RadioY->setItemIndex(0); }, {}, true},
+        {"a Y axis not fixed", [&] { type(1), form->RadioY->setItemIndex(0), form->RadioYClick(); }, {}, true},
     };
     for (const Case &c : cases) {
         showTab(1);
@@ -222,11 +225,51 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
     // A span of no whole number, or of none, is refused.
     for (const char *span : {"1.5", "0"}) {
         showTab(1);
+        form->RadioX->setItemIndex(1), form->RadioXClick();
         form->EditDisplayTime->setText(span);
         Log log;
         EXPECT_FALSE(form->ValidateHistoryFunctionTab());
         EXPECT_EQ(log.texts, QStringList{QString::fromLatin1(span) + " is not a valid value (1 to 2147483647)."});
     }
+}
+
+// A display edit the form hides is neither checked nor taken: a stored span of 0 (an older file's)
+// under an automatic X axis, "Display No Graphics" or a spectrum view, and the limits of an
+// automatic Y axis, keep their values and let the tab go; shown, they are refused.
+TEST_F(FunctionEntry, AHiddenDisplayEditIsNeitherCheckedNorTaken)
+{
+    HCFrecord &r = global.HcfFunctions[0];
+    struct Case {
+        const char *what;
+        uint8_t type;
+        bool noDisplay, xFixed, yFixed;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"the X axis on Auto", 1, false, false, false, {}},
+        {"no graphics", 1, true, true, true, {}},
+        {"a spectrum view", 3, false, true, false, {}},
+        {"the X axis fixed", 1, false, true, false, {"0 is not a valid value (1 to 2147483647)."}},
+        {"the Y axis fixed", 1, false, false, true, {"5.0000 is not a valid value (above 10.0000)."}},
+    };
+    for (const Case &c : cases) {
+        r.FunctionType = c.type;
+        r.XAxisFixed = c.xFixed;
+        r.YAxisFixed = c.yFixed;
+        r.DisplayTime = 0;
+        r.YMin = 10;
+        r.YMax = 5;
+        global.HistoryNoDisplay = c.noDisplay;
+        showTab(1);
+        Log log;
+        EXPECT_EQ(form->ValidateHistoryFunctionTab(), c.told.isEmpty()) << c.what;
+        EXPECT_EQ(log.texts, c.told) << c.what;
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(r.DisplayTime, 0) << c.what;
+            EXPECT_EQ(r.YMin, 10) << c.what;
+        }
+    }
+    global.HistoryNoDisplay = false;
 }
 
 // The edits show values rounded: an edit not typed into keeps the value of the file, the largest

@@ -340,13 +340,22 @@ TEST_F(IrrTimeSeries, AFieldThatDoesNotConvertKeepsTheUserOnTheFunction)
 {
     openPage();
     settings.rgEnable->button(0)->click();
+    // A colour function neither shows nor takes the distance.
+    settings.edtIrrTimeDistance->setText("abc");
+    ASSERT_TRUE(settings.gbradiotimeEmit->isHidden());
+    EXPECT_TRUE(settings.StoreIrrTimeFunction());
+    EXPECT_DOUBLE_EQ(function(0).Distance, 1);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" / ").toStdString();
+
+    settings.rgIrrTimeRadio->button(8)->click();  // per steradian: the distance shown
+    ASSERT_FALSE(settings.gbradiotimeEmit->isHidden());
     settings.edtIrrTimeDistance->setText("abc");
     settings.edtIrrTimeYMax->setText("5");
     EXPECT_FALSE(settings.TabControl1->selectTab(3));
     EXPECT_EQ(settings.TabControl1->tabIndex(), 0);
     EXPECT_EQ(dialogs.shown().last(), "abc is not a valid value (-3.4E+38 to 3.4E+38).");
     // The fields before it were stored, those after it not.
-    EXPECT_EQ(function(0).Code, 0);
+    EXPECT_EQ(function(0).Code, 28);
     EXPECT_DOUBLE_EQ(function(0).YMax, 100);
 
     settings.edtIrrTimeDistance->setText("2");
