@@ -2,7 +2,9 @@
 // or what applies the field): the form refuses the value (it stays open, one message naming the
 // value and its range, nothing written) or takes it, and then, after the program was closed and
 // started again, the form shows at its next opening a finite value equal to what it showed. The
-// edits that make a range are also typed reversed, and the form refuses them.
+// edits that make a range are also typed reversed, and the form refuses them. An edit typed with
+// a value it refuses and then hidden by its page's choices is neither checked nor taken, and a
+// choice under which the form refuses to apply writes nothing and is not kept.
 #include "formsweep_support.h"
 
 #include "irradiance/TirrSettingsForm.h"
@@ -86,6 +88,13 @@ struct FormValues {
     // Fields whose value taken is one run's own (each with the reason): the next opening shows
     // what is in force again, not what was taken.
     std::map<QString, const char *> runsOwn = {};
+    // Buttons (their texts) that show more fields of the page they are on, pressed to reach them.
+    QStringList showers = {};
+    // Choices (their texts) under which the form refuses to apply what it shows, with the message
+    // it tells and why: it stays open, writes nothing, and its next opening shows the choice in use.
+    std::map<QString, OwnTexts> refusedChoices = {};
+    // Fields the form still checks while a choice hides them, each with the reason.
+    std::map<QString, const char *> checkedWhileHidden = {};
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -121,7 +130,7 @@ const std::map<QString, FormValues> &formValues()
         {"TOxForm", {"Save Channel+Close Form", {}, {{"Edit5", "the unit: a text shown beside the level"},
                                                      {"edtOxSeconds", "the LED cycle's seconds, taken as the cycle starts"}},
                      {},
-                     {{"Edit1", beyondAFloat}, {"Edit2", beyondAFloat}, {"Edit3", beyondAFloat + QStringList{"0"}},
+                     {{"Edit1", beyondAFloat}, {"Edit2", beyondAFloat}, {"Edit3", beyondAFloat + QStringList{"0", "-5"}},
                       {"Edit4", beyondAFloat + QStringList{"0", "-5"}}},
                      {{"Edit1", incorrectInput}, {"Edit2", incorrectInput}, {"Edit3", incorrectInput},
                       {"Edit4", incorrectInput}}}},
@@ -138,12 +147,17 @@ const std::map<QString, FormValues> &formValues()
                           {{"EdtIntTime", "the recording's own time: closing the window gives the channel its time "
                                           "back, which the next opening shows"}}}},
         {"TVoltageAlarmForm", {"Save Settings"}},
-        {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}}},
-        {"TirrSettingsForm", {"OK", {}, {},
+        {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}, {}, nullptr, {}, {},
+                        {{"Continuously overwrite data to a fixed position in an existing workbook",
+                          {"continuous mode writes into a workbook that exists, and the sweep's folder holds none",
+                           {"Please select a workbook !"}}}}}},
+        {"TirrSettingsForm", {"OK", {{"edtDiameter", "Start Calibration"}}, {},
                               {{"edtAAIMinLimit", "edtAAIMaxLimit", "40", "90"},
                                {"edtIrrTimePeakFrom", "edtIrrTimePeakTo", "400", "500"},
                                {"edtIrrTimeYmin", "edtIrrTimeYMax", "-5", "5"}},
-                              {{"edtXaxisDisplayTime", {"0", "-5"}}}, {{"edtIrrTimeSaveEvery", saveEvery}}}},
+                              {{"edtXaxisDisplayTime", {"0", "-5"}}, {"edtDiameter", {"0", "-5"}}},
+                              {{"edtIrrTimeSaveEvery", saveEvery}}, nullptr, {},
+                              {"Perform Intensity Calibration"}}},
         {"THisFuncForm", {"OK", {}, {{"ComboBoxChannel1", channelList}, {"ComboBoxChannel2", channelList},
                                      {"ComboBoxChannel3", channelList}, {"ComboBoxChannel4", channelList}},
                           {{"EditFrom1", "EditTo1", "400", "450.5"}, {"Editymin", "Editymax", "-5", "5"}},
@@ -157,6 +171,10 @@ const std::map<QString, FormValues> &formValues()
                       {{"cooEditevery", saveEvery}}}},
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
+        {"TFOSSettingsF", {"OK", {}, {}, {}, {}, {}, nullptr, {}, {}, {},
+                           {{"edtEverySec", "the interval goes into \"fos.ini\" from the edit itself in either mode, and "
+                                            "the form keeps no other copy of the value in use to show again: a hidden "
+                                            "text that is no whole number would make that file unwritable"}}}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {},
                             {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}, {"edtNrms", {"0", "-5"}}}}},
         {"TirrradioSetF", {"OK", {}, {{"ComboBox1", "a list of the parameters"}}, {{"edtFromnm", "edtTonm", "400", "500"}}}},
@@ -187,10 +205,12 @@ const FormValues &valuesOf(const QString &form)
 
 // --- reaching a field ---------------------------------------------------------------------------
 
-// The state that shows a field: its page, and the check boxes and choices of the form as they were.
+// The state that shows a field: its page, the buttons pressed that show more of it, and the check
+// boxes and choices of the form as they were.
 struct Steps {
     int page = 0;
     std::vector<std::pair<QString, bool>> checked;
+    QStringList pressed = {};
 };
 
 QString keyOf(const QAbstractButton *b)
@@ -216,6 +236,18 @@ Steps stateOf(QWidget &form, int page)
     return s;
 }
 
+// Presses the form's shown button of that text; false when none is shown.
+bool pressButton(QWidget &form, const QString &text)
+{
+    for (QAbstractButton *b : actionButtonsOf(form))
+        if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == text) {
+            b->click();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
 // Brings the form to the state; false when it closed on the way.
 bool replay(QWidget &form, const Steps &steps)
 {
@@ -224,6 +256,8 @@ bool replay(QWidget &form, const Steps &steps)
     const auto pages = pagesOf(form);
     if (steps.page < int(pages.size()))
         pages[std::size_t(steps.page)]();
+    for (const QString &button : steps.pressed)
+        pressButton(form, button);
     // Until nothing is left to click: a choice may show boxes, and a box choices.
     for (bool clicked = true; clicked && form.isVisible();) {
         clicked = false;
@@ -303,6 +337,7 @@ protected:
     struct Field {
         QString name;
         Steps steps;
+        Steps base;  // the page as it opened, before any choice was made
     };
 
     QStringList m_findings;
@@ -323,17 +358,29 @@ protected:
             if (auto *irr = dynamic_cast<irradiance::TirrSettingsForm *>(&form))
                 irr->UnlockTabs();
             int page = 0;
+            Steps base;
+            QStringList pressed;
             const auto collect = [&] {
                 QCoreApplication::processEvents();
                 for (const QPointer<QLineEdit> &edit : editsOf(form))
-                    if (edit && sweptEdit(edit) && seen.insert(nameOf(edit)).second)
-                        found.push_back({nameOf(edit), stateOf(form, page)});
+                    if (edit && sweptEdit(edit) && seen.insert(nameOf(edit)).second) {
+                        Steps steps = stateOf(form, page);
+                        steps.pressed = pressed;
+                        found.push_back({nameOf(edit), steps, base});
+                    }
             };
             const auto pages = pagesOf(form);
             for (std::size_t p = 0; p < pages.size() && form.isVisible(); ++p) {
                 pages[p]();
                 page = int(p);
+                pressed.clear();
+                base = stateOf(form, page);
                 collect();
+                for (const QString &button : valuesOf(name()).showers)
+                    if (pressButton(form, button)) {
+                        pressed << button;
+                        collect();
+                    }
                 // Twice, until a round shows no new field: a choice may show boxes, and a box
                 // choices. A choice is made, or a box toggled and set back; the choices that one
                 // shows are made at once.
@@ -379,12 +426,18 @@ protected:
         QTest::keyClicks(&edit, text);
     }
 
+    // What applies the field: the text of the form's button for it, or "Return".
+    QString applierOf(const QString &field) const
+    {
+        const FormValues &v = valuesOf(name());
+        const auto special = v.applyOf.find(field);
+        return QString::fromLatin1(special != v.applyOf.end() ? special->second : v.apply);
+    }
+
     // Applies the field: the form's button for it, or Return and the keyboard elsewhere.
     void apply(QWidget &form, QLineEdit &edit)
     {
-        const FormValues &v = valuesOf(name());
-        const auto special = v.applyOf.find(nameOf(&edit));
-        const QString button = QString::fromLatin1(special != v.applyOf.end() ? special->second : v.apply);
+        const QString button = applierOf(nameOf(&edit));
         if (button == QLatin1String("Return")) {
             QTest::keyClick(&edit, Qt::Key_Return);
             QCoreApplication::processEvents();
@@ -398,16 +451,7 @@ protected:
         for (const QString &each : button.split(u'+')) {
             if (!form.isVisible() || m_answers->shown.size() != told)
                 return;
-            const auto pressed = [&] {
-                for (QAbstractButton *b : actionButtonsOf(form))
-                    if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == each) {
-                        b->click();
-                        QCoreApplication::processEvents();
-                        return true;
-                    }
-                return false;
-            };
-            if (!pressed()) {
+            if (!pressButton(form, each)) {
                 find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(each));
                 return;
             }
@@ -429,6 +473,19 @@ protected:
         mainwindow::CreateForms();
         pass(20);
         return answers.shown;
+    }
+
+    // What the field shows at the form's next opening.
+    QString shownNext(const Field &field)
+    {
+        QString shown;
+        visit([&](QWidget &form) {
+            if (replay(form, field.steps))
+                if (QLineEdit *edit = editNamed(form, field.name))
+                    shown = edit->text();
+            return resultOf(form);
+        });
+        return shown;
     }
 
     // One field with every value: refused in the form, or taken and shown again after a restart.
@@ -495,13 +552,7 @@ protected:
             }
             if (!shown)
                 continue;
-            QString again;
-            visit([&](QWidget &form) {
-                if (replay(form, field.steps))
-                    if (QLineEdit *edit = editNamed(form, field.name))
-                        again = edit->text();
-                return resultOf(form);
-            });
+            const QString again = shownNext(field);
             if (known.runsOwn.count(field.name)) {
                 if (const auto x = numberIn(*shown); x && !std::isfinite(*x))
                     find(field.name, typed, QStringLiteral("taken as \"%1\", not a finite value").arg(*shown));
@@ -517,6 +568,83 @@ protected:
                     find(field.name, typed, QStringLiteral("taken as \"%1\"; the next start told: %2").arg(*shown, told.join(" / ")));
             }
         }
+    }
+
+    // The field typed with a value it refuses, then hidden by the choices of its page as the page
+    // opened, and the form applied: a field the form does not show is neither checked nor taken.
+    // A field a choice only disables is left out: the form shows it, with what it holds.
+    void sweepHidden(const Field &field)
+    {
+        if (applierOf(field.name) == QLatin1String("Return") || valuesOf(name()).checkedWhileHidden.count(field.name))
+            return;
+        const QString typed = QStringLiteral("abc");
+        bool hidden = false;
+        const bool opened = visit([&](QWidget &form) {
+            QPointer<QLineEdit> edit = replay(form, field.steps) ? editNamed(form, field.name) : nullptr;
+            if (!edit || !sweptEdit(edit))
+                return resultOf(form);
+            type(*edit, typed);
+            const qsizetype before = m_answers->shown.size();
+            // Hidden, not only disabled (a disabled field shows the value it keeps). A form that
+            // keeps its controls' states between openings is left as the steps found it.
+            if (!replay(form, field.base) || !edit || edit->isVisible()) {
+                replay(form, field.steps);
+                return resultOf(form);
+            }
+            hidden = true;
+            apply(form, *edit);
+            for (const QString &told : m_answers->shown.mid(before))
+                if (told.contains(typed))
+                    find(field.name, typed, QStringLiteral("hidden by its page's choices, yet told: ") + told);
+            return resultOf(form);
+        });
+        if (!opened || !hidden)
+            return;
+        if (shownNext(field) == typed)
+            find(field.name, typed, QStringLiteral("hidden by its page's choices, yet taken"));
+    }
+
+    // A choice under which the form refuses to apply: told once in the form's own words, the form
+    // open and nothing written; opened again, it shows the choice in use.
+    void sweepRefusedChoice(const QString &choice, const OwnTexts &own)
+    {
+        bool chosen = false;
+        bool inUse = false;
+        const auto choiceIn = [&](QWidget &form) -> QAbstractButton * {
+            for (const QPointer<QAbstractButton> &b : choicesIn(form))
+                if (b && b->isVisible() && b->text() == choice)
+                    return b;
+            return nullptr;
+        };
+        visit([&](QWidget &form) {
+            QAbstractButton *b = choiceIn(form);
+            if (!b) {
+                find(choice, {}, QStringLiteral("not found"));
+                return resultOf(form);
+            }
+            inUse = b->isChecked();
+            b->click();
+            chosen = true;
+            const auto files = filesNow();
+            const qsizetype before = m_answers->shown.size();
+            pressButton(form, QString::fromLatin1(valuesOf(name()).apply));
+            const QStringList told = m_answers->shown.mid(before);
+            if (!form.isVisible())
+                find(choice, {}, QStringLiteral("taken"));
+            if (told.size() != 1 || !own.has(told.front()))
+                find(choice, {}, QStringLiteral("told: ") + told.join(" / "));
+            const QStringList changed = changedFiles(files);
+            if (!changed.isEmpty())
+                find(choice, {}, QStringLiteral("refused, but wrote ") + changed.join(", "));
+            return resultOf(form);
+        });
+        if (!chosen)
+            return;
+        visit([&](QWidget &form) {
+            if (QAbstractButton *b = choiceIn(form); b && b->isChecked() != inUse)
+                find(choice, {}, QStringLiteral("refused, yet %1 at the next opening").arg(inUse ? "not chosen" : "chosen"));
+            return resultOf(form);
+        });
     }
 
     // The two edits of a range typed with their ends reversed: refused.
@@ -569,9 +697,12 @@ TEST_P(ValueSweep, EveryFieldRefusesOrKeepsEachValue)
         if (known.leftOut.count(field.name))
             continue;
         sweepField(field);
+        sweepHidden(field);
     }
     for (const Range &range : known.ranges)
         sweepReversed(range, found);
+    for (const auto &[choice, own] : known.refusedChoices)
+        sweepRefusedChoice(choice, own);
     EXPECT_TRUE(m_findings.isEmpty()) << m_findings.join("\n").toStdString();
 }
 
