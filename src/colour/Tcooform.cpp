@@ -593,7 +593,6 @@ bool Tcooform::StoreColorTimeFunction()
     return true;
 }
 
-
 void Tcooform::ReloadColorTimePage()
 {
     LoadColorTimeSettings();

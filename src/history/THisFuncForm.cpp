@@ -580,7 +580,6 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     return true;
 }
 
-
 // --- handlers -----------------------------------------------------------------------------------
 
 void THisFuncForm::TabControl1Changing(bool &allowChange)
