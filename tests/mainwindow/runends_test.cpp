@@ -227,6 +227,33 @@ TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
     }
 }
 
+// Exit in the history window while A's scan of 100 .. 200 ms is under way, and Start given 50 ms
+// later: the series' devices are stopped before anything else is handled, so that the Start
+// meets them idle (no "code -5") and its first scan of A is its own, 10 ms after it (the edits'
+// time).
+TEST_F(RunEnds, AStartRightAfterASeriesExitMeetsItsDevicesIdle)
+{
+    start({"A", "B"});
+    historyFunctions();
+    setTime(0, 100);
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    pass(130);
+    ASSERT_EQ(global.ScanCounter[0], 1);
+
+    dialogs.clear();
+    platform::ScheduleAfter(50, nullptr, [] { run("StartStopbuttonClick"); });
+    history::HisdrawForm->Exitbtn->click();
+    pass(50);
+    ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(Lines(dialogs.shown()), "") << "no device error";
+    pass(7);
+    EXPECT_EQ(global.ScanCounter[0], 0) << "no scan counted before the run's first";
+    pass(6);
+    EXPECT_EQ(global.ScanCounter[0], 1);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+}
+
 // A mode button processes the scans shown again for the new mode: it saves none of them, whatever
 // saves on the devices' inputs, their triggers or an autosave wait for. A later autosave saves
 // scans of its own run, and its end disarms the instruments.
