@@ -22,8 +22,6 @@
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
-#include "platform/kr4107/kr4107.h"
-#include "platform/tickclock.h"
 #include "platform/chart/chartseries.h"
 #include "platform/winmsg.h"
 #include "state/global.h"
@@ -387,11 +385,13 @@ void THisdrawForm::ShowStartPauseCaption(bool running)
 void THisdrawForm::ExitbtnClick()
 {
     core::Global &g = global;
+    // The run ends as every run ends, before anything else is handled: its devices stopped and
+    // its scans under way dropped, so that a command given next meets them idle.
+    core::StopActiveChannels();
+    g.TimeSeriesRunning = false;
     if (HisFuncForm && HisFuncForm->isVisible())
         HisFuncForm->hide();
     ReleaseColourForm();
-    core::BeginRun();
-    g.TimeSeriesRunning = false;
     ReleaseSeriesInstruments();
     ResetProcessOutputs();
     const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
@@ -407,15 +407,10 @@ void THisdrawForm::ExitbtnClick()
         oxdisp->show();
     if (Chemdisp && core::MainUi().checked(ui::ChemEnabled1))
         Chemdisp->show();
-    platform::Delay(100);
-    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        if (!core::ChannelIsActive(ch))
-            continue;
-        platform::QVX_StopMeasure(g.DeviceHandles[static_cast<std::size_t>(ch)]);
-        g.RunChannel = static_cast<uint8_t>(ch);
-    }
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (core::ChannelIsActive(ch))
+            g.RunChannel = static_cast<uint8_t>(ch);
     core::MainUi().setVisible(ui::Form1, true);
-    platform::Delay(100);
     core::GreyCommandsWhileMeasuring(false);
     core::ShowTriggerPanelsIdle();
     core::ShowStartStopIdle();

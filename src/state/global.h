@@ -64,6 +64,7 @@ struct Global {
     bool Measuring = false;
     bool ProgramClosing = false;
     bool DeviceListChanged = false;
+    bool DevicesClosing = false;   // the main window's close began: device changes are no longer taken up
     bool StartUnfinished = false;  // a start-up step failed: the close writes no device state back
     bool ReenumerateDevices = false;
     bool IgnoreToAllClick = false;

@@ -325,6 +325,51 @@ TEST_F(DeviceChangeProgram, AStartOrStopWhileTheDevicesAreReadAnewReachesNoDevic
     }
 }
 
+// A and B measure; B is unplugged, and File, Exit is chosen while the change starts the
+// measurement again on A. The close waits for the change, then closes as after any change: B's
+// going told, nothing written into A or into its "A.ini" (an instrument went during the run),
+// every instrument idle.
+TEST_F(DeviceChangeProgram, FileExitDuringADeviceChangeClosesOnceTheChangeIsDone)
+{
+    startTwo();
+    Form1->show();
+    MainUi().setText("EditIntTime", "25");
+    run("EditIntTimeExit");
+    pass(50);
+    const auto iniOfA = [this] {
+        QFile file(dir.file("A.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    const QByteArray ini = iniOfA();
+    const qsizetype stores = calls("QVX_SetParameter").size();
+
+    // Exit as soon as the change has read the list and stopped the measurement to start it again.
+    bool exitChosen = false;
+    int looked = 0;
+    std::function<void()> watch = [&] {
+        if (global.NrOfChannels == 1 && MainUi().caption("StartStopbutton") == "Start") {
+            exitChosen = true;
+            run("Exit1Click");
+        } else if (++looked < 3000) {
+            platform::ScheduleAfter(1, nullptr, watch);
+        }
+    };
+    platform::ScheduleAfter(1, nullptr, watch);
+    dialogs.clear();
+    dialogs.answer(gone("B"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(4000);
+
+    ASSERT_TRUE(exitChosen);
+    EXPECT_EQ(dialogs.shown().join('\n').toStdString(), gone("B").toStdString());
+    EXPECT_TRUE(Form1->closed());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(calls("QVX_SetParameter").size(), stores) << "nothing written into A";
+    EXPECT_EQ(iniOfA().toStdString(), ini.toStdString());
+    EXPECT_EQ(virt::State("A"), virt::MeasureState::Idle);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // The mean of a channel's displayed counts over pixels first .. last.
 double meanCounts(int ch, int first, int last)
 {

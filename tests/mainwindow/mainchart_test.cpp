@@ -170,7 +170,9 @@ TEST_F(MainChart, UndoZoomRestoresTheChannelsRangesAndTheModesLeftAxis)
 {
     core::Global &g = core::global;
     int recomputed = 0;
-    // Every recomputation processes channel 0 again.
+    // Every recomputation processes channel 0's scan again.
+    g.ScanConfigs[0] = g.MeasConfigs[0];
+    g.ScanConfigKnown[0] = true;
     core::hooks.ChannelScanProcessing = [&](uint8_t ch) { recomputed += ch == 0; };
     // Slot 3: a version-50 file of channel 0, drawn anew after the zoom and after its undo.
     g.SavedGraphShown[3] = 1;

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 namespace runends_test {
 
@@ -51,10 +52,15 @@ namespace virt = platform::virt;
 class RunEnds : public testsupport::ProgramFixture {
 public:
     using ProgramFixture::dialogs;  // scripted by the cases' steps too
+    using ProgramFixture::dir;
 
     void SetUp() override
     {
         ProgramFixture::SetUp();
+        SetUpApplications();
+    }
+    static void SetUpApplications()
+    {
         history::RegisterHistory();
         modes::RegisterModes();
         colour::RegisterColour();
@@ -225,6 +231,33 @@ TEST_F(RunEnds, EveryEndOfARunLeavesItsDevicesIdleForTheNextStart)
         pass(6);
         EXPECT_EQ(global.ScanCounter[0], 1);
     }
+}
+
+// Exit in the history window while A's scan of 100 .. 200 ms is under way, and Start given 50 ms
+// later: the series' devices are stopped before anything else is handled, so that the Start
+// meets them idle (no "code -5") and its first scan of A is its own, 10 ms after it (the edits'
+// time).
+TEST_F(RunEnds, AStartRightAfterASeriesExitMeetsItsDevicesIdle)
+{
+    start({"A", "B"});
+    historyFunctions();
+    setTime(0, 100);
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    pass(130);
+    ASSERT_EQ(global.ScanCounter[0], 1);
+
+    dialogs.clear();
+    platform::ScheduleAfter(50, nullptr, [] { run("StartStopbuttonClick"); });
+    history::HisdrawForm->Exitbtn->click();
+    pass(50);
+    ASSERT_EQ(MainUi().caption("StartStopbutton"), "Stop");
+    EXPECT_EQ(Lines(dialogs.shown()), "") << "no device error";
+    pass(7);
+    EXPECT_EQ(global.ScanCounter[0], 0) << "no scan counted before the run's first";
+    pass(6);
+    EXPECT_EQ(global.ScanCounter[0], 1);
+    EXPECT_EQ(MainUi().caption("StartStopbutton"), "Stop");
 }
 
 // A mode button processes the scans shown again for the new mode: it saves none of them, whatever
@@ -586,6 +619,85 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
         run("StartStopbuttonClick");
         c.afterStop(*this);
         EXPECT_NEAR(c.held(), c.expected, 20);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// A dark and a reference of A saved, then A has no scan: after it was unplugged and plugged
+// back, or at the next start of the program. Loading them with "Subtract Saved Dark" ticked, and
+// the modes that recompute the channel, make nothing of the empty scan: the bar shows no value,
+// and Save Experiment writes a spectrum without counts.
+TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
+{
+    struct Case {
+        const char *what;
+        std::function<void(RunEnds &)> noScan;
+    };
+    const Case cases[] = {
+        {"A unplugged and plugged back",
+         [](RunEnds &t) {
+             t.dialogs.answer("Spectrometer disconnected");
+             ASSERT_TRUE(virt::Unplug("A"));
+             pass(500);
+             ASSERT_TRUE(virt::Plug("A"));
+             pass(500);
+         }},
+        {"the program started again",
+         [](RunEnds &t) {
+             Form1->close();
+             pass(4000);
+             mainwindow::FreeForms();
+             core::global = core::Global{};
+             core::hooks = core::Hooks{};
+             testsupport::ResetWindowModel();
+             SetUpApplications();
+             mainwindow::CreateForms();
+             ASSERT_NE(Form1, nullptr);
+             Form1->show();
+             global.DataDir = t.dir.path() + "/data/";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({"A"});
+        run("StartStopbuttonClick");
+        pass(50);
+        dialogs.answer("Dark data has been saved for: Bench A");
+        run("Dark1Click");
+        dialogs.answer("Reference data has been saved for: Bench A");
+        run("Reference1Click");
+        run("StartStopbuttonClick");
+        c.noScan(*this);
+        ASSERT_EQ(global.NrOfChannels, 1);
+        ASSERT_EQ(global.ScanCounter[0], 0);
+        MainUi().setChecked("SuppressSaveCommentsDialog1", true);
+        testsupport::SettleFrames();
+        const QString noValue = MainUi().panelText(core::StatusBarName(0), 2);
+
+        run("Dark2Click");
+        run("SubtractSavedDark1Click");
+        ASSERT_TRUE(MainUi().checked("SubtractSavedDark1"));
+        run("Dark2Click");
+        run("Reference2Click");
+        run("AbsorbanceMode1Click");
+        run("ScopeMode1Click");
+        testsupport::SettleFrames();
+        EXPECT_EQ(MainUi().panelText(core::StatusBarName(0), 2).toStdString(), noValue.toStdString());
+        EXPECT_EQ(meanCounts(global.ScopeData[0]), 0);
+
+        const QStringList before = saved();
+        run("SaveBtnClick");
+        const QStringList after = saved();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const QString path = global.DataDir + after.constLast();
+        kit::BinaryReader in(path);
+        ASSERT_EQ(in.readSingle(), 70.0f);
+        const files::SpectrumFileV70 file = files::ReadChannelBlock(in, true, 7, path);
+        EXPECT_EQ(file.ScanTimestamp, 0.0f);
+        EXPECT_TRUE(std::all_of(file.Data.begin(), file.Data.end(), [](float v) { return v == 0.0f; }))
+            << "no counts where A took no scan";
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }

@@ -73,53 +73,44 @@ protected:
         return rows;
     }
     static qsizetype lineCount() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
-};
 
-// F1 and F2 integrals of the first and second channel over 400 .. 500 nm (100 nm of flat counts),
-// F3 the third channel's counts at 450 nm. Each instrument goes while the series runs and comes
-// back: the rows go on, the column of the instrument that went is blank, the others keep their
-// instrument's values, and its own come back with it. Pause and Start after the changes measure
-// the same instruments.
-TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
-{
-    core::Global &g = global;
-    g.HcfFunctions = {};
-    for (std::size_t f = 0; f < 2; ++f) {
-        core::Global::HCFrecord &h = g.HcfFunctions[f];
-        h.FunctionType = 1;
-        h.Channel = static_cast<uint8_t>(f);
-        h.FromWavelength = 400;
-        h.ToWavelength = 500;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
+    // F1 and F2 integrals of the first and second channel over 400 .. 500 nm (100 nm of flat
+    // counts), F3 the third channel's counts at 450 nm; a row for every scan.
+    void threeFunctions()
+    {
+        core::Global &g = global;
+        g.HcfFunctions = {};
+        for (std::size_t f = 0; f < 2; ++f) {
+            core::Global::HCFrecord &h = g.HcfFunctions[f];
+            h.FunctionType = 1;
+            h.Channel = static_cast<uint8_t>(f);
+            h.FromWavelength = 400;
+            h.ToWavelength = 500;
+            h.MultiplyFactor = 1;
+            h.DisplayTime = 10;
+        }
+        core::Global::HCFrecord &f3 = g.HcfFunctions[2];
+        f3.FunctionType = 2;
+        f3.Expression = QStringLiteral("s2(450)");
+        f3.MultiplyFactor = 1;
+        f3.DisplayTime = 10;
+        g.HistorySave = 1;
+        g.HistorySaveEvery = 0;
+        g.HistoryOutputFile = dir.file("History.dat");
+        history::SaveHistorySettings();
     }
-    core::Global::HCFrecord &f3 = g.HcfFunctions[2];
-    f3.FunctionType = 2;
-    f3.Expression = QStringLiteral("s2(450)");
-    f3.MultiplyFactor = 1;
-    f3.DisplayTime = 10;
-    g.HistorySave = 1;
-    g.HistorySaveEvery = 0;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
 
-    run("StartMeasuring1Click");
-    ASSERT_NE(history::HisdrawForm, nullptr);
-    history::THisdrawForm &series = *history::HisdrawForm;
-    ASSERT_TRUE(series.isVisible());
-    const qsizetype header = lineCount();
-    pass(200);
-
-    // Each instrument's values by hand: 100 nm of flat counts for an integral, the counts at a pixel.
-    const auto integral = [](int i) { return 100.0 * (40.0 * kLight[i] + 1920.0); };
-    const auto counts = [](int i) { return 40.0 * kLight[i] + 1920.0; };
-    const auto near = [](std::optional<double> v, double expected) {
-        return v && std::abs(*v - expected) < 0.03 * expected;
-    };
-    // The rows written since `from`, once the first scans after a change are in: each column
-    // holds its instrument's value, or is blank where `present` says it has none.
-    const auto expectRows = [&](qsizetype from, std::array<bool, 3> present, const char *when) {
+    // The rows of threeFunctions written since `from`: there are rows, each column holds its
+    // instrument's value (by hand: 100 nm of flat counts for an integral, the counts at a pixel),
+    // or is blank where `present` says it has none.
+    static void expectRows(qsizetype from, std::array<bool, 3> present, const char *when)
+    {
         SCOPED_TRACE(when);
+        const auto integral = [](int i) { return 100.0 * (40.0 * kLight[i] + 1920.0); };
+        const auto counts = [](int i) { return 40.0 * kLight[i] + 1920.0; };
+        const auto near = [](std::optional<double> v, double expected) {
+            return v && std::abs(*v - expected) < 0.03 * expected;
+        };
         const std::vector<Row> rows = rowsFrom(from, 3);
         ASSERT_GE(rows.size(), 10u) << "the series goes on writing rows";
         int seen[3] = {0, 0, 0};
@@ -140,7 +131,23 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
                 EXPECT_GE(seen[c], 3) << "F" << c + 1 << " has values";
             }
         }
-    };
+    }
+};
+
+// The three functions of threeFunctions. Each instrument goes while the series runs and comes
+// back: the rows go on, the column of the instrument that went is blank, the others keep their
+// instrument's values, and its own come back with it. Pause and Start after the changes measure
+// the same instruments.
+TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
+{
+    core::Global &g = global;
+    threeFunctions();
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    ASSERT_TRUE(series.isVisible());
+    const qsizetype header = lineCount();
+    pass(200);
     expectRows(header, {true, true, true}, "all three");
 
     struct Change {
@@ -191,6 +198,42 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
     expectRows(resumed, {true, true, true}, "paused and started");
     series.Exitbtn->click();
     EXPECT_FALSE(g.TimeSeriesRunning);
+}
+
+// All three pulled out at once under the history run, and put back while the first of the four
+// messages that tell it is open: the run measures under the message, each function's value from
+// its own instrument, and the messages come one after the other.
+TEST_F(SeriesInstruments, TheRunMeasuresUnderTheMessagesOfADeviceChange)
+{
+    threeFunctions();
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    pass(200);
+
+    dialogs.clear();
+    dialogs.then(gone(0), [](const platform::DialogRequest &) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(virt::Plug(serial(i)));
+        pass(1000);  // the devices read anew
+        const qsizetype from = lineCount();
+        pass(500);
+        expectRows(from, {true, true, true}, "under the first message");
+    });
+    dialogs.answer(gone(1));
+    dialogs.answer(gone(2));
+    dialogs.answer("Spectrometer disconnected");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(virt::Unplug(serial(i)));
+    pass(500);
+
+    EXPECT_EQ(dialogs.shown().join('\n').toStdString(),
+              QStringList({gone(0), gone(1), gone(2), "Spectrometer disconnected"}).join('\n').toStdString());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(history::HisdrawForm->StartPauseButton->text(), "&Pause");
+    const qsizetype from = lineCount();
+    pass(500);
+    expectRows(from, {true, true, true}, "after the messages");
+    history::HisdrawForm->Exitbtn->click();
 }
 
 // A colour run of L* on the second channel, whose light is halved after its reference: L* of a

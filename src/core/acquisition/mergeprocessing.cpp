@@ -18,7 +18,9 @@
 #include "state/windowmodel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -242,14 +244,20 @@ void RecomputeAllChannels()
     const RecomputeScope recompute;
     const Global &g = global;
     const bool merging = g.MergeSettings.MergeEnabled && g.SyncMode;
+    // A channel without a scan (none since its device was set up) has nothing to compute from: a
+    // dark or reference loaded would otherwise make its values out of empty rows.
+    const auto hasScan = [&g](int ch) { return g.ScanConfigKnown[static_cast<std::size_t>(ch)]; };
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (!ChannelIsActive(ch))
             continue;
         const int group = merging ? MergeGroupToProcess(ch) : 0;
-        if (group == 0)
+        if (group == 0 && hasScan(ch)) {
             ProcessChannelScan(static_cast<uint8_t>(ch));
-        else if (group > 0)
-            ProcessMergeGroupScan(static_cast<uint8_t>(group));
+        } else if (group > 0) {
+            const std::vector<int> members = ActiveMembers(static_cast<uint8_t>(group));
+            if (std::all_of(members.begin(), members.end(), hasScan))
+                ProcessMergeGroupScan(static_cast<uint8_t>(group));
+        }
     }
 }
 

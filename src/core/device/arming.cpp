@@ -42,10 +42,15 @@ int32_t MeasureScans(int ch, int16_t count)
     return r;
 }
 
+QString DeviceErrorText(int ch, const char *call, int32_t result)
+{
+    return QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") + QLatin1String(call) +
+           QStringLiteral(", code ") + QString::number(result);
+}
+
 void ReportDeviceError(int ch, const char *call, int32_t result)
 {
-    platform::ShowMessage(QStringLiteral("error device ") + DeviceFriendlyName(ch) + QStringLiteral(" in ") +
-                          QLatin1String(call) + QStringLiteral(", code ") + QString::number(result));
+    platform::ShowMessage(DeviceErrorText(ch, call, result));
 }
 
 } // namespace core

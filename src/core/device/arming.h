@@ -20,8 +20,9 @@ int32_t RequestScans(int ch, int16_t count);
 // pending only when the device took the call: a refused call brings no scan, and a synchronised
 // cycle goes on without it.
 int32_t MeasureScans(int ch, int16_t count);
-// "error device <name> in <call>, code <result>".
+// "error device <name> in <call>, code <result>", shown, or only made.
 void ReportDeviceError(int ch, const char *call, int32_t result);
+QString DeviceErrorText(int ch, const char *call, int32_t result);
 // The user-friendly name of the channel's device, as the error texts name it.
 QString DeviceFriendlyName(int ch);
 

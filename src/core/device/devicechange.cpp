@@ -22,11 +22,21 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace core {
 
 namespace {
+
+// What a change tells the user waits until its devices are read and its runs go on: a message box
+// handles events, and a change that comes while one is open is taken up at once.
+std::deque<QString> g_toTell;
+
+void tell(const QString &text)
+{
+    g_toTell.push_back(text);
+}
 
 void deactivateAll()
 {
@@ -60,8 +70,7 @@ void reportRemoved(const std::vector<ListedDevice> &before)
     for (const ListedDevice &d : before) {
         if (std::any_of(now.begin(), now.end(), [&](const ListedDevice &n) { return n.serial == d.serial; }))
             continue;
-        platform::ShowMessage(
-            QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(d.name, d.serial));
+        tell(QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(d.name, d.serial));
     }
 }
 
@@ -93,7 +102,7 @@ void prepareActiveChannels()
         if (global.ChannelActive[ch] != 1 || global.DeviceHandles[ch] == NoDevice)
             continue;
         if (const int32_t r = PrepareChannel(ch))
-            ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+            tell(DeviceErrorText(ch, "QVX_PrepareMeasData", r));
     }
 }
 
@@ -172,8 +181,8 @@ bool endAutoSave()
 void endedAutoSave(bool ended, bool arrival)
 {
     if (ended)
-        platform::ShowMessage(arrival ? QStringLiteral("Autosave stopped: a spectrometer was connected")
-                                      : QStringLiteral("Autosave stopped: a spectrometer was disconnected"));
+        tell(arrival ? QStringLiteral("Autosave stopped: a spectrometer was connected")
+                     : QStringLiteral("Autosave stopped: a spectrometer was disconnected"));
 }
 
 // A time series, running or paused, goes on with the devices now present.
@@ -192,7 +201,7 @@ void noDeviceLeft()
     MainUi().setCaption(ui::StartStopbutton, QStringLiteral("Start"));
     MainUi().setColor(ui::StartStopbutton, QColor(0, 128, 0));  // clGreen
     CallHook(hooks.RefreshHardwareWindow);
-    platform::ShowMessage(QStringLiteral("Spectrometer disconnected"));
+    tell(QStringLiteral("Spectrometer disconnected"));
     ConfigureMainWindow(true);
 }
 
@@ -242,26 +251,16 @@ void deviceRemoved()
     g.DeviceListChanged = true;
 }
 
-// Device changes are handled one after the other: the waits and messages of one handle events,
-// and a change coming meanwhile waits until it is done.
+// Device changes are handled one after the other: the waits of one handle events, and a change
+// coming meanwhile waits until it is done. What they tell is shown after them (g_telling while it
+// is); the main window's close asked meanwhile comes again once all is told.
 bool g_changing = false;
+bool g_telling = false;
+bool g_closeAsked = false;
 std::deque<platform::WPARAM> g_waitingChanges;
 
-} // namespace
-
-void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
+void handleWaitingChanges()
 {
-    if (deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE)
-        return;
-    if (event != platform::DBT_DEVICEARRIVAL && event != platform::DBT_DEVICEREMOVECOMPLETE)
-        return;
-    if (DeviceListBeingRead()) {
-        NoteDeviceChangeWhileListing();
-        return;
-    }
-    g_waitingChanges.push_back(event);
-    if (g_changing)
-        return;
     g_changing = true;
     const auto done = qScopeGuard([] {
         g_changing = false;
@@ -275,6 +274,61 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
         else
             deviceRemoved();
     }
+}
+
+// One after the other; what a change handled while a box is open tells joins the queue.
+void tellWhatChanged()
+{
+    if (g_telling)
+        return;
+    g_telling = true;
+    const auto done = qScopeGuard([] {
+        g_telling = false;
+        g_toTell.clear();
+    });
+    while (!g_toTell.empty()) {
+        const QString text = g_toTell.front();
+        g_toTell.pop_front();
+        platform::ShowMessage(text);
+    }
+}
+
+} // namespace
+
+void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
+{
+    if (deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE)
+        return;
+    if (event != platform::DBT_DEVICEARRIVAL && event != platform::DBT_DEVICEREMOVECOMPLETE)
+        return;
+    if (global.DevicesClosing) {
+        // The devices are being let go: what they hold is no longer written back.
+        global.DeviceListChanged = true;
+        return;
+    }
+    if (DeviceListBeingRead()) {
+        NoteDeviceChangeWhileListing();
+        return;
+    }
+    g_waitingChanges.push_back(event);
+    if (g_changing)
+        return;
+    const auto closeWhenDone = qScopeGuard([] {
+        if (!g_changing && !g_telling && std::exchange(g_closeAsked, false))
+            platform::PostMessage(MainWindowHandle(), platform::WM_CLOSE, 0, 0);
+    });
+    handleWaitingChanges();
+    tellWhatChanged();
+}
+
+bool DevicesMayClose()
+{
+    if (g_changing || g_telling) {
+        g_closeAsked = true;
+        return false;
+    }
+    global.DevicesClosing = true;
+    return true;
 }
 
 void CloseDevices()

@@ -6,8 +6,15 @@
 namespace core {
 
 // WM_DEVICECHANGE: acts only on device interfaces (type 5) arriving (0x8000) or removed (0x8004).
-// A change coming while another is handled waits until that one is done.
+// A change coming while another is handled waits until that one is done. What the changes tell
+// (the instruments gone, an autosave ended) is shown once they are done: a change coming while
+// one of those messages is open is handled at once, and the runs measure under it.
 void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType);
+
+// The main window's close asks: while a device change is handled or told, the close waits (false)
+// and WM_CLOSE comes again once it is done; otherwise the devices may close (true), and a device
+// change from then on only marks the device list changed.
+bool DevicesMayClose();
 
 // The main window's close: stops and switches off the devices, saves the settings, waits for
 // scans under way, deactivates the devices, closes the driver and frees the spectrum arrays.

@@ -1076,6 +1076,11 @@ bool TForm1::event(QEvent *e)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
+        // A device change under way is finished first; it closes the window again when done.
+        if (!core::DevicesMayClose()) {
+            event->ignore();
+            return;
+        }
         m_closed = true;
         // The runs under way end as their own end ends them: a time series, running or paused,
         // as its Exit; an autosave as its Abort; a measurement as its Stop. Its windows are then

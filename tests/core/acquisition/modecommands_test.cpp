@@ -46,6 +46,8 @@ protected:
         global.YAxisMax = {16000.0f, 2.0f, 110.0f, 50.0f};
         for (int ch = 0; ch < 2; ++ch) {
             std::fill(global.ScopeData[ch].begin(), global.ScopeData[ch].end(), 1100.0);
+            global.ScanConfigs[ch] = global.MeasConfigs[ch];  // the rows hold a scan
+            global.ScanConfigKnown[ch] = true;
             std::fill(global.DarkData[ch].begin(), global.DarkData[ch].end(), 100.0);
             std::fill(global.ReferenceData[ch].begin(), global.ReferenceData[ch].end(), 10100.0);
             std::fill(global.IntensityCalibration[ch].begin(), global.IntensityCalibration[ch].end(), 2.0f);
