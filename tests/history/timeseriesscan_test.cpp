@@ -32,6 +32,17 @@ protected:
     {
         runHistory(functions, save, graphics);
     }
+    // A run of F1, an integral of the master, saving without graphics; its first two rows written
+    // at 14:05:31 and 14:05:32, the next one at 14:05:33.
+    void runWithTwoRows()
+    {
+        run({{0, function(1, 0)}}, true, false);
+        second = 31;
+        row();
+        row();
+    }
+    void row() { scan(0, at(14, 5, second++)); }
+    int second = 31;
     // The rows after the 36 header lines.
     static QStringList rows()
     {
@@ -278,11 +289,7 @@ TEST_F(TimeSeriesScan, RowsTheKernelRefusesAreInNeitherFileAndTheRunGoesOnAndTel
     const QString bak = dir.file("History.bak");
     for (const qint64 intoTheRow : {0, 20}) {
         SCOPED_TRACE(intoTheRow);
-        run({{0, function(1, 0)}}, true, false);
-        int second = 31;
-        const auto row = [&] { scan(0, at(14, 5, second++)); };
-        row();
-        row();
+        runWithTwoRows();
         const QByteArray before = kit::ReadFileBytes(file);
         {
             testsupport::FileSizeLimit refusing(static_cast<rlim_t>(before.size() + intoTheRow));
@@ -344,11 +351,7 @@ TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDelete
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        run({{0, function(1, 0)}}, true, false);
-        int second = 31;
-        const auto row = [&] { scan(0, at(14, 5, second++)); };
-        row();
-        row();
+        runWithTwoRows();
         const QByteArray before = kit::ReadFileBytes(file);
         c.change();
         const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
