@@ -1,7 +1,8 @@
 // A recorded session of the whole program on two virtual instruments, run again with one driver
-// call failing, with a device vanishing at that call, and with the disk failing at each save: the
-// program must neither crash nor hang, must keep every file complete, must never write a
-// configuration it did not read, and must keep measuring on the instrument that is left.
+// call failing, with a device vanishing at that call, with the disk failing at each save, and with
+// the kernel refusing writes from a save on: the program must neither crash nor hang, must keep
+// every file complete, must never write a configuration it did not read, and must keep measuring
+// on the instrument that is left.
 //
 // The two test runs share an even sample of the call positions out (the sanitizer build a sixth);
 // QUINTELLE_FULL_SWEEP=1 runs them all in either build.
@@ -877,14 +878,10 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
                 kernelSave = KernelSave{file, contentOf(path), size, kit::WriteFaultOffset() > 0};
             return qint64(-1);
         }
-        // A save that fails must leave the file as it is now, until a save of it succeeds. The
-        // history run's rows are appended after its header: an append keeps what reached the disk.
-        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat")
-                             || file == QLatin1String("data/IrrTime.dat"))
-            && std::count(out.saves.begin(), out.saves.end(), file) > 1;
+        // A save that fails must leave the file as it is now, until a save of it succeeds: a
+        // whole file as it was, an append (a series' row) without any part of its row.
         auto failing = [&](qint64 bytes) {
-            if (!append)
-                out.failedSaves.try_emplace(file, contentOf(path));
+            out.failedSaves.try_emplace(file, contentOf(path));
             return bytes;
         };
         const QString folder = QFileInfo(path).absolutePath();

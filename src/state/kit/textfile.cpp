@@ -56,7 +56,16 @@ qint64 bytesBeforeFault(const QString &path, qint64 size, qint64 offset = 0)
     return writeFaultHook()(path, size);
 }
 
-// Where an append begins, asked only while a hook listens.
+// Where an append to the file of that name begins, asked only while a hook listens.
+qint64 fileSizeWhileHooked(const QString &path)
+{
+    struct stat st {};
+    if (!writeFaultHook() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return static_cast<qint64>(st.st_size);
+}
+
+// Where an append through the descriptor begins, asked only while a hook listens.
 qint64 appendOffset(int fd)
 {
     if (!writeFaultHook() || fd < 0)
@@ -131,9 +140,7 @@ void AppendTextLines(const QString &path, const QStringList &lines)
 {
     const QString target = targetPath(path);
     const QByteArray bytes = joinLines(lines);
-    struct stat st {};
-    const qint64 reaching =
-        bytesBeforeFault(target, bytes.size(), ::stat(QFile::encodeName(target).constData(), &st) == 0 ? st.st_size : 0);
+    const qint64 reaching = bytesBeforeFault(target, bytes.size(), fileSizeWhileHooked(target));
     // A refused open makes no file.
     if (reaching == 0)
         throw platform::EInOutError(QStringLiteral("Cannot open \"%1\": the disk refused it").arg(target),
