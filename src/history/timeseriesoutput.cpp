@@ -15,12 +15,9 @@
 #include "state/windowmodel.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTime>
 #include <cmath>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace history {
 
