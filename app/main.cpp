@@ -7,8 +7,12 @@
 #include "service/serviceapplication.h"
 #include "state/kit/formatsettings.h"
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A file-size limit then refuses a write, which is told, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::Application app(argc, argv);
     platform::Application::setApplicationName(QStringLiteral("Quintelle"));
     kit::LoadSystemFormatSettings();

@@ -291,7 +291,7 @@ void BM_HistoryScan(benchmark::State &state)
     g.HistoryOutputFile = folder.path() + QStringLiteral("/History.dat");
     history::TimeSeriesOutputFile().create(g.HistoryOutputFile);
     bench::TimeCountingAllocations(state, [] { history::ProcessTimeSeriesScan(0); });
-    history::CloseTimeSeriesOutput();
+    history::CloseOutputMakingCopyEqual();
 }
 BENCHMARK(BM_HistoryScan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

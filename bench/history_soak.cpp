@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     }
     const double end = residentMiB();
     std::printf("resident memory over the last half: %+.2f MiB\n", end - halfway);
-    history::CloseTimeSeriesOutput();
+    history::CloseOutputMakingCopyEqual();
     g.TimeSeriesRunning = false;
     form.reset();
     kit::SetNowSource(nullptr);

@@ -396,7 +396,7 @@ void THisdrawForm::ExitbtnClick()
     ResetProcessOutputs();
     const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
     if (saved && InfoButton->isEnabled())
-        CloseTimeSeriesOutput();
+        CloseOutputMakingCopyEqual();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;
     platform::RunHandler(ReleaseHistoryLog);

@@ -4,7 +4,10 @@
 #include "history/irrseries.h"
 #include "history/timeseriescharts.h"
 #include "history/timeseriesdescriptions.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/ioerror.h"
+#include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
@@ -12,12 +15,9 @@
 #include "state/windowmodel.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTime>
 #include <cmath>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace history {
 
@@ -78,15 +78,32 @@ void forgetOutputCopy()
     copy.size = -1;
 }
 
-// Whether the copy lies beside the file as the last row left it. A row looks at the open copy
-// only; Exit also at the name, which a copy renamed away no longer has.
-bool copyIntact(const OutputCopy &copy, bool byName = false)
+// Whether a refused row was told in the run of that number: a new output file begins anew.
+struct RowFailureTold {
+    bool told = false;
+    uint32_t run = 0;
+};
+
+RowFailureTold &rowFailureTold()
+{
+    static RowFailureTold told;
+    return told;
+}
+
+// Shown once the handler under way is over, so that the scan it handles is done with first.
+void tellAfterTheHandler(const QString &text)
+{
+    platform::ScheduleAfter(0, nullptr, [text] {
+        platform::RunHandler([&text] { platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK); });
+    });
+}
+
+// Whether the copy is still the file its last row was appended to, under its name, with the size
+// that row left: one fstat of the open copy and one stat of its name.
+bool copyAsLastRowLeftIt(const OutputCopy &copy)
 {
     const kit::AppendStream::OpenFile open = copy.stream.openFile();
-    if (copy.size < 0 || !open.named || open.size != copy.size)
-        return false;
-    struct stat st {};
-    return !byName || (::stat(QFile::encodeName(copy.stream.path()).constData(), &st) == 0 && st.st_size == copy.size);
+    return copy.size >= 0 && open.underItsName && open.size == copy.size;
 }
 
 void makeCopyWhole(OutputCopy &copy, const QString &file)
@@ -118,14 +135,23 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
                 copy.name.clear();
         }
     }
+    // The rows go to the file under the output name, whatever became of the one opened.
+    const bool moved = file.followName();
     if (copy.name.isEmpty()) {
         file.write(row);
         return;
     }
-    const bool intact = copyIntact(copy);
+    const bool asLeft = !moved && copyAsLastRowLeftIt(copy);
     const qint64 size = std::exchange(copy.size, -1);
-    file.write(row);
-    if (!intact) {
+    try {
+        file.write(row);
+    } catch (const platform::EInOutError &) {
+        // The file is as it was before the row, and so is the copy.
+        if (asLeft)
+            copy.size = size;
+        throw;
+    }
+    if (!asLeft) {
         makeCopyWhole(copy, copy.of);
         return;
     }
@@ -136,14 +162,32 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
     }
 }
 
-void CloseTimeSeriesOutput()
+void CloseOutputMakingCopyEqual()
 {
     kit::AppendStream &file = TimeSeriesOutputFile();
     OutputCopy &copy = outputCopy();
-    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path() && !copyIntact(copy, true))
-        makeCopyWhole(copy, copy.of);
+    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path()) {
+        try {
+            file.followName();
+        } catch (const platform::EInOutError &error) {
+            tellAfterTheHandler(error.message());
+        }
+        // The file's own size too: it may have changed under the run.
+        if (!copyAsLastRowLeftIt(copy) || file.openFile().size != copy.size)
+            makeCopyWhole(copy, copy.of);
+    }
     forgetOutputCopy();
     file.close();
+}
+
+void TellRowNotWritten(const platform::EInOutError &error)
+{
+    RowFailureTold &told = rowFailureTold();
+    if (told.told && told.run == global.RunNumber)
+        return;
+    told = {true, global.RunNumber};
+    tellAfterTheHandler(error.message() + QStringLiteral(
+        "\rThe series measures on; its rows are written again as soon as the disk takes them."));
 }
 
 QString WithExtension(const QString &path, const QString &extension)
@@ -250,6 +294,7 @@ void WriteReportHeader(const QString &path, const QStringList &header, bool back
     kit::AppendStream &file = TimeSeriesOutputFile();
     file.close();
     forgetOutputCopy();
+    rowFailureTold() = {};
     kit::WriteTextLines(path, header);
     if (backup)
         kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);

@@ -2,6 +2,7 @@
 // The output file of a time series: its header, written at the start of a run that saves, and
 // the file itself, kept open from the header until the run's exit so that the rows are appended
 // field by field. Beside it the ".bak" copy and the ".sat" saturation log.
+#include "platform/ioerror.h"
 #include "state/kit/textfile.h"
 
 #include <QString>
@@ -15,15 +16,23 @@ kit::AppendStream &TimeSeriesOutputFile();
 
 // The row written to the output file and, with a copy extension, to the copy of the file under
 // that extension beside it (none when that is the file's own name), so that after the row the
-// copy equals the file. The row is appended to the copy as to the file; the copy is made whole
-// from the file (through a temporary file and a rename) only at the run's first row, when it was
-// deleted, replaced or changed in size, or after a write to either file failed. The copy's
-// failures are not told: the next row makes it whole again. The file's throw
-// platform::EInOutError.
+// copy equals the file. Before the row the file is looked up by its name: when the open file is no
+// longer under it (another file saved over it, or it was deleted or moved away), the rows go on
+// into the file under the name (made again with what the open file held, when there is none). The
+// row is appended to the copy as to the file; the copy is made whole from the file (through a
+// temporary file and a rename, so that a failed write leaves the old copy whole) only at the run's
+// first row, when it was deleted, replaced or changed in size, when the file moved, or after a
+// write to the copy failed. A row the disk refuses is in neither file, and the copy still equals
+// the file. The copy's failures are not told: the next row makes it whole again. The file's
+// throw platform::EInOutError.
 void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension);
-// Exit: a copy that may not equal the file any more (or was renamed away) is made whole, and both
-// files are closed.
-void CloseTimeSeriesOutput();
+// Exit: a copy that may not equal the file any more (renamed away, changed, or either file's size
+// not the last row's) is made equal to it where the disk allows it, and both files are closed.
+void CloseOutputMakingCopyEqual();
+
+// A row of a running series that the disk refused: the run measures on and writes its next rows
+// when the disk takes them. Told once per run, once the scan's handler is over.
+void TellRowNotWritten(const platform::EInOutError &error);
 
 // The name with its extension (from the last '.' of the file name on) replaced by extension,
 // which starts with '.'; added when the name has none.

@@ -197,8 +197,12 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
             scan.anySaturated = true;
     }
     if (row) {
-        secureHistoryRow(file, *rowText);
-        LogSaturation(file.path(), scan.anySaturated);
+        try {
+            secureHistoryRow(file, *rowText);
+            LogSaturation(file.path(), scan.anySaturated);
+        } catch (const platform::EInOutError &error) {
+            TellRowNotWritten(error);
+        }
     }
     LogHistoryRow(scan);
 }

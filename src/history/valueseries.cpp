@@ -206,8 +206,12 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     if (!graphics && w)
         w->SatPanels[0]->update();
     if (row) {
-        WriteRow(file, *rowText, output.backup ? u".bak" : QStringView());
-        LogSaturation(file.path(), scan.anySaturated);
+        try {
+            WriteRow(file, *rowText, output.backup ? u".bak" : QStringView());
+            LogSaturation(file.path(), scan.anySaturated);
+        } catch (const platform::EInOutError &error) {
+            TellRowNotWritten(error);
+        }
     }
     LogValueSeriesScan(scan);
 }

@@ -1,10 +1,10 @@
 #include "platform/jpeg.h"
 
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -164,9 +164,7 @@ QByteArray EncodeJpeg(const QImage &image, int quality)
 void SaveJpegFile(const QImage &image, const QString &path, int quality)
 {
     const QByteArray bytes = EncodeJpeg(image, quality);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()), IoDiskWriteError);
+    WriteWholeFile(path, bytes);
 }
 
 QImage DecodeJpeg(const QByteArray &data)

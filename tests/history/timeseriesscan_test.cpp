@@ -7,6 +7,7 @@
 #include "platform/chart/chartseries.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "file_size_limit.h"
 #include "settle.h"
 #include "timeseries_fixture.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -30,6 +32,17 @@ protected:
     {
         runHistory(functions, save, graphics);
     }
+    // A run of F1, an integral of the master, saving without graphics; its first two rows written
+    // at 14:05:31 and 14:05:32, the next one at 14:05:33.
+    void runWithTwoRows()
+    {
+        run({{0, function(1, 0)}}, true, false);
+        second = 31;
+        row();
+        row();
+    }
+    void row() { scan(0, at(14, 5, second++)); }
+    int second = 31;
     // The rows after the 36 header lines.
     static QStringList rows()
     {
@@ -204,7 +217,8 @@ TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
 
 // With the backup a row reaches the ".bak" as the row's own bytes, not as a copy of the whole
 // file. The copy equals the file after every row, after a row whose write to either file failed
-// half-way and the row after it, and after Exit, even when the last row's copy failed.
+// half-way (the part written taken back) and the row after it, and after Exit, even when the last
+// row's copy failed. The file's failure is told once, the run going on.
 TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheCostOfTheRow)
 {
     global.HistoryCreateBackup = true;
@@ -235,17 +249,16 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     // "14:05:33        3.00      2000.0    " and CR LF.
     EXPECT_EQ(bakWrites, (std::vector<qint64>{38, 38})) << "each row adds its 38 bytes to the copy";
 
-    // Both files whole up to their last full row at the failure: the row's first 10 bytes
-    // reached the one that failed.
     for (const QString &path : {file, bak}) {
         SCOPED_TRACE(path.toStdString());
         failing = path;
+        const QByteArray before = kit::ReadFileBytes(file);
+        EXPECT_NO_THROW(row());
         if (path == file) {
-            EXPECT_THROW(row(), platform::EInOutError) << "the file's write failure is told";
-            EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file).chopped(10));
+            EXPECT_EQ(kit::ReadFileBytes(file), before) << "no part of the failed row stays";
+            EXPECT_TRUE(equal());
         } else {
-            EXPECT_NO_THROW(row()) << "the copy's is not";
-            EXPECT_EQ(kit::ReadFileBytes(bak).chopped(10), kit::ReadFileBytes(file).chopped(38));
+            EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file).chopped(38)) << "the copy without the row";
         }
         row();
         EXPECT_TRUE(equal()) << "the row after the failure";
@@ -254,9 +267,107 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     failing = bak;
     row();
     kit::SetWriteFaultHook(nullptr);
+    dialogs.answer("Cannot write \"" + file + "\": the disk failed\r"
+                   "The series measures on; its rows are written again as soon as the disk takes them.");
     form->ExitbtnClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(equal()) << "after Exit";
-    EXPECT_EQ(rows().size(), 7) << "eight rows, the one that failed half-way joined with the next";
+    EXPECT_EQ(rows().size(), 7) << "eight rows, each whole, less the one the file refused";
+    for (const QString &line : rows())
+        EXPECT_EQ(line.size(), 36) << line.toStdString();
+}
+
+// The kernel refuses the rows (the process's file-size limit) from the first byte of a row or
+// half-way through it: the scans go on without an exception, the run told once, both files as
+// they were; once the limit is lifted the next rows are written whole into both, and Exit leaves
+// the copy equal to the file. Exit on a disk that refuses a copy it has to make whole leaves the
+// copy as it was, never shorter.
+TEST_F(TimeSeriesScan, RowsTheKernelRefusesAreInNeitherFileAndTheRunGoesOnAndTellsOnce)
+{
+    global.HistoryCreateBackup = true;
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    for (const qint64 intoTheRow : {0, 20}) {
+        SCOPED_TRACE(intoTheRow);
+        runWithTwoRows();
+        const QByteArray before = kit::ReadFileBytes(file);
+        {
+            testsupport::FileSizeLimit refusing(static_cast<rlim_t>(before.size() + intoTheRow));
+            for (int r = 0; r < 3; ++r)
+                EXPECT_NO_THROW(row());
+            EXPECT_EQ(kit::ReadFileBytes(file), before);
+            EXPECT_EQ(kit::ReadFileBytes(bak), before);
+            refusing.lift();
+            row();
+            row();
+        }
+        EXPECT_EQ(rows().size(), 4);
+        for (const QString &line : rows())
+            EXPECT_EQ(line.size(), 36) << line.toStdString();
+        EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
+
+        // Exit with the copy changed under the run and nothing more taken by the disk.
+        kit::AppendTextLines(bak, {"an editor's line"});
+        const QByteArray edited = kit::ReadFileBytes(bak);
+        const QString told = "Cannot write \"" + file + "\": File too large\r"
+                             "The series measures on; its rows are written again as soon as the disk takes them.";
+        dialogs.clear();
+        dialogs.answer(told);
+        {
+            testsupport::FileSizeLimit refusing(0);
+            form->ExitbtnClick();
+        }
+        EXPECT_EQ(dialogs.shown(), QStringList{told}) << "told once for the three rows, after their scans";
+        EXPECT_EQ(kit::ReadFileBytes(bak), edited) << "a copy that cannot be made whole stays as it was";
+        global.TimeSeriesIdle = true;
+        QFile::remove(bak);
+        QFile::remove(file);
+    }
+}
+
+// The output file replaced by another file saved over it, deleted or renamed away while the run
+// writes: the rows reach the file under the output name (the one saved over it, or the deleted or
+// moved file made again with every row it held), and the copy equals it after the next row and
+// after Exit.
+TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDeletedOrMoved)
+{
+    global.HistoryCreateBackup = true;
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        bool keepsRows;  // the rows before the change stay under the name
+    };
+    const std::vector<Case> cases{
+        {"saved over by an editor",
+         [&] {
+             kit::WriteFileBytes(dir.file("edit.tmp"), kit::ReadFileBytes(file).left(200));
+             ASSERT_EQ(std::rename(QFile::encodeName(dir.file("edit.tmp")).constData(), QFile::encodeName(file).constData()), 0);
+         },
+         false},
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(file)); }, true},
+        {"renamed away", [&] { ASSERT_TRUE(QFile::rename(file, dir.file("moved.dat"))); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runWithTwoRows();
+        const QByteArray before = kit::ReadFileBytes(file);
+        c.change();
+        const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
+        row();
+        EXPECT_EQ(kit::ReadFileBytes(file), changed + "14:05:33        3.00      2000.0    \r\n");
+        EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file)) << "the next row";
+        row();
+        form->ExitbtnClick();
+        EXPECT_EQ(kit::ReadFileBytes(file).size(), changed.size() + 2 * 38);
+        EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file)) << "after Exit";
+        if (QFile::exists(dir.file("moved.dat")))
+            EXPECT_EQ(kit::ReadFileBytes(dir.file("moved.dat")), before) << "the moved file as it was";
+        global.TimeSeriesIdle = true;
+        for (const QString &name : {file, bak, dir.file("moved.dat")})
+            QFile::remove(name);
+    }
 }
 
 // A copy that is missing or differs when the run's first row is written, or that is deleted,

@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
 #include "files/excellog.h"
@@ -399,6 +400,33 @@ TEST_F(ValueSeries, ColourRowsAtIntervalZeroBackupOnlyWithTheOption)
     kit::SetWriteFaultHook(nullptr);
     EXPECT_EQ(copied, std::vector<qint64>{48});
     EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), kit::ReadFileBytes(dir.file("CooTime.dat")));
+}
+
+// A colour row the kernel refuses (the process's file-size limit) leaves both files as they were;
+// the scans go on, the run is told once, and the next row once the limit is lifted is whole in both.
+TEST_F(ValueSeries, AColourRowTheDiskRefusesIsInNeitherFileAndTheRunGoesOn)
+{
+    defineColour({{0, colour("L", 0)}});
+    global.CooTimeCreateBackup = true;
+    start(1);
+    scan(0, at(14, 5, 31));
+    const QString file = dir.file("CooTime.dat");
+    const QByteArray before = kit::ReadFileBytes(file);
+    {
+        testsupport::FileSizeLimit refusing(static_cast<rlim_t>(before.size() + 7));
+        EXPECT_NO_THROW(scan(0, at(14, 5, 32)));
+        EXPECT_NO_THROW(scan(0, at(14, 5, 33)));
+        EXPECT_EQ(kit::ReadFileBytes(file), before);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), before);
+    }
+    scan(0, at(14, 5, 34));
+    EXPECT_EQ(lines(file).mid(36), (QStringList{"14:05:31        1.00      60.000    ", "14:05:34        4.00      60.000    "}));
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), kit::ReadFileBytes(file));
+    const QString told = "Cannot write \"" + file + "\": File too large\r"
+                         "The series measures on; its rows are written again as soon as the disk takes them.";
+    dialogs.answer(told);
+    form->ExitbtnClick();
+    EXPECT_EQ(dialogs.shown().count(told), 1);
 }
 
 TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheOutputs)

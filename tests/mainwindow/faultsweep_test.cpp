@@ -1,7 +1,8 @@
 // A recorded session of the whole program on two virtual instruments, run again with one driver
-// call failing, with a device vanishing at that call, and with the disk failing at each save: the
-// program must neither crash nor hang, must keep every file complete, must never write a
-// configuration it did not read, and must keep measuring on the instrument that is left.
+// call failing, with a device vanishing at that call, with the disk failing at each save, and with
+// the kernel refusing writes from a save on: the program must neither crash nor hang, must keep
+// every file complete, must never write a configuration it did not read, and must keep measuring
+// on the instrument that is left.
 //
 // The two test runs share an even sample of the call positions out (the sanitizer build a sixth);
 // QUINTELLE_FULL_SWEEP=1 runs them all in either build.
@@ -16,6 +17,7 @@
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "driven_now.h"
+#include "file_size_limit.h"
 #include "history_integral.h"
 #include "lightness_run.h"
 #include "files/excelautomation.h"
@@ -269,7 +271,13 @@ struct DiskFault {
     int occurrence = 0;
     bool folder = false;  // its folder refuses this and every later save into it
     qint64 bytes = 0;     // otherwise: this save fails after so many bytes
+    // The kernel refuses instead (the process's file-size limit, set at this save): from the first
+    // byte of every file, or from half-way into this save's bytes on; lifted kLiftedAfter saves
+    // later.
+    enum class Kernel { No, FromTheFirstByte, FromTheMiddle } kernel = Kernel::No;
 };
+
+constexpr int kLiftedAfter = 6;
 
 struct Outcome {
     QStringList calls;                  // the driver's calls
@@ -412,7 +420,13 @@ void Session::historyRun()
         history::SaveHistorySettings();
     });
     step("StartMeasuring1Click");
+    const uint64_t scansBefore = virt::ScansTaken("SWA");
     pass(40);
+    // A run whose window shows it running takes scans, whatever became of its first row.
+    const history::THisdrawForm *w = history::HisdrawForm;
+    if (!m_callFault && w && w->isVisible() && core::global.TimeSeriesRunning && w->StartPauseButton->text() == "&Pause"
+        && virt::ScansTaken("SWA") < scansBefore + 2)
+        m_out->problems << QStringLiteral("the history run shows it runs but takes no scans");
     // Pause, Start and Exit, each while the window is there to take it.
     using Click = void (history::THisdrawForm::*)();
     const std::pair<Click, int> clicks[]{{&history::THisdrawForm::StartPauseButtonClick, 1100},
@@ -820,18 +834,54 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     std::map<QString, int> savesOfFile;
     bool faultMet = false;
     QString refusedFolder;
+    // While the kernel refuses: the last save, which must have left its file as it was or be
+    // whole in it (an append: the row whole at the end or not there at all).
+    struct KernelSave {
+        QString file;
+        QByteArray before;
+        qint64 size = 0;
+        bool append = false;
+    };
+    std::optional<KernelSave> kernelSave;
+    std::optional<testsupport::FileSizeLimit> limit;
+    int savesLimited = 0;
+    const auto checkKernelSave = [&] {
+        if (!kernelSave)
+            return;
+        const QByteArray now = contentOf(m_work + '/' + kernelSave->file);
+        const QByteArray &before = kernelSave->before;
+        const bool whole = now == before || (!kernelSave->append && now.size() == kernelSave->size)
+            || (now.size() == before.size() + kernelSave->size && now.startsWith(before));
+        if (!whole)
+            out.problems << QStringLiteral("%1 is neither as it was (%2 bytes) nor written whole (%3 bytes) "
+                                           "after a save the kernel refused: %4 bytes")
+                                .arg(kernelSave->file)
+                                .arg(before.size())
+                                .arg(kernelSave->size)
+                                .arg(now.size());
+        kernelSave.reset();
+    };
     kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
         const QString file = QDir(m_work).relativeFilePath(path);
         const int occurrence = savesOfFile[file]++;
         out.saves.push_back(file);
-        // A save that fails must leave the file as it is now, until a save of it succeeds. The
-        // history run's rows are appended after its header: an append keeps what reached the disk.
-        const bool append = (file == QLatin1String("data/History.dat") || file == QLatin1String("data/CooTime.dat")
-                             || file == QLatin1String("data/IrrTime.dat"))
-            && std::count(out.saves.begin(), out.saves.end(), file) > 1;
+        if (diskFault && diskFault->kernel != DiskFault::Kernel::No) {
+            checkKernelSave();
+            if (!limit && file == diskFault->file && occurrence == diskFault->occurrence) {
+                faultMet = true;
+                const bool middle = diskFault->kernel == DiskFault::Kernel::FromTheMiddle;
+                limit.emplace(middle ? static_cast<rlim_t>(kit::WriteFaultOffset() + size / 2) : 0);
+            } else if (limit && ++savesLimited > kLiftedAfter) {
+                limit.reset();
+            }
+            if (limit)
+                kernelSave = KernelSave{file, contentOf(path), size, kit::WriteFaultOffset() > 0};
+            return qint64(-1);
+        }
+        // A save that fails must leave the file as it is now, until a save of it succeeds: a
+        // whole file as it was, an append (a series' row) without any part of its row.
         auto failing = [&](qint64 bytes) {
-            if (!append)
-                out.failedSaves.try_emplace(file, contentOf(path));
+            out.failedSaves.try_emplace(file, contentOf(path));
             return bytes;
         };
         const QString folder = QFileInfo(path).absolutePath();
@@ -853,6 +903,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.problems << QStringLiteral("an exception escaped: %1").arg(QString::fromStdString(e.what()));
     }
     mainwindow::FreeForms();
+    checkKernelSave();
+    limit.reset();
     kit::SetWriteFaultHook({});
     if (m_hung)
         out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
@@ -1284,6 +1336,45 @@ TEST_P(FaultSweep, TheDiskFailsAtASave)
         const bool rowCopy = clean.saves[static_cast<std::size_t>(f.save)] == QLatin1String("data/History.bak")
             && std::count(from, from + f.save, QStringLiteral("data/History.bak")) > 0;
         EXPECT_TRUE(told || rowCopy) << what << ": the user was not told";
+    }
+}
+
+// From a save on, the kernel refuses every write past the first byte of a file, or past half of
+// that save's bytes, until it is lifted some saves later: each save then leaves its file as it was
+// or whole, the user is told, a running series measures on, and the saves after the lift are whole.
+// The sample: an even spread over the session's saves and every row of the series, each both ways.
+TEST_P(FaultSweep, TheKernelRefusesFromASaveOn)
+{
+    const std::vector<QString> &saves = Recorded().clean.saves;
+    std::vector<int> chosen;
+    for (const uint64_t p : positions(saves.size(), 16))
+        chosen.push_back(static_cast<int>(p));
+    for (int save = 0; save < static_cast<int>(saves.size()); ++save)
+        if (QRegularExpression(QStringLiteral("data/(History|CooTime|IrrTime)\\.(dat|bak)"))
+                .match(saves[static_cast<std::size_t>(save)]).hasMatch()
+            && std::find(chosen.begin(), chosen.end(), save) == chosen.end())
+            chosen.push_back(save);
+    std::vector<DiskFault> cases;
+    for (const int save : chosen) {
+        const QString &file = saves[static_cast<std::size_t>(save)];
+        const int occurrence = static_cast<int>(std::count(saves.begin(), saves.begin() + save, file));
+        for (const auto kernel : {DiskFault::Kernel::FromTheFirstByte, DiskFault::Kernel::FromTheMiddle})
+            cases.push_back({save, file, occurrence, false, 0, kernel});
+    }
+    const Outcome &clean = Recorded().clean;
+    for (const DiskFault &f : shard(cases)) {
+        const Outcome out = RunWith(std::nullopt, f);
+        const std::string what = f.file.toStdString() + " (save " + std::to_string(f.save) + ")" +
+                                 (f.kernel == DiskFault::Kernel::FromTheFirstByte ? " refused from the first byte"
+                                                                                  : " refused from the middle");
+        EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
+        const bool told = std::any_of(out.shown.begin(), out.shown.end(),
+                                      [&](const QString &text) { return !clean.shown.contains(text); });
+        // The copy beside a series' file is made and kept silently.
+        const auto from = clean.saves.begin();
+        const bool copy = f.file.endsWith(QLatin1String(".bak")) && f.file.startsWith(QLatin1String("data/"))
+            && std::count(from, from + f.save, f.file) > 0;
+        EXPECT_TRUE(told || copy) << what << ": the user was not told";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/modesapplication.h"
+#include "file_size_limit.h"
 #include "history_integral.h"
 #include "program_fixture.h"
 #include "state/kit/textfile.h"
@@ -118,6 +119,55 @@ TEST_F(RunningSeries, OtherCommandsNeitherStopNorTakeTheRunningOrPausedSeries)
     EXPECT_TRUE(shown.windowTitle().startsWith("Displaying QUIET.DAT. "));
     EXPECT_TRUE(shown.Charts[0]->isVisible());
     EXPECT_GT(shown.Series[0]->count(), 36);
+}
+
+// A history series on both instruments saving every scan with a backup while the kernel refuses
+// its rows (the process's file-size limit at the file's size): both channels measure on, the
+// window shows it running, the user is told once for the run, and no part of a refused row
+// reaches either file. Once the limit is lifted the rows come again, whole, and after Exit the
+// copy equals the file.
+TEST_F(RunningSeries, ASeriesWhoseRowsTheDiskRefusesMeasuresOnAndTellsOnce)
+{
+    core::Global &g = global;
+    testsupport::SetOneIntegralFunction();
+    g.HcfFunctions[1] = g.HcfFunctions[0];
+    g.HcfFunctions[1].Channel = 1;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryCreateBackup = true;
+    g.HistoryNoDisplay = false;
+    g.HistoryOutputFile = dir.file("History.dat");
+    history::SaveHistorySettings();
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    pass(100);
+    ASSERT_GT(rows(), 38);
+    const QByteArray before = kit::ReadFileBytes(g.HistoryOutputFile);
+    const QString told = "Cannot write \"" + g.HistoryOutputFile + "\": File too large\r"
+                         "The series measures on; its rows are written again as soon as the disk takes them.";
+    dialogs.clear();
+    dialogs.answer(told);
+    {
+        testsupport::FileSizeLimit refusing(static_cast<rlim_t>(before.size()));
+        const uint64_t a = virt::ScansTaken("RSA"), b = virt::ScansTaken("RSB");
+        pass(300);
+        EXPECT_GT(virt::ScansTaken("RSA"), a + 5) << "the first channel measures on";
+        EXPECT_GT(virt::ScansTaken("RSB"), b + 5) << "the second channel measures on";
+        EXPECT_EQ(series.StartPauseButton->text(), "&Pause");
+        EXPECT_EQ(dialogs.shown(), QStringList{told}) << "once for the run, not once per channel or row";
+        EXPECT_EQ(kit::ReadFileBytes(g.HistoryOutputFile), before);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), before);
+    }
+    const qsizetype lifted = rows();
+    pass(100);
+    EXPECT_GT(rows(), lifted + 5) << "rows again once the disk takes them";
+    series.Exitbtn->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    const QStringList lines = kit::ReadTextLines(g.HistoryOutputFile);
+    for (qsizetype r = 36; r < lines.size(); ++r)
+        EXPECT_EQ(lines[r].size(), 46) << lines[r].toStdString();
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), kit::ReadFileBytes(g.HistoryOutputFile));
 }
 
 TEST_F(RunningSeries, TheIrradianceSettingsWaitForAStoreToRamRecording)

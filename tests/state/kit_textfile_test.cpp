@@ -1,8 +1,12 @@
+#include "file_size_limit.h"
 #include "platform/ioerror.h"
 #include "state/kit/textfile.h"
 #include "temp_workdir.h"
 
+#include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kit_textfile_test {
@@ -65,15 +69,119 @@ TEST(KitTextFile, AnAppendStreamStaysOpenFlushesEveryWriteAndMeetsTheDisksFaults
     out.openForAppend(QStringLiteral("run.dat"));
     out.write(QStringLiteral("  1.00"));
 
-    // The disk takes three bytes of the next write, then fails.
+    // The disk takes three bytes of the next write, then fails: the three go again.
     SetWriteFaultHook([](const QString &, qint64) { return qint64(3); });
     EXPECT_THROW(out.write(QStringLiteral("abcdef")), platform::EInOutError);
     SetWriteFaultHook(nullptr);
     out.close();
-    EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), QByteArray("head \xB5\r\n12:00:00  1.00abc"));
+    EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), QByteArray("head \xB5\r\n12:00:00  1.00"));
     EXPECT_THROW(out.write(QStringLiteral("x")), platform::EInOutError) << "closed";
     EXPECT_THROW(out.create(QStringLiteral("no/such/dir/run.dat")), platform::EInOutError);
     EXPECT_FALSE(out.isOpen());
+}
+
+// The kernel refuses the write (the process's file-size limit) from the first byte or half-way
+// through the file: a whole write leaves the old file whole and no temporary file beside it, and
+// says why; once the limit is lifted the same write goes through.
+TEST(KitTextFile, AWholeWriteTheDiskRefusesLeavesTheOldFileWholeAndSaysWhy)
+{
+    testsupport::TempWorkDir dir;
+    const QByteArray old(443, 'o');
+    const QByteArray now = QByteArray(300, 'n') + QByteArray(143, 'm');
+    for (const rlim_t limit : {rlim_t(0), rlim_t(200)}) {
+        SCOPED_TRACE(limit);
+        writeRaw(QStringLiteral("FLT1.ini"), old);
+        {
+            testsupport::FileSizeLimit refusing(limit);
+            try {
+                WriteFileBytes(QStringLiteral("FLT1.ini"), now);
+                ADD_FAILURE() << "reported as written";
+            } catch (const platform::EInOutError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Cannot write \"FLT1.ini\": File too large"));
+            }
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("FLT1.ini")), old);
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("FLT1.ini")});
+        WriteFileBytes(QStringLiteral("FLT1.ini"), now);
+        EXPECT_EQ(fileBytes(QStringLiteral("FLT1.ini")), now);
+    }
+}
+
+// An append the kernel refuses from its first byte or part-way leaves the file as it was before
+// it, says why, and the next append once the limit is lifted is whole after the earlier lines.
+TEST(KitTextFile, AnAppendTheDiskRefusesIsCutBackAndTheNextOneIsWhole)
+{
+    testsupport::TempWorkDir dir;
+    const QByteArray head("head\r\n");
+    const QByteArray row("14:05:31        1.50      2000.0    \r\n");
+    struct Case {
+        const char *what;
+        rlim_t limit;
+        std::function<void()> append;  // the row appended to "run.dat"
+    };
+    AppendStream stream;
+    const std::vector<Case> cases{
+        {"stream, from the first byte", 0, [&] { stream.write(QString::fromLatin1(row)); }},
+        {"stream, part-way", rlim_t(head.size() + 10), [&] { stream.write(QString::fromLatin1(row)); }},
+        {"lines, part-way", rlim_t(head.size() + 10),
+         [&] { AppendTextLines(QStringLiteral("run.dat"), {QString::fromLatin1(row.chopped(2))}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(QStringLiteral("run.dat"), head);
+        stream.openForAppend(QStringLiteral("run.dat"));
+        {
+            testsupport::FileSizeLimit refusing(c.limit);
+            try {
+                c.append();
+                ADD_FAILURE() << "reported as written";
+            } catch (const platform::EInOutError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Cannot write \"run.dat\": File too large"));
+            }
+            EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), head) << "no part of the row stays";
+            refusing.lift();
+            c.append();
+        }
+        stream.close();
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), head + row);
+    }
+}
+
+// The open file's name taken by another file, or the file deleted or renamed away: the stream
+// follows the name, into the file now under it or into the open file made again there.
+TEST(KitTextFile, AnAppendStreamFollowsItsNameWhenTheFileUnderItChanges)
+{
+    testsupport::TempWorkDir dir;
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QByteArray before;  // what "run.dat" holds before the stream's next write
+    };
+    const std::vector<Case> cases{
+        {"another file saved over it", [] { writeRaw(QStringLiteral("new.dat"), "edited\r\n");
+                                           ASSERT_EQ(std::rename("new.dat", "run.dat"), 0); },
+         "edited\r\n"},
+        {"deleted", [] { ASSERT_TRUE(QFile::remove(QStringLiteral("run.dat"))); }, "head\r\nrow 1\r\n"},
+        {"renamed away", [] { ASSERT_TRUE(QFile::rename(QStringLiteral("run.dat"), QStringLiteral("old.dat"))); },
+         "head\r\nrow 1\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(QStringLiteral("run.dat"), "head\r\n");
+        AppendStream out;
+        out.openForAppend(QStringLiteral("run.dat"));
+        out.writeLines({QStringLiteral("row 1")});
+        EXPECT_TRUE(out.openFile().underItsName);
+        EXPECT_FALSE(out.followName()) << "nothing changed";
+        c.change();
+        EXPECT_FALSE(out.openFile().underItsName);
+        EXPECT_TRUE(out.followName());
+        EXPECT_TRUE(out.openFile().underItsName);
+        out.writeLines({QStringLiteral("row 2")});
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), c.before + "row 2\r\n");
+        out.close();
+        QFile::remove(QStringLiteral("old.dat"));
+    }
 }
 
 } // namespace kit_textfile_test

@@ -4,13 +4,14 @@
 #include "platform/chart/chartgeometry.h"
 #include "platform/chart/chartprivate.h"
 #include "platform/frameclock.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 
 #include <QMouseEvent>
 #include <QPicture>
 #include <QRubberBand>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +61,11 @@ private:
 
 void SaveImage(const QImage &image, const QString &path, const char *format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()), kWriteError);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": the picture cannot be encoded").arg(path), kWriteError);
+    WriteWholeFile(path, bytes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/kr4107/virtualbackend.h"
 
 #include "platform/fileaside.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -389,10 +389,11 @@ bool VirtualBackend::store(Instrument &inst, const DeviceConfig &eeprom, const S
             }
         }
         inst.foreignMemory = false;
-        QSaveFile file(path);
-        const QByteArray bytes = memoryBytes(inst.instrument, eeprom, secure);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        try {
+            WriteWholeFile(path, memoryBytes(inst.instrument, eeprom, secure));
+        } catch (const EInOutError &) {
             return false;
+        }
     }
     *inst.eeprom = eeprom;
     inst.secure = secure;

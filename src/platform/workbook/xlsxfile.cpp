@@ -1,5 +1,8 @@
 #include "platform/workbook/xlsxfile.h"
 
+#include "platform/filewrite.h"
+#include "platform/ioerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -568,8 +571,8 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
 {
     if (existing == ExistingFile::Keep && QFileInfo::exists(path))
         fail(QStringLiteral("%1 is there already and is not overwritten").arg(path));
-    // The library creates the file in a private folder beside the target, with the permissions
-    // every new file gets; the rename then moves it whole.
+    // The library writes its archive into a private folder beside the target; the bytes then take
+    // the road of every whole file, so that a disk that refuses them leaves the old file whole.
     const QFileInfo target(path);
     QTemporaryDir folder(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!folder.isValid())
@@ -578,7 +581,7 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
 
     lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
     if (!wb)
-        fail(QStringLiteral("Cannot write %1").arg(path));
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
     try {
         Writer writer(wb);
         for (int i = 1; i <= book.SheetCount(); ++i) {
@@ -594,14 +597,20 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
         workbook_close(wb);
         throw;
     }
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    // The library's own text does not say why the system refused its file.
     if (closed != LXW_NO_ERROR)
-        fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
-    if (existing == ExistingFile::Replace) {
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-            fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    } else if (!QFile::rename(temporary, path)) {
-        fail(QStringLiteral("Cannot write %1: the name is taken").arg(path));
+        fail(QStringLiteral("Cannot write %1: %2").arg(
+            path, errno != 0 ? SystemErrorText(errno) : QString::fromUtf8(lxw_strerror(closed))));
+    QFile written(temporary);
+    if (!written.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, written.errorString()));
+    const QByteArray bytes = written.readAll();
+    try {
+        WriteWholeFile(path, bytes);
+    } catch (const EInOutError &e) {
+        fail(e.message());
     }
 }
 

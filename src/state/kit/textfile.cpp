@@ -3,11 +3,15 @@
 #include "platform/ioerror.h"
 #include "state/kit/filelookup.h"
 
+#include "platform/filewrite.h"
+
 #include <QFile>
 #include <algorithm>
-#include <QSaveFile>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -37,10 +41,37 @@ WriteFaultHook &writeFaultHook()
     return hook;
 }
 
-// The bytes of this write that reach the disk before it fails; -1 when it does not fail.
-qint64 bytesBeforeFault(const QString &path, qint64 size)
+qint64 &writeFaultOffset()
 {
-    return writeFaultHook() ? writeFaultHook()(path, size) : -1;
+    static qint64 offset = 0;
+    return offset;
+}
+
+// The bytes of this write that reach the disk before it fails; -1 when it does not fail.
+qint64 bytesBeforeFault(const QString &path, qint64 size, qint64 offset = 0)
+{
+    if (!writeFaultHook())
+        return -1;
+    writeFaultOffset() = offset;
+    return writeFaultHook()(path, size);
+}
+
+// Where an append to the file of that name begins, asked only while a hook listens.
+qint64 fileSizeWhileHooked(const QString &path)
+{
+    struct stat st {};
+    if (!writeFaultHook() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return static_cast<qint64>(st.st_size);
+}
+
+// Where an append through the descriptor begins, asked only while a hook listens.
+qint64 appendOffset(int fd)
+{
+    if (!writeFaultHook() || fd < 0)
+        return 0;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
 }
 
 } // namespace
@@ -48,6 +79,11 @@ qint64 bytesBeforeFault(const QString &path, qint64 size)
 void SetWriteFaultHook(WriteFaultHook hook)
 {
     writeFaultHook() = std::move(hook);
+}
+
+qint64 WriteFaultOffset()
+{
+    return writeFaultOffset();
 }
 
 QByteArray ReadFileBytes(const QString &path)
@@ -73,27 +109,14 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
 
 void WriteFileBytesAs(const QString &target, const QByteArray &bytes)
 {
-    QSaveFile file(target);
-    auto fail = [&](const char *step) {
-        throw platform::EInOutError(QStringLiteral("Cannot %1 \"%2\": %3")
-                                        .arg(QLatin1String(step), target, file.errorString()),
-                                    platform::IoDiskWriteError);
-    };
     const qint64 reaching = bytesBeforeFault(target, bytes.size());
     if (reaching == 0)
         throw platform::EInOutError(QStringLiteral("Cannot create \"%1\": the disk refused it").arg(target),
                                     platform::IoDiskWriteError);
-    if (!file.open(QIODevice::WriteOnly))
-        fail("create");
-    if (reaching > 0) {
-        file.write(bytes.left(reaching));
+    if (reaching > 0)
         throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
                                     platform::IoDiskWriteError);
-    }
-    if (file.write(bytes) != bytes.size())
-        fail("write");
-    if (!file.commit())
-        fail("write");
+    platform::WriteWholeFile(target, bytes);
 }
 
 QStringList ReadTextLines(const QString &path)
@@ -116,28 +139,23 @@ void WriteTextLines(const QString &path, const QStringList &lines)
 void AppendTextLines(const QString &path, const QStringList &lines)
 {
     const QString target = targetPath(path);
-    QFile file(target);
     const QByteArray bytes = joinLines(lines);
-    const qint64 reaching = bytesBeforeFault(target, bytes.size());
+    const qint64 reaching = bytesBeforeFault(target, bytes.size(), fileSizeWhileHooked(target));
+    // A refused open makes no file.
     if (reaching == 0)
         throw platform::EInOutError(QStringLiteral("Cannot open \"%1\": the disk refused it").arg(target),
                                     platform::IoDiskWriteError);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw platform::EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(target, file.errorString()), platform::IoDiskWriteError);
-    if (reaching > 0) {
-        file.write(bytes.left(reaching));
-        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
-                                    platform::IoDiskWriteError);
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw platform::EInOutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(target, file.errorString()), platform::IoDiskWriteError);
+    AppendStream file;
+    file.openForAppend(target);
+    file.writeBytes(bytes.constData(), bytes.size(), reaching);
 }
 
 AppendStream::AppendStream() = default;
 
-AppendStream::~AppendStream() = default;
+AppendStream::~AppendStream()
+{
+    close();
+}
 
 void AppendStream::create(const QString &path)
 {
@@ -151,14 +169,21 @@ void AppendStream::openForAppend(const QString &path)
 
 void AppendStream::open(const QString &path, bool truncate)
 {
-    close();
-    m_path = targetPath(path);
-    auto file = std::make_unique<QFile>(m_path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
-    if (!file->open(mode))
+    const QString target = targetPath(path);
+    const QByteArray encoded = QFile::encodeName(target);
+    // Readable too, so that a file deleted under the stream can be made again from it.
+    const int flags = O_APPEND | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    int fd = ::open(encoded.constData(), O_RDWR | flags, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(encoded.constData(), O_WRONLY | flags, 0666);
+    if (fd < 0)
         throw platform::EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(m_path, file->errorString()), platform::IoDiskWriteError);
-    m_file = std::move(file);
+            QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(errno)),
+            platform::IoDiskWriteError);
+    close();
+    m_fd = fd;
+    m_path = target;
+    m_encodedPath = encoded;
 }
 
 qint64 AppendStream::write(QStringView text)
@@ -168,55 +193,92 @@ qint64 AppendStream::write(QStringView text)
         m_encoded.reserve(512);
     m_encoded.resize(0);
     platform::AppendWindows1252(text, m_encoded);
-    writeBytes(m_encoded.constData(), m_encoded.size());
+    writeBytes(m_encoded.constData(), m_encoded.size(), bytesBeforeFault(m_path, m_encoded.size(), appendOffset(m_fd)));
     return m_encoded.size();
 }
 
 void AppendStream::writeLines(const QStringList &lines)
 {
-    writeBytes(joinLines(lines));
+    const QByteArray bytes = joinLines(lines);
+    writeBytes(bytes.constData(), bytes.size(), bytesBeforeFault(m_path, bytes.size(), appendOffset(m_fd)));
 }
 
-void AppendStream::writeBytes(const QByteArray &bytes)
+void AppendStream::writeBytes(const char *bytes, qint64 size, qint64 reaching)
 {
-    writeBytes(bytes.constData(), bytes.size());
-}
-
-void AppendStream::writeBytes(const char *bytes, qint64 size)
-{
-    if (!m_file)
+    if (m_fd < 0)
         throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
                                     platform::IoDiskWriteError);
-    const qint64 reaching = bytesBeforeFault(m_path, size);
-    if (reaching >= 0) {
-        m_file->write(bytes, std::min(reaching, size));
-        m_file->flush();
-        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(m_path),
-                                    platform::IoDiskWriteError);
+    const qint64 asked = reaching >= 0 ? std::min(reaching, size) : size;
+    const qint64 written = platform::WriteAll(m_fd, bytes, asked);
+    if (written == size)
+        return;
+    QString cause = reaching >= 0 && written == asked ? QStringLiteral("the disk failed") : platform::SystemErrorText(errno);
+    // The part that reached the file goes again: a row is in the file whole or not at all. The
+    // offset of an appending descriptor is the file's end after its own write.
+    if (written > 0) {
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(m_fd, end - written) != 0)
+            cause += QStringLiteral("; %1 bytes of it stay in the file: %2")
+                         .arg(written)
+                         .arg(platform::SystemErrorText(errno));
     }
-    if (m_file->write(bytes, size) != size || !m_file->flush())
-        throw platform::EInOutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(m_path, m_file->errorString()), platform::IoDiskWriteError);
+    throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, cause),
+                                platform::IoDiskWriteError);
 }
 
 void AppendStream::close()
 {
-    if (m_file)
-        m_file->close();
-    m_file.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 bool AppendStream::isOpen() const
 {
-    return m_file != nullptr;
+    return m_fd >= 0;
 }
 
 AppendStream::OpenFile AppendStream::openFile() const
 {
-    struct stat st {};
-    if (!m_file || ::fstat(m_file->handle(), &st) != 0)
+    struct stat open {};
+    if (m_fd < 0 || ::fstat(m_fd, &open) != 0)
         return {};
-    return {static_cast<qint64>(st.st_size), st.st_nlink > 0};
+    struct stat named {};
+    const bool underItsName = ::stat(m_encodedPath.constData(), &named) == 0 && named.st_dev == open.st_dev &&
+                              named.st_ino == open.st_ino;
+    return {static_cast<qint64>(open.st_size), underItsName};
+}
+
+bool AppendStream::followName()
+{
+    if (m_fd < 0 || openFile().underItsName)
+        return false;
+    const QString path = m_path;
+    struct stat named {};
+    if (::stat(m_encodedPath.constData(), &named) != 0 && errno == ENOENT) {
+        // Gone from its folder: the file is made again with what it holds, so that the rows before
+        // stay with the ones after.
+        struct stat open {};
+        QByteArray bytes;
+        qsizetype got = -1;
+        if (::fstat(m_fd, &open) == 0) {
+            bytes.resize(static_cast<qsizetype>(open.st_size));
+            for (got = 0; got < bytes.size();) {
+                const ssize_t n = ::pread(m_fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+        }
+        if (got != bytes.size())
+            throw platform::EInOutError(
+                QStringLiteral("Cannot write \"%1\": it was deleted, and what it held cannot be read back: %2")
+                    .arg(path, platform::SystemErrorText(errno)),
+                platform::IoDiskWriteError);
+        platform::WriteWholeFile(path, bytes);
+    }
+    openForAppend(path);
+    return true;
 }
 
 } // namespace kit

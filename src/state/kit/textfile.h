@@ -8,8 +8,6 @@
 
 #include "platform/codepage.h"
 
-class QFile;
-
 namespace kit {
 
 using platform::FromWindows1252;
@@ -19,21 +17,24 @@ using platform::ToWindows1252;
 QStringList ReadTextLines(const QString &path);
 // Writes the lines whole (each ended by CR LF) through a temporary file and a rename.
 void WriteTextLines(const QString &path, const QStringList &lines);
-// Appends the lines (each ended by CR LF), creating the file when needed.
+// Appends the lines (each ended by CR LF) whole or not at all, creating the file when needed.
 void AppendTextLines(const QString &path, const QStringList &lines);
 
 // The whole content of an existing file (found whatever the case of its name); throws
 // platform::EInOutError.
 QByteArray ReadFileBytes(const QString &path);
-// Writes the file whole through a temporary file and a rename, over an existing file of the same
-// name in any case; throws platform::EInOutError on any failed step.
+// Writes the file whole through a temporary file and a rename (platform::WriteWholeFile), over an
+// existing file of the same name in any case; throws platform::EInOutError on any failed step and
+// leaves the old file whole.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 // The same under exactly that name, for a caller that has looked the folder up itself
 // (FolderFiles).
 void WriteFileBytesAs(const QString &target, const QByteArray &bytes);
 
-// A text file kept open for appending: every write is encoded, written and flushed at once, and
-// asks the write-fault hook first as AppendTextLines does. Failures throw platform::EInOutError.
+// A text file kept open for appending. Every write goes to the disk at once, unbuffered, and is
+// whole or not there at all: a write the disk refuses part-way is cut back to the size before it,
+// so that the file holds what the caller was told it holds. Every write asks the write-fault hook
+// first, as AppendTextLines does. Failures throw platform::EInOutError naming the system's cause.
 class AppendStream {
 public:
     AppendStream();
@@ -43,7 +44,8 @@ public:
 
     // Creates the file (an existing one is emptied) and keeps it open.
     void create(const QString &path);
-    // Opens the file for appending, creating it when missing.
+    // Opens the file for appending, creating it when missing. A failed open leaves the stream as
+    // it was.
     void openForAppend(const QString &path);
     // Within the room of the stream's buffer a write takes nothing from the heap. Returns the
     // bytes written.
@@ -55,28 +57,39 @@ public:
     bool isOpen() const;
     // The file's name while open or after close; empty before the first open.
     QString path() const { return m_path; }
-    // The open file's size, and whether a name in its folder still leads to it (false once it was
-    // deleted, or replaced by another file renamed over it); -1 and false when it is not open.
+    // The open file's size, and whether its name still leads to it (false once it was deleted or
+    // renamed away, or another file was saved over it): one fstat of the open file and one stat
+    // of the name. -1 and false when it is not open.
     struct OpenFile {
         qint64 size = -1;
-        bool named = false;
+        bool underItsName = false;
     };
     OpenFile openFile() const;
+    // Keeps the stream on the file its name leads to: when that is no longer the open file, the
+    // file now under the name is opened for appending, or, when there is none, made again under the
+    // name with what the open file holds. True when the stream moved. Throws
+    // platform::EInOutError when it cannot, the stream then left on the file it had, to try again.
+    bool followName();
 
 private:
     void open(const QString &path, bool truncate);
-    void writeBytes(const QByteArray &bytes);
-    void writeBytes(const char *bytes, qint64 size);
+    // reaching: what the write-fault hook answered for this write.
+    void writeBytes(const char *bytes, qint64 size, qint64 reaching);
+    friend void AppendTextLines(const QString &path, const QStringList &lines);
 
-    std::unique_ptr<QFile> m_file;
+    int m_fd = -1;
     QString m_path;
-    QByteArray m_encoded;  // the text of a write, kept for the next
+    QByteArray m_encodedPath;  // the name as the system takes it
+    QByteArray m_encoded;      // the text of a write, kept for the next
 };
 
 // A disk that fails, for tests: every whole write and every append asks the hook first, which
 // answers how many bytes reach the disk before the write fails (-1: none fails). A whole write
-// that fails leaves the file as it was; an append leaves what reached the disk.
+// that fails leaves the file as it was; an append that fails is cut back to the size before it.
 using WriteFaultHook = std::function<qint64(const QString &path, qint64 size)>;
 void SetWriteFaultHook(WriteFaultHook hook);
+// While the hook is asked: the offset in its file at which the write begins (0 for a whole write,
+// which goes to a new temporary file; the file's size for an append).
+qint64 WriteFaultOffset();
 
 } // namespace kit
