@@ -37,6 +37,10 @@ core::HookRegistration InstallModesHooks()
         if (ch == 0)
             ProcessFosScan();
     });
+    r.install(&Hooks::StoreToRamDevicesChanged, [] {
+        if (StoreToRamF)
+            StoreToRamF->DevicesChanged();
+    });
     return r;
 }
 

@@ -183,6 +183,13 @@ void carryOnTimeSeries()
         CallHook(hooks.TimeSeriesDevicesChanged);
 }
 
+// The store-to-RAM window lists the instruments now present, and its recording goes on on its
+// instrument's channel or ends with a word; after the change's own messages.
+void carryOnStoreToRam()
+{
+    CallHook(hooks.StoreToRamDevicesChanged);
+}
+
 // The last device went: every channel inactive, nothing measuring, and the user told once.
 void noDeviceLeft()
 {
@@ -208,6 +215,7 @@ void deviceArrived()
     restartMeasuring();
     global.DeviceListChanged = true;
     endedAutoSave(autoSaveEnded, true);
+    carryOnStoreToRam();
 }
 
 void deviceRemoved()
@@ -238,6 +246,7 @@ void deviceRemoved()
         if (!left)
             noDeviceLeft();
     }
+    carryOnStoreToRam();
     g.IgnoreToAllClick = false;
     g.DeviceListChanged = true;
 }
