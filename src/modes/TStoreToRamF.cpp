@@ -286,8 +286,9 @@ void TStoreToRamF::StartButton1Click()
         return;
     }
 
-    // The count and the time are settled before anything is ended, disabled or armed: a count of
-    // no scan, or a time the channel's detector cannot measure with, is refused with its range.
+    // The count and the time are settled before anything is ended, disabled or armed: a count
+    // beyond the device's memory, or a time the channel's detector cannot measure with, is told
+    // and starts nothing.
     const std::optional<int> scans = typedCount();
     if (!scans)
         return;
@@ -332,18 +333,21 @@ void TStoreToRamF::StartButton1Click()
 
 std::optional<int> TStoreToRamF::typedCount()
 {
-    const QString count = NrofRamscans->text().trimmed();
-    int64_t typed = 0;
-    if (!kit::TypedWholeNumber(count, 1, INT32_MAX, typed)) {
-        platform::RefuseInput(NrofRamscans, kit::NotAValidValue(count, kit::WholeRange(1, MaxStoreToRamScans)));
+    const ScanCount count = ReadScanCount(NrofRamscans->text());
+    switch (count.kind) {
+    case ScanCount::Kind::Taken:
+        return count.scans;
+    case ScanCount::Kind::Limited:
+        // The edit shows the count in use as the message tells it; the next Start records it.
+        NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count.scans}));
+        platform::ShowMessage(count.message);
+        NrofRamscans->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    case ScanCount::Kind::Refused:
+        platform::RefuseInput(NrofRamscans, count.message);
         return std::nullopt;
     }
-    if (typed > MaxStoreToRamScans) {
-        platform::ShowMessage(QStringLiteral("The maximum number of scans is 65504 !"));
-        NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {MaxStoreToRamScans}));
-        typed = MaxStoreToRamScans;
-    }
-    return static_cast<int>(typed);
+    return std::nullopt;
 }
 
 void TStoreToRamF::armRecording(int ch)

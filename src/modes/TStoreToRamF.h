@@ -115,7 +115,7 @@ private:
     void fillChannelList();
     // The channel of the instrument chosen; -1 when it is absent.
     int chosenChannel() const;
-    // The typed count (more than the device keeps cut, and told), or nothing when it is refused.
+    // The typed count, or nothing when it is told.
     std::optional<int> typedCount();
     // The device of the channel set up and armed for the run's block.
     void armRecording(int ch);

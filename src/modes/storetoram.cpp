@@ -6,6 +6,7 @@
 #include "state/kit/numtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -48,6 +49,18 @@ int ChannelOfInstrument(const QString &serial)
             return ch;
     }
     return -1;
+}
+
+ScanCount ReadScanCount(const QString &text)
+{
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (typed && *typed > MaxStoreToRamScans)
+        return {ScanCount::Kind::Limited, MaxStoreToRamScans, QStringLiteral("The maximum number of scans is 65504 !")};
+    if (typed && *typed < 1)
+        return {ScanCount::Kind::Limited, 1, QStringLiteral("The minimum number of scans is 1 !")};
+    if (!typed || *typed != std::floor(*typed))
+        return {ScanCount::Kind::Refused, 0, kit::NotAValidValue(text.trimmed(), kit::WholeRange(1, MaxStoreToRamScans))};
+    return {ScanCount::Kind::Taken, static_cast<int>(*typed), {}};
 }
 
 bool AllocateStoreToRamBuffers(int scans, int width)

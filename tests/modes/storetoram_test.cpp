@@ -123,10 +123,10 @@ TEST_F(StoreToRam, StartRefusesOrArmsTheChannelsDevice)
         {"firmware 19", "001.019.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware unreadable", "001.0a0.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware 20", "001.020.000.000", {}, "30", {}, true, true},
-        // A count of no scan is refused, naming the range.
-        {"no scans requested", "001.020.000.000", {}, "0", {"0 is not a valid value (1 to 65504)."}, true, false},
-        {"a negative count", "001.020.000.000", {}, "  -5", {"-5 is not a valid value (1 to 65504)."}, true, false},
+        // A count that is no whole number is refused, naming the range.
         {"a count that is no integer", "001.020.000.000", {}, "3x", {"3x is not a valid value (1 to 65504)."}, true,
+         false},
+        {"a count with a fraction", "001.020.000.000", {}, "2,5", {"2,5 is not a valid value (1 to 65504)."}, true,
          false},
         {"buffers beyond the memory", "001.020.000.000", [] { platform::SetAvailableMemory(1000); }, "30",
          {"Not enough memory!"}, true, false},
@@ -164,7 +164,7 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
     EXPECT_EQ(global.StoreToRamScans[29].size(), 2048u) << "StartPixel..StopPixel";
 
     // A time the detector cannot measure with, or one that is no number, is refused with the
-    // detector's range and starts nothing; more scans than the device keeps are cut.
+    // detector's range and starts nothing.
     for (const char *time : {"abc", "0", "-5", "1e39"}) {
         SCOPED_TRACE(time);
         begin();
@@ -174,15 +174,49 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
         EXPECT_EQ(global.MeasConfigs[0].StoreToRam, 0);
         EXPECT_TRUE(form->StartButton1->isEnabled());
     }
-    begin();
-    global.MeasConfigs[0].IntegrationTime = 7;
-    global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
-    start("70000", "7", {"The maximum number of scans is 65504 !"});
-    EXPECT_EQ(form->NrofRamscans->text(), "  65504");
-    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.0f);
-    EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 65504);
-    EXPECT_EQ(global.StoreToRamScans.size(), 65504u);
-    EXPECT_EQ(global.StoreToRamScans[0].size(), 10u);
+}
+
+// A count beyond what the device's memory keeps is told once in the window's words, the edit
+// showing the count in use as it is told; that Start starts nothing, and the next one records the
+// count shown.
+TEST_F(StoreToRam, ACountBeyondTheMemoryIsToldWithTheCountInUse)
+{
+    const QString most = "The maximum number of scans is 65504 !", least = "The minimum number of scans is 1 !";
+    const struct {
+        const char *typed;
+        QString told;
+        QString shown;
+        int recorded;
+    } cases[] = {
+        {"70000", most, "  65504", 65504}, {"1e39", most, "  65504", 65504},
+        {"0", least, "      1", 1},        {"-5", least, "      1", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        begin();
+        global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
+        form->NrofRamscans->setText(c.typed);
+        form->EdtIntTime->setText("7");
+        QString whileTold;
+        dialogs.then(c.told, [&](const platform::DialogRequest &) { whileTold = form->NrofRamscans->text(); });
+        virt::ClearCallLog();
+        form->StartButton1->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{c.told});
+        EXPECT_EQ(whileTold, c.shown);
+        EXPECT_EQ(form->NrofRamscans->text(), c.shown);
+        EXPECT_EQ(ramCalls(), QStringList{call("QVX_GetVersionInfo", "RA")}) << "nothing armed";
+        EXPECT_TRUE(form->StartButton1->isEnabled());
+        EXPECT_TRUE(mainStartEnabled());
+
+        dialogs.clear();
+        virt::ClearCallLog();
+        form->StartButton1->click();
+        EXPECT_EQ(dialogs.shown(), QStringList()) << "told once";
+        EXPECT_EQ(ramCalls(), armed("RA"));
+        EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, c.recorded);
+        ASSERT_EQ(global.StoreToRamScans.size(), static_cast<std::size_t>(c.recorded));
+        EXPECT_EQ(global.StoreToRamScans[0].size(), 10u);
+    }
 }
 
 TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
