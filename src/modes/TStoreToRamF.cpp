@@ -407,7 +407,7 @@ void TStoreToRamF::OnStoreToRam()
     StartButton1->setEnabled(true);
 }
 
-void TStoreToRamF::DevicesChanged()
+QString TStoreToRamF::DevicesChanged()
 {
     const QString chosen = ChanSelectBox->currentData().toString();
     fillChannelList();
@@ -415,14 +415,13 @@ void TStoreToRamF::DevicesChanged()
     if (ChanSelectBox->currentData().toString() != chosen)
         ChanSelectBoxChange();
     if (m_source.run().serial.isEmpty() && !m_recording)
-        return;
+        return {};
     RamChannel = ChannelOfInstrument(m_source.run().serial);
     if (!m_recording)
-        return;
+        return {};
     if (!core::ChannelIsActive(RamChannel)) {
         endRecording();
-        platform::ShowMessage(QStringLiteral("Store To Ram recording stopped: its spectrometer was disconnected"));
-        return;
+        return QStringLiteral("Store To Ram recording stopped: its spectrometer was disconnected");
     }
     // The change stopped the device: the block is recorded anew, as the Start set it up.
     const core::MeasConfig &config = m_source.run().config;
@@ -431,13 +430,13 @@ void TStoreToRamF::DevicesChanged()
     if (!sameRows &&
         !AllocateStoreToRamBuffers(config.StoreToRam, run.config.StopPixel - run.config.StartPixel + 1)) {
         endRecording();
-        platform::ShowMessage(QStringLiteral("Not enough memory!"));
-        return;
+        return QStringLiteral("Not enough memory!");
     }
     global.StoreToRamCount = 0;
     m_view.setPixelRange(run.config.StartPixel, run.config.StopPixel);
     m_source.setRun(std::move(run));
     armRecording(RamChannel);
+    return {};
 }
 
 // --- the view ----------------------------------------------------------------------------------

@@ -92,8 +92,9 @@ public:
     // Message 0x402: the block has been read into the shared rows.
     void OnStoreToRam();
     // After a device change: the channel list holds the instruments now present; a recording
-    // goes on on its instrument's channel, armed anew, or ends with a message when it went.
-    void DevicesChanged();
+    // goes on on its instrument's channel, armed anew, or ends when it went. Answers what to tell
+    // the user once the change's own messages are shown (empty: nothing).
+    QString DevicesChanged();
     void ZoomBtnClick();
     // Save Scans: the scans of the view as ".roh" and ".rcm" files (without any, it says so); Save
     // Graphs: the report.

@@ -678,8 +678,14 @@ TEST_F(StoreToRamDeviceChange, ARecordingWhoseInstrumentStaysArrives)
     record("Third", 50);
     pass(100);
     dialogs.clear();
+    // No message of the change holds the recording back: Third measures while it is up.
+    bool recordingWhileTold = false;
+    dialogs.then("disconnected", [&](const platform::DialogRequest &) {
+        recordingWhileTold = virt::State("Third") == virt::MeasureState::Scanning;
+    });
     ASSERT_TRUE(virt::Unplug("Left"));
     pass(50);
+    EXPECT_TRUE(recordingWhileTold);
     EXPECT_EQ(channelList(), QStringList({"Right channel", "Third"}));
     EXPECT_EQ(ram().ChanSelectBox->currentText(), "Third");
     EXPECT_EQ(ram().EdtIntTime->text(), "10") << "the time typed for the instrument still chosen";

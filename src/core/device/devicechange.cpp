@@ -183,11 +183,18 @@ void carryOnTimeSeries()
         CallHook(hooks.TimeSeriesDevicesChanged);
 }
 
-// The store-to-RAM window lists the instruments now present, and its recording goes on on its
-// instrument's channel or ends with a word; after the change's own messages.
-void carryOnStoreToRam()
+// The store-to-RAM window lists the instruments now present; a recording goes on, armed anew on
+// its instrument's channel before any message of the change holds events, or ends. What it then
+// has to say waits for the change's own messages (tellStoreToRam).
+QString carryOnStoreToRam()
 {
-    CallHook(hooks.StoreToRamDevicesChanged);
+    return hooks.StoreToRamDevicesChanged ? hooks.StoreToRamDevicesChanged() : QString();
+}
+
+void tellStoreToRam(const QString &word)
+{
+    if (!word.isEmpty())
+        platform::ShowMessage(word);
 }
 
 // The last device went: every channel inactive, nothing measuring, and the user told once.
@@ -213,9 +220,10 @@ void deviceArrived()
     rereadDevices(kept);
     carryOnTimeSeries();
     restartMeasuring();
+    const QString storeToRam = carryOnStoreToRam();
     global.DeviceListChanged = true;
     endedAutoSave(autoSaveEnded, true);
-    carryOnStoreToRam();
+    tellStoreToRam(storeToRam);
 }
 
 void deviceRemoved()
@@ -227,7 +235,9 @@ void deviceRemoved()
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
+    QString storeToRam;
     if (g.NrOfChannels < 2) {
+        storeToRam = carryOnStoreToRam();
         // After the last device went, a further removal finds nothing to disconnect.
         endedAutoSave(autoSaveEnded, false);
         if (inUse)
@@ -241,12 +251,13 @@ void deviceRemoved()
             restartMeasuring();
         else if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop"))
             CallHook(hooks.StartStopbuttonClick);  // all went at once: stopped, not started on nothing
+        storeToRam = carryOnStoreToRam();
         reportRemoved(before);
         endedAutoSave(autoSaveEnded, false);
         if (!left)
             noDeviceLeft();
     }
-    carryOnStoreToRam();
+    tellStoreToRam(storeToRam);
     g.IgnoreToAllClick = false;
     g.DeviceListChanged = true;
 }
