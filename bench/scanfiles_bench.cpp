@@ -53,7 +53,7 @@ struct Scene {
         global.StoreToRamStartTime = 1000;
         for (const char *folder : {"scans", "plain", "new"})
             QDir().mkpath(dir.file(folder));
-        modes::SaveScanFiles(dir.file("scans"), "run", 0, kMostScans - 1, 0);
+        modes::SaveScanFiles(dir.file("scans"), "run", 0, kMostScans - 1, modes::RecordedInstrumentOf(0));
         for (int s = 0; s < kLoaded; ++s)
             saved << modes::ScanFileName(dir.file("scans/run"), s, QStringLiteral(".roh"));
     }
@@ -123,7 +123,7 @@ void BM_SaveScans(benchmark::State &state)
 {
     Scene &s = scene();
     for (auto _ : state)
-        modes::SaveScanFiles(s.emptied(state, "new"), "run", 0, scansOf(state) - 1, 0);
+        modes::SaveScanFiles(s.emptied(state, "new"), "run", 0, scansOf(state) - 1, modes::RecordedInstrumentOf(0));
 }
 BENCHMARK(BM_SaveScans)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +132,7 @@ void BM_SaveScansOver(benchmark::State &state)
 {
     Scene &s = scene();
     for (auto _ : state)
-        modes::SaveScanFiles(s.dir.file("scans"), "run", 0, scansOf(state) - 1, 0);
+        modes::SaveScanFiles(s.dir.file("scans"), "run", 0, scansOf(state) - 1, modes::RecordedInstrumentOf(0));
 }
 BENCHMARK(BM_SaveScansOver)->Arg(1000)->Arg(2 * kMostScans)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +143,7 @@ void BM_SaveScansNameByName(benchmark::State &state)
     for (auto _ : state) {
         const QString base = s.emptied(state, "new") + "/run";
         for (int i = 0; i < scansOf(state); ++i) {
-            modes::SaveScanFile(modes::ScanFileName(base, i, QStringLiteral(".roh")), i, 0);
+            modes::SaveScanFile(modes::ScanFileName(base, i, QStringLiteral(".roh")), i, modes::RecordedInstrumentOf(0));
             modes::SaveScanTimeFile(modes::ScanFileName(base, i, QStringLiteral(".rcm")), i);
         }
     }

@@ -144,7 +144,7 @@ Seeds graphSeeds()
     global.MeasMode = 0;
     global.StoreToRamScans = {std::vector<double>(kGraphLastPixel - kGraphFirstPixel + 1, 2500.0)};
     global.StoreToRamTimestamps = {123456};
-    seeds.push_back(QByteArray(1, '\0') + Written("scan.roh", [] { modes::SaveScanFile(SettingsFolder() + "scan.roh", 0, 0); }));
+    seeds.push_back(QByteArray(1, '\0') + Written("scan.roh", [] { modes::SaveScanFile(SettingsFolder() + "scan.roh", 0, modes::RecordedInstrumentOf(0)); }));
     return seeds;
 }
 

@@ -192,18 +192,36 @@ void TStoreToRamF::FormShow()
     const core::Global &g = global;
     DefaultMaxCount = g.HighResAdc ? 66000 : 17000;
     m_view.setDefaultMaxCount(DefaultMaxCount);
-    ChanSelectBox->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        ChanSelectBox->addItem(g.ChannelNames[ch]);
+    fillChannelList();
     ChanSelectBox->setCurrentIndex(ChanSelectBox->count() > 0 ? 0 : -1);
     NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {100}));
     EdtIntTime->setText(kit::Format(QStringLiteral("%7.2f"), {g.MeasConfigs[0].IntegrationTime}));
 }
 
+void TStoreToRamF::fillChannelList()
+{
+    const core::Global &g = global;
+    const QString chosen = ChanSelectBox->currentData().toString();
+    const bool hadChoice = ChanSelectBox->currentIndex() >= 0;
+    ChanSelectBox->clear();
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (InstrumentPresent(ch))
+            ChanSelectBox->addItem(g.ChannelNames[ch], platform::FixedText(g.DeviceIdentities[ch].SerialNumber));
+    const int kept = hadChoice ? ChanSelectBox->findData(chosen) : -1;
+    ChanSelectBox->setCurrentIndex(kept >= 0 ? kept : ChanSelectBox->count() > 0 ? 0 : -1);
+}
+
+int TStoreToRamF::chosenChannel() const
+{
+    if (ChanSelectBox->currentIndex() < 0)
+        return -1;
+    return ChannelOfInstrument(ChanSelectBox->currentData().toString());
+}
+
 void TStoreToRamF::ChanSelectBoxChange()
 {
-    const int ch = ChanSelectBox->currentIndex();
-    if (ch >= 0 && ch < core::MaxChannels)
+    const int ch = chosenChannel();
+    if (ch >= 0)
         EdtIntTime->setText(kit::Format(QStringLiteral("%7.2f"), {global.MeasConfigs[ch].IntegrationTime}));
 }
 
@@ -252,10 +270,10 @@ void TStoreToRamF::StartButton1Click()
         platform::ShowMessage(kNoSimulation);
         return;
     }
-    RamChannel = ChanSelectBox->currentIndex();
-    if (RamChannel < 0 || RamChannel >= core::MaxChannels || g.ChannelActive[RamChannel] != 1)
+    const int ch = chosenChannel();
+    if (!core::ChannelIsActive(ch))
         return;
-    const int32_t handle = g.DeviceHandles[RamChannel];
+    const int32_t handle = g.DeviceHandles[ch];
 
     platform::VersionText fpga{}, firmware{}, library{};
     if (platform::QVX_GetVersionInfo(handle, fpga, firmware, library) != 0) {
@@ -268,31 +286,23 @@ void TStoreToRamF::StartButton1Click()
         return;
     }
 
-    // The count and the time are settled before anything is ended, disabled or armed: a count of
-    // no scan, or a time the channel's detector cannot measure with, is refused with its range.
-    const QString count = NrofRamscans->text().trimmed();
-    int64_t typed = 0;
-    if (!kit::TypedWholeNumber(count, 1, INT32_MAX, typed)) {
-        platform::RefuseInput(NrofRamscans, kit::NotAValidValue(count, kit::WholeRange(1, MaxStoreToRamScans)));
+    // The count and the time are settled before anything is ended, disabled or armed: a count
+    // beyond the device's memory, or a time the channel's detector cannot measure with, is told
+    // and starts nothing.
+    const std::optional<int> scans = typedCount();
+    if (!scans)
         return;
-    }
-    const auto channel = static_cast<uint8_t>(RamChannel);
+    const auto channel = static_cast<uint8_t>(ch);
     const QString timeText = EdtIntTime->text().trimmed();
     const std::optional<double> time = ReadTypedNumber(timeText);
     if (!time || *time < core::MinIntegrationTime(channel) || *time > core::MaxIntegrationTime(channel)) {
         platform::RefuseInput(EdtIntTime, kit::NotAValidValue(timeText, core::IntegrationTimeRange(channel)));
         return;
     }
-    int scans = static_cast<int>(std::min<int64_t>(typed, INT32_MAX));
-    if (scans > MaxStoreToRamScans) {
-        platform::ShowMessage(QStringLiteral("The maximum number of scans is 65504 !"));
-        NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {MaxStoreToRamScans}));
-        scans = MaxStoreToRamScans;
-    }
-    core::MeasConfig &config = g.MeasConfigs[RamChannel];
-    const int startPixel = config.StartPixel;
-    const int stopPixel = config.StopPixel;
-    if (!AllocateStoreToRamBuffers(scans, stopPixel - startPixel + 1)) {
+    RamChannel = ch;
+    RecordedInstrument run = RecordingOn(ch, *scans, static_cast<float>(*time));
+    const core::MeasConfig &config = run.config;
+    if (!AllocateStoreToRamBuffers(*scans, config.StopPixel - config.StartPixel + 1)) {
         // The previous block is gone with its rows: the charts empty.
         m_view.expectSeries();
         m_view.seriesArrived();
@@ -300,8 +310,8 @@ void TStoreToRamF::StartButton1Click()
         platform::ShowMessage(QStringLiteral("Not enough memory!"));
         return;
     }
-    m_source.setRun(RamChannel, startPixel);
-    m_view.setPixelRange(startPixel, stopPixel);
+    m_view.setPixelRange(config.StartPixel, config.StopPixel);
+    m_source.setRun(std::move(run));
     m_view.expectSeries();
     apply();
     core::SetStoreToRamWindow(this);
@@ -316,15 +326,41 @@ void TStoreToRamF::StartButton1Click()
     StartButton1->setEnabled(false);
     setRecording(true);
 
-    m_before.try_emplace(platform::FixedText(g.DeviceIdentities[RamChannel].SerialNumber),
-                         SettingsBefore{config.IntegrationTime, config.NrOfAverages});
-    config.IntegrationTime = static_cast<float>(*time);
-    config.NrOfAverages = 1;
-    config.StoreToRam = static_cast<uint16_t>(scans);
-    if (const int32_t r = core::PrepareChannel(RamChannel))
+    const core::MeasConfig &before = g.MeasConfigs[ch];
+    m_before.try_emplace(m_source.run().serial, SettingsBefore{before.IntegrationTime, before.NrOfAverages});
+    armRecording(ch);
+}
+
+std::optional<int> TStoreToRamF::typedCount()
+{
+    const ScanCount count = ReadScanCount(NrofRamscans->text());
+    switch (count.kind) {
+    case ScanCount::Kind::Taken:
+        return count.scans;
+    case ScanCount::Kind::Limited:
+        // The edit shows the count in use as the message tells it; the next Start records it.
+        NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count.scans}));
+        platform::ShowMessage(count.message);
+        NrofRamscans->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    case ScanCount::Kind::Refused:
+        platform::RefuseInput(NrofRamscans, count.message);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void TStoreToRamF::armRecording(int ch)
+{
+    const core::MeasConfig &run = m_source.run().config;
+    core::MeasConfig &config = global.MeasConfigs[ch];
+    config.IntegrationTime = run.IntegrationTime;
+    config.NrOfAverages = run.NrOfAverages;
+    config.StoreToRam = run.StoreToRam;
+    if (const int32_t r = core::PrepareChannel(ch))
         platform::ShowMessage(QStringLiteral("Error in QVX_PrepareMeasData, code ") + QString::number(r));
 
-    const int32_t r = core::RequestScans(RamChannel, 1);
+    const int32_t r = core::RequestScans(ch, 1);
     if (r == -1)
         platform::ShowMessage(QStringLiteral("Meas.Status: invalid parameter"));
     else if (r != 0)
@@ -336,10 +372,10 @@ void TStoreToRamF::StopButton1Click()
     core::Global &g = global;
     if (g.SimulationMode)
         return;  // nothing records
-    const int ch = std::clamp<int>(RamChannel, 0, core::MaxChannels - 1);
-    g.MeasConfigs[ch].StoreToRam = 0;
+    const int ch = RamChannel;
     // A channel whose device went has nothing to stop.
     if (core::ChannelIsActive(ch)) {
+        g.MeasConfigs[ch].StoreToRam = 0;
         if (const int32_t r = platform::QVX_StopMeasure(g.DeviceHandles[ch]))
             platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
         if (const int32_t r = core::PrepareChannel(ch))
@@ -347,11 +383,16 @@ void TStoreToRamF::StopButton1Click()
     }
     StartButton1->setEnabled(true);
     // The Start freed the previous block: no block comes, and the charts show none.
-    if (m_recording) {
-        setRecording(false);
-        m_view.seriesArrived();
-        apply();
-    }
+    if (m_recording)
+        endRecording();
+}
+
+void TStoreToRamF::endRecording()
+{
+    setRecording(false);
+    StartButton1->setEnabled(true);
+    m_view.seriesArrived();
+    apply();
 }
 
 void TStoreToRamF::OnStoreToRam()
@@ -364,6 +405,38 @@ void TStoreToRamF::OnStoreToRam()
     m_view.seriesArrived();
     apply();
     StartButton1->setEnabled(true);
+}
+
+QString TStoreToRamF::DevicesChanged()
+{
+    const QString chosen = ChanSelectBox->currentData().toString();
+    fillChannelList();
+    // Another instrument chosen now: the time shown is its own.
+    if (ChanSelectBox->currentData().toString() != chosen)
+        ChanSelectBoxChange();
+    if (m_source.run().serial.isEmpty() && !m_recording)
+        return {};
+    RamChannel = ChannelOfInstrument(m_source.run().serial);
+    if (!m_recording)
+        return {};
+    if (!core::ChannelIsActive(RamChannel)) {
+        endRecording();
+        return QStringLiteral("Store To Ram recording stopped: its spectrometer was disconnected");
+    }
+    // The change stopped the device: the block is recorded anew, as the Start set it up.
+    const core::MeasConfig &config = m_source.run().config;
+    RecordedInstrument run = RecordingOn(RamChannel, config.StoreToRam, config.IntegrationTime);
+    const bool sameRows = run.config.StartPixel == config.StartPixel && run.config.StopPixel == config.StopPixel;
+    if (!sameRows &&
+        !AllocateStoreToRamBuffers(config.StoreToRam, run.config.StopPixel - run.config.StartPixel + 1)) {
+        endRecording();
+        return QStringLiteral("Not enough memory!");
+    }
+    global.StoreToRamCount = 0;
+    m_view.setPixelRange(run.config.StartPixel, run.config.StopPixel);
+    m_source.setRun(std::move(run));
+    armRecording(RamChannel);
+    return {};
 }
 
 // --- the view ----------------------------------------------------------------------------------
@@ -403,7 +476,7 @@ void TStoreToRamF::SaveBtnClick()
         return;
     ProgressBar1->setRange(0, last - first);
     ProgressBar1->setValue(0);
-    SaveScanFiles(QFileInfo(chosen).absolutePath(), ScanFileBase(chosen), first, last, RamChannel, [this](int) {
+    SaveScanFiles(QFileInfo(chosen).absolutePath(), ScanFileBase(chosen), first, last, m_source.run(), [this](int) {
         if (ProgressBar1->value() < ProgressBar1->maximum())
             ProgressBar1->setValue(ProgressBar1->value() + 1);
     });

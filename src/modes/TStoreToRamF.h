@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,7 @@ public:
     QProgressBar *ProgressBar1;
     QPushButton *SaveGraphsBtn;
 
+    // The channel of the run's instrument now (-1 once it went), or channel 0 before any run.
     int32_t RamChannel = 0;
     double DefaultMaxCount = 17000;
     bool ScansLoaded() const { return m_view.loaded(); }
@@ -89,6 +91,10 @@ public:
     void StopButton1Click();
     // Message 0x402: the block has been read into the shared rows.
     void OnStoreToRam();
+    // After a device change: the channel list holds the instruments now present; a recording
+    // goes on on its instrument's channel, armed anew, or ends when it went. Answers what to tell
+    // the user once the change's own messages are shown (empty: nothing).
+    QString DevicesChanged();
     void ZoomBtnClick();
     // Save Scans: the scans of the view as ".roh" and ".rcm" files (without any, it says so); Save
     // Graphs: the report.
@@ -105,6 +111,17 @@ private:
     SeriesWidgets widgets() const;
     // What the view changed, into the widgets.
     void apply();
+    // The instruments present, each item holding its serial number; the one chosen stays chosen
+    // while it is present, else the first is.
+    void fillChannelList();
+    // The channel of the instrument chosen; -1 when it is absent.
+    int chosenChannel() const;
+    // The typed count, or nothing when it is told.
+    std::optional<int> typedCount();
+    // The device of the channel set up and armed for the run's block.
+    void armRecording(int ch);
+    // The recording over without a block: the charts show none, Start usable again.
+    void endRecording();
 
     StoreToRamSource m_source;
     SeriesView m_view{m_source};

@@ -37,6 +37,7 @@ core::HookRegistration InstallModesHooks()
         if (ch == 0)
             ProcessFosScan();
     });
+    r.install(&Hooks::StoreToRamDevicesChanged, [] { return StoreToRamF ? StoreToRamF->DevicesChanged() : QString(); });
     return r;
 }
 

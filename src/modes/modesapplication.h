@@ -7,7 +7,8 @@
 namespace modes {
 
 // The scan road's calls: LIBS shots of a channel or a merge group, the LIBS pacing wait, and the
-// fibre switch's scan set-up and step, which act on channel 0's scans only.
+// fibre switch's scan set-up and step, which act on channel 0's scans only; and the device
+// change's call into the store-to-RAM window.
 core::HookRegistration InstallModesHooks();
 
 // The main window's commands into the special modes: the LIBS settings, check and run, Save

@@ -16,17 +16,16 @@ namespace modes {
 
 using core::global;
 
-files::SpectrumFileV70 BuildScanFile(int scan, int channel)
+files::SpectrumFileV70 BuildScanFile(int scan, const RecordedInstrument &run)
 {
     const core::Global &g = global;
-    const auto ch = static_cast<std::size_t>(std::clamp(channel, 0, core::MaxChannels - 1));
-    const core::MeasConfig &config = g.MeasConfigs[ch];
+    const core::MeasConfig &config = run.config;
     const QDateTime now = kit::Now();
     files::SpectrumFileV70 f;
-    f.SerialNumber = QByteArray(g.SecureBlocks[ch].SerialNumber, sizeof g.SecureBlocks[ch].SerialNumber);
-    f.FriendlyName = QByteArray(g.DeviceConfigs[ch].FriendlyName, sizeof g.DeviceConfigs[ch].FriendlyName);
+    f.SerialNumber = run.serialNumber;
+    f.FriendlyName = run.friendlyName;
     for (std::size_t i = 0; i < f.Coefficients.size(); ++i)
-        f.Coefficients[i] = static_cast<float>(g.WavelengthCoefs[ch][i]);
+        f.Coefficients[i] = static_cast<float>(run.coefficients[i]);
     f.StartPixel = config.StartPixel;
     f.StopPixel = config.StopPixel;
     f.Mode = 0;
@@ -40,7 +39,7 @@ files::SpectrumFileV70 BuildScanFile(int scan, int channel)
     const auto s = static_cast<std::size_t>(std::max(scan, 0));
     f.ScanTimestamp = s < g.StoreToRamTimestamps.size() ? static_cast<float>(g.StoreToRamTimestamps[s]) : 0.0f;
     f.DynamicDark = config.DynamicDark;
-    f.SmoothingPixels = g.SmoothingPixels[ch];
+    f.SmoothingPixels = run.smoothingPixels;
     f.SmoothModel = config.SmoothModel;
     f.TriggerMode = config.TriggerMode;
     f.TriggerSource = config.TriggerSource;
@@ -59,10 +58,10 @@ files::SpectrumFileV70 BuildScanFile(int scan, int channel)
 
 namespace {
 
-QByteArray scanFileBytes(int scan, int channel)
+QByteArray scanFileBytes(int scan, const RecordedInstrument &run)
 {
     kit::BinaryWriter out;
-    files::WriteSpectrumFileV70(out, BuildScanFile(scan, channel));
+    files::WriteSpectrumFileV70(out, BuildScanFile(scan, run));
     return out.bytes();
 }
 
@@ -73,9 +72,9 @@ QByteArray scanTimeFileBytes(int scan)
 
 } // namespace
 
-void SaveScanFile(const QString &fileName, int scan, int channel)
+void SaveScanFile(const QString &fileName, int scan, const RecordedInstrument &run)
 {
-    kit::WriteFileBytes(fileName, scanFileBytes(scan, channel));
+    kit::WriteFileBytes(fileName, scanFileBytes(scan, run));
 }
 
 QString ScanTimeText(int scan)
@@ -92,12 +91,12 @@ void SaveScanTimeFile(const QString &fileName, int scan)
     kit::WriteFileBytes(fileName, scanTimeFileBytes(scan));
 }
 
-void SaveScanFiles(const QString &folder, const QString &base, int first, int last, int channel,
+void SaveScanFiles(const QString &folder, const QString &base, int first, int last, const RecordedInstrument &run,
                    const std::function<void(int scan)> &after)
 {
     const kit::FolderFiles existing(folder);
     for (int s = first; s <= last; ++s) {
-        kit::WriteFileBytesAs(existing.pathFor(ScanFileName(base, s, QStringLiteral(".roh"))), scanFileBytes(s, channel));
+        kit::WriteFileBytesAs(existing.pathFor(ScanFileName(base, s, QStringLiteral(".roh"))), scanFileBytes(s, run));
         kit::WriteFileBytesAs(existing.pathFor(ScanFileName(base, s, QStringLiteral(".rcm"))), scanTimeFileBytes(s));
         if (after)
             after(s);

@@ -3,6 +3,7 @@
 // comment file (".rcm", the time since the block's first scan) per scan, and the picture
 // reports of the store-to-RAM window and of the 3D display.
 #include "files/spectrumfile70.h"
+#include "modes/storetoram.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,11 +15,11 @@ class RtfWriter;
 
 namespace modes {
 
-// Scan s of the block (channel, pixels and settings of the run's configuration) as a scope file
+// Scan s of the block (its instrument, pixels and settings as the run was armed) as a scope file
 // written now.
-files::SpectrumFileV70 BuildScanFile(int scan, int channel);
+files::SpectrumFileV70 BuildScanFile(int scan, const RecordedInstrument &run);
 // Each writes its file whole; throws platform::EInOutError.
-void SaveScanFile(const QString &fileName, int scan, int channel);
+void SaveScanFile(const QString &fileName, int scan, const RecordedInstrument &run);
 void SaveScanTimeFile(const QString &fileName, int scan);
 // The comment file's line: microseconds since the block's first scan, right-aligned in 10
 // characters (a wider number whole).
@@ -28,7 +29,7 @@ QString ScanTimeText(int scan);
 // folder. The folder is read once for the whole run: a file of one of the names in any case is
 // written over under its own name. after(scan) runs once each scan's files are written. Throws
 // platform::EInOutError; files written before a failure stay.
-void SaveScanFiles(const QString &folder, const QString &base, int first, int last, int channel,
+void SaveScanFiles(const QString &folder, const QString &base, int first, int last, const RecordedInstrument &run,
                    const std::function<void(int scan)> &after = {});
 
 // The name part the saved scans share: the chosen name without folder and extension, less a

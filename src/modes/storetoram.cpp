@@ -6,6 +6,7 @@
 #include "state/kit/numtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -22,6 +23,44 @@ std::optional<int> FirmwareVersionOf(const platform::VersionText &firmware)
     } catch (const platform::EConvertError &) {
         return std::nullopt;
     }
+}
+
+RecordedInstrument RecordingOn(int channel, int scans, float integrationTime)
+{
+    RecordedInstrument r = RecordedInstrumentOf(channel);
+    r.config.IntegrationTime = integrationTime;
+    r.config.NrOfAverages = 1;
+    r.config.StoreToRam = static_cast<uint16_t>(std::clamp(scans, 0, MaxStoreToRamScans));
+    return r;
+}
+
+bool InstrumentPresent(int channel)
+{
+    const core::Global &g = global;
+    return channel >= 0 && channel < core::ChannelCount() &&
+           (g.SimulationMode || g.DeviceHandles[static_cast<std::size_t>(channel)] != core::NoDevice);
+}
+
+int ChannelOfInstrument(const QString &serial)
+{
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const auto &identity = global.DeviceIdentities[static_cast<std::size_t>(ch)];
+        if (InstrumentPresent(ch) && platform::FixedText(identity.SerialNumber) == serial)
+            return ch;
+    }
+    return -1;
+}
+
+ScanCount ReadScanCount(const QString &text)
+{
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (typed && *typed > MaxStoreToRamScans)
+        return {ScanCount::Kind::Limited, MaxStoreToRamScans, QStringLiteral("The maximum number of scans is 65504 !")};
+    if (typed && *typed < 1)
+        return {ScanCount::Kind::Limited, 1, QStringLiteral("The minimum number of scans is 1 !")};
+    if (!typed || *typed != std::floor(*typed))
+        return {ScanCount::Kind::Refused, 0, kit::NotAValidValue(text.trimmed(), kit::WholeRange(1, MaxStoreToRamScans))};
+    return {ScanCount::Kind::Taken, static_cast<int>(*typed), {}};
 }
 
 bool AllocateStoreToRamBuffers(int scans, int width)
@@ -57,10 +96,21 @@ double StoreToRamTime(int scan)
     return ticks / 100.0;
 }
 
-void StoreToRamSource::setRun(int channel, int startPixel)
+RecordedInstrument RecordedInstrumentOf(int channel)
 {
-    m_channel = std::clamp(channel, 0, core::MaxChannels - 1);
-    m_startPixel = startPixel;
+    const core::Global &g = global;
+    const auto ch = static_cast<std::size_t>(std::clamp(channel, 0, core::MaxChannels - 1));
+    RecordedInstrument r;
+    r.serial = platform::FixedText(g.DeviceIdentities[ch].SerialNumber);
+    r.serialNumber = QByteArray(g.SecureBlocks[ch].SerialNumber, sizeof g.SecureBlocks[ch].SerialNumber);
+    r.friendlyName = QByteArray(g.DeviceConfigs[ch].FriendlyName, sizeof g.DeviceConfigs[ch].FriendlyName);
+    r.coefficients = g.WavelengthCoefs[ch];
+    r.config = g.MeasConfigs[ch];
+    r.smoothingPixels = g.SmoothingPixels[ch];
+    if (ch < g.WavelengthData.size())
+        r.wavelengths = g.WavelengthData[ch];
+    r.lastTablePixel = g.DeviceConfigs[ch].NrPixels - 1;
+    return r;
 }
 
 int StoreToRamSource::count() const
@@ -76,21 +126,18 @@ double StoreToRamSource::value(int scan, int pixel) const
     if (scan < 0 || static_cast<std::size_t>(scan) >= rows.size())
         return 0;
     const std::vector<double> &row = rows[static_cast<std::size_t>(scan)];
-    const int i = pixel - m_startPixel;
+    const int i = pixel - m_run.config.StartPixel;
     return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)] : 0.0;
 }
 
 std::span<const double> StoreToRamSource::wavelengths() const
 {
-    const core::ChannelSpectra<double> &table = global.WavelengthData;
-    if (static_cast<std::size_t>(m_channel) >= table.size())
-        return {};
-    return table[static_cast<std::size_t>(m_channel)];
+    return m_run.wavelengths;
 }
 
 int StoreToRamSource::lastTablePixel() const
 {
-    return global.DeviceConfigs[static_cast<std::size_t>(m_channel)].NrPixels - 1;
+    return m_run.lastTablePixel;
 }
 
 int64_t StoreToRamSource::scanAt(double time) const

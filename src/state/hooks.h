@@ -49,6 +49,9 @@ struct Hooks {
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance
     std::function<void()> StopTimeSeries;          // ends a running time series as its Exit does
     std::function<void()> TimeSeriesDevicesChanged; // a series on takes up the devices now present
+    // The store-to-RAM window, likewise; answers what it tells once the change's own messages are
+    // shown (empty: nothing).
+    std::function<QString()> StoreToRamDevicesChanged;
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace valuesweep_test {
 
@@ -95,6 +96,9 @@ struct FormValues {
     std::map<QString, OwnTexts> refusedChoices = {};
     // Fields the form still checks while a choice hides them, each with the reason.
     std::map<QString, const char *> checkedWhileHidden = {};
+    // Fields that tell a number beyond their range once, the edit then showing the nearer end,
+    // which is the value in use: their range.
+    std::map<QString, std::pair<double, double>> limitedTo = {};
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -143,9 +147,15 @@ const std::map<QString, FormValues> &formValues()
         {"TfrmMerge", {"OK", {}, {{"edtMerge1", "a name"}, {"edtMerge2", "a name"}}}},
         {"TForm3D", {"Zoom", {}, {{"EdtFilename", "the name of the file loaded, shown"}, {"EdtFileAge", "the date of the file loaded, shown"}},
                      {}, {}, {}, seriesRanges}},
-        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {}, {}, {}, {}, seriesRanges,
+        {"TStoreToRamF", {"Zoom", {{"EdtIntTime", "Start"}, {"NrofRamscans", "Start"}}, {}, {}, {},
+                          {{"NrofRamscans", {"the scans the device's memory keeps: a count beyond them has always been "
+                                             "told in the window's own words",
+                                             {"The maximum number of scans is 65504 !",
+                                              "The minimum number of scans is 1 !"}}}},
+                          seriesRanges,
                           {{"EdtIntTime", "the recording's own time: closing the window gives the channel its time "
-                                          "back, which the next opening shows"}}}},
+                                          "back, which the next opening shows"}},
+                          {{"NrofRamscans", {1, 65504}}}}},
         {"TVoltageAlarmForm", {"Save Settings"}},
         {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}, {}, nullptr, {}, {},
                         {{"Continuously overwrite data to a fixed position in an existing workbook",
@@ -540,6 +550,8 @@ protected:
                     const QString fault = rest.isEmpty() ? QString() : refusalFault(typed, rest);
                     if (!fault.isEmpty())
                         find(field.name, typed, fault);
+                    if (const auto limit = known.limitedTo.find(field.name); limit != known.limitedTo.end())
+                        checkLimited(field.name, typed, limit->second, told, edit->text());
                     const QStringList changed = changedFiles(files);
                     if (!changed.isEmpty())
                         find(field.name, typed, QStringLiteral("refused, but wrote ") + changed.join(", "));
@@ -645,6 +657,20 @@ protected:
                 find(choice, {}, QStringLiteral("refused, yet %1 at the next opening").arg(inUse ? "not chosen" : "chosen"));
             return resultOf(form);
         });
+    }
+
+    // A number beyond the field's range: told once, the edit then showing the nearer end.
+    void checkLimited(const QString &field, const QString &typed, std::pair<double, double> range,
+                      const QStringList &told, const QString &shown)
+    {
+        const std::optional<double> x = numberIn(typed);
+        if (!x || (*x >= range.first && *x <= range.second))
+            return;
+        if (told.size() != 1)
+            find(field, typed, QStringLiteral("told %1 messages: %2").arg(told.size()).arg(told.join(" / ")));
+        const double end = *x < range.first ? range.first : range.second;
+        if (numberIn(shown) != end)
+            find(field, typed, QStringLiteral("the edit shows \"%1\", not the end in use, %2").arg(shown).arg(end));
     }
 
     // The two edits of a range typed with their ends reversed: refused.

@@ -105,7 +105,7 @@ TEST_F(ScanFiles, EveryFieldOfAScanFileComesFromItsSource)
     global.WavelengthCoefs[0] = {300.5, 0.25, -1e-5, 2e-9, 0};
     std::memcpy(global.SecureBlocks[0].SerialNumber, "RA12345\0X", 9);
 
-    modes::SaveScanFile(path("one.roh"), 1, 0);
+    modes::SaveScanFile(path("one.roh"), 1, modes::RecordedInstrumentOf(0));
 
     std::vector<float> expected{70};
     for (char c : QByteArray("RA12345\0X", 9))
@@ -228,7 +228,7 @@ TEST_F(ScanFiles, ASaveRunMatchesItsNamesAgainstTheFolderAsItBegan)
     put("Run00002.rcm", "old");
     put("run00002.rcm", "old");  // the name itself before another case
     // A file of a later name in another case that appears during the run is not looked for.
-    modes::SaveScanFiles(out.path(), "run", 0, 2, 0, [&](int scan) {
+    modes::SaveScanFiles(out.path(), "run", 0, 2, modes::RecordedInstrumentOf(0), [&](int scan) {
         if (scan == 0)
             put("RUN00003.ROH", "late");
     });

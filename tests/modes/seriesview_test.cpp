@@ -47,7 +47,9 @@ protected:
         }
         global.StoreToRamCount = count;
         global.StoreToRamStartTime = kFirstStamp;
-        source.setRun(0, S);
+        global.MeasConfigs[0].StartPixel = S;
+        global.MeasConfigs[0].StopPixel = P;
+        source.setRun(modes::RecordedInstrumentOf(0));
         view.setPixelRange(S, P);
         view.expectSeries();
         view.seriesArrived();
@@ -408,6 +410,7 @@ TEST_F(StoreToRamView, WavelengthsBecomeFractionalPixels)
     };
     for (const Case &c : cases) {
         global.DeviceConfigs[0].NrPixels = c.pixels;
+        source.setRun(modes::RecordedInstrumentOf(0));  // the block's instrument as recorded
         EXPECT_FLOAT_EQ(view.WavelengthToFractionalPixel(c.wavelength), c.pixel) << c.wavelength << " of " << c.pixels;
     }
 }

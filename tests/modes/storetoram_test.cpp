@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,10 +123,10 @@ TEST_F(StoreToRam, StartRefusesOrArmsTheChannelsDevice)
         {"firmware 19", "001.019.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware unreadable", "001.0a0.000.000", {}, "30", {kFirmware}, true, false},
         {"firmware 20", "001.020.000.000", {}, "30", {}, true, true},
-        // A count of no scan is refused, naming the range.
-        {"no scans requested", "001.020.000.000", {}, "0", {"0 is not a valid value (1 to 65504)."}, true, false},
-        {"a negative count", "001.020.000.000", {}, "  -5", {"-5 is not a valid value (1 to 65504)."}, true, false},
+        // A count that is no whole number is refused, naming the range.
         {"a count that is no integer", "001.020.000.000", {}, "3x", {"3x is not a valid value (1 to 65504)."}, true,
+         false},
+        {"a count with a fraction", "001.020.000.000", {}, "2,5", {"2,5 is not a valid value (1 to 65504)."}, true,
          false},
         {"buffers beyond the memory", "001.020.000.000", [] { platform::SetAvailableMemory(1000); }, "30",
          {"Not enough memory!"}, true, false},
@@ -162,7 +164,7 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
     EXPECT_EQ(global.StoreToRamScans[29].size(), 2048u) << "StartPixel..StopPixel";
 
     // A time the detector cannot measure with, or one that is no number, is refused with the
-    // detector's range and starts nothing; more scans than the device keeps are cut.
+    // detector's range and starts nothing.
     for (const char *time : {"abc", "0", "-5", "1e39"}) {
         SCOPED_TRACE(time);
         begin();
@@ -172,15 +174,49 @@ TEST_F(StoreToRam, StartWritesTheRunIntoTheMeasurementConfiguration)
         EXPECT_EQ(global.MeasConfigs[0].StoreToRam, 0);
         EXPECT_TRUE(form->StartButton1->isEnabled());
     }
-    begin();
-    global.MeasConfigs[0].IntegrationTime = 7;
-    global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
-    start("70000", "7", {"The maximum number of scans is 65504 !"});
-    EXPECT_EQ(form->NrofRamscans->text(), "  65504");
-    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 7.0f);
-    EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, 65504);
-    EXPECT_EQ(global.StoreToRamScans.size(), 65504u);
-    EXPECT_EQ(global.StoreToRamScans[0].size(), 10u);
+}
+
+// A count beyond what the device's memory keeps is told once in the window's words, the edit
+// showing the count in use as it is told; that Start starts nothing, and the next one records the
+// count shown.
+TEST_F(StoreToRam, ACountBeyondTheMemoryIsToldWithTheCountInUse)
+{
+    const QString most = "The maximum number of scans is 65504 !", least = "The minimum number of scans is 1 !";
+    const struct {
+        const char *typed;
+        QString told;
+        QString shown;
+        int recorded;
+    } cases[] = {
+        {"70000", most, "  65504", 65504}, {"1e39", most, "  65504", 65504},
+        {"0", least, "      1", 1},        {"-5", least, "      1", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        begin();
+        global.MeasConfigs[0].StopPixel = 9;  // small rows for 65504 scans
+        form->NrofRamscans->setText(c.typed);
+        form->EdtIntTime->setText("7");
+        QString whileTold;
+        dialogs.then(c.told, [&](const platform::DialogRequest &) { whileTold = form->NrofRamscans->text(); });
+        virt::ClearCallLog();
+        form->StartButton1->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{c.told});
+        EXPECT_EQ(whileTold, c.shown);
+        EXPECT_EQ(form->NrofRamscans->text(), c.shown);
+        EXPECT_EQ(ramCalls(), QStringList{call("QVX_GetVersionInfo", "RA")}) << "nothing armed";
+        EXPECT_TRUE(form->StartButton1->isEnabled());
+        EXPECT_TRUE(mainStartEnabled());
+
+        dialogs.clear();
+        virt::ClearCallLog();
+        form->StartButton1->click();
+        EXPECT_EQ(dialogs.shown(), QStringList()) << "told once";
+        EXPECT_EQ(ramCalls(), armed("RA"));
+        EXPECT_EQ(virt::PreparedConfig("RA")->StoreToRam, c.recorded);
+        ASSERT_EQ(global.StoreToRamScans.size(), static_cast<std::size_t>(c.recorded));
+        EXPECT_EQ(global.StoreToRamScans[0].size(), 10u);
+    }
 }
 
 TEST_F(StoreToRam, StartEndsARunningMeasurementOrTimeSeriesFirst)
@@ -529,6 +565,175 @@ TEST_F(StoreToRamProgram, ThroughTheMenuItem)
     ram.close();
     EXPECT_TRUE(MainUi().enabled("StartStopbutton"));
     EXPECT_EQ(virt::PreparedConfig("RP")->StoreToRam, 0);
+}
+
+// The whole program with three instruments, each seeing its own band: "Left channel" 200 to
+// 405 nm, "Right channel" 500 to 705 nm and "Third" 350 to 420 nm, so that a block's wavelengths
+// and a saved scan's coefficients tell whose it is. Instruments come and go through the driver.
+class StoreToRamDeviceChange : public testsupport::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        modes::RegisterModes();
+        const struct {
+            const char *serial, *name;
+            double c0, c1;
+        } declared[] = {
+            {"Left", "Left channel", 200, 0.1}, {"Right", "Right channel", 500, 0.1}, {"Third", "Third", 350, 0.0342}};
+        for (const auto &d : declared) {
+            virt::InstrumentDeclaration i = instrument(d.serial);
+            i.name = d.name;
+            i.coefficients = {d.c0, d.c1, 0, 0, 0};
+            ASSERT_TRUE(virt::AddInstrument(i));
+        }
+        mainwindow::CreateForms();
+        ASSERT_NE(mainwindow::Form1, nullptr);
+        mainwindow::Form1->show();
+        mainwindow::Form1->runHandler(QStringLiteral("StoreToRamMenuClick"));
+        ASSERT_NE(modes::StoreToRamF, nullptr);
+        ASSERT_TRUE(modes::StoreToRamF->isVisible());
+        dialogs.acceptMessages(true);
+    }
+    static TStoreToRamF &ram() { return *modes::StoreToRamF; }
+    static QStringList channelList()
+    {
+        QStringList names;
+        for (int i = 0; i < ram().ChanSelectBox->count(); ++i)
+            names << ram().ChanSelectBox->itemText(i);
+        return names;
+    }
+    static void choose(const QString &name)
+    {
+        const int i = ram().ChanSelectBox->findText(name);
+        ASSERT_GE(i, 0) << name.toStdString();
+        ram().ChanSelectBox->setCurrentIndex(i);
+        emit ram().ChanSelectBox->activated(i);
+    }
+    // A recording of `scans` scans on the instrument named, 10 ms apart unless said.
+    static void record(const QString &name, int scans, const QString &time = "10")
+    {
+        choose(name);
+        ram().NrofRamscans->setText(QString::number(scans));
+        ram().EdtIntTime->setText(time);
+        ram().StartButton1->click();
+        ASSERT_TRUE(ram().Recording());
+    }
+    bool blockArrives() { return passUntil([] { return !ram().Recording(); }, 3000); }
+    // The band the spectrum chart shows, in whole nm.
+    static std::pair<long, long> shownBand()
+    {
+        const std::vector<double> x = testsupport::Values(ram().FastLineSeries1->xValues());
+        if (x.empty())
+            return {0, 0};
+        return {std::lround(x.front()), std::lround(x.back())};
+    }
+    // The serial number, first coefficient and integration time a saved scan file holds (4-byte
+    // floats: version, 9 serial characters, 64 name characters, 5 coefficients, the pixel range,
+    // 21 more fields, the counts of the range, then the integration time).
+    struct Saved {
+        QString serial;
+        float c0 = 0, time = 0;
+        friend bool operator==(const Saved &, const Saved &) = default;
+    };
+    static Saved savedInstrument(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        const auto at = [&](int i) {
+            float v = 0;
+            if (bytes.size() >= 4 * (i + 1))
+                std::memcpy(&v, bytes.constData() + 4 * i, 4);
+            return v;
+        };
+        Saved saved;
+        for (int i = 1; i <= 9 && at(i) != 0; ++i)
+            saved.serial += QChar(static_cast<char16_t>(at(i)));
+        saved.c0 = at(74);
+        saved.time = at(100 + static_cast<int>(at(80) - at(79) + 1));
+        return saved;
+    }
+    QString saveScans(const QString &name)
+    {
+        const QString folder = dir.file(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        dialogs.answerFiles("", {folder + "/s.roh"});
+        ram().SaveBtn->click();
+        return folder + "/s00001.roh";
+    }
+    static QString gone(const QString &name, const QString &serial)
+    {
+        return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(name, serial);
+    }
+};
+
+// Third records while Left goes and comes back: the recording is armed anew on Third's channel
+// and its block arrives, Third's own; the list follows the instruments, and a block whose
+// instrument then moves is saved under its own serial number.
+TEST_F(StoreToRamDeviceChange, ARecordingWhoseInstrumentStaysArrives)
+{
+    ASSERT_EQ(channelList(), QStringList({"Left channel", "Right channel", "Third"}));
+    record("Third", 50);
+    pass(100);
+    dialogs.clear();
+    // No message of the change holds the recording back: Third measures while it is up.
+    bool recordingWhileTold = false;
+    dialogs.then("disconnected", [&](const platform::DialogRequest &) {
+        recordingWhileTold = virt::State("Third") == virt::MeasureState::Scanning;
+    });
+    ASSERT_TRUE(virt::Unplug("Left"));
+    pass(50);
+    EXPECT_TRUE(recordingWhileTold);
+    EXPECT_EQ(channelList(), QStringList({"Right channel", "Third"}));
+    EXPECT_EQ(ram().ChanSelectBox->currentText(), "Third");
+    EXPECT_EQ(ram().EdtIntTime->text(), "10") << "the time typed for the instrument still chosen";
+    ASSERT_TRUE(virt::Plug("Left"));
+    ASSERT_TRUE(blockArrives()) << "recording since the Start";
+    EXPECT_EQ(dialogs.shown(), QStringList{gone("Left channel", "Left")});
+    EXPECT_EQ(global.StoreToRamCount, 50);
+    EXPECT_EQ(ram().NrofRamscans->text(), "     50");
+    EXPECT_EQ(shownBand(), std::make_pair(350L, 420L));
+    EXPECT_EQ(channelList(), QStringList({"Left channel", "Right channel", "Third"}));
+    EXPECT_EQ(virt::PreparedConfig("Third")->StoreToRam, 50);
+
+    // Left and Right go: Third is on the first channel now, and its block is still its own.
+    ASSERT_TRUE(virt::Unplug("Left"));
+    ASSERT_TRUE(virt::Unplug("Right"));
+    pass(50);
+    ASSERT_EQ(channelList(), QStringList{"Third"});
+    EXPECT_EQ(shownBand(), std::make_pair(350L, 420L));
+    EXPECT_EQ(savedInstrument(saveScans("moved")), (Saved{"Third", 350, 10}));
+}
+
+// Third goes while it records: the recording ends with a word, Start is usable again, and a name
+// chosen then records its own instrument.
+TEST_F(StoreToRamDeviceChange, ARecordingWhoseInstrumentGoesEndsWithAMessage)
+{
+    record("Third", 2500);
+    pass(100);
+    dialogs.clear();
+    ASSERT_TRUE(virt::Unplug("Third"));
+    pass(50);
+    EXPECT_EQ(dialogs.shown(), QStringList({gone("Third", "Third"),
+                                            "Store To Ram recording stopped: its spectrometer was disconnected"}));
+    EXPECT_FALSE(ram().Recording());
+    EXPECT_TRUE(ram().StartButton1->isEnabled());
+    EXPECT_EQ(channelList(), QStringList({"Left channel", "Right channel"}));
+
+    record("Right channel", 20, "7.5");
+    ASSERT_TRUE(blockArrives());
+    EXPECT_EQ(global.StoreToRamCount, 20);
+    EXPECT_EQ(shownBand(), std::make_pair(500L, 705L));
+    EXPECT_EQ(savedInstrument(saveScans("right")), (Saved{"Right", 500, 7.5}));
+
+    // Closed and opened again, Right measures with its own time again; the block keeps the
+    // recording's.
+    ram().close();
+    mainwindow::Form1->runHandler(QStringLiteral("StoreToRamMenuClick"));
+    ASSERT_NE(global.MeasConfigs[1].IntegrationTime, 7.5f);
+    EXPECT_EQ(savedInstrument(saveScans("again")), (Saved{"Right", 500, 7.5}));
 }
 
 } // namespace storetoram_test

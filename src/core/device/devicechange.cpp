@@ -192,6 +192,20 @@ void carryOnTimeSeries()
         CallHook(hooks.TimeSeriesDevicesChanged);
 }
 
+// The store-to-RAM window lists the instruments now present; a recording goes on, armed anew on
+// its instrument's channel before any message of the change holds events, or ends. What it then
+// has to say waits for the change's own messages (tellStoreToRam).
+QString carryOnStoreToRam()
+{
+    return hooks.StoreToRamDevicesChanged ? hooks.StoreToRamDevicesChanged() : QString();
+}
+
+void tellStoreToRam(const QString &word)
+{
+    if (!word.isEmpty())
+        platform::ShowMessage(word);
+}
+
 // The last device went: every channel inactive, nothing measuring, and the user told once.
 void noDeviceLeft()
 {
@@ -215,8 +229,10 @@ void deviceArrived()
     rereadDevices(kept);
     carryOnTimeSeries();
     restartMeasuring();
+    const QString storeToRam = carryOnStoreToRam();
     global.DeviceListChanged = true;
     endedAutoSave(autoSaveEnded, true);
+    tellStoreToRam(storeToRam);
 }
 
 void deviceRemoved()
@@ -228,7 +244,9 @@ void deviceRemoved()
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
+    QString storeToRam;
     if (g.NrOfChannels < 2) {
+        storeToRam = carryOnStoreToRam();
         // After the last device went, a further removal finds nothing to disconnect.
         endedAutoSave(autoSaveEnded, false);
         if (inUse)
@@ -242,11 +260,13 @@ void deviceRemoved()
             restartMeasuring();
         else if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop"))
             CallHook(hooks.StartStopbuttonClick);  // all went at once: stopped, not started on nothing
+        storeToRam = carryOnStoreToRam();
         reportRemoved(before);
         endedAutoSave(autoSaveEnded, false);
         if (!left)
             noDeviceLeft();
     }
+    tellStoreToRam(storeToRam);
     g.IgnoreToAllClick = false;
     g.DeviceListChanged = true;
 }
