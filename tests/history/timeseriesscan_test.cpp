@@ -269,6 +269,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     kit::SetWriteFaultHook(nullptr);
     dialogs.answer("Cannot write \"" + file + "\": the disk failed\r"
                    "The series measures on; its rows are written again as soon as the disk takes them.");
+    clock.settle();
     form->ExitbtnClick();
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(equal()) << "after Exit";
@@ -313,9 +314,11 @@ TEST_F(TimeSeriesScan, RowsTheKernelRefusesAreInNeitherFileAndTheRunGoesOnAndTel
                              "The series measures on; its rows are written again as soon as the disk takes them.";
         dialogs.clear();
         dialogs.answer(told);
+        clock.settle();
         {
             testsupport::FileSizeLimit refusing(0);
             form->ExitbtnClick();
+            clock.settle();
         }
         EXPECT_EQ(dialogs.shown(), QStringList{told}) << "told once for the three rows, after their scans";
         EXPECT_EQ(kit::ReadFileBytes(bak), edited) << "a copy that cannot be made whole stays as it was";

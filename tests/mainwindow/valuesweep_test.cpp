@@ -155,7 +155,7 @@ const std::map<QString, FormValues> &formValues()
                           seriesRanges,
                           {{"EdtIntTime", "the recording's own time: closing the window gives the channel its time "
                                           "back, which the next opening shows"}},
-                          {{"NrofRamscans", {1, 65504}}}}},
+                          {}, {}, {}, {{"NrofRamscans", {1, 65504}}}}},
         {"TVoltageAlarmForm", {"Save Settings"}},
         {"Txlautofrm", {"OK", {}, {}, {}, {{"Edit1", {"0", "-5"}}}, {}, nullptr, {}, {},
                         {{"Continuously overwrite data to a fixed position in an existing workbook",
