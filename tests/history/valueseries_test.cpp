@@ -425,6 +425,7 @@ TEST_F(ValueSeries, AColourRowTheDiskRefusesIsInNeitherFileAndTheRunGoesOn)
     const QString told = "Cannot write \"" + file + "\": File too large\r"
                          "The series measures on; its rows are written again as soon as the disk takes them.";
     dialogs.answer(told);
+    clock.settle();
     form->ExitbtnClick();
     EXPECT_EQ(dialogs.shown().count(told), 1);
 }

@@ -203,7 +203,7 @@ QString carryOnStoreToRam()
 void tellStoreToRam(const QString &word)
 {
     if (!word.isEmpty())
-        platform::ShowMessage(word);
+        tell(word);
 }
 
 // The last device went: every channel inactive, nothing measuring, and the user told once.
