@@ -87,6 +87,14 @@ int GridRowInstruments::rowOf(int ch) const
     return it == m_serials.end() ? -1 : static_cast<int>(it - m_serials.begin()) + 1;
 }
 
+int GridRowInstruments::channelNow(int row) const
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (row >= 1 && rowOf(ch) == row)
+            return ch;
+    return -1;
+}
+
 ChannelGridLayout ChannelGridLayoutFor(int rows)
 {
     ChannelGridLayout l{};

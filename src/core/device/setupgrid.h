@@ -2,6 +2,7 @@
 // What the set-up dialogs with one grid row per channel share: the grid's make-up and colours,
 // the heights of their layouts, OK and Cancel, the modal run, and the reading of their cells.
 #include "platform/dialogs.h"
+#include "state/global.h"
 
 #include <QBrush>
 #include <QColor>
@@ -40,15 +41,28 @@ int SetupGridHeight(int rows);
 // Empties the channel rows: only the title row stays, then the grid has `rows` rows.
 void ResetGridRows(platform::Grid &grid, int rows);
 
-// The instrument (by serial number) each channel row of a grid was filled for: row k + 1 for
-// channel k as the dialog was filled. A device change while it is open moves instruments to
-// other channels: what is taken from a row goes to the channel that has its instrument then; the
-// row of an instrument that went is dropped, and a channel whose instrument came has none.
+// The instrument (by serial number) each channel row of a form was filled for: row k + 1 for
+// channel k as the form was filled (a grid's row, or the line of controls or the list item of
+// channel k). A device change while it is open moves instruments to other channels: what is taken
+// from a row goes to the channel that has its instrument then; the row of an instrument that went
+// is dropped, and a channel whose instrument came has none.
 class GridRowInstruments {
 public:
     void take();
     // The row filled for the instrument on channel ch now; -1 when none was.
     int rowOf(int ch) const;
+    // The channel the instrument of row sits at now; -1 when it went (or the row is none).
+    int channelNow(int row) const;
+    // Values taken from the rows (row r at index r - 1), each given to the channel of its
+    // instrument now; a channel without a row keeps its value of current.
+    template <typename T>
+    PerChannel<T> toChannelsNow(const PerChannel<T> &byRow, PerChannel<T> current) const
+    {
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (const int row = rowOf(ch); row >= 1 && row <= MaxChannels)
+                current[static_cast<std::size_t>(ch)] = byRow[static_cast<std::size_t>(row - 1)];
+        return current;
+    }
 
 private:
     std::vector<QString> m_serials;

@@ -1,0 +1,161 @@
+// The whole program with three instruments: a form of one row per instrument held open while one
+// is unplugged gives each row to the instrument it was filled for.
+#include "core/acquisition/TfrmMerge.h"
+#include "core/device/TfrmSetFlashes.h"
+#include "core/device/TfrmSetPWM.h"
+#include "mainwindow/window/TForm1.h"
+#include "platform/grid.h"
+#include "program_fixture.h"
+#include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
+#include "state/windowmodel.h"
+
+#include <array>
+#include <functional>
+
+namespace heldforms_test {
+
+using core::global;
+using mainwindow::Form1;
+namespace virt = platform::virt;
+
+// Three instruments, in this order in the device list, each with a wavelength range and a flat
+// light of its own (counts per ms on the 14-bit scale).
+struct Instrument {
+    const char *serial;
+    const char *name;
+    std::array<double, 5> coefficients;
+    double light;
+};
+const Instrument kInstruments[3] = {
+    {"VX1001", "Left channel", {195.0, 0.45, -1.0e-5, 0, 0}, 100},  // 195 .. 1074 nm
+    {"VX1002", "Right channel", {300.0, 0.2, 0, 0, 0}, 200},         // 300 .. 709 nm
+    {"VX1003", "Third", {350.0, 0.1, 0, 0, 0}, 400},                 // 350 .. 555 nm
+};
+
+// The lines of a file of the settings folder.
+QStringList fileLines(const char *name)
+{
+    return kit::ReadTextLines(core::SettingsPath(QString::fromLatin1(name)));
+}
+
+class HeldForms : public testsupport::ProgramFixture {
+protected:
+    void startThree()
+    {
+        for (const Instrument &i : kInstruments) {
+            virt::InstrumentDeclaration d = instrument(QString::fromLatin1(i.serial));
+            d.name = QString::fromLatin1(i.name);
+            d.coefficients = i.coefficients;
+            ASSERT_TRUE(virt::AddInstrument(d));
+            const double light = i.light;
+            ASSERT_TRUE(virt::SetLight(d.serial, [light](double) { return light; }));
+        }
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(60);
+    }
+    static void run(const char *handler)
+    {
+        platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
+    }
+    static QString serial(int i) { return QString::fromLatin1(kInstruments[i].serial); }
+    static QString gone(int i)
+    {
+        return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(kInstruments[i].name, serial(i));
+    }
+    void unplugLeft()
+    {
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        pass(500);
+    }
+};
+
+// A table open with a row filled in for each instrument when Left is unplugged, then OK: Right
+// and Third, now on channels 0 and 1, each take their own row; Left's row goes with Left.
+TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
+{
+    struct Case {
+        const char *name;
+        const char *handler;
+        const char *form;
+        std::function<void(HeldForms &)> before;
+        // Fills row r (1: Left, 2: Right, 3: Third) of the form's grid.
+        std::function<void(QDialog *, int row)> fill;
+        // What the instrument (on channel ch now) of row r was given.
+        std::function<void(HeldForms &, int ch, int row)> check;
+    };
+    // The PWM rows: Left 10 % at 600 Hz, Right 30 % at 3000 Hz, Third 50 % at 5000 Hz.
+    static constexpr uint8_t kDuty[3] = {10, 30, 50};
+    static constexpr uint32_t kHertz[3] = {600, 3000, 5000};
+    const Case cases[] = {
+        {"PWM", "N1kHzenableDO21Click", "Set Pulse Width Modulation", {},
+         [](QDialog *form, int row) {
+             platform::Grid &grid = *qobject_cast<core::TfrmSetPWM *>(form)->asgSetPWM;
+             grid.setCell(1, row, QString::number(kDuty[row - 1]));
+             grid.setCell(2, row, QString::number(kHertz[row - 1]));
+         },
+         [](HeldForms &, int ch, int row) {
+             const uint8_t duty = kDuty[row - 1];
+             const uint32_t hertz = kHertz[row - 1];
+             EXPECT_EQ(virt::PwmOutput(serial(row - 1), 0), (virt::PwmSetting{hertz, duty}));
+             EXPECT_EQ(global.PwmDuty[ch], duty);
+             EXPECT_EQ(global.PwmFrequency[ch], hertz);
+         }},
+        {"Strobe", "Strobeenable1Click", "Set NrOfFlashes ",
+         [](HeldForms &t) {
+             // 100 ms scans: up to 10 flashes stay below 100 per second.
+             core::MainUi().setText("EditIntTime", "100");
+             run("EditIntTimeExit");
+             t.pass(300);
+         },
+         [](QDialog *form, int row) {
+             qobject_cast<core::TfrmSetFlashes *>(form)->asgSetFlashes->setCell(1, row, QString::number(2 * row + 1));
+         },
+         [](HeldForms &t, int ch, int row) {
+             t.pass(300);  // armed again with the new count
+             const platform::MeasConfig *measures = virt::PreparedConfig(serial(row - 1));
+             ASSERT_NE(measures, nullptr);
+             EXPECT_EQ(measures->StrobeControl, 2 * row + 1);
+             EXPECT_EQ(global.MeasConfigs[ch].StrobeControl, 2 * row + 1);
+         }},
+        {"Merge", "MergeChannelSettings1Click", "Merge Spectrometer Channel Settings", {},
+         [](QDialog *form, int row) {
+             // Left on its own, Right and Third merged (their ranges overlap at 350 .. 555 nm).
+             platform::Grid &grid = *qobject_cast<core::TfrmMerge *>(form)->asgMerge;
+             const int group = row == 1 ? 0 : 1;
+             const int columns[3] = {core::TfrmMerge::ColIndividual, core::TfrmMerge::ColMerge1, core::TfrmMerge::ColMerge2};
+             for (int k = 0; k < 3; ++k)
+                 grid.setCheckBoxState(columns[k], row, k == group);
+         },
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.MergeSettings.MergeGroup[ch], 1);
+             const QStringList lines = fileLines("merge.ini");
+             ASSERT_GT(lines.size(), ch + 1);
+             EXPECT_EQ(lines[ch + 1].toStdString(), ("1 " + serial(row - 1)).toStdString());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startThree();
+        if (c.before)
+            c.before(*this);
+        dialogs.then(c.form, [this, &c](const platform::DialogRequest &r) {
+            for (int row = 1; row <= 3; ++row)
+                c.fill(r.form, row);
+            unplugLeft();
+        });
+        run(c.handler);
+        pass(300);
+        ASSERT_EQ(global.NrOfChannels, 2);
+        c.check(*this, 0, 2);
+        c.check(*this, 1, 3);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+} // namespace heldforms_test
