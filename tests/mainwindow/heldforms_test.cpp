@@ -1,8 +1,11 @@
 // The whole program with three instruments: a form of one row per instrument held open while one
-// is unplugged gives each row to the instrument it was filled for.
+// is unplugged gives each row to the instrument it was filled for, and what is kept of an
+// instrument by its channel number (the integral ranges) follows it to its channel.
 #include "core/acquisition/TfrmMerge.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
+#include "mainwindow/chart/integrals.h"
+#include "mainwindow/tools/Tintegralform.h"
 #include "mainwindow/window/TForm1.h"
 #include "platform/grid.h"
 #include "program_fixture.h"
@@ -10,7 +13,11 @@
 #include "state/settingsfiles.h"
 #include "state/windowmodel.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace heldforms_test {
@@ -156,6 +163,75 @@ TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
         c.check(*this, 1, 3);
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// Integral ranges 1 and 2 on Right and Third, 3 on Left, each over 400 .. 500 nm of their flat
+// counts: 100 nm of 4 * 10 ms * light + about 1,920 of dark level. Left unplugged: each range
+// stays with its instrument, on the chart, in the dialog and in "integral.ini"; Left's is
+// switched off without a curve (it names no other instrument), and stays so when Left is back.
+TEST_F(HeldForms, IntegralRangesFollowTheirInstrumentsThroughADeviceChange)
+{
+    startThree();
+    // Ranges k = 0, 1, 2 on the curves of channels 1, 2, 0.
+    const int curves[3] = {2, 3, 1};
+    dialogs.then("Integral Range", [&curves](const platform::DialogRequest &r) {
+        auto *form = qobject_cast<mainwindow::Tintegralform *>(r.form);
+        for (int k = 0; k < 3; ++k) {
+            form->CheckBoxes[k]->setChecked(true);
+            form->ComboBoxes[k]->setCurrentIndex(form->ComboBoxes[k]->findData(curves[k]));
+            form->EditFroms[k]->setText("400");
+            form->EditTos[k]->setText("500");
+        }
+    });
+    run("Integrals1Click");
+    ASSERT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "2", "1", "3", "1", "1"}));
+
+    const auto integralOf = [](int i) { return 100.0 * (40.0 * kInstruments[i].light + 1920.0); };
+    const auto expectRange = [](int k, bool enabled, int series) {
+        EXPECT_EQ(global.IntegralRanges[k].Enabled, enabled) << "range " << k + 1;
+        EXPECT_EQ(global.IntegralRanges[k].Series, series) << "range " << k + 1;
+    };
+    const auto expectValue = [](int k, double expected) {
+        int from = 0, to = 0;
+        double value = 0;
+        mainwindow::CalcIntegral(k, from, to, value);
+        EXPECT_NEAR(value, expected, 0.03 * expected) << "range " << k + 1;
+    };
+
+    unplugLeft();
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    expectRange(0, true, 1);
+    expectRange(1, true, 2);
+    expectRange(2, false, 0);
+    EXPECT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "1", "1", "2", "0", "0"}));
+    expectValue(0, integralOf(1));
+    expectValue(1, integralOf(2));
+
+    dialogs.then("Integral Range", [](const platform::DialogRequest &r) {
+        auto *form = qobject_cast<mainwindow::Tintegralform *>(r.form);
+        const char *shown[3] = {"Right channel", "Third", ""};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(form->CheckBoxes[k]->isChecked(), k < 2) << "range " << k + 1;
+            EXPECT_EQ(form->ComboBoxes[k]->currentText().toStdString(), shown[k]) << "range " << k + 1;
+            EXPECT_EQ(form->EditFroms[k]->text(), "400.00") << "range " << k + 1;
+        }
+    }, platform::mrCancel);
+    run("Integrals1Click");  // unchecks the item
+    run("Integrals1Click");
+
+    ASSERT_TRUE(virt::Plug(serial(0)));
+    pass(500);
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 3);
+    ASSERT_EQ(global.ChannelNames[0], "Left channel");
+    expectRange(0, true, 2);
+    expectRange(1, true, 3);
+    expectRange(2, false, 0);
+    EXPECT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "2", "1", "3", "0", "0"}));
+    expectValue(0, integralOf(1));
+    expectValue(1, integralOf(2));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace heldforms_test
