@@ -374,12 +374,13 @@ void Tcooform::buildTimePage()
                                   cooEditymax, lblSaveEvery, cooEditevery, lblSeconds, cooLabelToFile, cooSaveHCFBtn,
                                   cooCreateBackup});
 
-    TabControl1->OnChanging = [this](int, int, bool &allow) { allow = StoreColorTimeFunction(); };
+    // In a run's Info (the controls disabled) a tab only shows the run's functions.
+    TabControl1->OnChanging = [this](int, int, bool &allow) { allow = !cooComboBox1->isEnabled() || StoreColorTimeFunction(); };
     TabControl1->OnChange = [this] {
         ShowColorTimeFunction();
         CooparamboxClick();
     };
-    TabControl1->OnExit = [this](bool &allow) { allow = StoreColorTimeFunction(); };
+    TabControl1->OnExit = [this](bool &allow) { allow = !cooComboBox1->isEnabled() || StoreColorTimeFunction(); };
     connect(Cooparambox, &platform::RadioGroup::clicked, this, &Tcooform::CooparamboxClick);
     connect(cooNodisplay, &QCheckBox::clicked, this, &Tcooform::cooNodisplayClick);
     connect(cooCreateBackup, &QCheckBox::clicked, this, [](bool checked) { global.CooTimeCreateBackup = checked; });

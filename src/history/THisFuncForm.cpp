@@ -377,6 +377,8 @@ void THisFuncForm::ShowHistoryFunctionEntry()
 void THisFuncForm::ShowFunctionEntryReadOnly()
 {
     LoadHistorySettings();
+    // The run's definitions are shown, each function on its own instrument's channel.
+    ApplySeriesInstruments();
     SetFunctionEntryReadOnly();
     ShowFunctionTab();
     RadioGroupFTypeClick();
@@ -575,9 +577,10 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
 
 // --- handlers -----------------------------------------------------------------------------------
 
+// Read-only, a tab only shows the run's definitions: nothing is taken back into them.
 void THisFuncForm::TabControl1Changing(bool &allowChange)
 {
-    allowChange = ValidateHistoryFunctionTab();
+    allowChange = ViewOnly || ValidateHistoryFunctionTab();
 }
 
 void THisFuncForm::TabControl1Change()
@@ -587,7 +590,7 @@ void THisFuncForm::TabControl1Change()
 
 void THisFuncForm::TabControl1Exit(bool &allowExit)
 {
-    allowExit = ValidateHistoryFunctionTab();
+    allowExit = ViewOnly || ValidateHistoryFunctionTab();
 }
 
 void THisFuncForm::setXAxisShown(bool shown)

@@ -491,6 +491,8 @@ TEST_F(IrrTimeSeries, TheEnginesInfoShowsThePageDisabledUntilOkOrCancel)
     function(1).Code = -1;
     settings.PageControl1->setTabIndex(0);
     settings.TabControl1->setTabIndex(1);
+    // The engine's Info reads "irrtime62.ini" again, then has the page show it.
+    core::LoadIrrTimeSettings();
     entry.ShowIrrTimeInfo();
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.PageControl1->tabIndex(), 2);

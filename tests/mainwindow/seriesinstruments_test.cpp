@@ -2,6 +2,7 @@
 // its functions computed from its own instrument wherever that instrument sits in the list.
 #include "colour/Tcooform.h"
 #include "colour/colourapplication.h"
+#include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -9,11 +10,13 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/modesapplication.h"
 #include "platform/chart/chart.h"
+#include "platform/tabcontrol.h"
 #include "lightness_run.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/kit/textfile.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
@@ -191,6 +194,73 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
     expectRows(resumed, {true, true, true}, "paused and started");
     series.Exitbtn->click();
     EXPECT_FALSE(g.TimeSeriesRunning);
+}
+
+// F1 and F2 integrals of the second and third instruments over 400 .. 500 nm, F3 of the first.
+// The first goes while the series runs; Info then shows each function on its own instrument (F3
+// on none), and going through its tabs takes nothing into the run: F1 and F2 go on with their
+// instrument's values, F3 blank.
+TEST_F(SeriesInstruments, InfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
+{
+    core::Global &g = global;
+    g.HcfFunctions = {};
+    const uint8_t channels[3] = {1, 2, 0};
+    for (std::size_t f = 0; f < 3; ++f) {
+        core::Global::HCFrecord &h = g.HcfFunctions[f];
+        h.FunctionType = 1;
+        h.Channel = channels[f];
+        h.FromWavelength = 400;
+        h.ToWavelength = 500;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+    }
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = dir.file("History.dat");
+    history::SaveHistorySettings();
+    run("StartMeasuring1Click");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    pass(200);
+    dialogs.answer(gone(0));
+    ASSERT_TRUE(virt::Unplug(serial(0)));
+    pass(300);
+    pass(300);
+
+    ASSERT_NE(history::HisFuncForm, nullptr);
+    history::THisFuncForm &info = *history::HisFuncForm;
+    ASSERT_EQ(info.TabControl1->tabIndex(), 0);
+    series.InfoButton->click();
+    ASSERT_TRUE(info.isVisible());
+    const char *shown[3] = {"Bench SIB", "Bench SIC", ""};
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            EXPECT_TRUE(info.TabControl1->selectTab(f));
+        }
+        EXPECT_EQ(info.ComboBoxChannel1->currentText().toStdString(), shown[f]) << "F" << f + 1;
+    }
+    EXPECT_TRUE(info.TabControl1->selectTab(0));
+    info.okbtn->click();
+    EXPECT_FALSE(info.isVisible());
+
+    const qsizetype from = lineCount();
+    pass(300);
+    // A row holds the values of the functions its scan's instrument gives.
+    int seen[2] = {0, 0};
+    for (const Row &row : rowsFrom(from, 3)) {
+        for (int c = 0; c < 2; ++c) {
+            const double expected = 100.0 * (40.0 * kLight[c + 1] + 1920.0);
+            if (!row[static_cast<std::size_t>(c)])
+                continue;
+            ++seen[c];
+            EXPECT_NEAR(*row[static_cast<std::size_t>(c)], expected, 0.03 * expected) << "F" << c + 1;
+        }
+        EXPECT_FALSE(row[2]) << "F3, whose instrument went";
+    }
+    EXPECT_GE(seen[0], 3);
+    EXPECT_GE(seen[1], 3);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    series.Exitbtn->click();
 }
 
 // A colour run of L* on the second channel, whose light is halved after its reference: L* of a
