@@ -263,6 +263,50 @@ TEST_F(SeriesInstruments, InfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
     series.Exitbtn->click();
 }
 
+// A colour run of L* of the second instrument (F1) and of the first (F2); the first goes. Info
+// shows F1 on the second instrument and F2 on none, and going through the tabs leaves the run's
+// F1 on its instrument's channel.
+TEST_F(SeriesInstruments, ColourInfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
+{
+    core::Global &g = global;
+    run("StartStopbuttonClick");
+    for (int i = 0; i < 3; ++i)
+        virt::SetLightLevel(serial(i), 0);
+    pass(60);
+    dialogs.answer("Dark data has been saved for");
+    run("Dark1Click");
+    for (int i = 0; i < 3; ++i)
+        virt::SetLightLevel(serial(i), 1);
+    pass(60);
+    dialogs.answer("Reference data has been saved for");
+    run("Reference1Click");
+    testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
+    g.CooTimeFunctions[1] = g.CooTimeFunctions[0];
+    g.CooTimeFunctions[1].Channel = 0;
+    ASSERT_NE(colour::cooform, nullptr);
+    colour::Tcooform &form = *colour::cooform;
+    form.SaveColorTimeSettings();
+    run("colorhistbtnClick");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    pass(200);
+    dialogs.answer(gone(0));
+    ASSERT_TRUE(virt::Unplug(serial(0)));
+    pass(300);
+    pass(300);
+
+    ASSERT_EQ(form.TabControl1->tabIndex(), 0);
+    series.InfoButton->click();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.cooComboBox1->currentText().toStdString(), "Bench SIB");
+    EXPECT_TRUE(form.TabControl1->selectTab(1));
+    EXPECT_EQ(form.cooComboBox1->currentText().toStdString(), "");
+    EXPECT_TRUE(form.TabControl1->selectTab(0));
+    EXPECT_EQ(g.CooTimeFunctions[0].Channel, 0) << "the second instrument's channel now";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    series.Exitbtn->click();
+}
+
 // A colour run of L* on the second channel, whose light is halved after its reference: L* of a
 // transmittance of 0.5 is 116 * 0.5^(1/3) - 16 = 76.07, of the others' full light 100. The first
 // instrument goes: the second, now at channel 0, is measured on; once its dark and reference are
