@@ -402,12 +402,13 @@ void Tcooform::buildTimePage()
 void Tcooform::fillChannelBoxes()
 {
     for (QComboBox *box : {ComboBoxchannel, cooComboBox1}) {
-        const int index = box->currentIndex();
+        const int index = channelItems.channelNow(box->currentIndex() + 1);
         box->clear();
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             box->addItem(global.ChannelNames[ch]);
         box->setCurrentIndex(index);
     }
+    channelItems.take();
 }
 
 void Tcooform::showEvent(QShowEvent *event)
@@ -442,7 +443,7 @@ void Tcooform::takeChartSettings(const ColorChartSettings &s)
 ColorChartSettings Tcooform::chartSettings() const
 {
     ColorChartSettings s;
-    s.Channel = std::max(ComboBoxchannel->currentIndex(), 0);
+    s.Channel = std::max(channelItems.channelNow(ComboBoxchannel->currentIndex() + 1), 0);
     s.Illuminant = Illuminant->itemIndex();
     s.DisplayChart = DisplayChart->isChecked();
     s.DisplayREF = DisplayREF->isChecked();
@@ -554,7 +555,8 @@ void Tcooform::ShowColorTimeFunction()
 bool Tcooform::StoreColorTimeFunction()
 {
     core::Global &g = global;
-    const int channel = cooComboBox1->currentIndex();
+    // The item names the channel its instrument has now (none when it went while the form was open).
+    const int channel = channelItems.channelNow(cooComboBox1->currentIndex() + 1);
     if (channel < 0 || channel >= g.NrOfChannels) {
         platform::MessageDlg(
             QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. ") +
@@ -1066,6 +1068,8 @@ bool Tcooform::ParameterShown(ColorParameterBox box) const
 
 void Tcooform::StartChartbtnClick()
 {
+    // The chart takes its channel from the list: listed anew, it names the chosen instrument's.
+    fillChannelBoxes();
     const int ch = ColourChannel();
     if (!CheckLabChartStart(ch, ComboBoxchannel->currentText()))
         return;

@@ -421,6 +421,7 @@ void THisFuncForm::ShowFunctionTab()
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             box->addItem(g.ChannelNames[std::size_t(ch)]);
     }
+    channelItems.take();
 
     switch (r.FunctionType) {
     case 2:
@@ -520,8 +521,9 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         break;
     }
     if (channel) {
-        // A typed name that matches no channel is no channel either.
-        const int index = channelIndex(channel);
+        // A typed name that matches no channel is no channel either; an item names the channel
+        // its instrument has now (none when it went while the form was open).
+        const int index = channelItems.channelNow(channelIndex(channel) + 1);
         if (index < 0 || index >= g.NrOfChannels)
             return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
                                         "existing spectrometer channel (e.g. ") +

@@ -1,13 +1,27 @@
-// The whole program with three instruments: a form of one row per instrument held open while one
-// is unplugged gives each row to the instrument it was filled for, and what is kept of an
-// instrument by its channel number (the integral ranges) follows it to its channel.
+// The whole program with three instruments: a form of one row (or line, or list item) per
+// instrument held open while one is unplugged gives each row to the instrument it was filled for,
+// and what is kept of an instrument by its channel number (the integral ranges) follows it to its
+// channel.
+#include "colour/Tcooform.h"
+#include "colour/colourapplication.h"
+#include "core/acquisition/TChannelF.h"
 #include "core/acquisition/TfrmMerge.h"
+#include "core/device/TWLForm.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
+#include "history/THisFuncForm.h"
+#include "history/historyapplication.h"
+#include "irradiance/TFiberDialog.h"
+#include "irradiance/irradianceapplication.h"
 #include "mainwindow/chart/integrals.h"
+#include "mainwindow/tools/Tdriftform.h"
 #include "mainwindow/tools/Tintegralform.h"
+#include "mainwindow/tools/TssForm.h"
 #include "mainwindow/window/TForm1.h"
+#include "modes/modesapplication.h"
 #include "platform/grid.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
 #include "program_fixture.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
@@ -58,6 +72,10 @@ protected:
             const double light = i.light;
             ASSERT_TRUE(virt::SetLight(d.serial, [light](double) { return light; }));
         }
+        history::RegisterHistory();
+        irradiance::RegisterIrradiance();
+        colour::RegisterColour();
+        modes::RegisterModes();
         mainwindow::CreateForms();
         ASSERT_NE(Form1, nullptr);
         run("StartStopbuttonClick");
@@ -80,17 +98,20 @@ protected:
     }
 };
 
-// A table open with a row filled in for each instrument when Left is unplugged, then OK: Right
-// and Third, now on channels 0 and 1, each take their own row; Left's row goes with Left.
-TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
+// A form open with a row (a line, an item) filled in for each instrument when Left is unplugged,
+// then OK: Right and Third, now on channels 0 and 1, each take their own row; Left's row goes
+// with Left.
+TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
 {
     struct Case {
         const char *name;
         const char *handler;
         const char *form;
+        bool measuring;  // else stopped first (the command is greyed while measuring)
         std::function<void(HeldForms &)> before;
-        // Fills row r (1: Left, 2: Right, 3: Third) of the form's grid.
-        std::function<void(QDialog *, int row)> fill;
+        // Fills the form's rows: 1 Left, 2 Right, 3 Third.
+        std::function<void(QDialog *)> fill;
+        QStringList after;  // the messages that follow OK
         // What the instrument (on channel ch now) of row r was given.
         std::function<void(HeldForms &, int ch, int row)> check;
     };
@@ -98,12 +119,15 @@ TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
     static constexpr uint8_t kDuty[3] = {10, 30, 50};
     static constexpr uint32_t kHertz[3] = {600, 3000, 5000};
     const Case cases[] = {
-        {"PWM", "N1kHzenableDO21Click", "Set Pulse Width Modulation", {},
-         [](QDialog *form, int row) {
+        {"PWM", "N1kHzenableDO21Click", "Set Pulse Width Modulation", true, {},
+         [](QDialog *form) {
              platform::Grid &grid = *qobject_cast<core::TfrmSetPWM *>(form)->asgSetPWM;
-             grid.setCell(1, row, QString::number(kDuty[row - 1]));
-             grid.setCell(2, row, QString::number(kHertz[row - 1]));
+             for (int row = 1; row <= 3; ++row) {
+                 grid.setCell(1, row, QString::number(kDuty[row - 1]));
+                 grid.setCell(2, row, QString::number(kHertz[row - 1]));
+             }
          },
+         {},
          [](HeldForms &, int ch, int row) {
              const uint8_t duty = kDuty[row - 1];
              const uint32_t hertz = kHertz[row - 1];
@@ -111,16 +135,18 @@ TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
              EXPECT_EQ(global.PwmDuty[ch], duty);
              EXPECT_EQ(global.PwmFrequency[ch], hertz);
          }},
-        {"Strobe", "Strobeenable1Click", "Set NrOfFlashes ",
+        {"Strobe", "Strobeenable1Click", "Set NrOfFlashes ", true,
          [](HeldForms &t) {
              // 100 ms scans: up to 10 flashes stay below 100 per second.
              core::MainUi().setText("EditIntTime", "100");
              run("EditIntTimeExit");
              t.pass(300);
          },
-         [](QDialog *form, int row) {
-             qobject_cast<core::TfrmSetFlashes *>(form)->asgSetFlashes->setCell(1, row, QString::number(2 * row + 1));
+         [](QDialog *form) {
+             for (int row = 1; row <= 3; ++row)
+                 qobject_cast<core::TfrmSetFlashes *>(form)->asgSetFlashes->setCell(1, row, QString::number(2 * row + 1));
          },
+         {},
          [](HeldForms &t, int ch, int row) {
              t.pass(300);  // armed again with the new count
              const platform::MeasConfig *measures = virt::PreparedConfig(serial(row - 1));
@@ -128,20 +154,98 @@ TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
              EXPECT_EQ(measures->StrobeControl, 2 * row + 1);
              EXPECT_EQ(global.MeasConfigs[ch].StrobeControl, 2 * row + 1);
          }},
-        {"Merge", "MergeChannelSettings1Click", "Merge Spectrometer Channel Settings", {},
-         [](QDialog *form, int row) {
+        {"Merge", "MergeChannelSettings1Click", "Merge Spectrometer Channel Settings", true, {},
+         [](QDialog *form) {
              // Left on its own, Right and Third merged (their ranges overlap at 350 .. 555 nm).
              platform::Grid &grid = *qobject_cast<core::TfrmMerge *>(form)->asgMerge;
-             const int group = row == 1 ? 0 : 1;
              const int columns[3] = {core::TfrmMerge::ColIndividual, core::TfrmMerge::ColMerge1, core::TfrmMerge::ColMerge2};
-             for (int k = 0; k < 3; ++k)
-                 grid.setCheckBoxState(columns[k], row, k == group);
+             for (int row = 1; row <= 3; ++row)
+                 for (int k = 0; k < 3; ++k)
+                     grid.setCheckBoxState(columns[k], row, k == (row == 1 ? 0 : 1));
          },
+         {},
          [](HeldForms &, int ch, int row) {
              EXPECT_EQ(global.MergeSettings.MergeGroup[ch], 1);
              const QStringList lines = fileLines("merge.ini");
              ASSERT_GT(lines.size(), ch + 1);
              EXPECT_EQ(lines[ch + 1].toStdString(), ("1 " + serial(row - 1)).toStdString());
+         }},
+        {"Active Channels", "Channel1Click", "Active Channels", false, {},
+         [](QDialog *form) { qobject_cast<core::TChannelF *>(form)->boxes()[2]->setChecked(false); },
+         {},
+         [](HeldForms &, int ch, int row) { EXPECT_EQ(global.ChannelActive[ch], row == 3 ? 0 : 1); }},
+        {"Smoothing and Spline", "SmoothingandSpline1Click", "Smoothing and Spline", true, {},
+         [](QDialog *form) {
+             auto *smoothing = qobject_cast<mainwindow::TssForm *>(form);
+             for (int row = 1; row <= 3; ++row) {
+                 smoothing->splineBoxes()[row - 1]->setChecked(row == 3);
+                 smoothing->smoothingEdits()[row - 1]->setText(QString::number(2 * row));
+             }
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.SplineEnabled[ch], row == 3 ? 1 : 0);
+             EXPECT_EQ(global.SmoothingPixels[ch], 2 * row);
+         }},
+        {"Fiber Diameter", "SelectFiberDiameter1Click", "FiberDialog", true, {},
+         [](QDialog *form) {
+             for (int row = 1; row <= 3; ++row)
+                 qobject_cast<irradiance::TFiberDialog *>(form)->diameterEdits()[row - 1]->setText(QString::number(200 * row));
+         },
+         {"Fiber optics have been changed."},
+         [](HeldForms &, int ch, int row) { EXPECT_EQ(global.FiberDiameter[ch], 200 * row); }},
+        {"Correct for Drift", "bySpectrometerchannel1Click", "Correct for Drift", true, {},
+         [](QDialog *form) {
+             // Third the reference, Left and Right corrected.
+             auto *drift = qobject_cast<mainwindow::Tdriftform *>(form);
+             drift->ComboBox1->setCurrentIndex(2);
+             for (int row = 1; row <= 2; ++row)
+                 drift->boxes()[row - 1]->setChecked(true);
+         },
+         {"Turn on your light source"},
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.DriftReferenceChannel, 1) << "Third's channel";
+             EXPECT_EQ(global.DriftCorrect[ch], row == 2);
+         }},
+        {"Wavelength Calibration", "WavelengthCalibrationCoefficients1Click", "Wavelength Calibration", false, {},
+         [](QDialog *form) {
+             // Left's range from 400 nm (its pixel 492), taken as the edit is left.
+             auto *wl = qobject_cast<core::TWLForm *>(form);
+             ASSERT_EQ(wl->RadioGroup1->itemIndex(), 0);
+             wl->edtStart->setText("400");
+             wl->edtStart->setModified(true);
+             ASSERT_TRUE(wl->edtStartExit());
+         },
+         {},
+         [](HeldForms &, int ch, int) { EXPECT_EQ(global.MeasConfigs[ch].StartPixel, 0) << "its own range"; }},
+        {"Function Entry", "FunctionEntry1Click", "History Channel Function Entry", true, {},
+         [](QDialog *form) {
+             // F1 the integral of Right.
+             auto *entry = qobject_cast<history::THisFuncForm *>(form);
+             entry->RadioGroupFType->setItemIndex(1);
+             entry->RadioGroupFTypeClick();
+             entry->ComboBoxChannel1->setCurrentIndex(1);
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(global.HcfFunctions[0].Channel, ch);
+             }
+         }},
+        {"Color of Object Settings", "ColorAppli1Click", "cooform", false, {},
+         [](QDialog *form) {
+             // F1 the L* of Right.
+             auto *settings = qobject_cast<colour::Tcooform *>(form);
+             ASSERT_TRUE(settings->PageControl1->selectTab(colour::Tcooform::TimePage));
+             settings->cooComboBox1->setCurrentIndex(1);
+             settings->Cooparambox->setItemIndex(0);
+             settings->CooparamboxClick();
+         },
+         {"Missing reference and/or dark data, required for Function F1"},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(global.CooTimeFunctions[0].Channel, ch);
+             }
          }},
     };
     for (const Case &c : cases) {
@@ -149,12 +253,15 @@ TEST_F(HeldForms, EachRowOfATableOpenAtAnUnplugGoesToItsOwnInstrument)
         TearDown();
         SetUp();
         startThree();
+        if (!c.measuring)
+            run("StartStopbuttonClick");
         if (c.before)
             c.before(*this);
         dialogs.then(c.form, [this, &c](const platform::DialogRequest &r) {
-            for (int row = 1; row <= 3; ++row)
-                c.fill(r.form, row);
+            c.fill(r.form);
             unplugLeft();
+            for (const QString &text : c.after)
+                dialogs.answer(text);
         });
         run(c.handler);
         pass(300);
