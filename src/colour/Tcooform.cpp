@@ -402,7 +402,7 @@ void Tcooform::buildTimePage()
 void Tcooform::fillChannelBoxes()
 {
     for (QComboBox *box : {ComboBoxchannel, cooComboBox1}) {
-        const int index = channelItems.channelNow(box->currentIndex() + 1);
+        const int index = box->currentIndex();
         box->clear();
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             box->addItem(global.ChannelNames[ch]);
@@ -1068,8 +1068,11 @@ bool Tcooform::ParameterShown(ColorParameterBox box) const
 
 void Tcooform::StartChartbtnClick()
 {
-    // The chart takes its channel from the list: listed anew, it names the chosen instrument's.
+    // The chart takes its channel from the list: listed anew, it names the chosen instrument's
+    // channel (none when it went while the form was open).
+    const int chosen = channelItems.channelNow(ComboBoxchannel->currentIndex() + 1);
     fillChannelBoxes();
+    ComboBoxchannel->setCurrentIndex(chosen);
     const int ch = ColourChannel();
     if (!CheckLabChartStart(ch, ComboBoxchannel->currentText()))
         return;

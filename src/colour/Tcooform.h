@@ -188,7 +188,7 @@ protected:
 private:
     void buildChartPage();
     void buildTimePage();
-    // The channel lists anew, each keeping the instrument it had chosen (none when it went).
+    // The channel lists anew, item k for channel k.
     void fillChannelBoxes();
     void takeChartSettings(const ColorChartSettings &s);
     ColorChartSettings chartSettings() const;

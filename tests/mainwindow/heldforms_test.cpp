@@ -232,6 +232,14 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
                  EXPECT_EQ(global.HcfFunctions[0].Channel, ch);
              }
          }},
+        {"L*a*b* chart", "ColorAppli1Click", "cooform", false, {},
+         [](QDialog *form) { qobject_cast<colour::Tcooform *>(form)->ComboBoxchannel->setCurrentIndex(1); },
+         {"No white reference and/or dark data available for Right channel Channel"},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(fileLines("colchrt.ini").value(0).toStdString(), std::to_string(ch));
+             }
+         }},
         {"Color of Object Settings", "ColorAppli1Click", "cooform", false, {},
          [](QDialog *form) {
              // F1 the L* of Right.
