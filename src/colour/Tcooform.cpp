@@ -1068,12 +1068,14 @@ bool Tcooform::ParameterShown(ColorParameterBox box) const
 
 void Tcooform::StartChartbtnClick()
 {
-    // The chart takes its channel from the list: listed anew, it names the chosen instrument's
-    // channel (none when it went while the form was open).
-    const int chosen = channelItems.channelNow(ComboBoxchannel->currentIndex() + 1);
-    fillChannelBoxes();
-    ComboBoxchannel->setCurrentIndex(chosen);
-    const int ch = ColourChannel();
+    // The chart takes its channel from the list: when the chosen instrument moved while the form
+    // was open, the list is made anew on its channel now (one that went is refused).
+    const int index = ComboBoxchannel->currentIndex();
+    const int ch = channelItems.channelNow(index + 1);
+    if (ch >= 0 && ch != index) {
+        fillChannelBoxes();
+        ComboBoxchannel->setCurrentIndex(ch);
+    }
     if (!CheckLabChartStart(ch, ComboBoxchannel->currentText()))
         return;
     global.RunChannel = static_cast<uint8_t>(ch);
