@@ -9,6 +9,7 @@
 #include "core/device/TWLForm.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
+#include "core/settings/displaysettings.h"
 #include "history/THisFuncForm.h"
 #include "history/historyapplication.h"
 #include "irradiance/TFiberDialog.h"
@@ -134,6 +135,12 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
              EXPECT_EQ(virt::PwmOutput(serial(row - 1), 0), (virt::PwmSetting{hertz, duty}));
              EXPECT_EQ(global.PwmDuty[ch], duty);
              EXPECT_EQ(global.PwmFrequency[ch], hertz);
+             // The row's name is written in its instrument's colour, which it kept.
+             QBrush brush;
+             QFont font;
+             QColor text;
+             core::frmSetPWM->asgSetPWMGetCellColor(row, 0, {}, brush, font, text);
+             EXPECT_EQ(text, core::ColorFromValue(global.ChartSeriesLines[core::ChannelPen(ch)].Color));
          }},
         {"Strobe", "Strobeenable1Click", "Set NrOfFlashes ", true,
          [](HeldForms &t) {

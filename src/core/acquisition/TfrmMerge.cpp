@@ -162,7 +162,7 @@ void TfrmMerge::asgMergeCheckBoxClick(int col, int row, bool state)
 void TfrmMerge::asgMergeGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                      QColor &textColor) const
 {
-    SetupGridCellColor(row, col, ColIndividual, brush, textColor);
+    SetupGridCellColor(row, col, ColIndividual, brush, textColor, &rowInstruments);
 }
 
 uint8_t TfrmMerge::RowGroup(int ch) const

@@ -77,7 +77,7 @@ bool TfrmSetFlashes::CheckFlashes()
 void TfrmSetFlashes::asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                                QColor &textColor) const
 {
-    SetupGridCellColor(row, col, 0, brush, textColor);
+    SetupGridCellColor(row, col, 0, brush, textColor, &rowInstruments);
 }
 
 } // namespace core

@@ -105,7 +105,7 @@ bool TfrmSetPWM::CheckPwmValues()
 void TfrmSetPWM::asgSetPWMGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                        QColor &textColor) const
 {
-    SetupGridCellColor(row, col, 0, brush, textColor);
+    SetupGridCellColor(row, col, 0, brush, textColor, &rowInstruments);
 }
 
 } // namespace core

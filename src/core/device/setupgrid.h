@@ -31,9 +31,12 @@ int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<G
 // form (at least laidOutFormWidth) widened to hold them, OK and Cancel centred again.
 void FitSetupGrid(QDialog &form, platform::Grid &grid, int laidOutFormWidth, QPushButton &ok, QPushButton &cancel);
 
+class GridRowInstruments;
+
 // Title row sky blue; in the channel column, row r (1..8) is written in the colour of channel
-// r - 1's line on the main chart.
-void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor);
+// r - 1's line on the main chart (with rows: of its instrument's line, as it was filled).
+void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor,
+                        const GridRowInstruments *rows = nullptr);
 
 // Height of a set-up grid of `rows` rows (title row included).
 int SetupGridHeight(int rows);
@@ -53,6 +56,8 @@ public:
     int rowOf(int ch) const;
     // The channel the instrument of row sits at now; -1 when it went (or the row is none).
     int channelNow(int row) const;
+    // The pen of the row's instrument as the form was filled (channel row - 1's when none).
+    int penOf(int row) const;
     // Values taken from the rows (row r at index r - 1), each given to the channel of its
     // instrument now; a channel without a row keeps its value of current.
     template <typename T>
@@ -66,6 +71,7 @@ public:
 
 private:
     std::vector<QString> m_serials;
+    std::vector<int> m_pens;
 };
 
 // The flashes and PWM dialogs for a grid of `rows` rows (title row included).
