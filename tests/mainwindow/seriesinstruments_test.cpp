@@ -76,6 +76,50 @@ protected:
         return rows;
     }
     static qsizetype lineCount() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+    // Function f: the integral of the channel over 400 .. 500 nm (100 nm of flat counts).
+    static void integralFunction(std::size_t f, uint8_t channel)
+    {
+        core::Global::HCFrecord &h = global.HcfFunctions[f];
+        h.FunctionType = 1;
+        h.Channel = channel;
+        h.FromWavelength = 400;
+        h.ToWavelength = 500;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+    }
+    // The functions into "hcf.ini", every row saved into "History.dat", and the run started.
+    void startHistoryRun()
+    {
+        global.HistorySave = 1;
+        global.HistorySaveEvery = 0;
+        global.HistoryOutputFile = dir.file("History.dat");
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+    }
+    // The first instrument unplugged, its message answered; the devices read anew (an arrival's
+    // waits take some 300 ms), then the series measures.
+    void unplugFirst()
+    {
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        pass(300);
+        pass(300);
+    }
+    // Measuring, with a dark (the lights off) and a reference saved for every channel.
+    void startWithDarkAndReference()
+    {
+        run("StartStopbuttonClick");
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 0);
+        pass(60);
+        dialogs.answer("Dark data has been saved for");
+        run("Dark1Click");
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 1);
+        pass(60);
+        dialogs.answer("Reference data has been saved for");
+        run("Reference1Click");
+    }
 };
 
 // F1 and F2 integrals of the first and second channel over 400 .. 500 nm (100 nm of flat counts),
@@ -87,26 +131,14 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
 {
     core::Global &g = global;
     g.HcfFunctions = {};
-    for (std::size_t f = 0; f < 2; ++f) {
-        core::Global::HCFrecord &h = g.HcfFunctions[f];
-        h.FunctionType = 1;
-        h.Channel = static_cast<uint8_t>(f);
-        h.FromWavelength = 400;
-        h.ToWavelength = 500;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-    }
+    for (std::size_t f = 0; f < 2; ++f)
+        integralFunction(f, static_cast<uint8_t>(f));
     core::Global::HCFrecord &f3 = g.HcfFunctions[2];
     f3.FunctionType = 2;
     f3.Expression = QStringLiteral("s2(450)");
     f3.MultiplyFactor = 1;
     f3.DisplayTime = 10;
-    g.HistorySave = 1;
-    g.HistorySaveEvery = 0;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
-
-    run("StartMeasuring1Click");
+    startHistoryRun();
     ASSERT_NE(history::HisdrawForm, nullptr);
     history::THisdrawForm &series = *history::HisdrawForm;
     ASSERT_TRUE(series.isVisible());
@@ -202,30 +234,15 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
 // instrument's values, F3 blank.
 TEST_F(SeriesInstruments, InfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
 {
-    core::Global &g = global;
-    g.HcfFunctions = {};
+    global.HcfFunctions = {};
     const uint8_t channels[3] = {1, 2, 0};
-    for (std::size_t f = 0; f < 3; ++f) {
-        core::Global::HCFrecord &h = g.HcfFunctions[f];
-        h.FunctionType = 1;
-        h.Channel = channels[f];
-        h.FromWavelength = 400;
-        h.ToWavelength = 500;
-        h.MultiplyFactor = 1;
-        h.DisplayTime = 10;
-    }
-    g.HistorySave = 1;
-    g.HistorySaveEvery = 0;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
-    run("StartMeasuring1Click");
+    for (std::size_t f = 0; f < 3; ++f)
+        integralFunction(f, channels[f]);
+    startHistoryRun();
     ASSERT_NE(history::HisdrawForm, nullptr);
     history::THisdrawForm &series = *history::HisdrawForm;
     pass(200);
-    dialogs.answer(gone(0));
-    ASSERT_TRUE(virt::Unplug(serial(0)));
-    pass(300);
-    pass(300);
+    unplugFirst();
 
     ASSERT_NE(history::HisFuncForm, nullptr);
     history::THisFuncForm &info = *history::HisFuncForm;
@@ -269,17 +286,7 @@ TEST_F(SeriesInstruments, InfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
 TEST_F(SeriesInstruments, ColourInfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
 {
     core::Global &g = global;
-    run("StartStopbuttonClick");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 0);
-    pass(60);
-    dialogs.answer("Dark data has been saved for");
-    run("Dark1Click");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 1);
-    pass(60);
-    dialogs.answer("Reference data has been saved for");
-    run("Reference1Click");
+    startWithDarkAndReference();
     testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
     g.CooTimeFunctions[1] = g.CooTimeFunctions[0];
     g.CooTimeFunctions[1].Channel = 0;
@@ -290,10 +297,7 @@ TEST_F(SeriesInstruments, ColourInfoAfterAnUnplugShowsEachFunctionOnItsOwnInstru
     ASSERT_NE(history::HisdrawForm, nullptr);
     history::THisdrawForm &series = *history::HisdrawForm;
     pass(200);
-    dialogs.answer(gone(0));
-    ASSERT_TRUE(virt::Unplug(serial(0)));
-    pass(300);
-    pass(300);
+    unplugFirst();
 
     ASSERT_EQ(form.TabControl1->tabIndex(), 0);
     series.InfoButton->click();
@@ -314,17 +318,7 @@ TEST_F(SeriesInstruments, ColourInfoAfterAnUnplugShowsEachFunctionOnItsOwnInstru
 TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
 {
     core::Global &g = global;
-    run("StartStopbuttonClick");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 0);
-    pass(60);
-    dialogs.answer("Dark data has been saved for");
-    run("Dark1Click");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 1);
-    pass(60);
-    dialogs.answer("Reference data has been saved for");
-    run("Reference1Click");
+    startWithDarkAndReference();
     virt::SetLightLevel(serial(1), 0.5);
 
     testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
@@ -360,10 +354,7 @@ TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
     expectLightness(header, lines(), 3, "before");
 
     const qsizetype unplugged = lines();
-    dialogs.answer(gone(0));
-    ASSERT_TRUE(virt::Unplug(serial(0)));
-    pass(300);
-    pass(300);
+    unplugFirst();
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(g.TimeSeriesRunning);
     expectLightness(unplugged, lines(), 0, "the first gone");
