@@ -374,12 +374,13 @@ void Tcooform::buildTimePage()
                                   cooEditymax, lblSaveEvery, cooEditevery, lblSeconds, cooLabelToFile, cooSaveHCFBtn,
                                   cooCreateBackup});
 
-    TabControl1->OnChanging = [this](int, int, bool &allow) { allow = StoreColorTimeFunction(); };
+    // In a run's Info (the controls disabled) a tab only shows the run's functions.
+    TabControl1->OnChanging = [this](int, int, bool &allow) { allow = !cooComboBox1->isEnabled() || StoreColorTimeFunction(); };
     TabControl1->OnChange = [this] {
         ShowColorTimeFunction();
         CooparamboxClick();
     };
-    TabControl1->OnExit = [this](bool &allow) { allow = StoreColorTimeFunction(); };
+    TabControl1->OnExit = [this](bool &allow) { allow = !cooComboBox1->isEnabled() || StoreColorTimeFunction(); };
     connect(Cooparambox, &platform::RadioGroup::clicked, this, &Tcooform::CooparamboxClick);
     connect(cooNodisplay, &QCheckBox::clicked, this, &Tcooform::cooNodisplayClick);
     connect(cooCreateBackup, &QCheckBox::clicked, this, [](bool checked) { global.CooTimeCreateBackup = checked; });
@@ -407,6 +408,7 @@ void Tcooform::fillChannelBoxes()
             box->addItem(global.ChannelNames[ch]);
         box->setCurrentIndex(index);
     }
+    channelItems.take();
 }
 
 void Tcooform::showEvent(QShowEvent *event)
@@ -441,7 +443,7 @@ void Tcooform::takeChartSettings(const ColorChartSettings &s)
 ColorChartSettings Tcooform::chartSettings() const
 {
     ColorChartSettings s;
-    s.Channel = std::max(ComboBoxchannel->currentIndex(), 0);
+    s.Channel = std::max(channelItems.channelNow(ComboBoxchannel->currentIndex() + 1), 0);
     s.Illuminant = Illuminant->itemIndex();
     s.DisplayChart = DisplayChart->isChecked();
     s.DisplayREF = DisplayREF->isChecked();
@@ -553,7 +555,8 @@ void Tcooform::ShowColorTimeFunction()
 bool Tcooform::StoreColorTimeFunction()
 {
     core::Global &g = global;
-    const int channel = cooComboBox1->currentIndex();
+    // The item names the channel its instrument has now (none when it went while the form was open).
+    const int channel = channelItems.channelNow(cooComboBox1->currentIndex() + 1);
     if (channel < 0 || channel >= g.NrOfChannels) {
         platform::MessageDlg(
             QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. ") +
@@ -1076,7 +1079,14 @@ bool Tcooform::ParameterShown(ColorParameterBox box) const
 
 void Tcooform::StartChartbtnClick()
 {
-    const int ch = ColourChannel();
+    // The chart takes its channel from the list: when the chosen instrument moved while the form
+    // was open, the list is made anew on its channel now (one that went is refused).
+    const int index = ComboBoxchannel->currentIndex();
+    const int ch = channelItems.channelNow(index + 1);
+    if (ch >= 0 && ch != index) {
+        fillChannelBoxes();
+        ComboBoxchannel->setCurrentIndex(ch);
+    }
     if (!CheckLabChartStart(ch, ComboBoxchannel->currentText()))
         return;
     global.RunChannel = static_cast<uint8_t>(ch);

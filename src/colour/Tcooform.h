@@ -3,6 +3,7 @@
 // sets up the live L*a*b* chart (its controls are read by the chart on every scan), page "Time
 // Series" the eight colour time functions F1 .. F8 and their output.
 #include "colour/coosettings.h"
+#include "core/device/setupgrid.h"
 #include "state/cie/labtorgb.h"
 
 #include <QDialog>
@@ -187,6 +188,7 @@ protected:
 private:
     void buildChartPage();
     void buildTimePage();
+    // The channel lists anew, item k for channel k.
     void fillChannelBoxes();
     void takeChartSettings(const ColorChartSettings &s);
     ColorChartSettings chartSettings() const;
@@ -198,6 +200,8 @@ private:
     void loadColorTimeFile(const QString &path);
     void colourReferencePanel(QLabel *panel, QLineEdit *L, QLineEdit *a, QLineEdit *b);
     void loadTableSetting();
+    // The instruments the channel lists name: item k for channel k as they were filled.
+    core::GridRowInstruments channelItems;
     AddStatus addReference(const QString &productId, const std::array<QLineEdit *, 3> &edits,
                            const cie::Triple *shownColour, const QString &emptyMessage);
 

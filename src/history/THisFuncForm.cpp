@@ -377,6 +377,8 @@ void THisFuncForm::ShowHistoryFunctionEntry()
 void THisFuncForm::ShowFunctionEntryReadOnly()
 {
     LoadHistorySettings();
+    // The run's definitions are shown, each function on its own instrument's channel.
+    ApplySeriesInstruments();
     SetFunctionEntryReadOnly();
     ShowFunctionTab();
     RadioGroupFTypeClick();
@@ -419,6 +421,7 @@ void THisFuncForm::ShowFunctionTab()
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             box->addItem(g.ChannelNames[std::size_t(ch)]);
     }
+    channelItems.take();
 
     switch (r.FunctionType) {
     case 2:
@@ -518,8 +521,9 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         break;
     }
     if (channel) {
-        // A typed name that matches no channel is no channel either.
-        const int index = channelIndex(channel);
+        // A typed name that matches no channel is no channel either; an item names the channel
+        // its instrument has now (none when it went while the form was open).
+        const int index = channelItems.channelNow(channelIndex(channel) + 1);
         if (index < 0 || index >= g.NrOfChannels)
             return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
                                         "existing spectrometer channel (e.g. ") +
@@ -582,9 +586,10 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
 
 // --- handlers -----------------------------------------------------------------------------------
 
+// Read-only, a tab only shows the run's definitions: nothing is taken back into them.
 void THisFuncForm::TabControl1Changing(bool &allowChange)
 {
-    allowChange = ValidateHistoryFunctionTab();
+    allowChange = ViewOnly || ValidateHistoryFunctionTab();
 }
 
 void THisFuncForm::TabControl1Change()
@@ -594,7 +599,7 @@ void THisFuncForm::TabControl1Change()
 
 void THisFuncForm::TabControl1Exit(bool &allowExit)
 {
-    allowExit = ValidateHistoryFunctionTab();
+    allowExit = ViewOnly || ValidateHistoryFunctionTab();
 }
 
 void THisFuncForm::setXAxisShown(bool shown)

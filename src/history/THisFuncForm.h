@@ -3,6 +3,8 @@
 // output settings, and ".hcf" files. Edits go into HcfFunctions when the tab is checked (a tab
 // change, leaving the tabs, OK); "hcf.ini" is written on OK. It stays on top and lives for the
 // run; the time-series window shows it read-only and modeless.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -144,6 +146,8 @@ private:
     QList<QWidget *> editingControls() const;
 
     bool ViewOnly = false;
+    // The instruments the channel lists name, item k for channel k as the tab was shown.
+    core::GridRowInstruments channelItems;
 };
 
 extern THisFuncForm *HisFuncForm;

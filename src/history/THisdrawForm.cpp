@@ -439,10 +439,9 @@ void THisdrawForm::darkbtnClick()
 
 void THisdrawForm::InfoButtonClick()
 {
+    // The forms read the definitions from their files again and show the run's.
     if (!ShowValueSeriesInfo() && HisFuncForm)
         HisFuncForm->ShowFunctionEntryReadOnly();
-    // The forms read the definitions from their files again.
-    ApplySeriesInstruments();
 }
 
 void THisdrawForm::PrintbtnClick()

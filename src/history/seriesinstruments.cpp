@@ -24,6 +24,9 @@ enum class Kind { History, Colour, Irradiance };
 enum class Need { Nothing, DarkAndReference, DarkAndCalibration };
 
 using Uses = std::array<std::array<bool, 8>, core::MaxChannels>;
+
+// The channel of a function whose instrument is absent: beyond every channel.
+constexpr uint8_t NoChannel = core::MaxChannels;
 using Serials = std::array<QString, core::MaxChannels>;
 
 struct Binding {
@@ -121,8 +124,11 @@ void applyBinding(Binding &b)
         for (std::size_t s = 0; s < core::MaxChannels; ++s)
             present = present && (!b.startUses[s][f] || now[s] >= 0);
         b.present[f] = present;
-        if (!present)
+        if (!present) {
+            // Its channel names no instrument: another one may sit at its old number now.
+            *channelField(b.kind, f) = NoChannel;
             continue;
+        }
         for (std::size_t s = 0; s < core::MaxChannels; ++s) {
             if (!b.startUses[s][f])
                 continue;

@@ -2,9 +2,9 @@
 // The instruments of a time series. When the run starts, each function is bound to the
 // instruments (serial numbers) at the channels it is computed from; the definitions of the files
 // name channel numbers, and after a device change the run's copy of them names the channels its
-// instruments sit at now. A function one of whose instruments is absent, or whose channels lack
-// the dark, reference or intensity calibration its kind or mode needs, has no value (a blank in
-// its row) until they are back.
+// instruments sit at now (a function whose instrument is absent names none). A function one of
+// whose instruments is absent, or whose channels lack the dark, reference or intensity
+// calibration its kind or mode needs, has no value (a blank in its row) until they are back.
 
 namespace history {
 
@@ -18,7 +18,7 @@ void BindSeriesInstruments();
 void FollowSeriesInstruments();
 
 // The run's definitions brought back to its instruments' channels after they were read again
-// from their file (Info).
+// from their file (Info, before they are shown; Function Entry).
 void ApplySeriesInstruments();
 
 // At the end of a run, or of a start that failed: the definitions as they were at its start,

@@ -279,9 +279,12 @@ bool ShowValueSeriesInfo()
 {
     const core::Global &g = global;
     mainwindow::ApplicationEntries *entries = applicationEntries();
+    // The definitions are read from their file again; the run's, each function at its
+    // instrument's channel, are shown.
     if (g.ColorTimeSeriesActive) {
         if (mainwindow::ColourEntry *colour = entries ? entries->colour : nullptr) {
             colour->LoadColorTimeSettings();
+            ApplySeriesInstruments();
             colour->ShowColorTimeFunction();
             colour->ShowSettingsPage(QStringLiteral("TabSheetTime"));
             colour->DisableColorTimeControls();
@@ -291,8 +294,11 @@ bool ShowValueSeriesInfo()
         return true;
     }
     if (g.IrrTimeSeriesActive) {
-        if (mainwindow::IrradianceEntry *irradiance = entries ? entries->irradiance : nullptr)
+        if (mainwindow::IrradianceEntry *irradiance = entries ? entries->irradiance : nullptr) {
+            core::LoadIrrTimeSettings();
+            ApplySeriesInstruments();
             irradiance->ShowIrrTimeInfo();
+        }
         return true;
     }
     return false;

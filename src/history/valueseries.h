@@ -34,7 +34,8 @@ void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &
 void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f);
 
 // Info during a colour or irradiance run: the kind's form on its time-series page with the
-// shown function, its controls disabled, not waited for. False during a history run.
+// shown function of the run (its instrument's channel now), its controls disabled, not waited
+// for. False during a history run.
 bool ShowValueSeriesInfo();
 // Exit: a colour form on screen gets its time-series controls back and is hidden.
 void ReleaseColourForm();

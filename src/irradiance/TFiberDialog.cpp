@@ -1,5 +1,6 @@
 #include "irradiance/TFiberDialog.h"
 
+#include "core/device/setupgrid.h"
 #include "irradiance/irrad50.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
@@ -102,10 +103,19 @@ void RunFiberDialog()
     const core::PerChannel<int32_t> before = global.FiberDiameter;
     for (int ch = 0; ch < core::MaxChannels; ++ch)
         edits[static_cast<std::size_t>(ch)]->setText(QString::number(before[static_cast<std::size_t>(ch)]));
+    core::GridRowInstruments rows;
+    rows.take();
     if (platform::ShowModal(dialog) != platform::mrOk)
         return;
+    // Each diameter goes to its instrument's channel now: devices may have come or gone meanwhile.
+    // A channel without an instrument takes its own edit.
+    core::PerChannel<int32_t> typed{};
     for (int ch = 0; ch < core::MaxChannels; ++ch)
-        global.FiberDiameter[static_cast<std::size_t>(ch)] = kit::StrToInt(edits[static_cast<std::size_t>(ch)]->text());
+        typed[static_cast<std::size_t>(ch)] = kit::StrToInt(edits[static_cast<std::size_t>(ch)]->text());
+    core::PerChannel<int32_t> kept = typed;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        kept[static_cast<std::size_t>(ch)] = global.FiberDiameter[static_cast<std::size_t>(ch)];
+    global.FiberDiameter = rows.toChannelsNow(typed, kept);
     SaveIrrad50Ini();
     if (global.FiberDiameter != before)
         platform::MessageDlg(QStringLiteral("Fiber optics have been changed. Make sure a new Intensity Calibration is "

@@ -304,8 +304,9 @@ void TirrSettingsForm::showIrrTimeOutput()
 void TirrSettingsForm::showIrrTimeValues()
 {
     const core::IrrTimeFunction &r = global.IrrTimeFunctions[static_cast<std::size_t>(irrTimeTab())];
-    // A channel that names no channel (a file may hold any byte) shows the first item.
-    int item = 0;
+    // A channel that names no channel (a file may hold any byte) shows the first item; in a run's
+    // Info (the controls disabled) a function whose instrument is absent shows none.
+    int item = irrTimeNoDisplay->isEnabled() ? 0 : -1;
     if (r.Channel < core::ChannelCount()) {
         const int found = cbIrrTimeChannel->findText(global.ChannelNames[r.Channel], Qt::MatchExactly);
         item = found >= 0 ? found : 0;
@@ -439,10 +440,9 @@ void TirrSettingsForm::DisableIrrTimeControls()
 void TirrSettingsForm::ShowIrrTimeInfo()
 {
     fillIrrTimeChannels();
-    core::LoadIrrTimeSettings();
+    DisableIrrTimeControls();
     ShowIrrTimeFunction();
     ShowPage(TabIrrTimeSeries->objectName());
-    DisableIrrTimeControls();
     show();
     raise();
 }
@@ -457,9 +457,10 @@ bool TirrSettingsForm::IrrTimeOkCheck()
     return stored;
 }
 
+// In a run's Info (the controls disabled) a tab only shows the run's functions.
 void TirrSettingsForm::TabControl1Changing(bool &allowChange)
 {
-    allowChange = StoreIrrTimeFunction();
+    allowChange = !irrTimeNoDisplay->isEnabled() || StoreIrrTimeFunction();
 }
 
 void TirrSettingsForm::TabControl1Change()
@@ -469,7 +470,7 @@ void TirrSettingsForm::TabControl1Change()
 
 void TirrSettingsForm::TabControl1Exit(bool &allowExit)
 {
-    allowExit = StoreIrrTimeFunction();
+    allowExit = !irrTimeNoDisplay->isEnabled() || StoreIrrTimeFunction();
 }
 
 void TirrSettingsForm::rgEnableClick()

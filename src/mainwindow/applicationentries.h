@@ -77,8 +77,9 @@ public:
     virtual void StartIrradianceChart() = 0;
     virtual bool StoreIrrTimeFunction() = 0;
     virtual void SaveIrrTimeSettings() = 0;
-    // The time-series window's Info during an irradiance series: "irrtime62.ini" and the shown
-    // function on the time-series page, its editing controls disabled, the form modeless.
+    // The time-series window's Info during an irradiance series (its caller read "irrtime62.ini"
+    // and put the run's functions in place): the shown function on the time-series page, its
+    // editing controls disabled, the form modeless.
     virtual void ShowIrrTimeInfo() {}
 
     // Services of the commands no control is bound to.

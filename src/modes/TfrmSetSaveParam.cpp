@@ -240,7 +240,7 @@ void TfrmSetSaveParam::chkAFAPCheckboxClick()
 void TfrmSetSaveParam::asgSetDigInGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                                QColor &textColor) const
 {
-    core::SetupGridCellColor(row, col, ColName, brush, textColor);
+    core::SetupGridCellColor(row, col, ColName, brush, textColor, &rowInstruments);
 }
 
 bool TfrmSetSaveParam::CheckValues()

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -518,6 +519,10 @@ struct Global {
     };
     static constexpr int IntegralRangeCount = 10;
     std::array<IntegralRange, IntegralRangeCount> IntegralRanges{};
+    // The instrument (serial number) at each channel whose curve number the ranges and
+    // integral.ini hold, known from the window's first configuration on: a device change
+    // renumbers the ranges with their instruments.
+    std::optional<PerChannel<QString>> IntegralSerials;
     // Stability settings (stable.ini): C change between two measurements, least C, time-out in
     // seconds (the L*a*b* chart's append command waits that long) and the online display.
     double StabilityDeltaC = 0;

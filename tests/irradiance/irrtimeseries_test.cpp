@@ -500,6 +500,8 @@ TEST_F(IrrTimeSeries, TheEnginesInfoShowsThePageDisabledUntilOkOrCancel)
     function(1).Code = -1;
     settings.PageControl1->setTabIndex(0);
     settings.TabControl1->setTabIndex(1);
+    // The engine's Info reads "irrtime62.ini" again, then has the page show it.
+    core::LoadIrrTimeSettings();
     entry.ShowIrrTimeInfo();
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.PageControl1->tabIndex(), 2);
@@ -512,6 +514,30 @@ TEST_F(IrrTimeSeries, TheEnginesInfoShowsThePageDisabledUntilOkOrCancel)
     EXPECT_FALSE(settings.isVisible());
     EXPECT_TRUE(settings.rgIrrTimeColor->isEnabled());
     EXPECT_TRUE(settings.irrTimeNoDisplay->isEnabled());
+}
+
+// The engine's Info shows a run's functions: one whose instrument is absent (its channel beyond
+// those in use) names none, and going through the tabs takes nothing back into them.
+TEST_F(IrrTimeSeries, TheEnginesInfoNamesNoInstrumentForAnAbsentOneAndTakesNothingBack)
+{
+    global.NrOfChannels = 3;
+    global.ChannelNames[1] = QStringLiteral("Right channel");
+    global.ChannelNames[2] = QStringLiteral("Third");
+    openPage();
+    function(0).Code = 5;
+    function(0).Channel = 2;
+    function(1).Code = 5;
+    function(1).Channel = core::MaxChannels;
+    settings.TabControl1->setTabIndex(1);
+    entry.ShowIrrTimeInfo();
+    EXPECT_EQ(settings.cbIrrTimeChannel->currentIndex(), -1);
+    EXPECT_TRUE(settings.TabControl1->selectTab(0));
+    EXPECT_EQ(settings.cbIrrTimeChannel->currentText(), "Third");
+    EXPECT_TRUE(settings.TabControl1->selectTab(1));
+    EXPECT_EQ(function(0).Channel, 2);
+    EXPECT_EQ(function(1).Channel, core::MaxChannels);
+    settings.okBtn->click();
+    EXPECT_FALSE(settings.isVisible());
 }
 
 } // namespace irrtimeseries_test

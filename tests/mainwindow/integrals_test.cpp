@@ -136,7 +136,7 @@ TEST_F(Integrals, AFirstOpeningWritesTheAxisRangeAndOkChecksTheItemAndKeepsTheRa
     EXPECT_EQ(file(), saved);
 }
 
-TEST_F(Integrals, UnlistedCurvesComeBackDisabledOnTheFirstListedCurve)
+TEST_F(Integrals, UnlistedCurvesComeBackDisabledOnTheFirstListedCurveAndNoCurveOnNone)
 {
     savedGraph("sample.TRM");
     // Ranges on Slave1, Slave2 (not active), the shown saved graph, slot 2 (not shown), no curve
@@ -152,8 +152,9 @@ TEST_F(Integrals, UnlistedCurvesComeBackDisabledOnTheFirstListedCurve)
         int series;
         QString shown;
     };
+    // Without a curve (none, or a number no curve has) a range names none.
     const Expect expected[] = {{true, 2, "Slave1"}, {false, 1, "Master"}, {true, 9, "sample.TRM"},
-                               {false, 1, "Master"}, {false, 1, "Master"}, {false, 1, "Master"}};
+                               {false, 1, "Master"}, {false, 0, ""}, {false, 0, ""}};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(global.IntegralRanges[k].Enabled, expected[k].enabled);

@@ -2,6 +2,7 @@
 // its functions computed from its own instrument wherever that instrument sits in the list.
 #include "colour/Tcooform.h"
 #include "colour/colourapplication.h"
+#include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -9,11 +10,13 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/modesapplication.h"
 #include "platform/chart/chart.h"
+#include "platform/tabcontrol.h"
 #include "lightness_run.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/kit/textfile.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
@@ -73,31 +76,64 @@ protected:
         return rows;
     }
     static qsizetype lineCount() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
+    // Function f: the integral of the channel over 400 .. 500 nm (100 nm of flat counts).
+    static void integralFunction(std::size_t f, uint8_t channel)
+    {
+        core::Global::HCFrecord &h = global.HcfFunctions[f];
+        h.FunctionType = 1;
+        h.Channel = channel;
+        h.FromWavelength = 400;
+        h.ToWavelength = 500;
+        h.MultiplyFactor = 1;
+        h.DisplayTime = 10;
+    }
+    // The functions into "hcf.ini", every row saved into "History.dat", and the run started.
+    void startHistoryRun()
+    {
+        global.HistorySave = 1;
+        global.HistorySaveEvery = 0;
+        global.HistoryOutputFile = dir.file("History.dat");
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+    }
+    // The first instrument unplugged, its message answered; the devices read anew (an arrival's
+    // waits take some 300 ms), then the series measures.
+    void unplugFirst()
+    {
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        pass(300);
+        pass(300);
+    }
+    // Measuring, with a dark (the lights off) and a reference saved for every channel.
+    void startWithDarkAndReference()
+    {
+        run("StartStopbuttonClick");
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 0);
+        pass(60);
+        dialogs.answer("Dark data has been saved for");
+        run("Dark1Click");
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 1);
+        pass(60);
+        dialogs.answer("Reference data has been saved for");
+        run("Reference1Click");
+    }
 
     // F1 and F2 integrals of the first and second channel over 400 .. 500 nm (100 nm of flat
-    // counts), F3 the third channel's counts at 450 nm; a row for every scan.
-    void threeFunctions()
+    // counts), F3 the third channel's counts at 450 nm.
+    static void threeFunctions()
     {
         core::Global &g = global;
         g.HcfFunctions = {};
-        for (std::size_t f = 0; f < 2; ++f) {
-            core::Global::HCFrecord &h = g.HcfFunctions[f];
-            h.FunctionType = 1;
-            h.Channel = static_cast<uint8_t>(f);
-            h.FromWavelength = 400;
-            h.ToWavelength = 500;
-            h.MultiplyFactor = 1;
-            h.DisplayTime = 10;
-        }
+        for (std::size_t f = 0; f < 2; ++f)
+            integralFunction(f, static_cast<uint8_t>(f));
         core::Global::HCFrecord &f3 = g.HcfFunctions[2];
         f3.FunctionType = 2;
         f3.Expression = QStringLiteral("s2(450)");
         f3.MultiplyFactor = 1;
         f3.DisplayTime = 10;
-        g.HistorySave = 1;
-        g.HistorySaveEvery = 0;
-        g.HistoryOutputFile = dir.file("History.dat");
-        history::SaveHistorySettings();
     }
 
     // The rows of threeFunctions written since `from`: there are rows, each column holds its
@@ -142,7 +178,7 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
 {
     core::Global &g = global;
     threeFunctions();
-    run("StartMeasuring1Click");
+    startHistoryRun();
     ASSERT_NE(history::HisdrawForm, nullptr);
     history::THisdrawForm &series = *history::HisdrawForm;
     ASSERT_TRUE(series.isVisible());
@@ -206,7 +242,7 @@ TEST_F(SeriesInstruments, EachFunctionFollowsItsInstrumentAndTheRowsGoOn)
 TEST_F(SeriesInstruments, TheRunMeasuresUnderTheMessagesOfADeviceChange)
 {
     threeFunctions();
-    run("StartMeasuring1Click");
+    startHistoryRun();
     ASSERT_NE(history::HisdrawForm, nullptr);
     pass(200);
 
@@ -236,6 +272,89 @@ TEST_F(SeriesInstruments, TheRunMeasuresUnderTheMessagesOfADeviceChange)
     history::HisdrawForm->Exitbtn->click();
 }
 
+// F1 and F2 integrals of the second and third instruments over 400 .. 500 nm, F3 of the first.
+// The first goes while the series runs; Info then shows each function on its own instrument (F3
+// on none), and going through its tabs takes nothing into the run: F1 and F2 go on with their
+// instrument's values, F3 blank.
+TEST_F(SeriesInstruments, InfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
+{
+    global.HcfFunctions = {};
+    const uint8_t channels[3] = {1, 2, 0};
+    for (std::size_t f = 0; f < 3; ++f)
+        integralFunction(f, channels[f]);
+    startHistoryRun();
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    pass(200);
+    unplugFirst();
+
+    ASSERT_NE(history::HisFuncForm, nullptr);
+    history::THisFuncForm &info = *history::HisFuncForm;
+    ASSERT_EQ(info.TabControl1->tabIndex(), 0);
+    series.InfoButton->click();
+    ASSERT_TRUE(info.isVisible());
+    const char *shown[3] = {"Bench SIB", "Bench SIC", ""};
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            EXPECT_TRUE(info.TabControl1->selectTab(f));
+        }
+        EXPECT_EQ(info.ComboBoxChannel1->currentText().toStdString(), shown[f]) << "F" << f + 1;
+    }
+    EXPECT_TRUE(info.TabControl1->selectTab(0));
+    info.okbtn->click();
+    EXPECT_FALSE(info.isVisible());
+
+    const qsizetype from = lineCount();
+    pass(300);
+    // A row holds the values of the functions its scan's instrument gives.
+    int seen[2] = {0, 0};
+    for (const Row &row : rowsFrom(from, 3)) {
+        for (int c = 0; c < 2; ++c) {
+            const double expected = 100.0 * (40.0 * kLight[c + 1] + 1920.0);
+            if (!row[static_cast<std::size_t>(c)])
+                continue;
+            ++seen[c];
+            EXPECT_NEAR(*row[static_cast<std::size_t>(c)], expected, 0.03 * expected) << "F" << c + 1;
+        }
+        EXPECT_FALSE(row[2]) << "F3, whose instrument went";
+    }
+    EXPECT_GE(seen[0], 3);
+    EXPECT_GE(seen[1], 3);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    series.Exitbtn->click();
+}
+
+// A colour run of L* of the second instrument (F1) and of the first (F2); the first goes. Info
+// shows F1 on the second instrument and F2 on none, and going through the tabs leaves the run's
+// F1 on its instrument's channel.
+TEST_F(SeriesInstruments, ColourInfoAfterAnUnplugShowsEachFunctionOnItsOwnInstrument)
+{
+    core::Global &g = global;
+    startWithDarkAndReference();
+    testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
+    g.CooTimeFunctions[1] = g.CooTimeFunctions[0];
+    g.CooTimeFunctions[1].Channel = 0;
+    ASSERT_NE(colour::cooform, nullptr);
+    colour::Tcooform &form = *colour::cooform;
+    form.SaveColorTimeSettings();
+    run("colorhistbtnClick");
+    ASSERT_NE(history::HisdrawForm, nullptr);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    pass(200);
+    unplugFirst();
+
+    ASSERT_EQ(form.TabControl1->tabIndex(), 0);
+    series.InfoButton->click();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.cooComboBox1->currentText().toStdString(), "Bench SIB");
+    EXPECT_TRUE(form.TabControl1->selectTab(1));
+    EXPECT_EQ(form.cooComboBox1->currentText().toStdString(), "");
+    EXPECT_TRUE(form.TabControl1->selectTab(0));
+    EXPECT_EQ(g.CooTimeFunctions[0].Channel, 0) << "the second instrument's channel now";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    series.Exitbtn->click();
+}
+
 // A colour run of L* on the second channel, whose light is halved after its reference: L* of a
 // transmittance of 0.5 is 116 * 0.5^(1/3) - 16 = 76.07, of the others' full light 100. The first
 // instrument goes: the second, now at channel 0, is measured on; once its dark and reference are
@@ -243,17 +362,7 @@ TEST_F(SeriesInstruments, TheRunMeasuresUnderTheMessagesOfADeviceChange)
 TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
 {
     core::Global &g = global;
-    run("StartStopbuttonClick");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 0);
-    pass(60);
-    dialogs.answer("Dark data has been saved for");
-    run("Dark1Click");
-    for (int i = 0; i < 3; ++i)
-        virt::SetLightLevel(serial(i), 1);
-    pass(60);
-    dialogs.answer("Reference data has been saved for");
-    run("Reference1Click");
+    startWithDarkAndReference();
     virt::SetLightLevel(serial(1), 0.5);
 
     testsupport::SetOneLightnessFunction(1, 0, dir.file("CooTime.dat"), false);
@@ -289,10 +398,7 @@ TEST_F(SeriesInstruments, AColourRunFollowsItsInstrumentToAnotherChannel)
     expectLightness(header, lines(), 3, "before");
 
     const qsizetype unplugged = lines();
-    dialogs.answer(gone(0));
-    ASSERT_TRUE(virt::Unplug(serial(0)));
-    pass(300);
-    pass(300);
+    unplugFirst();
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_TRUE(g.TimeSeriesRunning);
     expectLightness(unplugged, lines(), 0, "the first gone");

@@ -1,6 +1,7 @@
 #include "core/acquisition/TChannelF.h"
 
 #include "core/acquisition/correctionoptions.h"
+#include "core/device/setupgrid.h"
 #include "core/device/windowconfig.h"
 #include "platform/dialogs.h"
 #include "state/hooks.h"
@@ -121,11 +122,17 @@ void SelectActiveChannels()
     form.okbtn->setGeometry((form.width() - 75) / 2, l.okTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
+    GridRowInstruments rows;
+    rows.take();
     if (platform::ShowModal(&form, form.windowTitle()) == platform::mrOk) {
-        PerChannel<bool> checked{};
-        for (int k = 0; k < MaxChannels; ++k)
-            checked[k] = boxes[k]->isChecked();
-        applyBoxes(checked);
+        // Each box goes to its instrument's channel now: devices may have come or gone meanwhile.
+        PerChannel<bool> ticked{};
+        PerChannel<bool> active{};
+        for (int k = 0; k < MaxChannels; ++k) {
+            ticked[k] = boxes[k]->isChecked();
+            active[k] = g.ChannelActive[k] == 1;
+        }
+        applyBoxes(rows.toChannelsNow(ticked, active));
     }
 
     if (MainUi().checked(ui::PeakTracer1))

@@ -168,7 +168,7 @@ void TfrmExtTrig::asgSetExtTrigCheckBoxClick(int col, int row, bool state)
 void TfrmExtTrig::asgSetExtTrigGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                             QColor &textColor) const
 {
-    SetupGridCellColor(row, col, ColName, brush, textColor);
+    SetupGridCellColor(row, col, ColName, brush, textColor, &rowInstruments);
 }
 
 void TfrmExtTrig::ProcessChanges(int, bool &anyEnabled)

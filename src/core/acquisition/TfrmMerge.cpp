@@ -129,6 +129,7 @@ void TfrmMerge::FormShow()
     setFixedHeight(l.formHeight);
 
     chkMergeEnable->setChecked(g.MergeSettings.MergeEnabled);
+    rowInstruments.take();
     for (int ch = 0; ch < channels; ++ch) {
         const int row = ch + 1;
         asgMerge->setCell(ColSerial, row, MergeSerial(ch));
@@ -161,13 +162,16 @@ void TfrmMerge::asgMergeCheckBoxClick(int col, int row, bool state)
 void TfrmMerge::asgMergeGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                      QColor &textColor) const
 {
-    SetupGridCellColor(row, col, ColIndividual, brush, textColor);
+    SetupGridCellColor(row, col, ColIndividual, brush, textColor, &rowInstruments);
 }
 
 uint8_t TfrmMerge::RowGroup(int ch) const
 {
+    const int row = rowInstruments.rowOf(ch);
+    if (row < 1 || row >= asgMerge->rowCount())
+        return global.MergeSettings.MergeGroup[static_cast<std::size_t>(ch)];
     for (const int group : {0, 1, 2})
-        if (CellChecked(*asgMerge, kGroupCols[group], ch + 1))
+        if (CellChecked(*asgMerge, kGroupCols[group], row))
             return static_cast<uint8_t>(group);
     return 0;
 }
@@ -186,9 +190,9 @@ void TfrmMerge::WriteMergeSettings()
     Global::TMergeSettings &s = global.MergeSettings;
     s.MergeEnabled = chkMergeEnable->isChecked();
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        const int row = ch + 1;
-        const bool any = std::any_of(std::begin(kGroupCols), std::end(kGroupCols),
-                                     [&](int col) { return CellChecked(*asgMerge, col, row); });
+        const int row = rowInstruments.rowOf(ch);
+        const bool any = row < 1 || std::any_of(std::begin(kGroupCols), std::end(kGroupCols),
+                                                [&](int col) { return CellChecked(*asgMerge, col, row); });
         if (!any)
             platform::ShowMessage(QStringLiteral("Channel ") + MergeSerial(ch) + QStringLiteral(" not checked"));
         s.MergeGroup[static_cast<std::size_t>(ch)] = RowGroup(ch);

@@ -1,7 +1,10 @@
 #pragma once
 // The dialog "Merge Spectrometer Channel Settings": each channel individual or in group Merge1 or
 // Merge2, the group names, merging on or off and also in scope mode. Filled from merge.ini each
-// time it opens; after OK its groups are checked and, when they pass, saved.
+// time it opens; after OK its groups are checked and, when they pass, saved, each row's group
+// going to the channel of its instrument.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -46,13 +49,15 @@ public:
     QLabel *lblSYNCwarning;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    GridRowInstruments rowInstruments;
 
     // Lays the dialog out for the channels and shows MergeSettings (read just before).
     void FormShow();
     void asgMergeCheckBoxClick(int col, int row, bool state);
     void asgMergeGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                               QColor &textColor) const;
-    // The group each row has checked (0 when none is).
+    // The group the row of channel ch's instrument has checked (0 when none is); the group the
+    // channel has when its instrument has no row.
     uint8_t RowGroup(int ch) const;
     // Checks the groups; when they pass, WriteMergeSettings. Otherwise nothing changes.
     void ProcessChanges();

@@ -128,7 +128,7 @@ bool TfrmSetDCP::CheckCells()
 void TfrmSetDCP::asgSetDCPGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                        QColor &textColor) const
 {
-    SetupGridCellColor(row, col, 0, brush, textColor);
+    SetupGridCellColor(row, col, 0, brush, textColor, &rowInstruments);
 }
 
 } // namespace core

@@ -180,6 +180,22 @@ void TWLForm::PrepareWLForm()
     m_opened = g.WavelengthCoefs;
 }
 
+void TWLForm::ShowDevicesAnew()
+{
+    Global &g = global;
+    if (!isVisible() || g.SimulationMode)
+        return;
+    const int chosen = m_items.channelNow(RadioGroup1->itemIndex() + 1);
+    for (int i = 0; i < ChannelCount(); ++i) {
+        WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);
+        WLStopPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StopPixel);
+    }
+    m_opened = g.WavelengthCoefs;
+    FillWLChannelList();
+    RadioGroup1->setItemIndex(std::max(chosen, 0));
+    RadioGroup1Click();
+}
+
 void TWLForm::FillWLChannelList()
 {
     const int channels = ChannelCount();
@@ -190,6 +206,7 @@ void TWLForm::FillWLChannelList()
     for (int k = 0; k < channels; ++k)
         RadioGroup1->setItem(k, global.ChannelNames[k]);
     RadioGroup1->setVisible(channels != 1);
+    m_items.take();
 }
 
 void TWLForm::RadioGroup1Click()

@@ -2,6 +2,7 @@
 // The dialog "Wavelength Calibration": each channel's wavelength polynomial and the wavelength
 // range in which its data are read and processed. Every edit takes its value when it is left
 // after the user changed it; OK (by click or Enter) takes the edit being typed first.
+#include "core/device/setupgrid.h"
 #include "state/wavelength.h"
 
 #include <QDialog>
@@ -61,6 +62,11 @@ public:
     // The coefficients as the dialog opened (after PrepareWLForm): what Cancel restores.
     const WavelengthCoefTable &OpenedCoefficients() const { return m_opened; }
 
+    // A device change while the dialog is open read the calibrations anew: the dialog shows the
+    // channels now, with their coefficients and ranges in force, the instrument chosen kept
+    // (what was typed for the instruments of before is dropped, as the change dropped it).
+    void ShowDevicesAnew();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -74,6 +80,7 @@ private:
     void showCoefficients(int ch);
 
     WavelengthCoefTable m_opened{};
+    GridRowInstruments m_items;  // the instrument of each item of RadioGroup1
 };
 
 extern TWLForm *WLForm;

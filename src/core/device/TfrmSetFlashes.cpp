@@ -55,6 +55,7 @@ void TfrmSetFlashes::FormShow()
 {
     const int channels = ChannelCount();
     LayOutChannelGrid(*this, *asgSetFlashes, *btnOK, *btnCancel);
+    rowInstruments.take();
     for (int k = 0; k < channels; ++k) {
         asgSetFlashes->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
         asgSetFlashes->setCell(1, k + 1, QString::number(global.MeasConfigs[k].StrobeControl));
@@ -64,16 +65,19 @@ void TfrmSetFlashes::FormShow()
 
 bool TfrmSetFlashes::CheckFlashes()
 {
-    for (int ch = 0; ch < std::min(ChannelCount(), asgSetFlashes->rowCount() - 1); ++ch)
-        if (ChannelIsActive(ch) && !CheckCellInteger(*asgSetFlashes, 1, ch + 1, 0, 32767))
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = rowInstruments.rowOf(ch);
+        if (ChannelIsActive(ch) && row >= 1 && row < asgSetFlashes->rowCount() &&
+            !CheckCellInteger(*asgSetFlashes, 1, row, 0, 32767))
             return false;
+    }
     return true;
 }
 
 void TfrmSetFlashes::asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                                QColor &textColor) const
 {
-    SetupGridCellColor(row, col, 0, brush, textColor);
+    SetupGridCellColor(row, col, 0, brush, textColor, &rowInstruments);
 }
 
 } // namespace core

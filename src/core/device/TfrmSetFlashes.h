@@ -1,6 +1,9 @@
 #pragma once
 // The dialog "Set NrOfFlashes ": one grid row per channel with its strobe flashes per scan,
-// filled from the channels each time it opens. The caller applies the cells after OK.
+// filled from the channels each time it opens. The caller applies the cells after OK, each row to
+// its instrument.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -21,10 +24,11 @@ public:
     platform::Grid *asgSetFlashes;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    GridRowInstruments rowInstruments;
 
     void FormShow();
-    // OK: the flashes of every active channel are whole numbers 0 .. 32767; else the first
-    // that is not is refused.
+    // OK: the row of every active channel's instrument holds whole flashes of 0 .. 32767; else
+    // the first that does not is refused.
     bool CheckFlashes();
     void asgSetFlashesGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                    QColor &textColor) const;

@@ -79,6 +79,7 @@ void TfrmSetPWM::FormShow()
     const int channels = ChannelCount();
     const ChannelGridLayout l = LayOutChannelGrid(*this, *asgSetPWM, *btnOK, *btnCancel);
     GroupBox1->move(GroupBox1->x(), l.sweepTop);
+    rowInstruments.take();
     for (int k = 0; k < channels; ++k) {
         asgSetPWM->setCell(0, k + 1, FixedText(global.DeviceConfigs[k].FriendlyName));
         asgSetPWM->setCell(1, k + 1, QString::number(global.PwmDuty[k]));
@@ -91,17 +92,20 @@ bool TfrmSetPWM::CheckPwmValues()
 {
     if (chkenable->isChecked())
         return true;  // the sweep takes no cell
-    for (int ch = 0; ch < std::min(ChannelCount(), asgSetPWM->rowCount() - 1); ++ch)
-        if (ChannelIsActive(ch) && (!CheckCellInteger(*asgSetPWM, 1, ch + 1, 0, 100) ||
-                                    !CheckCellInteger(*asgSetPWM, 2, ch + 1, 500, 300000)))
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = rowInstruments.rowOf(ch);
+        if (!ChannelIsActive(ch) || row < 1 || row >= asgSetPWM->rowCount())
+            continue;
+        if (!CheckCellInteger(*asgSetPWM, 1, row, 0, 100) || !CheckCellInteger(*asgSetPWM, 2, row, 500, 300000))
             return false;
+    }
     return true;
 }
 
 void TfrmSetPWM::asgSetPWMGetCellColor(int row, int col, platform::GridDrawState, QBrush &brush, QFont &,
                                        QColor &textColor) const
 {
-    SetupGridCellColor(row, col, 0, brush, textColor);
+    SetupGridCellColor(row, col, 0, brush, textColor, &rowInstruments);
 }
 
 } // namespace core

@@ -1,7 +1,9 @@
 #pragma once
 // The dialog "Set Pulse Width Modulation": one grid row per channel with the duty cycle and
 // frequency of its PWM output 0, filled from the channels each time it opens. Its sinusoidal
-// sweep group stays hidden. The caller applies the cells after OK.
+// sweep group stays hidden. The caller applies the cells after OK, each row to its instrument.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -28,10 +30,12 @@ public:
     QCheckBox *chkenable;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    GridRowInstruments rowInstruments;
 
     void FormShow();
-    // OK with fixed values: every active channel's duty is a whole 0 .. 100 % and its frequency a
-    // whole 500 .. 300000 Hz; else the first cell that is not is refused.
+    // OK with fixed values: the row of every active channel's instrument holds a whole duty of
+    // 0 .. 100 % and a whole frequency of 500 .. 300000 Hz; else the first cell that does not is
+    // refused.
     bool CheckPwmValues();
     void asgSetPWMGetCellColor(int row, int col, platform::GridDrawState state, QBrush &brush, QFont &font,
                                QColor &textColor) const;

@@ -1,6 +1,7 @@
 #include "core/device/devicechange.h"
 
 #include "core/device/TCloseQuintelleF.h"
+#include "core/device/TWLForm.h"
 #include "core/device/arming.h"
 #include "core/device/detection.h"
 #include "core/device/devicelist.h"
@@ -153,6 +154,8 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     CallHook(hooks.UpdateCursorStatus);  // the cleared curves' values at the cursor
     keepEditsForAll(kept);
     prepareActiveChannels();
+    if (WLForm)
+        WLForm->ShowDevicesAnew();
 }
 
 // A measurement that ran runs again on the devices now present.

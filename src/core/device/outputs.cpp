@@ -67,10 +67,12 @@ void Strobeenable1Click()
     const TfrmSetFlashes *form = ShowSetupDialog(frmSetFlashes);
     if (!form)
         return;
-    // The channels are read after the dialog closed: a row the dialog lacks reads empty.
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            SetStrobeFlashes(static_cast<uint8_t>(ch), form->asgSetFlashes->cell(1, ch + 1));
+    // Each row goes to its instrument's channel now: devices may have come or gone meanwhile.
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        const int row = form->rowInstruments.rowOf(ch);
+        if (ChannelIsActive(ch) && row >= 1 && row < form->asgSetFlashes->rowCount())
+            SetStrobeFlashes(static_cast<uint8_t>(ch), form->asgSetFlashes->cell(1, row));
+    }
 }
 
 void SetStrobeFlashes(uint8_t ch, const QString &text)
@@ -103,9 +105,10 @@ void N1kHzenableDO21Click(platform::TickTimer &pwmTimer)
     pwmTimer.setEnabled(false);
     Global &g = global;
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        if (!ChannelIsActive(ch))
+        const int row = form->rowInstruments.rowOf(ch);
+        if (!ChannelIsActive(ch) || row < 1 || row >= form->asgSetPWM->rowCount())
             continue;
-        SetPwmValues(static_cast<uint8_t>(ch), form->asgSetPWM->cell(1, ch + 1), form->asgSetPWM->cell(2, ch + 1));
+        SetPwmValues(static_cast<uint8_t>(ch), form->asgSetPWM->cell(1, row), form->asgSetPWM->cell(2, row));
         platform::QVX_SetPwmOut(g.DeviceHandles[ch], 0, g.PwmFrequency[ch], g.PwmDuty[ch]);
     }
 }

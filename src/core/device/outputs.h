@@ -12,14 +12,16 @@ class TickTimer;
 
 namespace core {
 
-// Setup, "&Strobe enable (DO1)": the flashes dialog, applied to the active channels after OK.
+// Setup, "&Strobe enable (DO1)": the flashes dialog, applied after OK to the active channels,
+// each taking the row of its instrument (a row whose instrument went is dropped).
 void Strobeenable1Click();
 // Flashes per scan of channel ch from a typed text: 0..32767, anything else (or no integer)
 // leaves the channel's value; more than 100 flashes per second warn and switch the strobe off.
 void SetStrobeFlashes(uint8_t ch, const QString &text);
 
 // Setup, "1 &kHz enable (DO2)": the PWM dialog; after OK the fixed values of every active
-// channel are taken and sent (the sweep timer stops), or the sweep starts on pwmTimer.
+// channel are taken from its instrument's row and sent (the sweep timer stops), or the sweep
+// starts on pwmTimer.
 void N1kHzenableDO21Click(platform::TickTimer &pwmTimer);
 // Duty and frequency of channel ch from typed texts: the duty's low byte when 0..100, the
 // frequency when 500..300000; a duty that is no integer leaves both.

@@ -50,12 +50,13 @@ void FitSetupGrid(QDialog &form, platform::Grid &grid, int laidOutFormWidth, QPu
     PlaceOkCancel(ok, cancel, formWidth, ok.y());
 }
 
-void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor)
+void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor,
+                        const GridRowInstruments *rows)
 {
     if (row == 0)
         brush = QColor(platform::Grid::kTitleRowColor);
     else if (col == channelCol && row <= MaxChannels)
-        textColor = ColorFromValue(global.ChartSeriesLines[ChannelPen(row - 1)].Color);
+        textColor = ColorFromValue(global.ChartSeriesLines[rows ? rows->penOf(row) : ChannelPen(row - 1)].Color);
 }
 
 int SetupGridHeight(int rows)
@@ -72,8 +73,17 @@ void ResetGridRows(platform::Grid &grid, int rows)
 void GridRowInstruments::take()
 {
     m_serials.clear();
-    for (int ch = 0; ch < ChannelCount(); ++ch)
+    m_pens.clear();
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
         m_serials.push_back(FixedText(global.DeviceIdentities[ch].SerialNumber));
+        m_pens.push_back(ChannelPen(ch));
+    }
+}
+
+int GridRowInstruments::penOf(int row) const
+{
+    return row >= 1 && row <= static_cast<int>(m_pens.size()) ? m_pens[static_cast<std::size_t>(row - 1)]
+                                                               : ChannelPen(row - 1);
 }
 
 int GridRowInstruments::rowOf(int ch) const
@@ -85,6 +95,14 @@ int GridRowInstruments::rowOf(int ch) const
         return ch < static_cast<int>(m_serials.size()) && m_serials[static_cast<std::size_t>(ch)].isEmpty() ? ch + 1 : -1;
     const auto it = std::find(m_serials.begin(), m_serials.end(), serial);
     return it == m_serials.end() ? -1 : static_cast<int>(it - m_serials.begin()) + 1;
+}
+
+int GridRowInstruments::channelNow(int row) const
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (row >= 1 && rowOf(ch) == row)
+            return ch;
+    return -1;
 }
 
 ChannelGridLayout ChannelGridLayoutFor(int rows)

@@ -2,6 +2,7 @@
 // What the set-up dialogs with one grid row per channel share: the grid's make-up and colours,
 // the heights of their layouts, OK and Cancel, the modal run, and the reading of their cells.
 #include "platform/dialogs.h"
+#include "state/global.h"
 
 #include <QBrush>
 #include <QColor>
@@ -30,9 +31,12 @@ int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<G
 // form (at least laidOutFormWidth) widened to hold them, OK and Cancel centred again.
 void FitSetupGrid(QDialog &form, platform::Grid &grid, int laidOutFormWidth, QPushButton &ok, QPushButton &cancel);
 
+class GridRowInstruments;
+
 // Title row sky blue; in the channel column, row r (1..8) is written in the colour of channel
-// r - 1's line on the main chart.
-void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor);
+// r - 1's line on the main chart (with rows: of its instrument's line, as it was filled).
+void SetupGridCellColor(int row, int col, int channelCol, QBrush &brush, QColor &textColor,
+                        const GridRowInstruments *rows = nullptr);
 
 // Height of a set-up grid of `rows` rows (title row included).
 int SetupGridHeight(int rows);
@@ -40,18 +44,34 @@ int SetupGridHeight(int rows);
 // Empties the channel rows: only the title row stays, then the grid has `rows` rows.
 void ResetGridRows(platform::Grid &grid, int rows);
 
-// The instrument (by serial number) each channel row of a grid was filled for: row k + 1 for
-// channel k as the dialog was filled. A device change while it is open moves instruments to
-// other channels: what is taken from a row goes to the channel that has its instrument then; the
-// row of an instrument that went is dropped, and a channel whose instrument came has none.
+// The instrument (by serial number) each channel row of a form was filled for: row k + 1 for
+// channel k as the form was filled (a grid's row, or the line of controls or the list item of
+// channel k). A device change while it is open moves instruments to other channels: what is taken
+// from a row goes to the channel that has its instrument then; the row of an instrument that went
+// is dropped, and a channel whose instrument came has none.
 class GridRowInstruments {
 public:
     void take();
     // The row filled for the instrument on channel ch now; -1 when none was.
     int rowOf(int ch) const;
+    // The channel the instrument of row sits at now; -1 when it went (or the row is none).
+    int channelNow(int row) const;
+    // The pen of the row's instrument as the form was filled (channel row - 1's when none).
+    int penOf(int row) const;
+    // Values taken from the rows (row r at index r - 1), each given to the channel of its
+    // instrument now; a channel without a row keeps its value of current.
+    template <typename T>
+    PerChannel<T> toChannelsNow(const PerChannel<T> &byRow, PerChannel<T> current) const
+    {
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (const int row = rowOf(ch); row >= 1 && row <= MaxChannels)
+                current[static_cast<std::size_t>(ch)] = byRow[static_cast<std::size_t>(row - 1)];
+        return current;
+    }
 
 private:
     std::vector<QString> m_serials;
+    std::vector<int> m_pens;
 };
 
 // The flashes and PWM dialogs for a grid of `rows` rows (title row included).

@@ -4,12 +4,17 @@
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/peakcursor.h"
 #include "platform/chart/chart.h"
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mainwindow {
 
@@ -78,7 +83,59 @@ void KeepListedCurves(IntegralRangeTable &ranges, const std::vector<IntegralCurv
         if (listed)
             continue;
         range.Enabled = false;
-        range.Series = static_cast<int16_t>(list.empty() ? 0 : list.front().series);
+        if (validCurveNumber(range.Series))
+            range.Series = static_cast<int16_t>(list.empty() ? 0 : list.front().series);
+    }
+}
+
+bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QString> &before,
+                           const core::PerChannel<QString> &now)
+{
+    bool changed = false;
+    for (auto &range : ranges) {
+        if (range.Series < 1 || range.Series > core::MaxChannels)
+            continue;
+        const QString &serial = before[static_cast<std::size_t>(range.Series - 1)];
+        if (serial.isEmpty())
+            continue;
+        const auto at = std::find(now.begin(), now.end(), serial);
+        const auto series = static_cast<int16_t>(at == now.end() ? 0 : at - now.begin() + 1);
+        if (series == range.Series)
+            continue;
+        range.Series = series;
+        range.Enabled = range.Enabled && series != 0;
+        changed = true;
+    }
+    return changed;
+}
+
+void FollowIntegralInstruments()
+{
+    core::PerChannel<QString> now;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        now[static_cast<std::size_t>(ch)] = platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber);
+    const std::optional<core::PerChannel<QString>> before = std::exchange(global.IntegralSerials, now);
+    if (!before || *before == now)
+        return;
+    RenumberChannelCurves(global.IntegralRanges, *before, now);
+    const QString path = kit::FindFile(core::SettingsPath(IntegralFileName));
+    if (path.isEmpty())
+        return;
+    IntegralRangeTable stored{};
+    // A damaged file is the dialog's to keep aside when it opens.
+    try {
+        stored = ReadIntegralFile(path);
+    } catch (const platform::EInOutError &) {
+        return;
+    } catch (const platform::EConvertError &) {
+        return;
+    }
+    if (!RenumberChannelCurves(stored, *before, now))
+        return;
+    try {
+        WriteIntegralFile(path, stored);
+    } catch (const platform::EInOutError &e) {
+        platform::ShowMessage(e.message());
     }
 }
 

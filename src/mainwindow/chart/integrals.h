@@ -2,7 +2,9 @@
 // Integral ranges of the main chart: up to ten wavelength ranges, each on one curve and with a
 // factor, whose integrals (trapezoids over the curve's points as drawn) are shaded and written on
 // the chart after every paint while "&Integrals" is checked. Kept in "integral.ini": ten pairs of
-// flag and curve number, then From, To and Factor of each range.
+// flag and curve number, then From, To and Factor of each range. A range on a channel's curve
+// belongs to the instrument on that channel: its number follows the instrument when a device
+// change moves it.
 #include "state/global.h"
 
 #include <QString>
@@ -27,12 +29,27 @@ struct IntegralCurve {
 // The active channels' live curves in channel order, then the shown saved graphs' curves.
 std::vector<IntegralCurve> IntegralCurveList();
 
+// The settings folder's file of the ranges.
+inline const QString IntegralFileName = QStringLiteral("integral.ini");
+
 // Reads "integral.ini" (the values rounded to single precision); throws platform::EInOutError.
 IntegralRangeTable ReadIntegralFile(const QString &path);
 void WriteIntegralFile(const QString &path, const IntegralRangeTable &ranges);
-// A range whose curve is not in the list (or no curve) is disabled and takes the first listed
-// curve (none when the list is empty).
+// A range whose curve is not in the list is disabled and takes the first listed curve (none when
+// the list is empty); one without a curve (its instrument went) is disabled and stays without one,
+// so that it names no other instrument.
 void KeepListedCurves(IntegralRangeTable &ranges, const std::vector<IntegralCurve> &list);
+
+// Ranges on a channel's curve renumbered from the instruments at the channels before to those
+// now (serial numbers; an empty one is no instrument known, whose ranges keep their number): each
+// follows its instrument; one whose instrument went is disabled and has no curve. True when a
+// range changed.
+bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QString> &before,
+                           const core::PerChannel<QString> &now);
+// At every full configuration of the window: the ranges in use and "integral.ini" renumbered from
+// the instruments their numbers named to those now (a file that cannot be read is left to the
+// dialog, a failed write is told and leaves it whole); the first one only takes the instruments.
+void FollowIntegralInstruments();
 // The ranges of a first opening: disabled, on the first listed curve, from the integer part of
 // the bottom axis minimum + 1 to the integer part of its maximum, factor 1.
 IntegralRangeTable DefaultIntegralRanges(const std::vector<IntegralCurve> &list, double axisMin, double axisMax);

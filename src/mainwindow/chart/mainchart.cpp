@@ -4,6 +4,7 @@
 #include "core/acquisition/modecommands.h"
 #include "core/device/Terrorf.h"
 #include "core/settings/displaysettings.h"
+#include "mainwindow/chart/integrals.h"
 #include "mainwindow/chart/savedgraphs.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -285,6 +286,8 @@ void ApplyFixedSeriesPens()
 void ConfigureChart(bool full)
 {
     Global &g = global;
+    if (full)
+        FollowIntegralInstruments();
     if (!g_chart || g_chart->seriesCount() < MainChartSeriesCount)
         return;
     if (full)

@@ -37,7 +37,8 @@ platform::ChartSeries *ChannelSeries(int channel);
 platform::ChartSeries *DisplaySeries(int slot);
 
 // The chart's part of the window configuration: background picture, series titles, activity
-// and pens, the bottom axis range and the saved graphs.
+// and pens, the bottom axis range and the saved graphs; a full one (the devices read anew) has
+// the integral ranges follow their instruments.
 void ConfigureChart(bool full);
 // Colour, width and style of the first 20 series from ChartSeriesLines.
 void ApplyChartSeriesLines();

@@ -1,6 +1,7 @@
 #include "mainwindow/tools/Tdriftform.h"
 
 #include "core/acquisition/correctionoptions.h"
+#include "core/device/setupgrid.h"
 #include "core/device/windowconfig.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
@@ -233,7 +234,12 @@ bool ShowDriftCorrection()
     form.cancelbtn->setGeometry(kDriftFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
-    if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk) {
+    core::GridRowInstruments rows;
+    rows.take();
+    // A reference whose instrument went while the form was open takes nothing, as Cancel.
+    const auto chosen = [&] { return platform::ShowModal(&form, form.windowTitle()) == platform::mrOk &&
+                                     rows.channelNow(form.ComboBox1->currentIndex() + 1) >= 0; };
+    if (!chosen()) {
         {
             const QSignalBlocker quiet(form.ComboBox1);
             form.ComboBox1->setCurrentIndex(reference);
@@ -245,10 +251,12 @@ bool ShowDriftCorrection()
         core::ConfigureMainWindow(false);
         return false;
     }
+    // The reference and each box go to their instruments' channels now: devices may have come or
+    // gone meanwhile.
     PerChannel<bool> ticked{};
     for (int k = 0; k < MaxChannels; ++k)
         ticked[k] = boxes[k]->isChecked();
-    return applyDriftSetUp(form.ComboBox1->currentIndex(), ticked);
+    return applyDriftSetUp(rows.channelNow(form.ComboBox1->currentIndex() + 1), rows.toChannelsNow(ticked, g.DriftCorrect));
 }
 
 void bySpectrometerchannel1Click()

@@ -30,8 +30,6 @@ using core::global;
 
 namespace {
 
-const QString kFileName = QStringLiteral("integral.ini");
-
 Tintegralform &integralForm()
 {
     if (!integralform)
@@ -187,13 +185,13 @@ void LoadIntegralSettings()
 
     IntegralRangeTable ranges{};
     core::LoadSettingsFile(
-        kFileName,
+        IntegralFileName,
         [&](const QString &path) {
             ranges = ReadIntegralFile(path);
             KeepListedCurves(ranges, list);
         },
         [&] { ranges = DefaultIntegralRanges(list, axisEnd(false), axisEnd(true)); },
-        [&] { WriteIntegralFile(core::SettingsPath(kFileName), ranges); }, core::DamagedSettings::Replace);
+        [&] { WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges); }, core::DamagedSettings::Replace);
     global.IntegralRanges = ranges;
 
     for (int k = 0; k < Tintegralform::Rows; ++k) {
@@ -225,7 +223,7 @@ void SaveIntegralSettings()
         range.Factor = takeValue(*f.Factors[k], f.shown[k][2], f.loaded[k][2]);
     }
     global.IntegralRanges = ranges;
-    WriteIntegralFile(core::SettingsPath(kFileName), ranges);
+    WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges);
     for (int k = 0; k < Tintegralform::Rows; ++k)
         showCurve(*f.ComboBoxes[k], ranges[static_cast<std::size_t>(k)].Series);
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/tools/TssForm.h"
 
+#include "core/device/setupgrid.h"
 #include "mainwindow/chart/savedgraphs.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
@@ -203,15 +204,22 @@ void ShowSmoothingSpline()
     form.cancelbtn->setGeometry(kSmoothingFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
+    core::GridRowInstruments rows;
+    rows.take();
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
         return;
+    // Each line goes to its instrument's channel now: devices may have come or gone meanwhile.
     PerChannel<bool> spline{};
     PerChannel<QString> widths{};
+    PerChannel<bool> splineNow{};
+    PerChannel<QString> widthsNow{};
     for (int k = 0; k < MaxChannels; ++k) {
         spline[k] = boxes[k]->isChecked();
         widths[k] = edits[k]->text();
+        splineNow[k] = g.SplineEnabled[k] == 1;
+        widthsNow[k] = QString::number(g.SmoothingPixels[k]);
     }
-    ApplySmoothingSpline(spline, widths);
+    ApplySmoothingSpline(rows.toChannelsNow(spline, splineNow), rows.toChannelsNow(widths, widthsNow));
 }
 
 } // namespace mainwindow

@@ -1,0 +1,359 @@
+// The whole program with three instruments: a form of one row (or line, or list item) per
+// instrument held open while one is unplugged gives each row to the instrument it was filled for,
+// and what is kept of an instrument by its channel number (the integral ranges) follows it to its
+// channel.
+#include "colour/Tcooform.h"
+#include "colour/colourapplication.h"
+#include "core/acquisition/TChannelF.h"
+#include "core/acquisition/TfrmMerge.h"
+#include "core/device/TWLForm.h"
+#include "core/device/TfrmSetFlashes.h"
+#include "core/device/TfrmSetPWM.h"
+#include "core/settings/displaysettings.h"
+#include "history/THisFuncForm.h"
+#include "history/historyapplication.h"
+#include "irradiance/TFiberDialog.h"
+#include "irradiance/irradianceapplication.h"
+#include "mainwindow/chart/integrals.h"
+#include "mainwindow/tools/Tdriftform.h"
+#include "mainwindow/tools/Tintegralform.h"
+#include "mainwindow/tools/TssForm.h"
+#include "mainwindow/window/TForm1.h"
+#include "modes/modesapplication.h"
+#include "platform/grid.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
+#include "program_fixture.h"
+#include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
+#include "state/windowmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace heldforms_test {
+
+using core::global;
+using mainwindow::Form1;
+namespace virt = platform::virt;
+
+// Three instruments, in this order in the device list, each with a wavelength range and a flat
+// light of its own (counts per ms on the 14-bit scale).
+struct Instrument {
+    const char *serial;
+    const char *name;
+    std::array<double, 5> coefficients;
+    double light;
+};
+const Instrument kInstruments[3] = {
+    {"VX1001", "Left channel", {195.0, 0.45, -1.0e-5, 0, 0}, 100},  // 195 .. 1074 nm
+    {"VX1002", "Right channel", {300.0, 0.2, 0, 0, 0}, 200},         // 300 .. 709 nm
+    {"VX1003", "Third", {350.0, 0.1, 0, 0, 0}, 400},                 // 350 .. 555 nm
+};
+
+// The lines of a file of the settings folder.
+QStringList fileLines(const char *name)
+{
+    return kit::ReadTextLines(core::SettingsPath(QString::fromLatin1(name)));
+}
+
+class HeldForms : public testsupport::ProgramFixture {
+protected:
+    void startThree()
+    {
+        for (const Instrument &i : kInstruments) {
+            virt::InstrumentDeclaration d = instrument(QString::fromLatin1(i.serial));
+            d.name = QString::fromLatin1(i.name);
+            d.coefficients = i.coefficients;
+            ASSERT_TRUE(virt::AddInstrument(d));
+            const double light = i.light;
+            ASSERT_TRUE(virt::SetLight(d.serial, [light](double) { return light; }));
+        }
+        history::RegisterHistory();
+        irradiance::RegisterIrradiance();
+        colour::RegisterColour();
+        modes::RegisterModes();
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        run("StartStopbuttonClick");
+        pass(60);
+    }
+    static void run(const char *handler)
+    {
+        platform::RunHandler([h = QString::fromLatin1(handler)] { Form1->runHandler(h); });
+    }
+    static QString serial(int i) { return QString::fromLatin1(kInstruments[i].serial); }
+    static QString gone(int i)
+    {
+        return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected").arg(kInstruments[i].name, serial(i));
+    }
+    void unplugLeft()
+    {
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        pass(500);
+    }
+};
+
+// A form open with a row (a line, an item) filled in for each instrument when Left is unplugged,
+// then OK: Right and Third, now on channels 0 and 1, each take their own row; Left's row goes
+// with Left.
+TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
+{
+    struct Case {
+        const char *name;
+        const char *handler;
+        const char *form;
+        bool measuring;  // else stopped first (the command is greyed while measuring)
+        std::function<void(HeldForms &)> before;
+        // Fills the form's rows: 1 Left, 2 Right, 3 Third.
+        std::function<void(QDialog *)> fill;
+        QStringList after;  // the messages that follow OK
+        // What the instrument (on channel ch now) of row r was given.
+        std::function<void(HeldForms &, int ch, int row)> check;
+    };
+    // The PWM rows: Left 10 % at 600 Hz, Right 30 % at 3000 Hz, Third 50 % at 5000 Hz.
+    static constexpr uint8_t kDuty[3] = {10, 30, 50};
+    static constexpr uint32_t kHertz[3] = {600, 3000, 5000};
+    const Case cases[] = {
+        {"PWM", "N1kHzenableDO21Click", "Set Pulse Width Modulation", true, {},
+         [](QDialog *form) {
+             platform::Grid &grid = *qobject_cast<core::TfrmSetPWM *>(form)->asgSetPWM;
+             for (int row = 1; row <= 3; ++row) {
+                 grid.setCell(1, row, QString::number(kDuty[row - 1]));
+                 grid.setCell(2, row, QString::number(kHertz[row - 1]));
+             }
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             const uint8_t duty = kDuty[row - 1];
+             const uint32_t hertz = kHertz[row - 1];
+             EXPECT_EQ(virt::PwmOutput(serial(row - 1), 0), (virt::PwmSetting{hertz, duty}));
+             EXPECT_EQ(global.PwmDuty[ch], duty);
+             EXPECT_EQ(global.PwmFrequency[ch], hertz);
+             // The row's name is written in its instrument's colour, which it kept.
+             QBrush brush;
+             QFont font;
+             QColor text;
+             core::frmSetPWM->asgSetPWMGetCellColor(row, 0, {}, brush, font, text);
+             EXPECT_EQ(text, core::ColorFromValue(global.ChartSeriesLines[core::ChannelPen(ch)].Color));
+         }},
+        {"Strobe", "Strobeenable1Click", "Set NrOfFlashes ", true,
+         [](HeldForms &t) {
+             // 100 ms scans: up to 10 flashes stay below 100 per second.
+             core::MainUi().setText("EditIntTime", "100");
+             run("EditIntTimeExit");
+             t.pass(300);
+         },
+         [](QDialog *form) {
+             for (int row = 1; row <= 3; ++row)
+                 qobject_cast<core::TfrmSetFlashes *>(form)->asgSetFlashes->setCell(1, row, QString::number(2 * row + 1));
+         },
+         {},
+         [](HeldForms &t, int ch, int row) {
+             t.pass(300);  // armed again with the new count
+             const platform::MeasConfig *measures = virt::PreparedConfig(serial(row - 1));
+             ASSERT_NE(measures, nullptr);
+             EXPECT_EQ(measures->StrobeControl, 2 * row + 1);
+             EXPECT_EQ(global.MeasConfigs[ch].StrobeControl, 2 * row + 1);
+         }},
+        {"Merge", "MergeChannelSettings1Click", "Merge Spectrometer Channel Settings", true, {},
+         [](QDialog *form) {
+             // Left on its own, Right and Third merged (their ranges overlap at 350 .. 555 nm).
+             platform::Grid &grid = *qobject_cast<core::TfrmMerge *>(form)->asgMerge;
+             const int columns[3] = {core::TfrmMerge::ColIndividual, core::TfrmMerge::ColMerge1, core::TfrmMerge::ColMerge2};
+             for (int row = 1; row <= 3; ++row)
+                 for (int k = 0; k < 3; ++k)
+                     grid.setCheckBoxState(columns[k], row, k == (row == 1 ? 0 : 1));
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.MergeSettings.MergeGroup[ch], 1);
+             const QStringList lines = fileLines("merge.ini");
+             ASSERT_GT(lines.size(), ch + 1);
+             EXPECT_EQ(lines[ch + 1].toStdString(), ("1 " + serial(row - 1)).toStdString());
+         }},
+        {"Active Channels", "Channel1Click", "Active Channels", false, {},
+         [](QDialog *form) { qobject_cast<core::TChannelF *>(form)->boxes()[2]->setChecked(false); },
+         {},
+         [](HeldForms &, int ch, int row) { EXPECT_EQ(global.ChannelActive[ch], row == 3 ? 0 : 1); }},
+        {"Smoothing and Spline", "SmoothingandSpline1Click", "Smoothing and Spline", true, {},
+         [](QDialog *form) {
+             auto *smoothing = qobject_cast<mainwindow::TssForm *>(form);
+             for (int row = 1; row <= 3; ++row) {
+                 smoothing->splineBoxes()[row - 1]->setChecked(row == 3);
+                 smoothing->smoothingEdits()[row - 1]->setText(QString::number(2 * row));
+             }
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.SplineEnabled[ch], row == 3 ? 1 : 0);
+             EXPECT_EQ(global.SmoothingPixels[ch], 2 * row);
+         }},
+        {"Fiber Diameter", "SelectFiberDiameter1Click", "FiberDialog", true, {},
+         [](QDialog *form) {
+             for (int row = 1; row <= 3; ++row)
+                 qobject_cast<irradiance::TFiberDialog *>(form)->diameterEdits()[row - 1]->setText(QString::number(200 * row));
+         },
+         {"Fiber optics have been changed."},
+         [](HeldForms &, int ch, int row) { EXPECT_EQ(global.FiberDiameter[ch], 200 * row); }},
+        {"Correct for Drift", "bySpectrometerchannel1Click", "Correct for Drift", true, {},
+         [](QDialog *form) {
+             // Third the reference, Left and Right corrected.
+             auto *drift = qobject_cast<mainwindow::Tdriftform *>(form);
+             drift->ComboBox1->setCurrentIndex(2);
+             for (int row = 1; row <= 2; ++row)
+                 drift->boxes()[row - 1]->setChecked(true);
+         },
+         {"Turn on your light source"},
+         [](HeldForms &, int ch, int row) {
+             EXPECT_EQ(global.DriftReferenceChannel, 1) << "Third's channel";
+             EXPECT_EQ(global.DriftCorrect[ch], row == 2);
+         }},
+        {"Wavelength Calibration", "WavelengthCalibrationCoefficients1Click", "Wavelength Calibration", false, {},
+         [](QDialog *form) {
+             // Left's range from 400 nm (its pixel 492), taken as the edit is left.
+             auto *wl = qobject_cast<core::TWLForm *>(form);
+             ASSERT_EQ(wl->RadioGroup1->itemIndex(), 0);
+             wl->edtStart->setText("400");
+             wl->edtStart->setModified(true);
+             ASSERT_TRUE(wl->edtStartExit());
+         },
+         {},
+         [](HeldForms &, int ch, int) { EXPECT_EQ(global.MeasConfigs[ch].StartPixel, 0) << "its own range"; }},
+        {"Function Entry", "FunctionEntry1Click", "History Channel Function Entry", true, {},
+         [](QDialog *form) {
+             // F1 the integral of Right.
+             auto *entry = qobject_cast<history::THisFuncForm *>(form);
+             entry->RadioGroupFType->setItemIndex(1);
+             entry->RadioGroupFTypeClick();
+             entry->ComboBoxChannel1->setCurrentIndex(1);
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(global.HcfFunctions[0].Channel, ch);
+             }
+         }},
+        {"L*a*b* chart", "ColorAppli1Click", "cooform", false, {},
+         [](QDialog *form) { qobject_cast<colour::Tcooform *>(form)->ComboBoxchannel->setCurrentIndex(1); },
+         {"No white reference and/or dark data available for Right channel Channel"},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(fileLines("colchrt.ini").value(0).toStdString(), std::to_string(ch));
+             }
+         }},
+        {"Color of Object Settings", "ColorAppli1Click", "cooform", false, {},
+         [](QDialog *form) {
+             // F1 the L* of Right.
+             auto *settings = qobject_cast<colour::Tcooform *>(form);
+             ASSERT_TRUE(settings->PageControl1->selectTab(colour::Tcooform::TimePage));
+             settings->cooComboBox1->setCurrentIndex(1);
+             settings->Cooparambox->setItemIndex(0);
+             settings->CooparamboxClick();
+         },
+         {"Missing reference and/or dark data, required for Function F1"},
+         [](HeldForms &, int ch, int row) {
+             if (row == 2) {
+                 EXPECT_EQ(global.CooTimeFunctions[0].Channel, ch);
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startThree();
+        if (!c.measuring)
+            run("StartStopbuttonClick");
+        if (c.before)
+            c.before(*this);
+        dialogs.then(c.form, [this, &c](const platform::DialogRequest &r) {
+            c.fill(r.form);
+            unplugLeft();
+            for (const QString &text : c.after)
+                dialogs.answer(text);
+        });
+        run(c.handler);
+        pass(300);
+        ASSERT_EQ(global.NrOfChannels, 2);
+        c.check(*this, 0, 2);
+        c.check(*this, 1, 3);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// Integral ranges 1 and 2 on Right and Third, 3 on Left, each over 400 .. 500 nm of their flat
+// counts: 100 nm of 4 * 10 ms * light + about 1,920 of dark level. Left unplugged: each range
+// stays with its instrument, on the chart, in the dialog and in "integral.ini"; Left's is
+// switched off without a curve (it names no other instrument), and stays so when Left is back.
+TEST_F(HeldForms, IntegralRangesFollowTheirInstrumentsThroughADeviceChange)
+{
+    startThree();
+    // Ranges k = 0, 1, 2 on the curves of channels 1, 2, 0.
+    const int curves[3] = {2, 3, 1};
+    dialogs.then("Integral Range", [&curves](const platform::DialogRequest &r) {
+        auto *form = qobject_cast<mainwindow::Tintegralform *>(r.form);
+        for (int k = 0; k < 3; ++k) {
+            form->CheckBoxes[k]->setChecked(true);
+            form->ComboBoxes[k]->setCurrentIndex(form->ComboBoxes[k]->findData(curves[k]));
+            form->EditFroms[k]->setText("400");
+            form->EditTos[k]->setText("500");
+        }
+    });
+    run("Integrals1Click");
+    ASSERT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "2", "1", "3", "1", "1"}));
+
+    const auto integralOf = [](int i) { return 100.0 * (40.0 * kInstruments[i].light + 1920.0); };
+    const auto expectRange = [](int k, bool enabled, int series) {
+        EXPECT_EQ(global.IntegralRanges[k].Enabled, enabled) << "range " << k + 1;
+        EXPECT_EQ(global.IntegralRanges[k].Series, series) << "range " << k + 1;
+    };
+    const auto expectValue = [](int k, double expected) {
+        int from = 0, to = 0;
+        double value = 0;
+        mainwindow::CalcIntegral(k, from, to, value);
+        EXPECT_NEAR(value, expected, 0.03 * expected) << "range " << k + 1;
+    };
+
+    unplugLeft();
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    expectRange(0, true, 1);
+    expectRange(1, true, 2);
+    expectRange(2, false, 0);
+    EXPECT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "1", "1", "2", "0", "0"}));
+    expectValue(0, integralOf(1));
+    expectValue(1, integralOf(2));
+
+    dialogs.then("Integral Range", [](const platform::DialogRequest &r) {
+        auto *form = qobject_cast<mainwindow::Tintegralform *>(r.form);
+        const char *shown[3] = {"Right channel", "Third", ""};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(form->CheckBoxes[k]->isChecked(), k < 2) << "range " << k + 1;
+            EXPECT_EQ(form->ComboBoxes[k]->currentText().toStdString(), shown[k]) << "range " << k + 1;
+            EXPECT_EQ(form->EditFroms[k]->text(), "400.00") << "range " << k + 1;
+        }
+    }, platform::mrCancel);
+    run("Integrals1Click");  // unchecks the item
+    run("Integrals1Click");
+
+    ASSERT_TRUE(virt::Plug(serial(0)));
+    pass(500);
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 3);
+    ASSERT_EQ(global.ChannelNames[0], "Left channel");
+    expectRange(0, true, 2);
+    expectRange(1, true, 3);
+    expectRange(2, false, 0);
+    EXPECT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "2", "1", "3", "0", "0"}));
+    expectValue(0, integralOf(1));
+    expectValue(1, integralOf(2));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+} // namespace heldforms_test
