@@ -200,7 +200,7 @@ void TfrmMerge::WriteMergeSettings()
 
 void MergeChannelSettings1Click()
 {
-    ReadMergeSettings(DamagedSettings::Report);
+    ReadMergeSettings();
     TfrmMerge *form = ShowSetupDialog(frmMerge);
     if (!form)
         return;
