@@ -398,38 +398,14 @@ protected:
         for (const QString &each : button.split(u'+')) {
             if (!form.isVisible() || m_answers->shown.size() != told)
                 return;
-            const auto pressed = [&] {
-                for (QAbstractButton *b : actionButtonsOf(form))
-                    if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == each) {
-                        b->click();
-                        QCoreApplication::processEvents();
-                        return true;
-                    }
-                return false;
-            };
-            if (!pressed()) {
+            if (!Press(form, each)) {
                 find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(each));
                 return;
             }
         }
     }
 
-    // The program closed and started again in the same folder; what it told on the way.
-    QStringList restart()
-    {
-        SweepDialogs answers;
-        if (Form1)
-            Form1->close();
-        pass(10);
-        mainwindow::FreeForms();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        testsupport::ResetWindowModel();
-        RegisterApplications();
-        mainwindow::CreateForms();
-        pass(20);
-        return answers.shown;
-    }
+    static QStringList restart() { return StartAgain(); }
 
     // One field with every value: refused in the form, or taken and shown again after a restart.
     void sweepField(const Field &field)
