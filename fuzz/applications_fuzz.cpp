@@ -183,18 +183,20 @@ Registration fos({"fos",
                   },
                   [] { return Seeds{"12.5\r\n10\r\n1\r\n0\r\n60\r\n1\r\n"}; }});
 
-// "VoltageAlarm.ini": the records read, written as the form writes them, read again the same;
-// every level held is a number.
+// "VoltageAlarm.ini": the records read (or the file refused), written as the form writes them,
+// read again the same; every level held is a number.
 Registration voltageAlarm({"voltagealarm",
                            [](const QByteArray &input) {
                                modes::BatteryAlarmTable records;
-                               modes::ReadBatteryAlarms(kit::ReadTextLines(PutFile("VoltageAlarm.ini", input)), records);
+                               const QString path = PutFile("VoltageAlarm.ini", input);
+                               if (Refused([&] { modes::ReadBatteryAlarms(kit::ReadTextLines(path), records, path); }))
+                                   return;
                                for (const modes::BatteryAlarmRecord &r : records)
                                    Check(std::isfinite(r.AlarmLevel) && std::isfinite(r.ShutdownLevel), "voltagealarm",
                                          QStringLiteral("a level that is not a finite number"));
                                const QStringList lines = modes::BatteryAlarmLines(records);
                                modes::BatteryAlarmTable again;
-                               modes::ReadBatteryAlarms(lines, again);
+                               modes::ReadBatteryAlarms(lines, again, path);
                                Check(modes::BatteryAlarmLines(again) == lines, "voltagealarm",
                                      QStringLiteral("the records read back otherwise"));
                            },

@@ -87,19 +87,20 @@ Registration equi({"equi",
                        return Seeds{Written("equi.ini", mainwindow::WriteEquiIni)};
                    }});
 
-// thinf.ini is taken only whole: a refused file changes no value. The log it names is written
-// with it: the round trip only for a log in the folder.
+// thinf.ini is taken only whole: a damaged file is kept aside whole and gives the defaults, nothing
+// of it. The log it names is written with it: the round trip only for a log in the folder.
 Registration thinf({"thinf",
                     [](const QByteArray &input) {
                         core::Global &g = global;
-                        g.ThinLayerMinThickness = 95;
-                        g.ThinLayerMaxThickness = 105;
-                        g.ThinLayerLogFile = QStringLiteral("kept.txt");
-                        PutFile("thinf.ini", input);
-                        if (Refused(mainwindow::ReadThinLayerIni)) {
-                            Check(same(g.ThinLayerMinThickness, 95) && same(g.ThinLayerMaxThickness, 105) &&
-                                      g.ThinLayerLogFile == QStringLiteral("kept.txt"),
-                                  "thinf", QStringLiteral("a refused file changed the settings"));
+                        g.ThinLayerMinThickness = 1;
+                        g.ThinLayerMaxThickness = 2;
+                        const QString kept = PutFile("thinf.ini", input) + QStringLiteral(".damaged");
+                        mainwindow::ReadThinLayerIni();
+                        if (QFile::exists(kept)) {
+                            Check(FileBytes(kept) == input && same(g.ThinLayerMinThickness, 95) &&
+                                      same(g.ThinLayerMaxThickness, 105),
+                                  "thinf", QStringLiteral("a damaged file was not kept aside whole for the defaults"));
+                            QFile::remove(kept);
                             return;
                         }
                         const QString log = QDir::cleanPath(QFileInfo(g.ThinLayerLogFile).absoluteFilePath());

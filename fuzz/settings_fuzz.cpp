@@ -122,12 +122,12 @@ Registration merge({"merge",
                         channels(2);
                         SettingsRoundTrip(
                             "merge", "merge.ini", input,
-                            [] { core::ReadMergeSettings(core::DamagedSettings::Report); },
+                            core::ReadMergeSettings,
                             core::WriteMergeSettingsFile);
                     },
                     [] {
                         channels(2);
-                        Seeds seeds = created("merge.ini", [] { core::ReadMergeSettings(core::DamagedSettings::Report); });
+                        Seeds seeds = created("merge.ini", core::ReadMergeSettings);
                         global.MergeSettings.MergeEnabled = true;
                         global.MergeSettings.MergeGroup = {1, 1};
                         global.MergeSettings.MergeGroupName[0] = QStringLiteral("Pair");
@@ -155,8 +155,10 @@ Registration mergeGroups({"mergegroups",
                               const auto held = s.MergeGroup;
                               core::WriteMergeSettingsFile();
                               s.MergeGroup.fill(0);
-                              Check(!Refused([] { core::ReadMergeSettings(core::DamagedSettings::Report); }), "mergegroups",
-                                    QStringLiteral("what the program wrote is refused"));
+                              const QString kept = SettingsFolder() + QStringLiteral("merge.ini.damaged");
+                              QFile::remove(kept);
+                              core::ReadMergeSettings();
+                              Check(!QFile::exists(kept), "mergegroups", QStringLiteral("what the program wrote is refused"));
                               for (int ch = 0; ch < count; ++ch)
                                   Check(s.MergeGroup[static_cast<std::size_t>(ch)] == held[static_cast<std::size_t>(ch)],
                                         "mergegroups", QStringLiteral("channel %1 reads back in group %2 instead of %3")

@@ -146,7 +146,7 @@ Tcooform::Tcooform(QWidget *parent) : QDialog(parent)
     if (!cooform)
         cooform = this;
 
-    // A damaged file is reported and left as it is; the form is made all the same.
+    // A damaged file is kept aside and its defaults taken, so that the form shows and writes them.
     fillChannelBoxes();
     platform::RunHandler([this] { LoadColorChartSettings(); });
     loadTableSetting();
@@ -444,7 +444,8 @@ ColorChartSettings Tcooform::chartSettings() const
 {
     ColorChartSettings s;
     s.Channel = std::max(channelItems.channelNow(ComboBoxchannel->currentIndex() + 1), 0);
-    s.Illuminant = Illuminant->itemIndex();
+    // No choice shown writes the default, which the file's reader takes.
+    s.Illuminant = Illuminant->itemIndex() < 0 ? ColorChartSettings{}.Illuminant : Illuminant->itemIndex();
     s.DisplayChart = DisplayChart->isChecked();
     s.DisplayREF = DisplayREF->isChecked();
     s.DisplayMeas = DisplayMeas->isChecked();
@@ -470,7 +471,7 @@ void Tcooform::LoadColorChartSettings()
             if (!kit::FileExists(global.LabResultsFile))
                 WriteLabResultsHeader(global.LabResultsFile);
         },
-        [this] { SaveColorChartSettings(); }, core::DamagedSettings::Report);
+        [this] { SaveColorChartSettings(); }, core::DamagedSettings::Replace);
     colourReferencePanel(refpanel, EditLREF, Editaref, Editbref);
     Filenamelabel->setText(global.LabResultsFile);
 }
@@ -494,7 +495,7 @@ void Tcooform::LoadColorTimeSettings()
     core::LoadSettingsFile(
         kCooTimeIni, [this](const QString &path) { loadColorTimeFile(path); },
         [] { TakeColorTimeSettings(DefaultColorTimeSettings()); }, [this] { SaveColorTimeSettings(); },
-        core::DamagedSettings::Report);
+        core::DamagedSettings::Replace);
     showOutputSettings();
     const int tab = std::max(TabControl1->tabIndex(), 0);
     const COOTIMErecord &f = global.CooTimeFunctions[tab];

@@ -5,11 +5,13 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace colour {
 
@@ -156,18 +158,28 @@ const QString kCooTableIni = QStringLiteral("cootable.ini");
 void LoadColorTableSetting()
 {
     core::Global &g = core::global;
-    const QString ini = kit::FindFile(core::SettingsPath(kCooTableIni));
-    if (!ini.isEmpty()) {
-        const QStringList lines = kit::ReadTextLines(ini);
-        const QString table = lines.isEmpty() ? QString() : kit::FindFile(lines.front());
-        if (!table.isEmpty()) {
-            g.ProductTableFile = table;
-            return;
-        }
+    const auto useDefault = [&g] {
+        g.ProductTableFile = DefaultProductTable();
+        if (!kit::FileExists(g.ProductTableFile))
+            kit::WriteFileBytes(g.ProductTableFile, {});
+    };
+    // A damaged file is kept aside and taken as a missing one.
+    std::optional<QString> named;
+    core::LoadSettingsFile(
+        kCooTableIni,
+        [&named](const QString &path) {
+            kit::SettingsReader r(path);
+            named = kit::FindFile(r.readText());
+        },
+        useDefault, SaveColorTableSetting, core::DamagedSettings::Replace);
+    if (!named)
+        return;
+    // A table that is gone gives way to the default, which the file then names.
+    if (!named->isEmpty()) {
+        g.ProductTableFile = *named;
+        return;
     }
-    g.ProductTableFile = DefaultProductTable();
-    if (!kit::FileExists(g.ProductTableFile))
-        kit::WriteFileBytes(g.ProductTableFile, {});
+    useDefault();
     SaveColorTableSetting();
 }
 

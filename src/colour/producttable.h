@@ -77,7 +77,7 @@ QStringList OkTableLines(const std::vector<TableRow> &rows);
 // "cootable.ini" in the program folder names the table in use. Read: ProductTableFile becomes
 // the table it names when that exists, else the program folder's "empty.pct", which is made
 // empty when it does not exist (an existing one keeps its products), and the file is written
-// again naming it.
+// again naming it. A damaged file (cut short) is kept aside and told (core::LoadSettingsFile).
 void LoadColorTableSetting();
 void SaveColorTableSetting();
 // The table "empty.pct" of the program folder.

@@ -188,7 +188,7 @@ void TChemdisp::ReadChemIniFile()
             g.ChemOutputFile = g.DataDir + QStringLiteral("chem_out.txt");
             edtComments->setText(QStringLiteral("Sample x"));
         },
-        [this] { SaveChemIniFile(); }, core::DamagedSettings::Report);
+        [this] { SaveChemIniFile(); }, core::DamagedSettings::Replace);
     if (!kit::FileExists(g.ChemOutputFile)) {
         const QString folder = kit::FolderOf(g.ChemOutputFile);
         if (kit::DirectoryExists(folder))

@@ -67,7 +67,7 @@ std::optional<int16_t> LegacyParameterFromFile(int value)
 
 LegacyIrrTimeSettings ReadIrrTimeIni(const QString &path)
 {
-    kit::SettingsReader r(path, kit::PastEnd::ReadsZero);
+    kit::SettingsReader r(path);
     LegacyIrrTimeSettings s;
     for (LegacyIrrTimeFunction &f : s.Functions) {
         const int parameter = r.readInt();
@@ -232,7 +232,7 @@ void TIrrTimeForm::LoadIrrTimeIni()
     };
     core::LoadSettingsFile(
         kLegacyIrrTimeIni, [&](const QString &path) { take(ReadIrrTimeIni(path)); }, defaults, [this] { SaveIrrTimeIni(); },
-        core::DamagedSettings::Report);
+        core::DamagedSettings::Replace);
 }
 
 void TIrrTimeForm::SaveIrrTimeIni()

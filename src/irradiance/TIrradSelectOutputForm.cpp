@@ -206,7 +206,7 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
                });
     };
     auto read = [&](const QString &path) {
-        kit::SettingsReader r(path, kit::PastEnd::ReadsZero);
+        kit::SettingsReader r(path);
         std::array<IrrOutputRow, IrrOutputRowCount> rows = IrrOutputRows;
         for (IrrOutputRow &row : rows) {
             row.Enabled = r.readInt() != 0;

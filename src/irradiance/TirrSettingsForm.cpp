@@ -628,7 +628,7 @@ void TirrSettingsForm::LoadIrrChartSettings()
         numbers[IrrChartChannelLine] = GetIrrChartChannel();
         WriteIrrChartSettings(core::SettingsPath(QStringLiteral("irrchart.ini")), numbers, global.IrrResultsFile);
     };
-    core::LoadSettingsFile(QStringLiteral("irrchart.ini"), read, defaults, save, core::DamagedSettings::Report);
+    core::LoadSettingsFile(QStringLiteral("irrchart.ini"), read, defaults, save, core::DamagedSettings::Replace);
     applyChartVisibility();
     chkLux->setText(QStringLiteral("Illuminance [Lux] = [Lumens/m\u00B2]"));
 }

@@ -17,7 +17,7 @@ constexpr int32_t kDefaultFiberDiameter = 3900;
 
 Irrad50Settings ReadIrrad50Ini(const QString &path)
 {
-    kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    kit::SettingsReader in(path);
     Irrad50Settings s;
     s.lampFile = in.readText();
     for (int32_t &diameter : s.fiberDiameters)
@@ -38,7 +38,7 @@ void LoadIrrad50Ini()
         global.LampFile = core::SettingsPath(QStringLiteral("example.lmp"));
         global.FiberDiameter.fill(kDefaultFiberDiameter);
     };
-    core::LoadSettingsFile(kIrrad50, read, defaults, SaveIrrad50Ini, core::DamagedSettings::Report);
+    core::LoadSettingsFile(kIrrad50, read, defaults, SaveIrrad50Ini, core::DamagedSettings::Replace);
 }
 
 void SaveIrrad50Ini()

@@ -47,7 +47,7 @@ RadioFile DefaultRadioFile(double wStart, double wStop)
 
 RadioFile ReadRadioIni(const QString &path)
 {
-    kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    kit::SettingsReader in(path);
     RadioFile f;
     for (int i = 0; i < RadioLineCount; ++i) {
         f.quantity[i] = kit::ReadFittingInt<int16_t>(in, path);

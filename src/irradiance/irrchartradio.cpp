@@ -45,7 +45,7 @@ void TirrchartF::LoadRadioIni()
             file = DefaultRadioFile(wStart, wStop);
             created = true;
         },
-        [&file] { WriteRadioIni(core::SettingsPath(kRadioIni), file); }, core::DamagedSettings::Report);
+        [&file] { WriteRadioIni(core::SettingsPath(kRadioIni), file); }, core::DamagedSettings::Replace);
     for (int i = 0; i < RadioLineCount; ++i) {
         radioparamrecord &r = irrChart.RadioParams[i];
         r.quantity = file.quantity[i];

@@ -32,7 +32,7 @@ const std::array<int, IrrChartSettingsLines + 1> IrrChartDefaults{
 void ReadIrrChartSettings(const QString &path, const std::function<void(int line, int number, const QString &text)> &take)
 {
     // Read whole before any line is handed on: a damaged file changes nothing.
-    kit::SettingsReader in(path, kit::PastEnd::ReadsZero);
+    kit::SettingsReader in(path);
     std::array<int, IrrChartSettingsLines + 1> numbers{};
     QString resultsFile;
     for (int line = 1; line <= IrrChartSettingsLines; ++line) {
@@ -40,12 +40,10 @@ void ReadIrrChartSettings(const QString &path, const std::function<void(int line
             resultsFile = in.readText();
             continue;
         }
-        try {
-            numbers[static_cast<std::size_t>(line)] = in.readLeadingInt();
-        } catch (const platform::EInOutError &) {
-            if (line < kFirstOptionalLine)
-                throw;
-        }
+        // An older file ends before them; any other file that ends early was cut short.
+        if (line >= kFirstOptionalLine && in.atEnd())
+            break;
+        numbers[static_cast<std::size_t>(line)] = in.readLeadingInt();
         const int number = numbers[static_cast<std::size_t>(line)];
         if (isItemLine(line) && (number < 0 || number > 1))
             kit::ThrowInvalidNumericInput(path, line, QString::number(number));

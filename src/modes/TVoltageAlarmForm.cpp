@@ -158,12 +158,13 @@ void TVoltageAlarmForm::FormShow()
         if (!r.Serial.isEmpty())
             levels.insert(r.Serial, r.Level);
 
-    const QString path = kit::FindFile(core::SettingsPath(kVoltageAlarmIni));
-    if (path.isEmpty()) {
-        RebuildAlarmFile();
-    } else {
+    // A missing or damaged file (kept aside) is made anew from the spectrometers present.
+    int n = -1;
+    core::LoadSettingsFile(
+        kVoltageAlarmIni, [this, &n](const QString &path) { n = ReadBatteryAlarms(kit::ReadTextLines(path), BatteryAlarms, path); },
+        [] {}, [this] { RebuildAlarmFile(); }, core::DamagedSettings::Replace);
+    if (n >= 0) {
         ComboBox1->clear();
-        int n = ReadBatteryAlarms(kit::ReadTextLines(path), BatteryAlarms);
         QStringList present;
         for (int ch = 0; ch < core::MaxChannels; ++ch)
             present << BatteryRecordSerial(deviceSerial(ch));

@@ -1,20 +1,23 @@
 #include "modes/batteryalarms.h"
 
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfile.h"
 
 #include <cmath>
+#include <optional>
 
 namespace modes {
 
 namespace {
 
-float levelOr(QString text, float fallback)
+// A level of the file: a number a float holds as a finite one.
+std::optional<float> levelOf(QString text)
 {
     text.replace(u',', u'.');
-    // NaN, the infinities and a number beyond a float are no level either.
     double level = 0;
-    return kit::TryReadNumber(text, level) && std::isfinite(static_cast<float>(level)) ? static_cast<float>(level)
-                                                                                        : fallback;
+    if (!kit::TryReadNumber(text, level) || !std::isfinite(static_cast<float>(level)))
+        return std::nullopt;
+    return static_cast<float>(level);
 }
 
 } // namespace
@@ -29,22 +32,25 @@ BatteryAlarmRecord NewBatteryAlarm(const QString &deviceSerial)
     return {BatteryRecordSerial(deviceSerial), false, 0, DefaultAlarmLevel, DefaultShutdownLevel};
 }
 
-int ReadBatteryAlarms(const QStringList &lines, BatteryAlarmTable &records)
+int ReadBatteryAlarms(const QStringList &lines, BatteryAlarmTable &records, const QString &path)
 {
-    records = {};
+    BatteryAlarmTable read{};
     int n = 0;
     for (const QString &line : lines) {
         if (n == BatteryAlarmCount)
             break;
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() < 4)
-            continue;
-        BatteryAlarmRecord &r = records[n++];
+        const std::optional<float> alarm = fields.size() == 4 ? levelOf(fields[2]) : std::nullopt;
+        const std::optional<float> shutdown = fields.size() == 4 ? levelOf(fields[3]) : std::nullopt;
+        if (!alarm || !shutdown || (fields[1] != QLatin1String("0") && fields[1] != QLatin1String("1")))
+            kit::ThrowInvalidNumericInput(path, n + 1, line);
+        BatteryAlarmRecord &r = read[n++];
         r.Serial = BatteryRecordSerial(fields[0]);
         r.AlarmOn = fields[1] == QLatin1String("1");
-        r.AlarmLevel = levelOr(fields[2], DefaultAlarmLevel);
-        r.ShutdownLevel = levelOr(fields[3], DefaultShutdownLevel);
+        r.AlarmLevel = *alarm;
+        r.ShutdownLevel = *shutdown;
     }
+    records = read;
     return n;
 }
 

@@ -28,12 +28,13 @@ QString BatteryRecordSerial(const QString &deviceSerial);
 // The record of a new spectrometer: alarm off, the default levels.
 BatteryAlarmRecord NewBatteryAlarm(const QString &deviceSerial);
 
-// The records of the file's lines into records 0.., each line by its blank-separated fields
-// (serial, alarm switch "1" for on, alarm level, shutdown level; ',' read as '.', a level that is
-// no number, or none a float holds as a finite number, takes its default); lines of fewer fields
-// are skipped, at most 8 lines are taken. The other records are freed. Answers the number of
-// records read.
-int ReadBatteryAlarms(const QStringList &lines, BatteryAlarmTable &records);
+// The records of the file's lines (of the file path) into records 0.., each line by its
+// blank-separated fields: serial, alarm switch ("1" on, "0" off), alarm level, shutdown level
+// (',' read as '.'); at most 8 lines are taken. The other records are freed. Answers the number of
+// records read. A line that is no whole record (a field missing, a switch other than 0 or 1, a
+// level no float holds as a finite number) throws platform::EInOutError naming the file and the
+// line, records then as they were.
+int ReadBatteryAlarms(const QStringList &lines, BatteryAlarmTable &records, const QString &path);
 // The lines of the records that are not free.
 QStringList BatteryAlarmLines(const BatteryAlarmTable &records);
 

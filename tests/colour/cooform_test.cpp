@@ -177,39 +177,55 @@ TEST_F(ColourSettings, AnOutputFileWhoseFolderVanishedMovesToTheDataFolder)
     EXPECT_EQ(form->cooLabelToFile->text(), QStringLiteral("To File: ") + data("run.dat"));
 }
 
-TEST_F(ColourSettings, ADamagedFileIsToldAndLeftAsItIsAndTheFormIsMade)
+// A damaged file is told once, kept aside, and the form made on the defaults, which the file then
+// holds: its OK writes a file the program reads back.
+TEST_F(ColourSettings, ADamagedFileIsKeptAsideAndTheFormMadeOnTheDefaults)
 {
     struct Case {
         const char *file;
-        int line;  // 0-based
-        const char *text;
+        int line;          // 0-based
+        const char *text;  // nullptr: the file cut after the line's first 3 characters
         const char *message;
     };
     const Case cases[] = {
         {"colchrt.ini", 1, "7", "Invalid illuminant in \"%1\", line 2: 7 is not between 0 and 6"},
         {"colchrt.ini", 0, "8", "Invalid channel in \"%1\", line 1: 8 is not between 0 and 7"},
         {"colchrt.ini", 23, "2", "Invalid observer in \"%1\", line 24: 2 is not between 0 and 1"},
+        {"colchrt.ini", 1, nullptr, "Read beyond end of file \"%1\": line 2 is cut short"},
+        {"colchrt.ini", 22, nullptr, "Read beyond end of file \"%1\": line 23 is cut short"},
         {"cootime.ini", 2, "13", "Invalid parameter in \"%1\", line 3: 13 is not between 0 and 12"},
         {"cootime.ini", 6, "3", "Invalid time unit in \"%1\", line 7: 3 is not between 0 and 2"},
         {"cootime.ini", 3, "2", "Invalid x axis mode in \"%1\", line 4: 2 is not between 0 and 1"},
         {"cootime.ini", 7, "NaN", "Invalid numeric input in \"%1\", line 8: \"nan\""},
         {"cootime.ini", 13 + 12, "-INF", "Invalid numeric input in \"%1\", line 26: \"-inf\""},
+        {"cootime.ini", 59, nullptr, "Read beyond end of file \"%1\": line 60 is cut short"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        QStringList l = (QString::fromLatin1(c.file) == "colchrt.ini" ? distinctChart(data("colours.txt"))
-                                                                       : distinctTime())
-                            .split(QStringLiteral("\r\n"));
-        l[c.line] = QString::fromLatin1(c.text);
-        const QString damaged = l.join(QStringLiteral("\r\n"));
+        const bool chartFile = QString::fromLatin1(c.file) == "colchrt.ini";
+        QStringList l = (chartFile ? distinctChart(data("colours.txt")) : distinctTime()).split(QStringLiteral("\r\n"));
+        QString damaged;
+        if (c.text) {
+            l[c.line] = QString::fromLatin1(c.text);
+            damaged = l.join(QStringLiteral("\r\n"));
+        } else {
+            damaged = l.mid(0, c.line).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + l[c.line].left(3);
+        }
         writeText(settings(c.file), damaged);
+        QFile::remove(settings(c.file) + QStringLiteral(".damaged"));
         dialogs.clear();
-        dialogs.answer("Invalid");
+        dialogs.answer(QStringLiteral("%1, kept as %1.damaged: ").arg(QLatin1String(c.file)) +
+                       QString::fromLatin1(c.message).arg(settings(c.file)));
         makeForms();
         ASSERT_TRUE(colour::cooform);
-        EXPECT_EQ(fileText(settings(c.file)), damaged);
-        EXPECT_TRUE(dialogs.shown().contains(QString::fromLatin1(c.message).arg(settings(c.file))))
-            << dialogs.shown().join('|').toStdString();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(fileText(settings(c.file) + QStringLiteral(".damaged")), damaged);
+        EXPECT_EQ(fileText(settings(c.file)), chartFile ? defaultChart() : defaultTime());
+        EXPECT_EQ(chartFile ? form->Illuminant->itemIndex() : form->Cooparambox->itemIndex(), chartFile ? 5 : 12);
+        // Shown, the form reads its files again: nothing more is told.
+        form->show();
+        form->hide();
+        EXPECT_EQ(dialogs.shown().size(), 1);
         QFile::remove(settings(c.file));
     }
 }

@@ -158,33 +158,24 @@ TEST_F(RadioIni, ANewFileByteForByteAndBack)
     EXPECT_EQ(back.unit, 9);
 }
 
-TEST_F(RadioIni, AShortFileReadsZeroAndAMalformedNumberThrows)
+// A file that ends early, a malformed number, one its field cannot hold or one that is not finite:
+// refused, naming the file and its line.
+TEST_F(RadioIni, AShortFileOrAMalformedNumberIsRefusedNamingTheLine)
 {
-    writeBytes(path(), "5\r\n400\r\n7e2\r\n");
-    const RadioFile f = ReadRadioIni(path());
-    EXPECT_EQ(f.quantity[0], 5);
-    EXPECT_EQ(f.from[0], 400);
-    EXPECT_EQ(f.to[0], 700);
-    EXPECT_EQ(f.quantity[1], 0);
-    EXPECT_EQ(f.distance, 0);
-    EXPECT_EQ(f.steradians, 0);
-    EXPECT_EQ(f.unit, 0);
-
-    writeBytes(path(), "5\r\n4OO\r\n");
-    EXPECT_THROW(ReadRadioIni(path()), platform::EInOutError);
-
-    // A number its field cannot hold, or one that is not finite, names the file and its line.
-    const std::pair<QByteArray, int> refused[] = {{"32768\r\n", 1},
-                                                  {"5\r\n400\r\nNaN\r\n", 3},
-                                                  {"5\r\n400\r\n700\r\n-32769\r\n", 4},
-                                                  {"5\r\n400\r\n700\r\n0\r\n1E400\r\n", 5}};
-    for (const auto &[bytes, line] : refused) {
+    const std::pair<QByteArray, QString> refused[] = {
+        {"5\r\n400\r\n7e2\r\n", "radio.ini\": line 4 is missing"},
+        {"5\r\n4OO\r\n", "radio.ini\", line 2"},
+        {"32768\r\n", "radio.ini\", line 1"},
+        {"5\r\n400\r\nNaN\r\n", "radio.ini\", line 3"},
+        {"5\r\n400\r\n700\r\n-32769\r\n", "radio.ini\", line 4"},
+        {"5\r\n400\r\n700\r\n0\r\n1E400\r\n", "radio.ini\", line 5"}};
+    for (const auto &[bytes, named] : refused) {
         writeBytes(path(), bytes);
         try {
             ReadRadioIni(path());
             ADD_FAILURE() << bytes.toStdString();
         } catch (const platform::EInOutError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("radio.ini\", line %1").arg(line))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(named)) << e.message().toStdString();
         }
     }
 }

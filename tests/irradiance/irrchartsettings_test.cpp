@@ -110,7 +110,7 @@ TEST_F(IrrChartSettings, EveryLineComesBackAsItWasRead)
 
 TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
 {
-    // A 40-line file, and one whose line 41 is no number: their last boxes read unchecked.
+    // A 40-line file (older) reads its last boxes unchecked.
     struct Case {
         const char *name;
         QStringList tail;  // lines 41 on
@@ -118,7 +118,6 @@ TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
     };
     const Case cases[] = {
         {"40 lines", {}, false, false},
-        {"line 41 no number", {"x", "1"}, false, true},
         {"42 lines", {"1", "1"}, true, true},
     };
     for (const Case &c : cases) {
@@ -133,33 +132,42 @@ TEST_F(IrrChartSettings, OlderShorterAndDamagedFiles)
         EXPECT_TRUE(settings.chkFWHM->isChecked());
     }
 
-    // A line that is no number before them, or an item index that names no item of its group:
-    // the standard error box, and the page as it was (no line of the file taken, neither before
-    // nor after it).
+    // Cut short before them, a line that is no number, an item index that names no item of its
+    // group: the file is kept aside, told once naming its line, and the page shows the defaults (no
+    // line of the file taken, neither before nor after it), which the file then holds.
     struct Damage {
         int line;
-        const char *text;
+        const char *text;  // nullptr: the file ends before the line
+        QString told;
     };
-    const Damage damages[] = {{5, "abc"}, {3, "2"}, {25, "-1"}, {2, "5"}};
+    const Damage damages[] = {{5, "abc", "line 5: \"abc\""}, {3, "2", "line 3: \"2\""}, {25, "-1", "line 25: \"-1\""},
+                              {2, "5", "line 2: \"5\""},     {41, "x", "line 41: \"x\""}, {20, nullptr, "line 20 is missing"}};
     for (const Damage &d : damages) {
-        SCOPED_TRACE(d.text);
+        SCOPED_TRACE(d.told.toStdString());
         QStringList damaged = defaults();
         damaged[1] = "1";  // detector: Orbicel
         damaged[5] = "1";  // "Photometry"
-        damaged[d.line - 1] = d.text;
+        if (d.text)
+            damaged[d.line - 1] = d.text;
+        else
+            damaged = damaged.mid(0, d.line - 1);
         write(path(), fileOf(damaged));
-        settings.rgDetectorType->setItemIndex(0);
-        settings.chkPhoto->setChecked(false);
+        QFile::remove(path() + ".damaged");
+        settings.rgDetectorType->setItemIndex(1);
+        settings.chkPhoto->setChecked(true);
         dialogs.clear();
-        dialogs.answer(QStringLiteral("line %1: \"%2\"").arg(d.line).arg(d.text));
+        dialogs.answer(QStringLiteral("irrchart.ini, kept as irrchart.ini.damaged: "));
         showChartPage();
         EXPECT_EQ(dialogs.unanswered(), 0u);
         ASSERT_EQ(dialogs.requests().size(), 1u);
-        EXPECT_TRUE(dialogs.requests()[0].type == platform::MsgDlgType::Error);
+        EXPECT_TRUE(dialogs.requests()[0].text.contains(d.told)) << dialogs.requests()[0].text.toStdString();
         EXPECT_EQ(settings.rgDetectorType->itemIndex(), 0);
         EXPECT_TRUE(settings.rgOrbicel->isHidden());
         EXPECT_FALSE(settings.chkPhoto->isChecked());
-        EXPECT_EQ(bytes(path()), fileOf(damaged)) << "the file stays as it is";
+        EXPECT_EQ(bytes(path() + ".damaged"), fileOf(damaged)) << "the file is kept whole";
+        EXPECT_EQ(bytes(path()), fileOf(defaults()));
+        showChartPage();
+        EXPECT_EQ(dialogs.requests().size(), 1u) << "told once";
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(IrrChart, StartFromStoppedAndRunningExitRestartsUnderTheMainWindow)
     chart.ExbtnClick();
 }
 
-TEST_F(IrrChart, ARefusedStartShowsTheMainWindowAgain)
+TEST_F(IrrChart, ARefusedStartShowsTheMainWindowAgainAndADamagedRadioIniLocksNothingOut)
 {
     startCalibrated();
     settings.cbIrrchartChannel->clear();
@@ -173,16 +173,18 @@ TEST_F(IrrChart, ARefusedStartShowsTheMainWindowAgain)
     EXPECT_FALSE(chart.isVisible());
     EXPECT_TRUE(MainUi().visible(ui::Form1));
 
-    // A malformed "radio.ini": the error, the main window back, the file as it was.
+    // A malformed "radio.ini" locks nothing out: it is kept aside, told naming its line, and the
+    // chart opens on the defaults, which the file then holds.
     settings.cbIrrchartChannel->addItem(global.ChannelNames[0]);
     write(dir.file(QStringLiteral("radio.ini")), "-1\r\n4x0\r\n");
-    dialogs.answer(QStringLiteral("radio.ini"));
-    MainUi().setVisible(ui::Form1, false);
+    dialogs.answer(QStringLiteral("radio.ini, kept as radio.ini.damaged: Invalid numeric input in \"%1\", line 2: \"4x0\"")
+                       .arg(dir.file(QStringLiteral("radio.ini"))))
+        .answer(QStringLiteral("Dark data has not been saved"));
     chart.StartIrradianceChart();
     EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_FALSE(chart.isVisible());
-    EXPECT_TRUE(MainUi().visible(ui::Form1));
-    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), QByteArray("-1\r\n4x0\r\n"));
+    EXPECT_TRUE(chart.isVisible());
+    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini.damaged"))), QByteArray("-1\r\n4x0\r\n"));
+    EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))).left(4), QByteArray("-1\r\n"));
 }
 
 TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)

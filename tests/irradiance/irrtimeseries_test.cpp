@@ -186,16 +186,24 @@ TEST_F(IrrTimeSeries, SettingsRoundTripAndAVanishedOutputFolder)
     (void)saved;
 }
 
-TEST_F(IrrTimeSeries, ASettingsFileEndingEarlyReadsZeroAfterItsEnd)
+// Its values after the end would read 0: every function's parameter "x", an axis of 0 .. 0.
+TEST_F(IrrTimeSeries, ASettingsFileEndingEarlyIsKeptAsideAndTheDefaultsTaken)
 {
     openPage();
+    const QByteArray whole = bytes(dir.file("irrtime62.ini"));
     const QStringList lines = ini().split("\r\n");
-    write(dir.file("irrtime62.ini"), lines.mid(0, 16).join("\r\n").toLatin1() + "\r\n");
+    const QByteArray cut = lines.mid(0, 16).join("\r\n").toLatin1() + "\r\n";
+    write(dir.file("irrtime62.ini"), cut);
+    dialogs.answer(QStringLiteral("irrtime62.ini, kept as irrtime62.ini.damaged: Read beyond end of file \"%1\": line 17 is "
+                                  "missing")
+                       .arg(dir.file("irrtime62.ini")));
     core::LoadIrrTimeSettings();
-    EXPECT_EQ(function(0).Code, -1);
-    EXPECT_EQ(function(1).Code, 0);
-    EXPECT_EQ(function(1).YMax, 0);
-    EXPECT_FALSE(global.IrrTimeCreateBackup);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(function(1).Code, -1);
+    EXPECT_EQ(function(1).YMax, 100);
+    EXPECT_TRUE(global.IrrTimeCreateBackup);
+    EXPECT_EQ(bytes(dir.file("irrtime62.ini.damaged")), cut);
+    EXPECT_EQ(bytes(dir.file("irrtime62.ini")), whole);
 }
 
 TEST_F(IrrTimeSeries, ADefinitionWithANumberItsFieldCannotHoldIsRefusedWhole)

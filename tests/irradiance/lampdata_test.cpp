@@ -6,6 +6,7 @@
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -344,7 +345,7 @@ TEST_F(LampData, SaveAsWritesTheTableAndAlwaysClosesTheViewer)
     }
 }
 
-TEST_F(LampData, Irrad50IniDefaultsAndShortFiles)
+TEST_F(LampData, Irrad50IniDefaultsAndDamagedFiles)
 {
     // A new settings folder: the example lamp, which does not exist, and 3900 µm everywhere.
     const QString example = dir.file("example.lmp");
@@ -358,18 +359,30 @@ TEST_F(LampData, Irrad50IniDefaultsAndShortFiles)
     EXPECT_EQ(table().cell(1, 0), QString::fromUtf8("Intensity [µW/cm²/nm]"));
     EXPECT_TRUE(lamp.isVisible());
 
-    // A short file: the lamp it names is gone, so the current one stays; missing diameters 0.
-    write(dir.file("irrad50.ini"), "/nowhere/lamp.lmp\r\n600 micron\r\n\t200\r\n");
+    // The lamp a whole file names is gone: the current one stays; each diameter is the number its
+    // line starts with.
+    write(dir.file("irrad50.ini"), "/nowhere/lamp.lmp\r\n600 micron\r\n\t200\r\n" + QByteArray("3900\r\n").repeated(6));
     global.FiberDiameter.fill(5);
     irradiance::LoadIrrad50Ini();
     EXPECT_EQ(global.LampFile, example);
-    EXPECT_EQ(global.FiberDiameter, (core::PerChannel<int32_t>{600, 200, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(global.FiberDiameter, (core::PerChannel<int32_t>{600, 200, 3900, 3900, 3900, 3900, 3900, 3900}));
 
+    // Short, or a diameter that is no whole number: nothing of it is taken, it is kept aside and
+    // told, and the defaults are written in its place.
     write(dir.file("lamp.lmp"), "400 1\r\n");
-    write(dir.file("irrad50.ini"), (dir.file("lamp.lmp") + "\r\n100\r\n1.5\r\n").toLatin1());
-    EXPECT_THROW(irradiance::LoadIrrad50Ini(), platform::EInOutError);
-    EXPECT_EQ(global.LampFile, example) << "a damaged file changes nothing";
-    EXPECT_EQ(global.FiberDiameter[0], 600);
+    for (const QByteArray &damaged : {(dir.file("lamp.lmp") + "\r\n100\r\n200\r\n").toLatin1(),
+                                      (dir.file("lamp.lmp") + "\r\n100\r\n1.5\r\n").toLatin1() + QByteArray("3900\r\n").repeated(6)}) {
+        write(dir.file("irrad50.ini"), damaged);
+        QFile::remove(dir.file("irrad50.ini.damaged"));
+        global.FiberDiameter.fill(600);
+        dialogs.answer("irrad50.ini, kept as irrad50.ini.damaged: ");
+        irradiance::LoadIrrad50Ini();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(global.LampFile, example) << "nothing of it is taken";
+        EXPECT_EQ(global.FiberDiameter[0], 3900);
+        EXPECT_EQ(bytes(dir.file("irrad50.ini.damaged")), damaged);
+        EXPECT_EQ(bytes(dir.file("irrad50.ini")), (example + "\r\n").toLatin1() + QByteArray("3900\r\n").repeated(8));
+    }
 }
 
 TEST_F(LampData, FiberDialogForThreeChannels)

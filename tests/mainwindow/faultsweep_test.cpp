@@ -964,7 +964,7 @@ void Session::check(Outcome &out) const
             } else if (name == "irrtime62.ini") {
                 if (kit::ReadTextLines(path).size() != 133)
                     out.problems << name + QStringLiteral(" is not whole");
-                core::ReadIrrTimeSettings(path, kit::PastEnd::Throws);
+                core::ReadIrrTimeSettings(path);
             } else if (name == "irrad50.ini") {
                 irradiance::ReadIrrad50Ini(path);
             } else if (name == QLatin1String("History.dat") || name == QLatin1String("History.bak")
@@ -1030,7 +1030,7 @@ void Session::check(Outcome &out) const
             } else if (name == QLatin1String("VoltageAlarm.ini")) {
                 const QStringList lines = kit::ReadTextLines(path);
                 modes::BatteryAlarmTable records;
-                if (modes::ReadBatteryAlarms(lines, records) != lines.size())
+                if (modes::ReadBatteryAlarms(lines, records, path) != lines.size())
                     out.problems << name + QStringLiteral(" holds a line that is not read back");
             } else if (name == QLatin1String("hcf.ini")) {
                 history::LoadHcfFile(path);

@@ -53,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace formsweep {
@@ -82,10 +83,7 @@ void pass(int ms)
         platform::Delay(0);
 }
 
-namespace {
-
-// Measuring on both instruments, with a dark and a reference saved.
-void measureWithDarkAndReference()
+void MeasureWithDarkAndReference()
 {
     if (core::MainUi().caption(ui::StartStopbutton) == "Start")
         command("StartStopbuttonClick")();
@@ -95,6 +93,8 @@ void measureWithDarkAndReference()
     command("Reference1Click")();
     pass(40);
 }
+
+namespace {
 
 // An integral of the first channel, F1, as "hcf.ini" keeps it.
 void defineHistoryFunction()
@@ -195,7 +195,7 @@ const std::vector<FormCase> &sweptForms()
         {"TVScaleXY", command("ChangeGraphScale1Click")},
         {"Tpeakform",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              mainwindow::SelectGraph({0, 1}, {});
          },
          {}, true},
@@ -218,7 +218,7 @@ const std::vector<FormCase> &sweptForms()
         {"Tcooform", command("ColorAppli1Click")},
         {"TlabchartF",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("StartStopbuttonClick")();
              command("chartbtnClick")();
              pass(40);
@@ -226,7 +226,7 @@ const std::vector<FormCase> &sweptForms()
          {}, false, true},
         {"TKalform",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("Calibration1Click")();
          }},
         {"TLampform", command("AbsoluteIrradianceMeasurement1Click"),
@@ -237,7 +237,7 @@ const std::vector<FormCase> &sweptForms()
          }},
         {"TIntCalForm",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("AbsoluteIrradianceMeasurement1Click")();
          },
          calibrate},
@@ -273,26 +273,26 @@ const std::vector<FormCase> &sweptForms()
          }},
         {"TFWHMForm",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("ShowAllFWHMandPeaks1Click")();
          }},
         {"TOxForm", command("OxSettingsClick")},
         {"Toxdisp",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("OxygenEnabled1Click")();
              pass(40);
          }},
         {"Twst_editor", command("Tile1Click")},
         {"TChemdisp",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("ChemEnabled1Click")();
              pass(40);
          }},
         {"Tcalibrationform",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("ChemSettingsClick")();
          }},
         {"TequiF", command("oASCIIEquidistance1Click")},
@@ -312,7 +312,7 @@ const std::vector<FormCase> &sweptForms()
         {"TCloseQuintelleF", [] { platform::ShowPainted(core::CloseQuintelleF); }},
         {"TFOSChartF",
          [] {
-             measureWithDarkAndReference();
+             MeasureWithDarkAndReference();
              command("byTrevaloINLINEUVVIS1Click")();
              pass(40);
          },
@@ -391,6 +391,14 @@ const std::map<QString, const char *> &formsLeftOut()
         {"Tautostart", "an empty form, never shown"},
     };
     return forms;
+}
+
+const FormCase &SweptCase(const QString &className)
+{
+    for (const FormCase &c : sweptForms())
+        if (className == QLatin1String(c.name))
+            return c;
+    throw std::invalid_argument("no way to the form " + className.toStdString());
 }
 
 // --- what a form is made of ---------------------------------------------------------------------
@@ -651,10 +659,8 @@ void RegisterApplications()
     service::RegisterService();
 }
 
-void SweptForm::SetUp()
+void StartProgram(const std::function<void()> &beforeStart)
 {
-    ProgramFixture::SetUp();
-    RegisterApplications();
     for (const QString &serial : {QStringLiteral("FSA"), QStringLiteral("FSB")}) {
         virt::InstrumentDeclaration declared = serial == "FSB" ? virt::Tcd1304Instrument(serial, "Sweep B")
                                                                : virt::InstrumentDeclaration{};
@@ -663,19 +669,47 @@ void SweptForm::SetUp()
         declared.shutterOnOutput3 = true;
         ASSERT_TRUE(virt::AddInstrument(declared));
     }
-    if (GetParam().beforeStart)
-        GetParam().beforeStart();
+    if (beforeStart)
+        beforeStart();
     mainwindow::CreateForms();
     ASSERT_NE(Form1, nullptr);
     pass(20);
 }
 
-bool SweptForm::visit(const std::function<int(QWidget &)> &what, const std::function<void()> &afterward)
+QStringList StartAgain(const std::function<void()> &meanwhile)
 {
-    const FormCase &c = GetParam();
     SweepDialogs answers;
-    m_answers = &answers;
-    answers.target = name();
+    if (Form1)
+        Form1->close();
+    pass(10);
+    mainwindow::FreeForms();
+    if (meanwhile)
+        meanwhile();
+    core::global = core::Global{};
+    core::hooks = core::Hooks{};
+    testsupport::ResetWindowModel();
+    RegisterApplications();
+    mainwindow::CreateForms();
+    pass(20);
+    return answers.shown;
+}
+
+bool Press(QWidget &form, const QString &text)
+{
+    for (QAbstractButton *b : actionButtonsOf(form))
+        if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == text) {
+            b->click();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
+bool VisitForm(const FormCase &c, SweepDialogs &answers, const std::function<int(QWidget &)> &what,
+               const std::function<void()> &afterward)
+{
+    const QString name = QString::fromLatin1(c.name);
+    answers.target = name;
     answers.onTarget = what;
     answers.onTheWay = c.onTheWay;
     bool finished = false;
@@ -691,7 +725,7 @@ bool SweptForm::visit(const std::function<int(QWidget &)> &what, const std::func
         finish();
         if (answers.targetShown)
             return;
-        if (QWidget *form = shownWindowOf(name())) {
+        if (QWidget *form = shownWindowOf(name)) {
             answers.targetShown = true;
             what(*form);
             finish();
@@ -701,18 +735,34 @@ bool SweptForm::visit(const std::function<int(QWidget &)> &what, const std::func
     };
     answers.afterTheWay = lookForWindow;
     // The main window is shown from the start.
-    if (!mainWindow())
+    if (name != QLatin1String("TForm1"))
         platform::RunHandler(c.open);
     lookForWindow();
     pass(10);
+    answers.afterTheWay = {};
+    return answers.targetShown;
+}
+
+void SweptForm::SetUp()
+{
+    ProgramFixture::SetUp();
+    RegisterApplications();
+    StartProgram(GetParam().beforeStart);
+}
+
+bool SweptForm::visit(const std::function<int(QWidget &)> &what, const std::function<void()> &afterward)
+{
+    SweepDialogs answers;
+    m_answers = &answers;
+    const bool shown = VisitForm(GetParam(), answers, what, afterward);
     m_answers = nullptr;
     m_asked = answers.asked;
-    if (!answers.targetShown)
+    if (!shown)
         m_notOpened = QStringLiteral("the form did not open%1 (shown on the way: %2)")
                           .arg(m_opened ? QStringLiteral(" again after it was closed") : QString(),
                                answers.shown.join(" / "));
-    m_opened = m_opened || answers.targetShown;
-    return answers.targetShown;
+    m_opened = m_opened || shown;
+    return shown;
 }
 
 } // namespace formsweep

@@ -39,6 +39,8 @@ void PrintTo(const FormCase &c, std::ostream *out);
 
 // A command of the main window, as its menu item or button gives it.
 std::function<void()> command(const char *handler);
+// Measuring on both instruments, with a dark and a reference saved.
+void MeasureWithDarkAndReference();
 // Lets ms of driven time pass with every message handled.
 void pass(int ms);
 
@@ -48,6 +50,8 @@ void RegisterApplications();
 const std::vector<FormCase> &sweptForms();
 // The forms nothing in the program opens, each with what makes it so.
 const std::map<QString, const char *> &formsLeftOut();
+// The way to the form of that class among sweptForms().
+const FormCase &SweptCase(const QString &className);
 
 // --- what a form is made of ---------------------------------------------------------------------
 
@@ -122,6 +126,22 @@ private:
 
 // --- the program --------------------------------------------------------------------------------
 
+// The program started in the current folder with the two virtual instruments of the sweeps;
+// beforeStart runs once they are declared.
+void StartProgram(const std::function<void()> &beforeStart = {});
+// The program closed and started again in the same folder (the instruments stay), meanwhile run
+// between the two; what it told on the way.
+QStringList StartAgain(const std::function<void()> &meanwhile = {});
+// Presses the form's shown, enabled button of that text (its '&' left out); false when it has
+// none.
+bool Press(QWidget &form, const QString &text);
+// Opens the form of c as the user does, answers the dialogs meanwhile, and runs what on it while
+// it is up: a modal form inside its modal loop, which ends with the answer what gives; a window
+// is closed afterwards unless what closed it. afterward runs once the form's command has taken
+// its answer (for a window: at once). False when the form did not open.
+bool VisitForm(const FormCase &c, SweepDialogs &answers, const std::function<int(QWidget &)> &what,
+               const std::function<void()> &afterward = {});
+
 // The program started with two virtual instruments, the form of the case reached as a user does.
 class SweptForm : public testsupport::ProgramFixture, public ::testing::WithParamInterface<FormCase> {
 protected:
@@ -130,10 +150,7 @@ protected:
     QString name() const { return QString::fromLatin1(GetParam().name); }
     bool mainWindow() const { return name() == QLatin1String("TForm1"); }
 
-    // Opens the form as the user does and runs what on it while it is up: a modal form inside its
-    // modal loop, which ends with the answer what gives; a window is closed afterwards unless what
-    // closed it. afterward runs once the form's command has taken its answer (for a window: at
-    // once). False when the form did not open.
+    // VisitForm with the case's form.
     bool visit(const std::function<int(QWidget &)> &what, const std::function<void()> &afterward = {});
     QString m_notOpened;           // why the last visit found no form
     bool m_opened = false;         // a visit found it before

@@ -108,28 +108,41 @@ TEST_F(ReflectanceStandard, TheFirstStartWritesDefault2AndLaterStartsReadIt)
     EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
     EXPECT_EQ(file("Default2.wst"), changed);
 
-    // A damaged one is reported by file and line and left as it is; the editor holds 100 %.
-    const QByteArray damaged = fileText({{155, "2147483648"}});
-    kit::WriteFileBytes(global.ProgramDir + "Default2.wst", damaged);
-    dialogs.answer(QStringLiteral("Invalid numeric input in \"%1\", line 2: \"155   2147483648\"")
-                       .arg(global.ProgramDir + "Default2.wst"));
-    create();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
-    EXPECT_FLOAT_EQ(editor->values()[1], 100.0f);
-    EXPECT_EQ(file("Default2.wst"), damaged);
+    // A damaged one (a value its field cannot hold, cut short at a line's end or inside one) is
+    // told once by file and line, kept aside, and made anew as at the first start: the editor holds
+    // 100 % everywhere, which its OK writes.
+    kit::formatSettings().DecimalSeparator = '.';
+    const QByteArray whole = fileText();
+    const std::pair<QByteArray, QString> damages[] = {
+        {fileText({{155, "2147483648"}}), "Invalid numeric input in \"%1\", line 2: \"155   2147483648\""},
+        {whole.left(whole.indexOf("1150   ")), "Read beyond end of file \"%1\": line 201 is missing"},
+        {whole.left(whole.indexOf("1150   ") + 8), "Read beyond end of file \"%1\": line 201 is cut short"},
+        {whole.left(whole.indexOf("1150   ")) + "1150\r\n", "Invalid numeric input in \"%1\", line 201: \"1150\""},
+    };
+    for (const auto &[damaged, told] : damages) {
+        SCOPED_TRACE(told.toStdString());
+        kit::WriteFileBytes(global.ProgramDir + "Default2.wst", damaged);
+        QFile::remove(global.ProgramDir + "Default2.wst.damaged");
+        dialogs.answer(QStringLiteral("Default2.wst, kept as Default2.wst.damaged: ") +
+                       told.arg(global.ProgramDir + "Default2.wst"));
+        create();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FLOAT_EQ(editor->values()[1], 100.0f);
+        EXPECT_FLOAT_EQ(editor->values()[470], 100.0f);
+        EXPECT_EQ(file("Default2.wst.damaged"), damaged);
+        EXPECT_EQ(file("Default2.wst"), whole);
+    }
 }
 
-TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOnePercent)
+// A standard gives every point from 150 to 2500 nm: a file that lacks one was cut short or
+// garbled, and is refused, naming the file and the line.
+TEST_F(ReflectanceStandard, LoadTakesAStandardOfEveryPointAndRefusesOneThatLacksAPoint)
 {
     create();
-    kit::WriteFileBytes(dir.file("part.wst"), "150   20.5\r\n"
-                                              "a comment\r\n"
-                                              "157 30\r\n"
-                                              "160\r\n"
-                                              "149 77\r\n"
-                                              "145 77\r\n"
-                                              "2500 80\r\n"
-                                              "2505 77\r\n");
+    // Headings and empty lines give nothing, a wavelength belongs to the point below it, and
+    // wavelengths outside the table are left out; a later line of a point wins.
+    QByteArray text = "Calibrated tile\r\n\r\n149 77\r\n" + fileText({{155, "30"}, {2500, "80"}}) + "157 31\r\n2505 77\r\n";
+    kit::WriteFileBytes(dir.file("part.wst"), text);
     dialogs.answerFiles("", {dir.file("part.wst")});
     editor->LoadButton->click();
     const platform::DialogRequest &request = dialogs.requests().back();
@@ -139,24 +152,36 @@ TEST_F(ReflectanceStandard, LoadTakesTheListedWavelengthsAndLeavesTheOthersAtOne
     EXPECT_EQ(request.filter, "wst files (*.wst)|*.WST");
 
     const ReflectanceTable &v = editor->values();
-    EXPECT_FLOAT_EQ(v[0], 20.5f) << "149 and 145 nm lie outside the table";
-    EXPECT_FLOAT_EQ(v[1], 30.0f) << "157 nm belongs to 155 nm";
-    EXPECT_FLOAT_EQ(v[2], 1.0f) << "a line of one number is skipped";
-    EXPECT_FLOAT_EQ(v[469], 1.0f);
+    EXPECT_FLOAT_EQ(v[0], 100.0f) << "149 nm lies outside the table";
+    EXPECT_FLOAT_EQ(v[1], 31.0f) << "157 nm belongs to 155 nm";
     EXPECT_FLOAT_EQ(v[470], 80.0f) << "2505 nm lies outside the table";
-    EXPECT_EQ(cell(1, 1), "20.50000");
-    EXPECT_EQ(cell(1, 3), "1.00000");
+    EXPECT_EQ(cell(1, 2), "31.00000");
     EXPECT_EQ(file("Default2.wst"), fileText()) << "the current standard only with OK";
 
-    // A number that is malformed, not finite, or that a reflectance cannot hold so that its saved
-    // text would read back, abandons the load with the values as they were; the message names file
-    // and line.
+    // A point missing (the file cut short, a line garbled or of one number), a number that is
+    // malformed, not finite, or that a reflectance cannot hold so that its saved text would read
+    // back: the load is refused with the values as they were; the message names file and line.
     const ReflectanceTable before = editor->values();
-    for (const char *line : {"155 1-2", "155 2147483648", "155 3e9", "155 1e39", "155 -1E39", "155 1.#INF00"}) {
-        SCOPED_TRACE(line);
-        kit::WriteFileBytes(dir.file("bad.wst"), QByteArray("150 5\r\n") + line + "\r\n");
-        dialogs.answerFiles("", {dir.file("bad.wst")})
-            .answer(QStringLiteral("Invalid numeric input in \"%1\", line 2: \"%2\"").arg(dir.file("bad.wst"), line));
+    const QByteArray whole = fileText();
+    const std::pair<QByteArray, QString> refused[] = {
+        {whole.left(whole.indexOf("\n160   ") + 1), "Read beyond end of file \"%1\": line 3 is missing"},
+        {QByteArray(whole).replace("\n160   100.00000", "\nabc"), "Invalid numeric input in \"%1\", line 3: \"abc\""},
+        {QByteArray(whole).replace("\n160   100.00000", "\n160"), "Invalid numeric input in \"%1\", line 3: \"160\""},
+        {QByteArray(whole).replace("\n160   100.00000", "\n165   100.00000"),
+         "No reflectance for 160 nm in \"%1\", line 3: \"165   100.00000\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 1-2"), "Invalid numeric input in \"%1\", line 2: \"155 1-2\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 2147483648"),
+         "Invalid numeric input in \"%1\", line 2: \"155 2147483648\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 3e9"), "Invalid numeric input in \"%1\", line 2: \"155 3e9\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 1e39"), "Invalid numeric input in \"%1\", line 2: \"155 1e39\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 -1E39"), "Invalid numeric input in \"%1\", line 2: \"155 -1E39\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 1.#INF00"),
+         "Invalid numeric input in \"%1\", line 2: \"155 1.#INF00\""},
+    };
+    for (const auto &[bytes, told] : refused) {
+        SCOPED_TRACE(told.toStdString());
+        kit::WriteFileBytes(dir.file("bad.wst"), bytes);
+        dialogs.answerFiles("", {dir.file("bad.wst")}).answer(told.arg(dir.file("bad.wst")));
         editor->LoadButton->click();
         EXPECT_EQ(editor->values(), before);
     }

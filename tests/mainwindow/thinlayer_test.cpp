@@ -76,36 +76,31 @@ TEST_F(ThinLayerCommands, AMissingThinfIniGetsItsDefaultsAndAnEmptyLog)
     EXPECT_FALSE(QFile::exists(path("logs/film.txt")));
 }
 
-TEST_F(ThinLayerCommands, ADamagedThinfIniIsReportedByLineAndChangesNothing)
+TEST_F(ThinLayerCommands, ADamagedThinfIniIsKeptAsideAndGivesTheDefaults)
 {
     struct Case {
-        const char *file;
-        std::function<void()> read;
         QStringList lines;
         QString error;
     };
     const std::vector<Case> cases = {
-        {"thinf.ini", mainwindow::ReadThinLayerIni, {"80", "120"},
-         QStringLiteral("Read beyond end of file \"%1\": line 3 is missing")},
-        {"thinf.ini", mainwindow::ReadThinLayerIni, {"80", "thick", "log.txt"},
-         QStringLiteral("Invalid numeric input in \"%1\", line 2: \"thick\"")},
+        {{"80", "120"}, QStringLiteral("Read beyond end of file \"%1\": line 3 is missing")},
+        {{"80", "thick", "log.txt"}, QStringLiteral("Invalid numeric input in \"%1\", line 2: \"thick\"")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
-        global.ThinLayerMinThickness = 95;
-        global.ThinLayerMaxThickness = 105;
+        global.ThinLayerMinThickness = 80;
+        global.ThinLayerMaxThickness = 120;
         global.ThinLayerLogFile = "kept.txt";
-        kit::WriteTextLines(path(c.file), c.lines);
-        try {
-            c.read();
-            ADD_FAILURE() << "read";
-        } catch (const platform::EInOutError &e) {
-            EXPECT_EQ(e.message(), c.error.arg(path(c.file)));
-        }
-        EXPECT_EQ(global.ThinLayerMinThickness, 95);
+        kit::WriteTextLines(path("thinf.ini"), c.lines);
+        QFile::remove(path("thinf.ini.damaged"));
+        dialogs.answer(QStringLiteral("thinf.ini, kept as thinf.ini.damaged: ") + c.error.arg(path("thinf.ini")));
+        mainwindow::ReadThinLayerIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(global.ThinLayerMinThickness, 95) << "nothing of the file";
         EXPECT_EQ(global.ThinLayerMaxThickness, 105);
-        EXPECT_EQ(global.ThinLayerLogFile, "kept.txt");
-        EXPECT_EQ(kit::ReadTextLines(path(c.file)), c.lines) << "the file stays as it is";
+        EXPECT_EQ(global.ThinLayerLogFile, global.DataDir + "Quib_100.txt");
+        EXPECT_EQ(kit::ReadTextLines(path("thinf.ini.damaged")), c.lines);
+        EXPECT_EQ(bytes("thinf.ini"), thinIni("data/Quib_100.txt"));
     }
 }
 

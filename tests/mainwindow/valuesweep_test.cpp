@@ -246,18 +246,6 @@ Steps stateOf(QWidget &form, int page)
     return s;
 }
 
-// Presses the form's shown button of that text; false when none is shown.
-bool pressButton(QWidget &form, const QString &text)
-{
-    for (QAbstractButton *b : actionButtonsOf(form))
-        if (b->isVisible() && b->isEnabled() && b->text().remove(u'&').trimmed() == text) {
-            b->click();
-            QCoreApplication::processEvents();
-            return true;
-        }
-    return false;
-}
-
 // Brings the form to the state; false when it closed on the way.
 bool replay(QWidget &form, const Steps &steps)
 {
@@ -267,7 +255,7 @@ bool replay(QWidget &form, const Steps &steps)
     if (steps.page < int(pages.size()))
         pages[std::size_t(steps.page)]();
     for (const QString &button : steps.pressed)
-        pressButton(form, button);
+        Press(form, button);
     // Until nothing is left to click: a choice may show boxes, and a box choices.
     for (bool clicked = true; clicked && form.isVisible();) {
         clicked = false;
@@ -387,7 +375,7 @@ protected:
                 base = stateOf(form, page);
                 collect();
                 for (const QString &button : valuesOf(name()).showers)
-                    if (pressButton(form, button)) {
+                    if (Press(form, button)) {
                         pressed << button;
                         collect();
                     }
@@ -461,29 +449,14 @@ protected:
         for (const QString &each : button.split(u'+')) {
             if (!form.isVisible() || m_answers->shown.size() != told)
                 return;
-            if (!pressButton(form, each)) {
+            if (!Press(form, each)) {
                 find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(each));
                 return;
             }
         }
     }
 
-    // The program closed and started again in the same folder; what it told on the way.
-    QStringList restart()
-    {
-        SweepDialogs answers;
-        if (Form1)
-            Form1->close();
-        pass(10);
-        mainwindow::FreeForms();
-        core::global = core::Global{};
-        core::hooks = core::Hooks{};
-        testsupport::ResetWindowModel();
-        RegisterApplications();
-        mainwindow::CreateForms();
-        pass(20);
-        return answers.shown;
-    }
+    static QStringList restart() { return StartAgain(); }
 
     // What the field shows at the form's next opening.
     QString shownNext(const Field &field)
@@ -639,7 +612,7 @@ protected:
             chosen = true;
             const auto files = filesNow();
             const qsizetype before = m_answers->shown.size();
-            pressButton(form, QString::fromLatin1(valuesOf(name()).apply));
+            Press(form, QString::fromLatin1(valuesOf(name()).apply));
             const QStringList told = m_answers->shown.mid(before);
             if (!form.isVisible())
                 find(choice, {}, QStringLiteral("taken"));

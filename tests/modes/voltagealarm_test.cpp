@@ -4,6 +4,7 @@
 #include "modes/TStoreToRamF.h"
 #include "modes/TVoltageAlarmForm.h"
 #include "modes/batteryalarms.h"
+#include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "scanroad_fixture.h"
 #include "state/kit/formatsettings.h"
@@ -38,23 +39,21 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
         "ABCDEFGHI 1 94,17 90,00",   // as written with a decimal comma
         "SHORT 1 50.00 40.00",       // a serial of fewer than 9 characters
         "ABCDEFGH2 0 100.00 90.00",  // a level of 100
-        "ABCDEFGH3 2 x 80.50",       // anything but 1 is off; a level that is no number takes its default
-        "broken line",
-        "",
         "ABCDEFGHIJ 1 95 91",        // a serial of 10, as a device reports it: cut to 9
-        "S6 0  5.00  3.00",
-        "S7 0 NaN 1E39",             // NaN and a level beyond a float take their defaults too
-        "S8 0 2 2",
-        "S9 0 3 3",                  // a ninth record is not taken
+        "S5 0  5.00  3.00",
+        "S6 0 2 2",
+        "S7 0 3 3",
+        "S8 0 4 4",
+        "S9 0 5 5",                  // a ninth record is not taken
     };
     modes::BatteryAlarmTable records;
     records[7].Serial = "OLD";
-    ASSERT_EQ(modes::ReadBatteryAlarms(lines, records), 8);
+    ASSERT_EQ(modes::ReadBatteryAlarms(lines, records, "VoltageAlarm.ini"), 8);
     const BatteryAlarmRecord expected[] = {
         {"ABCDEFGHI", true, 0, 94.17f, 90.0f}, {"SHORT", true, 0, 50.0f, 40.0f},
-        {"ABCDEFGH2", false, 0, 100.0f, 90.0f}, {"ABCDEFGH3", false, 0, 94.17f, 80.5f},
-        {"ABCDEFGHI", true, 0, 95.0f, 91.0f},   {"S6", false, 0, 5.0f, 3.0f},
-        {"S7", false, 0, 94.17f, 90.0f},        {"S8", false, 0, 2.0f, 2.0f},
+        {"ABCDEFGH2", false, 0, 100.0f, 90.0f}, {"ABCDEFGHI", true, 0, 95.0f, 91.0f},
+        {"S5", false, 0, 5.0f, 3.0f},          {"S6", false, 0, 2.0f, 2.0f},
+        {"S7", false, 0, 3.0f, 3.0f},          {"S8", false, 0, 4.0f, 4.0f},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(sameRecord(records[i], expected[i])) << i << ' ' << records[i].Serial.toStdString();
@@ -63,12 +62,26 @@ TEST(BatteryAlarmFile, EachLineIsReadByItsFieldsAndWrittenWithTheSystemSeparator
     const QStringList written = modes::BatteryAlarmLines(records);
     kit::formatSettings().DecimalSeparator = '.';
     EXPECT_EQ(written, QStringList({"ABCDEFGHI 1 94,17 90,00", "SHORT 1 50,00 40,00", "ABCDEFGH2 0 100,00 90,00",
-                                    "ABCDEFGH3 0 94,17 80,50", "ABCDEFGHI 1 95,00 91,00", "S6 0  5,00  3,00",
-                                    "S7 0 94,17 90,00", "S8 0  2,00  2,00"}));
+                                    "ABCDEFGHI 1 95,00 91,00", "S5 0  5,00  3,00", "S6 0  2,00  2,00",
+                                    "S7 0  3,00  3,00", "S8 0  4,00  4,00"}));
     modes::BatteryAlarmTable back;
-    ASSERT_EQ(modes::ReadBatteryAlarms(written, back), 8);
+    ASSERT_EQ(modes::ReadBatteryAlarms(written, back, "VoltageAlarm.ini"), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(sameRecord(back[i], expected[i])) << i;
+
+    // A line that is no whole record (cut short, garbled) refuses the file, naming it and the line.
+    for (const char *bad : {"S2 1 94.17", "broken line", "", "S2 2 94.17 90.00", "S2 0 x 80.50", "S2 0 NaN 90.00",
+                            "S2 0 94.17 1E39"}) {
+        SCOPED_TRACE(bad);
+        modes::BatteryAlarmTable kept = back;
+        try {
+            modes::ReadBatteryAlarms({"S1 0 94.17 90.00", QString::fromLatin1(bad)}, kept, "VoltageAlarm.ini");
+            ADD_FAILURE() << "taken";
+        } catch (const platform::EInOutError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid numeric input in \"VoltageAlarm.ini\", line 2: \"%1\"").arg(bad));
+        }
+        EXPECT_TRUE(sameRecord(kept[0], back[0]));
+    }
 }
 
 // Battery-powered spectrometers BATA and BATB measuring on virtual instruments.
@@ -180,6 +193,30 @@ TEST_F(Battery, TheFileFollowsTheSpectrometersFromShowingToShowing)
     // Closing only hides the window.
     form->CloseBtnClick();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Battery, ADamagedFileIsKeptAsideOnceAndMadeAnewFromTheSpectrometers)
+{
+    startUp();
+    const QByteArray cut = "BATA 1 80.00 70.50\r\nBATB 1 8";
+    QFile file(dir.file("VoltageAlarm.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cut);
+    file.close();
+    dialogs.answer(QStringLiteral("Settings files that could not be read were reset to their defaults:\n"
+                                  "VoltageAlarm.ini, kept as VoltageAlarm.ini.damaged: Invalid numeric input in \"%1\", "
+                                  "line 2: \"BATB 1 8\"")
+                       .arg(dir.file("VoltageAlarm.ini")));
+    form->show();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(alarmFile(), QStringList({"BATA 0 94.17 90.00", "BATB 0 94.17 90.00"}));
+    EXPECT_EQ(listed(), QStringList({"BATA", "BATB"}));
+    QFile kept(dir.file("VoltageAlarm.ini.damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cut);
+    // Told once: the next showing reads the file made anew.
+    showAgain();
+    EXPECT_EQ(dialogs.requests().size(), 1u);
 }
 
 TEST_F(Battery, RecordsAreFoundAndKeptForTheSpectrometersPresent)

@@ -126,29 +126,48 @@ TEST(KitSettingsFile, CodesOutsideTheirTableAreRefused)
               QStringLiteral("Invalid observer in \"c.ini\", line 4: -1 is not between 0 and 1"));
 }
 
-TEST(KitSettingsFile, LeadingIntegersAndReadsPastTheEndThatGiveZero)
+TEST(KitSettingsFile, LeadingIntegers)
 {
     SettingsReader r = SettingsReader::fromLines(
         {QStringLiteral(" 3900 micron"), QStringLiteral("-12\tx"), QStringLiteral("$1F"), QStringLiteral("7")},
-        QStringLiteral("d.ini"), PastEnd::ReadsZero);
+        QStringLiteral("d.ini"));
     EXPECT_EQ(r.readLeadingInt(), 3900);
     EXPECT_EQ(r.readLeadingInt(), -12);
     EXPECT_EQ(r.readLeadingInt(), 31);
     EXPECT_EQ(r.readText(), QStringLiteral("7"));
-    EXPECT_EQ(r.readLeadingInt(), 0);
-    EXPECT_EQ(r.readInt(), 0);
-    EXPECT_EQ(r.readReal(), 0.0);
-    EXPECT_FALSE(r.readFlag());
-    EXPECT_EQ(r.readText(), QString());
-    EXPECT_EQ(r.lineNumber(), 9);
+    EXPECT_EQ(r.lineNumber(), 4);
 
     for (const char *line : {"", "  ", "3900.5", "12x 4", "99999999999"}) {
-        SettingsReader bad = SettingsReader::fromLines({QString::fromLatin1(line)}, {}, PastEnd::ReadsZero);
+        SettingsReader bad = SettingsReader::fromLines({QString::fromLatin1(line)});
         EXPECT_THROW(bad.readLeadingInt(), platform::EInOutError) << '"' << line << '"';
     }
-    SettingsReader strict = SettingsReader::fromLines({});
-    EXPECT_THROW(strict.readLeadingInt(), platform::EInOutError);
-    EXPECT_THROW(strict.readText(), platform::EInOutError);
+    SettingsReader ended = SettingsReader::fromLines({});
+    EXPECT_THROW(ended.readLeadingInt(), platform::EInOutError);
+    EXPECT_THROW(ended.readText(), platform::EInOutError);
+}
+
+// A file cut inside its last line would give that line's value as it was cut ("1.5E+00" of
+// "1.5E+0002", a name's first letters): it is refused. A last line end cut to its CR loses nothing.
+TEST(KitSettingsFile, AFileWhoseLastLineHasNoLineEndIsRefused)
+{
+    testsupport::TempWorkDir dir;
+    const auto put = [](const QByteArray &bytes) {
+        QFile f(QStringLiteral("s.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    put("1\r\n 1.50000000000000E+00");
+    EXPECT_EQ(ioErrorOf([] { (void)SettingsReader(QStringLiteral("s.ini")); }),
+              QStringLiteral("Read beyond end of file \"s.ini\": line 2 is cut short"));
+    for (const QByteArray &whole : {QByteArray("1\r\n2\r\n"), QByteArray("1\r\n2\r"), QByteArray("1\n2\n"), QByteArray()}) {
+        put(whole);
+        SettingsReader r(QStringLiteral("s.ini"));
+        if (!whole.isEmpty()) {
+            EXPECT_EQ(r.readInt(), 1);
+            EXPECT_EQ(r.readInt(), 2);
+        }
+        EXPECT_TRUE(r.atEnd()) << whole.toStdString();
+    }
 }
 
 TEST(KitSettingsFile, MissingFileAndFailedCommitThrow)

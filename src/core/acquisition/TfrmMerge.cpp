@@ -204,7 +204,7 @@ void TfrmMerge::WriteMergeSettings()
 
 void MergeChannelSettings1Click()
 {
-    ReadMergeSettings(DamagedSettings::Report);
+    ReadMergeSettings();
     TfrmMerge *form = ShowSetupDialog(frmMerge);
     if (!form)
         return;

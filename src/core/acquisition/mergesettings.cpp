@@ -101,7 +101,7 @@ void writeFile(const Global::TMergeSettings &s)
     w.commit();
 }
 
-void loadFile(DamagedSettings damaged)
+void loadFile()
 {
     Global::TMergeSettings &s = global.MergeSettings;
     LoadSettingsFile(
@@ -117,7 +117,7 @@ void loadFile(DamagedSettings damaged)
             created.MergeGroup.fill(0);
             writeFile(created);
         },
-        damaged);
+        DamagedSettings::Replace);
 }
 
 QString groupText(int group, bool lowerCase)
@@ -170,9 +170,9 @@ QString MergeSerial(int ch)
     return FixedText(global.SecureBlocks[static_cast<std::size_t>(ch)].SerialNumber);
 }
 
-void ReadMergeSettings(DamagedSettings damaged)
+void ReadMergeSettings()
 {
-    loadFile(damaged);
+    loadFile();
 }
 
 void WriteMergeSettingsFile()

@@ -25,9 +25,8 @@ QString MergeSerial(int ch);
 // none is, for a channel without a serial number, and for a group digit other than 0, 1 or 2),
 // the group names. A missing file is created ("0", "0 " + serial per channel, "0 none" for the
 // others, "Merge1", "Merge2", "0") and merging is off with the default names; the groups stay as
-// they were. A damaged file throws platform::EInOutError (Report: nothing changed) or is taken as
-// missing (Replace).
-void ReadMergeSettings(DamagedSettings damaged);
+// they were. A damaged file is kept aside and taken as missing (core::LoadSettingsFile).
+void ReadMergeSettings();
 
 // Writes merge.ini from MergeSettings; an empty group name is written as "Merge1" or "Merge2".
 // Throws platform::EInOutError when it cannot be written.

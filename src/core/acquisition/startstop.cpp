@@ -325,7 +325,7 @@ HookRegistration InstallAcquisitionHooks()
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
     registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
-    registration.install(&Hooks::ReadMergeSettings, [] { ReadMergeSettings(DamagedSettings::Replace); });
+    registration.install(&Hooks::ReadMergeSettings, ReadMergeSettings);
     return registration;
 }
 

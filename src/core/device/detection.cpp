@@ -13,6 +13,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfile.h"
+#include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -49,7 +50,8 @@ bool readComPort(const QString &path, int16_t &port)
 
 int16_t ReadComPort(const QString &path)
 {
-    kit::SettingsReader reader(path);
+    // A file users write by hand too: its first line counts, whether a line end follows it or not.
+    kit::SettingsReader reader = kit::SettingsReader::fromLines(kit::ReadTextLines(path), path);
     return static_cast<int16_t>(reader.readBounded("COM port", 1, 99));
 }
 

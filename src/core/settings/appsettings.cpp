@@ -64,7 +64,7 @@ void loadSingles(const QString &name, std::size_t count, const std::function<voi
             v = finiteSingle(r, path);
         take(values);
     };
-    LoadSettingsFile(name, read, [] {}, save, DamagedSettings::Report);
+    LoadSettingsFile(name, read, [] {}, save, DamagedSettings::Replace);
 }
 
 void saveSingles(const QString &name, const std::vector<float> &values)
@@ -153,7 +153,7 @@ void LoadOxygenIni()
             g.OxUnit[ch] = QStringLiteral("Percent");
         }
     };
-    LoadSettingsFile(QStringLiteral("oxygen.ini"), read, defaults, SaveOxygenIni, DamagedSettings::Report);
+    LoadSettingsFile(QStringLiteral("oxygen.ini"), read, defaults, SaveOxygenIni, DamagedSettings::Replace);
 }
 
 void SaveOxygenIni()
@@ -188,7 +188,7 @@ void LoadChemModelList(const QString &fileName)
         for (QString &name : g.ChemModelFiles)
             name.clear();
     };
-    LoadSettingsFile(fileName, read, defaults, [&fileName] { SaveChemModelList(fileName); }, DamagedSettings::Report);
+    LoadSettingsFile(fileName, read, defaults, [&fileName] { SaveChemModelList(fileName); }, DamagedSettings::Replace);
 }
 
 void SaveChemModelList(const QString &fileName)
@@ -235,13 +235,13 @@ void LoadLibsIni()
         s.PulseWidth = kit::ReadFiniteReal(r, path);
         s.HardwareSetup = kit::ReadFittingInt<uint8_t>(r, path);
         s.NrOfAverages = kit::ReadFittingInt<uint32_t>(r, path);
-        // Written only by later versions: a file without them keeps working.
-        try {
+        // Written only by later versions: a file that ends before them keeps working; one that
+        // holds them holds them whole.
+        s.SingleScanOnHWTrigger = false;
+        s.LaserDelay = 0.0;
+        if (!r.atEnd()) {
             s.SingleScanOnHWTrigger = r.readInt64() != 0;
             s.LaserDelay = kit::ReadFiniteReal(r, path);
-        } catch (const platform::EInOutError &) {
-            s.SingleScanOnHWTrigger = false;
-            s.LaserDelay = 0.0;
         }
         global.LibsSettings = s;
     };
@@ -265,7 +265,7 @@ void LoadLibsIni()
         s.SingleScanOnHWTrigger = false;
         s.LaserDelay = 0.0;
     };
-    LoadSettingsFile(QStringLiteral("libs.ini"), read, defaults, SaveLibsIni, DamagedSettings::Report);
+    LoadSettingsFile(QStringLiteral("libs.ini"), read, defaults, SaveLibsIni, DamagedSettings::Replace);
 }
 
 void SaveLibsIni()

@@ -2,7 +2,8 @@
 // Settings files of the applications, kept in ProgramDir: process outputs ("digital.ini",
 // "analog.ini"), oxygen ("oxygen.ini"), the chemometry model list, LIBS ("libs.ini"), and the
 // lamp line lists of the chart overlays. A load creates a missing file; a save rewrites it whole.
-// A damaged file throws platform::EInOutError, the values read before the error staying.
+// A damaged file gives nothing of it: it is kept aside and replaced (core::LoadSettingsFile), the
+// defaults taken (the process outputs keep the values in use).
 #include <QString>
 #include <array>
 #include <cstdint>

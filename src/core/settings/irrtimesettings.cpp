@@ -37,9 +37,9 @@ uint8_t firstActiveIrrTimeChannel()
     return static_cast<uint8_t>(global.NrOfChannels);
 }
 
-void loadIrrTimeFile(const QString &path, kit::PastEnd pastEnd)
+void loadIrrTimeFile(const QString &path)
 {
-    IrrTimeSettings s = ReadIrrTimeSettings(path, pastEnd);
+    IrrTimeSettings s = ReadIrrTimeSettings(path);
     CheckOutputFolder(s.OutputFile);
     TakeIrrTimeSettings(s);
 }
@@ -62,9 +62,9 @@ IrrTimeSettings DefaultIrrTimeSettings(uint8_t channel)
     return s;
 }
 
-IrrTimeSettings ReadIrrTimeSettings(const QString &path, kit::PastEnd pastEnd)
+IrrTimeSettings ReadIrrTimeSettings(const QString &path)
 {
-    kit::SettingsReader r(path, pastEnd);
+    kit::SettingsReader r(path);
     IrrTimeSettings s;
     // A number its field cannot hold, or a real that is not finite, refuses the file.
     for (IrrTimeFunction &f : s.Functions) {
@@ -127,10 +127,10 @@ void TakeIrrTimeSettings(const IrrTimeSettings &s)
 void LoadIrrTimeSettings()
 {
     LoadSettingsFile(
-        kIrrTimeIni, [](const QString &path) { loadIrrTimeFile(path, kit::PastEnd::ReadsZero); },
+        kIrrTimeIni, loadIrrTimeFile,
         [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveIrrTimeChannel())); },
         [] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), CurrentIrrTimeSettings()); },
-        DamagedSettings::Report);
+        DamagedSettings::Replace);
 }
 
 void SaveIrrTimeSettings()
@@ -142,7 +142,7 @@ void SaveIrrTimeSettings()
 
 void LoadIrrTimeDefinitionFile(const QString &path)
 {
-    loadIrrTimeFile(path, kit::PastEnd::Throws);
+    loadIrrTimeFile(path);
 }
 
 void SaveIrrTimeDefinitionFile(const QString &path)

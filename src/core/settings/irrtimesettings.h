@@ -1,11 +1,9 @@
 #pragma once
 // The irradiance time functions F1..F8 with their output settings: "irrtime62.ini" in the
-// settings folder and the user's ".ICF" files share one layout of 133 lines. The settings file
-// reads numbers past its end as 0 (an older, shorter file); a definition file that ends early
-// throws platform::EInOutError. A line without a number where one belongs, a number its field
-// cannot hold and a real that is not finite throw in both.
+// settings folder and the user's ".ICF" files share one layout of 133 lines. A file that ends
+// early, a line without a number where one belongs, a number its field cannot hold and a real
+// that is not finite throw platform::EInOutError.
 #include "state/global.h"
-#include "state/kit/settingsfile.h"
 
 #include <QString>
 #include <array>
@@ -26,7 +24,7 @@ struct IrrTimeSettings {
 // Every function disabled on the channel given, both ranges over channel 0's configured pixels,
 // nothing saved, "IrrTime.dat" in the data folder, graphics shown, with a backup.
 IrrTimeSettings DefaultIrrTimeSettings(uint8_t channel);
-IrrTimeSettings ReadIrrTimeSettings(const QString &path, kit::PastEnd pastEnd);
+IrrTimeSettings ReadIrrTimeSettings(const QString &path);
 void WriteIrrTimeSettings(const QString &path, const IrrTimeSettings &settings);
 
 // The settings as the program holds them (IrrTimeFunctions, IrrTimeSave, ...), and back.
@@ -34,8 +32,8 @@ IrrTimeSettings CurrentIrrTimeSettings();
 void TakeIrrTimeSettings(const IrrTimeSettings &settings);
 
 // "irrtime62.ini" into the program's settings; a missing file is written with the defaults on
-// the first active channel (NrOfChannels when none is). An output file whose folder is gone
-// moves to the data folder, with a message.
+// the first active channel (NrOfChannels when none is), a damaged one kept aside and replaced by
+// them. An output file whose folder is gone moves to the data folder, with a message.
 void LoadIrrTimeSettings();
 // Rewrites "irrtime62.ini" from the program's settings; nothing when the file does not exist.
 void SaveIrrTimeSettings();

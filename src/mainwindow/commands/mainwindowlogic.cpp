@@ -4,7 +4,9 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -12,14 +14,11 @@ namespace mainwindow {
 
 namespace {
 
-QString densityFile()
-{
-    return kit::JoinPath(core::global.ProgramDir, QStringLiteral("k.ini"));
-}
+const QString kDensityFile = QStringLiteral("k.ini");
 
 void writeDensityFactor()
 {
-    kit::SettingsWriter w(densityFile());
+    kit::SettingsWriter w(core::SettingsPath(kDensityFile));
     w.writeReal(core::global.DensityFactor);
     w.commit();
 }
@@ -50,14 +49,13 @@ void MeasureDensity()
     core::Global &g = core::global;
     if (!core::MainUi().toggleChecked(ui::MeasureDensity1))
         return;
-    const QString existing = kit::FindFile(densityFile());
-    if (!existing.isEmpty()) {
-        kit::SettingsReader r(existing);
-        g.DensityFactor = r.readReal();
-    } else {
-        g.DensityFactor = 1.0;
-        writeDensityFactor();
-    }
+    core::LoadSettingsFile(
+        kDensityFile,
+        [&g](const QString &path) {
+            kit::SettingsReader r(path);
+            g.DensityFactor = kit::ReadFiniteReal(r, path);
+        },
+        [&g] { g.DensityFactor = 1.0; }, writeDensityFactor, core::DamagedSettings::Replace);
     QString text = kit::FloatToStrF(g.DensityFactor, kit::FloatFormat::Fixed, 15, 3);
     if (!platform::InputQuery(QStringLiteral("Enter Slope adjustment factor"), QStringLiteral("D = k*Log10(1/R), enter k:"),
                               text))

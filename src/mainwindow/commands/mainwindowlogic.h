@@ -10,8 +10,8 @@ QString HelpFilePath();
 QString VBScriptHelpFilePath();
 
 // "Measure Density": toggles the item; when it becomes checked the density factor k is taken
-// from "k.ini" (created with 1 when missing) and offered for change, a good number being kept
-// in the file.
+// from "k.ini" (created with 1 when missing, as a damaged one is, kept aside) and offered for
+// change, a good number being kept in the file.
 void MeasureDensity();
 
 } // namespace mainwindow

@@ -64,7 +64,7 @@ void ReadThinLayerIni()
             g.ThinLayerMaxThickness = 105;
             g.ThinLayerLogFile = g.DataDir + QStringLiteral("Quib_100.txt");
         },
-        WriteThinLayerIni, DamagedSettings::Report);
+        WriteThinLayerIni, DamagedSettings::Replace);
 }
 
 void WriteThinLayerIni()

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,14 +106,22 @@ int NumberErrorPosition(const QString &text, bool integer, double &value)
 
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
 {
-    ReflectanceTable read;
-    read.fill(1);
+    ReflectanceTable read{};
+    // The line that gave each point; 0 while none has.
+    std::array<int, ReflectancePoints> givenBy{};
     const QStringList lines = kit::ReadTextLines(fileName);
+    kit::ThrowIfCutShort(fileName, static_cast<int>(lines.size()));
+    const auto holdsDigit = [](const QString &line) {
+        return std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); });
+    };
     for (int i = 0; i < lines.size(); ++i) {
         // A word for a number that is not finite ("nan", "1.#INF") is skipped as text: the line
         // would be dropped or read wrong.
         if (kit::HoldsNonFiniteWord(lines[i]))
             kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
+        // A line of text (a heading, an empty line) gives nothing.
+        if (!holdsDigit(lines[i]))
+            continue;
         float numbers[2];
         bool error = false;
         try {
@@ -120,11 +129,35 @@ void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
         } catch (const platform::EConvertError &) {
             kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
         }
-        if (error || !isGridPoint(numbers[0]))
+        // A line of one number is one cut short.
+        if (error)
+            kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
+        if (!isGridPoint(numbers[0]))
             continue;
         if (!fitsReflectance(numbers[1]))
             kit::ThrowInvalidNumericInput(fileName, i + 1, lines[i]);
-        read[static_cast<std::size_t>(pointIndex(numbers[0]))] = numbers[1];
+        const auto point = static_cast<std::size_t>(pointIndex(numbers[0]));
+        read[point] = numbers[1];
+        givenBy[point] = i + 1;
+    }
+    // A standard gives every point: one that lacks a point was cut short or garbled. The line
+    // named is the one after the last that gave a point below it.
+    for (std::size_t point = 0; point < givenBy.size(); ++point) {
+        if (givenBy[point] != 0)
+            continue;
+        int line = 1;
+        for (std::size_t below = 0; below < point; ++below)
+            line = std::max(line, givenBy[below] + 1);
+        if (line > lines.size())
+            kit::ThrowMissingLine(fileName, line);
+        if (!holdsDigit(lines[line - 1]))
+            kit::ThrowInvalidNumericInput(fileName, line, lines[line - 1]);
+        throw platform::EInOutError(QStringLiteral("No reflectance for %1 nm in \"%2\", line %3: \"%4\"")
+                                        .arg(ReflectanceFirstNm + ReflectanceStepNm * static_cast<int>(point))
+                                        .arg(fileName)
+                                        .arg(line)
+                                        .arg(lines[line - 1]),
+                                    platform::IoInvalidNumericInput);
     }
     values = read;
 }
@@ -248,14 +281,16 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(buttonColumn);
 
-    // The current standard, made at the first start. A damaged one is reported and left as it
-    // is; the editor then holds 100 % everywhere.
+    // The current standard, made with 100 % everywhere at the first start. The program keeps it
+    // as a settings file: a damaged one is kept aside and made anew as at the first start, so
+    // that the editor opens on a whole standard and its OK writes one.
     m_values.fill(100);
     platform::RunHandler([this] {
         core::LoadSettingsFile(
-            kDefaultFile, [this](const QString &path) { LoadReflectanceStandard(path, m_values); }, [] {},
+            kDefaultFile, [this](const QString &path) { LoadReflectanceStandard(path, m_values); },
+            [this] { m_values.fill(100); },
             [this] { SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values); },
-            core::DamagedSettings::Report);
+            core::DamagedSettings::Replace);
     });
     m_inForce = m_values;
     StringGrid1->setRowCount(ReflectancePoints + 1);

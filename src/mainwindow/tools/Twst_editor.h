@@ -23,8 +23,10 @@ constexpr int ReflectanceLastNm = 2500;
 constexpr int ReflectanceStepNm = 5;
 using ReflectanceTable = std::array<float, ReflectancePoints>;
 
-// Reads a ".wst" file: every wavelength it lists takes its value, every other one 1. A line
-// without two numbers, or with a wavelength outside 150 .. 2500 nm, is skipped. A failed read, a
+// Reads a ".wst" file, which gives every point from 150 to 2500 nm ("<nm> <value>" lines; a line
+// of text without a digit, or with a wavelength outside the table, gives nothing). A failed read,
+// a point the file does not give (a file cut short, a line garbled), a last line without its line
+// end, a line of one number, a
 // malformed number, a word for one that is not finite ("nan", "inf") or a reflectance that is not
 // finite or not below 2^31 in magnitude (its saved text would not read back) throws
 // platform::EInOutError naming the file and the line; values then stay as they were.

@@ -1,10 +1,12 @@
 #include "state/kit/settingsfile.h"
 
 #include "platform/ioerror.h"
+#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -28,27 +30,32 @@ void ThrowMissingLine(const QString &path, int line)
         platform::IoDiskReadError);
 }
 
-SettingsReader::SettingsReader(const QString &path, PastEnd pastEnd)
-    : m_path(path), m_lines(ReadTextLines(path)), m_pastEnd(pastEnd)
+void ThrowIfCutShort(const QString &path, int lineCount)
 {
+    const QString found = FindFile(path);
+    QFile file(found.isEmpty() ? path : found);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return;
+    // Every line this kit writes is ended (by CR LF; a lone CR or LF ends one too).
+    char last = 0;
+    if (file.seek(file.size() - 1) && file.getChar(&last) && (last == '\n' || last == '\r'))
+        return;
+    throw platform::EInOutError(
+        QStringLiteral("Read beyond end of file \"%1\": line %2 is cut short").arg(path).arg(lineCount),
+        platform::IoDiskReadError);
 }
 
-SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name, PastEnd pastEnd)
+SettingsReader::SettingsReader(const QString &path) : m_path(path), m_lines(ReadTextLines(path))
+{
+    ThrowIfCutShort(path, static_cast<int>(m_lines.size()));
+}
+
+SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name)
 {
     SettingsReader reader;
     reader.m_path = name;
     reader.m_lines = lines;
-    reader.m_pastEnd = pastEnd;
     return reader;
-}
-
-// True (and the line counted) when the read is past the end and such a read gives 0.
-bool SettingsReader::skipPastEnd()
-{
-    if (m_pastEnd != PastEnd::ReadsZero || m_next < m_lines.size())
-        return false;
-    ++m_next;
-    return true;
 }
 
 QString SettingsReader::takeLine()
@@ -60,8 +67,6 @@ QString SettingsReader::takeLine()
 
 double SettingsReader::readReal()
 {
-    if (skipPastEnd())
-        return 0;
     const QString line = takeLine();
     double value = 0;
     if (!TryReadNumber(line, value))
@@ -115,8 +120,6 @@ bool SettingsReader::readFlag()
 
 int SettingsReader::readLeadingInt()
 {
-    if (skipPastEnd())
-        return 0;
     static const QRegularExpression blank(QStringLiteral("[ \\t]"));
     const QString line = takeLine();
     const QString token = line.trimmed().section(blank, 0, 0);
@@ -129,8 +132,6 @@ int SettingsReader::readLeadingInt()
 
 QString SettingsReader::readText()
 {
-    if (skipPastEnd())
-        return {};
     return takeLine();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Text settings files: one value per line (integers in decimal, flags "1"/"0", texts as they are,
-// reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A missing line
-// or a line without a number where one is expected throws platform::EInOutError; a reader made
-// with PastEnd::ReadsZero reads a number past the end as 0 and a text there as empty.
+// reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A file whose last
+// line has no line end (cut short), a missing line or a line without a number where one is
+// expected throws platform::EInOutError.
 #include <QString>
 #include <cstdint>
 #include <QStringList>
@@ -14,20 +14,17 @@ namespace kit {
 [[noreturn]] void ThrowInvalidNumericInput(const QString &path, int line, const QString &text);
 // The error of a file that ends before a line it must hold (line from 1).
 [[noreturn]] void ThrowMissingLine(const QString &path, int line);
-
-// What a read past the last line of a file gives.
-enum class PastEnd {
-    Throws,
-    ReadsZero,  // numbers 0, texts empty: a shorter, older file leaves its later values 0
-};
+// Throws platform::EInOutError when the file's last line (lineCount, from 1) has no line end: the
+// file was cut inside it, and its value may read, but not as it was written.
+void ThrowIfCutShort(const QString &path, int lineCount);
 
 class SettingsReader {
 public:
-    // Throws platform::EInOutError when the file cannot be opened or read.
-    explicit SettingsReader(const QString &path, PastEnd pastEnd = PastEnd::Throws);
+    // Throws platform::EInOutError when the file cannot be opened or read, or its last line has
+    // no line end.
+    explicit SettingsReader(const QString &path);
     // Reads from lines already in memory (tests, embedded defaults).
-    static SettingsReader fromLines(const QStringList &lines, const QString &name = {},
-                                    PastEnd pastEnd = PastEnd::Throws);
+    static SettingsReader fromLines(const QStringList &lines, const QString &name = {});
 
     int readInt();          // any number form, rounded half to even
     int64_t readInt64();    // the same for the wider fields
@@ -48,11 +45,9 @@ public:
 private:
     SettingsReader() = default;
     QString takeLine();
-    bool skipPastEnd();
     QString m_path;
     QStringList m_lines;
     int m_next = 0;
-    PastEnd m_pastEnd = PastEnd::Throws;
 };
 
 class SettingsWriter {

@@ -183,7 +183,7 @@ TEST_F(MergeSettings, ChannelsSharingASerialNumberKeepTheirGroupsApart)
     core::WriteMergeSettingsFile();
     EXPECT_EQ(fileBytes(iniPath()).left(21), QByteArray("0\r\n2 S1\r\n1 S2\r\n1 S1\r\n"));
     s.MergeGroup.fill(0);
-    core::ReadMergeSettings(core::DamagedSettings::Report);
+    core::ReadMergeSettings();
     EXPECT_EQ(s.MergeGroup, (core::PerChannel<uint8_t>{2, 1, 1, 0, 0, 0, 0, 0}));
 }
 
@@ -294,7 +294,7 @@ TEST_F(MergeSettings, AFailedCheckShowsEachFaultAndChangesNothing)
     }
 }
 
-TEST_F(MergeSettings, ADamagedFileStopsTheDialogButNotTheStart)
+TEST_F(MergeSettings, ADamagedFileIsKeptAsideAtTheStartAndAtTheDialog)
 {
     for (const char *serial : {"DA", "DB"})
         ASSERT_TRUE(virt::AddInstrument(instrument(serial)));
@@ -311,11 +311,14 @@ TEST_F(MergeSettings, ADamagedFileStopsTheDialogButNotTheStart)
     EXPECT_EQ(fileBytes(iniPath() + ".damaged"), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
     EXPECT_EQ(dialogs.unanswered(), 0u);
 
+    // Damaged during the run: the dialog's command keeps it aside as well, beside the first, tells
+    // it at once and opens the dialog on the file made anew.
     writeIni("1\r\n1 DA\r\nnot a group\r\n");
-    const std::size_t shown = dialogs.requests().size();
-    EXPECT_THROW(core::MergeChannelSettings1Click(), platform::EInOutError);
-    EXPECT_EQ(fileBytes(iniPath()), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
-    EXPECT_EQ(dialogs.requests().size(), shown) << "the dialog is not shown";
+    dialogs.answer("merge.ini, kept as merge.ini.damaged2: ").answer("Merge Spectrometer Channel Settings", platform::mrCancel);
+    core::MergeChannelSettings1Click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(fileBytes(iniPath() + ".damaged2"), QByteArray("1\r\n1 DA\r\nnot a group\r\n"));
+    EXPECT_EQ(fileBytes(iniPath()).left(18), QByteArray("0\r\n0 DA\r\n0 DB\r\n0 n"));
 }
 
 } // namespace mergesettings_test

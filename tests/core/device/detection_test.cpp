@@ -266,7 +266,8 @@ TEST_F(Detection, SerialPortOfComportIniIsTriedAfterUsb)
     ASSERT_TRUE(virt::AddInstrument(instrument("SERIAL1", 3)));
     QFile c(dir.file("comport.ini"));
     ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-    c.write("3\r\nignored\r\n");
+    // Written by hand: only the first line counts, whether the last line is ended or not.
+    c.write("3\r\nignored");
     c.close();
     QWidget owner;
     auto *splash = new core::TWelcomeF(&owner);

@@ -232,7 +232,7 @@ TEST_F(Lifecycle, TheDevicesThatStayKeepWhatTheUserSetAndTheirRolesAndGroups)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        core::hooks.ReadMergeSettings = [] { core::ReadMergeSettings(core::DamagedSettings::Replace); };
+        core::hooks.ReadMergeSettings = core::ReadMergeSettings;
         // STAYS is the sync master of OTHER (and of GOES); STAYS and OTHER are merged.
         auto declare = [](const QString &serial, char role) {
             platform::virt::InstrumentDeclaration s = instrument(serial);

@@ -1,5 +1,6 @@
 #include "core/settings/appsettings.h"
 #include "device_fixture.h"
+#include "scripted_dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -40,7 +41,17 @@ protected:
         return w.bytes();
     }
 
+    // The one message of a damaged file kept aside, naming it and why.
+    void expectKeptAside(const QString &name, const QString &why)
+    {
+        dialogs.then(why, [name](const platform::DialogRequest &r) {
+            EXPECT_TRUE(r.text.contains(QStringLiteral("%1, kept as %1.damaged: ").arg(name))) << r.text.toStdString();
+        });
+    }
+    QByteArray fileBytes(const QString &name) const { return kit::ReadFileBytes(dir.file(name)); }
+
     testsupport::TempWorkDir dir;
+    testsupport::ScriptedDialogs dialogs;
 };
 
 TEST_F(AppSettings, ProcessOutputFilesAreWrittenFromMemoryAndReadBack)
@@ -78,11 +89,18 @@ TEST_F(AppSettings, DigitalInvertThresholdAndShortFiles)
     EXPECT_EQ(global.DigitalOutInvert, (std::array<bool, 8>{true, false, true, false, false, false, false, true}));
     EXPECT_EQ(global.DigitalOutThresholds[8], 11.0f);
 
+    // A short file gives nothing of it: kept aside, told once, the values in use written anew.
     global.AnalogOutRanges = {};
+    global.AnalogOutRanges[2] = 5;
     kit::WriteFileBytes(dir.file("analog.ini"), floats({9, 8, 7}));
-    EXPECT_THROW(core::LoadAnalogIni(), platform::EInOutError);
-    EXPECT_EQ(global.AnalogOutRanges[2], 0.0f) << "a damaged file changes nothing";
-    EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 12) << "a damaged file is not overwritten by a load";
+    expectKeptAside("analog.ini", QStringLiteral("Read beyond end of file \"%1\"").arg(dir.file("analog.ini")));
+    core::LoadAnalogIni();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(global.AnalogOutRanges[2], 5.0f) << "a damaged file changes nothing";
+    EXPECT_EQ(fileBytes("analog.ini.damaged"), floats({9, 8, 7}));
+    EXPECT_EQ(QFile(dir.file("analog.ini")).size(), 76);
+    core::LoadAnalogIni();
+    EXPECT_EQ(dialogs.shown().size(), 1) << "the file written reads back";
 }
 
 TEST_F(AppSettings, ProcessOutputFilesWithANumberThatIsNotFiniteChangeNothing)
@@ -104,16 +122,19 @@ TEST_F(AppSettings, ProcessOutputFilesWithANumberThatIsNotFiniteChangeNothing)
             w.writeSingle(v);
         const QString name = c.digital ? "digital.ini" : "analog.ini";
         kit::WriteFileBytes(dir.file(name), w.bytes());
+        QFile::remove(dir.file(name + ".damaged"));
         global.DigitalOutThresholds.fill(7);
         global.DigitalOutInvert.fill(false);
         global.AnalogOutRanges.fill(7);
         global.AnalogOutSettings.fill(7);
-        EXPECT_THROW(c.digital ? core::LoadDigitalIni() : core::LoadAnalogIni(), platform::EInOutError);
+        expectKeptAside(name, QStringLiteral("Invalid numeric input in \"%1\" at byte %2").arg(dir.file(name)).arg(4 * c.at));
+        c.digital ? core::LoadDigitalIni() : core::LoadAnalogIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(global.DigitalOutThresholds, (std::array<float, 16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
         EXPECT_EQ(global.DigitalOutInvert, (std::array<bool, 8>{}));
         EXPECT_EQ(global.AnalogOutRanges, (std::array<float, 16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
         EXPECT_EQ(global.AnalogOutSettings, (std::array<float, 3>{7, 7, 7}));
-        EXPECT_EQ(kit::ReadFileBytes(dir.file(name)), w.bytes()) << "a refused file stays as it was";
+        EXPECT_EQ(fileBytes(name + ".damaged"), w.bytes()) << "a refused file is kept whole";
     }
 }
 
@@ -152,14 +173,28 @@ TEST_F(AppSettings, OxygenFileIsTakenWholeAndOnlyWithFiniteNumbers)
             lines[6 * ch] = "33";
         lines[d.line] = d.text;
         kit::WriteTextLines(dir.file("oxygen.ini"), lines);
-        try {
-            core::LoadOxygenIni();
-            ADD_FAILURE() << "taken";
-        } catch (const platform::EInOutError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("oxygen.ini\", line %1").arg(d.line + 1))) << e.message().toStdString();
-        }
+        QFile::remove(dir.file("oxygen.ini.damaged"));
         for (int ch = 0; ch < 8; ++ch)
-            EXPECT_EQ(global.OxLowStandard[ch], 20) << ch;
+            global.OxLowStandard[ch] = 44;
+        expectKeptAside("oxygen.ini", QStringLiteral("oxygen.ini\", line %1").arg(d.line + 1));
+        core::LoadOxygenIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        for (int ch = 0; ch < 8; ++ch)
+            EXPECT_EQ(global.OxLowStandard[ch], 20) << "the defaults, nothing of the file: " << ch;
+        EXPECT_EQ(kit::ReadTextLines(dir.file("oxygen.ini.damaged")), lines);
+        EXPECT_EQ(kit::ReadTextLines(dir.file("oxygen.ini")), good);
+    }
+    // Cut short, whatever the place: the unit of the last channel cut inside its line too.
+    const QByteArray whole = fileBytes("oxygen.ini");
+    for (const qsizetype size : {qsizetype(25), whole.size() / 2, whole.size() - 4}) {
+        SCOPED_TRACE(size);
+        kit::WriteFileBytes(dir.file("oxygen.ini"), whole.left(size));
+        QFile::remove(dir.file("oxygen.ini.damaged"));
+        expectKeptAside("oxygen.ini", QStringLiteral("Read beyond end of file \"%1\": line ").arg(dir.file("oxygen.ini")));
+        core::LoadOxygenIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(fileBytes("oxygen.ini.damaged"), whole.left(size));
+        EXPECT_EQ(fileBytes("oxygen.ini"), whole);
     }
 }
 
@@ -232,25 +267,36 @@ TEST_F(AppSettings, LibsIniRoundTripAndOlderFiles)
     EXPECT_EQ(s.LaserDelay, 0.0);
     EXPECT_EQ(s.NrOfAverages, 4u);
 
-    kit::WriteTextLines(dir.file("libs.ini"), lines.mid(0, 20));
-    EXPECT_THROW(core::LoadLibsIni(), platform::EInOutError);
-
-    // A count its field cannot hold, a delay that is not finite: refused, naming the line,
-    // with nothing taken.
-    for (const auto &[line, text] : {std::pair{10, "40000"}, std::pair{29, "NaN"}, std::pair{30, "256"}}) {
+    // Cut short (also between the last two lines, or inside the last), a count its field cannot
+    // hold, a delay or flag that is not finite: kept aside, naming the line, the defaults taken.
+    const std::pair<int, const char *> damages[] = {{20, nullptr}, {33, nullptr}, {10, "40000"}, {29, "NaN"},
+                                                    {30, "256"},   {32, "abc"},   {33, "1E+4000"}};
+    for (const auto &[line, text] : damages) {
+        SCOPED_TRACE(line);
         QStringList damaged = lines;
         damaged[0] = "7";
-        damaged[line] = QString::fromLatin1(text);
+        if (text)
+            damaged[line] = QString::fromLatin1(text);
+        else
+            damaged = damaged.mid(0, line);
         kit::WriteTextLines(dir.file("libs.ini"), damaged);
-        try {
-            core::LoadLibsIni();
-            ADD_FAILURE() << text;
-        } catch (const platform::EInOutError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("libs.ini\", line %1").arg(line + 1))) << e.message().toStdString();
-        }
-        EXPECT_EQ(s.FixedIntDelay[0], saved.FixedIntDelay[0]) << text;
-        EXPECT_EQ(s.NrOfMeasurements, -1) << text;
+        QFile::remove(dir.file("libs.ini.damaged"));
+        s.NrOfMeasurements = -1;
+        expectKeptAside("libs.ini", text ? QStringLiteral("libs.ini\", line %1").arg(line + 1)
+                                         : QStringLiteral("libs.ini\": line %1 is missing").arg(line + 1));
+        core::LoadLibsIni();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(s.FixedIntDelay[0], 2.0) << "nothing of the file";
+        EXPECT_EQ(s.NrOfMeasurements, 10);
+        EXPECT_EQ(kit::ReadTextLines(dir.file("libs.ini.damaged")), damaged);
     }
+    QByteArray cut = fileBytes("libs.ini");
+    cut.chop(5);
+    kit::WriteFileBytes(dir.file("libs.ini"), cut);
+    QFile::remove(dir.file("libs.ini.damaged"));
+    expectKeptAside("libs.ini", QStringLiteral("libs.ini\": line 34 is cut short"));
+    core::LoadLibsIni();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 TEST_F(AppSettings, LibsMinimumDelayIsTheLargestOfTheActiveDetectors)
