@@ -109,8 +109,7 @@ void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
     ReflectanceTable read{};
     // The line that gave each point; 0 while none has.
     std::array<int, ReflectancePoints> givenBy{};
-    const QStringList lines = kit::ReadTextLines(fileName);
-    kit::ThrowIfCutShort(fileName, static_cast<int>(lines.size()));
+    const QStringList lines = kit::ReadEndedTextLines(fileName);
     const auto holdsDigit = [](const QString &line) {
         return std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); });
     };

@@ -1,12 +1,10 @@
 #include "state/kit/settingsfile.h"
 
 #include "platform/ioerror.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
 #include "state/kit/textfile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -30,25 +28,7 @@ void ThrowMissingLine(const QString &path, int line)
         platform::IoDiskReadError);
 }
 
-void ThrowIfCutShort(const QString &path, int lineCount)
-{
-    const QString found = FindFile(path);
-    QFile file(found.isEmpty() ? path : found);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return;
-    // Every line this kit writes is ended (by CR LF; a lone CR or LF ends one too).
-    char last = 0;
-    if (file.seek(file.size() - 1) && file.getChar(&last) && (last == '\n' || last == '\r'))
-        return;
-    throw platform::EInOutError(
-        QStringLiteral("Read beyond end of file \"%1\": line %2 is cut short").arg(path).arg(lineCount),
-        platform::IoDiskReadError);
-}
-
-SettingsReader::SettingsReader(const QString &path) : m_path(path), m_lines(ReadTextLines(path))
-{
-    ThrowIfCutShort(path, static_cast<int>(m_lines.size()));
-}
+SettingsReader::SettingsReader(const QString &path) : m_path(path), m_lines(ReadEndedTextLines(path)) {}
 
 SettingsReader SettingsReader::fromLines(const QStringList &lines, const QString &name)
 {

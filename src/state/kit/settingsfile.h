@@ -14,9 +14,6 @@ namespace kit {
 [[noreturn]] void ThrowInvalidNumericInput(const QString &path, int line, const QString &text);
 // The error of a file that ends before a line it must hold (line from 1).
 [[noreturn]] void ThrowMissingLine(const QString &path, int line);
-// Throws platform::EInOutError when the file's last line (lineCount, from 1) has no line end: the
-// file was cut inside it, and its value may read, but not as it was written.
-void ThrowIfCutShort(const QString &path, int lineCount);
 
 class SettingsReader {
 public:

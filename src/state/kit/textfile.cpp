@@ -119,15 +119,36 @@ void WriteFileBytesAs(const QString &target, const QByteArray &bytes)
     platform::WriteWholeFile(target, bytes);
 }
 
-QStringList ReadTextLines(const QString &path)
+namespace {
+
+QStringList linesOf(const QByteArray &bytes)
 {
-    const QString text = FromWindows1252(ReadFileBytes(path));
+    const QString text = FromWindows1252(bytes);
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString &line : lines)
         if (line.endsWith(u'\r'))
             line.chop(1);
+    return lines;
+}
+
+} // namespace
+
+QStringList ReadTextLines(const QString &path)
+{
+    return linesOf(ReadFileBytes(path));
+}
+
+QStringList ReadEndedTextLines(const QString &path)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    QStringList lines = linesOf(bytes);
+    // A lone CR or LF ends a line too.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        throw platform::EInOutError(
+            QStringLiteral("Read beyond end of file \"%1\": line %2 is cut short").arg(path).arg(lines.size()),
+            platform::IoDiskReadError);
     return lines;
 }
 

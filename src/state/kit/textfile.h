@@ -15,6 +15,9 @@ using platform::ToWindows1252;
 
 // Lines of a text file (CR LF or LF), decoded from Windows-1252; throws platform::EInOutError.
 QStringList ReadTextLines(const QString &path);
+// The same for a file the program keeps, every line of which it ends: a file whose last line has
+// no line end was cut inside it, and throws platform::EInOutError naming that line.
+QStringList ReadEndedTextLines(const QString &path);
 // Writes the lines whole (each ended by CR LF) through a temporary file and a rename.
 void WriteTextLines(const QString &path, const QStringList &lines);
 // Appends the lines (each ended by CR LF) whole or not at all, creating the file when needed.
