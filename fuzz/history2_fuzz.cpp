@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace fuzz {
 
@@ -339,30 +340,53 @@ Seeds outputFiles()
     return seeds;
 }
 
-// A value field of the current layout that holds a float as the rows write it reads as that
-// float: the n-th field of a column that is not blank is the n-th point of its line.
+// The float a field holds as the rows write it (to four digits); none for another text.
+std::optional<float> writtenFloat(const QString &text)
+{
+    double read = 0;
+    if (!kit::TypedFloat(text, read))
+        return std::nullopt;
+    const float value = kit::ToSingle(read);
+    if (!std::isfinite(value) || kit::FormatValue(value) != text)
+        return std::nullopt;
+    return value;
+}
+
+// Every field of a column of the current layout that is not blank is a point of its line, drawn
+// at its row's time: the row's Seconds after the start, where they hold a float as the rows write
+// it (a row whose Seconds go back lies before the rows it follows). A value field that holds such
+// a float reads as that float.
 void checkWrittenFloats(const QStringList &lines, const history::THisdrawForm &w)
 {
     history::SavedSeriesHeader h;
     if (!history::ReadSavedSeriesHeader(lines, h) || h.older)
         return;
-    std::array<int, 8> next{};
-    for (int i = h.firstRow; i < lines.size(); ++i)
+    const double start = h.start.msecsSinceStartOfDay() / 86400000.0;
+    std::array<int, 8> fields{};
+    for (int i = h.firstRow; i < lines.size(); ++i) {
+        const std::optional<float> seconds = writtenFloat(lines[i].mid(16, 10).trimmed());
         for (int k = 0; k < h.columns && k < 8; ++k) {
             const QString text = lines[i].mid(26 + 10 * k, 10).trimmed();
             if (text.isEmpty())
                 continue;
-            const int point = next[static_cast<std::size_t>(k)]++;
-            double read = 0;
-            if (!kit::TypedFloat(text, read))
-                continue;
-            const float value = kit::ToSingle(read);
-            if (!std::isfinite(value) || kit::FormatValue(value) != text)
+            ++fields[static_cast<std::size_t>(k)];
+            const std::optional<float> value = writtenFloat(text);
+            if (!value)
                 continue;
             const platform::ChartSeries &series = *w.Series[static_cast<std::size_t>(k)];
-            Check(point < series.count() && series.y(point) == value, "historydat",
-                  QStringLiteral("\"%1\" of line %2 is not read as the float it was written from").arg(text).arg(i + 1));
+            const double x = seconds ? start + *seconds / 86400.0 : 0;
+            bool drawn = false;
+            for (int p = 0; p < series.count() && !drawn; ++p)
+                drawn = series.y(p) == *value && (!seconds || series.x(p) == x);
+            Check(drawn, "historydat",
+                  QStringLiteral("\"%1\" of line %2 is not drawn as the float it was written from at its time")
+                      .arg(text)
+                      .arg(i + 1));
         }
+    }
+    for (std::size_t k = 0; k < 8; ++k)
+        Check(w.Series[k]->count() == (static_cast<int>(k) < h.columns ? fields[k] : 0), "historydat",
+              QStringLiteral("column %1 has %2 points for %3 fields").arg(k + 1).arg(w.Series[k]->count()).arg(fields[k]));
 }
 
 const QString kIncompatible = QStringLiteral(

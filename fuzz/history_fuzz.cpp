@@ -37,7 +37,8 @@ HcfField functionField(int j)
 
 // A file taken holds in every field what its line says: an integer line the same integer (none
 // cut to its field's width), a real line the same finite number to the 15 digits written, a text
-// line the same text. fromIni: "hcf.ini", whose type 5 may have become 0.
+// line the same text (a carriage return inside it a blank, as written). fromIni: "hcf.ini", whose
+// type 5 may have become 0.
 void checkFields(const QStringList &input, bool fromIni)
 {
     const QStringList held = kit::ReadTextLines(PutFile("held.txt", heldDefinitions()));
@@ -65,7 +66,8 @@ void checkFields(const QStringList &input, bool fromIni)
             break;
         }
         case HcfField::Text:
-            Check(a == b, "hcf", where);
+            // The settings writer puts a line break inside a value as a blank.
+            Check(QString(a).replace(u'\r', u' ').replace(u'\n', u' ') == b, "hcf", where);
             break;
         case HcfField::OutputFile:
             break;  // moved to the data folder when its own is gone

@@ -16,6 +16,7 @@
 #include "state/kit/settingsfile.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
+#include "state/wavelength.h"
 #include "state/windowmodel.h"
 
 #include <algorithm>
@@ -273,6 +274,9 @@ Registration wavelengthCalibration({"wavecal",
                                     [](const QByteArray &input) {
                                         channels(1);
                                         global.DeviceHandles[0] = 1;  // written back only for a device
+                                        global.DeviceConfigs[0].NrPixels = 2048;
+                                        // A simulated channel keeps its polynomial when the file gives none.
+                                        global.WavelengthCoefs[0] = {100, 0.5, 0, 0, 0};
                                         SettingsRoundTrip(
                                             "wavecal", "FZ1.cfg", input,
                                             [] {
@@ -280,6 +284,8 @@ Registration wavelengthCalibration({"wavecal",
                                                 for (const double c : global.WavelengthCoefs[0])
                                                     Check(kit::FitsSingle(c), "wavecal",
                                                           QStringLiteral("coefficient %1 taken").arg(c));
+                                                Check(core::FirstPixelNotRising(global.WavelengthCoefs[0], 2048) < 0,
+                                                      "wavecal", QStringLiteral("wavelengths that do not rise taken"));
                                             },
                                             [] { core::SaveWavelengthCalibration(0); });
                                     },
@@ -297,10 +303,13 @@ Registration simulation({"simulation",
                              std::array<std::array<double, 5>, 8> coefs{};
                              if (Refused([&] { coefs = core::ReadSimulationCoefficients(PutFile("simulation.cfg", input)); }))
                                  return;
-                             for (const auto &row : coefs)
+                             for (const auto &row : coefs) {
                                  for (const double c : row)
                                      Check(kit::FitsSingle(c), "simulation",
                                            QStringLiteral("coefficient %1 taken").arg(c));
+                                 Check(core::FirstPixelNotRising(row, core::SimulatedPixels) < 0, "simulation",
+                                       QStringLiteral("wavelengths that do not rise taken"));
+                             }
                          },
                          [] {
                              kit::BinaryWriter w;

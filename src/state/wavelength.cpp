@@ -58,9 +58,25 @@ double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pix
 {
     if (ch >= coefs.size())
         return std::numeric_limits<double>::quiet_NaN();
-    const auto &c = coefs[ch];
+    return PixelToWavelength(coefs[ch], pixel);
+}
+
+double PixelToWavelength(const std::array<double, 5> &c, float pixel)
+{
     const double p = pixel;
     return c[0] + c[1] * p + c[2] * p * p + c[3] * p * p * p + c[4] * p * p * p * p;
+}
+
+int FirstPixelNotRising(const std::array<double, 5> &coefs, int pixels)
+{
+    float before = -std::numeric_limits<float>::infinity();
+    for (int p = 0; p < pixels; ++p) {
+        const auto w = static_cast<float>(PixelToWavelength(coefs, static_cast<float>(p)));
+        if (!std::isfinite(w) || !(w > before))
+            return p;
+        before = w;
+    }
+    return -1;
 }
 
 namespace {

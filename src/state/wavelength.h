@@ -17,6 +17,13 @@ using WavelengthCoefTable = std::array<std::array<double, 5>, 8>;
 // Wavelength in nm of a (fractional) pixel: c0 + c1 p + c2 p^2 + c3 p^3 + c4 p^4 with the
 // coefficients of row ch. NaN for a channel beyond the table.
 double PixelToWavelength(uint8_t ch, const WavelengthCoefTable &coefs, float pixel);
+// The same with one channel's coefficients.
+double PixelToWavelength(const std::array<double, 5> &coefs, float pixel);
+
+// The first of pixels 0 .. pixels - 1 whose wavelength, as the 4-byte float that the cursor and
+// the files keep, is not finite or does not lie above the one before; -1 when they all rise.
+// Without rising wavelengths no wavelength finds its pixel, and the chart has no axis.
+int FirstPixelNotRising(const std::array<double, 5> &coefs, int pixels);
 
 // Fractional pixel of a wavelength on channel ch, by linear interpolation in WavelengthData[ch]
 // over DeviceConfigs[ch].NrPixels pixels (at most the row's length).

@@ -365,8 +365,9 @@ TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDelete
         form->ExitbtnClick();
         EXPECT_EQ(kit::ReadFileBytes(file).size(), changed.size() + 2 * 38);
         EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file)) << "after Exit";
-        if (QFile::exists(dir.file("moved.dat")))
+        if (QFile::exists(dir.file("moved.dat"))) {
             EXPECT_EQ(kit::ReadFileBytes(dir.file("moved.dat")), before) << "the moved file as it was";
+        }
         global.TimeSeriesIdle = true;
         for (const QString &name : {file, bak, dir.file("moved.dat")})
             QFile::remove(name);

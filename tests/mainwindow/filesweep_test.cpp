@@ -276,8 +276,9 @@ TEST_P(FileSweep, EachDamageIsToldOnceAndTheWindowMendsIt)
     // Made by the start, or else by the window or the row's make.
     ASSERT_EQ(QFile::exists(path), row.made == Made::AtStart);
     QStringList told;
-    if (row.made == Made::ByTheWindow)
+    if (row.made == Made::ByTheWindow) {
         ASSERT_TRUE(openAndConfirm(told)) << "the window did not open";
+    }
     if (row.make) {
         SweepDialogs answers;
         platform::RunHandler(row.make);

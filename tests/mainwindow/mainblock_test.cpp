@@ -2,6 +2,7 @@
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/devicesettings.h"
+#include "core/device/wavecalfiles.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
@@ -15,6 +16,8 @@
 #include "mainwindow/tools/TStabilityF.h"
 #include "mainwindow/tools/TVScaleXY.h"
 #include "mainwindow/window/TForm1.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chartaxis.h"
 #include "mainwindow/window/mainblock.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/virtualinstruments.h"
@@ -237,6 +240,43 @@ TEST_F(MainBlock, ADamagedCalibrationFileIsToldOnceAndLeavesBothInstrumentsOnThe
     EXPECT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(maxCounts, 65536);
     EXPECT_FALSE(core::MainUi().checked("Use16bitADCin14bitmode1"));
+}
+
+// Coefficients that a float holds, but wavelengths that do not (from pixel 2 on): the file is
+// refused as a damaged one, and the window works on the device's own scale.
+TEST_F(MainBlock, ACalibrationWhoseWavelengthsAreNotFiniteIsRefusedAsADamagedOne)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "VX1001";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    kit::BinaryWriter file;
+    for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05, 300.0, 3e38, 0.0, 0.0, 0.0})
+        file.writeDouble(v);
+    kit::WriteFileBytes(dir.file("VX1001.cfg"), file.bytes());
+
+    QString shown;
+    double axisFrom = 0, axisTo = 0;
+    const QString reset = QStringLiteral("Settings files that could not be read were reset to their defaults:");
+    dialogs.answer(reset);
+    closeWhenRunning([&] {
+        shown = core::MainUi().text("EditWav");
+        axisFrom = Form1->Chart1->bottomAxis().minimum();
+        axisTo = Form1->Chart1->bottomAxis().maximum();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(dialogs.shown().first(), reset + "\nVX1001.cfg, kept as VX1001.cfg.damaged: Invalid numeric input in \"" +
+                                           dir.file("VX1001.cfg") +
+                                           "\": the wavelength of pixel 2 does not rise above the one before");
+    EXPECT_EQ(bytesOf(dir.file("VX1001.cfg.damaged")), file.bytes());
+    // The device's 195 + 0.45 p - 1e-5 p^2 nm: 195 to 1074.25 nm over its 2048 pixels.
+    EXPECT_EQ(core::ReadWavelengthCoefficients(dir.file("VX1001.cfg")),
+              (std::array<double, 5>{195.0, double(0.45f), double(-1e-5f), 0, 0}));
+    bool number = false;
+    const double cursor = shown.toDouble(&number);
+    EXPECT_TRUE(number && cursor >= 195 && cursor <= 1074.25) << shown.toStdString();
+    EXPECT_NEAR(axisFrom, 195, 0.01);
+    EXPECT_NEAR(axisTo, 1074.25, 0.01);
 }
 
 TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)

@@ -132,9 +132,10 @@ TEST_F(StatusBarsInTheMainWindow, AtTheResourceWidthNoPanelShowsACutText)
                                        : bar->fontMetrics().horizontalAdvance(bar->displayedText(p)) + 6;
                 const QRect cell = bar->panelRect(p);
                 gone += cell.isEmpty();
-                if (!cell.isEmpty())
+                if (!cell.isEmpty()) {
                     EXPECT_GE(cell.width(), needed) << "channel " << ch << " panel " << p << ": "
                                                     << bar->displayedText(p).toStdString();
+                }
                 EXPECT_LE(cell.right(), bar->width() - 1);
             }
         }

@@ -72,7 +72,7 @@ protected:
         virt::InstrumentDeclaration d = device("BA", type);
         ASSERT_TRUE(virt::AddInstrument(d));
         core::DeviceConfig *e = virt::Eeprom("BA");
-        const float fit[5] = {200.5f, 0.25f, -0.00048828125f, 0, 0};
+        const float fit[5] = {200.5f, 0.25f, -0.000030517578125f, 0, 0};  // rising over 2048 pixels
         for (int i = 0; i < 5; ++i)
             e->WavelengthFit[i] = fit[i];
         e->Gain[0] = 1.5f;
@@ -157,7 +157,7 @@ TEST_F(BoardForm, ShowingShowsTheConfigurationAndWritesTheDefaults)
     EXPECT_EQ(form->cbDetectorType->currentText(), "ILX554");
     EXPECT_EQ(form->edtWLX[0]->text(), "200.500000");
     EXPECT_EQ(form->edtWLX[1]->text(), "0.250000");
-    EXPECT_EQ(form->edtWLX[2]->text(), "-4.8828125E-0004");
+    EXPECT_EQ(form->edtWLX[2]->text(), "-3.0517578E-0005");
     EXPECT_EQ(form->edtGain1->text(), "1.50");
     EXPECT_EQ(form->edtOffSet1->text(), "-0.125");
     EXPECT_EQ(form->edtExtOffSet->text(), "0.500");

@@ -629,7 +629,8 @@ void processWaitingScans(WaitingScans &list)
 // so that a call allocates nothing.
 class ProcessWaitingScansEvent : public QEvent {
 public:
-    ProcessWaitingScansEvent() : QEvent(type()) {}
+    // Nothing to undo if it threw: no path that would hand the storage back to the heap.
+    ProcessWaitingScansEvent() noexcept : QEvent(type()) {}
     static Type type()
     {
         static const auto registered = static_cast<Type>(registerEventType());

@@ -1,13 +1,12 @@
 #pragma once
 // Synthetic scans of simulation mode: channel 0 behaves like a device that takes
 // integration time x averages to deliver a smooth spectrum with noise.
+#include "core/device/detection.h"
 #include "platform/winmsg.h"
 
 #include <cstdint>
 
 namespace core {
-
-constexpr int SimulatedPixels = 2048;
 
 // While measuring or a time series runs: waits integration time x averages ms (pumping
 // messages), writes pixels 0..2047 of channel 0's scope, the settings of the scan with them, and

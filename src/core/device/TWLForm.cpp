@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace core {
 
@@ -245,18 +243,11 @@ bool TWLForm::takeCoefficient(QLineEdit *edit, int index)
         return true;
     if (!kit::ParseSingle(edit->text(), value))
         return false;
-    // The wavelengths must rise from pixel to pixel, or no wavelength finds its pixel.
-    WavelengthCoefTable coefs = global.WavelengthCoefs;
-    coefs[static_cast<std::size_t>(k)][static_cast<std::size_t>(index)] = value;
-    const auto ch = static_cast<uint8_t>(k);
-    float before = -std::numeric_limits<float>::infinity();
-    for (int p = 0; p < global.DeviceConfigs[ch].NrPixels; ++p) {
-        const auto w = static_cast<float>(PixelToWavelength(ch, coefs, static_cast<float>(p)));
-        if (!(w > before) || !std::isfinite(w)) {
-            kit::ShowNotAValidValue(edit->text(), QStringLiteral("wavelengths rising from pixel to pixel"));
-            return false;
-        }
-        before = w;
+    std::array<double, 5> coefs = global.WavelengthCoefs[k];
+    coefs[static_cast<std::size_t>(index)] = value;
+    if (FirstPixelNotRising(coefs, global.DeviceConfigs[k].NrPixels) >= 0) {
+        kit::ShowNotAValidValue(edit->text(), QStringLiteral("wavelengths rising from pixel to pixel"));
+        return false;
     }
     global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
     return true;

@@ -72,6 +72,8 @@ std::array<std::array<double, 5>, 8> ReadSimulationCoefficients(const QString &p
         for (double &c : row)
             c = reader.readSingleRangeDouble();
     }
+    for (const auto &row : coefs)
+        CheckWavelengthsRise(path, row, SimulatedPixels);
     return coefs;
 }
 
@@ -146,7 +148,7 @@ void DetectSpectrometers(TWelcomeF *splash)
             }
         }
         g.NrOfChannels = 8;
-        g.NrOfPixels = 2048;
+        g.NrOfPixels = SimulatedPixels;
     }
 
     g.SkipPixelsLeft.fill(0);

@@ -9,6 +9,9 @@ namespace core {
 
 class TWelcomeF;
 
+// The pixels of every simulated channel.
+constexpr int SimulatedPixels = 2048;
+
 // Sets the device tables of the shared state; writes its progress to the splash when given one.
 void DetectSpectrometers(TWelcomeF *splash);
 
@@ -22,8 +25,9 @@ int16_t ReadComPort(const QString &path);
 void SaveComPort(int16_t port);
 
 // Wavelength coefficients of the eight simulated channels from a "simulation.cfg" file: per
-// channel 4 ignored doubles, then c0..c4. Throws platform::EInOutError when the file is short or
-// a coefficient is not a finite number a 4-byte float holds (the spectrum files keep them so).
+// channel 4 ignored doubles, then c0..c4. Throws platform::EInOutError when the file is short,
+// a coefficient is not a finite number a 4-byte float holds (the spectrum files keep them so), or
+// a channel's wavelengths do not rise over its 2048 pixels.
 std::array<std::array<double, 5>, 8> ReadSimulationCoefficients(const QString &path);
 // The settings folder's "simulation.cfg" into WavelengthCoefs; false, the coefficients unchanged,
 // when it is missing, or damaged (then kept aside and told as the other settings files are).

@@ -9,6 +9,7 @@
 #include "state/kit/filelookup.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
+#include "state/wavelength.h"
 #include "state/windowmodel.h"
 
 namespace core {
@@ -20,10 +21,49 @@ constexpr double kFileHead[4] = {0.538174, -5.48e-05, 0.37536, -3.88e-05};
 
 
 // The polynomial of the device configuration, its floats widened.
+std::array<double, 5> factoryCoefficients(int ch)
+{
+    std::array<double, 5> coefs{};
+    for (int i = 0; i < 5; ++i)
+        coefs[i] = global.DeviceConfigs[ch].WavelengthFit[i];
+    return coefs;
+}
+
+bool factoryCoefficientsRise(int ch)
+{
+    return FirstPixelNotRising(factoryCoefficients(ch), global.DeviceConfigs[ch].NrPixels) < 0;
+}
+
+void tellFactoryCoefficientsUnusable(int ch)
+{
+    platform::ShowMessage(QStringLiteral("The wavelength calibration stored in device %1 does not give wavelengths "
+                                         "rising from pixel to pixel.")
+                              .arg(FixedText(global.DeviceIdentities[ch].SerialNumber)));
+}
+
+// The device's own polynomial; one whose wavelengths do not rise is told, and the channel works
+// with a plain one (as a simulated channel) until it is calibrated anew.
 void takeFactoryCoefficients(int ch)
 {
-    for (int i = 0; i < 5; ++i)
-        global.WavelengthCoefs[ch][i] = global.DeviceConfigs[ch].WavelengthFit[i];
+    if (!factoryCoefficientsRise(ch)) {
+        tellFactoryCoefficientsUnusable(ch);
+        global.WavelengthCoefs[ch] = {100.0, 0.5, 0.0, 0.0, 0.0};
+        return;
+    }
+    global.WavelengthCoefs[ch] = factoryCoefficients(ch);
+}
+
+// The device's own polynomial as the channel's file; the plain one is never written.
+void saveFactoryCoefficients(int ch)
+{
+    if (global.SimulationMode || !factoryCoefficientsRise(ch))
+        return;
+    // A file that cannot be written is reported; the polynomial in use stays.
+    try {
+        SaveWavelengthCalibration(static_cast<uint8_t>(ch));
+    } catch (const platform::EInOutError &e) {
+        platform::ShowMessage(e.message());
+    }
 }
 
 void switchAllTo14Bit()
@@ -51,24 +91,21 @@ void loadCalibrationFile(int ch)
     const QString name = calibrationFileName(ch);
     if (name.isEmpty()) {
         if (!global.SimulationMode)
-            RestoreOriginalCalibration(static_cast<uint8_t>(ch));
+            takeFactoryCoefficients(ch);
         return;
     }
     LoadSettingsFile(
-        name, [ch](const QString &path) { global.WavelengthCoefs[ch] = ReadWavelengthCoefficients(path); },
+        name,
+        [ch](const QString &path) {
+            const std::array<double, 5> coefs = ReadWavelengthCoefficients(path);
+            CheckWavelengthsRise(path, coefs, global.DeviceConfigs[ch].NrPixels);
+            global.WavelengthCoefs[ch] = coefs;
+        },
         [ch] {
             if (!global.SimulationMode)
                 takeFactoryCoefficients(ch);
         },
-        [ch] {
-            // A file that cannot be written is reported; the polynomial in use stays.
-            try {
-                SaveWavelengthCalibration(static_cast<uint8_t>(ch));
-            } catch (const platform::EInOutError &e) {
-                platform::ShowMessage(e.message());
-            }
-        },
-        DamagedSettings::Replace);
+        [ch] { saveFactoryCoefficients(ch); }, DamagedSettings::Replace);
 }
 
 } // namespace
@@ -83,6 +120,17 @@ std::array<double, 5> ReadWavelengthCoefficients(const QString &path)
     for (double &c : coefs)
         c = reader.readSingleRangeDouble();
     return coefs;
+}
+
+void CheckWavelengthsRise(const QString &path, const std::array<double, 5> &coefs, int pixels)
+{
+    const int pixel = FirstPixelNotRising(coefs, pixels);
+    if (pixel >= 0)
+        throw platform::EInOutError(QStringLiteral("Invalid numeric input in \"%1\": the wavelength of pixel %2 "
+                                                   "does not rise above the one before")
+                                        .arg(path)
+                                        .arg(pixel),
+                                    platform::IoInvalidNumericInput);
 }
 
 QString WavelengthCalibrationFile(int ch)
@@ -131,7 +179,11 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
 
 void RestoreOriginalCalibration(uint8_t ch)
 {
-    takeFactoryCoefficients(ch);
+    if (!factoryCoefficientsRise(ch)) {
+        tellFactoryCoefficientsUnusable(ch);
+        return;
+    }
+    global.WavelengthCoefs[ch] = factoryCoefficients(ch);
     SaveWavelengthCalibration(ch);
 }
 
@@ -142,6 +194,7 @@ void SaveWavelengthCalibration(uint8_t ch, uint8_t)
     const QString file = WavelengthCalibrationFile(ch);
     if (file.isEmpty())
         return;
+    CheckWavelengthsRise(file, global.WavelengthCoefs[ch], global.DeviceConfigs[ch].NrPixels);
     kit::BinaryWriter writer;
     for (double v : kFileHead)
         writer.writeDouble(v);

@@ -256,4 +256,20 @@ struct ChartImpl {
     std::array<AxisState, 4> unzoomed{};
 };
 
+// Counts a paint in progress: conversions meanwhile use the layout being drawn.
+class DrawingScope {
+public:
+    explicit DrawingScope(ChartImpl &impl) : m_impl(impl) { ++m_impl.drawing; }
+    ~DrawingScope() { --m_impl.drawing; }
+    DrawingScope(const DrawingScope &) = delete;
+    DrawingScope &operator=(const DrawingScope &) = delete;
+
+private:
+    ChartImpl &m_impl;
+};
+
+// The plot's layers of its own: what is painted after the series, and the title lines.
+inline const QString kAfterDrawLayer = QStringLiteral("afterdraw");
+inline const QString kTitleLayer = QStringLiteral("title");
+
 } // namespace platform

@@ -399,7 +399,9 @@ void SeriesPlottable::drawAppended(QCPPainter *painter, QRect &dirty)
     ChartSeries &s = m_series;
     if (!realVisibility())
         return;
-    const auto [from, to] = span();
+    // Plain names, not a structured binding: the lambdas below use them (clang 14 cannot).
+    const std::pair<int, int> drawable = span();
+    const int from = drawable.first, to = drawable.second;
     const int drawnTo = m_drawn.to;
     m_drawn.to = to;
     if (to < 0)

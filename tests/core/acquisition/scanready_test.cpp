@@ -572,8 +572,9 @@ TEST_F(ScanReady, SaturationFlagsAreCopiedToTheChannelsRow)
 
         for (int p = m.StartPixel; p <= m.StopPixel; ++p)
             ASSERT_EQ(global.SaturatedPixels[0][p], p >= c.first && p <= c.last ? 1u : 0u) << "pixel " << p;
-        if (c.start > 0)
+        if (c.start > 0) {
             EXPECT_EQ(global.SaturatedPixels[0][c.start - 1], 7u) << "nothing written before the range";
+        }
         EXPECT_EQ(global.SaturatedPixels[0][m.StopPixel + 1], 7u) << "nothing written past the range";
         EXPECT_EQ(global.ChannelSaturated[0], c.first <= c.last);
         core::StartStopbuttonClick(false);

@@ -3,6 +3,7 @@
 #include "core/device/detectorcaps.h"
 #include "core/device/wavecalfiles.h"
 #include "device_fixture.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -66,30 +67,38 @@ TEST_F(Detection, SimulationCoefficientsComeFromSimulationCfg)
 
 TEST_F(Detection, ADamagedSimulationCfgIsToldKeptAsideAndTheDefaultsTaken)
 {
-    // Channel 5's c2 as the file holds it; the rest as the test before.
-    const auto simulationFile = [](double c2) {
+    // Channel 5's polynomial as the file holds it; the rest as the test before.
+    const auto simulationFile = [](std::array<double, 5> five) {
         kit::BinaryWriter w;
         for (int ch = 0; ch < 8; ++ch) {
             for (int i = 0; i < 4; ++i)
                 w.writeDouble(-1);
             for (int i = 0; i < 5; ++i)
-                w.writeDouble(ch == 5 && i == 2 ? c2 : ch * 10 + i);
+                w.writeDouble(ch == 5 ? five[i] : ch * 10 + i);
         }
         return w.bytes();
     };
     const double largestFloat = std::numeric_limits<float>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString pixel = "Invalid numeric input in \"%1\": the wavelength of pixel ";
+    const QString notRising = " does not rise above the one before";
+    const std::array<double, 5> bent = {195, 0.45, -1e-5, 0, 0};
     struct Case {
         const char *name;
         QByteArray bytes;
         QString reason;  // empty: taken
     };
     const Case cases[] = {
-        {"beyond a float", simulationFile(1e39), "Invalid numeric input in \"%1\" at byte 408: 1e+39"},
-        {"beyond a float, negative", simulationFile(-1e39), "Invalid numeric input in \"%1\" at byte 408: -1e+39"},
-        {"infinite", simulationFile(std::numeric_limits<double>::infinity()),
-         "Invalid numeric input in \"%1\" at byte 408: inf"},
-        {"the largest float", simulationFile(largestFloat), {}},
-        {"cut", simulationFile(52).left(100), "Read beyond end of file \"%1\": 8 bytes wanted at byte 96 of 100"},
+        {"beyond a float", simulationFile({50, 51, 1e39, 53, 54}), "Invalid numeric input in \"%1\" at byte 408: 1e+39"},
+        {"beyond a float, negative", simulationFile({50, 51, -1e39, 53, 54}),
+         "Invalid numeric input in \"%1\" at byte 408: -1e+39"},
+        {"infinite", simulationFile({50, 51, inf, 53, 54}), "Invalid numeric input in \"%1\" at byte 408: inf"},
+        // Coefficients a float holds, whose wavelengths a float does not hold from pixel 2 on.
+        {"the largest float", simulationFile({50, 51, largestFloat, 53, 54}), pixel + "2" + notRising},
+        {"falling", simulationFile({800, -0.25, 0, 0, 0}), pixel + "1" + notRising},
+        {"turning back within the detector", simulationFile({300, 0.25, -1e-4, 0, 0}), pixel + "1251" + notRising},
+        {"rising", simulationFile(bent), {}},
+        {"cut", simulationFile(bent).left(100), "Read beyond end of file \"%1\": 8 bytes wanted at byte 96 of 100"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +114,7 @@ TEST_F(Detection, ADamagedSimulationCfgIsToldKeptAsideAndTheDefaultsTaken)
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_TRUE(global.SimulationMode);
         if (c.reason.isEmpty()) {
-            EXPECT_EQ(global.WavelengthCoefs[5], (std::array<double, 5>{50, 51, largestFloat, 53, 54}));
+            EXPECT_EQ(global.WavelengthCoefs[5], bent);
             EXPECT_EQ(kit::ReadFileBytes(dir.file("simulation.cfg")), c.bytes);
             continue;
         }
@@ -363,6 +372,10 @@ TEST_F(Detection, ADamagedCalibrationFileGivesWayToTheDevicePolynomial)
         // Finite, but beyond what the spectrum files' 4-byte coefficients hold.
         {"c2 beyond a float", cfg({300, 0.25, 1e39, 0, 0})},
         {"c1 beyond a float below", cfg({300, -3.5e38, -5e-6, 0, 0})},
+        // Coefficients a float holds, whose wavelengths do not rise over the 2048 pixels.
+        {"wavelengths beyond a float", cfg({300, 3e38, 0, 0, 0})},
+        {"wavelengths falling", cfg({800, -0.25, 0, 0, 0})},
+        {"wavelengths turning back within the detector", cfg({300, 0.25, -1e-4, 0, 0})},
     };
     // The virtual instrument's EEPROM polynomial, 195 + 0.45 p - 1e-5 p^2, as floats widened.
     const std::array<double, 5> device = {195.0, double(0.45f), double(-1.0e-5f), 0, 0};
@@ -393,6 +406,48 @@ TEST_F(Detection, ADamagedCalibrationFileGivesWayToTheDevicePolynomial)
         EXPECT_TRUE(virt::HighResAdcOn("VX1001"));
         EXPECT_TRUE(virt::HighResAdcOn("VX1002"));
     }
+}
+
+// A device whose own polynomial does not rise over its pixels is told; without a calibration file
+// it works with the plain polynomial and none is written from it, with one the file's is taken.
+// Restoring it, or writing any polynomial that does not rise, changes neither file nor polynomial.
+TEST_F(Detection, ADevicePolynomialWhoseWavelengthsDoNotRiseIsNotTaken)
+{
+    virt::InstrumentDeclaration falling = instrument("VX1001");
+    falling.coefficients = {800, -0.25, 0, 0, 0};
+    ASSERT_TRUE(virt::AddInstrument(falling));
+    ASSERT_TRUE(virt::AddInstrument(instrument("VX1002")));
+    const QString told = "The wavelength calibration stored in device VX1001 does not give wavelengths rising "
+                         "from pixel to pixel.";
+    dialogs.answer(told);
+    core::DetectSpectrometers(nullptr);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown(), QStringList{told});
+    EXPECT_EQ(global.WavelengthCoefs[0], (std::array<double, 5>{100, 0.5, 0, 0, 0}));
+    EXPECT_FALSE(QFile::exists(dir.file("VX1001.cfg")));
+    EXPECT_TRUE(QFile::exists(dir.file("VX1002.cfg")));
+
+    kit::BinaryWriter file;
+    for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05, 300.0, 0.25, 0.0, 0.0, 0.0})
+        file.writeDouble(v);
+    file.commit(dir.file("VX1001.cfg"));
+    dialogs.clear();
+    global.ReenumerateDevices = false;
+    core::LoadWavelengthCalibrations(nullptr);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+    const std::array<double, 5> own = {300, 0.25, 0, 0, 0};
+    EXPECT_EQ(global.WavelengthCoefs[0], own);
+
+    dialogs.answer(told);
+    core::RestoreOriginalCalibration(0);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(global.WavelengthCoefs[0], own);
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("VX1001.cfg")), file.bytes());
+
+    const QByteArray second = kit::ReadFileBytes(dir.file("VX1002.cfg"));
+    global.WavelengthCoefs[1] = {195, 0.45, -2e-4, 0, 0};  // turns back at pixel 1126
+    EXPECT_THROW(core::SaveWavelengthCalibration(1), platform::EInOutError);
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("VX1002.cfg")), second);
 }
 
 TEST_F(Detection, ChannelsWithoutADeviceNeverWriteACalibrationFile)
