@@ -286,4 +286,10 @@ bool SeriesFunctionComputable(int f)
     return true;
 }
 
+bool ComputedFromChannel(int f, uint8_t ch)
+{
+    return ch < core::MaxChannels && f >= 0 && f < 8
+        && global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
+}
+
 } // namespace history

@@ -50,6 +50,22 @@ kit::AppendStream &TimeSeriesOutputFile()
     return file;
 }
 
+RunOutputSettings OutputSettingsOf(uint8_t kind)
+{
+    const core::Global &g = global;
+    if (kind == 1)
+        return {g.CooTimeSave, g.CooTimeSaveEvery, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
+    if (kind == 2)
+        return {g.IrrTimeSave, g.IrrTimeSaveEvery, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
+    return {g.HistorySave == 1, g.HistorySaveEvery, g.HistoryOutputFile, g.HistoryNoDisplay, g.HistoryCreateBackup};
+}
+
+uint8_t RunKind()
+{
+    const core::Global &g = global;
+    return g.ColorTimeSeriesActive ? 1 : g.IrrTimeSeriesActive ? 2 : 0;
+}
+
 namespace {
 
 // The copy beside the output file while a run writes rows.
