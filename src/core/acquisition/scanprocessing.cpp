@@ -202,9 +202,9 @@ bool HandToConsumer(uint8_t ch)
     Global &g = global;
     // A scan processed again (a recompute) is no new scan: its consumer has had it, and the
     // shutter's dark cycle has counted it.
-    const bool fresh = !recomputing();
+    const bool recompute = recomputing();
     if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 smoothAndSubtractDark(ch);
             CallHook(hooks.ProcessIrradianceChartScan, ch);
@@ -213,7 +213,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.IntCalRunning && g.IntCalChannel == ch) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 smoothAndSubtractDark(ch);
             CallHook(hooks.UpdateCalibrationCounts);
@@ -222,7 +222,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.AutoAdjustDarkRunning) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 SmoothScope(ch);
             CallHook(hooks.ProcessDarkCalibrationData, ch);
@@ -230,7 +230,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.DetectorTestVisible && ch == 0) {
-        if (fresh) {
+        if (!recompute) {
             SmoothScope(0);
             CallHook(hooks.DetectorTestProcessData);
         }
@@ -238,7 +238,7 @@ bool HandToConsumer(uint8_t ch)
     }
     if (g.LabChartVisible) {
         // While the L*a*b* chart is shown the other channels are not processed.
-        if (fresh && ch == g.LabChartChannel) {
+        if (!recompute && ch == g.LabChartChannel) {
             SmoothScope(ch);
             CallHook(hooks.UpdateLabChart);
             ShutterDarkCycle(ch);
@@ -246,7 +246,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.TimeSeriesRunning) {
-        if (fresh) {
+        if (!recompute) {
             SmoothScope(ch);
             if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
                 SubtractSavedDark(ch);
