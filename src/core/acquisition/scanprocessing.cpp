@@ -7,7 +7,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
 #include "files/darkreference.h"
-#include "files/experimentnames.h"
 #include "files/spectrumfile70.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -48,14 +47,6 @@ std::vector<int> saveTargets(int ch)
         if (ChannelIsActive(i))
             targets.push_back(i);
     return targets;
-}
-
-void nextFileNames()
-{
-    if (MergingInCurrentMode())
-        files::NextExperimentFileNamesX();
-    else
-        files::NextExperimentFileNames();
 }
 
 void saveSpectrum(int entry, int ch)
@@ -123,7 +114,7 @@ void saveSpectra(uint8_t ch)
         CheckAutoSaveDue(ch);
         if (g.AutoSaveDue[ch]) {
             saveSpectrum(0, ch);
-            nextFileNames();
+            StepExperimentFileNames();
             if (autoSaveFinished(ch))
                 finishAutoSave();
             if (!g.AutoSaveFast)
@@ -141,8 +132,7 @@ void saveSpectra(uint8_t ch)
                 saveSpectrum(0, ch);
             }
         }
-        nextFileNames();
-        ShowFileNamesInStatusBars();
+        AdvanceExperimentFileNames();
     }
     if (g.ExtTrigSaveSpectrum[ch]) {
         const uint8_t source = g.SyncMode ? g.SyncMaster : ch;
@@ -151,8 +141,7 @@ void saveSpectra(uint8_t ch)
                 AutoCommentScope autoComment;
                 saveSpectrum(0, ch);
             }
-            nextFileNames();
-            ShowFileNamesInStatusBars();
+            AdvanceExperimentFileNames();
             QCoreApplication::processEvents();
         }
     }
