@@ -75,10 +75,7 @@ void saveOnDigitalInputs(uint8_t ch)
         for (const int i : saveTargets(ch)) {
             if (g.ShutterDark) {
                 // The shutter closes now; the dark is taken from a later scan.
-                g.ShutterDarkSingle[i] = true;
-                platform::QVX_SetDigOut(g.DeviceHandles[i], 3, 0);
-                g.ShutterScanCount[i] = 0;
-                g.DarkSavePending[i] = true;
+                CloseShutterForDark(i, ShutterDarkRequest::Single);
             } else {
                 files::SaveDark(static_cast<int16_t>(i));
                 g.DarkSaved[i] = true;
