@@ -35,7 +35,7 @@ namespace {
 // Whether a point lies between pixel I and I + 1 (else it is pixel I itself).
 bool between(const ChannelTable &t, PixelPosition at)
 {
-    return at.F != 0.0f && t.holds(at.I + 1);
+    return at.F != 0.0f && t.inPixelRange(at.I + 1);
 }
 
 template <typename Row>

@@ -26,7 +26,7 @@ struct ChannelTable {
     QString CommentFile;      // the one the export reads, by the mode
     QString Comment;          // its first line
 
-    bool holds(int p) const { return p >= Start && p <= Stop; }
+    bool inPixelRange(int p) const { return p >= Start && p <= Stop; }
     // The comment file of the mode beside fileName and its first line.
     void readComment(const QString &fileName);
 };

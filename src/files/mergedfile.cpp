@@ -29,7 +29,7 @@ struct MergeChannel {
     int stop = -1;
     std::vector<float> values = std::vector<float>(MaxPixels);
     std::vector<float> wavelengths = std::vector<float>(MaxPixels);
-    bool holds(int p) const { return p >= start && p <= stop; }
+    bool inPixelRange(int p) const { return p >= start && p <= stop; }
     float value(int p) const { return values[static_cast<std::size_t>(p)]; }
     float wavelength(int p) const { return wavelengths[static_cast<std::size_t>(p)]; }
     void setValue(int p, float v) { values[static_cast<std::size_t>(p)] = v; }
@@ -116,12 +116,12 @@ MergedSpectrum MergeSpectrumFileV73(const SpectrumFileV73 &file)
         int pick = -1;
         float best = std::numeric_limits<float>::infinity();
         for (std::size_t k = 0; k < channels.size(); ++k)
-            if (channels[k].holds(cursor[k]) && channels[k].wavelength(cursor[k]) < best) {
+            if (channels[k].inPixelRange(cursor[k]) && channels[k].wavelength(cursor[k]) < best) {
                 best = channels[k].wavelength(cursor[k]);
                 pick = static_cast<int>(k);
             }
         for (std::size_t k = 0; pick < 0 && k < channels.size(); ++k)
-            if (channels[k].holds(cursor[k]))
+            if (channels[k].inPixelRange(cursor[k]))
                 pick = static_cast<int>(k);
         const MergeChannel &c = channels[static_cast<std::size_t>(pick)];
         int &p = cursor[static_cast<std::size_t>(pick)];

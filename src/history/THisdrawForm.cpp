@@ -394,8 +394,7 @@ void THisdrawForm::ExitbtnClick()
     ReleaseColourForm();
     ReleaseSeriesInstruments();
     ResetProcessOutputs();
-    const bool saved = g.ColorTimeSeriesActive ? g.CooTimeSave : g.IrrTimeSeriesActive ? g.IrrTimeSave : g.HistorySave == 1;
-    if (saved && InfoButton->isEnabled())
+    if (TimeSeriesOutputFile().isOpen())
         CloseOutputMakingCopyEqual();
     g.ColorTimeSeriesActive = false;
     g.IrrTimeSeriesActive = false;

@@ -40,7 +40,8 @@ struct Binding {
     std::array<core::Global::COOTIMErecord, 8> colour{};
     std::array<core::Global::IrrTimeFunction, 8> irradiance{};
     std::array<CompiledExpression, 8> compiled{};
-    std::array<bool, 8> present{};
+    // By function: every instrument it is computed from is present now.
+    std::array<bool, 8> allInstrumentsHere{};
 };
 
 Binding &binding()
@@ -120,11 +121,11 @@ void applyBinding(Binding &b)
     Uses uses{};
     g.TimeSeriesChannels.fill(0);
     for (std::size_t f = 0; f < 8; ++f) {
-        bool present = true;
+        bool allHere = true;
         for (std::size_t s = 0; s < core::MaxChannels; ++s)
-            present = present && (!b.startUses[s][f] || now[s] >= 0);
-        b.present[f] = present;
-        if (!present) {
+            allHere = allHere && (!b.startUses[s][f] || now[s] >= 0);
+        b.allInstrumentsHere[f] = allHere;
+        if (!allHere) {
             // Its channel names no instrument: another one may sit at its old number now.
             *channelField(b.kind, f) = NoChannel;
             continue;
@@ -208,7 +209,9 @@ Need needOf(const Binding &b, std::size_t f)
     }
 }
 
-bool holds(std::size_t ch, Need need)
+// Whether the channel has what the need asks of it: its dark saved, and its reference saved or
+// its intensity calibrated.
+bool channelMeetsNeed(std::size_t ch, Need need)
 {
     const core::Global &g = global;
     switch (need) {
@@ -233,7 +236,7 @@ void BindSeriesInstruments()
     b.colour = g.CooTimeFunctions;
     b.irradiance = g.IrrTimeFunctions;
     b.compiled = CompiledExpressions;
-    b.present.fill(true);
+    b.allInstrumentsHere.fill(true);
 }
 
 void FollowSeriesInstruments()
@@ -275,15 +278,21 @@ bool SeriesFunctionComputable(int f)
         return true;
     const Binding &b = *bound;
     const auto i = static_cast<std::size_t>(f);
-    if (!b.present[i])
+    if (!b.allInstrumentsHere[i])
         return false;
     const Need need = needOf(b, i);
     if (need == Need::Nothing)
         return true;
     for (std::size_t ch = 0; ch < core::MaxChannels; ++ch)
-        if (global.FunctionUsesChannel[ch][i] && !holds(ch, need))
+        if (global.FunctionUsesChannel[ch][i] && !channelMeetsNeed(ch, need))
             return false;
     return true;
+}
+
+bool ComputedFromChannel(int f, uint8_t ch)
+{
+    return ch < core::MaxChannels && f >= 0 && f < 8
+        && global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
 }
 
 } // namespace history

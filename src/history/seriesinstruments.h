@@ -5,6 +5,7 @@
 // instruments sit at now (a function whose instrument is absent names none). A function one of
 // whose instruments is absent, or whose channels lack the dark, reference or intensity
 // calibration its kind or mode needs, has no value (a blank in its row) until they are back.
+#include <cstdint>
 
 namespace history {
 
@@ -28,5 +29,9 @@ void ReleaseSeriesInstruments();
 // Whether function f (0 .. 7) of the bound run has a value: its instruments present and its
 // channels holding what it needs. True outside a run.
 bool SeriesFunctionComputable(int f);
+
+// Whether function f (0 .. 7) is computed from a scan of channel ch: it uses the channel and is
+// computable (SeriesFunctionComputable).
+bool ComputedFromChannel(int f, uint8_t ch);
 
 } // namespace history

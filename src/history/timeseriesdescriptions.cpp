@@ -35,29 +35,45 @@ QString DescribedRange(const core::Global::HCFrecord &h)
         + FormatValue(h.ToWavelength) + QStringLiteral(" nm. ");
 }
 
+QString DescribedIntegral(const core::Global::HCFrecord &h)
+{
+    return QStringLiteral("Integral ") + DescribedChannelName(h.Channel) + DescribedRange(h)
+        + QStringLiteral("Multiplied with: ") + FormatValue(h.MultiplyFactor) + QStringLiteral(". ")
+        + MeasureModeText(h.MeasureMode);
+}
+
+QString DescribedExpression(const core::Global::HCFrecord &h, QStringView afterExpression)
+{
+    const core::Global &g = global;
+    QString text = QStringLiteral("User Defined Function: ") + h.Expression;
+    text += afterExpression;
+    const QString upper = h.Expression.toUpper();
+    for (int c = 0; c < core::ChannelCount(); ++c) {
+        const QString &label = g.ChannelLabels[static_cast<std::size_t>(c)];
+        if (!label.isEmpty() && upper.contains(label.toUpper()))
+            text += label + u'=' + g.ChannelNames[static_cast<std::size_t>(c)] + u' ';
+    }
+    return text + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
+}
+
+QString DescribedPeak(const core::Global::HCFrecord &h)
+{
+    return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at "))
+        + DescribedChannelName(h.Channel) + DescribedRange(h) + MeasureModeText(h.MeasureMode);
+}
+
 QString DescribeHistoryFunction(int f)
 {
     const core::Global &g = global;
     const core::Global::HCFrecord &h = g.HcfFunctions[static_cast<std::size_t>(f)];
     const QString name = DescribedChannelName(h.Channel);
     switch (h.FunctionType) {
-    case 1:
-        return QStringLiteral("Integral ") + name + DescribedRange(h) + QStringLiteral("Multiplied with: ")
-            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
-    case 2: {
-        QString text = QStringLiteral("User Defined Function: ") + h.Expression + QLatin1Char(' ');
-        const QString upper = h.Expression.toUpper();
-        for (int c = 0; c < core::ChannelCount(); ++c)
-            if (!g.ChannelLabels[c].isEmpty() && upper.contains(g.ChannelLabels[c].toUpper()))
-                text += g.ChannelLabels[c] + QLatin1Char('=') + g.ChannelNames[c] + QLatin1Char(' ');
-        return text + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
-    }
+    case 1: return DescribedIntegral(h);
+    case 2: return DescribedExpression(h, u" ");
     case 3:
         return QStringLiteral("View Spectrum in ") + MeasureModeText(h.MeasureMode) + QStringLiteral(". ") + name
             + QStringLiteral(" Channel");
-    case 4:
-        return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at ")) + name
-            + DescribedRange(h) + MeasureModeText(h.MeasureMode);
+    case 4: return DescribedPeak(h);
     case 5: {
         QString text;
         const bool inRange = h.Channel < core::MaxChannels;

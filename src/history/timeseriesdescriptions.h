@@ -18,6 +18,12 @@ QString MeasureModeText(uint8_t mode);
 QString DescribedChannelName(uint8_t channel);
 // " Channel, between <from> and <to> nm. " of a function's wavelength window.
 QString DescribedRange(const core::Global::HCFrecord &h);
+// The descriptions the window and the output file's header share: an integral, a user defined
+// function (its expression, then afterExpression, the channel labels it names with their channels'
+// names, and its mode) and a peak.
+QString DescribedIntegral(const core::Global::HCFrecord &h);
+QString DescribedExpression(const core::Global::HCFrecord &h, QStringView afterExpression);
+QString DescribedPeak(const core::Global::HCFrecord &h);
 
 // The text after the five blanks for history function f (0 .. 7).
 QString DescribeHistoryFunction(int f);

@@ -22,7 +22,6 @@
 namespace history {
 
 using core::global;
-using kit::FormatValue;
 
 namespace {
 
@@ -49,6 +48,22 @@ kit::AppendStream &TimeSeriesOutputFile()
 {
     static kit::AppendStream file;
     return file;
+}
+
+RunOutputSettings OutputSettingsOf(uint8_t kind)
+{
+    const core::Global &g = global;
+    if (kind == 1)
+        return {g.CooTimeSave, g.CooTimeSaveEvery, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
+    if (kind == 2)
+        return {g.IrrTimeSave, g.IrrTimeSaveEvery, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
+    return {g.HistorySave == 1, g.HistorySaveEvery, g.HistoryOutputFile, g.HistoryNoDisplay, g.HistoryCreateBackup};
+}
+
+uint8_t RunKind()
+{
+    const core::Global &g = global;
+    return g.ColorTimeSeriesActive ? 1 : g.IrrTimeSeriesActive ? 2 : 0;
 }
 
 namespace {
@@ -204,23 +219,10 @@ QString HistoryFileDescription(int f)
     const QString name = DescribedChannelName(h.Channel);
     switch (h.FunctionType) {
     case 0: return QStringLiteral("Not Activated");
-    case 1:
-        return QStringLiteral("Integral ") + name + DescribedRange(h) + QStringLiteral("Multiplied with: ")
-            + FormatValue(h.MultiplyFactor) + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
-    case 2: {
-        QString text = QStringLiteral("User Defined Function: ") + h.Expression + QStringLiteral(". ");
-        const QString upper = h.Expression.toUpper();
-        for (int c = 0; c < core::ChannelCount(); ++c) {
-            const QString &label = g.ChannelLabels[static_cast<std::size_t>(c)];
-            if (!label.isEmpty() && upper.contains(label.toUpper()))
-                text += label + u'=' + g.ChannelNames[static_cast<std::size_t>(c)] + u' ';
-        }
-        return text + QStringLiteral(". ") + MeasureModeText(h.MeasureMode);
-    }
+    case 1: return DescribedIntegral(h);
+    case 2: return DescribedExpression(h, u". ");
     case 3: return QStringLiteral("View Spectrum in ") + MeasureModeText(h.MeasureMode) + QStringLiteral("  No Data Saved ");
-    case 4:
-        return (h.PeakOutput == 1 ? QStringLiteral("Peak Intensity at ") : QStringLiteral("Peak Wavelength at ")) + name
-            + DescribedRange(h) + MeasureModeText(h.MeasureMode);
+    case 4: return DescribedPeak(h);
     case 5: {
         const bool inRange = h.Channel < core::MaxChannels;
         if (core::MainUi().checked(ui::OxygenEnabled1))

@@ -14,6 +14,20 @@ namespace history {
 // The run's output file while it is open.
 kit::AppendStream &TimeSeriesOutputFile();
 
+// The output settings of a kind of run (0 history, 1 colour, 2 irradiance) as they are now:
+// whether it saves its rows, their interval (whole seconds), the file, whether it runs without
+// graphics and whether it keeps a ".bak" copy.
+struct RunOutputSettings {
+    bool save;
+    int32_t saveEvery;
+    const QString &file;
+    bool noDisplay;
+    bool backup;
+};
+RunOutputSettings OutputSettingsOf(uint8_t kind);
+// The kind of the series on: 1 colour, 2 irradiance, else 0 history.
+uint8_t RunKind();
+
 // The row written to the output file and, with a copy extension, to the copy of the file under
 // that extension beside it (none when that is the file's own name), so that after the row the
 // copy equals the file. Before the row the file is looked up by its name: when the open file is no

@@ -34,11 +34,6 @@ namespace {
 
 constexpr QStringView kBlankValue = u"          ";
 
-bool usesChannel(uint8_t ch, int f)
-{
-    return global.FunctionUsesChannel[ch][static_cast<std::size_t>(f)] && SeriesFunctionComputable(f);
-}
-
 // The time of day as TimeToStr writes it, made again only when its second or the format changes
 // (or with every call while the format shows milliseconds).
 QStringView timeOfDayText(const QTime &time)
@@ -99,16 +94,24 @@ void WriteValueText(QString &text, int f, QStringView separator, QStringView val
     text += value;
 }
 
-namespace {
-
-// Writes the row and keeps a copy of the file beside it: ".bak" with the backup option, else
-// ".dat" (none when the file is that already).
-void secureHistoryRow(kit::AppendStream &file, QString &row)
+QString *BeginScanRow(uint8_t ch, TimeSeriesScanRecord &scan)
 {
-    WriteRow(file, row, global.HistoryCreateBackup ? u".bak" : u".dat");
+    IsSaveDue(ch, scan.saveNow);
+    return scan.saveNow && TimeSeriesOutputFile().isOpen() ? &BeginRow() : nullptr;
 }
 
-} // namespace
+void EndScanRow(QString *row, QStringView copyExtension, bool anySaturated)
+{
+    if (!row)
+        return;
+    kit::AppendStream &file = TimeSeriesOutputFile();
+    try {
+        WriteRow(file, *row, copyExtension);
+        LogSaturation(file.path(), anySaturated);
+    } catch (const platform::EInOutError &error) {
+        TellRowNotWritten(error);
+    }
+}
 
 void LogSaturation(const QString &outputFile, bool anySaturated)
 {
@@ -153,11 +156,8 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     const OneScanOfValues once;
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
-    kit::AppendStream &file = TimeSeriesOutputFile();
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
-    IsSaveDue(ch, scan.saveNow);
-    const bool row = scan.saveNow && file.isOpen();
-    QString *rowText = row ? &BeginRow() : nullptr;
+    QString *row = BeginScanRow(ch, scan);
     const bool graphics = !g.HistoryNoDisplay && w;
     if (graphics)
         w->Texts.placePanels(*w);
@@ -167,7 +167,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         if (f >= core::Global::HistoryFunctionCount)
             continue;
         const auto i = static_cast<std::size_t>(f);
-        const bool uses = usesChannel(ch, f);
+        const bool uses = ComputedFromChannel(f, ch);
         const bool viewSpectrum = g.HcfFunctions[i].FunctionType == 3;
         if (graphics) {
             if (uses)
@@ -189,21 +189,16 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
         }
         if (row && !viewSpectrum) {
             if (scan.computed[i])
-                AppendField(*rowText, kit::ValueText(scan.values[i]).view(), 10);
+                AppendField(*row, kit::ValueText(scan.values[i]).view(), 10);
             else
-                *rowText += kBlankValue;
+                *row += kBlankValue;
         }
         if (uses && g.FunctionSaturated[i])
             scan.anySaturated = true;
     }
-    if (row) {
-        try {
-            secureHistoryRow(file, *rowText);
-            LogSaturation(file.path(), scan.anySaturated);
-        } catch (const platform::EInOutError &error) {
-            TellRowNotWritten(error);
-        }
-    }
+    // A history run keeps a copy beside its file: ".bak" with the backup option, else ".dat"
+    // (none when the file is that already).
+    EndScanRow(row, g.HistoryCreateBackup ? u".bak" : u".dat", scan.anySaturated);
     LogHistoryRow(scan);
 }
 
@@ -218,18 +213,16 @@ std::array<double, 8> &OutputVolts()
 void IsSaveDue(uint8_t ch, bool &due)
 {
     core::Global &g = global;
-    const bool colour = g.ColorTimeSeriesActive;
-    const bool irradiance = !colour && g.IrrTimeSeriesActive;
-    const bool save = colour ? g.CooTimeSave : irradiance ? g.IrrTimeSave : g.HistorySave == 1;
-    if (!save) {
+    const uint8_t kind = RunKind();
+    const RunOutputSettings output = OutputSettingsOf(kind);
+    if (!output.save) {
         due = false;
         return;
     }
-    const int32_t every = colour ? g.CooTimeSaveEvery : irradiance ? g.IrrTimeSaveEvery : g.HistorySaveEvery;
     const auto now = static_cast<uint32_t>(kit::Now().time().msecsSinceStartOfDay());
     const uint32_t elapsed = now - g.LastSaveTime[ch];
     // Only history runs write every scan at interval 0; the others need a millisecond between.
-    due = (every == 0 && !colour && !irradiance) || elapsed / 1000.0 > every;
+    due = (output.saveEvery == 0 && kind == 0) || elapsed / 1000.0 > output.saveEvery;
     if (due)
         g.LastSaveTime[ch] = now;
 }

@@ -48,6 +48,14 @@ struct TimeSeriesScanRecord {
 // channel's last row time.
 void IsSaveDue(uint8_t ch, bool &due);
 
+// Whether channel ch's scan writes a row (IsSaveDue, the run's output file open): the row begun
+// (BeginRow) when it does, else nullptr.
+QString *BeginScanRow(uint8_t ch, TimeSeriesScanRecord &scan);
+// The scan's row (nullptr: none) written (WriteRow, with the copy under copyExtension) and a
+// saturation logged beside the file; a row the disk refuses is told (TellRowNotWritten) and the
+// run measures on.
+void EndScanRow(QString *row, QStringView copyExtension, bool anySaturated);
+
 // A row of the output file is put together in a kept text and written whole with its line end,
 // in one write to the file. BeginRow empties the text (its room kept) and puts the row's first
 // two fields in it: the time of day and the seconds since the start.

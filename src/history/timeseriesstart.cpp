@@ -361,8 +361,8 @@ void StartHistoryMeasurement(bool &ok)
     if (g.SyncMode && g.SyncMaster < core::MaxChannels)
         g.TimeSeriesChannels[g.SyncMaster] = 1;
 
-    if (g.HistorySave == 1 && !kit::FindFile(g.HistoryOutputFile).isEmpty()) {
-        if (!MayOverwriteOutput(g.HistoryOutputFile)) {
+    if (const RunOutputSettings output = OutputSettingsOf(0); output.save && !kit::FindFile(output.file).isEmpty()) {
+        if (!MayOverwriteOutput(output.file)) {
             ok = false;
             return;
         }
@@ -402,7 +402,7 @@ void StartHistoryMeasurement(bool &ok)
     const QDateTime now = kit::Now();
     g.TimeSeriesStartTime = core::TimePart(now);
     g.TimeSeriesStartDate = core::DatePart(now);
-    if (g.HistorySave == 1)
+    if (OutputSettingsOf(0).save)
         WriteHistoryReportHeader();
 
     PrepareRunCharts(w);

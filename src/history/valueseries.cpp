@@ -81,21 +81,6 @@ const ValueSeriesKind kIrradianceSeries{
     "No Irradiance Parameters have been selected for time series measurements",
 };
 
-struct ValueSeriesOutput {
-    bool save;
-    const QString &file;
-    bool noDisplay;
-    bool backup;
-};
-
-ValueSeriesOutput outputOf(uint8_t kind)
-{
-    const core::Global &g = global;
-    if (kind == kColourKind)
-        return {g.CooTimeSave, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
-    return {g.IrrTimeSave, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
-}
-
 void startValueSeries(const ValueSeriesKind &kind, bool &ok)
 {
     core::Global &g = global;
@@ -132,7 +117,7 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
         g.FunctionUsesChannel[ch][i] = true;
     }
 
-    const ValueSeriesOutput output = outputOf(kind.kind);
+    const RunOutputSettings output = OutputSettingsOf(kind.kind);
     if (output.save && !kit::FindFile(output.file).isEmpty() && !MayOverwriteOutput(output.file)) {
         ok = false;
         return;
@@ -166,12 +151,9 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
 {
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
-    kit::AppendStream &file = TimeSeriesOutputFile();
-    const ValueSeriesOutput output = outputOf(kind);
+    const RunOutputSettings output = OutputSettingsOf(kind);
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
-    IsSaveDue(ch, scan.saveNow);
-    const bool row = scan.saveNow && file.isOpen();
-    QString *rowText = row ? &BeginRow() : nullptr;
+    QString *row = BeginScanRow(ch, scan);
     const bool graphics = !output.noDisplay && w;
     std::optional<IrradianceScanRows> irradiance;
     if (kind != kColourKind)
@@ -183,7 +165,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         if (f >= 8)
             continue;
         const auto i = static_cast<std::size_t>(f);
-        const bool uses = g.FunctionUsesChannel[ch][i] && SeriesFunctionComputable(f);
+        const bool uses = ComputedFromChannel(f, ch);
         if (graphics) {
             if (uses)
                 UpdateValueChart(*w, c, f, scan);
@@ -192,7 +174,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         }
         scan.computed[i] = uses;
         if (row)
-            AppendField(*rowText, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
+            AppendField(*row, uses ? kit::ValueText(scan.values[i]).view() : QStringView(), 10);
         if (graphics)
             continue;
         // Only the functions computed from this scan change their outputs.
@@ -205,14 +187,7 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
     }
     if (!graphics && w)
         w->SatPanels[0]->update();
-    if (row) {
-        try {
-            WriteRow(file, *rowText, output.backup ? u".bak" : QStringView());
-            LogSaturation(file.path(), scan.anySaturated);
-        } catch (const platform::EInOutError &error) {
-            TellRowNotWritten(error);
-        }
-    }
+    EndScanRow(row, output.backup ? u".bak" : QStringView(), scan.anySaturated);
     LogValueSeriesScan(scan);
 }
 
@@ -265,9 +240,7 @@ void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f)
 {
     const core::Global &g = global;
     const bool valueSeries = g.ColorTimeSeriesActive || g.IrrTimeSeriesActive;
-    const bool noDisplay =
-        valueSeries ? outputOf(g.ColorTimeSeriesActive ? kColourKind : uint8_t{2}).noDisplay : g.HistoryNoDisplay;
-    if (noDisplay)
+    if (OutputSettingsOf(RunKind()).noDisplay)
         ShowInfoLine(w, column, f, std::nullopt);
     else if (valueSeries)
         ShowChartTitle(w, column, f, u" = ", std::nullopt);

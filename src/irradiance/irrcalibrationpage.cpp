@@ -10,6 +10,7 @@
 #include "core/acquisition/autointtime.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/modecommands.h"
+#include "core/acquisition/shutterdark.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
 #include "core/settings/typedfields.h"
@@ -18,7 +19,6 @@
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
-#include "platform/kr4107/kr4107.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "state/global.h"
@@ -51,7 +51,6 @@ namespace {
 const QString kPlainLabels = QStringLiteral("#,##0.###");
 const QString kExponentLabels = QStringLiteral("#.0 \"x10\" E+0");
 const QString kLampTitle = QStringLiteral("Intensity [\u00B5W/cm\u00B2]");
-constexpr uint8_t kShutterOutput = 3;
 
 const char *const kLabelNames[core::MaxChannels] = {"M_Label",  "S1_Label", "S2_Label", "S3_Label",
                                                     "S4_Label", "S5_Label", "S6_Label", "S7_Label"};
@@ -730,12 +729,9 @@ void TirrSettingsForm::btndarkcalClick()
     core::Global &g = global;
     const int ch = calibrationChannel();
     if (g.ShutterDark) {
-        // The shutter cycle saves the dark two scans later and redraws it.
-        platform::QVX_SetDigOut(g.DeviceHandles[ch], kShutterOutput, 0);
-        g.DarkSavePending[ch] = true;
-        // Whatever an earlier request left, as the main window's shutter dark does.
-        g.ShutterDarkSingle[ch] = false;
-        g.ShutterScanCount[ch] = 0;
+        // The shutter cycle saves the dark two scans later and redraws it; as the main window's
+        // shutter dark, whatever an earlier request left.
+        core::CloseShutterForDark(ch, core::ShutterDarkRequest::AllChannels);
         return;
     }
     files::SaveDark(static_cast<int16_t>(ch));

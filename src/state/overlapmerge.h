@@ -117,7 +117,7 @@ std::vector<OverlapEdge<Real>> OverlapEdges(std::span<const ChannelRange<Real>> 
 
 // A channel as the walk sees it (Channel):
 //   int id, start, stop;                 its channel index and pixel range
-//   bool holds(int p);                   p lies in start..stop
+//   bool inPixelRange(int p);            p lies in start..stop
 //   Real value(int p), wavelength(int p); by pixel number
 //   void setValue(int p, Real v);
 //   float pixelOf(Real x);               fractional pixel of a wavelength, negative when outside
@@ -138,7 +138,7 @@ Channel *find(std::vector<Channel> &channels, int id)
 template <typename Channel, typename Real>
 float fractionAt(const Channel &c, int b, Real x)
 {
-    if (!c.holds(b + 1))
+    if (!c.inPixelRange(b + 1))
         return 0.0f;
     const Real step = c.wavelength(b + 1) - c.wavelength(b);
     return std::fabs(step) > Real(1e-4) ? static_cast<float>((x - c.wavelength(b)) / step) : 0.0f;
@@ -164,7 +164,7 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
     Channel &one = *first;
     Channel &two = *second;
     Channel &ending = inner ? two : one;
-    if (!one.holds(a.pixel) || !(inner ? one : two).holds(e.pixel))
+    if (!one.inPixelRange(a.pixel) || !(inner ? one : two).inPixelRange(e.pixel))
         return false;
     const Real lo = a.wavelength;
     const Real hi = e.wavelength;
@@ -180,7 +180,7 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
     const bool otherAtStart = inner && t == 0.0f;
     const int firstOther = otherAtStart ? b : b + 1;
     const int last = static_cast<int>(end);  // last pixel of Y (inner) or of U (crossing)
-    if (!two.holds(b) || !ending.holds(last))
+    if (!two.inPixelRange(b) || !ending.inPixelRange(last))
         return false;
 
     // Blended points apart from the values, in ascending pixels per channel (0: one, 1: two).
@@ -194,7 +194,7 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
         const Channel &c = side(cur);
         const Channel &o = side(1 - cur);
         const Real own = c.value(w);
-        const Real other = o.holds(b + 1) ? o.value(b) + (o.value(b + 1) - o.value(b)) * t : o.value(b);
+        const Real other = o.inPixelRange(b + 1) ? o.value(b) + (o.value(b + 1) - o.value(b)) * t : o.value(b);
         Real v = 0;
         if (inner) {
             v = (own + other) / Real(2);
@@ -205,8 +205,8 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
         blended[cur].push_back({w, v});
 
         // A channel without a next pixel yields to the other; the walk ends when neither has one.
-        const bool ownNext = c.holds(w + 1);
-        const bool otherNext = o.holds(b + 1);
+        const bool ownNext = c.inPixelRange(w + 1);
+        const bool otherNext = o.inPixelRange(b + 1);
         if (!ownNext && !otherNext)
             break;
         if (!ownNext || (otherNext && !(c.wavelength(w + 1) < o.wavelength(b + 1)))) {
@@ -224,7 +224,7 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
     }
 
     if (!inner) {
-        const Real step = one.holds(last + 1) ? one.wavelength(last + 1) - one.wavelength(last) : Real(0);
+        const Real step = one.inPixelRange(last + 1) ? one.wavelength(last + 1) - one.wavelength(last) : Real(0);
         const Real v = std::fabs(step) > Real(1e-4)
                            ? one.value(last) + (one.value(last + 1) - one.value(last)) * (hi - one.wavelength(last)) / step
                            : one.value(last);
@@ -237,7 +237,7 @@ bool BlendOverlap(std::vector<Channel> &channels, const OverlapEdge<Real> &a, co
     auto replace = [&](int s, int from, int to) {
         Channel &c = side(s);
         for (const auto &[p, v] : blended[s])
-            if (p >= from && p <= to && c.holds(p))
+            if (p >= from && p <= to && c.inPixelRange(p))
                 c.setValue(p, v);
     };
     if (inner) {

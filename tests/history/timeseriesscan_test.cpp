@@ -1,4 +1,5 @@
 #include "history/scriptfunctions.h"
+#include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
 #include "mainwindow/window/toolbarimages.h"
 #include "history/timeseriesscan.h"
@@ -619,14 +620,32 @@ TEST_F(TimeSeriesScan, AStartSetsTheChartsRightMarginAndTheReferencePicture)
     }
 }
 
-TEST_F(TimeSeriesScan, ExitOfAWindowShowingALoadedFileClosesNoFile)
+// Exit closes the run's output while it is open, whatever the settings read again during the
+// run say: here Info reads an "hcf.ini" changed to "do not save". A window showing a loaded file
+// has none open, and its Exit writes no file.
+TEST_F(TimeSeriesScan, ExitClosesTheRunsOutputWhileOpenAndNoFileOfALoadedOne)
 {
+    core::Global &g = global;
+    g.HistoryCreateBackup = true;
     run({{0, function(1, 0)}});
-    form->StartPauseButtonClick();
-    form->InfoButton->setEnabled(false);
+    scan(0, at(14, 5, 31));
+    g.HistorySave = 0;
+    history::SaveHistorySettings();
+    g.HistorySave = 1;
+    form->InfoButtonClick();
+    ASSERT_EQ(g.HistorySave, 0);
+    form->ExitbtnClick();
+    EXPECT_FALSE(history::TimeSeriesOutputFile().isOpen());
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), kit::ReadFileBytes(dir.file("History.dat")));
+
+    history::LoadHistoryDataFile(dir.file("History.dat"));
+    ASSERT_FALSE(form->InfoButton->isEnabled());
+    const QByteArray shown = kit::ReadFileBytes(dir.file("History.dat"));
+    QFile::remove(dir.file("History.bak"));
     virt::ClearCallLog();
     form->ExitbtnClick();
-    EXPECT_TRUE(history::TimeSeriesOutputFile().isOpen());
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("History.dat")), shown);
+    EXPECT_FALSE(QFile::exists(dir.file("History.bak")));
     EXPECT_EQ(calls({"QVX_StopMeasure"}).size(), 2);
 }
 

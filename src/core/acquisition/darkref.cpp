@@ -1,9 +1,9 @@
 #include "core/acquisition/darkref.h"
 
+#include "core/acquisition/shutterdark.h"
 #include "core/device/Terrorf.h"
 #include "files/darkreference.h"
 #include "platform/dialogs.h"
-#include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -13,8 +13,6 @@
 namespace core {
 
 namespace {
-
-constexpr uint8_t kShutterOutput = 3;
 
 void inform(const QString &text)
 {
@@ -63,15 +61,10 @@ bool driftCorrectionOn()
 // an earlier single-channel request left.
 void requestShutterDark()
 {
-    Global &g = global;
-    for (int ch = 0; ch < std::min<int>(g.NrOfChannels, MaxChannels); ++ch) {
-        if (g.ChannelActive[ch] != 1)
-            continue;
-        platform::QVX_SetDigOut(g.DeviceHandles[ch], kShutterOutput, 0);
-        g.ShutterScanCount[ch] = 0;
-        g.ShutterDarkSingle[ch] = false;
-        g.DarkSavePending[ch] = true;
-    }
+    const Global &g = global;
+    for (int ch = 0; ch < std::min<int>(g.NrOfChannels, MaxChannels); ++ch)
+        if (g.ChannelActive[ch] == 1)
+            CloseShutterForDark(ch, ShutterDarkRequest::AllChannels);
 }
 
 QString saveActiveDarks()

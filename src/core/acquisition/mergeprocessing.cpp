@@ -33,7 +33,7 @@ struct LiveChannel {
     int stop = 0;
     std::vector<double> *display = nullptr;
     const std::vector<double> *wavelengths = nullptr;
-    bool holds(int p) const { return p >= start && p <= stop; }
+    bool inPixelRange(int p) const { return p >= start && p <= stop; }
     double value(int p) const { return (*display)[static_cast<std::size_t>(p)]; }
     double wavelength(int p) const { return (*wavelengths)[static_cast<std::size_t>(p)]; }
     void setValue(int p, double v) { (*display)[static_cast<std::size_t>(p)] = v; }

@@ -7,7 +7,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/windowconfig.h"
 #include "files/darkreference.h"
-#include "files/experimentnames.h"
 #include "files/spectrumfile70.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -50,14 +49,6 @@ std::vector<int> saveTargets(int ch)
     return targets;
 }
 
-void nextFileNames()
-{
-    if (MergingInCurrentMode())
-        files::NextExperimentFileNamesX();
-    else
-        files::NextExperimentFileNames();
-}
-
 void saveSpectrum(int entry, int ch)
 {
     files::SaveSpectrumFile(global.DataDir + global.ExperimentFiles[entry], static_cast<int16_t>(ch));
@@ -84,10 +75,7 @@ void saveOnDigitalInputs(uint8_t ch)
         for (const int i : saveTargets(ch)) {
             if (g.ShutterDark) {
                 // The shutter closes now; the dark is taken from a later scan.
-                g.ShutterDarkSingle[i] = true;
-                platform::QVX_SetDigOut(g.DeviceHandles[i], 3, 0);
-                g.ShutterScanCount[i] = 0;
-                g.DarkSavePending[i] = true;
+                CloseShutterForDark(i, ShutterDarkRequest::Single);
             } else {
                 files::SaveDark(static_cast<int16_t>(i));
                 g.DarkSaved[i] = true;
@@ -123,7 +111,7 @@ void saveSpectra(uint8_t ch)
         CheckAutoSaveDue(ch);
         if (g.AutoSaveDue[ch]) {
             saveSpectrum(0, ch);
-            nextFileNames();
+            StepExperimentFileNames();
             if (autoSaveFinished(ch))
                 finishAutoSave();
             if (!g.AutoSaveFast)
@@ -141,8 +129,7 @@ void saveSpectra(uint8_t ch)
                 saveSpectrum(0, ch);
             }
         }
-        nextFileNames();
-        ShowFileNamesInStatusBars();
+        AdvanceExperimentFileNames();
     }
     if (g.ExtTrigSaveSpectrum[ch]) {
         const uint8_t source = g.SyncMode ? g.SyncMaster : ch;
@@ -151,8 +138,7 @@ void saveSpectra(uint8_t ch)
                 AutoCommentScope autoComment;
                 saveSpectrum(0, ch);
             }
-            nextFileNames();
-            ShowFileNamesInStatusBars();
+            AdvanceExperimentFileNames();
             QCoreApplication::processEvents();
         }
     }
@@ -202,9 +188,9 @@ bool HandToConsumer(uint8_t ch)
     Global &g = global;
     // A scan processed again (a recompute) is no new scan: its consumer has had it, and the
     // shutter's dark cycle has counted it.
-    const bool fresh = !recomputing();
+    const bool recompute = recomputing();
     if (g.IrrChartVisible && hooks.GetIrrChartChannel && hooks.GetIrrChartChannel() == ch) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 smoothAndSubtractDark(ch);
             CallHook(hooks.ProcessIrradianceChartScan, ch);
@@ -213,7 +199,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.IntCalRunning && g.IntCalChannel == ch) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 smoothAndSubtractDark(ch);
             CallHook(hooks.UpdateCalibrationCounts);
@@ -222,7 +208,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.AutoAdjustDarkRunning) {
-        if (fresh) {
+        if (!recompute) {
             if (g.NormalProcessing[ch])
                 SmoothScope(ch);
             CallHook(hooks.ProcessDarkCalibrationData, ch);
@@ -230,7 +216,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.DetectorTestVisible && ch == 0) {
-        if (fresh) {
+        if (!recompute) {
             SmoothScope(0);
             CallHook(hooks.DetectorTestProcessData);
         }
@@ -238,7 +224,7 @@ bool HandToConsumer(uint8_t ch)
     }
     if (g.LabChartVisible) {
         // While the L*a*b* chart is shown the other channels are not processed.
-        if (fresh && ch == g.LabChartChannel) {
+        if (!recompute && ch == g.LabChartChannel) {
             SmoothScope(ch);
             CallHook(hooks.UpdateLabChart);
             ShutterDarkCycle(ch);
@@ -246,7 +232,7 @@ bool HandToConsumer(uint8_t ch)
         return true;
     }
     if (g.TimeSeriesRunning) {
-        if (fresh) {
+        if (!recompute) {
             SmoothScope(ch);
             if (!g.ColorTimeSeriesActive && !g.IrrTimeSeriesActive)
                 SubtractSavedDark(ch);

@@ -30,6 +30,15 @@ bool InAllChannelRequest(int i, int ch)
 
 } // namespace
 
+void CloseShutterForDark(int ch, ShutterDarkRequest request)
+{
+    Global &g = global;
+    platform::QVX_SetDigOut(g.DeviceHandles[ch], ShutterOutput, 0);
+    g.ShutterScanCount[ch] = 0;
+    g.ShutterDarkSingle[ch] = request == ShutterDarkRequest::Single;
+    g.DarkSavePending[ch] = true;
+}
+
 void ShutterDarkCycle(uint8_t ch)
 {
     Global &g = global;

@@ -253,12 +253,17 @@ void PrepareExperimentFileNames()
         files::NewExperimentFileNames();
 }
 
-void AdvanceExperimentFileNames()
+void StepExperimentFileNames()
 {
     if (MergingInCurrentMode())
         files::NextExperimentFileNamesX();
     else
         files::NextExperimentFileNames();
+}
+
+void AdvanceExperimentFileNames()
+{
+    StepExperimentFileNames();
     ShowFileNamesInStatusBars();
 }
 

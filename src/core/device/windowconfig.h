@@ -28,7 +28,8 @@ bool MergingInCurrentMode();
 // for the current mode, else single-channel.
 void PrepareExperimentFileNames();
 // After a save: the names advanced to the next free numbers (multichannel while merging is on
-// for the current mode) and shown in the status bars.
+// for the current mode); Advance also shows them in the status bars.
+void StepExperimentFileNames();
 void AdvanceExperimentFileNames();
 
 // The data panel's "to All" box and "..." as the channels and the box's tick give them: with
