@@ -390,7 +390,18 @@ void TirrSettingsForm::CalibrationLoadedFromEEprom(int ch)
 
 int TirrSettingsForm::calibrationChannel() const
 {
-    return std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1);
+    return m_calibrationChoice.channelNow(*ComboBox1);
+}
+
+int TirrSettingsForm::chosenCalibrationChannel()
+{
+    return m_calibrationChoice.channel(*ComboBox1, this);
+}
+
+void TirrSettingsForm::ShowCalibrationDevicesAnew()
+{
+    if (isVisible())
+        m_calibrationChoice.showDevicesAnew(*ComboBox1);
 }
 
 void TirrSettingsForm::countsAxes(int ch)
@@ -460,10 +471,7 @@ void TirrSettingsForm::PrepareIrradianceSettings()
     g.AutoAdjustDarkRunning = false;
     GroupBox2->setVisible(false);
 
-    ComboBox1->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        ComboBox1->addItem(g.ChannelNames[ch]);
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+    m_calibrationChoice.fillNames(*ComboBox1);
     g.IntCalChannel = 0;
     LoadIrrad50Ini();
     edtLampFile->setText(g.LampFile);
@@ -552,7 +560,8 @@ void TirrSettingsForm::btnViewLampDataClick()
     lblView->setVisible(false);
     ComboBox2->setVisible(false);
     ChartCounts->setVisible(true);
-    countsAxes(calibrationChannel());
+    if (calibrationChannel() >= 0)
+        countsAxes(calibrationChannel());
     ChartCounts->leftAxis().setTitle(kLampTitle);
     double highest = 0;
     if (Lampform) {
@@ -589,7 +598,9 @@ bool TirrSettingsForm::takeDiameter(int64_t &diameter)
 void TirrSettingsForm::btnStartCalibrationClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     // A calibration for a diameter no store would keep is not begun.
     int64_t diameter = 0;
     if (!takeDiameter(diameter))
@@ -620,6 +631,8 @@ void TirrSettingsForm::UpdateCalibrationCounts()
         return;
     const core::Global &g = global;
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     if (ch >= static_cast<int>(g.ScopeData.size()))
         return;
     const bool addDark = g.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
@@ -642,6 +655,8 @@ void TirrSettingsForm::UpdateCalibrationCounts()
 void TirrSettingsForm::RefillCalibrationDark()
 {
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     if (ch < static_cast<int>(global.DarkData.size()))
         plotSpectrum(*Series2, ch, global.DarkData[ch]);
 }
@@ -661,7 +676,9 @@ void dropReferenceAndDark(TirrSettingsForm &form, int ch)
 // limited to its range is told; either way the edits then show the values in use.
 void TirrSettingsForm::edtInttimeChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtInttime->text().trimmed();
     double typed = 0;
     if (kit::TypedFloat(text, typed))
@@ -672,7 +689,9 @@ void TirrSettingsForm::edtInttimeChange()
 
 void TirrSettingsForm::edtAverageChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtAverage->text().trimmed();
     int typed = 0;
     if (StrictInteger(text, typed) && typed >= 0)
@@ -683,7 +702,9 @@ void TirrSettingsForm::edtAverageChange()
 
 void TirrSettingsForm::edtSmoothingChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtSmoothing->text().trimmed();
     int smoothing = 0;
     if (!StrictInteger(text, smoothing)) {
@@ -702,6 +723,8 @@ void TirrSettingsForm::edtSmoothingChange()
 void TirrSettingsForm::ComboBox1Change()
 {
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     global.IntCalChannel = static_cast<int16_t>(ch);
     countsAxes(ch);
     if (global.NrOfChannels > 1)
@@ -712,12 +735,15 @@ void TirrSettingsForm::ComboBox1Change()
 
 void TirrSettingsForm::btnACcalClick()
 {
-    core::ChannelSearchButtonClick(calibrationChannel(), btnACcal->isChecked(), ui::irrSettingsForm_btnACcal);
+    if (const int ch = chosenCalibrationChannel(); ch >= 0)
+        core::ChannelSearchButtonClick(ch, btnACcal->isChecked(), ui::irrSettingsForm_btnACcal);
 }
 
 void TirrSettingsForm::btnrefcalClick()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     files::SaveReference(static_cast<int16_t>(ch));
     global.ReferenceSaved[ch] = true;
     plotSpectrum(*Series1, ch, global.ReferenceData[ch]);
@@ -728,7 +754,9 @@ void TirrSettingsForm::btnrefcalClick()
 void TirrSettingsForm::btndarkcalClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     if (g.ShutterDark) {
         // The shutter cycle saves the dark two scans later and redraws it.
         platform::QVX_SetDigOut(g.DeviceHandles[ch], kShutterOutput, 0);
@@ -748,7 +776,9 @@ void TirrSettingsForm::btndarkcalClick()
 void TirrSettingsForm::btnSaveCalibrationClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     int64_t diameter = 0;
     if (!takeDiameter(diameter))
         return;
