@@ -350,22 +350,29 @@ SlotMoves FollowSlots(PerChannel<QString> &owners, const PerChannel<QString> &no
     for (int ch = 0; ch < MaxChannels; ++ch)
         if (!now[ch].isEmpty() && moves[ch] < 0 && owners[ch].isEmpty() && !used[ch])
             take(ch, ch, now[ch]);
-    // The positions of no instrument now: first those whose values are nobody's stay, then the
-    // values of the instruments that went, then the other values of nobody.
-    std::vector<int> free;
-    for (int ch = 0; ch < MaxChannels; ++ch) {
-        if (!now[ch].isEmpty())
-            continue;
-        if (owners[ch].isEmpty() && !used[ch])
-            take(ch, ch, {});
+    // The values left go to the positions of no instrument now: those of an instrument that went
+    // first, those of nobody staying where they are when they can; what finds no position is
+    // dropped, nobody's first.
+    std::vector<int> parked, nobodys;
+    for (int from = 0; from < MaxChannels; ++from)
+        if (!used[from])
+            (owners[from].isEmpty() ? nobodys : parked).push_back(from);
+    const auto freePositions = static_cast<std::size_t>(std::count(now.begin(), now.end(), QString()));
+    while (parked.size() + nobodys.size() > freePositions)
+        (nobodys.empty() ? parked : nobodys).pop_back();
+    std::vector<int> rest = parked;
+    for (const int from : nobodys) {
+        if (now[from].isEmpty())
+            take(from, from, {});
         else
-            free.push_back(ch);
+            rest.push_back(from);
     }
-    auto next = free.begin();
-    for (const bool ofInstrument : {true, false})
-        for (int from = 0; from < MaxChannels && next != free.end(); ++from)
-            if (!used[from] && owners[from].isEmpty() != ofInstrument)
-                take(*next++, from, owners[from]);
+    int position = 0;
+    for (const int from : rest) {
+        while (!now[position].isEmpty() || moves[position] >= 0)
+            ++position;
+        take(position, from, owners[from]);
+    }
     owners = after;
     return moves;
 }

@@ -38,7 +38,7 @@ using SlotMoves = PerChannel<int>;
 // came takes those of its channel's position when no instrument owned them, else the defaults;
 // the values of one that went move to a position no instrument holds, and come back with it; the
 // values of no instrument stay at their position where they can; what finds no position is
-// dropped.
+// dropped, the values of no instrument first.
 SlotMoves FollowSlots(PerChannel<QString> &owners, const PerChannel<QString> &now);
 // At every full configuration of the window (global.SettingsSlotOwners known from the first on):
 // after a device change the oxygen and chemometry values, in memory and in their files, follow
