@@ -223,8 +223,8 @@ public:
     int calibrationChannel() const;
     // The same for a command: -1, after telling the user, when the instrument chosen went.
     int chosenCalibrationChannel();
-    // A device change while the form is open: ComboBox1 lists the channels now, the instrument
-    // chosen still chosen (none when it went).
+    // A device change: no calibration label is shown, and while the form is open ComboBox1 lists
+    // the channels now, the instrument chosen still chosen (none when it went).
     void ShowCalibrationDevicesAnew();
     // ComboBox2 anew: every channel whose label is shown; the view choice shown for two or more.
     void listShownCalibrations();

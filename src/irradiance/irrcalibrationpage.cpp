@@ -400,6 +400,13 @@ int TirrSettingsForm::chosenCalibrationChannel()
 
 void TirrSettingsForm::ShowCalibrationDevicesAnew()
 {
+    // The calibrations the labels tell of, and their stores, were the instruments' of before: the
+    // page takes every device's own anew when it is prepared next.
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        m_calibrationLabels[static_cast<std::size_t>(ch)] = {};
+        applyCalibrationLabel(ch);
+    }
+    listShownCalibrations();
     if (isVisible())
         m_calibrationChoice.showDevicesAnew(*ComboBox1);
 }

@@ -17,6 +17,7 @@
 #include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "irradiance/TFiberDialog.h"
+#include "irradiance/TIntCalForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/chart/integrals.h"
@@ -451,6 +452,30 @@ TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
             EXPECT_EQ(dialogs.unanswered(), 0u);
         }
     }
+}
+
+// Left's intensity calibration loaded from a file (its label offers the store into Left) and one
+// just made for Left in the save dialog, when Left is unplugged: neither is stored into another
+// instrument; the label is gone and "Save To EEPROM" is refused.
+TEST_F(HeldForms, IntensityCalibrationOfAnInstrumentThatWentGoesIntoNoOther)
+{
+    startThree();
+    dialogs.then("irrSettingsForm", [this](const platform::DialogRequest &) {
+        irradiance::TirrSettingsForm &page = *irradiance::irrSettingsForm;
+        page.showChannelLabel(0);
+        page.enableLabelPopup(0, "left.fbr");
+        irradiance::IntCalForm->Edit1->setText("Left channel");  // as Save Calibration fills it
+        unplugLeft();
+        virt::ClearCallLog();
+        EXPECT_FALSE(page.ChannelPopups[0]->isEnabled());
+        EXPECT_FALSE(page.calibrationLabel(0).shown);
+        dialogs.answer("Selected spectrometer channel not available, please select\rexisting spectrometer channel "
+                       "(e.g. Right channel)");
+        irradiance::IntCalForm->btnSaveToEEPROM->click();
+        EXPECT_TRUE(calls("QVX_SetParameter").isEmpty());
+    }, platform::mrCancel);
+    run("AbsoluteIrradianceMeasurement1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 // Oxygen values typed for each instrument ("oxygen.ini" keeps them by channel) and the model

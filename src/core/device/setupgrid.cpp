@@ -148,6 +148,11 @@ int GridRowInstruments::channelNow(int row) const
     return -1;
 }
 
+void TellChannelNotAvailable(QWidget *owner)
+{
+    tellNotAvailable({}, owner);
+}
+
 int GridRowInstruments::channelForCommand(int row, QWidget *owner) const
 {
     const int ch = channelNow(row);

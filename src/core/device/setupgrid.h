@@ -84,6 +84,10 @@ private:
     std::vector<int> m_pens;
 };
 
+// A command for a channel whose instrument is not there is refused with the program's message
+// naming a channel that is ("Selected spectrometer channel not available, ...").
+void TellChannelNotAvailable(QWidget *owner);
+
 // The channel chosen in a list of the channels (a combo box whose item k is channel k) that
 // follows its instrument: a device change makes the list anew with the instrument chosen still
 // chosen, or none chosen when it went, so that a command never acts on another instrument.
