@@ -219,6 +219,10 @@ void FollowLibsInstruments()
         own[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
     }
     s.SavedTrigger = g_runInstruments.toChannelsNow(s.SavedTrigger, own);
+    // Each instrument goes on with its own count of measurements (one that came from the first);
+    // the shots summed for the measurement under way went with the scans the change cleared.
+    s.CurMeasurement = g_runInstruments.toChannelsNow(s.CurMeasurement, {});
+    s.CurAverages.fill(0);
     g_runInstruments.take();
     core::TakeLibsMinIntDelay();
     kr4107LibsU_Prepare();

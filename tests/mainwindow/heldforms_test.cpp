@@ -536,6 +536,53 @@ TEST_F(HeldForms, OxygenAndChemometryValuesFollowTheirInstruments)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// A LIBS run of two shots a measurement, Left unplugged after its first shot of a measurement: the run goes on with Right and Third, and every measurement each completes is the
+// mean of two of its own shots (its counts those of its scans, not half of them).
+TEST_F(HeldForms, ALibsRunOverAnUnplugAveragesEachMeasurementOverItsOwnShots)
+{
+    startThree();
+    run("StartStopbuttonClick");
+    core::Global &g = global;
+    constexpr int kMeasurements = 40;
+    g.LibsSettings.NrOfMeasurements = kMeasurements;
+    g.LibsSettings.TimeBetweenScans = 20;
+    core::SaveLibsIni();
+    for (int ch = 0; ch < 3; ++ch)
+        g.MeasConfigs[ch].NrOfAverages = 2;
+    const core::Global::TLibsSettings &s = g.LibsSettings;
+    constexpr int kPixel = 1000;
+    std::vector<double> ratios;  // a completed measurement's counts over its channel's last scan's
+    const auto measureFor = [&](int ms, const std::function<bool()> &until) {
+        core::PerChannel<int16_t> counted = s.CurMeasurement;
+        for (int t = 0; t < ms && !(until && until()); ++t) {
+            pass(1);
+            for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+                if (s.CurMeasurement[ch] > counted[ch] && g.ScopeData[ch][kPixel] > 0)
+                    ratios.push_back(g.DisplayData[ch][kPixel] / g.ScopeData[ch][kPixel]);
+                counted[ch] = s.CurMeasurement[ch];
+            }
+        }
+    };
+    dialogs.answer("It is strongly recommended to set the spectrometers into syncmode");
+    dialogs.then("frmLIBSProgress", [&](const platform::DialogRequest &) {
+        modes::frmLIBSProgress->btnStart->click();
+        measureFor(2000, [&] { return s.CurAverages[0] == 1; });
+        ASSERT_EQ(s.CurAverages[0], 1u) << "Left half-way through a measurement";
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        ratios.clear();
+        measureFor(3000, [] { return core::MainUi().caption("StartStopbutton") == "Start"; });
+        ASSERT_EQ(g.NrOfChannels, 2);
+        EXPECT_EQ(s.CurMeasurement[0], kMeasurements) << "Right";
+        EXPECT_EQ(s.CurMeasurement[1], kMeasurements) << "Third";
+    }, platform::mrCancel);
+    run("KR4107LibsEnable1Click");
+    ASSERT_FALSE(ratios.empty());
+    for (const double ratio : ratios)
+        EXPECT_NEAR(ratio, 1.0, 0.1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // LIBS on, its progress window open, Left unplugged: Close gives each instrument back the trigger
 // it had before LIBS (Right its external trigger), none another's. The settings form open while
 // Third (the detector with the longest least delay) goes shows the least delay of those present.
