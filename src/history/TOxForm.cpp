@@ -130,9 +130,15 @@ TOxForm::~TOxForm()
         OxForm = nullptr;
 }
 
-int TOxForm::channel() const
+int TOxForm::channel()
 {
-    return std::max(ComboBox1->currentIndex(), 0);
+    return m_choice.channel(*ComboBox1, this);
+}
+
+void TOxForm::ShowDevicesAnew()
+{
+    if (isVisible())
+        m_choice.showDevicesAnew(*ComboBox1);
 }
 
 void TOxForm::showEvent(QShowEvent *event)
@@ -147,7 +153,7 @@ void TOxForm::FormShow()
     core::Global &g = global;
     std::fill(g.OxLowSpectrum.begin(), g.OxLowSpectrum.end(), 0.0);
     std::fill(g.OxHighSpectrum.begin(), g.OxHighSpectrum.end(), 0.0);
-    ComboBox1->setCurrentIndex(0);
+    m_choice.takeItems(*ComboBox1);
     fillEdits();
 }
 
@@ -158,7 +164,10 @@ void TOxForm::ComboBox1Select()
 
 void TOxForm::fillEdits()
 {
-    const auto ch = static_cast<std::size_t>(channel());
+    const int chosen = m_choice.channelNow(*ComboBox1);
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     Edit1->setText(kit::Format(QStringLiteral("%5.1f"), {global.OxLowStandard[ch]}));
     Edit2->setText(kit::Format(QStringLiteral("%5.1f"), {global.OxHighStandard[ch]}));
     Edit5->setText(global.OxUnit[ch]);
@@ -167,7 +176,10 @@ void TOxForm::fillEdits()
 
 void TOxForm::showConstants()
 {
-    const auto ch = static_cast<std::size_t>(channel());
+    const int chosen = m_choice.channelNow(*ComboBox1);
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     Edit3->setText(kit::Format(QStringLiteral("%7.5f"), {global.OxK[ch]}));
     Edit4->setText(kit::Format(QStringLiteral("%7.1f"), {global.OxIo[ch]}));
 }
@@ -175,27 +187,30 @@ void TOxForm::showConstants()
 // A channel item without a spectrometer measures nothing.
 void TOxForm::Button2Click()
 {
-    if (OxygenPixels(channel()) <= 0)
+    const int ch = channel();
+    if (ch < 0 || OxygenPixels(ch) <= 0)
         return;
-    CopyOxygenWorkingSpectrum(channel(), global.OxLowSpectrum);
+    CopyOxygenWorkingSpectrum(ch, global.OxLowSpectrum);
     platform::MessageDlg(QStringLiteral("Low Oxygen Standard Data Measured !"), platform::MsgDlgType::Information,
                          platform::mbOK, this);
 }
 
 void TOxForm::Button3Click()
 {
-    if (OxygenPixels(channel()) <= 0)
+    const int ch = channel();
+    if (ch < 0 || OxygenPixels(ch) <= 0)
         return;
-    CopyOxygenWorkingSpectrum(channel(), global.OxHighSpectrum);
+    CopyOxygenWorkingSpectrum(ch, global.OxHighSpectrum);
     platform::MessageDlg(QStringLiteral("High Oxygen Standard Data Measured !"), platform::MsgDlgType::Information,
                          platform::mbOK, this);
 }
 
 void TOxForm::Button4Click()
 {
-    if (OxygenPixels(channel()) <= 0)
+    const int ch = channel();
+    if (ch < 0 || OxygenPixels(ch) <= 0)
         return;
-    if (!CalculateSternVolmer(channel()))
+    if (!CalculateSternVolmer(ch))
         platform::MessageDlg(QStringLiteral("Error in calculation of Stern Volmer coefficients"),
                              platform::MsgDlgType::Error, platform::mbOK, this);
     showConstants();
@@ -204,7 +219,10 @@ void TOxForm::Button4Click()
 void TOxForm::Button5Click()
 {
     core::Global &g = global;
-    const auto ch = static_cast<std::size_t>(channel());
+    const int chosen = channel();
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     // Taken whole or not at all. Each value is one its file keeps as a float; an Io of 0 or below
     // gives no level, a K of 0.001 or less a level of 0 at every scan, and a negative K the level
     // with its sign turned.

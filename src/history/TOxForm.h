@@ -1,6 +1,8 @@
 #pragma once
 // The form "Oxygen Settings": a channel's standards, unit and Stern-Volmer constants, the two
 // standards measured and the constants calculated from them, and the LED control group.
+#include "core/device/setupgrid.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -38,7 +40,9 @@ public:
     QLineEdit *edtOxSeconds;
     QSpinBox *edtWait;
 
-    int channel() const;
+    // The chosen item's channel now (its instrument's, wherever a device change moved it); -1,
+    // after telling the user, when it went.
+    int channel();
     void FormShow();
     void ComboBox1Select();
     void Button2Click();
@@ -50,6 +54,9 @@ public:
 
     // The LED-on-during-measurement cycle started: its start, the elapsed time shown and its state.
     void ResetOxygenLedTimer();
+
+    // A device change while the form is open: the choice follows its instrument.
+    void ShowDevicesAnew();
     QDateTime ledCycleStart;
     QString ledCycleElapsed;
     int ledCycleState = 0;
@@ -62,6 +69,7 @@ private:
     void showConstants();
     QLabel *m_secondsLabels[2];
     QLabel *m_waitLabels[2];
+    core::ChannelChoice m_choice;
 };
 
 extern TOxForm *OxForm;

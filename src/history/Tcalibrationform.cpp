@@ -102,7 +102,8 @@ void LoadChemCalFile(int ch)
         return;
     core::Global &g = global;
     const QString path = g.ChemModelFiles[static_cast<std::size_t>(ch)];
-    const ChemCalFile file = ReadChemCalFile(path);
+    ChemCalFile file = ReadChemCalFile(path);
+    file.channel = ch;
     const QString refusal = ChemCalFileError(path, file);
     if (!refusal.isEmpty()) {
         platform::MessageDlg(refusal, platform::MsgDlgType::Error, platform::mbOK);
@@ -222,9 +223,17 @@ Tcalibrationform::~Tcalibrationform()
         calibrationform = nullptr;
 }
 
-int Tcalibrationform::channel() const
+int Tcalibrationform::channel()
 {
-    return std::max(ComboBox1->currentIndex(), 0);
+    return m_choice.channel(*ComboBox1, this);
+}
+
+void Tcalibrationform::ShowDevicesAnew()
+{
+    if (!isVisible())
+        return;
+    m_choice.showDevicesAnew(*ComboBox1);
+    setFileLabel();
 }
 
 void Tcalibrationform::showEvent(QShowEvent *event)
@@ -243,10 +252,7 @@ void Tcalibrationform::closeEvent(QCloseEvent *event)
 void Tcalibrationform::FormShow()
 {
     core::Global &g = global;
-    ComboBox1->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        ComboBox1->addItem(g.ChannelNames[static_cast<std::size_t>(ch)]);
-    ComboBox1->setCurrentIndex(0);
+    m_choice.fillNames(*ComboBox1);
     FitOrder->setItemIndex(0);
     setFileLabel();
     if (kit::FileExists(g.ChemModelFiles[0])) {
@@ -272,7 +278,8 @@ void Tcalibrationform::FormShow()
 
 void Tcalibrationform::ComboBox1Select()
 {
-    selectChannel(channel());
+    if (const int ch = channel(); ch >= 0)
+        selectChannel(ch);
 }
 
 void Tcalibrationform::selectChannel(int ch)
@@ -288,13 +295,19 @@ void Tcalibrationform::selectChannel(int ch)
 
 void Tcalibrationform::setFileLabel()
 {
-    const auto ch = static_cast<std::size_t>(channel());
+    const int chosen = m_choice.channelNow(*ComboBox1);
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     Label11->setText(QStringLiteral("Actual Calibration Filename (") + global.ChannelNames[ch] + QStringLiteral("):"));
 }
 
 void Tcalibrationform::showChannelBand()
 {
-    const auto ch = static_cast<std::size_t>(channel());
+    const int chosen = m_choice.channelNow(*ComboBox1);
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     const core::Global &g = global;
     edtfchan->setText(FileNameOnly(g.ChemModelFiles[ch]));
     Peakedit->setText(kit::Format(QStringLiteral("%5.1f"), {g.ChemPeak[ch]}));
@@ -375,6 +388,8 @@ void Tcalibrationform::ReadBtnClick()
 {
     core::Global &g = global;
     const int ch = channel();
+    if (ch < 0)
+        return;
     const auto c = static_cast<std::size_t>(ch);
     if (!g.DarkSaved[c] || !g.ReferenceSaved[c]) {
         const QString name = g.ChannelNames[c];
@@ -477,6 +492,8 @@ void Tcalibrationform::CalculateBtnClick()
 {
     core::Global &g = global;
     const int ch = channel();
+    if (ch < 0)
+        return;
     const auto c = static_cast<std::size_t>(ch);
     ChemGridPoints points;
     ChemLine line;

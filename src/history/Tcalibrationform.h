@@ -2,6 +2,8 @@
 // The form "Chemometry Settings": a channel's band, unit and calibration line; absorbances of
 // standards read into the grid of calibration points, a first- or second-order line fitted to
 // them and saved as a ".cal" file; calibration files loaded, and the example calibration made.
+#include "core/device/setupgrid.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -47,7 +49,8 @@ public:
     QLineEdit *Coef3Edit;          // "St. Dev."
     platform::Chart *Chart1;       // Actual Points, Actual Line, New Points, New Line
 
-    int channel() const;
+    // The chosen instrument's channel now; -1, after telling the user, when it went.
+    int channel();
     int readRow() const;
     void FormShow();
     void ComboBox1Select();
@@ -63,6 +66,8 @@ public:
     void MakeExampleCalibration(int ch);
     // A loaded calibration file shown: its fit order, band, unit, line and points.
     void ShowCalFile(const ChemCalFile &file);
+    // A device change while the form is open: the channel list anew, the choice on its instrument.
+    void ShowDevicesAnew();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,12 +88,16 @@ private:
     void applyLine(int ch, const ChemGridPoints &points, const ChemLine &line);
     void writeCalFile(const QString &path, int ch, const QString &unit, const ChemGridPoints &points,
                       const ChemLine &line);
+
+    core::ChannelChoice m_choice;
 };
 
 extern Tcalibrationform *calibrationform;
 
-// Reads the channel's model file into the model of the channel the file names, and into the
-// settings form; a file that cannot be used is refused with a message and changes nothing.
+// Reads the channel's model file (ChemModelFiles[ch]) into the channel's model, whatever channel
+// the file names (the channel its instrument had when it was saved: the list follows the
+// instruments), and into the settings form; a file that cannot be used is refused with a message
+// and changes nothing.
 void LoadChemCalFile(int ch);
 
 } // namespace history

@@ -118,6 +118,14 @@ void HistoryChannelsEntry::ShowOxygenSettings()
     }
 }
 
+void HistoryChannelsEntry::ShowDevicesAnew()
+{
+    if (OxForm)
+        OxForm->ShowDevicesAnew();
+    if (calibrationform)
+        calibrationform->ShowDevicesAnew();
+}
+
 void HistoryChannelsEntry::SetConcentrationDisplayVisible(bool visible)
 {
     if (Chemdisp)

@@ -40,6 +40,8 @@ public:
     void ResetProcessOutputs() override;
     void ShowDigitalOutputSettings() override;
     void ShowAnalogOutputSettings() override;
+
+    void ShowDevicesAnew() override;
 };
 
 // Hands the main block the forms (the function entry form, the time-series window, the script

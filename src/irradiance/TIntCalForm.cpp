@@ -1,5 +1,7 @@
 #include "irradiance/TIntCalForm.h"
 
+#include "core/device/setupgrid.h"
+
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/intcal.h"
 #include "irradiance/irrad50.h"
@@ -99,10 +101,10 @@ TIntCalForm::~TIntCalForm()
 
 int TIntCalForm::channel() const
 {
-    for (int ch = 0; ch < core::MaxChannels; ++ch)
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
         if (global.ChannelNames[ch] == Edit1->text())
             return ch;
-    return 0;
+    return -1;
 }
 
 bool TIntCalForm::diffuser() const
@@ -113,6 +115,10 @@ bool TIntCalForm::diffuser() const
 void TIntCalForm::SaveAsClick()
 {
     const int ch = channel();
+    if (ch < 0) {
+        core::TellChannelNotAvailable(this);
+        return;
+    }
     // A file its loader refuses is not written.
     if (!CalibrationStorable(ch))
         return;
@@ -144,6 +150,10 @@ void TIntCalForm::SaveAsClick()
 void TIntCalForm::btnSaveToEEPROMClick()
 {
     const int ch = channel();
+    if (ch < 0) {
+        core::TellChannelNotAvailable(this);
+        return;
+    }
     if (!StoreCalibrationInDevice(ch, FactorSource::Recompute, diffuser()) || !irrSettingsForm)
         return;
     irrSettingsForm->setLabelHint(ch, QStringLiteral("Performed and Saved to Eeprom"));
@@ -158,6 +168,8 @@ void TIntCalForm::btnCloseClick()
 void TIntCalForm::FormClose()
 {
     const int ch = channel();
+    if (ch < 0)
+        return;
     global.IntensityCalibrated[ch] = true;
     SaveIrrad50Ini();
     if (!irrSettingsForm)

@@ -30,6 +30,8 @@ public:
     QPushButton *btnClose;
 
     // The channel named in Edit1; channel 0 when no channel has that name.
+    // The channel of the instrument named in Edit1 now; -1 when it went (a command is then
+    // refused with a message).
     int channel() const;
     bool diffuser() const;
 

@@ -5,6 +5,7 @@
 // mouse or keyboard, and the other captions are grey. The irradiance chart page's controls are
 // read live by the chart and its evaluation; "irrchart.ini" keeps them.
 #include "irradiance/autoadjust.h"
+#include "core/device/setupgrid.h"
 #include "mainwindow/applicationentries.h"
 
 #include <QDialog>
@@ -217,8 +218,14 @@ public:
     // The transfer function 1/factor of the channel on ChartCounts; ranges: the axes' ranges,
     // format: the left axis labels' format (exponents for a maximum at or below 0.001 or from 1e6).
     void PlotTransferFunction(int ch, bool ranges, bool format);
-    // The channel chosen in ComboBox1 (the calibration's channel).
+    // The channel of the instrument chosen in ComboBox1 (the calibration's channel), wherever a
+    // device change moved it; -1 when it went.
     int calibrationChannel() const;
+    // The same for a command: -1, after telling the user, when the instrument chosen went.
+    int chosenCalibrationChannel();
+    // A device change: no calibration label is shown, and while the form is open ComboBox1 lists
+    // the channels now, the instrument chosen still chosen (none when it went).
+    void ShowCalibrationDevicesAnew();
     // ComboBox2 anew: every channel whose label is shown; the view choice shown for two or more.
     void listShownCalibrations();
     void Button1Click();
@@ -392,6 +399,7 @@ private:
     DarkCalibration m_darkCal;
     // Per auto-adjust edit, the text that was last told as no number.
     std::array<std::optional<QString>, 4> m_refusedAAIText;
+    core::ChannelChoice m_calibrationChoice;  // ComboBox1
 };
 
 extern TirrSettingsForm *irrSettingsForm;

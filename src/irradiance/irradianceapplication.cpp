@@ -209,6 +209,12 @@ void IrradianceApplicationEntry::ShowLampForm()
     Lampform->raise();
 }
 
+void IrradianceApplicationEntry::ShowDevicesAnew()
+{
+    if (irrSettingsForm)
+        irrSettingsForm->ShowCalibrationDevicesAnew();
+}
+
 namespace {
 
 core::HookRegistration startIrradiance()

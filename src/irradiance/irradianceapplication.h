@@ -43,6 +43,7 @@ public:
     void SetLampGridHeading(int column, const QString &heading) override;
     void SetLampGridCurrentCell(int column, int row) override;
     void ShowLampForm() override;
+    void ShowDevicesAnew() override;
 };
 
 // Hands the forms of the irradiance application to the main block, with a start that installs

@@ -389,7 +389,25 @@ void TirrSettingsForm::CalibrationLoadedFromEEprom(int ch)
 
 int TirrSettingsForm::calibrationChannel() const
 {
-    return std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1);
+    return m_calibrationChoice.channelNow(*ComboBox1);
+}
+
+int TirrSettingsForm::chosenCalibrationChannel()
+{
+    return m_calibrationChoice.channel(*ComboBox1, this);
+}
+
+void TirrSettingsForm::ShowCalibrationDevicesAnew()
+{
+    // The calibrations the labels tell of, and their stores, were the instruments' of before: the
+    // page takes every device's own anew when it is prepared next.
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        m_calibrationLabels[static_cast<std::size_t>(ch)] = {};
+        applyCalibrationLabel(ch);
+    }
+    listShownCalibrations();
+    if (isVisible())
+        m_calibrationChoice.showDevicesAnew(*ComboBox1);
 }
 
 void TirrSettingsForm::countsAxes(int ch)
@@ -459,10 +477,7 @@ void TirrSettingsForm::PrepareIrradianceSettings()
     g.AutoAdjustDarkRunning = false;
     GroupBox2->setVisible(false);
 
-    ComboBox1->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        ComboBox1->addItem(g.ChannelNames[ch]);
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+    m_calibrationChoice.fillNames(*ComboBox1);
     g.IntCalChannel = 0;
     LoadIrrad50Ini();
     edtLampFile->setText(g.LampFile);
@@ -551,7 +566,8 @@ void TirrSettingsForm::btnViewLampDataClick()
     lblView->setVisible(false);
     ComboBox2->setVisible(false);
     ChartCounts->setVisible(true);
-    countsAxes(calibrationChannel());
+    if (calibrationChannel() >= 0)
+        countsAxes(calibrationChannel());
     ChartCounts->leftAxis().setTitle(kLampTitle);
     double highest = 0;
     if (Lampform) {
@@ -588,7 +604,9 @@ bool TirrSettingsForm::takeDiameter(int64_t &diameter)
 void TirrSettingsForm::btnStartCalibrationClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     // A calibration for a diameter no store would keep is not begun.
     int64_t diameter = 0;
     if (!takeDiameter(diameter))
@@ -619,6 +637,8 @@ void TirrSettingsForm::UpdateCalibrationCounts()
         return;
     const core::Global &g = global;
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     if (ch >= static_cast<int>(g.ScopeData.size()))
         return;
     const bool addDark = g.SavedDarkSubtracted[ch] && core::MainUi().checked(ui::SubtractSavedDark1);
@@ -641,6 +661,8 @@ void TirrSettingsForm::UpdateCalibrationCounts()
 void TirrSettingsForm::RefillCalibrationDark()
 {
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     if (ch < static_cast<int>(global.DarkData.size()))
         plotSpectrum(*Series2, ch, global.DarkData[ch]);
 }
@@ -660,7 +682,9 @@ void dropReferenceAndDark(TirrSettingsForm &form, int ch)
 // limited to its range is told; either way the edits then show the values in use.
 void TirrSettingsForm::edtInttimeChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtInttime->text().trimmed();
     double typed = 0;
     if (kit::TypedFloat(text, typed))
@@ -671,7 +695,9 @@ void TirrSettingsForm::edtInttimeChange()
 
 void TirrSettingsForm::edtAverageChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtAverage->text().trimmed();
     int typed = 0;
     if (StrictInteger(text, typed) && typed >= 0)
@@ -682,7 +708,9 @@ void TirrSettingsForm::edtAverageChange()
 
 void TirrSettingsForm::edtSmoothingChange()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     const QString text = edtSmoothing->text().trimmed();
     int smoothing = 0;
     if (!StrictInteger(text, smoothing)) {
@@ -701,6 +729,8 @@ void TirrSettingsForm::edtSmoothingChange()
 void TirrSettingsForm::ComboBox1Change()
 {
     const int ch = calibrationChannel();
+    if (ch < 0)
+        return;
     global.IntCalChannel = static_cast<int16_t>(ch);
     countsAxes(ch);
     if (global.NrOfChannels > 1)
@@ -711,12 +741,15 @@ void TirrSettingsForm::ComboBox1Change()
 
 void TirrSettingsForm::btnACcalClick()
 {
-    core::ChannelSearchButtonClick(calibrationChannel(), btnACcal->isChecked(), ui::irrSettingsForm_btnACcal);
+    if (const int ch = chosenCalibrationChannel(); ch >= 0)
+        core::ChannelSearchButtonClick(ch, btnACcal->isChecked(), ui::irrSettingsForm_btnACcal);
 }
 
 void TirrSettingsForm::btnrefcalClick()
 {
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     files::SaveReference(static_cast<int16_t>(ch));
     global.ReferenceSaved[ch] = true;
     plotSpectrum(*Series1, ch, global.ReferenceData[ch]);
@@ -727,7 +760,9 @@ void TirrSettingsForm::btnrefcalClick()
 void TirrSettingsForm::btndarkcalClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     if (g.ShutterDark) {
         // The shutter cycle saves the dark two scans later and redraws it; as the main window's
         // shutter dark, whatever an earlier request left.
@@ -744,7 +779,9 @@ void TirrSettingsForm::btndarkcalClick()
 void TirrSettingsForm::btnSaveCalibrationClick()
 {
     core::Global &g = global;
-    const int ch = calibrationChannel();
+    const int ch = chosenCalibrationChannel();
+    if (ch < 0)
+        return;
     int64_t diameter = 0;
     if (!takeDiameter(diameter))
         return;

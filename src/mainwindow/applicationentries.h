@@ -5,6 +5,7 @@
 // calls of the applications on every scan, and the start of a time series, are hooks
 // (state/hooks.h), not entries.
 #include "platform/dialogs.h"
+#include "state/kit/numtext.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -58,6 +59,9 @@ public:
     virtual void ResetProcessOutputs() = 0;        // digital outputs off, analog outputs 0 V
     virtual void ShowDigitalOutputSettings() = 0;  // modeless
     virtual void ShowAnalogOutputSettings() = 0;   // modeless
+
+    // A device change: the oxygen and chemometry forms open show the channels now.
+    virtual void ShowDevicesAnew() {}
 };
 
 // Absolute irradiance.
@@ -98,6 +102,9 @@ public:
     virtual void SetLampGridHeading(int column, const QString &heading) = 0;
     virtual void SetLampGridCurrentCell(int column, int row) = 0;
     virtual void ShowLampForm() = 0;
+
+    // A device change: the calibration page's channel list shows the channels now.
+    virtual void ShowDevicesAnew() {}
 };
 
 // Colour of objects.
@@ -132,6 +139,14 @@ public:
 inline QColor DisabledLibsEditColour()
 {
     return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Base);
+}
+
+// The LIBS settings form's second hardware set-up, with the least integration delay of the
+// detectors present.
+inline QString LibsLaserTriggersItem(double minDelay)
+{
+    return QStringLiteral("Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum IntegrationtimeDelay = ") +
+           kit::FixedText(minDelay, 2) + QStringLiteral(" \u00B5s, Singlescan per trigger");
 }
 
 // The LIBS settings form's controls as the main window fills and reads them. Texts of the edits,
@@ -185,6 +200,9 @@ public:
     // menu item), and its chart window (FOSChartF) hidden.
     virtual void ShowFosSettings() = 0;
     virtual void HideFosChart() = 0;
+
+    // A device change: the LIBS forms take up the instruments now present.
+    virtual void ShowDevicesAnew() {}
 };
 
 // Wavelength calibration grid and the production forms.
@@ -202,6 +220,9 @@ public:
     virtual void ShowTvdInfo() = 0;         // modeless
     // Expected spectral resolution (nm) of the instrument's optical bench.
     virtual int16_t GetExpectedFWHM(double &fiberFWHM, double &slitFWHM) = 0;
+
+    // A device change: the wavelength calibration grid's channel list shows the channels now.
+    virtual void ShowDevicesAnew() {}
 };
 
 // The entries the main window holds; each is nullptr until its application registers it.

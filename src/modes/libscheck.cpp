@@ -1,6 +1,7 @@
 #include "modes/libscheck.h"
 
 #include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
 #include "core/settings/appsettings.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/libsrun.h"
@@ -26,7 +27,14 @@ struct KeptTrigger {
     uint16_t scansPerTrigger = 0;
 };
 core::PerChannel<KeptTrigger> g_keptTriggers{};
+core::GridRowInstruments g_keptInstruments;  // whose each kept setting is
 bool g_triggersKept = false;
+
+KeptTrigger triggerNow(int ch)
+{
+    const core::MeasConfig &m = global.MeasConfigs[ch];
+    return {m.TriggerMode, m.TriggerSource, m.TriggerSourceType, global.ScansPerTrigger[ch]};
+}
 
 constexpr double kMaxPulseWidth = 1000.0;
 
@@ -208,11 +216,9 @@ bool kr4107LibsU_CheckSettings()
 
 void KeepTriggersBeforeLibs()
 {
-    const core::Global &g = global;
-    for (int ch = 0; ch < core::MaxChannels; ++ch) {
-        const core::MeasConfig &m = g.MeasConfigs[ch];
-        g_keptTriggers[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType, g.ScansPerTrigger[ch]};
-    }
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        g_keptTriggers[ch] = triggerNow(ch);
+    g_keptInstruments.take();
     g_triggersKept = true;
 }
 
@@ -230,6 +236,17 @@ void RestoreTriggersBeforeLibs()
         g.ScansPerTrigger[ch] = k.scansPerTrigger;
     }
     g_triggersKept = false;
+}
+
+void FollowKeptTriggers()
+{
+    if (!g_triggersKept)
+        return;
+    core::PerChannel<KeptTrigger> own{};
+    for (int ch = 0; ch < core::MaxChannels; ++ch)
+        own[ch] = triggerNow(ch);
+    g_keptTriggers = g_keptInstruments.toChannelsNow(g_keptTriggers, own);
+    g_keptInstruments.take();
 }
 
 void kr4107LibsU_Go()

@@ -16,6 +16,9 @@ bool kr4107LibsU_CheckSettings();
 void KeepTriggersBeforeLibs();
 // Gives the channels the trigger settings kept by KeepTriggersBeforeLibs.
 void RestoreTriggersBeforeLibs();
+// After a device change: the kept settings follow their instruments to their channels now; an
+// instrument that came keeps its own (one that went takes its kept settings with it).
+void FollowKeptTriggers();
 
 // Shows the progress window modally. When it closes (Close gives the cancel result) every active
 // channel is done with LIBS: no laser or integration delay, the run's averages, the triggers

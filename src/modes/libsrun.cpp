@@ -1,6 +1,8 @@
 #include "modes/libsrun.h"
 
 #include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
+#include "core/settings/appsettings.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "platform/dialogs.h"
 #include "platform/tickclock.h"
@@ -22,6 +24,9 @@ namespace modes {
 using core::global;
 
 namespace {
+
+// The instruments of the run, whose trigger settings SavedTrigger keeps by channel.
+core::GridRowInstruments g_runInstruments;
 
 // Ticks of the timing hardware per nanosecond.
 constexpr double kTicksPerNs = 6.0 / 125.0;
@@ -189,6 +194,7 @@ void StartLibsRun()
         s.CurMeasurement[ch] = 0;
         s.SavedTrigger[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
     }
+    g_runInstruments.take();
     ClearLibsPerformed();
     g.LibsTicks[0] = platform::GetTickCount();
     if (g.SimulationMode)
@@ -201,6 +207,25 @@ void StartLibsRun()
             g.ScansPerTrigger[ch] = 1;
     }
     core::ArmFirstScans(true);
+}
+
+void FollowLibsInstruments()
+{
+    core::Global &g = global;
+    core::Global::TLibsSettings &s = g.LibsSettings;
+    core::PerChannel<std::array<uint8_t, 3>> own{};
+    for (int ch = 0; ch < core::MaxChannels; ++ch) {
+        const core::MeasConfig &m = g.MeasConfigs[ch];
+        own[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
+    }
+    s.SavedTrigger = g_runInstruments.toChannelsNow(s.SavedTrigger, own);
+    // Each instrument goes on with its own count of measurements (one that came from the first);
+    // the shots summed for the measurement under way went with the scans the change cleared.
+    s.CurMeasurement = g_runInstruments.toChannelsNow(s.CurMeasurement, {});
+    s.CurAverages.fill(0);
+    g_runInstruments.take();
+    core::TakeLibsMinIntDelay();
+    kr4107LibsU_Prepare();
 }
 
 bool kr4107LibsU_Delay()

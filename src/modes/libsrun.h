@@ -39,6 +39,12 @@ void ClearLibsPerformed();
 // settings kept, and (not in simulation mode) every active channel armed for its first scan.
 void StartLibsRun();
 
+// After a device change while LIBS is on: the trigger settings kept at the start of the run and
+// the counts of measurements follow their instruments, a measurement under way starts again, and
+// every active channel (one that came too) is set up for LIBS again with the least delay of the
+// detectors now present.
+void FollowLibsInstruments();
+
 // The pacing wait before a laser shot: unless the run is stopped, waits (pumping messages)
 // until the time between scans less 10 ms has passed since the last shot, then stamps this one.
 // False when the run is stopped.

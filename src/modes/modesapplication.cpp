@@ -1,5 +1,6 @@
 #include "modes/modesapplication.h"
 
+#include "core/settings/appsettings.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "modes/TFOSChartF.h"
@@ -17,6 +18,7 @@
 #include "modes/libsrun.h"
 #include "modes/libsscan.h"
 #include "platform/dialogs.h"
+#include "platform/radiogroup.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -39,6 +41,18 @@ core::HookRegistration InstallModesHooks()
     });
     r.install(&Hooks::StoreToRamDevicesChanged, [] { return StoreToRamF ? StoreToRamF->DevicesChanged() : QString(); });
     return r;
+}
+
+void SpecialModesEntry::ShowDevicesAnew()
+{
+    if (core::MainUi().checked(ui::KR4107LibsEnable1)) {
+        FollowKeptTriggers();
+        FollowLibsInstruments();
+    }
+    if (frmKR4107LIBS && frmKR4107LIBS->isVisible()) {
+        core::TakeLibsMinIntDelay();
+        frmKR4107LIBS->rdgHardwareSetup->setItem(1, mainwindow::LibsLaserTriggersItem(core::global.LibsMinIntDelay));
+    }
 }
 
 void SpecialModesEntry::ShowSaveParameters()

@@ -31,6 +31,9 @@ public:
     void ShowVoltageAlarm() override;
     void ShowFosSettings() override;
     void HideFosChart() override;
+    // While LIBS is on, what it kept by channel follows the instruments and every channel is set up
+    // for LIBS again; the settings form shows the least delay of the detectors now present.
+    void ShowDevicesAnew() override;
 };
 
 // Hands the forms of the special modes to the main block, with a start that installs the hooks

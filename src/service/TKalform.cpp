@@ -182,10 +182,13 @@ void TKalform::showEvent(QShowEvent *event)
 
 void TKalform::FormShow()
 {
-    ComboBox1->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        ComboBox1->addItem(global.ChannelNames[static_cast<std::size_t>(ch)]);
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+    m_choice.fillNames(*ComboBox1);
+}
+
+void TKalform::ShowDevicesAnew()
+{
+    if (isVisible())
+        m_choice.showDevicesAnew(*ComboBox1);
 }
 
 bool TKalform::eventFilter(QObject *watched, QEvent *event)
@@ -222,7 +225,10 @@ void TKalform::Run1Click()
 {
     // A count of peaks that finds none is refused before the grid is touched: the rows and locks
     // of the last search stay.
-    const auto ch = static_cast<std::size_t>(std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1));
+    const int chosen = m_choice.channel(*ComboBox1, this);
+    if (chosen < 0)
+        return;
+    const auto ch = static_cast<std::size_t>(chosen);
     bool ok = false;
     const int typed = Edit1->text().trimmed().toInt(&ok);
     if (global.ChannelActive[ch] == 1 && (!ok || typed < 1)) {
@@ -239,7 +245,9 @@ void TKalform::Run1Click()
     LockedCount = CollectLockedRows(m_grid, m_locked);
     m_spectrum.fill(0);
     m_peaks.fill(platform::PeakRecord{});
-    KalChannel = std::clamp(ComboBox1->currentIndex(), 0, core::MaxChannels - 1);
+    KalChannel = chosen;
+    m_peakInstruments.take();
+    m_peaksFound = true;
 
     int n = 0;
     if (global.ChannelActive[ch] == 1) {
@@ -274,6 +282,14 @@ void TKalform::Button1Click()
     }
     int count = ChooseCoefficientCount(points, RadioGroup1->itemIndex());
 
+    // The peaks' own instrument, wherever a device change moved it since.
+    if (m_peaksFound) {
+        const int peaksChannel = m_peakInstruments.channelForCommand(KalChannel + 1, this);
+        if (peaksChannel < 0)
+            return;
+        KalChannel = peaksChannel;
+        m_peakInstruments.take();
+    }
     const auto ch = static_cast<uint8_t>(std::clamp(KalChannel, 0, core::MaxChannels - 1));
     const float stopPixel = global.MeasConfigs[ch].StopPixel;
     const double presentEnd = core::PixelToWavelength(ch, global.WavelengthCoefs, stopPixel);
@@ -457,6 +473,12 @@ void ServiceApplicationEntry::RunPeakSearch()
 {
     if (Kalform)
         Kalform->Run1Click();
+}
+
+void ServiceApplicationEntry::ShowDevicesAnew()
+{
+    if (Kalform)
+        Kalform->ShowDevicesAnew();
 }
 
 } // namespace service

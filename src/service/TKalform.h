@@ -2,6 +2,7 @@
 // The form "Calibration": the peaks of a line lamp's spectrum matched to literature lines in a
 // grid the user corrects, a new wavelength polynomial fitted through them, checked, confirmed,
 // stored and documented in a certificate.
+#include "core/device/setupgrid.h"
 #include "platform/peaks.h"
 #include "service/wavecalibration.h"
 
@@ -52,11 +53,13 @@ public:
     void rglitpeaksClick();
     void btnLockClick();
     void btnUnlockClick();
+    // A device change while the form is open: the channel list anew, the choice on its instrument.
+    void ShowDevicesAnew();
 
     // The working data of the last Find Peaks and Calculate.
     const KalGrid &grid() const { return m_grid; }
     const LiteratureTable &literature() const { return m_literature; }
-    int KalChannel = 0;
+    int KalChannel = 0;  // as the peaks were found: their instrument's channel then
     int LockedCount = 0;
     long double Correlation = 0;
     std::array<bool, KalRowCount> GridRowUsed{};
@@ -81,6 +84,9 @@ private:
     platform::PeakSpectrum m_spectrum{};
     std::array<long double, 5> m_coefs{};
     bool m_showing = false;  // the grid's cells written by the form
+    core::ChannelChoice m_choice;              // ComboBox1
+    core::GridRowInstruments m_peakInstruments;  // the instruments as the peaks were found
+    bool m_peaksFound = false;
 };
 
 extern TKalform *Kalform;

@@ -12,6 +12,7 @@ public:
     void SetCalibrationCaption(const QString &caption) override;
     void ShowCalibration() override;
     void RunPeakSearch() override;
+    void ShowDevicesAnew() override;
     int RunDetectorTest() override;
     void ShowStraylightTest() override;
     // The bench information window (TTvdInfo.cpp), modeless, and the bench's expected widths

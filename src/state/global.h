@@ -523,6 +523,10 @@ struct Global {
     // integral.ini hold, known from the window's first configuration on: a device change
     // renumbers the ranges with their instruments.
     std::optional<PerChannel<QString>> IntegralSerials;
+    // The instrument (serial number, empty for none) owning each channel position of the values
+    // kept by position (oxygen.ini, chem.ini and the values read from them), known from the
+    // window's first configuration on: a device change moves the values with their instruments.
+    std::optional<PerChannel<QString>> SettingsSlotOwners;
     // Stability settings (stable.ini): C change between two measurements, least C, time-out in
     // seconds (the L*a*b* chart's append command waits that long) and the online display.
     double StabilityDeltaC = 0;

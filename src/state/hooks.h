@@ -52,6 +52,9 @@ struct Hooks {
     // The store-to-RAM window, likewise; answers what it tells once the change's own messages are
     // shown (empty: nothing).
     std::function<QString()> StoreToRamDevicesChanged;
+    // The applications' forms open at a device change show the channels now (each list's choice
+    // kept on its instrument).
+    std::function<void()> ShowApplicationDevicesAnew;
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

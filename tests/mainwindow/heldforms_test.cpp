@@ -9,21 +9,30 @@
 #include "core/device/TWLForm.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
+#include "core/settings/appsettings.h"
 #include "core/settings/displaysettings.h"
 #include "history/THisFuncForm.h"
+#include "history/TOxForm.h"
+#include "history/Tcalibrationform.h"
+#include "history/chemometry.h"
 #include "history/historyapplication.h"
 #include "irradiance/TFiberDialog.h"
+#include "irradiance/TIntCalForm.h"
+#include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/chart/integrals.h"
 #include "mainwindow/tools/Tdriftform.h"
 #include "mainwindow/tools/Tintegralform.h"
 #include "mainwindow/tools/TssForm.h"
 #include "mainwindow/window/TForm1.h"
+#include "modes/TfrmKR4107LIBS.h"
 #include "modes/modesapplication.h"
 #include "platform/grid.h"
 #include "platform/radiogroup.h"
 #include "platform/tabcontrol.h"
 #include "program_fixture.h"
+#include "service/TKalform.h"
+#include "service/serviceapplication.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 #include "state/windowmodel.h"
@@ -63,12 +72,15 @@ QStringList fileLines(const char *name)
 
 class HeldForms : public testsupport::ProgramFixture {
 protected:
-    void startThree()
+    // Third's detector may be another type than the others'.
+    void startThree(uint8_t thirdDetector = platform::DetectorSonyILX554)
     {
         for (const Instrument &i : kInstruments) {
             virt::InstrumentDeclaration d = instrument(QString::fromLatin1(i.serial));
             d.name = QString::fromLatin1(i.name);
             d.coefficients = i.coefficients;
+            if (&i == &kInstruments[2])
+                d.detectorType = thirdDetector;
             ASSERT_TRUE(virt::AddInstrument(d));
             const double light = i.light;
             ASSERT_TRUE(virt::SetLight(d.serial, [light](double) { return light; }));
@@ -77,6 +89,7 @@ protected:
         irradiance::RegisterIrradiance();
         colour::RegisterColour();
         modes::RegisterModes();
+        service::RegisterService();
         mainwindow::CreateForms();
         ASSERT_NE(Form1, nullptr);
         run("StartStopbuttonClick");
@@ -96,6 +109,13 @@ protected:
         dialogs.answer(gone(0));
         ASSERT_TRUE(virt::Unplug(serial(0)));
         pass(500);
+    }
+    // What a command for an instrument that went is told.
+    static QString wentWord(int i)
+    {
+        return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected\rPlease select an existing "
+                              "spectrometer channel")
+            .arg(kInstruments[i].name, serial(i));
     }
 };
 
@@ -353,6 +373,241 @@ TEST_F(HeldForms, IntegralRangesFollowTheirInstrumentsThroughADeviceChange)
     EXPECT_EQ(fileLines("integral.ini").mid(0, 6), (QStringList{"1", "2", "1", "3", "0", "0"}));
     expectValue(0, integralOf(1));
     expectValue(1, integralOf(2));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A form of the applications open with one instrument chosen in its channel list when Left is
+// unplugged: the list shows the channels now with that instrument still chosen, and a command
+// acts on it; with Left chosen nothing is chosen, and a command is refused naming Left.
+TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
+{
+    struct Case {
+        const char *name;
+        const char *handler;
+        const char *modal;  // the form's title when it is modal
+        std::function<QComboBox *()> list;
+        QStringList itemsAfter;
+        std::function<void()> command;
+        QString told;  // what the command tells for Right ("" nothing)
+        // Whether the command acted on channel ch (nothing when only its word shows it).
+        std::function<bool(int ch)> actedOn;
+    };
+    const QStringList positions = {"Master", "Slave 1", "Slave 2", "Slave 3", "Slave 4", "Slave 5", "Slave 6", "Slave 7"};
+    const Case cases[] = {
+        {"Oxygen Settings", "OxSettingsClick", nullptr, [] { return history::OxForm->ComboBox1; }, positions,
+         [] {
+             history::OxForm->Edit3->setText("0.025");
+             history::OxForm->Button5->click();
+         },
+         {}, [](int ch) { return global.OxK[ch] == 0.025; }},
+        {"Chemometry Settings", "ChemSettingsClick", nullptr, [] { return history::calibrationform->ComboBox1; },
+         {"Right channel", "Third"}, [] { history::calibrationform->ReadBtn->click(); },
+         "Reference and dark data has not been saved or loaded for Right channel", {}},
+        {"Irradiance Settings", "AbsoluteIrradianceMeasurement1Click", "irrSettingsForm",
+         [] { return irradiance::irrSettingsForm->ComboBox1; }, {"Right channel", "Third"},
+         [] { irradiance::irrSettingsForm->btnrefcal->click(); }, "Reference data has been saved for: Right channel",
+         [](int ch) { return global.ReferenceSaved[ch]; }},
+        {"Calibration", "Calibration1Click", nullptr, [] { return service::Kalform->ComboBox1; },
+         {"Right channel", "Third"},
+         [] {
+             service::Kalform->KalChannel = -1;
+             service::Kalform->Run1Click();
+         },
+         {},
+         [](int ch) { return service::Kalform->KalChannel == ch; }},
+    };
+    for (const Case &c : cases) {
+        for (const int chosen : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (chosen == 1 ? ", Right chosen" : ", Left chosen"));
+            TearDown();
+            SetUp();
+            startThree();
+            const auto held = [&] {
+                QComboBox *list = c.list();
+                list->setCurrentIndex(chosen);
+                emit list->activated(chosen);
+                unplugLeft();
+                QStringList items;
+                for (int k = 0; k < list->count(); ++k)
+                    items << list->itemText(k);
+                EXPECT_EQ(items, c.itemsAfter);
+                EXPECT_EQ(list->currentIndex(), chosen == 1 ? 0 : -1) << "Right's channel now, or none";
+                const QString told = chosen == 1 ? c.told : wentWord(0);
+                if (!told.isEmpty())
+                    dialogs.answer(told);
+                c.command();
+                if (c.actedOn) {
+                    EXPECT_EQ(c.actedOn(0), chosen == 1) << "Right";
+                    EXPECT_FALSE(c.actedOn(1)) << "Third";
+                }
+            };
+            if (c.modal) {
+                dialogs.then(c.modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);
+                run(c.handler);
+            } else {
+                run(c.handler);
+                held();
+            }
+            pass(300);
+            EXPECT_EQ(dialogs.unanswered(), 0u);
+        }
+    }
+}
+
+// Left's intensity calibration loaded from a file (its label offers the store into Left) and one
+// just made for Left in the save dialog, when Left is unplugged: neither is stored into another
+// instrument; the label is gone and "Save To EEPROM" is refused.
+TEST_F(HeldForms, IntensityCalibrationOfAnInstrumentThatWentGoesIntoNoOther)
+{
+    startThree();
+    dialogs.then("irrSettingsForm", [this](const platform::DialogRequest &) {
+        irradiance::TirrSettingsForm &page = *irradiance::irrSettingsForm;
+        page.showChannelLabel(0);
+        page.enableLabelPopup(0, "left.fbr");
+        irradiance::IntCalForm->Edit1->setText("Left channel");  // as Save Calibration fills it
+        unplugLeft();
+        virt::ClearCallLog();
+        EXPECT_FALSE(page.ChannelPopups[0]->isEnabled());
+        EXPECT_FALSE(page.calibrationLabel(0).shown);
+        dialogs.answer("Selected spectrometer channel not available, please select\rexisting spectrometer channel "
+                       "(e.g. Right channel)");
+        irradiance::IntCalForm->btnSaveToEEPROM->click();
+        EXPECT_TRUE(calls("QVX_SetParameter").isEmpty());
+    }, platform::mrCancel);
+    run("AbsoluteIrradianceMeasurement1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// Oxygen values typed for each instrument ("oxygen.ini" keeps them by channel) and the model
+// files of the chemometry ("chem.ini", each ".cal" naming the channel it was saved on): Left
+// unplugged, Right and Third keep their own in memory, in the files and in the concentration they
+// read; Left's go to a channel no instrument has, and come back with Left.
+TEST_F(HeldForms, OxygenAndChemometryValuesFollowTheirInstruments)
+{
+    startThree();
+    run("OxSettingsClick");
+    history::TOxForm &ox = *history::OxForm;
+    const char *k[3] = {"0.011", "0.022", "0.033"};
+    for (int i = 0; i < 3; ++i) {
+        ox.ComboBox1->setCurrentIndex(i);
+        emit ox.ComboBox1->activated(i);
+        ox.Edit3->setText(k[i]);
+        ox.Button5->click();
+    }
+    ox.Button6->click();
+    // The peaks 450, 500 and 550 nm: the models of Left, Right and Third.
+    core::Global &g = global;
+    for (int i = 0; i < 3; ++i) {
+        history::ChemCalFile cal;
+        cal.channel = i;
+        cal.peak = 450 + 50 * i;
+        cal.width = 10;
+        cal.unit = "mg/l";
+        g.ChemModelFiles[i] = dir.file(QStringLiteral("model%1.cal").arg(i));
+        history::WriteChemCalFile(g.ChemModelFiles[i], cal);
+    }
+    core::SaveChemModelList("chem.ini");
+
+    // K of each channel in "oxygen.ini" and in memory, and the model file of each in "chem.ini".
+    const auto expectFollowed = [&](const QStringList &ks, const QList<int> &models) {
+        const QStringList lines = fileLines("oxygen.ini");
+        ASSERT_EQ(lines.size(), 48);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_EQ(lines[6 * ch + 2], ks[ch]) << "channel " << ch;
+            EXPECT_EQ(g.OxK[ch], lines[6 * ch + 2].toDouble()) << "channel " << ch;
+            EXPECT_EQ(fileLines("chem.ini").value(ch), dir.file(QStringLiteral("model%1.cal").arg(models[ch])))
+                << "channel " << ch;
+        }
+    };
+    unplugLeft();
+    expectFollowed({" 2.20000000000000E-0002", " 3.30000000000000E-0002", " 1.10000000000000E-0002"}, {1, 2, 0});
+    // The settings form loads each channel's model from the list.
+    run("ChemSettingsClick");
+    EXPECT_EQ(g.ChemPeak[0], 500) << "Right's model";
+    history::calibrationform->ComboBox1->setCurrentIndex(1);
+    emit history::calibrationform->ComboBox1->activated(1);
+    EXPECT_EQ(g.ChemPeak[1], 550) << "Third's model";
+    history::calibrationform->close();
+
+    ASSERT_TRUE(virt::Plug(serial(0)));
+    pass(800);
+    ASSERT_EQ(g.ChannelNames[0], "Left channel");
+    expectFollowed({" 1.10000000000000E-0002", " 2.20000000000000E-0002", " 3.30000000000000E-0002"}, {0, 1, 2});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// A LIBS run of two shots a measurement, Left unplugged after its first shot of a measurement: the run goes on with Right and Third, and every measurement each completes is the
+// mean of two of its own shots (its counts those of its scans, not half of them).
+TEST_F(HeldForms, ALibsRunOverAnUnplugAveragesEachMeasurementOverItsOwnShots)
+{
+    startThree();
+    run("StartStopbuttonClick");
+    core::Global &g = global;
+    constexpr int kMeasurements = 40;
+    g.LibsSettings.NrOfMeasurements = kMeasurements;
+    g.LibsSettings.TimeBetweenScans = 20;
+    core::SaveLibsIni();
+    for (int ch = 0; ch < 3; ++ch)
+        g.MeasConfigs[ch].NrOfAverages = 2;
+    const core::Global::TLibsSettings &s = g.LibsSettings;
+    constexpr int kPixel = 1000;
+    std::vector<double> ratios;  // a completed measurement's counts over its channel's last scan's
+    const auto measureFor = [&](int ms, const std::function<bool()> &until) {
+        core::PerChannel<int16_t> counted = s.CurMeasurement;
+        for (int t = 0; t < ms && !(until && until()); ++t) {
+            pass(1);
+            for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+                if (s.CurMeasurement[ch] > counted[ch] && g.ScopeData[ch][kPixel] > 0)
+                    ratios.push_back(g.DisplayData[ch][kPixel] / g.ScopeData[ch][kPixel]);
+                counted[ch] = s.CurMeasurement[ch];
+            }
+        }
+    };
+    dialogs.answer("It is strongly recommended to set the spectrometers into syncmode");
+    dialogs.then("frmLIBSProgress", [&](const platform::DialogRequest &) {
+        modes::frmLIBSProgress->btnStart->click();
+        measureFor(2000, [&] { return s.CurAverages[0] == 1; });
+        ASSERT_EQ(s.CurAverages[0], 1u) << "Left half-way through a measurement";
+        dialogs.answer(gone(0));
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        ratios.clear();
+        measureFor(3000, [] { return core::MainUi().caption("StartStopbutton") == "Start"; });
+        ASSERT_EQ(g.NrOfChannels, 2);
+        EXPECT_EQ(s.CurMeasurement[0], kMeasurements) << "Right";
+        EXPECT_EQ(s.CurMeasurement[1], kMeasurements) << "Third";
+    }, platform::mrCancel);
+    run("KR4107LibsEnable1Click");
+    ASSERT_FALSE(ratios.empty());
+    for (const double ratio : ratios)
+        EXPECT_NEAR(ratio, 1.0, 0.1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// LIBS on, its progress window open, Left unplugged: Close gives each instrument back the trigger
+// it had before LIBS (Right its external trigger), none another's. The settings form open while
+// Third (the detector with the longest least delay) goes shows the least delay of those present.
+TEST_F(HeldForms, LibsGivesEveryInstrumentItsOwnThingsOverAnUnplug)
+{
+    startThree(platform::DetectorSonyILX511);
+    run("StartStopbuttonClick");
+    global.MeasConfigs[1].TriggerMode = platform::TriggerHardware;
+    dialogs.answer("It is strongly recommended to set the spectrometers into syncmode");
+    dialogs.then("LIBS Progress", [this](const platform::DialogRequest &) { unplugLeft(); }, platform::mrCancel);
+    run("KR4107LibsEnable1Click");
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(global.MeasConfigs[0].TriggerMode, platform::TriggerHardware) << "Right's own";
+    EXPECT_EQ(global.MeasConfigs[1].TriggerMode, platform::TriggerSoftware) << "Third's own";
+
+    const auto item = [] { return modes::frmKR4107LIBS->rdgHardwareSetup->item(1); };
+    dialogs.then("Laser Induced Breakdown Spectroscopy Settings", [&](const platform::DialogRequest &) {
+        EXPECT_TRUE(item().contains("IntegrationtimeDelay = 3.28 ")) << item().toStdString();
+        dialogs.answer(gone(2));
+        ASSERT_TRUE(virt::Unplug(serial(2)));
+        pass(500);
+        EXPECT_TRUE(item().contains("IntegrationtimeDelay = 1.28 ")) << item().toStdString();
+    }, platform::mrCancel);
+    run("Settings2Click");
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 

@@ -156,6 +156,7 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     prepareActiveChannels();
     if (WLForm)
         WLForm->ShowDevicesAnew();
+    CallHook(hooks.ShowApplicationDevicesAnew);
 }
 
 // A measurement that ran runs again on the devices now present.

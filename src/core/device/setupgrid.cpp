@@ -6,6 +6,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -17,6 +18,34 @@ namespace {
 
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
+
+// What a command is told when the instrument chosen for it went (empty for a row of none).
+QString wentText(const GridRowInstruments &items, int row)
+{
+    const QString serial = items.serialOf(row);
+    if (serial.isEmpty())
+        return {};
+    return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected\rPlease select an existing "
+                          "spectrometer channel")
+        .arg(items.nameOf(row), serial);
+}
+
+// A command for an instrument that went, or for no instrument, is refused with this.
+void tellNotAvailable(QString text, QWidget *owner)
+{
+    if (text.isEmpty())
+        text = QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer "
+                              "channel (e.g. ") +
+               global.ChannelNames[0] + QStringLiteral(")");
+    platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK, owner);
+}
+
+void listChannelNames(QComboBox &box)
+{
+    box.clear();
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        box.addItem(global.ChannelNames[ch]);
+}
 
 } // namespace
 
@@ -73,9 +102,12 @@ void ResetGridRows(platform::Grid &grid, int rows)
 void GridRowInstruments::take()
 {
     m_serials.clear();
+    m_names.clear();
     m_pens.clear();
-    for (int ch = 0; ch < ChannelCount(); ++ch) {
-        m_serials.push_back(FixedText(global.DeviceIdentities[ch].SerialNumber));
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        const bool present = ch < ChannelCount();
+        m_serials.push_back(present ? FixedText(global.DeviceIdentities[ch].SerialNumber) : QString());
+        m_names.push_back(present ? global.ChannelNames[ch] : QString());
         m_pens.push_back(ChannelPen(ch));
     }
 }
@@ -86,11 +118,22 @@ int GridRowInstruments::penOf(int row) const
                                                                : ChannelPen(row - 1);
 }
 
+QString GridRowInstruments::nameOf(int row) const
+{
+    return row >= 1 && row <= static_cast<int>(m_names.size()) ? m_names[static_cast<std::size_t>(row - 1)] : QString();
+}
+
+QString GridRowInstruments::serialOf(int row) const
+{
+    return row >= 1 && row <= static_cast<int>(m_serials.size()) ? m_serials[static_cast<std::size_t>(row - 1)]
+                                                                 : QString();
+}
+
 int GridRowInstruments::rowOf(int ch) const
 {
-    if (ch < 0 || ch >= ChannelCount())
+    if (ch < 0 || ch >= MaxChannels)
         return -1;
-    const QString serial = FixedText(global.DeviceIdentities[ch].SerialNumber);
+    const QString serial = ch < ChannelCount() ? FixedText(global.DeviceIdentities[ch].SerialNumber) : QString();
     if (serial.isEmpty())
         return ch < static_cast<int>(m_serials.size()) && m_serials[static_cast<std::size_t>(ch)].isEmpty() ? ch + 1 : -1;
     const auto it = std::find(m_serials.begin(), m_serials.end(), serial);
@@ -99,9 +142,66 @@ int GridRowInstruments::rowOf(int ch) const
 
 int GridRowInstruments::channelNow(int row) const
 {
-    for (int ch = 0; ch < ChannelCount(); ++ch)
+    for (int ch = 0; ch < MaxChannels; ++ch)
         if (row >= 1 && rowOf(ch) == row)
             return ch;
+    return -1;
+}
+
+void TellChannelNotAvailable(QWidget *owner)
+{
+    tellNotAvailable({}, owner);
+}
+
+int GridRowInstruments::channelForCommand(int row, QWidget *owner) const
+{
+    const int ch = channelNow(row);
+    if (ch < 0)
+        tellNotAvailable(wentText(*this, row), owner);
+    return ch;
+}
+
+void ChannelChoice::fillNames(QComboBox &box)
+{
+    m_named = true;
+    m_went.clear();
+    listChannelNames(box);
+    box.setCurrentIndex(box.count() > 0 ? 0 : -1);
+    m_items.take();
+}
+
+void ChannelChoice::takeItems(QComboBox &box)
+{
+    m_named = false;
+    m_went.clear();
+    box.setCurrentIndex(box.count() > 0 ? 0 : -1);
+    m_items.take();
+}
+
+void ChannelChoice::showDevicesAnew(QComboBox &box)
+{
+    const int row = box.currentIndex() + 1;
+    const int now = row >= 1 ? m_items.channelNow(row) : -1;
+    if (row >= 1 && now < 0)
+        m_went = wentText(m_items, row);
+    if (m_named)
+        listChannelNames(box);
+    m_items.take();
+    box.setCurrentIndex(now < box.count() ? now : -1);
+}
+
+int ChannelChoice::channelNow(const QComboBox &box) const
+{
+    const int index = box.currentIndex();
+    return index >= 0 ? m_items.channelNow(index + 1) : -1;
+}
+
+int ChannelChoice::channel(const QComboBox &box, QWidget *owner) const
+{
+    const int index = box.currentIndex();
+    if (index >= 0)
+        return m_items.channelForCommand(index + 1, owner);
+    tellNotAvailable(m_went, owner);
     return -1;
 }
 

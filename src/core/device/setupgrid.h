@@ -11,8 +11,10 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QDialog;
 class QPushButton;
+class QWidget;
 
 namespace platform {
 class Grid;
@@ -48,7 +50,8 @@ void ResetGridRows(platform::Grid &grid, int rows);
 // channel k as the form was filled (a grid's row, or the line of controls or the list item of
 // channel k). A device change while it is open moves instruments to other channels: what is taken
 // from a row goes to the channel that has its instrument then; the row of an instrument that went
-// is dropped, and a channel whose instrument came has none.
+// is dropped, and a channel whose instrument came has none. A row of a channel position that had
+// no instrument (a list of all eight positions) stays with that position while it has none.
 class GridRowInstruments {
 public:
     void take();
@@ -56,8 +59,14 @@ public:
     int rowOf(int ch) const;
     // The channel the instrument of row sits at now; -1 when it went (or the row is none).
     int channelNow(int row) const;
+    // The same for a command given for the row's instrument: -1, after telling the user (owner's
+    // message), when it went.
+    int channelForCommand(int row, QWidget *owner) const;
     // The pen of the row's instrument as the form was filled (channel row - 1's when none).
     int penOf(int row) const;
+    // The row's instrument as the form was filled: its name and serial number (empty when none).
+    QString nameOf(int row) const;
+    QString serialOf(int row) const;
     // Values taken from the rows (row r at index r - 1), each given to the channel of its
     // instrument now; a channel without a row keeps its value of current.
     template <typename T>
@@ -71,7 +80,35 @@ public:
 
 private:
     std::vector<QString> m_serials;
+    std::vector<QString> m_names;
     std::vector<int> m_pens;
+};
+
+// A command for a channel whose instrument is not there is refused with the program's message
+// naming a channel that is ("Selected spectrometer channel not available, ...").
+void TellChannelNotAvailable(QWidget *owner);
+
+// The channel chosen in a list of the channels (a combo box whose item k is channel k) that
+// follows its instrument: a device change makes the list anew with the instrument chosen still
+// chosen, or none chosen when it went, so that a command never acts on another instrument.
+class ChannelChoice {
+public:
+    // The items named after the channels now; the first chosen.
+    void fillNames(QComboBox &box);
+    // The box's own items kept, one per channel position; the first chosen.
+    void takeItems(QComboBox &box);
+    // After a device change: the items anew (named ones), the chosen instrument's channel chosen.
+    void showDevicesAnew(QComboBox &box);
+    // The chosen instrument's channel now; -1, after telling the user (owner's message), when its
+    // instrument went or none is chosen.
+    int channel(const QComboBox &box, QWidget *owner) const;
+    // The same without a word.
+    int channelNow(const QComboBox &box) const;
+
+private:
+    bool m_named = true;
+    GridRowInstruments m_items;
+    QString m_went;  // the message for the instrument chosen that went, while none is chosen
 };
 
 // The flashes and PWM dialogs for a grid of `rows` rows (title row included).

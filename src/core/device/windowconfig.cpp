@@ -2,6 +2,7 @@
 
 #include "core/device/detectorcaps.h"
 #include "core/device/program.h"
+#include "core/settings/appsettings.h"
 #include "core/settings/displaysettings.h"
 #include "files/experimentnames.h"
 #include "state/global.h"
@@ -273,8 +274,10 @@ void ConfigureMainWindow(bool full)
     WindowModel &model = MainUi();
 
     show({ui::QswitchandImageIntensifier1, ui::oASCIIwithoutHEADER1}, false);
-    if (full)
+    if (full) {
         LoadLinesIni();
+        FollowSettingsInstruments();
+    }
 
     for (int ch = 0; ch < MaxChannels; ++ch)
         model.setVisible(StatusBarName(ch), false);

@@ -1,5 +1,6 @@
 #include "core/settings/appsettings.h"
 
+#include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
@@ -26,6 +27,12 @@ namespace {
 
 constexpr int kPathNotFound = 3;
 constexpr int kOxygenUnitLength = 10;
+
+// A channel's oxygen values when none are known.
+constexpr struct {
+    double low = 20, high = 100, k = 0.013, io = 500, peak = 600;
+    const char *unit = "Percent";
+} kOxygenDefaults;
 
 // The number of averages typed in the main window; nothing when the text is no count.
 std::optional<uint32_t> averagesFromEdit()
@@ -145,12 +152,12 @@ void LoadOxygenIni()
     const auto defaults = [] {
         Global &g = global;
         for (int ch = 0; ch < MaxChannels; ++ch) {
-            g.OxLowStandard[ch] = 20;
-            g.OxHighStandard[ch] = 100;
-            g.OxK[ch] = 0.013;
-            g.OxIo[ch] = 500;
-            g.OxPeakWavelength[ch] = 600;
-            g.OxUnit[ch] = QStringLiteral("Percent");
+            g.OxLowStandard[ch] = kOxygenDefaults.low;
+            g.OxHighStandard[ch] = kOxygenDefaults.high;
+            g.OxK[ch] = kOxygenDefaults.k;
+            g.OxIo[ch] = kOxygenDefaults.io;
+            g.OxPeakWavelength[ch] = kOxygenDefaults.peak;
+            g.OxUnit[ch] = QLatin1String(kOxygenDefaults.unit);
         }
     };
     LoadSettingsFile(QStringLiteral("oxygen.ini"), read, defaults, SaveOxygenIni, DamagedSettings::Replace);
@@ -199,7 +206,7 @@ void SaveChemModelList(const QString &fileName)
     w.commit();
 }
 
-void LoadLibsIni()
+void TakeLibsMinIntDelay()
 {
     Global &g = global;
     g.LibsMinIntDelay = 0;
@@ -215,6 +222,11 @@ void LoadLibsIni()
         }
         g.LibsMinIntDelay = std::max(g.LibsMinIntDelay, delay);
     }
+}
+
+void LoadLibsIni()
+{
+    TakeLibsMinIntDelay();
 
     const auto read = [](const QString &path) {
         // Taken only whole; a number its field cannot hold, or a real that is not finite, refuses
@@ -314,6 +326,134 @@ void ReadLampLines(const QString &fileName, int16_t &count, LampLineList &lines)
         lines.Marker[count] = static_cast<uint8_t>(kit::RoundClamped(values[2], 0, 255));
         ++count;
     }
+}
+
+SlotMoves FollowSlots(PerChannel<QString> &owners, const PerChannel<QString> &now)
+{
+    SlotMoves moves;
+    moves.fill(-1);
+    PerChannel<QString> after;
+    std::array<bool, MaxChannels> used{};
+    const auto take = [&](int position, int from, const QString &owner) {
+        moves[position] = from;
+        used[from] = true;
+        after[position] = owner;
+    };
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (now[ch].isEmpty())
+            continue;
+        after[ch] = now[ch];
+        const auto it = std::find(owners.begin(), owners.end(), now[ch]);
+        if (it != owners.end())
+            take(ch, static_cast<int>(it - owners.begin()), now[ch]);
+    }
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        if (!now[ch].isEmpty() && moves[ch] < 0 && owners[ch].isEmpty() && !used[ch])
+            take(ch, ch, now[ch]);
+    // The values left go to the positions of no instrument now: those of an instrument that went
+    // first, those of nobody staying where they are when they can; what finds no position is
+    // dropped, nobody's first.
+    std::vector<int> parked, nobodys;
+    for (int from = 0; from < MaxChannels; ++from)
+        if (!used[from])
+            (owners[from].isEmpty() ? nobodys : parked).push_back(from);
+    const auto freePositions = static_cast<std::size_t>(std::count(now.begin(), now.end(), QString()));
+    while (parked.size() + nobodys.size() > freePositions)
+        (nobodys.empty() ? parked : nobodys).pop_back();
+    std::vector<int> rest = parked;
+    for (const int from : nobodys) {
+        if (now[from].isEmpty())
+            take(from, from, {});
+        else
+            rest.push_back(from);
+    }
+    int position = 0;
+    for (const int from : rest) {
+        while (!now[position].isEmpty() || moves[position] >= 0)
+            ++position;
+        take(position, from, owners[from]);
+    }
+    owners = after;
+    return moves;
+}
+
+namespace {
+
+template <typename T>
+void moveSlots(PerChannel<T> &values, const SlotMoves &moves, const T &defaults)
+{
+    const PerChannel<T> before = values;
+    for (int k = 0; k < MaxChannels; ++k)
+        values[k] = moves[k] >= 0 ? before[moves[k]] : defaults;
+}
+
+// A file of one block of lines per channel position, its blocks moved; a file that is not whole
+// is left for its load to tell.
+void moveFileBlocks(const QString &name, int linesPerChannel, const SlotMoves &moves, const QStringList &defaults)
+{
+    const QString path = kit::FindFile(SettingsPath(name));
+    if (path.isEmpty())
+        return;
+    QStringList lines;
+    try {
+        lines = kit::ReadTextLines(path);
+    } catch (const platform::EInOutError &) {
+        return;
+    }
+    if (lines.size() != linesPerChannel * MaxChannels)
+        return;
+    kit::SettingsWriter w(path);
+    for (int k = 0; k < MaxChannels; ++k)
+        for (const QString &line : moves[k] >= 0 ? lines.mid(moves[k] * linesPerChannel, linesPerChannel) : defaults)
+            w.writeText(line);
+    try {
+        w.commit();
+    } catch (const platform::EInOutError &e) {
+        platform::ShowMessage(e.message());
+    }
+}
+
+QStringList oxygenDefaultLines()
+{
+    kit::SettingsWriter w{QString()};
+    for (double value : {kOxygenDefaults.low, kOxygenDefaults.high, kOxygenDefaults.k, kOxygenDefaults.io,
+                         kOxygenDefaults.peak})
+        w.writeReal(value);
+    w.writeText(QLatin1String(kOxygenDefaults.unit));
+    return w.lines();
+}
+
+} // namespace
+
+void FollowSettingsInstruments()
+{
+    Global &g = global;
+    PerChannel<QString> now;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        now[ch] = platform::FixedText(g.DeviceIdentities[ch].SerialNumber);
+    if (!g.SettingsSlotOwners) {
+        g.SettingsSlotOwners = now;
+        return;
+    }
+    const SlotMoves moves = FollowSlots(*g.SettingsSlotOwners, now);
+    bool moved = false;
+    for (int k = 0; k < MaxChannels; ++k)
+        moved = moved || moves[k] != k;
+    if (!moved)
+        return;
+    moveSlots(g.OxLowStandard, moves, kOxygenDefaults.low);
+    moveSlots(g.OxHighStandard, moves, kOxygenDefaults.high);
+    moveSlots(g.OxK, moves, kOxygenDefaults.k);
+    moveSlots(g.OxIo, moves, kOxygenDefaults.io);
+    moveSlots(g.OxPeakWavelength, moves, kOxygenDefaults.peak);
+    moveSlots(g.OxUnit, moves, QString::fromLatin1(kOxygenDefaults.unit));
+    moveSlots(g.ChemModelFiles, moves, {});
+    moveSlots(g.ChemPeak, moves, {});
+    moveSlots(g.ChemWidth, moves, {});
+    moveSlots(g.ChemUnits, moves, {});
+    moveSlots(g.ChemCoefs, moves, {});
+    moveFileBlocks(QStringLiteral("oxygen.ini"), 6, moves, oxygenDefaultLines());
+    moveFileBlocks(QStringLiteral("chem.ini"), 1, moves, {QString()});
 }
 
 } // namespace core

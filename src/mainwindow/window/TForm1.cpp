@@ -690,6 +690,16 @@ void TForm1::installHooks()
     r.install(&Hooks::RestoreMainWindowState, [this] { setWindowState(global.SavedWindowState); });
     r.install(&Hooks::ClearSavedGraphs, ClearSavedGraphs);
     r.install(&Hooks::RecomputeWhiteTile, RecomputeWhiteTile);
+    r.install(&Hooks::ShowApplicationDevicesAnew, [this] {
+        if (m_entries.history)
+            m_entries.history->ShowDevicesAnew();
+        if (m_entries.irradiance)
+            m_entries.irradiance->ShowDevicesAnew();
+        if (m_entries.modes)
+            m_entries.modes->ShowDevicesAnew();
+        if (m_entries.service)
+            m_entries.service->ShowDevicesAnew();
+    });
 }
 
 // --- binding -------------------------------------------------------------------------------------

@@ -111,9 +111,7 @@ LibsSettingsForm libsSettingsForm()
 {
     const core::Global::TLibsSettings &s = global.LibsSettings;
     LibsSettingsForm f;
-    f.hardwareSetupItem1 =
-        QStringLiteral("Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum IntegrationtimeDelay = ") +
-        kit::FixedText(global.LibsMinIntDelay, 2) + QStringLiteral(" \u00B5s, Singlescan per trigger");
+    f.hardwareSetupItem1 = LibsLaserTriggersItem(global.LibsMinIntDelay);
     f.edtFixedIntDelay = kit::FixedText(s.FixedIntDelay[0], 2);
     f.chkAutoSave = s.AutoSaveSpectra;
     f.chkDisableGraph = s.DisableGraph;

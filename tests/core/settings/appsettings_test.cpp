@@ -350,4 +350,39 @@ TEST_F(AppSettings, LampLinesUpTo199WithMissingNumbersAsZero)
     EXPECT_EQ(list.Wavelength[199], 0.0);
 }
 
+// The values kept by channel position after a device change, from the instruments that owned the
+// positions and those at the channels now ("" none; positions 3 .. 7 hold values of nobody).
+TEST(SettingsSlots, EachPositionsValuesFollowTheirInstrument)
+{
+    struct Case {
+        const char *name;
+        QStringList owners, now;
+        std::array<int, 8> moves;
+        QStringList ownersAfter;
+    };
+    const Case cases[] = {
+        {"L unplugged: its values to the first free position", {"L", "R", "T"}, {"R", "T"}, {1, 2, 0, 3, 4, 5, 6, 7},
+         {"R", "T", "L"}},
+        {"L back, listed first", {"R", "T", "L"}, {"L", "R", "T"}, {2, 0, 1, 3, 4, 5, 6, 7}, {"L", "R", "T"}},
+        {"N comes where L's are: the defaults; L's kept, nobody's last dropped", {"R", "T", "L"}, {"R", "T", "N"},
+         {0, 1, -1, 3, 4, 5, 6, 2}, {"R", "T", "N", "", "", "", "", "L"}},
+        {"N comes where nobody's are: it takes them", {"L", "R"}, {"L", "R", "N"}, {0, 1, 2, 3, 4, 5, 6, 7},
+         {"L", "R", "N"}},
+        {"all went: the values stay, their owners known", {"L", "R", "T"}, {}, {0, 1, 2, 3, 4, 5, 6, 7}, {"L", "R", "T"}},
+        {"two went at once", {"L", "R", "T"}, {"T"}, {2, 0, 1, 3, 4, 5, 6, 7}, {"T", "L", "R"}},
+    };
+    const auto perChannel = [](const QStringList &list) {
+        core::PerChannel<QString> out;
+        for (int i = 0; i < list.size(); ++i)
+            out[i] = list[i];
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::PerChannel<QString> owners = perChannel(c.owners);
+        EXPECT_EQ(core::FollowSlots(owners, perChannel(c.now)), c.moves);
+        EXPECT_EQ(owners, perChannel(c.ownersAfter));
+    }
+}
+
 } // namespace appsettings_test
