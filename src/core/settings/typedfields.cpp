@@ -291,11 +291,6 @@ bool TakeTypedSingle(QLineEdit *edit, double &value)
     return takeSingleField(edit, kit::FieldRule::Single(), value);
 }
 
-bool TakeTypedFloat(QLineEdit *edit, double &value)
-{
-    return takeSingleField(edit, kit::FieldRule::Float(), value);
-}
-
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)
 {
     return takeSingleField(edit, kit::FieldRule::Single().within(least, most).named(range), value);

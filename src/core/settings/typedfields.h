@@ -24,7 +24,8 @@ class Grid;
 
 namespace core {
 
-// Where a field's value lives: read as the value in use, written once the field is taken.
+// Where a field's value lives (a variable that outlives the table): read as the value in use,
+// written once the field is taken.
 struct FieldValue {
     template <typename T>
         requires std::is_arithmetic_v<T>
@@ -106,7 +107,7 @@ private:
         std::function<QString(double)> text;
         std::function<bool()> used;
         bool whileHidden = false;
-        QString shown;  // the text of the value in use as shown (none before show())
+        QString shown;  // the text of the value in use as shown (empty before show())
         double taken = 0;
         bool checked = false;
     };
@@ -155,9 +156,6 @@ bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t 
 // A number a float holds as its file writes it (kit::FieldKind::Single); else refused. An edit
 // still showing the display text of value (kit::FormatValue) keeps it.
 bool TakeTypedSingle(QLineEdit *edit, double &value);
-// A number a float holds, taken as that float (kit::FieldKind::Float); else refused. An edit
-// showing the display text of value keeps it, as above.
-bool TakeTypedFloat(QLineEdit *edit, double &value);
 // A number a float holds as written, within least .. most (range names them); else refused.
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value);
 
