@@ -106,13 +106,6 @@ void InitExcelAutomation()
     ReadXlaIni();
 }
 
-std::optional<int32_t> ExcelWholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int32_t value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int32_t>(value) : std::nullopt;
-}
-
 bool WorkbookExists(const QString &path)
 {
     return QFileInfo(path).isFile();

@@ -53,9 +53,6 @@ void WriteXlaIni();
 void WriteXlaSettings(const TxlautoFields &fields);
 // The dialog's creation: physical memory, scan count 0, "xla.ini".
 void InitExcelAutomation();
-// A typed "Scans to log" or "Interval (sec.)": a whole number, blanks around it allowed (negative
-// ones as typed); none for any other text.
-std::optional<int32_t> ExcelWholeNumber(const QString &text);
 // A workbook continuous mode can write into: a file that exists.
 bool WorkbookExists(const QString &path);
 // OK once the dialog's check passed: the mode, the scans to log, the interval and the continuous

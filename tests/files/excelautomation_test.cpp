@@ -78,17 +78,6 @@ TEST_F(XlaSettings, ADamagedFileIsAnErrorThatChangesNeitherTheFileNorTheSettings
     }
 }
 
-TEST(ExcelWholeNumber, WholeNumbersWithBlanksAroundThemAndNothingElse)
-{
-    const struct {
-        const char *text;
-        std::optional<int32_t> number;
-    } cases[] = {{" 250 ", 250}, {"-20", -20}, {"0", 0}, {"abc", std::nullopt}, {"", std::nullopt},
-                 {"2.5", std::nullopt}, {"3x", std::nullopt}, {"99999999999", std::nullopt}};
-    for (const auto &c : cases)
-        EXPECT_EQ(files::ExcelWholeNumber(c.text), c.number) << c.text;
-}
-
 TEST_F(XlaSettings, OkTakesTheValuesAndSavesThem)
 {
     files::InitExcelAutomation();

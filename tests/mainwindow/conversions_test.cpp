@@ -311,6 +311,23 @@ TEST_F(Conversions, OkTakesTheTypedGridOrStaysOpenOnAValueTheExportCouldNotUse)
     }
 }
 
+// The dialog shows the grid with two decimals: an edit left as shown keeps the value in use, not
+// the rounded text (an interval of 0.0002 nm shows "0.00").
+TEST_F(Conversions, AnEquidistantGridShownRoundedIsKeptByAnOkThatChangesNothing)
+{
+    kit::WriteFileBytes(path("equi.ini"), " 1.09900000000000E+0003\r\n 1.10000000000000E+0003\r\n 2.00000000000000E-0004\r\n");
+    QStringList edits;
+    dialogs.then(kEquiTitle, [&](const platform::DialogRequest &r) {
+        auto *form = qobject_cast<mainwindow::TequiF *>(r.form);
+        edits = {form->edtStartWavEqui->text(), form->edtStopWavEqui->text(), form->edtIntervalEqui->text()};
+    });
+    EXPECT_TRUE(mainwindow::EditEquidistantSettings());
+    EXPECT_EQ(edits, (QStringList{"1099.00", "1100.00", "0.00"}));
+    EXPECT_EQ(dialogs.shown(), QStringList{kEquiTitle}) << "nothing refused";
+    EXPECT_EQ(global.EquiInterval, 0.0002);
+    EXPECT_EQ(kit::ReadTextLines(path("equi.ini")).value(2), " 2.00000000000000E-0004");
+}
+
 TEST_F(Conversions, ADamagedEquiIniIsKeptAsideAndTheDialogOpensOnTheDefaults)
 {
     struct Case {

@@ -224,7 +224,7 @@ TEST_F(Cursor, CtrlOnAStepButtonOffersTheStepFirst)
         EXPECT_EQ(asked.text, c.prompt);
         EXPECT_EQ(asked.value, c.offered);
         EXPECT_EQ(edit(), c.shown);
-        EXPECT_EQ(dialogs.shown().contains(QString(c.typed) + " is not a valid value."), c.refused);
+        EXPECT_EQ(dialogs.shown().contains(QString(c.typed) + " is not a valid value (above 0)."), c.refused);
         core::LoadCurStepIni();
         EXPECT_DOUBLE_EQ(core::global.CursorStepSmall, c.smallStep);
     }

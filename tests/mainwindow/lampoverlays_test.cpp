@@ -220,11 +220,10 @@ TEST_F(LampOverlays, AWidthOfZeroOrLessOrTooWideForItsCurveIsRefusedLikeUnreadab
         QString typed;
         QString message;
     };
-    for (const Case &c : {Case{"0", "0 is not a valid value."}, Case{"-1.5", "-1.5 is not a valid value."},
-                          Case{"wide", "wide is not a valid value."},
+    const QString range = " is not a valid value (above 0 and at most 8.507E+37).";
+    for (const Case &c : {Case{"0", "0" + range}, Case{"-1.5", "-1.5" + range}, Case{"wide", "wide" + range},
                           // break points beyond single precision: a curve of NaN
-                          Case{"1.5e308", "1.5e308 is not a valid value."},
-                          Case{"1e38", "1e38 is not a valid value."}}) {
+                          Case{"1.5e308", "1.5e308" + range}, Case{"1e38", "1e38" + range}}) {
         MainUi().setChecked(ui::Zinc1, false);
         dialogs.clear();
         answerWidths(c.typed, "0.8");

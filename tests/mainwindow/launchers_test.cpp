@@ -684,7 +684,9 @@ const std::vector<Row> &rows()
          EXPECT_EQ(lines.mid(28, 3), QStringList({"400", " 1.22500000000000E+0001", "1"}));
          EXPECT_EQ(lines.mid(32, 2), QStringList({"1", " 7.50000000000000E-0001"}));
      }},
-    {"LIBS settings, a bad number keeps its field", "Settings2Click", 1,
+    // The form's own check refuses what the take would: a field the take cannot read is told, and
+    // nothing of the form is taken or written.
+    {"LIBS settings, a bad number takes nothing", "Settings2Click", 1,
      [](Bench &b) {
          libsIni(0, false, false);
          b.modes.type = [](LibsSettingsForm &f) {
@@ -693,12 +695,13 @@ const std::vector<Row> &rows()
          };
          b.modes.libsResult = platform::mrOk;
      },
-     {{"9 us is not a valid value.", platform::mrOk, true}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     {{"9 us is not a valid value (-1.7E+308 to 1.7E+308).", platform::mrOk, true}},
+     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
      [](Bench &b) {
-         EXPECT_EQ(libsState(), "3.5 0 1 20 1 1.5 7 400 12.25 1 1 0.75");
-         EXPECT_EQ(fileLines(b.file("libs.ini"))[13], " 7.00000000000000E+0000");
+         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
+         EXPECT_EQ(fileLines(b.file("libs.ini"))[0], " 2.50000000000000E+0000") << "libs.ini not written";
      }},
-    {"LIBS settings, a bad integer abandons the rest", "Settings2Click", 1,
+    {"LIBS settings, a bad integer takes nothing", "Settings2Click", 1,
      [](Bench &b) {
          libsIni(0, false, false);
          b.modes.type = [](LibsSettingsForm &f) {
@@ -707,12 +710,13 @@ const std::vector<Row> &rows()
          };
          b.modes.libsResult = platform::mrOk;
      },
-     {{"'4e2' is not a valid integer value"}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     {{"4e2 is not a valid value (0 to 2147483647).", platform::mrOk, true}},
+     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
      [](Bench &b) {
-         EXPECT_EQ(libsState(), "3.5 0 1 20 1 1.5 9 250 15 0 0 0.5");
+         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
          EXPECT_EQ(fileLines(b.file("libs.ini"))[0], " 2.50000000000000E+0000") << "libs.ini not written";
      }},
-    {"LIBS settings, a count of measurements past 16 bits abandons the rest", "Settings2Click", 1,
+    {"LIBS settings, a count of measurements past 16 bits takes nothing", "Settings2Click", 1,
      [](Bench &b) {
          libsIni(0, false, false);
          b.modes.type = [](LibsSettingsForm &f) {
@@ -721,12 +725,13 @@ const std::vector<Row> &rows()
          };
          b.modes.libsResult = platform::mrOk;
      },
-     {{"'65535' is not a valid value (-1 to 32767)"}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     {{"65535 is not a valid value (-1 or 1 to 32767).", platform::mrOk, true}},
+     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
      [](Bench &b) {
-         EXPECT_EQ(libsState(), "3.5 0 1 12 0 1.25 7 250 15 0 0 0.5");
+         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
          EXPECT_EQ(fileLines(b.file("libs.ini"))[10], "12") << "libs.ini not written";
      }},
-    {"LIBS settings, a negative time between scans abandons the rest", "Settings2Click", 1,
+    {"LIBS settings, a negative time between scans takes nothing", "Settings2Click", 1,
      [](Bench &b) {
          libsIni(0, false, false);
          b.modes.type = [](LibsSettingsForm &f) {
@@ -735,9 +740,10 @@ const std::vector<Row> &rows()
          };
          b.modes.libsResult = platform::mrOk;
      },
-     {{"'-1' is not a valid value (0 to 2147483647)"}}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
+     {{"-1 is not a valid value (0 to 2147483647).", platform::mrOk, true}},
+     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
      [](Bench &b) {
-         EXPECT_EQ(libsState(), "3.5 0 1 20 1 1.5 9 250 15 0 0 0.5");
+         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
          EXPECT_EQ(fileLines(b.file("libs.ini"))[28], "250") << "libs.ini not written";
      }},
     {"LIBS enable, the settings check says no", "KR4107LibsEnable1Click", 1, {}, {}, {"modes.LibsCheckSettings"},

@@ -597,7 +597,7 @@ TEST_F(MainWindow, MeasureDensityKeepsTheFactorInKIni)
     dialogs.answer("enter k", platform::mrOk, "thick");
     mainwindow::MeasureDensity();
     EXPECT_EQ(dialogs.requests()[dialogs.requests().size() - 2].value, "2.500");
-    EXPECT_TRUE(dialogs.shown().contains("thick is not a valid value."));
+    EXPECT_TRUE(dialogs.shown().contains("thick is not a valid value (-1.7E+308 to 1.7E+308)."));
     EXPECT_DOUBLE_EQ(g.DensityFactor, 2.5);
     EXPECT_EQ(kIni(), " 2.50000000000000E+0000\r\n");
 }

@@ -36,6 +36,8 @@ TEST_F(SmallForms, StartShowsTheSaturationLogOnlyWhileItLogsToTheScreen)
     }
 }
 
+// OK takes the values once they all pass: a value refused is told (the time-out in the form's own
+// words) and the dialog stays open on it, nothing taken.
 TEST_F(SmallForms, StabilitySettingsTakeGoodValuesOnOkAndAlwaysRewriteStableIni)
 {
     global.ProgramDir = dir.path() + '/';
@@ -55,13 +57,16 @@ TEST_F(SmallForms, StabilitySettingsTakeGoodValuesOnOkAndAlwaysRewriteStableIni)
         bool expOnline;
         const char *file;
     };
+    const char *kept = " 5.00000000000000E-0001\r\n 2.00000000000000E+0000\r\n45\r\n1\r\n";
     const Step steps[] = {
-        {"0,5", "2", "45", true, platform::mrOk, {}, {"0.250", "1.500", "30"}, 0.5, 2, 45, true,
-         " 5.00000000000000E-0001\r\n 2.00000000000000E+0000\r\n45\r\n1\r\n"},
-        {"abc", "3", "46", true, platform::mrOk, {"abc is not a valid value."}, {"0.500", "2.000", "45"}, 0.5, 3, 46, true,
-         " 5.00000000000000E-0001\r\n 3.00000000000000E+0000\r\n46\r\n1\r\n"},
-        {"0.125", "4", "2.5", false, platform::mrOk, {"2.5 needs to be an integer value."}, {"0.500", "3.000", "46"},
-         0.125, 4, 46, false, " 1.25000000000000E-0001\r\n 4.00000000000000E+0000\r\n46\r\n0\r\n"},
+        {"0,5", "2", "45", true, platform::mrOk, {}, {"0.250", "1.500", "30"}, 0.5, 2, 45, true, kept},
+        // Refused, the dialog is asked again and then cancelled.
+        {"abc", "3", "46", false, platform::mrOk, {"abc is not a valid value (-1.7E+308 to 1.7E+308)."},
+         {"0.500", "2.000", "45"}, 0.5, 2, 45, true, kept},
+        {"0.125", "4", "2.5", false, platform::mrOk, {"2.5 needs to be an integer value."}, {"0.500", "2.000", "45"},
+         0.5, 2, 45, true, kept},
+        {"0.125", "4", "46", false, platform::mrOk, {}, {"0.500", "2.000", "45"}, 0.125, 4, 46, false,
+         " 1.25000000000000E-0001\r\n 4.00000000000000E+0000\r\n46\r\n0\r\n"},
         {"9", "9", "9", true, platform::mrCancel, {}, {"0.125", "4.000", "46"}, 0.125, 4, 46, false,
          " 1.25000000000000E-0001\r\n 4.00000000000000E+0000\r\n46\r\n0\r\n"},
     };
@@ -81,15 +86,25 @@ TEST_F(SmallForms, StabilitySettingsTakeGoodValuesOnOkAndAlwaysRewriteStableIni)
             form->edtTimeOutC->setText(s.timeout);
             form->chkOnline->setChecked(s.online);
         }, s.result);
-        for (const QString &message : s.messages)
+        for (const QString &message : s.messages) {
             if (message.contains("integer"))
                 dialogs.answer(message, platform::mrOk);
+            dialogs.answer("Stability Settings", platform::mrCancel);
+        }
         dialogs.clear();
         mainwindow::StabilitySettings1Click();
 
+        EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(shown, (QStringList{s.shown[0], s.shown[1], s.shown[2]}));
         EXPECT_EQ(onlineShown, onlineBefore);
-        EXPECT_EQ(dialogs.shown().mid(1), s.messages);
+        QStringList told = dialogs.shown().mid(1);
+        told.removeAll("Stability Settings");
+        EXPECT_EQ(told, s.messages);
+        for (const platform::DialogRequest &r : dialogs.requests()) {
+            if (r.text.contains("integer")) {
+                EXPECT_EQ(r.type, platform::MsgDlgType::Warning) << "the warning box it has always come in";
+            }
+        }
         EXPECT_DOUBLE_EQ(global.StabilityDeltaC, s.expDeltaC);
         EXPECT_DOUBLE_EQ(global.StabilityMinC, s.expMinC);
         EXPECT_EQ(global.StabilityTimeout, s.expTimeout);

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/kr4107/kr4107.h"
@@ -26,6 +27,15 @@ constexpr int kTriggerGridLeft = 8;
 QString scansText(int ch)
 {
     return QString::number(static_cast<int16_t>(global.ScansPerTrigger[ch]));
+}
+
+// Scans per trigger: 1..32767, and -1 (until stopped) where a run may go on.
+kit::FieldRule scansPerTriggerRule(bool continuousAllowed)
+{
+    kit::FieldRule rule = kit::FieldRule::Whole(1, 32767);
+    if (continuousAllowed)
+        rule.orAlso(-1);
+    return rule;
 }
 
 } // namespace
@@ -143,13 +153,8 @@ bool TfrmExtTrig::CheckScans()
         // with an edge trigger (a level trigger takes one scan).
         if (sync ? ch != global.SyncMaster : !ChannelIsActive(ch) || !CellChecked(grid, ColEdge, row))
             continue;
-        const QString text = grid.cell(ColScans, row);
-        const std::optional<int> n = CellInteger(text);
-        if (n && ((*n >= 1 && *n <= 32767) || (!sync && *n == -1)))
-            continue;
-        return grid.refuseCell(ColScans, row,
-                               kit::NotAValidValue(text, sync ? QStringLiteral("1 to 32767")
-                                                               : QStringLiteral("-1 or 1 to 32767")));
+        if (!CheckCell(grid, ColScans, row, scansPerTriggerRule(!sync)))
+            return false;
     }
     return true;
 }
@@ -187,9 +192,9 @@ void TfrmExtTrig::ProcessChanges(int, bool &anyEnabled)
     };
     // Scans per trigger: 1..32767, and -1 (until stopped) where allowed; anything else is ignored.
     auto takeScans = [&](int ch, int row, bool continuousAllowed) {
-        const std::optional<int> n = CellInteger(grid.cell(ColScans, row));
-        if (n && ((*n >= 1 && *n <= 32767) || (continuousAllowed && *n == -1)))
-            g.ScansPerTrigger[ch] = static_cast<uint16_t>(static_cast<int16_t>(*n));
+        const kit::TypedValue n = kit::ReadTyped(grid.cell(ColScans, row), scansPerTriggerRule(continuousAllowed));
+        if (n.taken())
+            g.ScansPerTrigger[ch] = static_cast<uint16_t>(static_cast<int16_t>(n.whole()));
     };
 
     if (g.SyncMode) {

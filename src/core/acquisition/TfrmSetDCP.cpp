@@ -3,6 +3,7 @@
 #include "core/acquisition/inttime.h"
 #include "core/device/detectorlimits.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
@@ -113,13 +114,7 @@ bool TfrmSetDCP::CheckCells()
         if (!ChannelIsActive(ch) || row < 1 || row >= grid.rowCount())
             continue;
         const auto channel = static_cast<uint8_t>(ch);
-        const QString time = grid.cell(1, row);
-        double typed = 0;
-        const bool number = kit::TypedFloat(time, typed);
-        const auto t = static_cast<float>(typed);  // as it is kept
-        if (!number || !(t >= MinIntegrationTime(channel) && t <= MaxIntegrationTime(channel)))
-            return grid.refuseCell(1, row, kit::NotAValidValue(time, IntegrationTimeRange(channel)));
-        if (!CheckCellInteger(grid, 2, row, 1, 65535))
+        if (!CheckCell(grid, 1, row, IntegrationTimeRule(channel)) || !CheckCell(grid, 2, row, AveragesRule()))
             return false;
     }
     return true;

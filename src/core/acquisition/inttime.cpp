@@ -3,16 +3,15 @@
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
-#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <algorithm>
-#include <optional>
+#include <limits>
 
 namespace core {
 
@@ -25,32 +24,13 @@ bool isEnter(int key)
     return key == kEnterKey || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A typed integration time; nothing (after the timed message naming the range) when the text is
-// no number.
-std::optional<double> parseIntegrationTime(const QString &text, const QString &range)
+// What one leaving of an edit tells: its first refusal or limit.
+void tellOnce(const kit::TypedValue &typed, bool &told)
 {
-    double t = 0;
-    if (!kit::TypedFloat(text, t)) {
-        kit::ShowNotAValidValue(text, range);
-        return std::nullopt;
-    }
-    return t;
-}
-
-double clampToDetector(uint8_t ch, double t)
-{
-    const double low = MinIntegrationTime(ch);
-    const double high = MaxIntegrationTime(ch);
-    return t < low ? low : t > high ? high : t;
-}
-
-// A typed time limited to a detector's range is told once, with the first such range.
-void tellLimited(const QString &text, const QString &range, bool &told)
-{
-    if (told)
+    if (typed.taken() || told)
         return;
     told = true;
-    kit::ShowNotAValidValue(text, range);
+    TellTyped(typed, nullptr, false);
 }
 
 // The first active channel, whose values the data panel's edits show.
@@ -77,39 +57,29 @@ void checkStrobe(uint8_t ch, double t)
     m.StrobeControl = 0;
 }
 
-// The typed time, limited to the channel's detector with the message; false when it was limited.
-bool applyIntegrationTime(uint8_t ch, double typed, const QString &text, bool &told)
+// The typed time for channel ch, limited to its detector, told once. Nothing changes after a text
+// that is no number.
+kit::TypedValue applyIntegrationTime(uint8_t ch, const QString &text, bool &told)
 {
-    const double t = clampToDetector(ch, typed);
+    const kit::TypedValue t = kit::ReadTyped(text, IntegrationTimeRule(ch).limited());
+    tellOnce(t, told);
+    if (t.refused())
+        return t;
     if (!global.AutoAdjustDarkRunning)
-        global.MeasConfigs[ch].IntegrationTime = static_cast<float>(t);
-    // Compared as the 4-byte time it is kept in: "1.1" on a 1.1 ms detector is no limit.
-    const bool limited = static_cast<float>(t) != static_cast<float>(typed);
-    if (limited)
-        tellLimited(text, IntegrationTimeRange(ch), told);
-    checkStrobe(ch, t);
-    return !limited;
+        global.MeasConfigs[ch].IntegrationTime = static_cast<float>(t.value);
+    checkStrobe(ch, t.value);
+    return t;
 }
 
-const QString kAveragesRange = QStringLiteral("1 to 65535");
-
-// Averages steps 1 and 2: the text as a count of 1..65535, 0 limited to 1 and anything above
-// 65535 to 65535, with the message; nothing when it is no integer or negative (a count cannot
-// be, and would otherwise wrap to the largest), after the message.
-std::optional<uint32_t> parseAverages(const QString &text)
+// The typed count for channel ch: 0 limited to 1 and anything above 65535 to 65535, told once; a
+// negative one is refused (a count cannot be, and would otherwise wrap to the largest).
+kit::TypedValue applyAverages(uint8_t ch, const QString &text, bool &told)
 {
-    int value = 0;
-    try {
-        value = kit::StrToInt(text);
-    } catch (const platform::EConvertError &) {
-        kit::ShowNotAValidValue(text, kAveragesRange);
-        return std::nullopt;
-    }
-    if (value < 0 || value == 0 || value > 65535)
-        kit::ShowNotAValidValue(text, kAveragesRange);
-    if (value < 0)
-        return std::nullopt;
-    return static_cast<uint32_t>(std::clamp(value, 1, 65535));
+    const kit::TypedValue n = kit::ReadTyped(text, AveragesRule().limited(0, std::numeric_limits<uint32_t>::max()));
+    tellOnce(n, told);
+    if (!n.refused() && !global.AutoAdjustDarkRunning)
+        global.MeasConfigs[ch].NrOfAverages = static_cast<uint32_t>(n.whole());
+    return n;
 }
 
 // A text that was refused or limited: the edit shows the value in use.
@@ -125,23 +95,36 @@ void showAveragesInUse()
         MainUi().setText(ui::editAverage, QString::number(global.MeasConfigs[ch].NrOfAverages));
 }
 
-void applyAverages(uint8_t ch, uint32_t n)
+// Every active channel from the first takes the typed time; false when it was refused. After a
+// text refused or limited the edit shows the time in use.
+bool takeIntegrationTimeEdit(const QString &text, int first)
 {
-    if (!global.AutoAdjustDarkRunning)
-        global.MeasConfigs[ch].NrOfAverages = n;
+    bool told = false, refused = false, limited = false;
+    for (int ch = first; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch)) {
+            const kit::TypedValue t = applyIntegrationTime(static_cast<uint8_t>(ch), text, told);
+            refused = refused || t.refused();
+            limited = limited || !t.taken();
+        }
+    if (refused || limited)
+        showTimeInUse();
+    return !refused;
 }
 
 // The averages edit's count for every active channel, told once; after a refused or limited
 // text the edit shows the count in use. False when it was refused.
 bool takeAveragesEdit(const QString &text)
 {
-    const auto n = parseAverages(text);
-    for (int ch = 0; n && ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            applyAverages(static_cast<uint8_t>(ch), *n);
-    if (!n || QString::number(*n) != text)
+    bool told = false, refused = false, shown = true;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch)) {
+            const kit::TypedValue n = applyAverages(static_cast<uint8_t>(ch), text, told);
+            refused = refused || n.refused();
+            shown = shown && n.taken() && QString::number(n.whole()) == text;
+        }
+    if (!shown)
         showAveragesInUse();
-    return n.has_value();
+    return !refused;
 }
 
 QString trimmedEdit(const QString &name)
@@ -152,6 +135,18 @@ QString trimmedEdit(const QString &name)
 }
 
 } // namespace
+
+kit::FieldRule IntegrationTimeRule(uint8_t ch)
+{
+    return kit::FieldRule::Float()
+        .within(MinIntegrationTime(ch), MaxIntegrationTime(ch))
+        .named(IntegrationTimeRange(ch));
+}
+
+kit::FieldRule AveragesRule()
+{
+    return kit::FieldRule::Whole(1, 65535);
+}
 
 QString IntegrationTimeRange(uint8_t ch)
 {
@@ -168,18 +163,16 @@ bool SetChannelIntegrationTime(uint8_t ch, const QString &text)
     if (ch >= MaxChannels)
         return false;
     bool told = false;
-    const auto t = parseIntegrationTime(text, IntegrationTimeRange(ch));
-    return t && applyIntegrationTime(ch, *t, text, told);
+    return applyIntegrationTime(ch, text, told).taken();
 }
 
 bool SetChannelAverages(uint8_t ch, const QString &text)
 {
     if (ch >= MaxChannels)
         return false;
-    const auto n = parseAverages(text);
-    if (n)
-        applyAverages(ch, *n);
-    return n && QString::number(*n) == text.trimmed();
+    bool told = false;
+    const kit::TypedValue n = applyAverages(ch, text, told);
+    return n.taken() && QString::number(n.whole()) == text.trimmed();
 }
 
 void ShowSettingsInUse()
@@ -215,16 +208,9 @@ bool EditIntTimeExit()
     }
     // A bad text is told once, with the first active channel's range; a limited one once, with
     // the first such channel's.
-    const auto t = parseIntegrationTime(text, IntegrationTimeRange(static_cast<uint8_t>(first)));
-    bool taken = t.has_value();
-    bool told = false;
-    for (int ch = first; t && ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
-            taken = applyIntegrationTime(static_cast<uint8_t>(ch), *t, text, told) && taken;
-    if (!taken)
-        showTimeInUse();
+    const bool taken = takeIntegrationTimeEdit(text, first);
     ShowIntegrationTimePanels();
-    return t.has_value();
+    return taken;
 }
 
 void EditIntTimeKeyDown(int key)
@@ -272,16 +258,8 @@ void ApplyEditsToAllChannels()
     // One typed time for all channels, each clamped to its own detector and tested against its
     // own strobe.
     const QString time = model.text(ui::EditIntTime).trimmed();
-    if (const int first = firstActiveChannel(); !time.isEmpty() && first >= 0) {
-        const auto t = parseIntegrationTime(time, IntegrationTimeRange(static_cast<uint8_t>(first)));
-        bool taken = t.has_value();
-        bool told = false;
-        for (int ch = 0; t && ch < ChannelCount(); ++ch)
-            if (ChannelIsActive(ch))
-                taken = applyIntegrationTime(static_cast<uint8_t>(ch), *t, time, told) && taken;
-        if (!taken)
-            showTimeInUse();
-    }
+    if (const int first = firstActiveChannel(); !time.isEmpty() && first >= 0)
+        takeIntegrationTimeEdit(time, first);
     takeAveragesEdit(model.text(ui::editAverage).trimmed());
     ShowIntegrationTimePanels();
     ShowAveragesPanels();

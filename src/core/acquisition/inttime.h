@@ -2,6 +2,8 @@
 // Integration time and averages of the channels: the main window's data panel edits, its "to
 // All" check box and "..." button (the per-channel dialog). Values are clamped to each
 // detector's limits and take effect at the next prepare call; the status bars show them.
+#include "state/kit/typedvalue.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -17,6 +19,12 @@ bool SetChannelIntegrationTime(uint8_t ch, const QString &text);
 // with the message; a text that is no integer, or a negative one, keeps the value after the
 // message. False when the text was refused or limited.
 bool SetChannelAverages(uint8_t ch, const QString &text);
+// What a typed integration time of channel ch may be: a 4-byte float within its detector's
+// limits, named as below. The data panel's edit limits a number beyond them to the nearer end.
+kit::FieldRule IntegrationTimeRule(uint8_t ch);
+// What a typed number of averages may be: 1 to 65535. The data panel's edit limits 0 and a count
+// above to the nearer end.
+kit::FieldRule AveragesRule();
 // The detector's integration times of channel ch as a refusal names them ("1.10 to 600000.00").
 QString IntegrationTimeRange(uint8_t ch);
 // Integration times from shortest to longest (ms), named the same way.

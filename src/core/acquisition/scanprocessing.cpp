@@ -164,23 +164,21 @@ bool MultichannelNamePrepared()
     return dot >= 0 && QStringView(name).mid(dot + 1).contains(QLatin1Char('X'), Qt::CaseInsensitive);
 }
 
-// The cursor wavelength typed in EditWav. The text is parsed when it changes, so a text that is
-// no number is told once, not with every scan.
+// The cursor wavelength typed in EditWav. The text is read when it changes; one that is no number
+// was told as the edit was left (and a run leaves the edit first), so a scan keeps the wavelength.
 void TakeCursorWavelength()
 {
-    static QString parsedText;
-    static bool parsed = false;
-    static double wavelength = 0;
+    static QString readText;
+    static bool read = false;
+    static kit::TypedValue wavelength;
     const QString text = MainUi().text(ui::EditWav);
-    if (!parsed || text != parsedText) {
-        parsedText = text;
-        parsed = true;
-        wavelength = global.CursorWavelength;
-        if (!kit::ParseFloat(text, wavelength))
-            wavelength = std::nan("");
+    if (!read || text != readText) {
+        readText = text;
+        read = true;
+        wavelength = kit::ReadTyped(text, kit::FieldRule::Double());
     }
-    if (!std::isnan(wavelength))
-        global.CursorWavelength = static_cast<float>(wavelength);
+    if (wavelength.taken())
+        global.CursorWavelength = static_cast<float>(wavelength.value);
 }
 
 bool HandToConsumer(uint8_t ch)

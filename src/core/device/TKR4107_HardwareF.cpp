@@ -138,6 +138,12 @@ TKR4107_HardwareF::TKR4107_HardwareF(QWidget *parent) : QDialog(parent)
 
     AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    m_fields.add(edtSetPoint,
+                 kit::FieldRule::Float().from(-25).limited().limitedAs(
+                     QStringLiteral("Minimum Setpoint limited to -25 degr. C"), {}),
+                 m_setpoint)
+        .shownAs([](double t) { return kit::FixedText(t, 1); });
+    platform::SetOkCheck(this, [this] { return m_fields.checkAndApply(); });
 
     if (!KR4107_HardwareF) {
         KR4107_HardwareF = this;
@@ -228,8 +234,9 @@ void TKR4107_HardwareF::FormShow()
         if (hasCooledDetector(d)) {
             lblSetPoint->setVisible(true);
             edtSetPoint->setVisible(true);
-            edtSetPoint->setText(kit::FixedText(d.TecSetpoint, 1));
             ShownSetpoint = d.TecSetpoint;
+            m_setpoint = d.TecSetpoint;
+            m_fields.show();
         }
         if (d.DetectorType == DetectorTCD1304) {
             rdgToshiba->setVisible(true);
@@ -338,7 +345,7 @@ void TKR4107_HardwareF::btnOKClick()
         platform::ShowMessage(conflict);
         return;
     }
-    accept();
+    platform::OkClick(this);
 }
 
 void TKR4107_HardwareF::sendSetpoint(int ch, float setpoint)
@@ -389,18 +396,11 @@ void TKR4107_HardwareF::ProcessChanges(int)
                 setPrescanMode(true);
         }
 
-        // Only a configuration read from the device itself goes back to it.
-        double setpoint = 0;
+        // Only a configuration read from the device itself goes back to it; the check took the
+        // set point (limited to -25 degrees, told).
         if (!edtSetPoint->isHidden() && ChannelIsActive(k) && g.DeviceConfigRead[k] &&
-            kit::ParseSingle(edtSetPoint->text(), setpoint)) {
-            if (std::abs(setpoint - ShownSetpoint) > 0.05 && setpoint > -25.01) {
-                sendSetpoint(k, kit::ToSingle(setpoint));
-            } else if (setpoint < -25) {
-                platform::ShowMessage(QStringLiteral("Minimum Setpoint limited to -25 degr. C"));
-                ShownSetpoint = -25;
-                sendSetpoint(k, -25);
-            }
-        }
+            std::abs(m_setpoint - ShownSetpoint) > 0.05)
+            sendSetpoint(k, m_setpoint);
 
         const bool activated = CellChecked(*asgHardware, ColActivated, row);
         if (!activated && g.ChannelActive[k] == 1) {

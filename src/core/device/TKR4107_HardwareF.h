@@ -3,6 +3,7 @@
 // full range, name, activation and sync role; sync mode, the TCD1304 detector mode and the TEC
 // set point below the grid. Filled from the shared state each time it opens; the caller applies
 // it after OK (ProcessChanges). Also the switch between the 16-bit and the 14-bit ADC.
+#include "core/settings/typedfields.h"
 #include "state/hooks.h"
 
 #include <QDialog>
@@ -52,7 +53,7 @@ public:
     QLineEdit *edtSetPoint;
     QPushButton *btnOK;
     QPushButton *btnCancel;
-    float ShownSetpoint = 0;   // the set point shown at opening, or the limit it was cut to
+    float ShownSetpoint = 0;   // the set point shown at opening
 
     int toshibaIndex() const;
     void setToshibaIndex(int index);
@@ -79,6 +80,8 @@ private:
     void sendSetpoint(int ch, float setpoint);
     void setPrescanMode(bool on);
     QButtonGroup *m_toshiba;
+    float m_setpoint = 0;      // as the check took it
+    FieldTable m_fields{this};
     HookRegistration m_hooks;
 };
 

@@ -238,35 +238,34 @@ void TWLForm::RadioGroup1Click()
 bool TWLForm::takeCoefficient(QLineEdit *edit, int index)
 {
     const int k = selectedChannel();
-    double value = 0;
     if (k < 0)
         return true;
-    if (!kit::ParseSingle(edit->text(), value))
+    const std::optional<double> value = TakeTypedText(edit->text(), kit::FieldRule::Single());
+    if (!value)
         return false;
     std::array<double, 5> coefs = global.WavelengthCoefs[k];
-    coefs[static_cast<std::size_t>(index)] = value;
-    if (FirstPixelNotRising(coefs, global.DeviceConfigs[k].NrPixels) >= 0) {
-        kit::ShowNotAValidValue(edit->text(), QStringLiteral("wavelengths rising from pixel to pixel"));
-        return false;
-    }
-    global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = value;
+    coefs[static_cast<std::size_t>(index)] = *value;
+    if (FirstPixelNotRising(coefs, global.DeviceConfigs[k].NrPixels) >= 0)
+        return RefuseTyped(edit, edit->text(), QStringLiteral("wavelengths rising from pixel to pixel"), false);
+    global.WavelengthCoefs[k][static_cast<std::size_t>(index)] = *value;
     return true;
 }
 
 bool TWLForm::takeRangeEnd(QLineEdit *edit, double &wavelength) const
 {
     // A wavelength the detector sees, from its first to its last pixel as the range shows them
-    // (to a tenth); else told with that range.
+    // (to a tenth).
     const auto ch = static_cast<uint8_t>(selectedChannel());
     const int last = global.DeviceConfigs[ch].NrPixels - 1;
     const QString first = rangeText(ch, 0), end = rangeText(ch, last);
-    const QString text = edit->text();
-    double low = 0, high = 0;
-    if (kit::TypedFloat(text, wavelength) && kit::TypedFloat(first, low) && kit::TypedFloat(end, high) &&
-        wavelength >= low && wavelength <= high)
-        return true;
-    kit::ShowNotAValidValue(text, first + QStringLiteral(" to ") + end);
-    return false;
+    const kit::FieldRule shown = kit::FieldRule::Double();
+    const kit::FieldRule rule = kit::FieldRule::Double()
+                                    .within(kit::ReadTyped(first, shown).value, kit::ReadTyped(end, shown).value)
+                                    .named(first + QStringLiteral(" to ") + end);
+    const std::optional<double> typed = TakeTypedText(edit->text(), rule);
+    if (typed)
+        wavelength = *typed;
+    return typed.has_value();
 }
 
 bool TWLForm::Edit1Exit() { return takeCoefficient(Edit1, 1); }
@@ -351,9 +350,10 @@ bool TWLForm::CheckFields()
         }
     }
     // The range runs upward (a range of the whole detector shows its ends, read-only).
-    double start = 0, stop = 0;
-    if (!global.SimulationMode && !edtStart->isReadOnly() && kit::TypedFloat(edtStart->text(), start) &&
-        kit::TypedFloat(edtStop->text(), stop) && !TakeRangeInOrder(edtStart, edtStop, start, stop))
+    const kit::TypedValue start = kit::ReadTyped(edtStart->text(), kit::FieldRule::Double());
+    const kit::TypedValue stop = kit::ReadTyped(edtStop->text(), kit::FieldRule::Double());
+    if (!global.SimulationMode && !edtStart->isReadOnly() && start.taken() && stop.taken() &&
+        !TakeRangeInOrder(edtStart, edtStop, start.value, stop.value))
         return false;
     const QString error = WLRangeError();
     if (!error.isEmpty()) {

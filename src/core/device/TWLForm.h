@@ -43,7 +43,7 @@ public:
     void FillWLChannelList();
     // Shows the selected channel: its coefficients, its range and whether the range is editable.
     void RadioGroup1Click();
-    // Each takes its typed value; false when it was refused (with ParseFloat's message).
+    // Each takes its typed value; false when it was refused (told on the typed-value road).
     bool Edit1Exit();
     bool Edit2Exit();
     bool Edit3Exit();

@@ -1,6 +1,8 @@
 #include "core/device/TfrmSetFlashes.h"
 
+#include "core/device/outputs.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
@@ -68,7 +70,7 @@ bool TfrmSetFlashes::CheckFlashes()
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         const int row = rowInstruments.rowOf(ch);
         if (ChannelIsActive(ch) && row >= 1 && row < asgSetFlashes->rowCount() &&
-            !CheckCellInteger(*asgSetFlashes, 1, row, 0, 32767))
+            !CheckCell(*asgSetFlashes, 1, row, StrobeFlashesRule()))
             return false;
     }
     return true;

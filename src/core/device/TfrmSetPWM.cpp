@@ -1,6 +1,8 @@
 #include "core/device/TfrmSetPWM.h"
 
+#include "core/device/outputs.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
@@ -96,7 +98,7 @@ bool TfrmSetPWM::CheckPwmValues()
         const int row = rowInstruments.rowOf(ch);
         if (!ChannelIsActive(ch) || row < 1 || row >= asgSetPWM->rowCount())
             continue;
-        if (!CheckCellInteger(*asgSetPWM, 1, row, 0, 100) || !CheckCellInteger(*asgSetPWM, 2, row, 500, 300000))
+        if (!CheckCell(*asgSetPWM, 1, row, PwmDutyRule()) || !CheckCell(*asgSetPWM, 2, row, PwmFrequencyRule()))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "core/device/devicesettings.h"
 
 #include "core/device/detectorcaps.h"
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
@@ -501,13 +502,10 @@ void decideSyncMode(const std::vector<int> &active)
     }
 }
 
-// The wavelength edit's value for the settings files; the parser reports a bad text.
+// The wavelength edit's value for the settings files' 4-byte field; a bad text is told and gives 0.
 float cursorWavelengthFromEdit()
 {
-    double value = 0;
-    if (!kit::ParseSingle(MainUi().text(ui::EditWav), value))
-        value = 0;
-    return kit::ToSingle(value);
+    return static_cast<float>(TakeTypedText(MainUi().text(ui::EditWav), kit::FieldRule::Float()).value_or(0));
 }
 
 } // namespace

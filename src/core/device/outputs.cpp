@@ -75,13 +75,29 @@ void Strobeenable1Click()
     }
 }
 
+kit::FieldRule StrobeFlashesRule()
+{
+    return kit::FieldRule::Whole(0, 32767);
+}
+
+kit::FieldRule PwmDutyRule()
+{
+    return kit::FieldRule::Whole(0, 100);
+}
+
+kit::FieldRule PwmFrequencyRule()
+{
+    return kit::FieldRule::Whole(500, 300000);
+}
+
 void SetStrobeFlashes(uint8_t ch, const QString &text)
 {
-    const std::optional<int> n = CellInteger(text);
-    if (!n || *n < 0 || *n > 32767)
+    const kit::TypedValue typed = kit::ReadTyped(text, StrobeFlashesRule());
+    if (!typed.taken())
         return;
+    const auto n = static_cast<int>(typed.whole());
     MeasConfig &m = global.MeasConfigs[ch];
-    if (*n > 0 && *n * 1000.0 / m.IntegrationTime > 100.0) {
+    if (n > 0 && n * 1000.0 / m.IntegrationTime > 100.0) {
         platform::MessageDlg(QStringLiteral("This will exceed 100Hz on the Strobe ") + u'\r' +
                                  QStringLiteral("for spectrometer channel ") +
                                  FixedText(global.DeviceConfigs[ch].FriendlyName) + u'\r' +
@@ -90,7 +106,7 @@ void SetStrobeFlashes(uint8_t ch, const QString &text)
         m.StrobeControl = 0;
         return;
     }
-    m.StrobeControl = static_cast<uint16_t>(*n);
+    m.StrobeControl = static_cast<uint16_t>(n);
 }
 
 void N1kHzenableDO21Click(platform::TickTimer &pwmTimer)
@@ -115,21 +131,22 @@ void N1kHzenableDO21Click(platform::TickTimer &pwmTimer)
 
 void SetPwmValues(uint8_t ch, const QString &duty, const QString &frequency)
 {
-    const std::optional<int> d = CellInteger(duty);
-    if (!d)
+    // The dialog's check holds the duty to its range; the duty's field is a byte.
+    const kit::TypedValue d = kit::ReadTyped(duty, kit::FieldRule::WholeOf<int32_t>());
+    if (!d.taken())
         return;
-    const auto lowByte = static_cast<uint8_t>(*d & 0xFF);
-    if (lowByte <= 100)
+    const auto lowByte = static_cast<uint8_t>(d.whole() & 0xFF);
+    if (PwmDutyRule().holds(lowByte))
         global.PwmDuty[ch] = lowByte;
-    const std::optional<int> f = CellInteger(frequency);
-    if (f && *f >= 500 && *f <= 300000)
-        global.PwmFrequency[ch] = static_cast<uint32_t>(*f);
+    const kit::TypedValue f = kit::ReadTyped(frequency, PwmFrequencyRule());
+    if (f.taken())
+        global.PwmFrequency[ch] = static_cast<uint32_t>(f.whole());
 }
 
 int SweepPeriod(const QString &text, int lastValid)
 {
-    const std::optional<int> t = CellInteger(text);
-    return t && *t > 0 && *t <= 65535 ? *t : lastValid;
+    const kit::TypedValue t = kit::ReadTyped(text, kit::FieldRule::Whole(1, 65535));
+    return t.taken() ? static_cast<int>(t.whole()) : lastValid;
 }
 
 uint8_t PwmSweepDuty(double elapsedSeconds, int periodSeconds)

@@ -2,6 +2,8 @@
 // The devices' strobe and PWM outputs as the Setup menu sets them: strobe flashes per scan,
 // a fixed duty cycle and frequency of PWM output 0, and the sinusoidal sweep of that duty cycle
 // (its controls stay hidden, so nothing switches it on).
+#include "state/kit/typedvalue.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -11,6 +13,12 @@ class TickTimer;
 }
 
 namespace core {
+
+// What a typed field of the flashes and PWM dialogs may hold: flashes per scan 0..32767, a duty
+// cycle of 0..100 %, a frequency of 500..300000 Hz.
+kit::FieldRule StrobeFlashesRule();
+kit::FieldRule PwmDutyRule();
+kit::FieldRule PwmFrequencyRule();
 
 // Setup, "&Strobe enable (DO1)": the flashes dialog, applied after OK to the active channels,
 // each taking the row of its instrument (a row whose instrument went is dropped).

@@ -2,7 +2,6 @@
 
 #include "core/settings/displaysettings.h"
 #include "platform/grid.h"
-#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 
@@ -240,24 +239,6 @@ void PlaceOkCancel(QPushButton &ok, QPushButton &cancel, int formWidth, int top)
 {
     ok.move(formWidth / 2 - kButtonWidth - 8, top);
     cancel.move(formWidth / 2 + 8, top);
-}
-
-std::optional<int> CellInteger(const QString &text)
-{
-    try {
-        return kit::StrToInt(text);
-    } catch (const platform::EConvertError &) {
-        return std::nullopt;
-    }
-}
-
-bool CheckCellInteger(platform::Grid &grid, int col, int row, int low, int high)
-{
-    const QString text = grid.cell(col, row);
-    const std::optional<int> n = CellInteger(text);
-    if (n && *n >= low && *n <= high)
-        return true;
-    return grid.refuseCell(col, row, kit::NotAValidValue(text, QStringLiteral("%1 to %2").arg(low).arg(high)));
 }
 
 bool CellChecked(const platform::Grid &grid, int col, int row)

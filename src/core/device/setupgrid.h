@@ -137,12 +137,6 @@ Form *ShowSetupDialog(Form *&instance)
     return platform::ShowModal(instance, instance->windowTitle()) == platform::mrOk ? instance : nullptr;
 }
 
-// A cell's text as an integer (the run-time's StrToInt); nothing when it is none.
-std::optional<int> CellInteger(const QString &text);
-// A cell that must hold an integer in low .. high: refused with "<text> is not a valid value
-// (<low> to <high>)." when it does not (Grid::refuseCell, so false).
-bool CheckCellInteger(platform::Grid &grid, int col, int row, int low, int high);
-
 // The state of a cell's check box; a cell without one (or outside the grid) reads unchecked.
 bool CellChecked(const platform::Grid &grid, int col, int row);
 

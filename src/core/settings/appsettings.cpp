@@ -37,13 +37,10 @@ constexpr struct {
 // The number of averages typed in the main window; nothing when the text is no count.
 std::optional<uint32_t> averagesFromEdit()
 {
-    try {
-        const int n = kit::StrToInt(MainUi().text(ui::editAverage));
-        if (n >= 0)
-            return static_cast<uint32_t>(n);
-    } catch (const platform::EConvertError &) {
-    }
-    return std::nullopt;
+    const kit::TypedValue n = kit::ReadTyped(MainUi().text(ui::editAverage), kit::FieldRule::Whole(0, INT32_MAX));
+    if (!n.taken())
+        return std::nullopt;
+    return static_cast<uint32_t>(n.whole());
 }
 
 // A single of a process output file; NaN or an infinity refuses the file.

@@ -1,5 +1,6 @@
 #include "core/settings/outputfolder.h"
 
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/global.h"
@@ -38,17 +39,18 @@ std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
     while (cut < typed.size() && typed[cut] != u',' && typed[cut] != u'.')
         ++cut;
     const QString whole = typed.left(cut);
-    // 0 saves every scan; no interval is below it.
-    int64_t seconds = 0;
-    if (!kit::TypedWholeNumber(whole, 0, INT32_MAX, seconds)) {
-        kit::ShowNotAValidValue(typed, kit::WholeRange(0, INT32_MAX));
+    // 0 saves every scan; no interval is below it. A refusal names the text as typed.
+    const kit::FieldRule rule = kit::FieldRule::Whole(0, INT32_MAX);
+    const kit::TypedValue seconds = kit::ReadTyped(whole, rule);
+    if (!seconds.taken()) {
+        TellTyped({seconds.outcome, 0, kit::NotAValidValue(typed, rule.range())}, nullptr, false);
         return std::nullopt;
     }
     if (cut < typed.size())
         platform::MessageDlg(QStringLiteral("No decimals allowed in field Save Every N seconds. ") + typed +
                                  QStringLiteral(" has been changed to ") + whole,
                              platform::MsgDlgType::Warning, platform::mbOK, owner);
-    return static_cast<int32_t>(seconds);
+    return static_cast<int32_t>(seconds.whole());
 }
 
 } // namespace core

@@ -1,68 +1,233 @@
 #include "core/settings/typedfields.h"
 
 #include "platform/dialogs.h"
+#include "platform/grid.h"
+#include "platform/screenfit.h"
 #include "state/kit/numtext.h"
 
 #include <QLineEdit>
 
 namespace core {
 
-bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t &value)
-{
-    if (kit::TypedWholeNumber(edit->text(), least, most, value))
-        return true;
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), kit::WholeRange(least, most)));
-}
-
 namespace {
 
-// A typed number a float holds as its file keeps it (15 digits, which may round it up beyond).
-bool fitsAsWritten(double typed)
+QString defaultText(const kit::FieldRule &rule, double value)
 {
-    return kit::FitsSingle(kit::AsWritten(typed));
+    if (rule.kind() == kit::FieldKind::Whole)
+        return QString::number(static_cast<qlonglong>(value));
+    return kit::FormatValue(value);
 }
 
-// The edit shows the value in use as the form gave it: its rounded text is not what was typed.
-bool showsValue(const QLineEdit *edit, double value)
+QString rangeBeside(const char *side, double end)
 {
-    return edit->text() == kit::FormatValue(value) && fitsAsWritten(value);
-}
-
-// A typed number a float holds, kept as typed (so also as its file writes it) or as the float.
-bool takeSingle(QLineEdit *edit, double &value, bool asFloat)
-{
-    if (showsValue(edit, value))
-        return true;
-    double typed = 0;
-    if (kit::TypedFloat(edit->text(), typed) && (asFloat ? kit::FitsSingle(typed) : fitsAsWritten(typed))) {
-        value = asFloat ? kit::ToSingle(typed) : typed;
-        return true;
-    }
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), kit::SingleRange()));
+    return QString::fromLatin1(side) + kit::FormatValue(end);
 }
 
 } // namespace
 
-bool TakeTypedSingle(QLineEdit *edit, double &value)
+bool TellTyped(const kit::TypedValue &typed, QWidget *field, bool keyboardBack)
 {
-    return takeSingle(edit, value, false);
+    switch (typed.telling) {
+    case kit::Telling::Warning:
+        if (keyboardBack && field)
+            return platform::RefuseInput(field, typed.message);
+        platform::ShowRefusal(typed.message);
+        return false;
+    case kit::Telling::ErrorBox:
+    case kit::Telling::WarningBox:
+        if (keyboardBack && field)
+            field->setFocus(Qt::OtherFocusReason);
+        platform::MessageDlg(typed.message,
+                             typed.telling == kit::Telling::ErrorBox ? platform::MsgDlgType::Error
+                                                                     : platform::MsgDlgType::Warning,
+                             platform::mbOK, field ? field->window() : nullptr);
+        return false;
+    case kit::Telling::Message:
+        if (keyboardBack && field)
+            field->setFocus(Qt::OtherFocusReason);
+        platform::ShowMessage(typed.message);
+        return false;
+    }
+    return false;
 }
 
-bool TakeTypedFloat(QLineEdit *edit, double &value)
+bool RefuseTyped(QWidget *field, const QString &text, const QString &rule, bool keyboardBack)
 {
-    return takeSingle(edit, value, true);
+    return TellTyped({kit::TypedValue::Outcome::Refused, 0, kit::NotAValidValue(text, rule)}, field, keyboardBack);
 }
 
-bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)
+// --- the field table ------------------------------------------------------------------------------
+
+FieldTable::FieldTable(const QWidget *holder) : m_holder(holder) {}
+
+FieldTable &FieldTable::add(QLineEdit *edit, kit::FieldRule rule, FieldValue value)
 {
-    if (showsValue(edit, value) && value >= least && value <= most)
-        return true;
-    double typed = 0;
-    if (kit::TypedFloat(edit->text(), typed) && fitsAsWritten(typed) && typed >= least && typed <= most) {
-        value = typed;
+    return add(edit, [rule] { return rule; }, std::move(value));
+}
+
+FieldTable &FieldTable::add(QLineEdit *edit, std::function<kit::FieldRule()> rule, FieldValue value)
+{
+    m_fields.push_back({edit, std::move(rule), std::move(value), {}, {}, false, {}, 0, false});
+    m_steps.push_back({static_cast<int>(m_fields.size()) - 1});
+    return *this;
+}
+
+FieldTable &FieldTable::shownAs(std::function<QString(double)> text)
+{
+    m_fields.back().text = std::move(text);
+    return *this;
+}
+
+FieldTable &FieldTable::usedWhen(std::function<bool()> used)
+{
+    m_fields.back().used = std::move(used);
+    return *this;
+}
+
+FieldTable &FieldTable::checkedWhileHidden()
+{
+    m_fields.back().whileHidden = true;
+    return *this;
+}
+
+FieldTable &FieldTable::ordered(QLineEdit *lower, QLineEdit *upper)
+{
+    m_steps.push_back({-1, indexOf(lower), indexOf(upper)});
+    return *this;
+}
+
+int FieldTable::indexOf(const QLineEdit *edit) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].edit == edit)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool FieldTable::active(const Field &f) const
+{
+    return (f.whileHidden || platform::ShownWithin(f.edit, m_holder)) && (!f.used || f.used());
+}
+
+QString FieldTable::textOf(const Field &f, double value) const
+{
+    return f.text ? f.text(value) : defaultText(f.rule(), value);
+}
+
+void FieldTable::show()
+{
+    m_passed = false;
+    for (Field &f : m_fields) {
+        const QString text = textOf(f, f.value.get());
+        f.edit->setText(text);
+        f.shown = text;
+    }
+}
+
+bool FieldTable::checkField(Field &f)
+{
+    const kit::FieldRule rule = f.rule();
+    // The text of the value in use keeps that value, unrounded.
+    if (f.edit->text() == f.shown && rule.holds(f.value.get())) {
+        f.taken = rule.kept(f.value.get());
+        f.checked = true;
         return true;
     }
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), range));
+    const kit::TypedValue typed = kit::ReadTyped(f.edit->text(), rule);
+    if (typed.taken()) {
+        f.taken = typed.value;
+        f.checked = true;
+        return true;
+    }
+    if (typed.outcome == kit::TypedValue::Outcome::Limited)
+        f.edit->setText(textOf(f, typed.value));
+    return TellTyped(typed, f.edit);
+}
+
+bool FieldTable::checkRange(const Step &s)
+{
+    const Field &lower = m_fields[static_cast<std::size_t>(s.lower)];
+    const Field &upper = m_fields[static_cast<std::size_t>(s.upper)];
+    if (!lower.checked || !upper.checked || !(typed(lower.edit) || typed(upper.edit)) || upper.taken > lower.taken)
+        return true;
+    if (typed(lower.edit) && !typed(upper.edit))
+        return RefuseTyped(lower.edit, lower.edit->text(), rangeBeside("below ", upper.taken));
+    return RefuseTyped(upper.edit, upper.edit->text(), rangeBeside("above ", lower.taken));
+}
+
+bool FieldTable::check()
+{
+    m_passed = false;
+    for (Field &f : m_fields) {
+        f.taken = f.value.get();
+        f.checked = false;
+    }
+    for (const Step &s : m_steps) {
+        if (s.field < 0) {
+            if (!checkRange(s))
+                return false;
+            continue;
+        }
+        Field &f = m_fields[static_cast<std::size_t>(s.field)];
+        if (active(f) && !checkField(f))
+            return false;
+    }
+    m_passed = true;
+    return true;
+}
+
+void FieldTable::apply()
+{
+    if (!m_passed)
+        return;
+    for (const Field &f : m_fields)
+        if (f.checked)
+            f.value.set(f.taken);
+}
+
+bool FieldTable::checkAndApply()
+{
+    if (!check())
+        return false;
+    apply();
+    return true;
+}
+
+double FieldTable::value(const QLineEdit *edit) const
+{
+    const int i = indexOf(edit);
+    if (i < 0)
+        return 0;
+    const Field &f = m_fields[static_cast<std::size_t>(i)];
+    return f.checked ? f.taken : f.value.get();
+}
+
+bool FieldTable::typed(const QLineEdit *edit) const
+{
+    const int i = indexOf(edit);
+    if (i < 0)
+        return false;
+    const Field &f = m_fields[static_cast<std::size_t>(i)];
+    return f.edit->text() != f.shown;
+}
+
+
+// --- edits that act when left, grid cells -----------------------------------------------------------
+
+bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
+                  const std::function<QString(double)> &shownAs)
+{
+    const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule);
+    if (typed.taken()) {
+        value.set(typed.value);
+        return true;
+    }
+    if (typed.outcome == kit::TypedValue::Outcome::Limited)
+        value.set(typed.value);
+    TellTyped(typed, edit, false);
+    const double inUse = value.get();
+    edit->setText(shownAs ? shownAs(inUse) : defaultText(rule, inUse));
+    return false;
 }
 
 bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, double upper)
@@ -70,8 +235,65 @@ bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, 
     if (upper > lower)
         return true;
     if (lowerEdit->isModified() && !upperEdit->isModified())
-        return platform::RefuseInput(lowerEdit, kit::NotAValidValue(lowerEdit->text(), QStringLiteral("below ") + kit::FormatValue(upper)));
-    return platform::RefuseInput(upperEdit, kit::NotAValidValue(upperEdit->text(), QStringLiteral("above ") + kit::FormatValue(lower)));
+        return RefuseTyped(lowerEdit, lowerEdit->text(), rangeBeside("below ", upper));
+    return RefuseTyped(upperEdit, upperEdit->text(), rangeBeside("above ", lower));
+}
+
+std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &rule)
+{
+    const kit::TypedValue typed = kit::ReadTyped(text, rule);
+    if (!typed.taken())
+        TellTyped(typed, nullptr, false);
+    if (typed.refused())
+        return std::nullopt;
+    return typed.value;
+}
+
+std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const kit::FieldRule &rule)
+{
+    const kit::TypedValue typed = kit::ReadTyped(grid.cell(col, row), rule);
+    if (typed.taken())
+        return typed.value;
+    grid.refuseCell(col, row, typed.message);
+    return std::nullopt;
+}
+
+// --- single fields -----------------------------------------------------------------------------------
+
+namespace {
+
+// A single field read by its rule; an edit showing the display text of a value the rule holds
+// keeps that value.
+bool takeSingleField(QLineEdit *edit, const kit::FieldRule &rule, double &value)
+{
+    if (edit->text() == kit::FormatValue(value) && rule.holds(value))
+        return true;
+    const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule);
+    if (!typed.taken())
+        return TellTyped(typed, edit);
+    value = typed.value;
+    return true;
+}
+
+} // namespace
+
+bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t &value)
+{
+    const kit::TypedValue typed = kit::ReadTyped(edit->text(), kit::FieldRule::Whole(least, most));
+    if (!typed.taken())
+        return TellTyped(typed, edit);
+    value = typed.whole();
+    return true;
+}
+
+bool TakeTypedSingle(QLineEdit *edit, double &value)
+{
+    return takeSingleField(edit, kit::FieldRule::Single(), value);
+}
+
+bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)
+{
+    return takeSingleField(edit, kit::FieldRule::Single().within(least, most).named(range), value);
 }
 
 } // namespace core

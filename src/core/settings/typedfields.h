@@ -1,29 +1,162 @@
 #pragma once
-// Typed values of a form's edits taken at its OK: a value the program cannot use is refused in
-// the form (platform::RefuseInput) with the message every refused value gets, naming its range.
+// The typed-value road of the forms. A form's edits are one field table, checked at one place (the
+// form's OK check) in the form's order: each field shown and used is read by its rule
+// (kit::ReadTyped), the first refused is told once in its rule's wording (TellTyped) with the
+// keyboard back on it, and nothing goes to the fields' values before the whole table passed. An
+// edit that acts when it is left (Enter, or the keyboard going elsewhere) takes the same reader
+// and telling, and then shows the value in use; a grid cell of a per-channel dialog too.
+#include "state/kit/typedvalue.h"
+
 #include <QString>
 
+#include <concepts>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QLineEdit;
+class QWidget;
+
+namespace platform {
+class Grid;
+}
 
 namespace core {
 
+// Where a field's value lives (a variable that outlives the table): read as the value in use,
+// written once the field is taken.
+struct FieldValue {
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    FieldValue(T &target)
+        : get([&target] { return static_cast<double>(target); }),
+          set([&target](double v) { target = static_cast<T>(v); })
+    {
+    }
+    FieldValue(std::function<double()> getter, std::function<void(double)> setter)
+        : get(std::move(getter)), set(std::move(setter))
+    {
+    }
+    std::function<double()> get;
+    std::function<void(double)> set;
+};
+
+// Tells what the reader did not take as typed: a refusal or limit in the program's warning over
+// the field's window, or in the field's own text and box. keyboardBack: the keyboard goes back to
+// the field (a form's check); an edit that acts when left leaves it where the user put it.
+// Answers false, for the check that called it.
+bool TellTyped(const kit::TypedValue &typed, QWidget *field, bool keyboardBack = true);
+// A typed text refused by a rule of the form's own that no field rule can say ("wavelengths
+// rising from pixel to pixel", a grid the export cannot walk): told as TellTyped tells a refusal,
+// in the one wording naming that rule. False.
+bool RefuseTyped(QWidget *field, const QString &text, const QString &rule, bool keyboardBack = true);
+
+// A form's typed fields in the form's order.
+//
+//     m_fields.add(edtStart, kit::FieldRule::Single(), m_start)
+//             .add(edtStop, kit::FieldRule::Single(), m_stop)
+//             .ordered(edtStart, edtStop);
+//     platform::SetOkCheck(this, [this] { return m_fields.check(); });
+//     ...  m_fields.show();  ShowModal(...) == mrOk  ->  m_fields.apply();
+class FieldTable {
+public:
+    // The fields are checked while they are shown within holder (the form, or the page that holds
+    // them), as the form's own choices show them (platform::ShownWithin).
+    explicit FieldTable(const QWidget *holder);
+
+    // A field: its edit, its rule, where its value lives.
+    FieldTable &add(QLineEdit *edit, kit::FieldRule rule, FieldValue value);
+    // A field whose rule is made as it is checked, from the values taken before it (value()):
+    // "above the other end", "at most the span".
+    FieldTable &add(QLineEdit *edit, std::function<kit::FieldRule()> rule, FieldValue value);
+    // Of the last field added: the text of a value as the form shows it (else a whole number's
+    // digits, or kit::FormatValue).
+    FieldTable &shownAs(std::function<QString(double)> text);
+    // Of the last field added: checked and taken only while used() holds, besides being shown.
+    FieldTable &usedWhen(std::function<bool()> used);
+    // Of the last field added: checked and taken while hidden too.
+    FieldTable &checkedWhileHidden();
+    // Two fields added before that make a range: a range typed runs upward (a range in use as the
+    // form showed it is left as it is). Refused on the end just typed, naming the other: the lower
+    // end when only it was typed, else the upper.
+    FieldTable &ordered(QLineEdit *lower, QLineEdit *upper);
+
+    // Each edit shows its value in use. An edit that still shows that text (before show(): an
+    // empty edit) keeps the value as it is, unrounded, while the rule holds it.
+    void show();
+    // The form's check, in the form's order. A field refused is told and the check stops there;
+    // one limited to the nearer end is told, its edit then showing that end, and the check stops
+    // (the next OK takes it). True when every field shown and used passed.
+    bool check();
+    // The values the last passed check took, into their places. Nothing before that.
+    void apply();
+    // Both at once, for a form whose fields' values are its own until a command takes them.
+    bool checkAndApply();
+    // A field's value as the check took it (while checking: a field before the one checked);
+    // else the value in use.
+    double value(const QLineEdit *edit) const;
+    // A field typed since it was shown (before show(): one that holds a text).
+    bool typed(const QLineEdit *edit) const;
+
+private:
+    struct Field {
+        QLineEdit *edit = nullptr;
+        std::function<kit::FieldRule()> rule;
+        FieldValue value;
+        std::function<QString(double)> text;
+        std::function<bool()> used;
+        bool whileHidden = false;
+        QString shown;  // the text of the value in use as shown (empty before show())
+        double taken = 0;
+        bool checked = false;
+    };
+    struct Step {
+        int field = -1;  // else a range
+        int lower = -1;
+        int upper = -1;
+    };
+    int indexOf(const QLineEdit *edit) const;
+    bool active(const Field &f) const;
+    QString textOf(const Field &f, double value) const;
+    bool checkField(Field &f);
+    bool checkRange(const Step &s);
+
+    const QWidget *m_holder;
+    std::vector<Field> m_fields;
+    std::vector<Step> m_steps;
+    bool m_passed = false;
+};
+
+// An edit that acts when it is left: its text read by the rule. Taken, the value becomes it;
+// limited, the nearer end, told; refused, told, the value kept. Not taken as typed, the edit then
+// shows the value in use (shownAs, else a whole number's digits or kit::FormatValue). True when
+// taken as typed.
+bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
+                  const std::function<QString(double)> &shownAs = {});
+
+// The ends of a range typed into edits that act when left, the upper above the lower; else the end
+// just typed is refused, naming the other: the lower end when only it was edited, else the upper.
+// (A field table says this with FieldTable::ordered.)
+bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, double upper);
+
+// A typed text that no edit of a form holds (an input box's answer, an edit of the main window's
+// model): read by its rule; what is not taken as typed is told in the warning over the active
+// window. The value taken, or the end it was limited to; nothing when refused.
+std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &rule);
+
+// A cell of a per-channel grid read by its rule; refused (Grid::refuseCell) in the rule's
+// wording. The value, or nothing when refused.
+std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const kit::FieldRule &rule);
+
+// --- Single fields, for the forms that do not yet check a field table ---------------------------
+
 // A whole number within least .. most; else refused. False when refused.
 bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t &value);
-// A number a float holds, also as its settings file writes it (kit::AsWritten); else refused.
-// False when refused. value holds the value in use: an edit still showing its display text
-// (kit::FormatValue, which rounds) keeps it.
+// A number a float holds as its file writes it (kit::FieldKind::Single); else refused. An edit
+// still showing the display text of value (kit::FormatValue) keeps it.
 bool TakeTypedSingle(QLineEdit *edit, double &value);
-// A number a float holds, taken as that float (kit::ToSingle: one that rounds to the largest float,
-// that float), for a field that keeps the float; else refused. False when refused. An edit
-// showing the display text of value keeps it, as above.
-bool TakeTypedFloat(QLineEdit *edit, double &value);
-// A number a float holds and within least .. most (range names them as the message shows them);
-// else refused. False when refused. An edit showing the display text of value keeps it, as above.
+// A number a float holds as written, within least .. most (range names them); else refused.
 bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value);
-// The ends of a range, the upper above the lower; else the end just typed is refused, naming the
-// other: the lower end when only it was edited, else the upper.
-bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, double upper);
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "mainwindow/chart/lampoverlays.h"
 
+#include "core/settings/typedfields.h"
 #include "mainwindow/applicationentries.h"
 #include "mainwindow/chart/mainchart.h"
 #include "platform/chart/chart.h"
@@ -67,7 +68,7 @@ void askWidth(const QString &prompt, const QString &defaultText, double &width)
     QString text = defaultText;
     // A cancelled box gives its default.
     platform::InputQuery(kCaption, prompt, text);
-    ParseLineWidth(text, width);
+    width = core::TakeTypedText(text, LineWidthRule()).value_or(width);
 }
 
 } // namespace
@@ -142,19 +143,11 @@ void LampLineCurve(const core::LampLineList &lines, int count, double width, dou
 // minus the width) and their midpoints stay within single precision.
 constexpr double kLargestLineWidth = std::numeric_limits<float>::max() / 4;
 
-bool ParseLineWidth(const QString &text, double &value)
+kit::FieldRule LineWidthRule()
 {
-    double typed = value;
-    if (!kit::ParseFloat(text, typed))
-        return false;
     // A width of 0 or less would divide by zero in the triangles; one whose break points and
     // their single-precision midpoints overflow gives a curve of no numbers.
-    if (!(typed > 0) || !(typed <= kLargestLineWidth)) {
-        kit::ShowNotAValidValue(text);
-        return false;
-    }
-    value = typed;
-    return true;
+    return kit::FieldRule::Double().above(0).upTo(kLargestLineWidth);
 }
 
 void ToggleLampOverlay(LampOverlay overlay, const ApplicationEntries &entries)

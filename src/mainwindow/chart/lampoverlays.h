@@ -4,6 +4,7 @@
 // triangles of neighbouring lines adding up, scaled to the strongest line in view. The commands
 // of the hidden menu "Load .lit" toggle them; the chart's autoscale redraws the active ones.
 #include "core/settings/appsettings.h"
+#include "state/kit/typedvalue.h"
 
 #include <QString>
 #include <vector>
@@ -35,8 +36,8 @@ double LampLineScale(const core::LampLineList &lines, int count, double width, d
 // point at 0 and (3000, 0). No lines: no points.
 void LampLineCurve(const core::LampLineList &lines, int count, double width, double scale, double heightScale,
                    std::vector<double> &x, std::vector<double> &y);
-// A typed width: taken when it is a number above 0; otherwise ParseFloat's warning, value unchanged.
-bool ParseLineWidth(const QString &text, double &value);
+// What a typed width may be: above 0, and narrow enough for the curve's single-precision points.
+kit::FieldRule LineWidthRule();
 
 // The menu command of an overlay: off when its item is checked, else on with the lines read
 // anew, unknown widths asked and the scale taken from the bottom axis' present range.

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/startstop.h"
 #include "core/settings/displaysettings.h"
+#include "core/settings/typedfields.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/savedgraphs.h"
 #include "platform/chart/chart.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace mainwindow {
 
@@ -42,19 +44,21 @@ const QString &keptText(QString &text, std::initializer_list<QStringView> parts)
 }
 
 // A wavelength typed into the cursor's edit; a text that is no number is told with the chart's
-// wavelength range and leaves w.
+// wavelength range and leaves w. A number beyond the chart puts the cursor at its edge.
 void takeTypedWavelength(const QString &text, double &w)
 {
-    double typed = 0;
-    if (kit::TypedFloat(text, typed)) {
-        w = typed;
-        return;
-    }
-    QString range;
+    kit::FieldRule rule = kit::FieldRule::Double();
     if (platform::Chart *chart = MainChart())
-        range = kit::FixedText(chart->bottomAxis().minimum(), 3) + QStringLiteral(" to ") +
-                kit::FixedText(chart->bottomAxis().maximum(), 3);
-    kit::ShowNotAValidValue(text, range);
+        rule.named(kit::FixedText(chart->bottomAxis().minimum(), 3) + QStringLiteral(" to ") +
+                   kit::FixedText(chart->bottomAxis().maximum(), 3));
+    if (const std::optional<double> typed = core::TakeTypedText(text, rule))
+        w = *typed;
+}
+
+// A cursor step: a distance the cursor moves, so above 0.
+kit::FieldRule cursorStepRule()
+{
+    return kit::FieldRule::Double().above(0);
 }
 
 } // namespace
@@ -93,9 +97,8 @@ void CursorLineDrawn()
     if (g.CursorDragging && chart) {
         const QString text = kit::FixedText(chart->bottomAxis().calcValue(g.CursorX), 3);
         MainUi().setText(ui::EditWav, text);
-        double w = g.CursorWavelength;
-        if (kit::ParseFloat(text, w))
-            g.CursorWavelength = static_cast<float>(w);
+        if (const kit::TypedValue w = kit::ReadTyped(text, kit::FieldRule::Double()); w.taken())
+            g.CursorWavelength = static_cast<float>(w.value);
     }
     if (!g.Measuring)
         UpdateCursorStatus();
@@ -256,9 +259,10 @@ void StepCursor(CursorStep step, bool askStep)
         const QString prompt = big ? QStringLiteral("Set cursor movement in nm for \"<<\" and \">>\"")
                                    : QStringLiteral("Set cursor movement in nm for \"<\" and \">\"");
         QString text = kit::FormatValue(size);
-        double typed = size;
-        if (platform::InputQuery(caption, prompt, text) && kit::ParseFloat(text, typed)) {
-            size = typed;
+        const std::optional<double> typed =
+            platform::InputQuery(caption, prompt, text) ? core::TakeTypedText(text, cursorStepRule()) : std::nullopt;
+        if (typed) {
+            size = *typed;
             SaveCurStepIni();
         }
     }

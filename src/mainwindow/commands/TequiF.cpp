@@ -73,6 +73,20 @@ TequiF::TequiF(QWidget *parent) : QDialog(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    // The grid runs upward from the start; a distance beyond the span gives no point within it.
+    core::Global &g = global;
+    const auto text = [](double nm) { return kit::FixedText(nm, 2); };
+    fields.add(edtStartWavEqui, kit::FieldRule::Single(), g.EquiStartWavelength)
+        .shownAs(text)
+        .add(edtStopWavEqui, kit::FieldRule::Single(), g.EquiStopWavelength)
+        .shownAs(text)
+        .ordered(edtStartWavEqui, edtStopWavEqui)
+        .add(edtIntervalEqui,
+             [this] {
+                 return kit::FieldRule::Single().above(0).upTo(fields.value(edtStopWavEqui) - fields.value(edtStartWavEqui));
+             },
+             g.EquiInterval)
+        .shownAs(text);
     platform::SetOkCheck(this, [this] { return CheckValues(); });
 
     auto *grid = new QGridLayout;
@@ -133,32 +147,22 @@ void ReadEquiIni()
 
 bool TequiF::CheckValues()
 {
-    // The grid runs upward from the start; a distance beyond the span gives no point within it.
-    double start = 0, stop = 0;
-    if (!core::TakeTypedSingle(edtStartWavEqui, start) || !core::TakeTypedSingle(edtStopWavEqui, stop) ||
-        !core::TakeRangeInOrder(edtStartWavEqui, edtStopWavEqui, start, stop))
+    if (!fields.check())
         return false;
-    const double span = stop - start;
-    double interval = 0;
-    if (!core::TakeTypedNumber(edtIntervalEqui, std::numeric_limits<double>::min(), span,
-                               QStringLiteral("above 0 and at most ") + kit::FormatValue(span), interval))
-        return false;
-    EquiValues values{};
+    // The grid is checked on what "equi.ini" will give back. The export walks from the start by
+    // the interval until it passes the stop: a walk it could not make is told on the value typed,
+    // the interval unless only an end was typed.
     QLineEdit *edits[3] = {edtStartWavEqui, edtStopWavEqui, edtIntervalEqui};
-    // The grid is checked on what "equi.ini" will give back.
-    for (std::size_t i = 0; i < 3; ++i) {
-        kit::TypedFloat(edits[i]->text(), values[i]);
-        values[i] = kit::AsWritten(values[i]);
-    }
-    // The export walks from the start by the interval until it passes the stop. A walk it could
-    // not make is told on the value typed: the interval, unless only an end was changed.
+    EquiValues values{};
+    for (std::size_t i = 0; i < 3; ++i)
+        values[i] = kit::AsWritten(fields.value(edits[i]));
     if (gridFaultIndex(values) < 0)
         return true;
     QLineEdit *edit = edtIntervalEqui;
-    if (!edit->isModified() && (edtStopWavEqui->isModified() || edtStartWavEqui->isModified()))
-        edit = edtStopWavEqui->isModified() ? edtStopWavEqui : edtStartWavEqui;
+    if (!fields.typed(edit) && (fields.typed(edtStopWavEqui) || fields.typed(edtStartWavEqui)))
+        edit = fields.typed(edtStopWavEqui) ? edtStopWavEqui : edtStartWavEqui;
     const QString rule = gridRule(values, 2);
-    return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), rule.isEmpty() ? kit::SingleRange() : rule));
+    return core::RefuseTyped(edit, edit->text(), rule.isEmpty() ? kit::FieldRule::Single().range() : rule);
 }
 
 void WriteEquiIni()
@@ -171,31 +175,8 @@ void WriteEquiIni()
     w.commit();
 }
 
-void TakeEquiSettings(const QString &start, const QString &stop, const QString &interval)
-{
-    core::Global &g = global;
-    EquiValues values{g.EquiStartWavelength, g.EquiStopWavelength, g.EquiInterval};
-    const QString *texts[3] = {&start, &stop, &interval};
-    for (std::size_t i = 0; i < 3; ++i) {
-        double typed = values[i];
-        if (kit::ParseFloat(*texts[i], typed))
-            values[i] = kit::AsWritten(typed);
-    }
-    // The export walks from the start by the interval until it passes the stop: a grid it could
-    // not walk is as unusable as a value that is no number, and the grid stays as it was.
-    const int fault = gridFaultIndex(values);
-    if (fault >= 0) {
-        kit::ShowNotAValidValue(*texts[fault], gridRule(values, fault));
-        return;
-    }
-    g.EquiStartWavelength = values[0];
-    g.EquiStopWavelength = values[1];
-    g.EquiInterval = values[2];
-}
-
 bool EditEquidistantSettings()
 {
-    const core::Global &g = global;
     ReadEquiIni();
     TequiF *form = equiF;
     std::unique_ptr<TequiF> local;
@@ -203,12 +184,10 @@ bool EditEquidistantSettings()
         local = std::make_unique<TequiF>();
         form = local.get();
     }
-    form->edtStartWavEqui->setText(kit::FixedText(g.EquiStartWavelength, 2));
-    form->edtStopWavEqui->setText(kit::FixedText(g.EquiStopWavelength, 2));
-    form->edtIntervalEqui->setText(kit::FixedText(g.EquiInterval, 2));
+    form->fields.show();
     if (platform::ShowModal(form, form->windowTitle()) != platform::mrOk)
         return false;
-    TakeEquiSettings(form->edtStartWavEqui->text(), form->edtStopWavEqui->text(), form->edtIntervalEqui->text());
+    form->fields.apply();
     WriteEquiIni();
     return true;
 }

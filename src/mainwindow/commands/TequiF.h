@@ -2,6 +2,8 @@
 // The settings of the equidistant ASCII export: start, stop and interval of its wavelength grid,
 // kept in "equi.ini" and edited in the dialog "Export to ASCII - equidistance settings" before
 // each such export.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -19,9 +21,12 @@ public:
     QLineEdit *edtStopWavEqui;
     QLineEdit *edtIntervalEqui;
 
-    // OK: three numbers whose grid, as "equi.ini" will hold it, the export can walk to its end;
-    // else the first edit that holds no number is refused, or the value that spoils the grid (a
-    // start or stop beyond the grid's numbers, else the interval).
+    // Start, stop and interval: numbers a float holds as "equi.ini" writes them, the stop above
+    // the start, the interval above 0 and at most the span.
+    core::FieldTable fields{this};
+    // OK: the fields, and a grid, as "equi.ini" will hold it, that the export can walk to its
+    // end; else the first field refused, or the value that spoils the grid (a start or stop beyond
+    // the grid's numbers, else the interval).
     bool CheckValues();
     QPushButton *btnOK;
     QPushButton *BitBtn2;
@@ -36,12 +41,7 @@ void ReadEquiIni();
 // Rewrites "equi.ini" with the three values.
 void WriteEquiIni();
 
-// The typed values into the settings as "equi.ini" holds them, each that is no number keeping its
-// old value (after ParseFloat's message). Values that give a grid the export would refuse are
-// refused the same way, the grid staying as it was.
-void TakeEquiSettings(const QString &start, const QString &stop, const QString &interval);
-
-// Before an equidistant export: "equi.ini" read, the dialog on its values; OK takes the edits
+// Before an equidistant export: "equi.ini" read, the dialog on its values; OK takes the fields
 // and rewrites the file. False when the dialog was cancelled.
 bool EditEquidistantSettings();
 

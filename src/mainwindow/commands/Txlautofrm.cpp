@@ -3,7 +3,6 @@
 #include "files/excelautomation.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "state/kit/numtext.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -88,7 +87,12 @@ Txlautofrm::Txlautofrm(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-    platform::SetOkCheck(this, [this] { return CheckTexts() && CheckWorkbook(); });
+    // Export mode enables the edits.
+    fields.add(Edit1, kit::FieldRule::Whole(1, INT32_MAX), m_scans)
+        .usedWhen([this] { return Edit1->isEnabled(); })
+        .add(Edit2, kit::FieldRule::Whole(0, INT32_MAX), m_interval)
+        .usedWhen([this] { return Edit2->isEnabled(); });
+    platform::SetOkCheck(this, [this] { return fields.check() && CheckWorkbook(); });
 
     if (!xlautofrm)
         xlautofrm = this;
@@ -113,8 +117,9 @@ void Txlautofrm::showSettings()
 {
     m_workbook = files::xlauto.ContinuousWorkbook;
     SetItemIndex(files::xlauto.ExcelMode);
-    Edit1->setText(QString::number(files::xlauto.ScansToLog));
-    Edit2->setText(QString::number(files::xlauto.ExcelInterval));
+    m_scans = files::xlauto.ScansToLog;
+    m_interval = files::xlauto.ExcelInterval;
+    fields.show();
     RadioGroup1Click();
 }
 
@@ -154,20 +159,6 @@ void Txlautofrm::RadioGroup1Click()
         Edit3->setText(files::WorkbookShown(m_workbook));
 }
 
-bool Txlautofrm::CheckTexts()
-{
-    // In continuous mode the export edits are disabled: their settings stay as they are in use.
-    // An export logs at least one scan, at an interval that is not negative.
-    const std::pair<QLineEdit *, int32_t> edits[] = {{Edit1, 1}, {Edit2, 0}};
-    for (const auto &[edit, least] : edits) {
-        const std::optional<int32_t> number = files::ExcelWholeNumber(edit->text());
-        if (edit->isEnabled() && (!number || *number < least))
-            return platform::RefuseInput(
-                edit, kit::NotAValidValue(edit->text(), QStringLiteral("%1 to 2147483647").arg(least)));
-    }
-    return true;
-}
-
 bool Txlautofrm::CheckWorkbook()
 {
     if (ItemIndex() != 1 || files::WorkbookExists(m_workbook))
@@ -181,15 +172,10 @@ void Txlautofrm::Button1Click()
 {
     if (!platform::OkCheckPasses(this))
         return;
-    const auto typed = [](QLineEdit *edit, int32_t inUse) {
-        const std::optional<int32_t> number = files::ExcelWholeNumber(edit->text());
-        if (!number)
-            edit->setText(QString::number(inUse));
-        return number.value_or(inUse);
-    };
-    const int32_t scans = typed(Edit1, files::xlauto.ScansToLog);
-    const int32_t interval = typed(Edit2, files::xlauto.ExcelInterval);
-    files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), scans, interval, m_workbook);
+    fields.apply();
+    // The edits continuous mode left out show the settings in use.
+    fields.show();
+    files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), m_scans, m_interval, m_workbook);
     close();
 }
 

@@ -4,6 +4,8 @@
 // OK refuses a "Scans to log" that is no whole number from 1, an "Interval (sec.)" that is none
 // from 0, and continuous mode without an existing workbook; nothing is taken or saved until an OK
 // passes (a workbook chosen waits for it too). Shown, it shows the settings in use.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -41,9 +43,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    // OK's check: "Scans to log" and "Interval (sec.)" whole numbers of their ranges, else the
-    // first that is not is refused and nothing is taken.
-    bool CheckTexts();
+    // "Scans to log" (at least one scan) and "Interval (sec.)" (not negative): whole numbers,
+    // checked at OK while export mode enables them (continuous mode keeps those in use).
+    core::FieldTable fields{this};
     // OK's check of continuous mode: the workbook chosen exists, else "Please select a workbook !".
     bool CheckWorkbook();
 
@@ -60,6 +62,8 @@ protected:
 private:
     void showSettings();
     QString m_workbook;  // the continuous workbook chosen, taken at OK
+    int32_t m_scans = 0;
+    int32_t m_interval = 0;
 };
 
 extern Txlautofrm *xlautofrm;

@@ -1,5 +1,6 @@
 #include "mainwindow/commands/mainwindowlogic.h"
 
+#include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
@@ -60,10 +61,10 @@ void MeasureDensity()
     if (!platform::InputQuery(QStringLiteral("Enter Slope adjustment factor"), QStringLiteral("D = k*Log10(1/R), enter k:"),
                               text))
         return;
-    double k = g.DensityFactor;
-    if (!kit::ParseFloat(text, k))
+    const std::optional<double> k = core::TakeTypedText(text, kit::FieldRule::Double());
+    if (!k)
         return;
-    g.DensityFactor = k;
+    g.DensityFactor = *k;
     writeDensityFactor();
 }
 

@@ -1,5 +1,7 @@
 #include "mainwindow/tools/TFWHMForm.h"
 
+#include "core/settings/typedfields.h"
+
 #include "core/device/detectorcaps.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/mainchartcursor.h"
@@ -64,17 +66,10 @@ TFWHMForm &fwhmForm()
 
 } // namespace
 
-bool ReadPeakCount(const QString &text, int &count)
+kit::FieldRule PeakCountRule()
 {
-    try {
-        const int n = kit::StrToInt(text);
-        if (n < 0 || n > platform::PeakTableSize)
-            return false;
-        count = n;
-        return true;
-    } catch (const platform::EConvertError &) {
-        return false;
-    }
+    return kit::FieldRule::Whole(0, platform::PeakTableSize)
+        .toldAs(QStringLiteral("Incorrect Input!"), kit::Telling::ErrorBox);
 }
 
 void FindFwhmPeaks(int channel, int count, platform::PeakSpectrum &spectrum, platform::PeakTable &peaks)
@@ -222,20 +217,14 @@ TFWHMForm::~TFWHMForm()
 
 void TFWHMForm::Edit1Exit()
 {
-    int count = 0;
-    if (ReadPeakCount(Edit1->text(), count)) {
-        if (count != m_count) {
-            m_count = count;
-            UpdateFwhmTable();
-        }
-        return;
-    }
-    // Told once, in front of this window (which stays on top); scans go on with the count in use.
+    // A refusal is told once, in front of this window (which stays on top), while the scans go on
+    // with the count in use: the edit left again meanwhile takes nothing.
     if (m_countRefusalShown)
         return;
     const QScopedValueRollback<bool> shown(m_countRefusalShown, true);
-    platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, this);
-    Edit1->setText(QString::number(m_count));
+    const int before = m_count;
+    if (core::TakeLeftEdit(Edit1, PeakCountRule(), m_count) && m_count != before)
+        UpdateFwhmTable();
 }
 
 void TFWHMForm::refresh(int count)
@@ -294,11 +283,11 @@ void TFWHMForm::FormClose()
 
 void TFWHMForm::AdvStringGrid1ClickCell(int /*col*/, int row)
 {
-    const QString text = AdvStringGrid1->cell(0, row);
-    double wavelength = 0;
-    if (text.isEmpty() || !kit::ParseFloat(text, wavelength))
+    // The table's own wavelength text.
+    const kit::TypedValue wavelength = kit::ReadTyped(AdvStringGrid1->cell(0, row), kit::FieldRule::Double());
+    if (!wavelength.taken())
         return;
-    MainUi().setText(ui::EditWav, kit::FixedText(wavelength, 3));
+    MainUi().setText(ui::EditWav, kit::FixedText(wavelength.value, 3));
     EditWavExit();
 }
 

@@ -5,6 +5,7 @@
 // a ".fwm" file. Also the menu commands that show it and that switch the FWHM marks on the chart.
 #include "platform/peaks.h"
 #include "state/hooks.h"
+#include "state/kit/typedvalue.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,8 +25,9 @@ namespace mainwindow {
 
 constexpr int FwhmGridRows = platform::PeakTableSize;
 
-// The number of peaks asked for: an integer in 0 .. 60, else false.
-bool ReadPeakCount(const QString &text, int &count);
+// The number of peaks asked for: a whole number in 0 .. 60; a refusal says "Incorrect Input!" in
+// an error box.
+kit::FieldRule PeakCountRule();
 // The peaks of the channel's scope data (pixels 0 .. its StopPixel), strongest first, with the
 // wavelengths of the found ones; spectrum and peaks are cleared first, and stay cleared for a
 // channel that is not active.

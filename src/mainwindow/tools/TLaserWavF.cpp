@@ -32,14 +32,19 @@ const QString kStartCaption = QStringLiteral("&Start Calibration");
 const QString kStopCaption = QStringLiteral("&Stop Calibration");
 
 // The measured wavelength when the edit holds a number above 0.
-bool measured(const QLineEdit &edit, double &wavelength)
+bool measured(const QLineEdit &edit)
 {
-    try {
-        wavelength = kit::StrToFloat(edit.text());
-    } catch (const platform::EConvertError &) {
-        return false;
-    }
-    return wavelength > 0;
+    return kit::ReadTyped(edit.text(), kit::FieldRule::Double().above(0)).taken();
+}
+
+kit::FieldRule laserWavelengthRule()
+{
+    return kit::FieldRule::Single();
+}
+
+QString laserWavelengthText(double nm)
+{
+    return kit::Format(QStringLiteral("%.2f"), {nm});
 }
 
 } // namespace
@@ -100,6 +105,7 @@ TLaserWavF::TLaserWavF(QWidget *parent) : QDialog(parent)
         connect(entry.first, &QPushButton::clicked, this, [this, handler] { platform::RunHandler([this, handler] { (this->*handler)(); }); });
     }
     edtCurLaserWav->installEventFilter(this);
+    fields.add(edtCurLaserWav, laserWavelengthRule(), global.RamanLaserWavelength).shownAs(laserWavelengthText);
 
     if (!LaserWavF)
         LaserWavF = this;
@@ -143,7 +149,7 @@ bool TLaserWavF::eventFilter(QObject *watched, QEvent *event)
 void TLaserWavF::FormShow()
 {
     core::Global &g = global;
-    edtCurLaserWav->setText(kit::Format(QStringLiteral("%.2f"), {g.RamanLaserWavelength}));
+    fields.show();
     btnStartStop->setText(kStartCaption);
     for (QWidget *w : std::initializer_list<QWidget *>{btnSaveCalibration, lblcal1, lblcal2, edtMeasuredWavelength})
         w->hide();
@@ -180,26 +186,25 @@ void TLaserWavF::btnStartStopClick()
 
 void TLaserWavF::btnSaveCalibrationClick()
 {
-    double wavelength = 0;
-    if (measured(*edtMeasuredWavelength, wavelength))
+    if (measured(*edtMeasuredWavelength))
         edtCurLaserWav->setText(edtMeasuredWavelength->text());
     LaserCalSaved = true;
 }
 
 void TLaserWavF::edtCurLaserWavExit()
 {
-    kit::ParseSingle(edtCurLaserWav->text(), global.RamanLaserWavelength);
+    core::TakeLeftEdit(edtCurLaserWav, laserWavelengthRule(), global.RamanLaserWavelength, laserWavelengthText);
 }
 
 void TLaserWavF::btnOKClick()
 {
     core::Global &g = global;
-    double wavelength = 0;
-    if (LaserCalStarted && !LaserCalSaved && measured(*edtMeasuredWavelength, wavelength) &&
+    if (LaserCalStarted && !LaserCalSaved && measured(*edtMeasuredWavelength) &&
         platform::MessageDlg(QStringLiteral("Calibration has been performed, but not saved. Save laser wavelength?"),
                              platform::MsgDlgType::Information, platform::mbYes | platform::mbNo) == platform::mrYes)
         btnSaveCalibrationClick();
-    kit::ParseSingle(edtCurLaserWav->text(), g.RamanLaserWavelength);
+    if (!fields.checkAndApply())
+        return;
     core::MainUi().setChecked(ui::RamanLaserWavelength1, false);
     hide();
     // Channel 0 takes the wavelength even when the file cannot be written.

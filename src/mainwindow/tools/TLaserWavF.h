@@ -2,6 +2,8 @@
 // The dialog "Laser Wavelength": the wavelength of the Raman laser typed in, or taken over from a
 // laser wavelength calibration, which starts measuring. OK keeps it in RamanLaserWavelength,
 // writes laserwav.ini and gives it to channel 0's measurement configuration.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 #include <cstdint>
 
@@ -30,6 +32,9 @@ public:
     bool LaserCalStarted = false;
     bool LaserCalSaved = false;
     int32_t LaserCalScanNr = 0;
+    // The wavelength, a number channel 0's 4-byte field holds: taken when the edit is left (Cancel
+    // gives back the one shown) and checked at OK.
+    core::FieldTable fields{this};
 
     void FormShow();
     void FormClose();

@@ -1,8 +1,8 @@
 #include "mainwindow/tools/TStabilityF.h"
 
+#include "core/settings/typedfields.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
-#include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
@@ -55,6 +55,17 @@ TStabilityF::TStabilityF(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(platform::ButtonRow({OKBtn, CancelBtn}));
+    core::Global &g = global;
+    const auto threeDecimals = [](double c) { return kit::Format(QStringLiteral("%.3f"), {c}); };
+    fields.add(edtDeltaC, kit::FieldRule::Double(), g.StabilityDeltaC)
+        .shownAs(threeDecimals)
+        .add(edtMinC, kit::FieldRule::Double(), g.StabilityMinC)
+        .shownAs(threeDecimals)
+        .add(edtTimeOutC,
+             kit::FieldRule::WholeOf<int32_t>().toldAs(QStringLiteral("%1 needs to be an integer value."),
+                                                       kit::Telling::WarningBox),
+             g.StabilityTimeout);
+    platform::SetOkCheck(this, [this] { return fields.check(); });
     if (!StabilityF)
         StabilityF = this;
 }
@@ -85,22 +96,12 @@ void StabilitySettings1Click()
         local = std::make_unique<TStabilityF>();
         form = local.get();
     }
-    form->edtDeltaC->setText(kit::Format(QStringLiteral("%.3f"), {g.StabilityDeltaC}));
-    form->edtMinC->setText(kit::Format(QStringLiteral("%.3f"), {g.StabilityMinC}));
-    form->edtTimeOutC->setText(QString::number(g.StabilityTimeout));
+    form->fields.show();
     form->chkOnline->setChecked(g.StabilityOnline);
 
     if (platform::ShowModal(form, form->windowTitle()) == platform::mrOk) {
-        kit::ParseFloat(form->edtDeltaC->text(), g.StabilityDeltaC);
-        kit::ParseFloat(form->edtMinC->text(), g.StabilityMinC);
+        form->fields.apply();
         g.StabilityOnline = form->chkOnline->isChecked();
-        const QString timeout = form->edtTimeOutC->text();
-        try {
-            g.StabilityTimeout = kit::StrToInt(timeout);
-        } catch (const platform::EConvertError &) {
-            platform::MessageDlg(timeout + QStringLiteral(" needs to be an integer value."),
-                                 platform::MsgDlgType::Warning, platform::mbOK);
-        }
     }
     SaveStabilityIni();
 }

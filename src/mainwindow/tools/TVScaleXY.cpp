@@ -2,7 +2,6 @@
 
 #include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
-#include "state/kit/numtext.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -47,6 +46,14 @@ TVScaleXY::TVScaleXY(QWidget *parent) : QDialog(parent)
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     SaveBtn = new QPushButton(QStringLiteral("Save"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    // The bottom axis goes into 4-byte fields and each device's settings file; the left axis is
+    // held to the same range.
+    m_fields.add(MXmin, kit::FieldRule::Float(), m_taken[0])
+        .add(MXmax, kit::FieldRule::Float(), m_taken[1])
+        .ordered(MXmin, MXmax)
+        .add(MYmin, kit::FieldRule::Float(), m_taken[2])
+        .add(MYMax, kit::FieldRule::Float(), m_taken[3])
+        .ordered(MYmin, MYMax);
     platform::SetOkCheck(this, [this] { return CheckTexts(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
     connect(SaveBtn, &QPushButton::clicked, this, &TVScaleXY::SaveBtnClick);
@@ -85,26 +92,13 @@ void TVScaleXY::setTexts(const std::array<QString, 4> &texts)
 
 void TVScaleXY::setScale(const GraphScale &scale)
 {
-    m_shown = scale;
-    setTexts(GraphScaleTexts(scale));
+    m_taken = scale;
+    m_fields.show();
 }
 
 bool TVScaleXY::CheckTexts()
 {
-    // The bottom axis goes into 4-byte fields and each device's settings file; the left axis is
-    // held to the same range.
-    QLineEdit *edits[4] = {MXmin, MXmax, MYmin, MYMax};
-    GraphScale scale = m_shown;
-    for (std::size_t i = 0; i < scale.size(); ++i) {
-        if (!core::TakeTypedFloat(edits[i], scale[i]))
-            return false;
-        scale[i] = kit::ToSingle(scale[i]);
-    }
-    if (!core::TakeRangeInOrder(MXmin, MXmax, scale[0], scale[1]) ||
-        !core::TakeRangeInOrder(MYmin, MYMax, scale[2], scale[3]))
-        return false;
-    m_taken = scale;
-    return true;
+    return m_fields.checkAndApply();
 }
 
 void TVScaleXY::SaveBtnClick()

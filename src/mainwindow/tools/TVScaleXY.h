@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "Change Graph Scale": the ranges of the main chart's two axes, taken on OK, or kept
 // as the preset scale by "Save".
+#include "core/settings/typedfields.h"
 #include "mainwindow/chart/mainchart.h"
 
 #include <QDialog>
@@ -39,8 +40,8 @@ public:
     const GraphScale &taken() const { return m_taken; }
 
 private:
-    GraphScale m_shown{};
     GraphScale m_taken{};
+    core::FieldTable m_fields{this};
 };
 
 extern TVScaleXY *VScaleXY;

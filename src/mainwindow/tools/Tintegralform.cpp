@@ -58,19 +58,6 @@ int chosenCurve(const QComboBox &box, int current)
     return found >= 0 ? box.itemData(found).toInt() : current;
 }
 
-// An edit still showing the text it was given keeps the loaded value (its text is rounded); an
-// edited one is read as typed and taken as the 4-byte float the file keeps, and a text that is
-// no number keeps the loaded value.
-double takeValue(const QLineEdit &edit, const QString &shown, double loaded)
-{
-    if (edit.text() == shown)
-        return loaded;
-    double value = loaded;
-    if (kit::ParseFloat(edit.text(), value))
-        value = kit::ToSingle(value);
-    return value;
-}
-
 double axisEnd(bool maximum)
 {
     const platform::Chart *chart = MainChart();
@@ -80,26 +67,6 @@ double axisEnd(bool maximum)
 }
 
 } // namespace
-
-bool Tintegralform::CheckValues()
-{
-    for (int k = 0; k < Rows; ++k) {
-        QLineEdit *edits[3] = {EditFroms[k], EditTos[k], Factors[k]};
-        // "integral.ini" keeps each value as a 4-byte float.
-        std::array<double, 3> values = loaded[k];
-        bool typed[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            typed[i] = edits[i]->text() != shown[k][i];
-            if (typed[i] && !core::TakeTypedFloat(edits[i], values[i]))
-                return false;
-        }
-        // A range typed runs upward; one the file gave is the file's.
-        if ((typed[0] || typed[1]) &&
-            !core::TakeRangeInOrder(EditFroms[k], EditTos[k], values[0], values[1]))
-            return false;
-    }
-    return true;
-}
 
 Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
 {
@@ -156,7 +123,12 @@ Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    platform::SetOkCheck(this, [this] { return CheckValues(); });
+    for (int k = 0; k < Rows; ++k)
+        fields.add(EditFroms[k], kit::FieldRule::Float(), loaded[k][0])
+            .add(EditTos[k], kit::FieldRule::Float(), loaded[k][1])
+            .ordered(EditFroms[k], EditTos[k])
+            .add(Factors[k], kit::FieldRule::Float(), loaded[k][2]);
+    platform::SetOkCheck(this, [this] { return fields.check(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -199,12 +171,8 @@ void LoadIntegralSettings()
         f.CheckBoxes[k]->setChecked(range.Enabled);
         showCurve(*f.ComboBoxes[k], range.Series);
         f.loaded[k] = {range.FromWavelength, range.ToWavelength, range.Factor};
-        const std::array<QLineEdit *, 3> edits = {f.EditFroms[k], f.EditTos[k], f.Factors[k]};
-        for (int v = 0; v < 3; ++v) {
-            f.shown[k][v] = kit::FormatValue(f.loaded[k][v]);
-            edits[v]->setText(f.shown[k][v]);
-        }
     }
+    f.fields.show();
 }
 
 void SaveIntegralSettings()
@@ -216,11 +184,12 @@ void SaveIntegralSettings()
         range.Enabled = f.CheckBoxes[k]->isChecked();
         range.Series = static_cast<int16_t>(chosenCurve(*f.ComboBoxes[k], range.Series));
     }
+    f.fields.apply();
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
-        range.FromWavelength = takeValue(*f.EditFroms[k], f.shown[k][0], f.loaded[k][0]);
-        range.ToWavelength = takeValue(*f.EditTos[k], f.shown[k][1], f.loaded[k][1]);
-        range.Factor = takeValue(*f.Factors[k], f.shown[k][2], f.loaded[k][2]);
+        range.FromWavelength = f.loaded[k][0];
+        range.ToWavelength = f.loaded[k][1];
+        range.Factor = f.loaded[k][2];
     }
     global.IntegralRanges = ranges;
     WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges);

@@ -2,6 +2,7 @@
 // The dialog "Integral Range": ten rows of enable box, curve, limits and factor, filled from
 // "integral.ini" at every opening and written back on OK. The menu command "&Integrals" shows it
 // and, after OK, checks its item, which shades the ranges on the chart.
+#include "core/settings/typedfields.h"
 #include "state/global.h"
 
 #include <QDialog>
@@ -35,14 +36,11 @@ public:
     QPushButton *BitBtn1;  // OK
     QPushButton *BitBtn2;  // Cancel
 
-    // The three values of each row as loaded (From, To, Factor) and the texts their edits were
-    // given: an edit still showing its text keeps the loaded value.
+    // The three values of each row (From, To, Factor): as loaded, and as OK took them.
     PerRow<std::array<double, 3>> loaded{};
-    PerRow<std::array<QString, 3>> shown{};
-
-    // OK: every edited limit and factor is a number a 4-byte float holds, and an edited range runs
-    // upward; else the first that is not is refused with its range.
-    bool CheckValues();
+    // Each limit and factor a number a 4-byte float holds ("integral.ini" keeps the float), and a
+    // range typed runs upward; else the first that is not is refused with its range.
+    core::FieldTable fields{this};
 };
 
 extern Tintegralform *integralform;

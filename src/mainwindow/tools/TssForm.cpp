@@ -4,8 +4,6 @@
 #include "mainwindow/chart/savedgraphs.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "state/kit/numtext.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
@@ -55,26 +53,17 @@ SmoothingFormLayout SmoothingFormLayoutFor(int channels)
     return l;
 }
 
-int16_t SmoothingWidthFromText(const QString &text)
-{
-    const int width = kit::StrToInt(text);
-    if (width < 0 || width > std::numeric_limits<int16_t>::max())
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid smoothing width (0 to 32767 pixels)").arg(text));
-    return static_cast<int16_t>(width);
-}
-
-void ApplySmoothingSpline(const PerChannel<bool> &spline, const PerChannel<QString> &widths)
+void ApplySmoothingSpline(const PerChannel<bool> &spline, const PerChannel<int16_t> &widths)
 {
     core::Global &g = global;
     const int n = core::ChannelCount();
     const bool irradiance = g.MeasMode == core::ModeIrradiance;
 
-    // Every width is taken before anything changes.
     PerChannel<int16_t> smoothing = g.SmoothingPixels;
     if (!irradiance)
         for (int k = 0; k < MaxChannels; ++k)
             if (k == 0 || k < n)
-                smoothing[k] = SmoothingWidthFromText(widths[k]);
+                smoothing[k] = widths[k];
 
     for (int k = 0; k < MaxChannels; ++k)
         g.SplineEnabled[k] = (k == 0 || k < n) && spline[k] ? 1 : 0;
@@ -133,7 +122,10 @@ TssForm::TssForm(QWidget *parent) : QDialog(parent)
     okbtn->setObjectName(QStringLiteral("okbtn"));
     cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
-    platform::SetOkCheck(this, [this] { return CheckWidths(); });
+    for (int k = 0; k < MaxChannels; ++k)
+        fields.add(smoothingEdits()[k], kit::FieldRule::Whole(0, std::numeric_limits<int16_t>::max()), widths[k])
+            .usedWhen([] { return global.MeasMode != core::ModeIrradiance; });
+    platform::SetOkCheck(this, [this] { return fields.check(); });
 
     if (!ssForm)
         ssForm = this;
@@ -143,23 +135,6 @@ TssForm::~TssForm()
 {
     if (ssForm == this)
         ssForm = nullptr;
-}
-
-bool TssForm::CheckWidths()
-{
-    if (global.MeasMode == core::ModeIrradiance)
-        return true;  // the widths are not taken
-    const PerChannel<QLineEdit *> edits = smoothingEdits();
-    for (int k = 0; k < MaxChannels; ++k) {
-        if (k != 0 && k >= core::ChannelCount())
-            continue;
-        try {
-            SmoothingWidthFromText(edits[k]->text());
-        } catch (const platform::EConvertError &) {
-            return platform::RefuseInput(edits[k], kit::NotAValidValue(edits[k]->text(), QStringLiteral("0 to 32767")));
-        }
-    }
-    return true;
 }
 
 PerChannel<QLabel *> TssForm::labels() const
@@ -192,7 +167,6 @@ void ShowSmoothingSpline()
         labels[k]->setText(g.ChannelNames[k]);
         boxes[k]->setText(g.ChannelNames[k]);
         boxes[k]->setChecked(g.SplineEnabled[k] == 1);
-        edits[k]->setText(QString::number(g.SmoothingPixels[k]));
         labels[k]->setVisible(shown);
         boxes[k]->setVisible(shown);
         edits[k]->setVisible(shown);
@@ -204,22 +178,22 @@ void ShowSmoothingSpline()
     form.cancelbtn->setGeometry(kSmoothingFormWidth / 2 + 11, l.buttonTop, 75, 25);
     form.setFixedHeight(l.formHeight);
 
+    form.widths = g.SmoothingPixels;
+    form.fields.show();
+
     core::GridRowInstruments rows;
     rows.take();
     if (platform::ShowModal(&form, form.windowTitle()) != platform::mrOk)
         return;
+    form.fields.apply();
     // Each line goes to its instrument's channel now: devices may have come or gone meanwhile.
     PerChannel<bool> spline{};
-    PerChannel<QString> widths{};
     PerChannel<bool> splineNow{};
-    PerChannel<QString> widthsNow{};
     for (int k = 0; k < MaxChannels; ++k) {
         spline[k] = boxes[k]->isChecked();
-        widths[k] = edits[k]->text();
         splineNow[k] = g.SplineEnabled[k] == 1;
-        widthsNow[k] = QString::number(g.SmoothingPixels[k]);
     }
-    ApplySmoothingSpline(rows.toChannelsNow(spline, splineNow), rows.toChannelsNow(widths, widthsNow));
+    ApplySmoothingSpline(rows.toChannelsNow(spline, splineNow), rows.toChannelsNow(form.widths, g.SmoothingPixels));
 }
 
 } // namespace mainwindow

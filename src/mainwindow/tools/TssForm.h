@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "Smoothing and Spline": per channel, whether the chart draws it through a cubic
 // spline and over how many pixels the scan processing smooths it.
+#include "core/settings/typedfields.h"
 #include "state/global.h"
 
 #include <QDialog>
@@ -21,14 +22,9 @@ struct SmoothingFormLayout {
 };
 SmoothingFormLayout SmoothingFormLayoutFor(int channels);
 
-// The smoothing width typed into an edit: a whole number of pixels that the 16-bit setting holds
-// (0 .. 32767); throws platform::EConvertError otherwise.
-int16_t SmoothingWidthFromText(const QString &text);
-
 // OK of the dialog: the spline flags (cleared beyond the channel count) and, outside irradiance
 // mode, the widths of the channels in use; then the status bars and the saved graphs follow.
-// Every width is checked first: a bad one throws platform::EConvertError and changes nothing.
-void ApplySmoothingSpline(const core::PerChannel<bool> &spline, const core::PerChannel<QString> &widths);
+void ApplySmoothingSpline(const core::PerChannel<bool> &spline, const core::PerChannel<int16_t> &widths);
 
 class TssForm : public QDialog {
     Q_OBJECT
@@ -65,9 +61,10 @@ public:
     QPushButton *okbtn;
     QPushButton *cancelbtn;
 
-    // OK: the smoothing width of every shown channel is a whole 0 .. 32767 pixels (outside
-    // irradiance mode, which keeps the widths); else the first that is not is refused.
-    bool CheckWidths();
+    // The smoothing width of every shown row, a whole 0 .. 32767 pixels that the 16-bit setting
+    // holds, checked at OK outside irradiance mode (which keeps the widths).
+    core::PerChannel<int16_t> widths{};
+    core::FieldTable fields{this};
 
     // Per channel: the row label, the spline box and the smoothing edit.
     core::PerChannel<QLabel *> labels() const;

@@ -1,6 +1,7 @@
 #include "mainwindow/tools/functionkeys.h"
 
 #include "core/acquisition/modecommands.h"
+#include "core/settings/typedfields.h"
 #include "files/experimentnames.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/tools/TFunctionKeyMethodF.h"
@@ -29,6 +30,12 @@ constexpr int kVirtualKeyF1 = 112;
 bool isBlankName(const QString &name)
 {
     return name.size() <= kBlankName && name.count(u' ') == name.size();
+}
+
+// A wavelength of the bottom axis, told as the program's warning has always told it: no range.
+kit::FieldRule axisRule()
+{
+    return kit::FieldRule::Double().named({});
 }
 
 QString axisText(double nm)
@@ -72,13 +79,15 @@ void TakeFunctionKeys(const platform::Grid &grid)
         const QString name = grid.cell(1, row);
         if (isBlankName(name))
             continue;
-        // The row is taken whole: a bad integer leaves it, and the rows after it, as they were.
+        // The row is taken whole: a text that is no integer raises the run-time's conversion error,
+        // which leaves the row, and the rows after it, as they were. A bad wavelength is told and
+        // keeps its value.
         FunctionKeyMethod m = table[k];
         m.Name = name;
         m.IntegrationTime = kit::StrToInt(grid.cell(2, row));
         m.Averages = kit::StrToInt(grid.cell(3, row));
-        kit::ParseFloat(grid.cell(4, row), m.XMin);
-        kit::ParseFloat(grid.cell(5, row), m.XMax);
+        for (const auto &[col, x] : {std::pair{4, &m.XMin}, std::pair{5, &m.XMax}})
+            *x = core::TakeTypedText(grid.cell(col, row), axisRule()).value_or(*x);
         table[k] = m;
     }
 }

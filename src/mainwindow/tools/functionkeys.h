@@ -34,7 +34,8 @@ void LoadFunctionKeys();
 void ShowFunctionKeys(platform::Grid &grid);
 // The grid into the table. A row whose name is empty or 1 to 7 blanks keeps its method; a
 // non-integer integration time or averages throws platform::EConvertError and leaves that row and
-// the rows after it as they were; a bad wavelength keeps its value after ParseFloat's warning.
+// the rows after it as they were; a bad wavelength is told ("<text> is not a valid value.") and
+// keeps its value.
 void TakeFunctionKeys(const platform::Grid &grid);
 // Writes "FK.ini" (60 lines); throws platform::EInOutError.
 void SaveFunctionKeys();

@@ -8,6 +8,7 @@
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
 #include "core/settings/appsettings.h"
+#include "core/settings/typedfields.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/window/TForm1.h"
 #include "platform/dialogs.h"
@@ -133,35 +134,44 @@ LibsSettingsForm libsSettingsForm()
     return f;
 }
 
-// An integer typed into a field, refused like a text that is none when it lies outside low .. high.
-int typedInteger(const QString &text, int low, int high)
-{
-    const int value = kit::StrToInt(text);
-    if (value < low || value > high)
-        throw platform::EConvertError(
-            QStringLiteral("'%1' is not a valid value (%2 to %3)").arg(text).arg(low).arg(high));
-    return value;
-}
-
-// Takes the form back in its order; a bad integer throws and leaves the later fields and the
-// file alone. A count of measurements must fit its 16 bits (-1 runs endlessly), and a time
-// between scans below 0 would wrap to a wait of weeks.
+// Takes the form back in its order, once every field passed (the form's own check refused what
+// does not): times any number, a count of measurements -1 (endless) or 1 to what its 16 bits hold,
+// a time between scans not below 0 (it would wrap to a wait of weeks). A field refused is told
+// and nothing is taken.
 void takeLibsSettings(const LibsSettingsForm &f)
 {
-    core::Global::TLibsSettings &s = global.LibsSettings;
-    kit::ParseFloat(f.edtFixedIntDelay, s.FixedIntDelay[0]);
+    core::Global::TLibsSettings s = global.LibsSettings;
+    const kit::FieldRule time = kit::FieldRule::Double();
+    const std::pair<const QString &, core::FieldValue> fields[] = {
+        {f.edtFixedIntDelay, s.FixedIntDelay[0]},
+        {f.edtNrms, s.NrOfMeasurements},
+        {f.edtIntDelayFirst, s.IntDelayFirst[0]},
+        {f.edtIntDelayLast, s.IntDelayLast[0]},
+        {f.edtTimeBetween, s.TimeBetweenScans},
+        {f.edtPulsewidth, s.PulseWidth},
+        {f.edtLaserDelay, s.LaserDelay},
+    };
+    const kit::FieldRule rules[] = {time,
+                                    kit::FieldRule::Whole(1, std::numeric_limits<int16_t>::max()).orAlso(-1),
+                                    time,
+                                    time,
+                                    kit::FieldRule::Whole(0, std::numeric_limits<int32_t>::max()),
+                                    time,
+                                    time};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const kit::TypedValue typed = kit::ReadTyped(fields[i].first, rules[i]);
+        if (!typed.taken()) {
+            core::TellTyped(typed, nullptr, false);
+            return;
+        }
+        fields[i].second.set(typed.value);
+    }
     s.AutoSaveSpectra = f.chkAutoSave;
     s.DisableGraph = f.chkDisableGraph;
-    s.NrOfMeasurements = static_cast<int16_t>(typedInteger(f.edtNrms, -1, std::numeric_limits<int16_t>::max()));
     s.VariableIntDelay = f.chkVariableIntDelay;
-    kit::ParseFloat(f.edtIntDelayFirst, s.IntDelayFirst[0]);
-    kit::ParseFloat(f.edtIntDelayLast, s.IntDelayLast[0]);
-    s.TimeBetweenScans =
-        static_cast<uint32_t>(typedInteger(f.edtTimeBetween, 0, std::numeric_limits<int32_t>::max()));
-    kit::ParseFloat(f.edtPulsewidth, s.PulseWidth);
     s.HardwareSetup = static_cast<uint8_t>(f.rdgHardwareSetup);
     s.SingleScanOnHWTrigger = f.chkSingleScanonHWTrigger;
-    kit::ParseFloat(f.edtLaserDelay, s.LaserDelay);
+    global.LibsSettings = s;
     core::SaveLibsIni();
 }
 

@@ -1,7 +1,6 @@
 #include "state/kit/numtext.h"
 #include "state/kit/shorttext.h"
 
-#include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "state/kit/formatsettings.h"
 
@@ -363,11 +362,6 @@ float ToSingle(double x)
     return static_cast<float>(std::isfinite(x) ? std::clamp(x, -kLargest, kLargest) : x);
 }
 
-QString SingleRange()
-{
-    return QStringLiteral("-3.4E+38 to 3.4E+38");
-}
-
 QString FormatValue(long double x)
 {
     return ValueText(x).toString();
@@ -531,79 +525,6 @@ double StrToFloat(const QString &text)
         throw platform::EConvertError(
             QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
-}
-
-namespace {
-
-// A typed number with its first ',' or '.' read as the system separator.
-QString withSystemSeparator(const QString &text)
-{
-    const QChar sep = formatSettings().DecimalSeparator;
-    QString t = text;
-    const qsizetype at = t.indexOf(sep == u'.' ? u',' : u'.');
-    if (at >= 0)
-        t[at] = sep == u'.' ? QChar(u'.') : sep;
-    return t;
-}
-
-} // namespace
-
-bool ParseFloat(const QString &text, double &value)
-{
-    if (TypedFloat(text, value))
-        return true;
-    ShowNotAValidValue(withSystemSeparator(text));
-    return false;
-}
-
-bool ParseSingle(const QString &text, double &value)
-{
-    double typed = value;
-    if (!TypedFloat(text, typed) || !FitsSingle(typed)) {
-        ShowNotAValidValue(withSystemSeparator(text), SingleRange());
-        return false;
-    }
-    value = typed;
-    return true;
-}
-
-bool TypedFloat(const QString &text, double &value)
-{
-    try {
-        value = StrToFloat(withSystemSeparator(text));
-        return true;
-    } catch (const platform::EConvertError &) {
-        return false;
-    }
-}
-
-bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value)
-{
-    bool ok = false;
-    const qlonglong typed = text.trimmed().toLongLong(&ok);
-    if (!ok || typed < least || typed > most)
-        return false;
-    value = typed;
-    return true;
-}
-
-QString WholeRange(int64_t least, int64_t most)
-{
-    return QStringLiteral("%1 to %2").arg(least).arg(most);
-}
-
-QString NotAValidValue(const QString &text, const QString &range)
-{
-    // An empty field is named as such: the message never starts with a blank.
-    const QString named = text.trimmed().isEmpty() ? QStringLiteral("An empty field") : text;
-    if (range.isEmpty())
-        return named + QStringLiteral(" is not a valid value.");
-    return named + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
-}
-
-void ShowNotAValidValue(const QString &text, const QString &range)
-{
-    platform::ShowRefusal(NotAValidValue(text, range));
 }
 
 bool TryReadNumber(const QString &text, double &value)

@@ -1,7 +1,9 @@
 #pragma once
 // Number texts of the program: the 23-character settings real, FormatValue, the run-time's
-// fixed and exponent forms, and the conversions of typed numbers. The decimal separator is the
-// one in kit::formatSettings().
+// fixed and exponent forms, and the run-time's conversions. The decimal separator is the one in
+// kit::formatSettings(). A typed text of a field is read on the typed-value road (typedvalue.h).
+#include "state/kit/typedvalue.h"
+
 #include <QString>
 
 #include <concepts>
@@ -39,8 +41,6 @@ bool FitsSingle(double x);
 // x as a 4-byte float, rounded; a finite x beyond the largest float gives the largest float of
 // its sign (as a value that fits but lies above it rounds), NaN and the infinities stay.
 float ToSingle(double x);
-// The range of such a field, as a refusal names it: "-3.4E+38 to 3.4E+38".
-QString SingleRange();
 
 // Display text of a number: 0 to 5 decimals by magnitude, exponent form with 4 significant digits
 // at or below 0.01 and from 100000 up, "0" below 1.5e-45.
@@ -73,35 +73,16 @@ private:
 // an unknown type throws platform::EConvertError.
 QString Format(const QString &format, std::initializer_list<FormatArg> args);
 
-// Typed number: the first ',' or '.' is mapped to the system separator; on failure shows
-// "<text> is not a valid value." for 2 s (left 400, top 400) and leaves value unchanged.
-bool ParseFloat(const QString &text, double &value);
-// ParseFloat for a value kept in a 4-byte field: a text that is no number, or a number no float
-// holds (FitsSingle), is told with the range ("<text> is not a valid value (-3.4E+38 to
-// 3.4E+38).") and leaves value unchanged.
-bool ParseSingle(const QString &text, double &value);
-// ParseFloat without the message, for the checks that refuse the field themselves.
-bool TypedFloat(const QString &text, double &value);
-// A typed whole number (blanks around it allowed) within least .. most; false when the text holds
-// none or one outside.
-bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value);
-// The range of such a number as a refusal names it: "<least> to <most>".
-QString WholeRange(int64_t least, int64_t most);
-// The message of a typed value that is refused or limited: "<text> is not a valid value.", with
-// the range where one is given: "<text> is not a valid value (<range>)." An empty or blank text is
-// named "An empty field".
-QString NotAValidValue(const QString &text, const QString &range = {});
-// That message as ParseFloat shows it (platform::ShowRefusal).
-void ShowNotAValidValue(const QString &text, const QString &range = {});
-
 // Text to number without any message (the run-time's StrToFloat with the system separator);
-// throws platform::EConvertError "'<text>' is not a valid floating point value".
+// throws platform::EConvertError "'<text>' is not a valid floating point value". For files and
+// the run-time's own conversions; a typed value takes the typed-value road.
 double StrToFloat(const QString &text);
 // Accepts any decimal or exponent form with '.' or the system separator, and the settings texts
 // of NaN and the infinities ("Nan", "+Inf", "-Inf"); false when the text holds no number. Used by
 // the settings readers.
 bool TryReadNumber(const QString &text, double &value);
 // The run-time's StrToInt; throws platform::EConvertError "'<text>' is not a valid integer value".
+// For files and where the conversion error itself is the behaviour, not for a typed value.
 int StrToInt(const QString &text);
 
 // x to the power y in single precision arguments; 0 when x <= 0.00001.

@@ -250,7 +250,9 @@ TEST_F(Hardware, OkRenamesSetsTheDetectorModeAndReconfiguresOnlyOnAChange)
     EXPECT_FALSE(global.PrescanMode);
 }
 
-// The set point goes only to active channels whose configuration was read from the device.
+// The set point goes only to active channels whose configuration was read from the device. OK
+// refuses a text that is no number a float holds, and limits one below -25 degrees to -25, told
+// once: the dialog stays open on the end in use, which the next OK sends.
 TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
 {
     start({device("TA"), device("TB"), device("TC"), device("TD")}, [] { cooled("TA", 0.0f); });
@@ -261,19 +263,20 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
         QStringList sent;     // devices that receive the set point
         float stored;         // TA's set point afterwards
         QStringList messages;
+        int again = platform::mrNone;  // the answer when the dialog stays open
         bool fail = false;    // TD refuses the configuration
     };
     const QStringList none;
+    const QString limited = "Minimum Setpoint limited to -25 degr. C";
     const Case cases[] = {
         {"0.04", none, 0.0f, none},
         {"-0.06", {"TA", "TD"}, -0.06f, none},
-        {"-25.005", {"TA", "TD"}, -25.005f, none},
-        {"-30", {"TA", "TD"}, -25.0f,
-         {"Minimum Setpoint limited to -25 degr. C", "Minimum Setpoint limited to -25 degr. C"}},
-        {"12", {"TA", "TD"}, 12.0f, {"Setting new Setpoint failed"}, true},
-        {"warm", none, 0.0f, {"warm is not a valid value (-3.4E+38 to 3.4E+38).", "warm is not a valid value (-3.4E+38 to 3.4E+38)."}},
-        {"1e39", none, 0.0f,
-         {"1e39 is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}},
+        {"-25", {"TA", "TD"}, -25.0f, none},
+        {"-25.005", {"TA", "TD"}, -25.0f, {limited}, platform::mrOk},
+        {"-30", {"TA", "TD"}, -25.0f, {limited}, platform::mrOk},
+        {"12", {"TA", "TD"}, 12.0f, {"Setting new Setpoint failed"}, platform::mrNone, true},
+        {"warm", none, 0.0f, {"warm is not a valid value (-25.000 to 3.4E+38)."}, platform::mrCancel},
+        {"1e39", none, 0.0f, {"1e39 is not a valid value (-25.000 to 3.4E+38)."}, platform::mrCancel},
     };
     for (const Case &c : cases) {
         for (int ch = 0; ch < 4; ++ch)
@@ -282,10 +285,18 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
             virt::InjectFault({"QVX_SetParameter", platform::QVX_ERR_COMMUNICATION, 1, "TD"});
         virt::ClearCallLog();
         dialogs.clear();
-        open([&](core::TKR4107_HardwareF &f) {
-            EXPECT_EQ(f.edtSetPoint->text(), "0.0");
-            f.edtSetPoint->setText(c.typed);
+        QString shownAgain;
+        dialogs.then("Setup Hardware", [&](const platform::DialogRequest &) {
+            EXPECT_EQ(form->edtSetPoint->text(), "0.0");
+            form->edtSetPoint->setText(c.typed);
         });
+        if (c.messages.value(0) == limited)
+            dialogs.answer(limited);
+        if (c.again != platform::mrNone)
+            dialogs.then("Setup Hardware", [&](const platform::DialogRequest &) { shownAgain = form->edtSetPoint->text(); },
+                         c.again);
+        core::Hardware1Click();
+        ASSERT_EQ(dialogs.unanswered(), 0u) << c.typed;
         QStringList sent;
         for (const char *serial : {"TA", "TB", "TC", "TD"})
             if (deviceCalls().contains(call("QVX_SetParameter", serial)))
@@ -295,6 +306,11 @@ TEST_F(Hardware, SetPointIsSentWhenItChangedAndLimitedBelowMinus25)
         EXPECT_FLOAT_EQ(global.DeviceConfigs[1].TecSetpoint, 0.0f) << c.typed;
         EXPECT_FLOAT_EQ(global.DeviceConfigs[2].TecSetpoint, 0.0f) << c.typed;
         EXPECT_EQ(messages(), c.messages) << c.typed;
+        if (c.again == platform::mrOk) {
+            EXPECT_EQ(shownAgain, "-25.0") << c.typed << ": the end in use";
+        } else if (c.again == platform::mrCancel) {
+            EXPECT_EQ(shownAgain, QString(c.typed)) << "the dialog stays on the value typed";
+        }
         if (!c.sent.isEmpty() && !c.fail) {
             EXPECT_FLOAT_EQ(virt::Eeprom("TA")->TecSetpoint, c.stored) << c.typed;
         }

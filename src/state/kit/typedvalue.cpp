@@ -1,0 +1,310 @@
+#include "state/kit/typedvalue.h"
+
+#include "platform/dialogs.h"
+#include "platform/ioerror.h"
+#include "state/kit/formatsettings.h"
+#include "state/kit/numtext.h"
+
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+constexpr double kLargestFloat = std::numeric_limits<float>::max();
+constexpr double kLargestDouble = std::numeric_limits<double>::max();
+
+// A typed number with its first ',' or '.' read as the system separator.
+QString withSystemSeparator(const QString &text)
+{
+    const QChar sep = formatSettings().DecimalSeparator;
+    QString t = text;
+    const qsizetype at = t.indexOf(sep == u'.' ? u',' : u'.');
+    if (at >= 0)
+        t[at] = sep == u'.' ? QChar(u'.') : sep;
+    return t;
+}
+
+// The number a typed text holds: blanks around it, either decimal mark; none beyond a double.
+bool typedNumber(const QString &text, double &value)
+{
+    try {
+        value = StrToFloat(withSystemSeparator(text));
+        return true;
+    } catch (const platform::EConvertError &) {
+        return false;
+    }
+}
+
+// A whole number as it is typed: blanks around it, a sign, digits and nothing else.
+bool wholeText(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (i >= t.size())
+        return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+FieldRule::FieldRule(FieldKind kind) : m_kind(kind)
+{
+    const double end = kind == FieldKind::Double ? kLargestDouble : kLargestFloat;
+    m_least = -end;
+    m_most = end;
+}
+
+FieldRule FieldRule::Whole(int64_t least, int64_t most)
+{
+    FieldRule rule(FieldKind::Whole);
+    rule.m_least = static_cast<double>(least);
+    rule.m_most = static_cast<double>(most);
+    rule.m_leastGiven = rule.m_mostGiven = true;
+    return rule;
+}
+
+FieldRule FieldRule::Single()
+{
+    return FieldRule(FieldKind::Single);
+}
+
+FieldRule FieldRule::Float()
+{
+    return FieldRule(FieldKind::Float);
+}
+
+FieldRule FieldRule::Double()
+{
+    return FieldRule(FieldKind::Double);
+}
+
+FieldRule &FieldRule::from(double least)
+{
+    m_least = kept(least);
+    m_leastGiven = true;
+    m_leastOpen = false;
+    return *this;
+}
+
+FieldRule &FieldRule::above(double least)
+{
+    from(least);
+    m_leastOpen = true;
+    return *this;
+}
+
+FieldRule &FieldRule::upTo(double most)
+{
+    m_most = kept(most);
+    m_mostGiven = true;
+    m_mostOpen = false;
+    return *this;
+}
+
+FieldRule &FieldRule::below(double most)
+{
+    upTo(most);
+    m_mostOpen = true;
+    return *this;
+}
+
+FieldRule &FieldRule::orAlso(double value)
+{
+    m_also = kept(value);
+    return *this;
+}
+
+FieldRule &FieldRule::named(const QString &range)
+{
+    m_named = range;
+    return *this;
+}
+
+FieldRule &FieldRule::toldAs(const QString &text, Telling telling)
+{
+    m_own = text;
+    m_ownTelling = telling;
+    return *this;
+}
+
+FieldRule &FieldRule::limited(double lowest, double highest)
+{
+    m_limited = true;
+    m_lowest = lowest;
+    m_highest = highest;
+    return *this;
+}
+
+FieldRule &FieldRule::limitedAs(const QString &toLeast, const QString &toMost, Telling telling)
+{
+    m_toLeast = toLeast;
+    m_toMost = toMost;
+    m_limitTelling = telling;
+    return *this;
+}
+
+double FieldRule::kept(double number) const
+{
+    return m_kind == FieldKind::Float ? static_cast<double>(ToSingle(number)) : number;
+}
+
+bool FieldRule::fits(double number) const
+{
+    switch (m_kind) {
+    case FieldKind::Whole:
+        return std::isfinite(number) && number == std::floor(number);
+    case FieldKind::Single:
+        // As its file writes it: 15 digits, which may round it up beyond the largest float.
+        return FitsSingle(AsWritten(number));
+    case FieldKind::Float:
+        return FitsSingle(number);
+    case FieldKind::Double:
+        return std::isfinite(number);
+    }
+    return false;
+}
+
+bool FieldRule::inRange(double value) const
+{
+    if (m_also && value == *m_also)
+        return true;
+    // The kind's own ends are its fit's: a number that rounds to the largest float fits a float.
+    const bool low = !m_leastGiven || (m_leastOpen ? value > m_least : value >= m_least);
+    const bool high = !m_mostGiven || (m_mostOpen ? value < m_most : value <= m_most);
+    return low && high;
+}
+
+bool FieldRule::holds(double value) const
+{
+    return fits(value) && inRange(kept(value));
+}
+
+QString FieldRule::endText(double end, bool given) const
+{
+    if (m_kind == FieldKind::Whole)
+        return QString::number(static_cast<qlonglong>(end));
+    if (given)
+        return FormatValue(end);
+    const QString magnitude = m_kind == FieldKind::Double ? QStringLiteral("1.7E+308") : QStringLiteral("3.4E+38");
+    return end < 0 ? u'-' + magnitude : magnitude;
+}
+
+QString FieldRule::range() const
+{
+    if (m_named)
+        return *m_named;
+    const QString least = endText(m_least, m_leastGiven);
+    const QString most = endText(m_most, m_mostGiven);
+    QString range;
+    // A double's own end lies beyond anything typed: a range with one end names that end alone.
+    if (m_kind == FieldKind::Double && m_leastGiven != m_mostGiven) {
+        if (m_leastGiven)
+            range = (m_leastOpen ? QStringLiteral("above ") : QStringLiteral("at least ")) + least;
+        else
+            range = (m_mostOpen ? QStringLiteral("below ") : QStringLiteral("at most ")) + most;
+    } else if (!m_leastOpen && !m_mostOpen)
+        range = least + QStringLiteral(" to ") + most;
+    else if (m_leastOpen && !m_mostOpen)
+        range = QStringLiteral("above ") + least + QStringLiteral(" and at most ") + most;
+    else if (!m_leastOpen)
+        range = QStringLiteral("at least ") + least + QStringLiteral(" and below ") + most;
+    else
+        range = QStringLiteral("above ") + least + QStringLiteral(" and below ") + most;
+    if (m_also)
+        range = endText(*m_also, true) + QStringLiteral(" or ") + range;
+    return range;
+}
+
+TypedValue ReadTyped(const QString &text, const FieldRule &rule)
+{
+    TypedValue read;
+    double number = 0;
+    const bool isNumber = typedNumber(text, number);
+    // A number beyond the range, whatever the kind would hold, is limited where the rule says so.
+    if (isNumber && rule.m_limited && !rule.inRange(rule.kept(number)) && number >= rule.m_lowest &&
+        number <= rule.m_highest) {
+        const bool toLeast = rule.kept(number) < rule.m_least;
+        read.outcome = TypedValue::Outcome::Limited;
+        read.value = toLeast ? rule.m_least : rule.m_most;
+        const QString &own = toLeast ? rule.m_toLeast : rule.m_toMost;
+        read.message = own.isEmpty() ? NotAValidValue(text, rule.range()) : own;
+        read.telling = own.isEmpty() ? Telling::Warning : rule.m_limitTelling;
+        return read;
+    }
+    const bool typedAsItsKind = rule.m_kind != FieldKind::Whole || wholeText(text);
+    if (isNumber && typedAsItsKind && rule.fits(number) && rule.inRange(rule.kept(number))) {
+        read.outcome = TypedValue::Outcome::Taken;
+        read.value = rule.kept(number);
+        return read;
+    }
+    if (rule.m_own.isEmpty())
+        read.message = NotAValidValue(text, rule.range());
+    else
+        read.message = rule.m_own.contains(QLatin1String("%1")) ? rule.m_own.arg(text) : rule.m_own;
+    read.telling = rule.m_own.isEmpty() ? Telling::Warning : rule.m_ownTelling;
+    return read;
+}
+
+QString NotAValidValue(const QString &text, const QString &range)
+{
+    // An empty field is named as such: the message never starts with a blank.
+    const QString named = text.trimmed().isEmpty() ? QStringLiteral("An empty field") : text;
+    if (range.isEmpty())
+        return named + QStringLiteral(" is not a valid value.");
+    return named + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
+}
+
+bool ParseFloat(const QString &text, double &value)
+{
+    if (TypedFloat(text, value))
+        return true;
+    ShowNotAValidValue(withSystemSeparator(text));
+    return false;
+}
+
+bool ParseSingle(const QString &text, double &value)
+{
+    double typed = value;
+    if (!TypedFloat(text, typed) || !FitsSingle(typed)) {
+        ShowNotAValidValue(withSystemSeparator(text), SingleRange());
+        return false;
+    }
+    value = typed;
+    return true;
+}
+
+bool TypedFloat(const QString &text, double &value)
+{
+    return typedNumber(text, value);
+}
+
+bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value)
+{
+    bool ok = false;
+    const qlonglong typed = text.trimmed().toLongLong(&ok);
+    if (!ok || typed < least || typed > most)
+        return false;
+    value = typed;
+    return true;
+}
+
+QString WholeRange(int64_t least, int64_t most)
+{
+    return QStringLiteral("%1 to %2").arg(least).arg(most);
+}
+
+QString SingleRange()
+{
+    return QStringLiteral("-3.4E+38 to 3.4E+38");
+}
+
+void ShowNotAValidValue(const QString &text, const QString &range)
+{
+    platform::ShowRefusal(NotAValidValue(text, range));
+}
+
+} // namespace kit

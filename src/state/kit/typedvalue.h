@@ -1,0 +1,139 @@
+#pragma once
+// The typed-value road without widgets: what a typed field keeps and may hold (its rule), the one
+// reader of a typed text by that rule, and the one wording of what it refuses. Forms take it
+// through core/settings/typedfields.h, which checks a form's fields and tells the refusals.
+#include <QString>
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace kit {
+
+class FieldRule;
+struct TypedValue;
+TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+
+// What a field keeps, which bounds what it may hold.
+enum class FieldKind {
+    Whole,   // a whole number, typed as one: "12", " -3 " (beyond a limited range any number is limited)
+    Single,  // a 4-byte float whose file keeps the number typed: its settings text reads back as a float
+    Float,   // a 4-byte float that keeps the float: the number typed, rounded to it
+    Double,  // an 8-byte real
+};
+
+// How a refusal or a limit is told: the program's warning (2 s, over the field), or, for a field
+// with a text of its own, the box that text has always come in (error or warning box with OK, or
+// a message).
+enum class Telling { Warning, ErrorBox, WarningBox, Message };
+
+// What a typed text of one field may be: its kind, its range (ends given or the kind's own), how a
+// refusal names the range or the field's own text, and whether a number beyond the range is
+// refused or limited to the nearer end.
+class FieldRule {
+public:
+    // A whole number within least .. most: its field's width, or a narrower range.
+    static FieldRule Whole(int64_t least, int64_t most);
+    template <std::integral T>
+    static FieldRule WholeOf()
+    {
+        return Whole(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    }
+    static FieldRule Single();
+    static FieldRule Float();
+    static FieldRule Double();
+
+    // The range, on the value as the field keeps it (a Float's ends are floats too).
+    FieldRule &from(double least);   // at least
+    FieldRule &above(double least);  // more than
+    FieldRule &upTo(double most);    // at most
+    FieldRule &below(double most);   // less than
+    FieldRule &within(double least, double most) { return from(least).upTo(most); }
+    // One value taken beside the range ("-1 or 1 to 32767").
+    FieldRule &orAlso(double value);
+    // How a refusal names the range, where the form shows its ends in a form of its own
+    // ("1.10 to 600000.00"). An empty name tells the value alone.
+    FieldRule &named(const QString &range);
+    // The field's own text for every refusal, told in its own box; "%1" in it stands for the text
+    // typed.
+    FieldRule &toldAs(const QString &text, Telling telling = Telling::ErrorBox);
+    // A number beyond the range (whether or not the kind holds it) is limited to the nearer end,
+    // which is taken and told; only a number within lowest .. highest, where they are given.
+    FieldRule &limited(double lowest = -std::numeric_limits<double>::infinity(),
+                       double highest = std::numeric_limits<double>::infinity());
+    // The field's own texts for a number limited to the lower and to the upper end.
+    FieldRule &limitedAs(const QString &toLeast, const QString &toMost, Telling telling = Telling::Message);
+
+    FieldKind kind() const { return m_kind; }
+    // The range as a refusal names it: "1 to 65535", "-3.4E+38 to 3.4E+38", "above 0 and at most
+    // 800.00", "-1 or 1 to 32767".
+    QString range() const;
+    // The number as the field keeps it (a Float's float).
+    double kept(double number) const;
+    // The field holds the value and the rule takes it.
+    bool holds(double value) const;
+
+private:
+    friend TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+    explicit FieldRule(FieldKind kind);
+    bool fits(double number) const;
+    bool inRange(double value) const;
+    QString endText(double end, bool given) const;
+
+    FieldKind m_kind;
+    double m_least;
+    double m_most;
+    bool m_leastGiven = false, m_mostGiven = false;
+    bool m_leastOpen = false, m_mostOpen = false;
+    std::optional<double> m_also;
+    std::optional<QString> m_named;
+    QString m_own;
+    Telling m_ownTelling = Telling::ErrorBox;
+    bool m_limited = false;
+    double m_lowest = 0, m_highest = 0;
+    QString m_toLeast, m_toMost;
+    Telling m_limitTelling = Telling::Warning;
+};
+
+// What the reader made of a typed text.
+struct TypedValue {
+    enum class Outcome { Taken, Limited, Refused };
+    Outcome outcome = Outcome::Refused;
+    double value = 0;       // taken, or the end it was limited to, as the field keeps it
+    QString message;        // what is told when it was not taken as typed
+    Telling telling = Telling::Warning;
+
+    bool taken() const { return outcome == Outcome::Taken; }
+    bool refused() const { return outcome == Outcome::Refused; }
+    int64_t whole() const { return static_cast<int64_t>(value); }
+};
+
+// The one reader of a typed text: blanks around it, ',' or '.' as the decimal mark; refused when
+// it holds no number, one its field cannot keep or one beyond the range; limited when the rule
+// says so.
+TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+
+// The one wording of a typed value refused or limited: "<text> is not a valid value (<range>).",
+// or "<text> is not a valid value." without a range. An empty or blank text is named "An empty
+// field".
+QString NotAValidValue(const QString &text, const QString &range = {});
+
+// --- Older helpers, over the reader's parsing, for the forms that do not yet take the road -------
+
+// A typed number (',' or '.'); on failure "<text> is not a valid value." for 2 s and value kept.
+bool ParseFloat(const QString &text, double &value);
+// ParseFloat for a 4-byte field: also a number no float holds, told with the float's range.
+bool ParseSingle(const QString &text, double &value);
+// ParseFloat without the message.
+bool TypedFloat(const QString &text, double &value);
+// A whole number (blanks around it allowed) within least .. most.
+bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value);
+// "<least> to <most>".
+QString WholeRange(int64_t least, int64_t most);
+// "-3.4E+38 to 3.4E+38".
+QString SingleRange();
+// NotAValidValue in the program's warning over the active window.
+void ShowNotAValidValue(const QString &text, const QString &range = {});
+
+} // namespace kit

@@ -1,0 +1,105 @@
+#include "state/kit/typedvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace kit_typedvalue_test {
+
+using kit::FieldRule;
+using kit::Telling;
+using Outcome = kit::TypedValue::Outcome;
+
+constexpr double kLargestFloat = std::numeric_limits<float>::max();  // 3.4028234663852886e38
+const double kFloatOf1_1 = static_cast<double>(1.1f);                // 1.10000002384185791015625
+
+// One reader for every field: each text read by its field's rule gives the value taken (as the
+// field keeps it), the end it was limited to, or a refusal, with the message told and its box.
+TEST(KitTypedValue, EachTextIsTakenLimitedOrRefusedByItsFieldsRuleInOneWording)
+{
+    struct Case {
+        const char *what;
+        FieldRule rule;
+        const char *typed;
+        Outcome outcome;
+        double value;
+        QString message;
+        Telling telling = Telling::Warning;
+    };
+    const FieldRule averages = FieldRule::Whole(1, 65535);
+    const FieldRule integrationTime = FieldRule::Float().within(1.1, 600000).limited().named("1.10 to 600000.00");
+    const FieldRule interval = FieldRule::Single().above(0).upTo(800);
+    const FieldRule scans = FieldRule::Whole(1, 65504).limited().limitedAs("The minimum!", "The maximum!");
+    const std::vector<Case> cases = {
+        // Whole numbers, typed as one.
+        {"whole", averages, " 7 ", Outcome::Taken, 7, {}},
+        {"whole", averages, "+7", Outcome::Taken, 7, {}},
+        {"whole", averages, "2,5", Outcome::Refused, 0, "2,5 is not a valid value (1 to 65535)."},
+        {"whole", averages, "1e3", Outcome::Refused, 0, "1e3 is not a valid value (1 to 65535)."},
+        {"whole", averages, "0", Outcome::Refused, 0, "0 is not a valid value (1 to 65535)."},
+        {"whole", averages, "", Outcome::Refused, 0, "An empty field is not a valid value (1 to 65535)."},
+        {"whole", averages, "3x", Outcome::Refused, 0, "3x is not a valid value (1 to 65535)."},
+        {"whole of 32 bits", FieldRule::WholeOf<int32_t>(), "99999999999", Outcome::Refused, 0,
+         "99999999999 is not a valid value (-2147483648 to 2147483647)."},
+        {"whole, limited within 32 bits", FieldRule::Whole(1, 65535).limited(0, 4294967295.0), "70000", Outcome::Limited,
+         65535, "70000 is not a valid value (1 to 65535)."},
+        {"whole, limited within 32 bits", FieldRule::Whole(1, 65535).limited(0, 4294967295.0), "0", Outcome::Limited, 1,
+         "0 is not a valid value (1 to 65535)."},
+        {"whole, limited within 32 bits", FieldRule::Whole(1, 65535).limited(0, 4294967295.0), "-3", Outcome::Refused, 0,
+         "-3 is not a valid value (1 to 65535)."},
+        {"whole, limited within 32 bits", FieldRule::Whole(1, 65535).limited(0, 4294967295.0), "1e39", Outcome::Refused,
+         0, "1e39 is not a valid value (1 to 65535)."},
+        {"whole with a value beside", FieldRule::Whole(1, 32767).orAlso(-1), "-1", Outcome::Taken, -1, {}},
+        {"whole with a value beside", FieldRule::Whole(1, 32767).orAlso(-1), "0", Outcome::Refused, 0,
+         "0 is not a valid value (-1 or 1 to 32767)."},
+        // A float as its file writes it: the largest float's 15-digit text, a little above it, fits;
+        // a number that rounds to the largest float, but whose 15 digits round beyond it, does not.
+        {"single", FieldRule::Single(), "3.40282346638529E38", Outcome::Taken, 3.40282346638529E38, {}},
+        {"single", FieldRule::Single(), "3.402823567797335E38", Outcome::Refused, 0,
+         "3.402823567797335E38 is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"single", FieldRule::Single(), "1e39", Outcome::Refused, 0, "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"single", FieldRule::Single(), "2,5", Outcome::Taken, 2.5, {}},
+        {"single, above 0 and at most the span", interval, "800", Outcome::Taken, 800, {}},
+        {"single, above 0 and at most the span", interval, "0", Outcome::Refused, 0,
+         "0 is not a valid value (above 0 and at most 800.00)."},
+        {"single, above 0 and at most the span", interval, "800.5", Outcome::Refused, 0,
+         "800.5 is not a valid value (above 0 and at most 800.00)."},
+        // A float taken as the float, compared as the field keeps it.
+        {"float", FieldRule::Float(), "3.402823567797335E38", Outcome::Taken, kLargestFloat, {}},
+        {"float, limited", integrationTime, "1.1", Outcome::Taken, kFloatOf1_1, {}},
+        {"float, limited", integrationTime, "0", Outcome::Limited, kFloatOf1_1,
+         "0 is not a valid value (1.10 to 600000.00)."},
+        {"float, limited", integrationTime, "1e39", Outcome::Limited, 600000,
+         "1e39 is not a valid value (1.10 to 600000.00)."},
+        {"float, limited", integrationTime, "fast", Outcome::Refused, 0,
+         "fast is not a valid value (1.10 to 600000.00)."},
+        // A double: one end given names that end alone.
+        {"double", FieldRule::Double(), "abc", Outcome::Refused, 0, "abc is not a valid value (-1.7E+308 to 1.7E+308)."},
+        {"double", FieldRule::Double(), "1e309", Outcome::Refused, 0,
+         "1e309 is not a valid value (-1.7E+308 to 1.7E+308)."},
+        {"double above 0", FieldRule::Double().above(0), "-1", Outcome::Refused, 0, "-1 is not a valid value (above 0)."},
+        {"double, told without a range", FieldRule::Double().named({}), "far", Outcome::Refused, 0,
+         "far is not a valid value."},
+        // A field's own texts, in their own boxes; "%1" is the text typed.
+        {"own text", FieldRule::Whole(0, 60).toldAs("Incorrect Input!"), "61", Outcome::Refused, 0, "Incorrect Input!",
+         Telling::ErrorBox},
+        {"own text with the typed one", FieldRule::WholeOf<int32_t>().toldAs("%1 needs to be an integer value.", Telling::WarningBox),
+         "2.5", Outcome::Refused, 0, "2.5 needs to be an integer value.", Telling::WarningBox},
+        {"own limits", scans, "1e39", Outcome::Limited, 65504, "The maximum!", Telling::Message},
+        {"own limits", scans, "-5", Outcome::Limited, 1, "The minimum!", Telling::Message},
+        {"own limits", scans, "2.5", Outcome::Refused, 0, "2.5 is not a valid value (1 to 65504)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": \"" + c.typed + "\"");
+        const kit::TypedValue read = kit::ReadTyped(QString::fromLatin1(c.typed), c.rule);
+        EXPECT_EQ(read.outcome, c.outcome);
+        if (c.outcome != Outcome::Refused) {
+            EXPECT_EQ(read.value, c.value);
+        }
+        EXPECT_EQ(read.message, c.message);
+        EXPECT_EQ(read.telling, c.telling);
+    }
+}
+
+} // namespace kit_typedvalue_test
