@@ -74,6 +74,17 @@ bool risesAsOwn(const QString &serial, double rise)
     return false;
 }
 
+// The rise of a dark or reference row the program holds for the instrument (all its pixels).
+double rowRise(const QString &serial, const std::vector<double> &row)
+{
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    const int pixels = bench ? bench->pixels : 0;
+    if (!bench || static_cast<int>(row.size()) < pixels)
+        return std::nan("");
+    std::vector<float> values(row.begin(), row.begin() + pixels);
+    return riseOf(*bench, values.data(), 0, pixels - 1, 1);
+}
+
 double scanTimeOf(const QString &serial)
 {
     const platform::MeasConfig *prepared = virt::PreparedConfig(serial);
@@ -111,6 +122,9 @@ QString Rules::channelName(int ch) const
 
 void Rules::runCommand()
 {
+    // An autosave that ended within the millisecond this command comes in is not the one it
+    // may begin.
+    followAutoSave();
     m_runFrom = virt::CallsMade();
     for (const QString &serial : virt::Instruments()) {
         const auto &scans = virt::FinishedScans(serial);
@@ -172,6 +186,15 @@ void Rules::fileWritten(const QString &path)
     followAutoSave();
     Written &written = m_written[path];
     written = {};
+    // A dark saved later in the step, before the file is judged, may have been subtracted.
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty() || !global.DarkSaved[ch] || static_cast<std::size_t>(ch) >= global.DarkData.size())
+            continue;
+        const double rise = rowRise(serial, global.DarkData[ch]);
+        if (!std::isnan(rise))
+            written.darks[serial] = rise;
+    }
     const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
                                             current == Command::SaveReference);
     if (byCommand)
@@ -413,6 +436,8 @@ void Rules::checkFile(const QString &path, const Written &written)
         return;
     }
     std::vector<double> darkRises = m_darkRises[serial];
+    if (written.darks.count(serial))
+        darkRises.push_back(written.darks.at(serial));
     if (apart == 3) {
         const double reference = riseOf(*bench, data + 1, file.StartPixel, file.StopPixel, apart);
         const double dark = riseOf(*bench, data + 2, file.StartPixel, file.StopPixel, apart);
@@ -577,14 +602,7 @@ void Rules::checkInForce(int ch, const QString &serial)
 void Rules::checkDarks(int ch, const QString &serial)
 {
     const core::Global &g = global;
-    const virt::InstrumentDeclaration *bench = benchOf(serial);
-    const int pixels = bench->pixels;
-    const auto riseOfRow = [&](const std::vector<double> &row) {
-        if (static_cast<int>(row.size()) < pixels)
-            return std::nan("");
-        std::vector<float> values(row.begin(), row.begin() + pixels);
-        return riseOf(*bench, values.data(), 0, pixels - 1, 1);
-    };
+    const auto riseOfRow = [&](const std::vector<double> &row) { return rowRise(serial, row); };
     const bool modeUses = g.MeasMode == core::ModeAbsorbance || g.MeasMode == core::ModeTransmittance;
     const bool subtracts = MainUi().checked(ui::SubtractSavedDark1);
     if (g.DarkSaved[ch] && static_cast<std::size_t>(ch) < g.DarkData.size()) {

@@ -43,6 +43,7 @@ private:
         int autoSave = -1;  // the autosave's number
         bool byTrigger = false;
         uint64_t runFrom = 0;
+        std::map<QString, double> darks;  // the dark each instrument's channel held then (its rise)
     };
     void checkFile(const QString &path, const Written &written);
     void checkChannels();
