@@ -504,6 +504,22 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
     EXPECT_TRUE(form->StartButton1->isEnabled());
 }
 
+// Closed while its block is being recorded, the window stops the device as Stop does: the
+// instrument measures nothing while the main window offers Start, and no block comes.
+TEST_F(StoreToRam, ClosingDuringARecordingStopsItsDevice)
+{
+    start("30", "5");
+    ASSERT_EQ(virt::State("RA"), virt::MeasureState::Scanning);
+    virt::ClearCallLog();
+    form->close();
+    EXPECT_EQ(ramCalls().value(0), call("QVX_StopMeasure", "RA"));
+    EXPECT_EQ(virt::State("RA"), virt::MeasureState::Idle);
+    pass(400);
+    EXPECT_EQ(global.StoreToRamCount, 0) << "no block after the window closed";
+    EXPECT_EQ(virt::State("RA"), virt::MeasureState::Idle);
+    EXPECT_TRUE(mainStartEnabled());
+}
+
 // Without a spectrometer (simulation) Start says once what simulation cannot do there; Stop and
 // closing call no driver and say nothing.
 TEST_F(StoreToRam, InSimulationStartSaysOnceThatItNeedsASpectrometer)
