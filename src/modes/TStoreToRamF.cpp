@@ -412,6 +412,20 @@ void TStoreToRamF::OnStoreToRam()
     StartButton1->setEnabled(true);
 }
 
+void TStoreToRamF::DevicesChanging()
+{
+    core::Global &g = global;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        core::MeasConfig &config = g.MeasConfigs[static_cast<std::size_t>(ch)];
+        config.StoreToRam = 0;
+        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber));
+        if (before != m_before.end()) {
+            config.IntegrationTime = before->second.integrationTime;
+            config.NrOfAverages = before->second.averages;
+        }
+    }
+}
+
 QString TStoreToRamF::DevicesChanged()
 {
     const QString chosen = ChanSelectBox->currentData().toString();

@@ -52,6 +52,9 @@ struct Hooks {
     // The store-to-RAM window, likewise; answers what it tells once the change's own messages are
     // shown (empty: nothing).
     std::function<QString()> StoreToRamDevicesChanged;
+    // Before a change keeps the devices' settings: a recording's own time and single average give
+    // way to what its instrument measured with before (the change arms a recording anew).
+    std::function<void()> StoreToRamDevicesChanging;
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

@@ -752,4 +752,32 @@ TEST_F(StoreToRamDeviceChange, ARecordingWhoseInstrumentGoesEndsWithAMessage)
     EXPECT_EQ(savedInstrument(saveScans("again")), (Saved{"Right", 500, 7.5}));
 }
 
+// "to All" ticked with 20 ms x 3 for every instrument; Left records at 10 ms (one average each)
+// when Right goes: the edits keep what was typed for all, Third measures with it, and so does
+// Left once the window is closed.
+TEST_F(StoreToRamDeviceChange, AChangeDuringARecordingKeepsTheValuesTypedForAll)
+{
+    ram().close();
+    MainUi().setChecked("chkAll", true);
+    mainwindow::Form1->runHandler(QStringLiteral("chkAllClick"));
+    MainUi().setText("EditIntTime", "20");
+    mainwindow::Form1->runHandler(QStringLiteral("EditIntTimeExit"));
+    MainUi().setText("editAverage", "3");
+    mainwindow::Form1->runHandler(QStringLiteral("editAverageExit"));
+    mainwindow::Form1->runHandler(QStringLiteral("StoreToRamMenuClick"));
+    record("Left channel", 2500);
+    pass(50);
+    ASSERT_TRUE(virt::Unplug("Right"));
+    pass(50);
+    ASSERT_TRUE(ram().Recording());
+    EXPECT_EQ(MainUi().text("EditIntTime"), "20.00");
+    EXPECT_EQ(MainUi().text("editAverage"), "3");
+    ASSERT_EQ(core::FixedText(global.DeviceIdentities[1].SerialNumber), "Third");
+    EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 20.0f);
+    EXPECT_EQ(global.MeasConfigs[1].NrOfAverages, 3u);
+    ram().close();
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 3u);
+}
+
 } // namespace storetoram_test

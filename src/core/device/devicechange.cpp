@@ -225,6 +225,7 @@ void noDeviceLeft()
 void deviceArrived()
 {
     const bool autoSaveEnded = endAutoSave();
+    CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
@@ -243,6 +244,7 @@ void deviceRemoved()
     Global &g = global;
     g.IgnoreToAllClick = true;
     const bool autoSaveEnded = endAutoSave();
+    CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
