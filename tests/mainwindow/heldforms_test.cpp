@@ -177,6 +177,22 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
              ASSERT_GT(lines.size(), ch + 1);
              EXPECT_EQ(lines[ch + 1].toStdString(), ("1 " + serial(row - 1)).toStdString());
          }},
+        {"Integral Range", "Integrals1Click", "Integral Range", true, {},
+         [](QDialog *form) {
+             // Range k on the curve of row k + 1's instrument.
+             auto *integrals = qobject_cast<mainwindow::Tintegralform *>(form);
+             for (int k = 0; k < 3; ++k) {
+                 integrals->CheckBoxes[k]->setChecked(true);
+                 integrals->ComboBoxes[k]->setCurrentIndex(integrals->ComboBoxes[k]->findData(k + 1));
+             }
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             const core::Global::IntegralRange &range = global.IntegralRanges[static_cast<std::size_t>(row - 1)];
+             EXPECT_TRUE(range.Enabled);
+             EXPECT_EQ(range.Series, ch + 1);
+             EXPECT_EQ(fileLines("integral.ini").mid(2 * (row - 1), 2), (QStringList{"1", QString::number(ch + 1)}));
+         }},
         {"Active Channels", "Channel1Click", "Active Channels", false, {},
          [](QDialog *form) { qobject_cast<core::TChannelF *>(form)->boxes()[2]->setChecked(false); },
          {},

@@ -39,6 +39,11 @@ public:
     // given: an edit still showing its text keeps the loaded value.
     PerRow<std::array<double, 3>> loaded{};
     PerRow<std::array<QString, 3>> shown{};
+    // The ranges as loaded, their curves numbered by the channels then, and the instrument at each
+    // channel then: a device change while the dialog is open moves the instruments, and OK gives
+    // each range the curve of the instrument it named.
+    PerRow<core::Global::IntegralRange> loadedRanges{};
+    core::PerChannel<QString> loadedInstruments{};
 
     // OK: every edited limit and factor is a number a 4-byte float holds, and an edited range runs
     // upward; else the first that is not is refused with its range.
