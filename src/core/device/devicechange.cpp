@@ -158,16 +158,17 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
         WLForm->ShowDevicesAnew();
 }
 
-// A measurement that ran runs again on the devices now present.
+// A measurement that ran runs again on the devices now present. Setup Hardware, open over the
+// change (a run of the external trigger leaves it usable), shows them anew either way: its rows
+// are the channels'.
 void restartMeasuring()
 {
     if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop")) {
         CallHook(hooks.StartStopbuttonClick);
         platform::Delay(200);
         CallHook(hooks.StartStopbuttonClick);
-    } else {
-        CallHook(hooks.RefreshHardwareWindow);
     }
+    CallHook(hooks.RefreshHardwareWindow);
 }
 
 // An autosave does not go on over a device change: its counts, labels and names are the
