@@ -94,8 +94,8 @@ struct Step {
 };
 
 // What the sweep gives and checks beyond its first set: each on by its entry here (or all with
-// QUINTELLE_RUN_SWEEP_WIDE=1). All are on; a new one the program does not hold yet may stay off
-// in the test command's seeds until it does.
+// QUINTELLE_RUN_SWEEP_WIDE=1). A new one the program does not hold yet may stay off in the test
+// command's seeds until it does (RuleOwnOxygenLibs).
 struct Widening {
     const char *name;
     bool on;
