@@ -176,13 +176,15 @@ void Rules::unplugging(const QString &serial)
     worldChanged();
 }
 
-// The stop an unplug made (if any) is the world's, not the program's.
+// The stop an unplug made (if any) is the world's, not the program's. What the window showed of
+// the instrument is forgotten: what it shows when the instrument is back holds from then on.
 void Rules::unplugged(const QString &serial)
 {
     std::set<uint64_t> &stops = m_unplugStops[serial];
     const uint64_t before = *stops.rbegin();
     if (virt::Stops(serial) == before)
         stops.erase(before);
+    m_shown.erase(serial);
     worldChanged();
 }
 

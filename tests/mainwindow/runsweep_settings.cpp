@@ -41,6 +41,14 @@ QString instrumentAt(int ch)
     return platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber);
 }
 
+int instrumentsListed()
+{
+    int instruments = 0;
+    while (!instrumentAt(instruments).isEmpty())
+        ++instruments;
+    return instruments;
+}
+
 // Each grid row of a channel that names one of the sweep's instruments: its row, instrument and
 // that instrument's index.
 template <typename Each>
@@ -191,9 +199,7 @@ std::vector<Typed> typeForInstruments(HeldForm form, QWidget *shown, const Step 
     case HeldForm::Integrals:
         if (auto *integrals = qobject_cast<mainwindow::Tintegralform *>(shown)) {
             // One range per instrument, each on its curve over the lit band.
-            int instruments = 0;
-            while (!instrumentAt(instruments).isEmpty())
-                ++instruments;
+            const int instruments = instrumentsListed();
             for (int k = 0; k < instruments && k < mainwindow::Tintegralform::Rows; ++k) {
                 const int ch = (k + s.d) % instruments;
                 const QString serial = instrumentAt(ch);
@@ -214,9 +220,7 @@ std::vector<Typed> typeForInstruments(HeldForm form, QWidget *shown, const Step 
     case HeldForm::Oxygen:
         if (auto *oxygen = dynamic_cast<history::TOxForm *>(shown)) {
             // The line of one instrument: its channel's item.
-            int instruments = 0;
-            while (!instrumentAt(instruments).isEmpty())
-                ++instruments;
+            const int instruments = instrumentsListed();
             if (instruments == 0)
                 break;
             const int ch = s.a % instruments;
