@@ -228,6 +228,11 @@ void TStoreToRamF::ChanSelectBoxChange()
 void TStoreToRamF::FormClose()
 {
     core::Global &g = global;
+    // A recording under way ends with the window as Stop ends it: its device measures nothing
+    // more, and no block comes to a closed window.
+    if (m_recording && !g.SimulationMode && core::ChannelIsActive(RamChannel))
+        if (const int32_t r = platform::QVX_StopMeasure(g.DeviceHandles[static_cast<std::size_t>(RamChannel)]))
+            platform::ShowMessage(QStringLiteral("error in QVX_StopMeasure, code ") + QString::number(r));
     setRecording(false);
     // In simulation no device was armed for a recording.
     for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
@@ -405,6 +410,20 @@ void TStoreToRamF::OnStoreToRam()
     m_view.seriesArrived();
     apply();
     StartButton1->setEnabled(true);
+}
+
+void TStoreToRamF::DevicesChanging()
+{
+    core::Global &g = global;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        core::MeasConfig &config = g.MeasConfigs[static_cast<std::size_t>(ch)];
+        config.StoreToRam = 0;
+        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber));
+        if (before != m_before.end()) {
+            config.IntegrationTime = before->second.integrationTime;
+            config.NrOfAverages = before->second.averages;
+        }
+    }
 }
 
 QString TStoreToRamF::DevicesChanged()

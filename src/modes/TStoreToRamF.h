@@ -95,6 +95,9 @@ public:
     // goes on on its instrument's channel, armed anew, or ends when it went. Answers what to tell
     // the user once the change's own messages are shown (empty: nothing).
     QString DevicesChanged();
+    // Before a device change keeps the devices' settings: every recorded instrument has the
+    // integration time and averages of before its recording again, and no channel records.
+    void DevicesChanging();
     void ZoomBtnClick();
     // Save Scans: the scans of the view as ".roh" and ".rcm" files (without any, it says so); Save
     // Graphs: the report.

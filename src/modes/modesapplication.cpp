@@ -40,6 +40,10 @@ core::HookRegistration InstallModesHooks()
             ProcessFosScan();
     });
     r.install(&Hooks::StoreToRamDevicesChanged, [] { return StoreToRamF ? StoreToRamF->DevicesChanged() : QString(); });
+    r.install(&Hooks::StoreToRamDevicesChanging, [] {
+        if (StoreToRamF)
+            StoreToRamF->DevicesChanging();
+    });
     return r;
 }
 

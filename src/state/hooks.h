@@ -55,6 +55,9 @@ struct Hooks {
     // The applications' forms open at a device change show the channels now (each list's choice
     // kept on its instrument).
     std::function<void()> ShowApplicationDevicesAnew;
+    // Before a change keeps the devices' settings: a recording's own time and single average give
+    // way to what its instrument measured with before (the change arms a recording anew).
+    std::function<void()> StoreToRamDevicesChanging;
     std::function<void()> ResetExcelSheetCount;    // spreadsheet continuation sheets to 0
     std::function<void(uint8_t ch)> ProcessLibsScan; // LIBS: one laser shot of the channel
     std::function<void(uint8_t group)> ProcessLibsMergeGroup; // LIBS: a merge group's shots

@@ -5,7 +5,9 @@
 #include "colour/Tcooform.h"
 #include "colour/colourapplication.h"
 #include "core/acquisition/TChannelF.h"
+#include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmMerge.h"
+#include "core/device/TKR4107_HardwareF.h"
 #include "core/device/TWLForm.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
@@ -197,6 +199,22 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
              ASSERT_GT(lines.size(), ch + 1);
              EXPECT_EQ(lines[ch + 1].toStdString(), ("1 " + serial(row - 1)).toStdString());
          }},
+        {"Integral Range", "Integrals1Click", "Integral Range", true, {},
+         [](QDialog *form) {
+             // Range k on the curve of row k + 1's instrument.
+             auto *integrals = qobject_cast<mainwindow::Tintegralform *>(form);
+             for (int k = 0; k < 3; ++k) {
+                 integrals->CheckBoxes[k]->setChecked(true);
+                 integrals->ComboBoxes[k]->setCurrentIndex(integrals->ComboBoxes[k]->findData(k + 1));
+             }
+         },
+         {},
+         [](HeldForms &, int ch, int row) {
+             const core::Global::IntegralRange &range = global.IntegralRanges[static_cast<std::size_t>(row - 1)];
+             EXPECT_TRUE(range.Enabled);
+             EXPECT_EQ(range.Series, ch + 1);
+             EXPECT_EQ(fileLines("integral.ini").mid(2 * (row - 1), 2), (QStringList{"1", QString::number(ch + 1)}));
+         }},
         {"Active Channels", "Channel1Click", "Active Channels", false, {},
          [](QDialog *form) { qobject_cast<core::TChannelF *>(form)->boxes()[2]->setChecked(false); },
          {},
@@ -305,6 +323,38 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
         c.check(*this, 1, 3);
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// A run of the external trigger shows Stop and leaves Setup Hardware usable: held open while
+// Left is unplugged, it shows the instruments now present, and its OK names none after a row
+// typed for another.
+TEST_F(HeldForms, SetupHardwareOpenDuringATriggerRunShowsTheInstrumentsAnew)
+{
+    startThree();
+    dialogs.then("External Trigger Setting", [](const platform::DialogRequest &r) {
+        platform::Grid &grid = *qobject_cast<core::TfrmExtTrig *>(r.form)->asgSetExtTrig;
+        for (int row = 1; row <= 3; ++row) {
+            grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, true);
+            grid.setCell(core::TfrmExtTrig::ColScans, row, "1");
+        }
+    });
+    run("ExternalTriggerSetting1Click");
+    ASSERT_EQ(core::MainUi().caption("StartStopbutton"), "Stop");
+    ASSERT_TRUE(core::MainUi().enabled("Hardware1"));
+    dialogs.then("Setup Hardware", [this](const platform::DialogRequest &r) {
+        platform::Grid &grid = *qobject_cast<core::TKR4107_HardwareF *>(r.form)->asgHardware;
+        for (int row = 1; row <= 3; ++row)
+            grid.setCell(core::TKR4107_HardwareF::ColName, row, QStringLiteral("Named %1").arg(row));
+        unplugLeft();
+        EXPECT_EQ(grid.rowCount(), 3) << "a title row and one row per instrument";
+        EXPECT_EQ(grid.cell(core::TKR4107_HardwareF::ColName, 1), "Right channel");
+    });
+    run("Hardware1Click");
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(global.ChannelNames[0], "Right channel");
+    EXPECT_EQ(global.ChannelNames[1], "Third");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 // Integral ranges 1 and 2 on Right and Third, 3 on Left, each over 400 .. 500 nm of their flat

@@ -7,6 +7,7 @@
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
+#include "history/TOxForm.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
 #include "colour/colourapplication.h"
@@ -25,6 +26,7 @@
 #include "platform/winmsg.h"
 #include "lightness_run.h"
 #include "runsweep_rules.h"
+#include "runsweep_settings.h"
 #include "settle.h"
 #include "state/global.h"
 #include "state/hooks.h"
@@ -131,6 +133,15 @@ Widening g_widenings[WideningCount] = {
     {"rule: an autosave saves what was asked", true},
     {"rule: a triggered or autosaved file holds a scan of its run", true},
     {"rule: darks, references, files and rows are their instrument's", true},
+    {"every per-instrument table and form held open across a device change", true},
+    {"Store to RAM recording across a device change, Start after it", true},
+    {"File, Exit during a device change", true},
+    {"Load Dark and Reference on a channel without a scan", true},
+    {"rule: no setting typed for one instrument reaches another", true},
+    {"rule: no Oxygen setting typed for one instrument reaches another, the LIBS delay every one", true},
+    {"rule: a window that shows a recording receives it or ends it with a word", true},
+    {"rule: File, Exit after a device change writes nothing into the instruments", true},
+    {"rule: a channel without a scan shows no value made of one", true},
 };
 
 } // namespace
@@ -190,6 +201,10 @@ std::vector<Step> StepsOf(uint32_t seed, int count)
         {Command::UnplugInDialog, 2, WideUnplugInDialog},
         {Command::BrightLine, 2, WideBrightLine},
         {Command::UnplugAll, 1, WideUnplugAll},
+        {Command::HeldTable, 5, WideHeldTables},
+        {Command::RamOverChange, 2, WideRamOverChange},
+        {Command::ExitInChange, 3, WideExitInChange},
+        {Command::LoadWithoutScan, 2, WideLoadWithoutScan},
     };
     const auto weight = [](const Weighted &w) {
         return w.widening < 0 || wide(static_cast<WideningId>(w.widening)) ? w.weight : 0;
@@ -255,6 +270,30 @@ const char *const kHeldForms[] = {"btnDCP", "ExternalTriggerSetting1Click", "Sav
 const char *const kHeldFormNames[] = {"the per-channel table", "External Trigger Setting", "Save Parameters"};
 } // namespace
 
+HeldForm heldForm(const Step &s)
+{
+    return static_cast<HeldForm>(s.b % kHeldFormCount);
+}
+
+// The device change of a step's held form or recording: an instrument unplugged, one plugged
+// back (or, none being out, unplugged), or none.
+DeviceChange deviceChange(const Step &s)
+{
+    return static_cast<DeviceChange>(s.c % 3);
+}
+
+QString deviceChangeOf(const Step &s, int instruments, bool always)
+{
+    const DeviceChange change = deviceChange(s);
+    switch (change == DeviceChange::None && always ? DeviceChange::Unplug : change) {
+    case DeviceChange::Unplug: return QStringLiteral("%1 unplugged").arg(serialNumber(s.a % instruments));
+    case DeviceChange::PlugBack: return QStringLiteral("an unplugged instrument plugged back (else %1 unplugged)")
+                                     .arg(serialNumber(s.a % instruments));
+    case DeviceChange::None: return QStringLiteral("no device change");
+    }
+    return {};
+}
+
 QString describe(const Step &s, int instruments)
 {
     QString channels;
@@ -319,6 +358,23 @@ QString describe(const Step &s, int instruments)
         break;
     case Command::BrightLine: what = "the saturating line switched on or off"; break;
     case Command::UnplugAll: what = QStringLiteral("every instrument unplugged, all plugged back after %1 ms").arg(std::max(1, s.pass)); break;
+    case Command::HeldTable:
+        what = QStringLiteral("%1 open, each instrument's row typed, %2 meanwhile, OK")
+                   .arg(heldFormName(heldForm(s)), deviceChangeOf(s, instruments));
+        break;
+    case Command::RamOverChange:
+        what = QStringLiteral("Store to RAM: %1 scans of item %2 recorded, %3 meanwhile, then Start for item %4, %5")
+                   .arg(1 + s.b % 5).arg(s.d % instruments + 1).arg(deviceChangeOf(s, instruments))
+                   .arg(s.c % instruments + 1).arg(s.a % 2 ? QStringLiteral("Stop") : QStringLiteral("the window closed"));
+        break;
+    case Command::ExitInChange:
+        what = QStringLiteral("%1, File, Exit %2 ms after").arg(deviceChangeOf(s, instruments, true)).arg(s.later);
+        break;
+    case Command::LoadWithoutScan:
+        what = QStringLiteral("stopped, %1, then%2 File, Load, %3, %4, Save Experiment")
+                   .arg(deviceChangeOf(s, instruments, true), s.b % 2 ? QStringLiteral(" Subtract Saved Dark,") : QString(),
+                        s.c % 2 ? QStringLiteral("Reference") : QStringLiteral("Dark"), kModes[s.d % kModes.size()]);
+        break;
     }
     static const char *kWhen[] = {"", " (before a scan message)", " (after a scan message)", ""};
     QString text = what + QLatin1String(kWhen[static_cast<int>(s.when)]);
@@ -350,15 +406,19 @@ public:
         m_step = &s;
         m_forms = 0;
         m_hold = {};
+        m_typedAtOpening = nullptr;
+        refusedTyped = false;
     }
     // The next form is held open for ms, with meanwhile given halfway and answering just before
-    // its answer; cancelled unless ok.
+    // its answer; cancelled unless ok. With opened, the form is typed into as it opens (OK then
+    // takes what was typed, and a refusal of it cancels).
     void holdNextForm(int ms, std::function<void(int)> pass, std::function<void()> meanwhile,
-                      std::function<void()> answering, bool ok)
+                      std::function<void()> answering, bool ok, std::function<void(QDialog *)> opened = {})
     {
-        m_hold = {ms, std::move(pass), std::move(meanwhile), std::move(answering), ok};
+        m_hold = {ms, std::move(pass), std::move(meanwhile), std::move(answering), ok, std::move(opened)};
     }
     QStringList shown;
+    bool refusedTyped = false;  // the form typed into as it opened refused its OK
 
     platform::DialogAnswer respond(const platform::DialogRequest &r) override
     {
@@ -371,8 +431,14 @@ public:
         case platform::DialogKind::Input:
             return {platform::mrOk, QStringLiteral("sweep"), {}};
         case platform::DialogKind::Modal:
+            if (r.form && r.form == m_typedAtOpening) {
+                refusedTyped = true;
+                return {platform::mrCancel, {}, {}};
+            }
             if (m_hold.pass) {
                 const Hold hold = std::exchange(m_hold, {});
+                if (hold.opened)
+                    hold.opened(r.form);
                 hold.pass(hold.ms / 2);
                 if (hold.meanwhile)
                     hold.meanwhile();
@@ -381,6 +447,10 @@ public:
                     return {platform::mrCancel, {}, {}};
                 if (hold.answering)
                     hold.answering();
+                if (hold.opened) {
+                    m_typedAtOpening = r.form;
+                    return {platform::mrOk, {}, {}};
+                }
             }
             // A form that keeps refusing what the step gives it is cancelled.
             return {++m_forms <= 20 && fill(r.form) ? platform::mrOk : platform::mrCancel, {}, {}};
@@ -452,10 +522,12 @@ private:
         std::function<void()> meanwhile;
         std::function<void()> answering;
         bool ok = false;
+        std::function<void(QDialog *)> opened;
     };
     Rules &m_rules;
     platform::DialogResponder *m_previous;
     const Step *m_step = nullptr;
+    QDialog *m_typedAtOpening = nullptr;
     int m_forms = 0;  // forms answered in this step
     Hold m_hold;
 };
@@ -526,6 +598,13 @@ private:
     bool clickMenu(const QString &item, const char *handler, bool runCommand = false);
     bool unplug(const QString &serial);
     bool holdForm(const Step &s, bool unplugMeanwhile);
+    bool changeDevices(const Step &s, bool always = false);
+    bool holdTable(const Step &s);
+    bool recordAcrossChange(const Step &s);
+    void startRecording(modes::TStoreToRamF *ram, int item, int scans);
+    void endRecording(modes::TStoreToRamF *ram, bool stop);
+    bool exitInChange(const Step &s);
+    bool loadWithoutScan(const Step &s);
     void setLights();
     void checkExit();
 
@@ -662,6 +741,163 @@ bool Session::holdForm(const Step &s, bool unplugMeanwhile)
     return given;
 }
 
+// The step's device change: an instrument unplugged (never the last), one plugged back (none
+// being out: one unplugged), or none (always: an instrument unplugged).
+bool Session::changeDevices(const Step &s, bool always)
+{
+    const DeviceChange change = deviceChange(s);
+    if (change == DeviceChange::None && !always)
+        return false;
+    if (change == DeviceChange::PlugBack && !m_unplugged.isEmpty()) {
+        m_rules.worldChanged();
+        return virt::Plug(m_unplugged.takeFirst());
+    }
+    const QString serial = serialNumber(s.a % m_instruments);
+    if (m_unplugged.contains(serial) || m_unplugged.size() + 1 >= m_instruments)
+        return false;
+    return unplug(serial);
+}
+
+// A form with a row per instrument: each row typed for its instrument as the form opens, the form
+// held open for the step's time (at least 20 ms) with the step's device change halfway, then OK.
+// The Oxygen settings stay open beside the main window: one instrument's line typed, Save Channel
+// and Close Form.
+bool Session::holdTable(const Step &s)
+{
+    const HeldForm form = heldForm(s);
+    const int ms = std::max(20, s.pass);
+    const QString item = QString::fromLatin1(heldFormItem(form));
+    bool changed = false;
+    const auto typeInto = [this, form, &s](QWidget *shown) {
+        m_rules.formOpening(form);
+        for (const Typed &typed : typeForInstruments(form, shown, s))
+            m_rules.typed(typed);
+    };
+    if (form == HeldForm::Oxygen) {
+        if (!clickMenu(item, heldFormHandler(form)))
+            return false;
+        history::TOxForm *oxygen = history::OxForm;
+        if (!oxygen || !oxygen->isVisible())
+            return true;
+        typeInto(oxygen);
+        pass(ms / 2);
+        changed = changeDevices(s);
+        pass(ms - ms / 2);
+        platform::RunHandler([oxygen] { oxygen->Button5Click(); });
+        platform::RunHandler([oxygen] { oxygen->Button6Click(); });
+        m_rules.formAnswered(true, changed);
+        return true;
+    }
+    bool opened = false;
+    m_dialogs->holdNextForm(
+        ms, [this](int t) { pass(t); }, [this, &s, &changed] { changed = changeDevices(s); }, {}, true,
+        [&opened, typeInto](QDialog *shown) {
+            opened = true;
+            typeInto(shown);
+        });
+    bool given = false;
+    if (form == HeldForm::PerChannel) {
+        auto *button = qobject_cast<QAbstractButton *>(Form1->control(ui::btnDCP));
+        if (mainWindowInFront() && button && MainUi().visible(ui::btnDCP) && button->isEnabled()) {
+            button->click();
+            given = true;
+        }
+    } else {
+        // Integrals: a checked item is unchecked by its click, the next one opens the form.
+        if (form == HeldForm::Integrals && MainUi().checked(ui::Integrals1))
+            clickMenu(item, heldFormHandler(form));
+        given = clickMenu(item, heldFormHandler(form));
+    }
+    m_dialogs->holdNextForm(0, {}, {}, {}, false);
+    if (opened)
+        m_rules.formAnswered(!m_dialogs->refusedTyped, changed);
+    return given;
+}
+
+// A Start in the store-to-RAM window for the item of the channel list (a user picks it by its
+// name), the rules told which instrument the name is.
+void Session::startRecording(modes::TStoreToRamF *ram, int item, int scans)
+{
+    const int count = ram->ChanSelectBox->count();
+    if (count > 0 && item >= 0) {
+        ram->ChanSelectBox->setCurrentIndex(item % count);
+        platform::RunHandler([ram] { ram->ChanSelectBoxChange(); });
+    }
+    if (!ram->StartButton1->isEnabled())
+        return;
+    // The sweep's instruments are named "Sweep A" .. "Sweep C" (and a digit when renamed).
+    const QString name = ram->ChanSelectBox->currentText();
+    const QString serial = name.startsWith(QLatin1String("Sweep ")) && name.size() > 6 ? QStringLiteral("RS") + name[6] : QString();
+    m_rules.ramStarting(serial, scans, ram->EdtIntTime->text().trimmed().toDouble());
+    giveRunCommand([ram] { ram->StartButton1Click(); });
+    m_rules.ramStartGiven(count == 0);
+}
+
+// The user ends the recording (Stop where it shows one) and closes the window.
+void Session::endRecording(modes::TStoreToRamF *ram, bool stop)
+{
+    m_rules.userEndsRecording = true;
+    if (stop && ram->StopButton1->isEnabled())
+        giveRunCommand([ram] { ram->StopButton1Click(); });
+    giveRunCommand([ram] { ram->close(); });
+    m_rules.tick();  // the recording's end seen as the user's
+    m_rules.userEndsRecording = false;
+}
+
+// Store to RAM: a recording of the step's item, the step's device change some milliseconds into
+// it, then Start for another item where the window offers it, Stop or not, the window closed.
+bool Session::recordAcrossChange(const Step &s)
+{
+    if (!clickMenu(ui::StoreToRamMenu, "StoreToRamMenuClick", true))
+        return false;
+    modes::TStoreToRamF *ram = modes::StoreToRamF;
+    if (!ram || !ram->isVisible())
+        return true;
+    const int scans = 1 + s.b % 5;
+    ram->NrofRamscans->setText(QString::number(scans));
+    startRecording(ram, s.d, scans);
+    pass(s.later);
+    changeDevices(s);
+    pass(std::max(20, s.pass));
+    startRecording(ram, s.c, scans);
+    pass(std::max(20, s.pass));
+    endRecording(ram, s.a % 2);
+    return true;
+}
+
+// File, Exit some milliseconds after an instrument went or came, while the change is handled (a
+// run goes on under it): the last step of its session.
+bool Session::exitInChange(const Step &s)
+{
+    if (!MainUi().visible(ui::Form1) || m_step * 10 < m_steps * 9 || !changeDevices(s, true))
+        return false;
+    platform::ScheduleAfter(static_cast<uint32_t>(s.later), nullptr, [this] {
+        m_rules.exitGiven();
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
+    });
+    m_exited = true;
+    return true;
+}
+
+// A device change while stopped leaves every channel without a scan: a dark loaded (with Subtract
+// Saved Dark where the step says), a reference loaded, a mode chosen, and the experiment saved.
+bool Session::loadWithoutScan(const Step &s)
+{
+    if (!mainWindowInFront() || MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop") ||
+        global.AutoSaveRunning || !changeDevices(s, true))
+        return false;
+    settle();
+    clickMenu(QStringLiteral("Dark2"), "Dark2Click");
+    if (s.b % 2 && !MainUi().checked(ui::SubtractSavedDark1))
+        clickMenu(ui::SubtractSavedDark1, "SubtractSavedDark1Click");
+    if (s.c % 2)
+        clickMenu(QStringLiteral("Reference2"), "Reference2Click");
+    const QString mode = kModes[s.d % kModes.size()];
+    clickMenu(mode, (mode + QStringLiteral("Click")).toLatin1().constData());
+    clickMenu(ui::SaveBtn, "SaveBtnClick");
+    return true;
+}
+
 bool Session::give(const Step &s)
 {
     const bool window = mainWindowInFront();
@@ -766,7 +1002,7 @@ bool Session::give(const Step &s)
         if (!MainUi().visible(ui::Form1) || !running || m_step * 10 < m_steps * 9)
             return false;
         // The program ends: what it still processes as it closes is not judged.
-        m_rules.exiting = true;
+        m_rules.exitGiven();
         platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
         m_exited = true;
         return true;
@@ -791,12 +1027,9 @@ bool Session::give(const Step &s)
         if (!ram || !ram->isVisible())
             return true;
         ram->NrofRamscans->setText(QString::number(1 + s.b % 5));
-        if (ram->StartButton1->isEnabled())
-            giveRunCommand([ram] { ram->StartButton1Click(); });
+        startRecording(ram, ram->ChanSelectBox->currentIndex(), 1 + s.b % 5);
         pass(std::max(20, s.pass));
-        if (ram->StopButton1->isEnabled())
-            giveRunCommand([ram] { ram->StopButton1Click(); });
-        giveRunCommand([ram] { ram->close(); });
+        endRecording(ram, true);
         return true;
     }
     case Command::LoadDark:
@@ -809,6 +1042,14 @@ bool Session::give(const Step &s)
         m_brightLine = !m_brightLine;
         setLights();
         return true;
+    case Command::HeldTable:
+        return holdTable(s);
+    case Command::RamOverChange:
+        return recordAcrossChange(s);
+    case Command::ExitInChange:
+        return exitInChange(s);
+    case Command::LoadWithoutScan:
+        return loadWithoutScan(s);
     case Command::UnplugAll: {
         // All go at once and come back together once the step's time has passed.
         bool any = false;
@@ -860,6 +1101,7 @@ void Session::setUp()
     m_watch.onScanMessage = [this](platform::LPARAM handle) { m_rules.scanMessage(handle); };
     Form1->installEventFilter(&m_watch);
     kit::SetWriteFaultHook([this](const QString &path, qint64) -> qint64 {
+        m_rules.anyFileWritten(path);
         static const QStringList kSpectra{"ROH", "ABS", "TRM", "IRR", "DRK", "REF"};
         if (kSpectra.contains(QFileInfo(path).suffix().toUpper()))
             m_rules.fileWritten(path);
@@ -943,6 +1185,7 @@ void Session::checkExit()
     for (const QString &serial : virt::Instruments())
         if (virt::State(serial) != virt::MeasureState::Idle)
             m_result.problems << QStringLiteral("after File, Exit %1 measures").arg(serial);
+    m_rules.checkExitWrites();
 }
 
 } // namespace

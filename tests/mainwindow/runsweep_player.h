@@ -66,6 +66,10 @@ enum class Command {
     UnplugInDialog,      // an instrument unplugged while a modal form is open
     BrightLine,          // the saturating line on or off
     UnplugAll,           // every instrument unplugged at once
+    HeldTable,           // a form with a row per instrument typed, held open across a device change, OK
+    RamOverChange,       // Store to RAM recording across a device change, Start again after it
+    ExitInChange,        // File, Exit while a device change is handled
+    LoadWithoutScan,     // a device change while stopped, then Load Dark or Reference and a save
 };
 
 // When the command is given within its step.
@@ -90,8 +94,8 @@ struct Step {
 };
 
 // What the sweep gives and checks beyond its first set: each on by its entry here (or all with
-// QUINTELLE_RUN_SWEEP_WIDE=1). All are on; a new one the program does not hold yet may stay off
-// in the test command's seeds until it does.
+// QUINTELLE_RUN_SWEEP_WIDE=1). A new one the program does not hold yet may stay off in the test
+// command's seeds until it does.
 struct Widening {
     const char *name;
     bool on;
@@ -115,6 +119,15 @@ enum WideningId {
     RuleAutoSaveCount,     // an autosave saves the spectra asked for
     RuleFileRun,           // an autosave's or trigger's file holds a scan of its own run
     RuleOwnInstrument,     // darks, references, files and series rows are their instrument's
+    WideHeldTables,        // every per-instrument table and form held open across a device change
+    WideRamOverChange,
+    WideExitInChange,
+    WideLoadWithoutScan,
+    RuleOwnSettings,       // no setting typed for one instrument reaches another
+    RuleOwnOxygenLibs,     // the same for the Oxygen settings; the LIBS delay typed reaches every instrument
+    RuleRecording,         // a window that shows a recording receives it or ends it with a word
+    RuleExitWrites,        // Exit after a device change writes nothing into the instruments
+    RuleNoScanNoValue,     // a channel without a scan shows no value made of one
     WideningCount
 };
 bool wide(WideningId id);
@@ -128,6 +141,13 @@ struct AutoSaveArgs {
 AutoSaveArgs autoSaveArgs(const Step &s);
 std::pair<QString, QString> perChannel(const Step &s, int ch);
 int triggered(const Step &s);
+
+enum class HeldForm;
+HeldForm heldForm(const Step &s);
+enum class DeviceChange { Unplug, PlugBack, None };
+DeviceChange deviceChange(const Step &s);
+// Always: a step that needs a change unplugs where it would make none.
+QString deviceChangeOf(const Step &s, int instruments, bool always = false);
 
 std::vector<Step> StepsOf(uint32_t seed, int count);
 QString describe(const Step &s, int instruments);

@@ -2,17 +2,21 @@
 
 #include "files/spectrumfile70.h"
 #include "history/THisdrawForm.h"
+#include "mainwindow/chart/integrals.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
+#include "modes/TStoreToRamF.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "state/kit/binstream.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <algorithm>
@@ -74,6 +78,17 @@ bool risesAsOwn(const QString &serial, double rise)
     return false;
 }
 
+// The rise of a dark or reference row the program holds for the instrument (all its pixels).
+double rowRise(const QString &serial, const std::vector<double> &row)
+{
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    const int pixels = bench ? bench->pixels : 0;
+    if (!bench || static_cast<int>(row.size()) < pixels)
+        return std::nan("");
+    std::vector<float> values(row.begin(), row.begin() + pixels);
+    return riseOf(*bench, values.data(), 0, pixels - 1, 1);
+}
+
 double scanTimeOf(const QString &serial)
 {
     const platform::MeasConfig *prepared = virt::PreparedConfig(serial);
@@ -107,10 +122,21 @@ QString Rules::channelName(int ch) const
     return QStringLiteral("channel %1 (%2)").arg(ch).arg(serialOf(ch));
 }
 
+int Rules::channelOf(const QString &serial) const
+{
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (serialOf(ch) == serial)
+            return ch;
+    return -1;
+}
+
 // ---- The player's news -----------------------------------------------------------------------
 
 void Rules::runCommand()
 {
+    // An autosave that ended within the millisecond this command comes in is not the one it
+    // may begin.
+    followAutoSave();
     m_runFrom = virt::CallsMade();
     for (const QString &serial : virt::Instruments()) {
         const auto &scans = virt::FinishedScans(serial);
@@ -136,6 +162,7 @@ void Rules::commandGiven(Command command)
 
 void Rules::worldChanged()
 {
+    m_devicesChanged = true;
     m_worldChangedAt = platform::GetTickCount();
     if (m_autoSaveOn >= 0)
         m_autoSaves[m_autoSaveOn].interrupted = true;
@@ -144,17 +171,20 @@ void Rules::worldChanged()
 void Rules::unplugging(const QString &serial)
 {
     m_unpluggedInStep = true;
+    m_devicesChanged = true;
     m_unplugStops[serial].insert(virt::Stops(serial));
     worldChanged();
 }
 
-// The stop an unplug made (if any) is the world's, not the program's.
+// The stop an unplug made (if any) is the world's, not the program's. What the window showed of
+// the instrument is forgotten: what it shows when the instrument is back holds from then on.
 void Rules::unplugged(const QString &serial)
 {
     std::set<uint64_t> &stops = m_unplugStops[serial];
     const uint64_t before = *stops.rbegin();
     if (virt::Stops(serial) == before)
         stops.erase(before);
+    m_shown.erase(serial);
     worldChanged();
 }
 
@@ -172,6 +202,15 @@ void Rules::fileWritten(const QString &path)
     followAutoSave();
     Written &written = m_written[path];
     written = {};
+    // A dark saved later in the step, before the file is judged, may have been subtracted.
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty() || !global.DarkSaved[ch] || static_cast<std::size_t>(ch) >= global.DarkData.size())
+            continue;
+        const double rise = rowRise(serial, global.DarkData[ch]);
+        if (!std::isnan(rise))
+            written.darks[serial] = rise;
+    }
     const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
                                             current == Command::SaveReference);
     if (byCommand)
@@ -190,6 +229,8 @@ void Rules::messageShown(const QString &text)
 {
     ++m_result.messages;
     m_messages << text;
+    if (text.contains(QLatin1String("Store To Ram")) || text == QLatin1String("Not enough memory!"))
+        ++m_ramWords;
 }
 
 // The channel reads the scan of the instrument that has the message's handle now.
@@ -225,6 +266,7 @@ void Rules::tick()
     m_seriesRunning = series;
 
     followAutoSave();
+    followRecording();
 }
 
 // The autosave under way, from its start to its end.
@@ -324,6 +366,14 @@ void Rules::checkStep()
             if ((text.startsWith(QLatin1String("error device")) || text.contains(QLatin1String(", code "))) &&
                 !(m_unpluggedInStep && text.endsWith(QStringLiteral("code %1").arg(platform::QVX_ERR_DEVICE_GONE))))
                 problem(QStringLiteral("a device error shown, though the sweep provoked none: ") + text);
+    // A recording that ended without its block has had its word by now.
+    if (m_ramEndedSilently >= 0 && !exiting && m_ramWords == m_ramEndedSilently)
+        problem(QStringLiteral("the Store To Ram window stopped showing its recording of %1 without a block and "
+                               "without a word")
+                    .arg(m_ramEndedSerial));
+    m_ramEndedSilently = -1;
+    if (Form1 && !exiting)
+        checkSettings();
     m_messages.clear();
     m_unpluggedInStep = false;
     for (const auto &[path, written] : m_written)
@@ -413,6 +463,8 @@ void Rules::checkFile(const QString &path, const Written &written)
         return;
     }
     std::vector<double> darkRises = m_darkRises[serial];
+    if (written.darks.count(serial))
+        darkRises.push_back(written.darks.at(serial));
     if (apart == 3) {
         const double reference = riseOf(*bench, data + 1, file.StartPixel, file.StopPixel, apart);
         const double dark = riseOf(*bench, data + 2, file.StartPixel, file.StopPixel, apart);
@@ -485,6 +537,14 @@ void Rules::checkChannels()
             continue;
         onChannels << serial;
         checkDarks(ch, serial);
+        // A channel that has taken no scan shows no value made of one.
+        if (wide(RuleNoScanNoValue) && global.ScanTimestamp[ch] == 0) {
+            const QString amplitude = MainUi().panelText(core::StatusBarName(ch), 2);
+            bool number = false;
+            const double value = amplitude.mid(amplitude.indexOf(':') + 1).trimmed().toDouble(&number);
+            if (number && value != 0)
+                problem(QStringLiteral("%1 has taken no scan, but its bar shows \"%2\"").arg(channelName(ch), amplitude));
+        }
         if (series && !seriesRule)
             continue;
         checkInForce(ch, serial);
@@ -577,14 +637,7 @@ void Rules::checkInForce(int ch, const QString &serial)
 void Rules::checkDarks(int ch, const QString &serial)
 {
     const core::Global &g = global;
-    const virt::InstrumentDeclaration *bench = benchOf(serial);
-    const int pixels = bench->pixels;
-    const auto riseOfRow = [&](const std::vector<double> &row) {
-        if (static_cast<int>(row.size()) < pixels)
-            return std::nan("");
-        std::vector<float> values(row.begin(), row.begin() + pixels);
-        return riseOf(*bench, values.data(), 0, pixels - 1, 1);
-    };
+    const auto riseOfRow = [&](const std::vector<double> &row) { return rowRise(serial, row); };
     const bool modeUses = g.MeasMode == core::ModeAbsorbance || g.MeasMode == core::ModeTransmittance;
     const bool subtracts = MainUi().checked(ui::SubtractSavedDark1);
     if (g.DarkSaved[ch] && static_cast<std::size_t>(ch) < g.DarkData.size()) {
@@ -601,6 +654,251 @@ void Rules::checkDarks(int ch, const QString &serial)
         if (!risesAsOwn(serial, rise))
             problem(QStringLiteral("%1 uses a reference whose counts rise by %2 over its lit band: not %3's")
                         .arg(channelName(ch)).arg(rise, 0, 'f', 1).arg(serial));
+    }
+}
+
+// ---- Per-instrument settings -----------------------------------------------------------------
+
+namespace {
+
+bool settingRuleOn(Setting setting)
+{
+    return setting == Setting::OxygenK || setting == Setting::LibsDelay ? wide(RuleOwnOxygenLibs)
+                                                                       : wide(RuleOwnSettings);
+}
+
+} // namespace
+
+void Rules::formOpening(HeldForm form)
+{
+    m_held = {};
+    m_held.open = true;
+    m_held.form = form;
+    m_held.messages = static_cast<int>(m_messages.size());
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (const QString serial = serialOf(ch); !serial.isEmpty())
+            for (const Setting setting : settingsOf(form))
+                m_held.before[serial][setting] = settingOf(setting, ch, serial);
+}
+
+void Rules::typed(const Typed &typed)
+{
+    m_held.typed[typed.serial][typed.setting] = typed.value;
+    m_typedIntegrals = m_typedIntegrals || typed.setting == Setting::Integral;
+    if (tellsItsInstrument(typed.setting))
+        m_typedBy[typed.setting][typed.value] = typed.serial;
+}
+
+void Rules::formAnswered(bool taken, bool deviceChanged)
+{
+    m_held.answered = m_held.open;
+    m_held.taken = taken;
+    m_held.deviceChanged = deviceChanged;
+}
+
+// No setting typed for one instrument is held by another: a value that tells its instrument, at
+// any time, and an integral range typed for it (in use and in "integral.ini"); after a form held
+// open, what each row gave.
+void Rules::checkSettings()
+{
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty())
+            continue;
+        for (const auto &[setting, owners] : m_typedBy) {
+            if (!settingRuleOn(setting))
+                continue;
+            const QString value = settingOf(setting, ch, serial);
+            const auto owner = owners.find(value);
+            if (owner != owners.end() && owner->second != serial)
+                problem(QStringLiteral("%1 holds %2 \"%3\", typed for %4")
+                            .arg(channelName(ch), settingName(setting), value, owner->second));
+        }
+    }
+    if (wide(RuleOwnSettings)) {
+        const auto checkRanges = [this](const mainwindow::IntegralRangeTable &ranges, const QString &where) {
+            for (int k = 0; k < core::Global::IntegralRangeCount; ++k) {
+                const auto &range = ranges[static_cast<std::size_t>(k)];
+                const int owner = integralOwner(range.Factor);
+                if (owner < 0 || range.Series < 1 || range.Series > core::ChannelCount())
+                    continue;
+                const QString holder = serialOf(range.Series - 1);
+                if (!holder.isEmpty() && holder != serialNumber(owner))
+                    problem(QStringLiteral("integral range %1 %2, typed for %3, is on the curve of %4")
+                                .arg(k + 1).arg(where, serialNumber(owner), channelName(range.Series - 1)));
+            }
+        };
+        checkRanges(global.IntegralRanges, QStringLiteral("in use"));
+        if (m_typedIntegrals) {
+            const QString path = core::SettingsPath(mainwindow::IntegralFileName);
+            if (QFileInfo::exists(path)) {
+                try {
+                    checkRanges(mainwindow::ReadIntegralFile(path), QStringLiteral("in integral.ini"));
+                } catch (const std::exception &e) {
+                    problem(QStringLiteral("integral.ini cannot be read: ") + QString::fromStdString(e.what()));
+                }
+            }
+        }
+    }
+    if (m_held.answered)
+        checkHeldForm();
+    m_held = {};
+}
+
+// After a form held open across a device change: no instrument that had a row holds what was
+// typed in another's (unless it had or was given that value itself), and, OK taken without a word beyond the
+// change's own, each instrument that had a row and stayed holds what was typed in it (a form shown
+// anew at the change: or what it held before).
+void Rules::checkHeldForm()
+{
+    bool word = false;
+    for (const QString &text : m_messages.mid(m_held.messages))
+        word = word || !text.startsWith(QLatin1String("Spectrometer"));
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty())
+            continue;
+        const auto before = m_held.before.find(serial);
+        const auto own = m_held.typed.find(serial);
+        for (const Setting setting : settingsOf(m_held.form)) {
+            if (!settingRuleOn(setting))
+                continue;
+            const QString value = settingOf(setting, ch, serial);
+            const bool hadBefore = before != m_held.before.end() && before->second.count(setting);
+            const bool typedOwn = own != m_held.typed.end() && own->second.count(setting);
+            const QString was = hadBefore ? before->second.at(setting) : QString();
+            const QString given = typedOwn ? own->second.at(setting) : QString();
+            // An instrument that came meanwhile had no row: what it holds is its own or the default.
+            if (setting != Setting::Integral && hadBefore && value != was && !(typedOwn && value == given))
+                for (const auto &[other, values] : m_held.typed)
+                    if (other != serial && values.count(setting) && values.at(setting) == value)
+                        problem(QStringLiteral("%1 holds %2 \"%3\" typed for %4 in %5")
+                                    .arg(channelName(ch), settingName(setting), value, other, heldFormName(m_held.form)));
+            if (!m_held.taken || word || !hadBefore || !typedOwn)
+                continue;
+            bool arrived = setting == Setting::Integral ? value.split(',').contains(given) : value == given;
+            if (rebuiltAtDeviceChange(m_held.form) && m_held.deviceChanged)
+                arrived = arrived || value == was;
+            if (!arrived)
+                problem(QStringLiteral("%1 holds %2 \"%3\", not \"%4\" typed for it in %5 (OK taken)")
+                            .arg(channelName(ch), settingName(setting), value, given, heldFormName(m_held.form)));
+        }
+    }
+}
+
+// ---- The store-to-RAM window -------------------------------------------------------------------
+
+void Rules::ramStarting(const QString &serial, int scans, double time)
+{
+    m_ram = {serial, scans, time, m_result.messages};
+}
+
+// A Start given begins a recording or tells why not.
+void Rules::ramStartGiven(bool listEmpty)
+{
+    followRecording();
+    if (!wide(RuleRecording) || m_ramShown || listEmpty || m_result.messages != m_ram.messages)
+        return;
+    problem(QStringLiteral("Start in the Store To Ram window began no recording of %1 and told nothing").arg(m_ram.serial));
+}
+
+// Every millisecond: a window that shows a recording (its Start greyed) receives its block in the
+// time its scans take, or ends it with a word; the block holds the scans of the instrument chosen.
+void Rules::followRecording()
+{
+    const modes::TStoreToRamF *ram = modes::StoreToRamF;
+    const bool shows = ram && ram->isVisible() && !ram->StartButton1->isEnabled();
+    const uint32_t now = platform::GetTickCount();
+    if (shows && !m_ramShown) {
+        m_ramShownSince = now;
+        m_ramOverdueTold = false;
+    }
+    // Its word may come before the window is seen without the recording: counted from here.
+    if (shows)
+        m_ramWordsShown = m_ramWords;
+    const bool wasShown = std::exchange(m_ramShown, shows);
+    if (!wide(RuleRecording) || exiting)
+        return;
+    const virt::InstrumentDeclaration *bench = benchOf(m_ram.serial);
+    if (shows && bench && !triggeredNow(m_ram.serial) && !m_ramOverdueTold) {
+        const double scan = std::max<double>(m_ram.time, platform::DetectorScanTime(bench->detectorType));
+        const double allowed = m_ram.scans * scan + 100;
+        const uint32_t from = std::max(m_ramShownSince, m_worldChangedAt);
+        if (now - from > allowed) {
+            m_ramOverdueTold = true;
+            problem(QStringLiteral("the Store To Ram window has shown a recording of %1 scans of %2 at %3 ms for %4 ms "
+                                   "(since its start or the last change), but no block came")
+                        .arg(m_ram.scans).arg(m_ram.serial).arg(m_ram.time).arg(now - from));
+        }
+    }
+    if (!shows && wasShown) {
+        if (global.StoreToRamCount > 0)
+            checkBlock();
+        else if (!userEndsRecording) {
+            m_ramEndedSilently = m_ramWordsShown;
+            m_ramEndedSerial = m_ram.serial;
+        }
+    }
+}
+
+// The block's scans are the chosen instrument's, measured with the time shown at its Start.
+void Rules::checkBlock()
+{
+    const virt::InstrumentDeclaration *bench = benchOf(m_ram.serial);
+    if (!bench)
+        return;
+    const core::Global &g = global;
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max<int64_t>(g.StoreToRamCount, 0)),
+                                             g.StoreToRamScans.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<double> &row = g.StoreToRamScans[i];
+        if (static_cast<int>(row.size()) != bench->pixels)
+            return;  // a part of the pixels: not judged
+        const std::vector<float> values(row.begin(), row.end());
+        const double rise = riseOf(*bench, values.data(), 0, bench->pixels - 1, 1);
+        const double t = m_ram.time;
+        bool shows = false;
+        for (const double scale : {1.0, 4.0})
+            shows = shows || std::abs(rise / (lightOf(m_ram.serial) * scale) - t) <= 0.03 * t + 0.03;
+        if (!shows) {
+            problem(QStringLiteral("the Store To Ram block recorded for %1 at %2 ms holds scan %3 whose counts rise by "
+                                   "%4 over the lit band: not its scan")
+                        .arg(m_ram.serial).arg(t).arg(i + 1).arg(rise, 0, 'f', 1));
+            return;
+        }
+    }
+}
+
+// ---- File, Exit ----------------------------------------------------------------------------------
+
+void Rules::exitGiven()
+{
+    exiting = true;
+    m_exitCalls = virt::CallsMade();
+    m_exitWrites.clear();
+}
+
+void Rules::anyFileWritten(const QString &path)
+{
+    if (exiting && !m_exitWrites.contains(path))
+        m_exitWrites << path;
+}
+
+// After an instrument came or went, Exit writes neither into the instruments nor their files.
+void Rules::checkExitWrites()
+{
+    if (!wide(RuleExitWrites) || !m_devicesChanged)
+        return;
+    const QStringList log = virt::CallLog();
+    const auto since = static_cast<qsizetype>(virt::CallsMade() - m_exitCalls);
+    for (qsizetype i = std::max<qsizetype>(0, log.size() - since); i < log.size(); ++i)
+        if (log[i].startsWith(QLatin1String("QVX_SetParameter(")) || log[i].startsWith(QLatin1String("QVX_SetSecure(")))
+            problem(QStringLiteral("File, Exit after an instrument came or went wrote into an instrument: ") + log[i]);
+    for (const QString &path : m_exitWrites) {
+        const QFileInfo info(path);
+        if ((info.suffix() == QLatin1String("ini") || info.suffix() == QLatin1String("bak")) &&
+            benchOf(info.completeBaseName()))
+            problem(QStringLiteral("File, Exit after an instrument came or went wrote ") + info.fileName());
     }
 }
 

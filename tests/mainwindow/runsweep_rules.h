@@ -3,6 +3,7 @@
 // driver's log of every scan (its settings, the prepare and arming calls it came from, the stops
 // before it). The player tells them what it gives; they check after every step.
 #include "runsweep_player.h"
+#include "runsweep_settings.h"
 
 #include "state/global.h"
 
@@ -30,6 +31,20 @@ public:
     void scanMessage(intptr_t handle);       // a scan message reaches the main window
     void tick();                             // every millisecond of the step
     void onProcessing(uint8_t ch);           // a scan of the channel reaches its processing
+    // A form with a row per instrument held open across a device change: opened, what was typed
+    // for each instrument as it opened, and its answer (OK taken, or refused or cancelled).
+    void formOpening(HeldForm form);
+    void typed(const Typed &typed);
+    void formAnswered(bool taken, bool deviceChanged);
+    // The store-to-RAM window: a Start given for the instrument chosen (its scans at the time shown)
+    // and its outcome, and the user's own end of a recording (Stop, the window closed).
+    void ramStarting(const QString &serial, int scans, double time);
+    void ramStartGiven(bool listEmpty);
+    bool userEndsRecording = false;
+    // File, Exit given: the program closes; what it writes then (a file, a call to a device).
+    void exitGiven();
+    void anyFileWritten(const QString &path);
+    void checkExitWrites();
     int commands = 0;                        // commands under way
     Command current = Command::Wait;         // the step's command
     bool exiting = false;                    // File, Exit given: the program closes
@@ -43,6 +58,7 @@ private:
         int autoSave = -1;  // the autosave's number
         bool byTrigger = false;
         uint64_t runFrom = 0;
+        std::map<QString, double> darks;  // the dark each instrument's channel held then (its rise)
     };
     void checkFile(const QString &path, const Written &written);
     void checkChannels();
@@ -50,6 +66,12 @@ private:
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
     void checkAutoSave();
+    void checkSettings();
+    void checkHeldForm();
+    void checkIntegralFile();
+    void followRecording();
+    void checkBlock();
+    int channelOf(const QString &serial) const;
     void checkReceives(int ch, const QString &serial, uint32_t runningSince, const QString &window);
     bool runShown() const;
     QString serialOf(int ch) const;
@@ -97,6 +119,38 @@ private:
     int m_autoSavesBegun = 0;
     void followAutoSave();
     uint64_t m_triggerFrom = 0;  // the driver call before the last External Trigger OK
+
+    // The per-instrument settings typed so far: each value's instrument, for the kinds whose
+    // values tell it; the form held open in the step, what the instruments held as it opened and
+    // what was typed for them.
+    std::map<Setting, std::map<QString, QString>> m_typedBy;
+    bool m_typedIntegrals = false;
+    struct HeldCheck {
+        bool open = false, answered = false, taken = false, deviceChanged = false;
+        HeldForm form = HeldForm::Pwm;
+        int messages = 0;  // shown before it opened
+        std::map<QString, std::map<Setting, QString>> before, typed;
+    } m_held;
+
+    // The store-to-RAM window: the recording it shows (since when, of which instrument, how many
+    // scans at what time) and a recording that ended without a block, waiting for its word.
+    struct Recording {
+        QString serial;
+        int scans = 0;
+        double time = 0;
+        int messages = 0;  // shown before its Start
+    } m_ram;
+    bool m_ramShown = false;
+    bool m_ramOverdueTold = false;
+    uint32_t m_ramShownSince = 0;
+    int m_ramWords = 0;           // messages that told of a recording
+    int m_ramWordsShown = 0;      // of them, shown while the window last showed one
+    int m_ramEndedSilently = -1;  // those as it ended without a block (-1: none waits)
+    QString m_ramEndedSerial;
+
+    bool m_devicesChanged = false;  // an instrument came or went during the session
+    uint64_t m_exitCalls = 0;       // the driver's calls before File, Exit
+    QStringList m_exitWrites;       // the files written since
 
     // The history series' file: the instrument its functions were bound to, the lines read.
     QString m_seriesSerial;

@@ -504,6 +504,22 @@ TEST_F(StoreToRam, StopAndClosingReturnTheDevicesToNormalScans)
     EXPECT_TRUE(form->StartButton1->isEnabled());
 }
 
+// Closed while its block is being recorded, the window stops the device as Stop does: the
+// instrument measures nothing while the main window offers Start, and no block comes.
+TEST_F(StoreToRam, ClosingDuringARecordingStopsItsDevice)
+{
+    start("30", "5");
+    ASSERT_EQ(virt::State("RA"), virt::MeasureState::Scanning);
+    virt::ClearCallLog();
+    form->close();
+    EXPECT_EQ(ramCalls().value(0), call("QVX_StopMeasure", "RA"));
+    EXPECT_EQ(virt::State("RA"), virt::MeasureState::Idle);
+    pass(400);
+    EXPECT_EQ(global.StoreToRamCount, 0) << "no block after the window closed";
+    EXPECT_EQ(virt::State("RA"), virt::MeasureState::Idle);
+    EXPECT_TRUE(mainStartEnabled());
+}
+
 // Without a spectrometer (simulation) Start says once what simulation cannot do there; Stop and
 // closing call no driver and say nothing.
 TEST_F(StoreToRam, InSimulationStartSaysOnceThatItNeedsASpectrometer)
@@ -734,6 +750,34 @@ TEST_F(StoreToRamDeviceChange, ARecordingWhoseInstrumentGoesEndsWithAMessage)
     mainwindow::Form1->runHandler(QStringLiteral("StoreToRamMenuClick"));
     ASSERT_NE(global.MeasConfigs[1].IntegrationTime, 7.5f);
     EXPECT_EQ(savedInstrument(saveScans("again")), (Saved{"Right", 500, 7.5}));
+}
+
+// "to All" ticked with 20 ms x 3 for every instrument; Left records at 10 ms (one average each)
+// when Right goes: the edits keep what was typed for all, Third measures with it, and so does
+// Left once the window is closed.
+TEST_F(StoreToRamDeviceChange, AChangeDuringARecordingKeepsTheValuesTypedForAll)
+{
+    ram().close();
+    MainUi().setChecked("chkAll", true);
+    mainwindow::Form1->runHandler(QStringLiteral("chkAllClick"));
+    MainUi().setText("EditIntTime", "20");
+    mainwindow::Form1->runHandler(QStringLiteral("EditIntTimeExit"));
+    MainUi().setText("editAverage", "3");
+    mainwindow::Form1->runHandler(QStringLiteral("editAverageExit"));
+    mainwindow::Form1->runHandler(QStringLiteral("StoreToRamMenuClick"));
+    record("Left channel", 2500);
+    pass(50);
+    ASSERT_TRUE(virt::Unplug("Right"));
+    pass(50);
+    ASSERT_TRUE(ram().Recording());
+    EXPECT_EQ(MainUi().text("EditIntTime"), "20.00");
+    EXPECT_EQ(MainUi().text("editAverage"), "3");
+    ASSERT_EQ(core::FixedText(global.DeviceIdentities[1].SerialNumber), "Third");
+    EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 20.0f);
+    EXPECT_EQ(global.MeasConfigs[1].NrOfAverages, 3u);
+    ram().close();
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 20.0f);
+    EXPECT_EQ(global.MeasConfigs[0].NrOfAverages, 3u);
 }
 
 } // namespace storetoram_test

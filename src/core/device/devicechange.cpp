@@ -159,16 +159,17 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
     CallHook(hooks.ShowApplicationDevicesAnew);
 }
 
-// A measurement that ran runs again on the devices now present.
+// A measurement that ran runs again on the devices now present. Setup Hardware, open over the
+// change (a run of the external trigger leaves it usable), shows them anew either way: its rows
+// are the channels'.
 void restartMeasuring()
 {
     if (MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop")) {
         CallHook(hooks.StartStopbuttonClick);
         platform::Delay(200);
         CallHook(hooks.StartStopbuttonClick);
-    } else {
-        CallHook(hooks.RefreshHardwareWindow);
     }
+    CallHook(hooks.RefreshHardwareWindow);
 }
 
 // An autosave does not go on over a device change: its counts, labels and names are the
@@ -226,6 +227,7 @@ void noDeviceLeft()
 void deviceArrived()
 {
     const bool autoSaveEnded = endAutoSave();
+    CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
@@ -244,6 +246,7 @@ void deviceRemoved()
     Global &g = global;
     g.IgnoreToAllClick = true;
     const bool autoSaveEnded = endAutoSave();
+    CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();

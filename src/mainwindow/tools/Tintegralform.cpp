@@ -165,6 +165,8 @@ void LoadIntegralSettings()
         [&] { ranges = DefaultIntegralRanges(list, axisEnd(false), axisEnd(true)); },
         [&] { WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges); }, core::DamagedSettings::Replace);
     global.IntegralRanges = ranges;
+    f.loadedRanges = ranges;
+    f.loadedInstruments = ChannelInstruments();
 
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         const core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
@@ -178,7 +180,7 @@ void LoadIntegralSettings()
 void SaveIntegralSettings()
 {
     Tintegralform &f = integralForm();
-    IntegralRangeTable ranges = global.IntegralRanges;
+    IntegralRangeTable ranges = f.loadedRanges;
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
         range.Enabled = f.CheckBoxes[k]->isChecked();
@@ -191,6 +193,7 @@ void SaveIntegralSettings()
         range.ToWavelength = f.loaded[k][1];
         range.Factor = f.loaded[k][2];
     }
+    RenumberChannelCurves(ranges, f.loadedInstruments, ChannelInstruments());
     global.IntegralRanges = ranges;
     WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges);
     for (int k = 0; k < Tintegralform::Rows; ++k)

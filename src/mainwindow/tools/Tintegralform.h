@@ -41,6 +41,11 @@ public:
     // Each limit and factor a number a 4-byte float holds ("integral.ini" keeps the float), and a
     // range typed runs upward; else the first that is not is refused with its range.
     core::FieldTable fields{this};
+    // The ranges as loaded, their curves numbered by the channels then, and the instrument at each
+    // channel then: a device change while the dialog is open moves the instruments, and OK gives
+    // each range the curve of the instrument it named.
+    PerRow<core::Global::IntegralRange> loadedRanges{};
+    core::PerChannel<QString> loadedInstruments{};
 };
 
 extern Tintegralform *integralform;
