@@ -629,7 +629,8 @@ TEST_F(AutoAdjustPage, TheScansFollowAChangedLimitAndABadTextIsToldOnce)
     settings.edtAAIChange(settings.edtAAIMaxInttime);
     global.MeasConfigs[0].IntegrationTime = 80;
     pass(500);
-    EXPECT_EQ(dialogs.shown(), QStringList{"fifty is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"fifty is not a valid value (1.10 to 600000.00)."});
+    EXPECT_EQ(settings.edtAAIMaxInttime->text(), "50.00") << "the value in use";
     EXPECT_LE(global.MeasConfigs[0].IntegrationTime, 50.0f);
     EXPECT_EQ(global.AAIMaxInttime, 50);
 

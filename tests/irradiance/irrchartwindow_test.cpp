@@ -192,11 +192,11 @@ TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)
     startCalibrated();
     start();
     const QByteArray before = bytes(dir.file(QStringLiteral("radio.ini")));
-    // A peak edit that does not convert: nothing is written.
+    // A peak edit that holds no wavelength: told, and nothing is written.
     chart.edtFromPeak->setText(QStringLiteral("abc"));
-    dialogs.answer(QStringLiteral("abc"));
+    dialogs.clear();
     chart.ExbtnClick();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("abc is not a valid value (-3.4E+38 to 3.4E+38).")});
     EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), before);
     EXPECT_TRUE(MainUi().visible(ui::Form1));
     EXPECT_TRUE(global.Measuring);
@@ -1160,7 +1160,7 @@ TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
     chart.edtEmitdistance->setText(QStringLiteral("x"));
     for (int scan = 0; scan < 3; ++scan)
         chart.ProcessIrradianceChartScan(0);
-    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("x is not a valid value.")});
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("x is not a valid value (-3.4E+38 to 3.4E+38).")});
     EXPECT_EQ(irrChart.EmitDistance, 2);
     chart.edtEmitdistance->setText(QStringLiteral("y"));
     chart.ProcessIrradianceChartScan(0);
