@@ -535,6 +535,17 @@ TEST_F(IrrChart, TheLineEditorRefusesARangeThatIsNoNumberOrRunsDownward)
         EXPECT_EQ(line.quantity, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 12 : -1);
         EXPECT_EQ(line.To, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 650.5 : 0);
     }
+
+    // OK on the range as the editor shows it (one decimal) keeps the line's range as it was.
+    irrChart.RadioParams[3] = {12, QStringLiteral("Power (e)"), QStringLiteral("[\u00B5Watt]"), 400.25, 500.75};
+    dialogs.clear();
+    dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
+        EXPECT_EQ(radioSet.edtFromnm->text(), "400.3");
+    });
+    chart.btnEditClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(irrChart.RadioParams[3].From, 400.25);
+    EXPECT_EQ(irrChart.RadioParams[3].To, 500.75);
 }
 
 // Per scan on the virtual instrument: E = (counts - dark) x k x 20 ms / t / 4 at every pixel.
