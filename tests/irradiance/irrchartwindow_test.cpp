@@ -1176,6 +1176,11 @@ TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
     chart.edtEmitdistance->setText(QStringLiteral("y"));
     chart.ProcessIrradianceChartScan(0);
     EXPECT_EQ(dialogs.shown().size(), 2);
+    // A number no 4-byte float holds is no distance either.
+    chart.edtEmitdistance->setText(QStringLiteral("1e39"));
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(dialogs.shown().value(2), QStringLiteral("1e39 is not a valid value (-3.4E+38 to 3.4E+38)."));
+    EXPECT_EQ(irrChart.EmitDistance, 2);
 }
 
 TEST_F(IrrChart, InfoDescribesTheCalibration)
