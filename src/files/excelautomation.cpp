@@ -6,6 +6,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
+#include "state/kit/typedvalue.h"
 #include "state/settingsfiles.h"
 
 #include <QFileInfo>
@@ -31,7 +32,15 @@ void ExcelStart()
     ExcelApp = &platform::xl::AttachOrStart();
     ExcelApp->SetOutputDirectory(core::global.DataDir);
     ExcelApp->SetVisible(true);
-    if (!kit::ParseFloat(ExcelApp->Version(), xlauto.ExcelVersion))
+    ReadExcelVersion();
+}
+
+void ReadExcelVersion()
+{
+    const kit::TypedValue version = kit::ReadTyped(ExcelApp->Version(), kit::FieldRule::Double());
+    if (version.taken())
+        xlauto.ExcelVersion = version.value;
+    else
         platform::ShowMessage(QStringLiteral("Error getting Excel version information"));
 }
 

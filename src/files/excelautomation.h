@@ -21,6 +21,9 @@ extern uint32_t ExcelLocale;
 // visible; reads its version into ExcelVersion ("Error getting Excel version information" when
 // that is no number).
 void ExcelStart();
+// The spreadsheet's version text (no typed value: either decimal mark) into ExcelVersion; "Error
+// getting Excel version information" when it holds no number.
+void ReadExcelVersion();
 // 1 -> "A", 26 -> "Z", 27 -> "AA", 256 -> "IV".
 QString ExcelColumnLetters(int column);
 // Screen updating on, the references dropped; the operation's new workbooks (by name) are

@@ -37,12 +37,6 @@ void cutToFields(ExcelLogRecord &r)
     r.DateFormat.truncate(19);
 }
 
-void readVersion()
-{
-    if (!kit::ParseFloat(ExcelApp->Version(), xlauto.ExcelVersion))
-        platform::ShowMessage(QStringLiteral("Error getting Excel version information"));
-}
-
 xl::Workbook &addWorkbook()
 {
     xl::Workbook &book = ExcelApp->AddWorkbook(xl::xlWBATWorksheet);
@@ -159,7 +153,7 @@ void ExcelStartSpectraLog(ExcelLogRecords &records)
     // A log of spectra without points still counts one, so that the limit stays defined.
     xlauto.MaxExcelSheets = static_cast<int32_t>(ExcelCellBudget / std::max<int64_t>(total, 1) / 256);
     if (ExcelApp)
-        readVersion();
+        ReadExcelVersion();
 }
 
 void ExcelAddSpectrumColumn(ExcelLogRecord &record, std::span<const double> spectrum)

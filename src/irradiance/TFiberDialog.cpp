@@ -4,8 +4,6 @@
 #include "irradiance/irrad50.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
-#include "platform/ioerror.h"
-#include "state/kit/numtext.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -49,7 +47,10 @@ TFiberDialog::TFiberDialog(QWidget *parent) : QDialog(parent)
     okbtn->setObjectName(QStringLiteral("okbtn"));
     Cancelbtn = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     Cancelbtn->setObjectName(QStringLiteral("Cancelbtn"));
-    platform::SetOkCheck(this, [this] { return CheckDiameters(); });
+    // Each edit holds a whole number of µm, as "irrad50.ini" keeps it.
+    for (std::size_t ch = 0; ch < typed.size(); ++ch)
+        fields.add(*edits[ch], kit::FieldRule::WholeOf<int32_t>(), typed[ch]);
+    platform::SetOkCheck(this, [this] { return fields.check(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(instructions);
@@ -71,18 +72,6 @@ core::PerChannel<QLineEdit *> TFiberDialog::diameterEdits() const
     return {Mdiam, s1diam, S2diam, s3diam, s4diam, s5diam, s6diam, s7diam};
 }
 
-bool TFiberDialog::CheckDiameters()
-{
-    for (QLineEdit *edit : diameterEdits()) {
-        try {
-            kit::StrToInt(edit->text());
-        } catch (const platform::EConvertError &) {
-            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text()));
-        }
-    }
-    return true;
-}
-
 void RunFiberDialog()
 {
     TFiberDialog *dialog = FiberDialog;
@@ -101,17 +90,16 @@ void RunFiberDialog()
             w->setEnabled(inUse);
     }
     const core::PerChannel<int32_t> before = global.FiberDiameter;
-    for (int ch = 0; ch < core::MaxChannels; ++ch)
-        edits[static_cast<std::size_t>(ch)]->setText(QString::number(before[static_cast<std::size_t>(ch)]));
+    dialog->typed = before;
+    dialog->fields.show();
     core::GridRowInstruments rows;
     rows.take();
     if (platform::ShowModal(dialog) != platform::mrOk)
         return;
+    dialog->fields.apply();
     // Each diameter goes to its instrument's channel now: devices may have come or gone meanwhile.
     // A channel without an instrument takes its own edit.
-    core::PerChannel<int32_t> typed{};
-    for (int ch = 0; ch < core::MaxChannels; ++ch)
-        typed[static_cast<std::size_t>(ch)] = kit::StrToInt(edits[static_cast<std::size_t>(ch)]->text());
+    const core::PerChannel<int32_t> typed = dialog->typed;
     core::PerChannel<int32_t> kept = typed;
     for (int ch = 0; ch < core::ChannelCount(); ++ch)
         kept[static_cast<std::size_t>(ch)] = global.FiberDiameter[static_cast<std::size_t>(ch)];

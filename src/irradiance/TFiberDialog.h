@@ -1,6 +1,7 @@
 #pragma once
 // "Fiber Diameter": the diameter in µm of each channel's light entrance (a bare fibre's diameter,
 // 3900 for a cosine corrector), kept in "irrad50.ini". No menu item opens it.
+#include "core/settings/typedfields.h"
 #include "state/global.h"
 
 #include <QDialog>
@@ -32,9 +33,9 @@ public:
 
     core::PerChannel<QLineEdit *> diameterEdits() const;
 
-private:
-    // OK passes when every edit holds an integer.
-    bool CheckDiameters();
+    // The diameters typed, the dialog's own until OK gives them to the channels.
+    core::PerChannel<int32_t> typed{};
+    core::FieldTable fields{this};
 };
 
 extern TFiberDialog *FiberDialog;

@@ -175,9 +175,29 @@ TIrrTimeForm::TIrrTimeForm(QWidget *parent) : QDialog(parent)
     save->addWidget(CreateBackup, 1, 1);
     save->addWidget(LabelToFile, 2, 0, 1, 4);
 
+    const auto of = [this](double LegacyIrrTimeFunction::*field) {
+        return core::FieldValue([this, field] { return Functions[std::size_t(selected())].*field; },
+                                [this, field](double v) { Functions[std::size_t(selected())].*field = v; });
+    };
+    fields.add(EditFrom, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::From))
+        .checkedWhileHidden()
+        .usedWhen([this] { return legacyRadiometric(Irrparambox->itemIndex()); })
+        .add(EditTo, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::To))
+        .checkedWhileHidden()
+        .usedWhen([this] { return legacyRadiometric(Irrparambox->itemIndex()); })
+        .add(IrrEditDisplayTime, kit::FieldRule::WholeOf<int32_t>(),
+             core::FieldValue([this] { return double(Functions[std::size_t(selected())].DisplayTime); },
+                              [this](double v) { Functions[std::size_t(selected())].DisplayTime = static_cast<int32_t>(v); }))
+        .checkedWhileHidden()
+        .add(irrEditymin, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::YMin))
+        .checkedWhileHidden()
+        .add(irrEditymax, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::YMax))
+        .checkedWhileHidden();
+    platform::SetOkCheck(this, [this] { return fields.check(); });
+
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -260,11 +280,7 @@ void TIrrTimeForm::ShowFunction()
     irrradioSeconds->setChecked(f.DisplayUnit == 0);
     irrradioMinutes->setChecked(f.DisplayUnit == 1);
     irrradioHours->setChecked(f.DisplayUnit == 2);
-    IrrEditDisplayTime->setText(QString::number(f.DisplayTime));
-    EditFrom->setText(kit::FormatValue(f.From));
-    EditTo->setText(kit::FormatValue(f.To));
-    irrEditymin->setText(kit::FormatValue(f.YMin));
-    irrEditymax->setText(kit::FormatValue(f.YMax));
+    fields.show();
     (global.IrrTimeSave ? RadioSaveYes : RadioSaveNo)->setChecked(true);
     Editevery->setText(QString::number(global.IrrTimeSaveEvery));
     LabelToFile->setText(QStringLiteral("To File: ") + global.IrrTimeOutputFile);
@@ -294,18 +310,15 @@ bool TIrrTimeForm::StoreFunction()
         return false;
     }
     f.Channel = static_cast<uint8_t>(channel);
-    if (legacyRadiometric(f.Parameter)) {
-        if (!kit::ParseFloat(EditFrom->text(), f.From) || !kit::ParseFloat(EditTo->text(), f.To))
-            return false;
-    } else {
+    fields.apply();
+    if (!legacyRadiometric(f.Parameter)) {
         f.From = 380;
         f.To = 780;
     }
     f.XAxisMode = static_cast<uint8_t>(std::max(irrRadioX->itemIndex(), 0));
     f.YAxisMode = static_cast<uint8_t>(std::max(irrRadioY->itemIndex(), 0));
-    f.DisplayTime = kit::StrToInt(IrrEditDisplayTime->text());
     f.DisplayUnit = irrradioSeconds->isChecked() ? 0 : irrradioMinutes->isChecked() ? 1 : 2;
-    return kit::ParseFloat(irrEditymin->text(), f.YMin) && kit::ParseFloat(irrEditymax->text(), f.YMax);
+    return true;
 }
 
 void TIrrTimeForm::ShowIrrTimeForm()
@@ -321,11 +334,8 @@ void TIrrTimeForm::ShowIrrTimeForm()
     updateControls();
     if (platform::ShowModal(this) != platform::mrOk)
         return;
-    // A function that cannot be stored starts nothing (a display time that is no integer is
-    // reported as at a handler's boundary).
-    bool stored = false;
-    platform::RunHandler([&] { stored = StoreFunction(); });
-    if (!stored)
+    // A function that cannot be stored starts nothing.
+    if (!StoreFunction())
         return;
     SaveIrrTimeIni();
     core::StopAndHideMainWindow();

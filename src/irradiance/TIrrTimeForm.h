@@ -3,6 +3,7 @@
 // its own, kept in "irrtime.ini", sharing the output settings of the irradiance time series. OK
 // starts the irradiance time series (which evaluates the functions of the settings form's
 // time-series page). Nothing in the program opens it; its instance is made on first use.
+#include "core/settings/typedfields.h"
 #include "state/kit/settingsfile.h"
 
 #include <QDialog>
@@ -91,6 +92,9 @@ public:
     QCheckBox *CreateBackup;
 
     std::array<LegacyIrrTimeFunction, 8> Functions{};
+    // The selected function's edits; the range only for a radiometric parameter. Nothing in the
+    // dialog follows the parameter chosen, so the fields are checked whether shown or not.
+    core::FieldTable fields{this};
 
     // The entry: "irrtime.ini" loaded, the selected function shown, the dialog modal; OK stores
     // the function, saves the file, hides the main window and starts the irradiance time series.
@@ -99,7 +103,7 @@ public:
     void LoadIrrTimeIni();
     void SaveIrrTimeIni();
     void ShowFunction();
-    // False, after the message, when the channel is not available or a number is not valid.
+    // False, after the message, when the channel is not available. The numbers are the OK check's.
     bool StoreFunction();
 
 private:

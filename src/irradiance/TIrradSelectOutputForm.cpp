@@ -167,7 +167,17 @@ TIrradSelectOutputForm::TIrradSelectOutputForm(QWidget *parent) : QDialog(parent
     CancelBtn->setGeometry(470, 310, 80, 25);
     CloseBtn = outputNamed(new QPushButton(QStringLiteral("Close"), m_content), QStringLiteral("CloseBtn"));
     CloseBtn->setGeometry(kOutputValueLeft, 310, kOutputValueWidth, 25);
-    connect(OKbtn, &QPushButton::clicked, this, &QDialog::accept);
+    for (int k = 0; k < IrrOutputRowCount; ++k) {
+        const auto used = [edit = EditFrom[k]] { return edit->isEnabled(); };
+        // "irrout.ini" keeps them as 4-byte floats.
+        fields.add(EditFrom[k], kit::FieldRule::Single(), IrrOutputRows[k].FromWavelength)
+            .usedWhen(used)
+            .add(EditTo[k], kit::FieldRule::Single(), IrrOutputRows[k].ToWavelength)
+            .usedWhen(used)
+            .ordered(EditFrom[k], EditTo[k]);
+    }
+    platform::SetOkCheck(this, [this] { return fields.check(); });
+    connect(OKbtn, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::close);
 
@@ -254,9 +264,8 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
         CheckBox[k]->setChecked(row.Enabled);
         showRowSeries(k);
         ComboBoxOut[k]->setCurrentIndex(row.Quantity);
-        EditFrom[k]->setText(kit::FormatValue(row.FromWavelength));
-        EditTo[k]->setText(kit::FormatValue(row.ToWavelength));
     }
+    fields.show();
 }
 
 void TIrradSelectOutputForm::SaveIrrOutputSettings()
@@ -278,11 +287,9 @@ void TIrradSelectOutputForm::SaveIrrOutputSettings()
         w.writeFlag(row.Enabled);
         w.writeInt(row.Series == 0 ? 1 : row.Series);
     }
+    fields.apply();
     for (int k = 0; k < IrrOutputRowCount; ++k) {
         IrrOutputRow &row = IrrOutputRows[k];
-        // "irrout.ini" keeps them as 4-byte floats.
-        kit::ParseSingle(EditFrom[k]->text(), row.FromWavelength);
-        kit::ParseSingle(EditTo[k]->text(), row.ToWavelength);
         row.Quantity = static_cast<int16_t>(ComboBoxOut[k]->currentIndex());
         w.writeReal(row.FromWavelength);
         w.writeReal(row.ToWavelength);

@@ -3,6 +3,8 @@
 // a wavelength range and a quantity, kept in "irrout.ini"; after OK the dialog turns into a small
 // panel on top beside the main chart with a value field per ticked row. The value fields stay
 // empty. No menu item opens it.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 #include <QRect>
 #include <QString>
@@ -85,6 +87,10 @@ public:
     void UpdateIrrOutputValues() {}
     // The horizontal scroll of the panel's content (pixels).
     int scrollPosition() const;
+
+    // The rows' ranges: a range the user chooses (its edits enabled) runs upward over numbers a
+    // float holds; a fixed one is the quantity's own.
+    core::FieldTable fields{this};
 
 private:
     void showRowSeries(int row);

@@ -1,5 +1,6 @@
 #include "irradiance/TLampform.h"
 
+#include "core/settings/typedfields.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -31,18 +32,24 @@ namespace {
 constexpr int kLastLampRow = LampTableRows - 1;
 const QString kLampSeparator = QStringLiteral("     ");
 
-// A cell's number as the system reads it, in single precision; false when it holds none.
-bool lampCellNumber(const platform::Grid &table, int col, int row, float &number)
+// A cell's text as the table is read (the lamp's values, the plot): a number in the system's
+// format, in single precision; false when it holds none. The table is the lamp file's text.
+bool lampTextNumber(const QString &text, float &number)
 {
     double value = 0;
     try {
-        value = kit::StrToFloat(table.cell(col, row));
+        value = kit::StrToFloat(text);
     } catch (const platform::EConvertError &) {
         return false;
     }
     // Beyond single precision the number is infinite, as the conversion to a single makes it.
     number = std::abs(value) <= FLT_MAX ? static_cast<float>(value) : value < 0 ? -INFINITY : INFINITY;
     return true;
+}
+
+bool lampCellNumber(const platform::Grid &table, int col, int row, float &number)
+{
+    return lampTextNumber(table.cell(col, row), number);
 }
 
 // A cell's text as a lamp file holds it reads back: one number, finite as a single.
@@ -66,19 +73,20 @@ QString lampCellText(int col, float number)
                     : kit::FloatToStrF(number, kit::FloatFormat::Fixed, 15, 5);
 }
 
-// A typed cell holds nothing (the end of the table), or a number that a saved lamp file gives
-// back: finite as a single, and read back both as typed and as the table then shows it.
-bool fitsLampCell(int col, const QString &text)
+// A typed cell holds nothing (the end of the table), or a number a single takes that the table
+// reads and a saved lamp file gives back, both as typed and as the table then shows it. Else the
+// text is told; false.
+bool takeLampCell(platform::Grid &table, int col, const QString &text)
 {
     if (text.trimmed().isEmpty())
         return true;
-    double value = 0;
-    try {
-        value = kit::StrToFloat(text);
-    } catch (const platform::EConvertError &) {
-        return false;
-    }
-    return std::abs(value) <= FLT_MAX && readsBack(text) && readsBack(lampCellText(col, static_cast<float>(value)));
+    const kit::TypedValue typed = kit::ReadTyped(text, kit::FieldRule::Single());
+    if (!typed.taken())
+        return core::TellTyped(typed, &table, false);
+    float number = 0;
+    if (!lampTextNumber(text, number) || !readsBack(text) || !readsBack(lampCellText(col, number)))
+        return core::RefuseTyped(&table, text, QStringLiteral("a number the lamp table and its file read back"), false);
+    return true;
 }
 
 } // namespace
@@ -108,10 +116,8 @@ TLampform::TLampform(QWidget *parent) : QDialog(parent)
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     // A typed cell holds a number a single takes, or nothing; any other text is told and the cell
     // keeps what it held.
-    StringGrid1->OnCellTyped = [](int col, int, const QString &text, bool &accept) {
-        accept = fitsLampCell(col, text);
-        if (!accept)
-            platform::ShowRefusal(kit::NotAValidValue(text));
+    StringGrid1->OnCellTyped = [this](int col, int, const QString &text, bool &accept) {
+        accept = takeLampCell(*StringGrid1, col, text);
     };
     connect(SaveasBtn, &QPushButton::clicked, this, &TLampform::SaveasBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TLampform::CloseBtnClick);

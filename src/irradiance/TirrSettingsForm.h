@@ -6,6 +6,7 @@
 // read live by the chart and its evaluation; "irrchart.ini" keeps them.
 #include "irradiance/autoadjust.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "mainwindow/applicationentries.h"
 
 #include <QDialog>
@@ -292,7 +293,7 @@ public:
 
     // --- the time-series page (irrtimepage.cpp) ---
     // The function of the selected tab into the page's controls, and back (false, after the
-    // message, when a number field is not valid; the fields before it keep their new values).
+    // message, when an edit shown is refused: nothing of the function is stored then).
     void ShowIrrTimeFunction();
     bool StoreIrrTimeFunction();
     void EnableIrrTimeControls();
@@ -354,6 +355,7 @@ private:
     void rescaleDarkAxis();
     QWidget *makeChartPage();
     QWidget *makeTimeSeriesPage();
+    void makeIrrTimeFields();
     void fillIrrTimeChannels();
     void setIrrTimeControlsEnabled(bool on);
     int irrTimeTab() const;
@@ -372,7 +374,7 @@ private:
     void makeCalibrationPage();
     // The diameter edit as a whole number a store keeps and its loaders take back; else refused
     // in the form. False when refused.
-    bool takeDiameter(int64_t &diameter);
+    bool takeDiameter();
     void applyCalibrationLabel(int ch);
     void fillCalibrationEdits(int ch);
     void plotSpectrum(platform::ChartSeries &series, int ch, const std::vector<double> &values);
@@ -391,14 +393,19 @@ private:
     std::array<int32_t, 3> m_lockedTabIndex{1, 2, 3};
     std::array<QString, 4> m_lockedTabName;
 
+    // The typed fields of the pages: the shown time function's, the automatic integration time's,
+    // the calibration's diameter (m_diameter until a calibration is saved).
+    core::FieldTable m_irrTimeFields{nullptr};
+    core::FieldTable m_aaiFields{nullptr};
+    core::FieldTable m_diameterField{nullptr};
+    double m_diameter = 0;
+
     std::array<CalibrationLabel, 8> m_calibrationLabels{};
     int m_irrTimeLists = 0;  // IrrTimeLists of the radiometric and photometric groups
     bool m_fillingEdits = false;
     std::vector<double> m_countsX, m_countsY;
 
     DarkCalibration m_darkCal;
-    // Per auto-adjust edit, the text that was last told as no number.
-    std::array<std::optional<QString>, 4> m_refusedAAIText;
     core::ChannelChoice m_calibrationChoice;  // ComboBox1
 };
 

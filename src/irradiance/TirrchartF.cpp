@@ -755,15 +755,16 @@ void TirrchartF::SpeedButton1Click()
     core::darkbtnClick();
 }
 
+// The edits as the program writes them (the automatic integration time): taken at once by the
+// channel's rules, a value beyond them limited, without a word.
 void TirrchartF::edtInttimeChange()
 {
     const int ch = chartChannel();
-    double time = 0;
-    if (!validChannel(ch) || !kit::TypedFloat(edtInttime->text().trimmed(), time))
+    if (!validChannel(ch))
         return;
-    const auto c = static_cast<uint8_t>(ch);
-    global.MeasConfigs[ch].IntegrationTime =
-        static_cast<float>(std::clamp(time, double(core::MinIntegrationTime(c)), double(core::MaxIntegrationTime(c))));
+    const kit::TypedValue time = kit::ReadTyped(edtInttime->text(), core::IntegrationTimeRule(static_cast<uint8_t>(ch)).limited());
+    if (!time.refused())
+        global.MeasConfigs[ch].IntegrationTime = static_cast<float>(time.value);
 }
 
 void TirrchartF::edtInttimeEnter()
@@ -792,10 +793,11 @@ void TirrchartF::edtInttimeExit()
 void TirrchartF::edtAverageChange()
 {
     const int ch = chartChannel();
-    bool isInteger = false;
-    const int averages = edtAverage->text().trimmed().toInt(&isInteger);
-    if (validChannel(ch) && isInteger)
-        global.MeasConfigs[ch].NrOfAverages = static_cast<uint32_t>(std::max(averages, 1));
+    if (!validChannel(ch))
+        return;
+    const kit::TypedValue averages = kit::ReadTyped(edtAverage->text(), core::AveragesRule().limited());
+    if (!averages.refused())
+        global.MeasConfigs[ch].NrOfAverages = static_cast<uint32_t>(averages.whole());
 }
 
 void TirrchartF::edtAverageExit()

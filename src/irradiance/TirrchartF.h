@@ -168,6 +168,8 @@ private:
     void writeIrrFile(const QString &fileName, int ch, const QString &comment, int16_t unit) const;
     void savePicture(const QString &fileName);
     bool readEmitEdit(QLineEdit *edit, double &value, QString &reported);
+    // A peak range edit's wavelength; nothing when it holds none.
+    static std::optional<double> peakEnd(const QLineEdit *edit);
     double waveAt(int pixel) const;
     platform::ChartSeries *slotSeries(int slot) const;
     void setSlotTitle(int slot, const QString &text);

@@ -1,6 +1,9 @@
 #include "irradiance/TirrradioSetF.h"
 
+#include "irradiance/irrchartlogic.h"
 #include "platform/dialogs.h"
+#include "state/kit/numtext.h"
+#include "state/radioquantity.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -52,6 +55,17 @@ TirrradioSetF::TirrradioSetF(QWidget *parent) : QDialog(parent)
     grid->addWidget(edtTonm, 3, 3);
     grid->addWidget(new QLabel(QStringLiteral("nm"), this), 3, 4);
 
+    // A quantity is integrated over an upward range of numbers a float holds.
+    const auto shown = [](double nm) { return kit::FixedText(nm, 1); };
+    fields.add(edtFromnm, RadioRangeRule(), from)
+        .shownAs(shown)
+        .usedWhen([this] { return rangeUsed(); })
+        .add(edtTonm, RadioRangeRule(), to)
+        .shownAs(shown)
+        .usedWhen([this] { return rangeUsed(); })
+        .ordered(edtFromnm, edtTonm);
+    platform::SetOkCheck(this, [this] { return fields.check(); });
+
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     grid->addWidget(btnOk, 4, 3);
@@ -59,6 +73,12 @@ TirrradioSetF::TirrradioSetF(QWidget *parent) : QDialog(parent)
 
     if (!irrradioSetF)
         irrradioSetF = this;
+}
+
+bool TirrradioSetF::rangeUsed() const
+{
+    const int16_t code = core::RadioParamFromListText(ComboBox1->currentText(), sphere);
+    return code != core::RadioNoItem && code != core::RadioNone;
 }
 
 TirrradioSetF::~TirrradioSetF()

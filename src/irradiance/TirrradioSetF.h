@@ -1,6 +1,8 @@
 #pragma once
 // "Radiometric Parameter Selection": the quantity and wavelength range of one radiometric line
 // of the irradiance chart; the line's number may be changed while it is open.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -21,6 +23,14 @@ public:
     QLineEdit *edtFromnm;
     QLineEdit *edtTonm;
     QPushButton *btnOk;
+
+    // The range of the quantity chosen, the editor's own until the line takes it; only a quantity
+    // (not None, nor a text no item has) uses it.
+    double from = 0;
+    double to = 0;
+    bool sphere = false;  // the list's emitted items are the sphere's
+    core::FieldTable fields{this};
+    bool rangeUsed() const;
 };
 
 extern TirrradioSetF *irrradioSetF;

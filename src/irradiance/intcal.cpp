@@ -12,6 +12,7 @@
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/kit/typedvalue.h"
 
 #include <QFileInfo>
 
@@ -140,14 +141,15 @@ bool ReadCalibrationFile(const QString &path, int ch)
     in.readText();  // the lamp file's name
     in.readText();  // the channel the file was written for: the file's name decides
     const QString timeText = in.readText().trimmed();
-    double time = 0;
-    if (!kit::TypedFloat(timeText, time) || !std::isfinite(static_cast<float>(time)))
+    // Written with the system's decimal mark: either mark is read, as a 4-byte time.
+    const kit::TypedValue time = kit::ReadTyped(timeText, kit::FieldRule::Float());
+    if (!time.taken())
         refuse(timeText);
     const QString diameterText = in.readText();
     int diameter = 0;
     if (!StrictInteger(diameterText.trimmed(), diameter))
         refuse(diameterText);
-    const auto singleTime = static_cast<float>(time);
+    const auto singleTime = static_cast<float>(time.value);
     if (!core::UsableIntensityCalibration(singleTime, diameter)) {
         platform::MessageDlg(QFileInfo(path).fileName() +
                                  QStringLiteral(" holds no usable intensity calibration: its integration time (line 3) "

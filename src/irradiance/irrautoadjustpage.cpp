@@ -47,23 +47,6 @@ constexpr uint32_t kShortDarkAverages = 500;
 constexpr uint32_t kLongDarkAverages = 5;
 constexpr int kScansPerPhase = 6;  // the fifth is kept, the sixth moves on
 
-// The shared number an auto-adjust edit sets.
-double *aaiNumberOf(const TirrSettingsForm &form, const QLineEdit *edit, int &index)
-{
-    core::Global &g = global;
-    const std::array<std::pair<QLineEdit *, double *>, 4> numbers{{{form.edtAAIMinLimit, &g.AAIMinLimit},
-                                                                   {form.edtAAIMaxLimit, &g.AAIMaxLimit},
-                                                                   {form.edtAAIMaxInttime, &g.AAIMaxInttime},
-                                                                   {form.edtAAIScanDuration, &g.AAIScanDuration}}};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (numbers[i].first == edit) {
-            index = static_cast<int>(i);
-            return numbers[i].second;
-        }
-    }
-    return nullptr;
-}
-
 // The times a maximum of the automatic integration time may take: from the shortest to the
 // longest any active detector measures with (channel 0's without an active channel). Each
 // channel keeps the time it is given within its own detector's limits.
@@ -80,6 +63,29 @@ std::pair<float, float> aaiMaxTimeLimits()
     if (shortest > longest)
         return {core::MinIntegrationTime(0), core::MaxIntegrationTime(0)};
     return {shortest, longest};
+}
+
+// What the page's edits may hold: the limits are percentages of full scale, the longest time one a
+// detector measures with (compared as the 4-byte time a channel keeps), a scan duration above 0.
+kit::FieldRule aaiPercentRule()
+{
+    return kit::FieldRule::Single().within(0, 100).named(QStringLiteral("0 to 100"));
+}
+
+kit::FieldRule aaiMaxTimeRule()
+{
+    const auto [shortest, longest] = aaiMaxTimeLimits();
+    return kit::FieldRule::Float().within(shortest, longest).named(core::IntegrationTimeRange(shortest, longest));
+}
+
+kit::FieldRule aaiDurationRule()
+{
+    return kit::FieldRule::Single().above(0).named(QStringLiteral("above 0"));
+}
+
+QString aaiMaxTimeText(double ms)
+{
+    return kit::FixedText(ms, 2);
 }
 
 QLineEdit *aaiEdit(const QString &name, QWidget *parent)
@@ -139,6 +145,25 @@ void TirrSettingsForm::makeAutoAdjustPage()
         platform::FitEditWidth(*edit, QStringLiteral("100.0"));
     for (QLineEdit *edit : {edtAAIMaxInttime, edtAAIScanDuration})
         platform::FitEditWidth(*edit, QStringLiteral("600000"));
+    // What the page shows is the file's: only what was typed is checked at OK, both limits when
+    // either was.
+    core::Global &g = global;
+    const auto typed = [this](const QLineEdit *edit) { return [this, edit] { return m_aaiFields.typed(edit); }; };
+    const auto limitTyped = [this] { return m_aaiFields.typed(edtAAIMinLimit) || m_aaiFields.typed(edtAAIMaxLimit); };
+    m_aaiFields = core::FieldTable(page);
+    m_aaiFields.add(edtAAIMinLimit, aaiPercentRule(), g.AAIMinLimit)
+        .shownAs(kit::FloatToStr)
+        .usedWhen(limitTyped)
+        .add(edtAAIMaxLimit, aaiPercentRule(), g.AAIMaxLimit)
+        .shownAs(kit::FloatToStr)
+        .usedWhen(limitTyped)
+        .ordered(edtAAIMinLimit, edtAAIMaxLimit)
+        .add(edtAAIMaxInttime, aaiMaxTimeRule, g.AAIMaxInttime)
+        .shownAs(kit::FloatToStr)
+        .usedWhen(typed(edtAAIMaxInttime))
+        .add(edtAAIScanDuration, aaiDurationRule(), g.AAIScanDuration)
+        .shownAs(kit::FloatToStr)
+        .usedWhen(typed(edtAAIScanDuration));
 
     auto *grid = new QGridLayout(settings);
     grid->addWidget(chkAAIApplyAutoAdjust, 0, 0, 1, 3);
@@ -226,34 +251,14 @@ void TirrSettingsForm::chkAAIRecalcAvgClick()
 
 bool TirrSettingsForm::takeAutoAdjustEdit(QLineEdit *edit)
 {
-    int index = 0;
-    double *number = aaiNumberOf(*this, edit, index);
-    if (!number)
-        return false;
-    const QString text = edit->text();
-    std::optional<QString> &refused = m_refusedAAIText[static_cast<std::size_t>(index)];
-    double value = *number;
-    if (kit::TypedFloat(text.trimmed(), value)) {
-        refused.reset();
-        const auto [shortest, longest] = aaiMaxTimeLimits();
-        // Compared as the 4-byte time a channel keeps: "0.56" is a 0.56 ms detector's least.
-        const float time = kit::ToSingle(value);
-        if (edit != edtAAIMaxInttime || (time >= shortest && time <= longest)) {
-            *number = value;
-            return true;
-        }
-        // A maximum no detector measures with is limited to their times, told, and shown.
-        *number = std::clamp(time, shortest, longest);
-        kit::ShowNotAValidValue(text, core::IntegrationTimeRange(shortest, longest));
-        edit->setText(kit::FixedText(*number, 2));
-        return false;
-    }
-    // Told once: the scans and a save go on with the last valid number.
-    if (refused != text) {
-        refused = text;
-        kit::ShowNotAValidValue(text);
-    }
-    return false;
+    core::Global &g = global;
+    // A maximum no active detector measures with is limited to their times.
+    if (edit == edtAAIMaxInttime)
+        return core::TakeLeftEdit(edit, aaiMaxTimeRule().limited(), g.AAIMaxInttime, aaiMaxTimeText);
+    if (edit == edtAAIScanDuration)
+        return core::TakeLeftEdit(edit, aaiDurationRule(), g.AAIScanDuration, kit::FloatToStr);
+    return core::TakeLeftEdit(edit, aaiPercentRule(), edit == edtAAIMinLimit ? g.AAIMinLimit : g.AAIMaxLimit,
+                              kit::FloatToStr);
 }
 
 void TirrSettingsForm::edtAAIChange(QLineEdit *edit)
@@ -263,47 +268,21 @@ void TirrSettingsForm::edtAAIChange(QLineEdit *edit)
 
 bool TirrSettingsForm::AutoAdjustOkCheck()
 {
-    // What was typed (the values read from "irraai.ini" are the file's): the limits are
-    // percentages of full scale, the lower below the upper; the longest time one a detector
-    // measures with (compared as the 4-byte time a channel keeps); a scan duration above 0.
-    const auto typed = [](const QLineEdit *edit) { return edit->isModified(); };
-    double lower = 0, upper = 0, longestTime = 0, duration = 0;
-    const QString percent = QStringLiteral("0 to 100");
-    if ((typed(edtAAIMinLimit) && !core::TakeTypedNumber(edtAAIMinLimit, 0, 100, percent, lower)) ||
-        (typed(edtAAIMaxLimit) && !core::TakeTypedNumber(edtAAIMaxLimit, 0, 100, percent, upper)))
-        return false;
-    if (typed(edtAAIMinLimit) || typed(edtAAIMaxLimit)) {
-        kit::TypedFloat(edtAAIMinLimit->text().trimmed(), lower);
-        kit::TypedFloat(edtAAIMaxLimit->text().trimmed(), upper);
-        if (!core::TakeRangeInOrder(edtAAIMinLimit, edtAAIMaxLimit, lower, upper))
-            return false;
-    }
-    if (typed(edtAAIMaxInttime)) {
-        const auto [shortest, longest] = aaiMaxTimeLimits();
-        const QString text = edtAAIMaxInttime->text();
-        const float time = kit::TypedFloat(text.trimmed(), longestTime) ? kit::ToSingle(longestTime) : -1;
-        if (!(time >= shortest && time <= longest))
-            return platform::RefuseInput(edtAAIMaxInttime,
-                                         kit::NotAValidValue(text, core::IntegrationTimeRange(shortest, longest)));
-    }
-    return !typed(edtAAIScanDuration) ||
-           core::TakeTypedNumber(edtAAIScanDuration, std::numeric_limits<double>::min(), std::numeric_limits<float>::max(),
-                                 QStringLiteral("above 0"), duration);
+    return m_aaiFields.check();
 }
 
 void TirrSettingsForm::showAutoAdjustValues(const AutoAdjustValues &v)
 {
-    const std::array<std::pair<QLineEdit *, double>, 4> shown{{{edtAAIMinLimit, v.minLimit},
-                                                               {edtAAIMaxLimit, v.maxLimit},
-                                                               {edtAAIMaxInttime, v.maxIntTime},
-                                                               {edtAAIScanDuration, v.scanDuration}}};
+    core::Global &g = global;
+    g.AAIMinLimit = v.minLimit;
+    g.AAIMaxLimit = v.maxLimit;
+    g.AAIMaxInttime = v.maxIntTime;
+    g.AAIScanDuration = v.scanDuration;
     // Whole numbers show as such; a number with decimals keeps them, so that an OK keeps it too.
-    for (const auto &[edit, number] : shown) {
-        edit->setText(kit::FloatToStr(number));
-        takeAutoAdjustEdit(edit);
-    }
+    m_aaiFields.show();
+    takeAutoAdjustEdit(edtAAIMaxInttime);
     chkAAIRecalcAvg->setChecked(v.recalcAverages);
-    global.AAIRecalcAvg = v.recalcAverages;
+    g.AAIRecalcAvg = v.recalcAverages;
 }
 
 void TirrSettingsForm::reportMissingDarks(const QString &missing, bool onSave)
@@ -356,9 +335,9 @@ void TirrSettingsForm::SaveAutoAdjustSettings()
         if (!missing.isEmpty())
             reportMissingDarks(missing, true);
     }
-    // A text that is no number keeps its last valid value, in the scans and in the file.
-    for (QLineEdit *edit : {edtAAIMinLimit, edtAAIMaxLimit, edtAAIMaxInttime, edtAAIScanDuration})
-        takeAutoAdjustEdit(edit);
+    // What OK's check took; a value refused was told and the value in use stays.
+    if (m_aaiFields.check())
+        m_aaiFields.apply();
     values.minLimit = g.AAIMinLimit;
     values.maxLimit = g.AAIMaxLimit;
     values.maxIntTime = g.AAIMaxInttime;

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace irradiance {
 
@@ -184,6 +185,11 @@ void TirrSettingsForm::makeCalibrationPage()
     auto *diameterLayout = new QHBoxLayout(diameterGroup);
     diameterLayout->addWidget(edtDiameter);
     diameterLayout->addWidget(new QLabel(QStringLiteral("\u00B5m"), diameterGroup));
+    // A calibration for a diameter no store would keep is neither begun nor saved. The buttons that
+    // check it lie beside it.
+    m_diameterField = core::FieldTable(page);
+    m_diameterField.add(edtDiameter, kit::FieldRule::Whole(core::LeastCalibrationDiameter, INT32_MAX), m_diameter)
+        .checkedWhileHidden();
     btnStartCalibration = calButton(QStringLiteral("btnStartCalibration"), QStringLiteral("Start &Calibration"), GroupBox2);
     btnSaveCalibration = calButton(QStringLiteral("btnSaveCalibration"), QStringLiteral("Save C&alibration"), GroupBox2);
     auto *procedure = new QVBoxLayout(GroupBox2);
@@ -481,7 +487,8 @@ void TirrSettingsForm::PrepareIrradianceSettings()
     g.IntCalChannel = 0;
     LoadIrrad50Ini();
     edtLampFile->setText(g.LampFile);
-    edtDiameter->setText(QString::number(g.FiberDiameter[0]));
+    m_diameter = g.FiberDiameter[0];
+    m_diameterField.show();
     Panel2->setVisible(false);
 
     // Shown again, the chart keeps its curve with that curve's axes and title.
@@ -596,9 +603,9 @@ void TirrSettingsForm::fillCalibrationEdits(int ch)
     edtSmoothing->setText(QString::number(global.SmoothingPixels[ch]));
 }
 
-bool TirrSettingsForm::takeDiameter(int64_t &diameter)
+bool TirrSettingsForm::takeDiameter()
 {
-    return core::TakeTypedWholeNumber(edtDiameter, core::LeastCalibrationDiameter, INT32_MAX, diameter);
+    return m_diameterField.checkAndApply();
 }
 
 void TirrSettingsForm::btnStartCalibrationClick()
@@ -607,9 +614,7 @@ void TirrSettingsForm::btnStartCalibrationClick()
     const int ch = chosenCalibrationChannel();
     if (ch < 0)
         return;
-    // A calibration for a diameter no store would keep is not begun.
-    int64_t diameter = 0;
-    if (!takeDiameter(diameter))
+    if (!takeDiameter())
         return;
     ChartCounts->setVisible(true);
     Panel2->setVisible(true);
@@ -678,18 +683,19 @@ void dropReferenceAndDark(TirrSettingsForm &form, int ch)
 }
 } // namespace
 
-// Each edit acts when it is left. A text that is no value is told and changes nothing; a value
-// limited to its range is told; either way the edits then show the values in use.
+// Each edit acts when it is left, by the rule the channel's settings take: a value taken or
+// limited to its range makes the reference and dark void; a text refused changes nothing. What
+// was not taken as typed is told, and the edits then show the values in use.
 void TirrSettingsForm::edtInttimeChange()
 {
     const int ch = chosenCalibrationChannel();
     if (ch < 0)
         return;
+    const auto c = static_cast<uint8_t>(ch);
     const QString text = edtInttime->text().trimmed();
-    double typed = 0;
-    if (kit::TypedFloat(text, typed))
+    if (!kit::ReadTyped(text, core::IntegrationTimeRule(c).limited()).refused())
         dropReferenceAndDark(*this, ch);
-    if (!core::SetChannelIntegrationTime(static_cast<uint8_t>(ch), text))
+    if (!core::SetChannelIntegrationTime(c, text))
         fillCalibrationEdits(ch);
 }
 
@@ -699,8 +705,7 @@ void TirrSettingsForm::edtAverageChange()
     if (ch < 0)
         return;
     const QString text = edtAverage->text().trimmed();
-    int typed = 0;
-    if (StrictInteger(text, typed) && typed >= 0)
+    if (!kit::ReadTyped(text, core::AveragesRule().limited(0, std::numeric_limits<uint32_t>::max())).refused())
         dropReferenceAndDark(*this, ch);
     if (!core::SetChannelAverages(static_cast<uint8_t>(ch), text))
         fillCalibrationEdits(ch);
@@ -711,19 +716,11 @@ void TirrSettingsForm::edtSmoothingChange()
     const int ch = chosenCalibrationChannel();
     if (ch < 0)
         return;
-    const QString text = edtSmoothing->text().trimmed();
-    int smoothing = 0;
-    if (!StrictInteger(text, smoothing)) {
-        kit::ShowNotAValidValue(text);
-        fillCalibrationEdits(ch);
-        return;
-    }
-    dropReferenceAndDark(*this, ch);
-    global.SmoothingPixels[ch] = static_cast<int16_t>(std::clamp(smoothing, 0, 100));
-    if (global.SmoothingPixels[ch] != smoothing) {
-        kit::ShowNotAValidValue(text, QStringLiteral("0 to 100"));
-        fillCalibrationEdits(ch);
-    }
+    // Smoothing over 0 to 100 pixels; a whole number beyond them is limited.
+    const kit::FieldRule rule = kit::FieldRule::Whole(0, 100).limited(INT32_MIN, INT32_MAX);
+    if (!kit::ReadTyped(edtSmoothing->text(), rule).refused())
+        dropReferenceAndDark(*this, ch);
+    core::TakeLeftEdit(edtSmoothing, rule, global.SmoothingPixels[ch]);
 }
 
 void TirrSettingsForm::ComboBox1Change()
@@ -782,8 +779,7 @@ void TirrSettingsForm::btnSaveCalibrationClick()
     const int ch = chosenCalibrationChannel();
     if (ch < 0)
         return;
-    int64_t diameter = 0;
-    if (!takeDiameter(diameter))
+    if (!takeDiameter())
         return;
     // The time in use: the page's edit is empty until a calibration was started.
     core::MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
@@ -806,7 +802,7 @@ void TirrSettingsForm::btnSaveCalibrationClick()
         LoadLampFile();
     g.IntCalRunning = false;
     g.IntCalIntegrationTime[ch] = core::ScanConfig(ch).IntegrationTime;
-    g.FiberDiameter[ch] = static_cast<int32_t>(diameter);
+    g.FiberDiameter[ch] = static_cast<int32_t>(m_diameter);
 
     const bool diffuser = g.FiberDiameter[ch] >= 3001;
     const core::MeasConfig &m = g.MeasConfigs[ch];

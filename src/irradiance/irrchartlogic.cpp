@@ -17,6 +17,16 @@
 
 namespace irradiance {
 
+kit::FieldRule RadioRangeRule()
+{
+    return kit::FieldRule::Single();
+}
+
+kit::FieldRule PointSourceRule()
+{
+    return kit::FieldRule::Single();
+}
+
 IrrChartState irrChart;
 
 using core::global;

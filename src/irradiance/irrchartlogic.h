@@ -2,6 +2,7 @@
 // The irradiance chart without widgets: the ten radiometric lines and "radio.ini", the unit list
 // of the irradiance graph, the line titles, the display colour of a wavelength and the per-scan
 // evaluation of the chart channel (irradiance, the graph's values, the lines' integrals).
+#include "state/kit/typedvalue.h"
 #include "state/radioquantity.h"
 
 #include <QColor>
@@ -17,6 +18,11 @@
 namespace irradiance {
 
 constexpr int RadioLineCount = 10;
+
+// What a typed wavelength of a radiometric line's or the peak's range may be (nm).
+kit::FieldRule RadioRangeRule();
+// What a typed distance (m) or solid angle (sr) of the point source may be.
+kit::FieldRule PointSourceRule();
 
 // One radiometric result line.
 struct radioparamrecord {

@@ -69,9 +69,16 @@ void TirrchartF::SaveRadioIni()
     const int ch = chartChannel();
     const core::MeasConfig &m = global.MeasConfigs[std::clamp(ch, 0, core::MaxChannels - 1)];
     RadioFile file;
-    // The peak edits first: a text that does not convert leaves the file as it was.
-    file.peakFrom = std::max(kit::StrToFloat(edtFromPeak->text()), waveAt(m.StartPixel));
-    file.peakTo = std::min(kit::StrToFloat(edtToPeak->text()), waveAt(m.StopPixel));
+    // The peak edits first: a text that holds no wavelength is told and leaves the file as it was.
+    for (QLineEdit *edit : {edtFromPeak, edtToPeak}) {
+        const kit::TypedValue typed = kit::ReadTyped(edit->text(), RadioRangeRule());
+        if (!typed.taken()) {
+            core::TellTyped(typed, edit, false);
+            return;
+        }
+    }
+    file.peakFrom = std::max(*peakEnd(edtFromPeak), waveAt(m.StartPixel));
+    file.peakTo = std::min(*peakEnd(edtToPeak), waveAt(m.StopPixel));
     for (int i = 0; i < RadioLineCount; ++i) {
         const radioparamrecord &r = irrChart.RadioParams[i];
         file.quantity[i] = r.quantity;
@@ -115,16 +122,10 @@ void TirrchartF::btnEditClick()
     const int ch = std::clamp(chartChannel(), 0, core::MaxChannels - 1);
     const core::MeasConfig &m = global.MeasConfigs[ch];
     const bool none = r.quantity == core::RadioNone;
-    editor.edtFromnm->setText(kit::FixedText(none ? waveAt(m.StartPixel) : r.From, 1));
-    editor.edtTonm->setText(kit::FixedText(none ? waveAt(m.StopPixel) : r.To, 1));
-    // A quantity is integrated over an upward range of numbers a float holds (None uses none).
-    platform::SetOkCheck(&editor, [&editor, sphere = s.sphere] {
-        const int16_t code = core::RadioParamFromListText(editor.ComboBox1->currentText(), sphere);
-        double from = 0, to = 0;
-        return code == core::RadioNoItem || code == core::RadioNone ||
-               (core::TakeTypedSingle(editor.edtFromnm, from) && core::TakeTypedSingle(editor.edtTonm, to) &&
-                core::TakeRangeInOrder(editor.edtFromnm, editor.edtTonm, from, to));
-    });
+    editor.from = none ? waveAt(m.StartPixel) : r.From;
+    editor.to = none ? waveAt(m.StopPixel) : r.To;
+    editor.sphere = s.sphere;
+    editor.fields.show();
     if (platform::ShowModal(&editor) != platform::mrOk)
         return;
     // The line the number names when the dialog closed.
@@ -135,8 +136,9 @@ void TirrchartF::btnEditClick()
         core::RadioParamName(code, line.name);
         core::RadioParamUnit(code, line.unit);
         if (code != core::RadioNone) {
-            kit::ParseFloat(editor.edtFromnm->text(), line.From);
-            kit::ParseFloat(editor.edtTonm->text(), line.To);
+            editor.fields.apply();
+            line.From = editor.from;
+            line.To = editor.to;
         }
     }
     UpdateRadioLabels();

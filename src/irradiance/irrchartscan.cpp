@@ -2,6 +2,7 @@
 // colour and peak values shown.
 #include "irradiance/TirrchartF.h"
 
+#include "core/settings/typedfields.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "platform/chart/chart.h"
 #include "platform/radiogroup.h"
@@ -28,15 +29,24 @@ using core::global;
 bool TirrchartF::readEmitEdit(QLineEdit *edit, double &value, QString &reported)
 {
     const QString text = edit->text();
-    if (kit::TypedFloat(text, value)) {
+    const kit::TypedValue typed = kit::ReadTyped(text, PointSourceRule());
+    if (typed.taken()) {
+        value = typed.value;
         reported.clear();
         return true;
     }
+    // Read at every scan: told once until the text changes, the last value taken in use.
     if (text != reported) {
         reported = text;
-        kit::ShowNotAValidValue(text);
+        core::TellTyped(typed, edit, false);
     }
     return false;
+}
+
+std::optional<double> TirrchartF::peakEnd(const QLineEdit *edit)
+{
+    const kit::TypedValue typed = kit::ReadTyped(edit->text(), RadioRangeRule());
+    return typed.taken() ? std::optional<double>(typed.value) : std::nullopt;
 }
 
 void TirrchartF::readEmitEdits(bool steradians)
@@ -201,9 +211,14 @@ void TirrchartF::showPeak(uint8_t ch, bool graph)
 {
     if (m_eval.last < m_eval.first)
         return;
+    // A range edit that holds no number gives no peak values this scan.
+    const std::optional<double> from = peakEnd(edtFromPeak);
+    const std::optional<double> to = peakEnd(edtToPeak);
+    if (!from || !to)
+        return;
     try {
-        const double a = std::max(kit::StrToFloat(edtFromPeak->text()), m_eval.WL[m_eval.first]);
-        const double b = std::min(kit::StrToFloat(edtToPeak->text()), m_eval.WL[m_eval.last]);
+        const double a = std::max(*from, m_eval.WL[m_eval.first]);
+        const double b = std::min(*to, m_eval.WL[m_eval.last]);
         const auto p1 = static_cast<int>(kit::Round(core::WavelengthToPixel(ch, a)));
         const auto p2 = static_cast<int>(kit::Round(core::WavelengthToPixel(ch, b)));
         const IrradianceEvaluation::Peak p = m_eval.peak(graph ? m_eval.V : m_eval.E, a, b, PeakSteps(p1, p2));
@@ -221,7 +236,7 @@ void TirrchartF::showPeak(uint8_t ch, bool graph)
         else
             lblUnitIntensity->clear();
     } catch (const std::exception &) {
-        // An edit that does not convert: no peak values this scan.
+        // The peak search failed: no peak values this scan.
     }
 }
 

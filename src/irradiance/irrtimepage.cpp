@@ -4,6 +4,7 @@
 
 #include "core/settings/irrtimesettings.h"
 #include "core/settings/typedfields.h"
+#include "irradiance/irrchartlogic.h"
 #include "irradiance/irrdisplaygroup.h"
 #include "irradiance/irrtimefunctions.h"
 #include "platform/application.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace irradiance {
 
@@ -238,8 +241,43 @@ QWidget *TirrSettingsForm::makeTimeSeriesPage()
             [this] { platform::RunHandler([this] { btnSaveIrrTimeSettingsClick(); }); });
     connect(btnLoadIrrTimeSettings, &QPushButton::clicked, this,
             [this] { platform::RunHandler([this] { btnLoadIrrTimeSettingsClick(); }); });
+    makeIrrTimeFields();
     ShowIrrTimeFunction();
     return page;
+}
+
+// The edits of the function on the selected tab. An edit is checked and taken only while the page
+// shows it; one it hides (a function switched off, no graphics, a group its parameter does not
+// use) keeps the value in use. Ranges typed run upward (the ends a file gave are the file's).
+void TirrSettingsForm::makeIrrTimeFields()
+{
+    const auto of = [this](auto field) {
+        return core::FieldValue(
+            [this, field] { return static_cast<double>(global.IrrTimeFunctions[std::size_t(irrTimeTab())].*field); },
+            [this, field](double v) {
+                auto &kept = global.IrrTimeFunctions[std::size_t(irrTimeTab())].*field;
+                kept = static_cast<std::remove_reference_t<decltype(kept)>>(v);
+            });
+    };
+    using F = core::IrrTimeFunction;
+    const kit::FieldRule wavelength = RadioRangeRule();
+    const kit::FieldRule number = kit::FieldRule::Single();
+    m_irrTimeFields = core::FieldTable(TabIrrTimeSeries);
+    m_irrTimeFields.add(edtIrrTimeRadioFrom, wavelength, of(&F::RadioFrom))
+        .add(edtIrrTimeRadioTo, wavelength, of(&F::RadioTo))
+        .ordered(edtIrrTimeRadioFrom, edtIrrTimeRadioTo)
+        .add(edtIrrTimePeakFrom, wavelength, of(&F::PeakFrom))
+        .add(edtIrrTimePeakTo, wavelength, of(&F::PeakTo))
+        .ordered(edtIrrTimePeakFrom, edtIrrTimePeakTo)
+        .add(edtIrrTimeDistance, PointSourceRule(), of(&F::Distance))
+        .add(edtIrrTimeSteradians, PointSourceRule(), of(&F::SolidAngle))
+        // A span of no time shows nothing.
+        .add(edtXaxisDisplayTime, kit::FieldRule::Whole(1, INT32_MAX), of(&F::DisplaySpan))
+        // A fixed axis shows the values between its ends; the ends of an autoscaled one cannot be
+        // typed.
+        .add(edtIrrTimeYmin, number, of(&F::YMin))
+        .add(edtIrrTimeYMax, number, of(&F::YMax))
+        .ordered(edtIrrTimeYmin, edtIrrTimeYMax);
 }
 
 int TirrSettingsForm::irrTimeTab() const
@@ -320,15 +358,7 @@ void TirrSettingsForm::showIrrTimeValues()
     rgIrrTimePeak->setItemIndex(r.Peak >= 0 && r.Peak <= 6 ? r.Peak : -1);
     rgIrrTimeObserver->setItemIndex(r.Observer);
 
-    edtIrrTimeRadioFrom->setText(kit::FormatValue(r.RadioFrom));
-    edtIrrTimeRadioTo->setText(kit::FormatValue(r.RadioTo));
-    edtIrrTimePeakFrom->setText(kit::FormatValue(r.PeakFrom));
-    edtIrrTimePeakTo->setText(kit::FormatValue(r.PeakTo));
-    edtIrrTimeDistance->setText(kit::FormatValue(r.Distance));
-    edtIrrTimeSteradians->setText(kit::FormatValue(r.SolidAngle));
-    edtIrrTimeYmin->setText(kit::FormatValue(r.YMin));
-    edtIrrTimeYMax->setText(kit::FormatValue(r.YMax));
-    edtXaxisDisplayTime->setText(QString::number(r.DisplaySpan));
+    m_irrTimeFields.show();
     rbIrrSeconds->setChecked(r.DisplayUnit == 0);
     rbIrrMinutes->setChecked(r.DisplayUnit == 1);
     rbIrrHours->setChecked(r.DisplayUnit == 2);
@@ -360,6 +390,9 @@ void TirrSettingsForm::ShowIrrTimeFunction()
 
 bool TirrSettingsForm::StoreIrrTimeFunction()
 {
+    // Nothing of the function is stored until every edit shown passed.
+    if (!m_irrTimeFields.check())
+        return false;
     core::IrrTimeFunction &r = global.IrrTimeFunctions[static_cast<std::size_t>(irrTimeTab())];
     const IrrTimeSelections s{rgIrrTimeColor->itemIndex(), rgIrrTimeRadio->itemIndex(), rgIrrTimePhoto->itemIndex()};
     r.Code = CodeForSelections(rgEnable->itemIndex() == 1, s, irrTimeSourceInside(), r.Code);
@@ -372,28 +405,9 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
         }
     r.Observer = static_cast<uint8_t>(std::max(rgIrrTimeObserver->itemIndex(), 0));
     r.Geometry = GeometryForHardware({rgIrrTimeDetectorType->itemIndex(), rgIrrTimeOrbicel->itemIndex()});
-    // An edit is checked and taken only while the page shows it; one it hides (a function switched
-    // off, no graphics, a group its parameter does not use) keeps the value in use.
-    const auto shown = [this](const QWidget *edit) { return platform::ShownWithin(edit, TabIrrTimeSeries); };
-    for (auto [edit, field] : {std::pair{edtIrrTimeRadioFrom, &r.RadioFrom}, std::pair{edtIrrTimeRadioTo, &r.RadioTo},
-                               std::pair{edtIrrTimePeakFrom, &r.PeakFrom}, std::pair{edtIrrTimePeakTo, &r.PeakTo},
-                               std::pair{edtIrrTimeDistance, &r.Distance}, std::pair{edtIrrTimeSteradians, &r.SolidAngle}})
-        if (shown(edit) && !core::TakeTypedSingle(edit, *field))
-            return false;
-    // A range typed runs upward (the ends a file gave are the file's).
-    const auto typedInOrder = [&](QLineEdit *lower, QLineEdit *upper, double from, double to) {
-        return !shown(lower) || !(lower->isModified() || upper->isModified()) ||
-               core::TakeRangeInOrder(lower, upper, from, to);
-    };
-    if (!typedInOrder(edtIrrTimeRadioFrom, edtIrrTimeRadioTo, r.RadioFrom, r.RadioTo) ||
-        !typedInOrder(edtIrrTimePeakFrom, edtIrrTimePeakTo, r.PeakFrom, r.PeakTo))
-        return false;
-    if (shown(edtXaxisDisplayTime)) {
-        // A span of no time shows nothing.
-        int64_t span = 0;
-        if (!core::TakeTypedWholeNumber(edtXaxisDisplayTime, 1, INT32_MAX, span))
-            return false;
-        r.DisplaySpan = static_cast<int32_t>(span);
+    m_irrTimeFields.apply();
+    // The display's unit goes with its span, while the page shows them.
+    if (platform::ShownWithin(edtXaxisDisplayTime, TabIrrTimeSeries)) {
         if (rbIrrSeconds->isChecked())
             r.DisplayUnit = 0;
         else if (rbIrrMinutes->isChecked())
@@ -402,11 +416,7 @@ bool TirrSettingsForm::StoreIrrTimeFunction()
             r.DisplayUnit = 2;
     }
     r.YAxisMode = static_cast<uint8_t>(std::max(rgIrrTimeYaxis->itemIndex(), 0));
-    if (!shown(edtIrrTimeYmin))
-        return true;
-    // A fixed axis shows the values between its ends.
-    return core::TakeTypedSingle(edtIrrTimeYmin, r.YMin) && core::TakeTypedSingle(edtIrrTimeYMax, r.YMax) &&
-           (r.YAxisMode != 1 || typedInOrder(edtIrrTimeYmin, edtIrrTimeYMax, r.YMin, r.YMax));
+    return true;
 }
 
 void TirrSettingsForm::fillIrrTimeChannels()

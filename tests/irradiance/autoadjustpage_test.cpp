@@ -233,6 +233,36 @@ TEST_F(AutoAdjustPage, AMaximumTimeNoDetectorMeasuresWithIsLimitedAndTold)
     }
 }
 
+// A limit or duration left with a value it cannot use is told once; the scans keep the value in
+// use, which the edit then shows.
+TEST_F(AutoAdjustPage, AValueTheScansCannotUseIsRefusedWhenLeft)
+{
+    settings.LoadAutoAdjustSettings(false);  // 70, 90, 500, 2000
+    struct Case {
+        QLineEdit *edit;
+        const char *typed;
+        const char *told;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {settings.edtAAIMinLimit, "150", "150 is not a valid value (0 to 100).", "70"},
+        {settings.edtAAIMaxLimit, "-5", "-5 is not a valid value (0 to 100).", "90"},
+        {settings.edtAAIScanDuration, "0", "0 is not a valid value (above 0).", "2000"},
+        {settings.edtAAIMinLimit, "35,5", nullptr, "35,5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clear();
+        c.edit->setText(QString::fromLatin1(c.typed));
+        settings.edtAAIChange(c.edit);
+        EXPECT_EQ(dialogs.shown(), c.told ? QStringList{QString::fromLatin1(c.told)} : QStringList{});
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.shown));
+    }
+    EXPECT_EQ(global.AAIMinLimit, 35.5);
+    EXPECT_EQ(global.AAIMaxLimit, 90);
+    EXPECT_EQ(global.AAIScanDuration, 2000);
+}
+
 // --- the dark check -------------------------------------------------------------------------------
 
 TEST_F(AutoAdjustPage, TheDarkCheckWantsAUsablePairOnEveryActiveChannel)
@@ -629,7 +659,8 @@ TEST_F(AutoAdjustPage, TheScansFollowAChangedLimitAndABadTextIsToldOnce)
     settings.edtAAIChange(settings.edtAAIMaxInttime);
     global.MeasConfigs[0].IntegrationTime = 80;
     pass(500);
-    EXPECT_EQ(dialogs.shown(), QStringList{"fifty is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"fifty is not a valid value (1.10 to 600000.00)."});
+    EXPECT_EQ(settings.edtAAIMaxInttime->text(), "50.00") << "the value in use";
     EXPECT_LE(global.MeasConfigs[0].IntegrationTime, 50.0f);
     EXPECT_EQ(global.AAIMaxInttime, 50);
 

@@ -285,7 +285,7 @@ TEST_F(CalibrationPage, EditsRefuseOrLimitWhatTheyCannotTakeAndShowTheValueInUse
         {"smoothing", settings.edtSmoothing, "12", 600000, 1, 12, true, nullptr, "12"},
         {"smoothing above 100", settings.edtSmoothing, "150", 600000, 1, 100, true, "150 is not a valid value (0 to 100).",
          "100"},
-        {"no integer smoothing", settings.edtSmoothing, "x", 600000, 1, 100, false, "x is not a valid value.", "100"},
+        {"no integer smoothing", settings.edtSmoothing, "x", 600000, 1, 100, false, "x is not a valid value (0 to 100).", "100"},
     };
     for (const Case &c : cases) {
         dialogs.clear();

@@ -192,11 +192,11 @@ TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)
     startCalibrated();
     start();
     const QByteArray before = bytes(dir.file(QStringLiteral("radio.ini")));
-    // A peak edit that does not convert: nothing is written.
+    // A peak edit that holds no wavelength: told, and nothing is written.
     chart.edtFromPeak->setText(QStringLiteral("abc"));
-    dialogs.answer(QStringLiteral("abc"));
+    dialogs.clear();
     chart.ExbtnClick();
-    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("abc is not a valid value (-3.4E+38 to 3.4E+38).")});
     EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), before);
     EXPECT_TRUE(MainUi().visible(ui::Form1));
     EXPECT_TRUE(global.Measuring);
@@ -535,6 +535,17 @@ TEST_F(IrrChart, TheLineEditorRefusesARangeThatIsNoNumberOrRunsDownward)
         EXPECT_EQ(line.quantity, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 12 : -1);
         EXPECT_EQ(line.To, c.told.isEmpty() && QString(c.quantity).startsWith("Power") ? 650.5 : 0);
     }
+
+    // OK on the range as the editor shows it (one decimal) keeps the line's range as it was.
+    irrChart.RadioParams[3] = {12, QStringLiteral("Power (e)"), QStringLiteral("[\u00B5Watt]"), 400.25, 500.75};
+    dialogs.clear();
+    dialogs.then("irrradioSetF", [&](const platform::DialogRequest &) {
+        EXPECT_EQ(radioSet.edtFromnm->text(), "400.3");
+    });
+    chart.btnEditClick();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(irrChart.RadioParams[3].From, 400.25);
+    EXPECT_EQ(irrChart.RadioParams[3].To, 500.75);
 }
 
 // Per scan on the virtual instrument: E = (counts - dark) x k x 20 ms / t / 4 at every pixel.
@@ -1160,11 +1171,16 @@ TEST_F(IrrChart, ABadDistanceIsToldOnceUntilItChanges)
     chart.edtEmitdistance->setText(QStringLiteral("x"));
     for (int scan = 0; scan < 3; ++scan)
         chart.ProcessIrradianceChartScan(0);
-    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("x is not a valid value.")});
+    EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("x is not a valid value (-3.4E+38 to 3.4E+38).")});
     EXPECT_EQ(irrChart.EmitDistance, 2);
     chart.edtEmitdistance->setText(QStringLiteral("y"));
     chart.ProcessIrradianceChartScan(0);
     EXPECT_EQ(dialogs.shown().size(), 2);
+    // A number no 4-byte float holds is no distance either.
+    chart.edtEmitdistance->setText(QStringLiteral("1e39"));
+    chart.ProcessIrradianceChartScan(0);
+    EXPECT_EQ(dialogs.shown().value(2), QStringLiteral("1e39 is not a valid value (-3.4E+38 to 3.4E+38)."));
+    EXPECT_EQ(irrChart.EmitDistance, 2);
 }
 
 TEST_F(IrrChart, InfoDescribesTheCalibration)

@@ -124,14 +124,14 @@ TEST_F(IrrOutput, RowsRoundTripWithEitherSeparatorAndTheRangeRule)
             form.CheckBox[4]->setChecked(true);
             form.ComboBox[4]->setCurrentText("live3");
             form.ComboBoxOut[4]->setCurrentIndex(15);
-            form.EditTo[4]->setText("bad");
+            form.SetIrrOutputSetupView(true);
         });
-        EXPECT_TRUE(dialogs.shown().contains("bad is not a valid value (-3.4E+38 to 3.4E+38)."));
         const QStringList lines = ini();
         EXPECT_EQ(lines.mid(2, 2), (QStringList{"1", "12"}));
         EXPECT_EQ(lines.mid(8, 2), (QStringList{"1", "3"}));
         EXPECT_EQ(lines.mid(23, 3), (QStringList{" 4.00500000000000E+0002", " 7.00250000000000E+0002", "2"}));
-        EXPECT_EQ(lines.mid(32, 3), (QStringList{" 3.80000000000000E+0002", " 7.80000000000000E+0002", "15"}));
+        EXPECT_EQ(lines.mid(32, 3), (QStringList{" 3.80000000000000E+0002", " 7.80000000000000E+0002", "15"}))
+            << "a quantity of another range: the range the row held";
         EXPECT_EQ(IrrOutputRows[1].Series, 12);
         EXPECT_DOUBLE_EQ(IrrOutputRows[1].FromWavelength, 400.5);
         // The panel: rows 2 and 5 ticked.
@@ -152,18 +152,53 @@ TEST_F(IrrOutput, RowsRoundTripWithEitherSeparatorAndTheRangeRule)
     }
 }
 
-TEST_F(IrrOutput, AWavelengthNoFloatHoldsIsToldAndADamagedFileIsSetAside)
+TEST_F(IrrOutput, ARangeItCannotTakeKeepsTheDialogOpenAndADamagedFileIsSetAside)
 {
-    okWith([&] {
+    // Refused: a wavelength no float holds, a text, a range typed reversed. The dialog stays open
+    // on it and nothing is taken or written; the next OK takes the range put right.
+    okWith([] {});
+    const QStringList before = ini();
+    struct Case {
+        const char *from;
+        const char *to;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"1E39", "700", "1E39 is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"400", "bad", "bad is not a valid value (-3.4E+38 to 3.4E+38)."},
+        {"700", "400", "400 is not a valid value (above 700.00)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from);
+        form.hide();
+        dialogs.clear();
+        dialogs
+            .then("IrradSelectOutputForm",
+                  [&](const platform::DialogRequest &) {
+                      form.CheckBox[1]->setChecked(true);
+                      form.ComboBoxOut[1]->setCurrentIndex(2);  // the range is the user's
+                      form.SetIrrOutputSetupView(true);
+                      form.EditFrom[1]->setText(c.from);
+                      form.EditTo[1]->setText(c.to);
+                  })
+            .then("IrradSelectOutputForm", {}, platform::mrCancel);
+        form.ShowIrrOutputSelection();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(dialogs.shown().contains(QString::fromLatin1(c.told))) << dialogs.shown().join(" / ").toStdString();
+        EXPECT_EQ(ini(), before);
+        EXPECT_FALSE(form.isVisible());
+    }
+    dialogs.then("IrradSelectOutputForm", [&](const platform::DialogRequest &) {
+        EXPECT_EQ(form.EditFrom[1]->text(), "380.00") << "the range in use";
         form.CheckBox[1]->setChecked(true);
-        form.ComboBoxOut[1]->setCurrentIndex(2);  // the range is the user's
+        form.ComboBoxOut[1]->setCurrentIndex(2);
         form.SetIrrOutputSetupView(true);
-        form.EditFrom[1]->setText("1E39");
+        form.EditFrom[1]->setText("400");
         form.EditTo[1]->setText("700");
     });
+    form.ShowIrrOutputSelection();
     form.hide();
-    EXPECT_TRUE(dialogs.shown().contains("1E39 is not a valid value (-3.4E+38 to 3.4E+38)."));
-    EXPECT_EQ(ini().mid(23, 2), (QStringList{" 3.80000000000000E+0002", " 7.00000000000000E+0002"}));
+    EXPECT_EQ(ini().mid(23, 2), (QStringList{" 4.00000000000000E+0002", " 7.00000000000000E+0002"}));
 
     // A file holding one, from elsewhere: kept aside, the dialog opens on the defaults.
     QStringList damaged = ini();

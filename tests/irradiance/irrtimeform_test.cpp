@@ -87,31 +87,36 @@ TEST_F(LegacyIrrTimeEntry, AFunctionThatCannotBeStoredStartsNothing)
     const QStringList before = ini();
     ASSERT_EQ(before.size(), 86);
 
+    // The channel is checked after OK, in its error box; a number refused keeps the dialog open on
+    // it (cancelled here).
     struct Case {
         const char *name;
         std::function<void()> act;
-        const char *message;  // the error box; none: the timed message of the range
+        bool errorBox;
+        const char *message;
     };
     const Case cases[] = {
-        {"a channel that does not exist", [] { IrrTimeForm->ComboBoxChannel->setCurrentIndex(5); },
+        {"a channel that does not exist", [] { IrrTimeForm->ComboBoxChannel->setCurrentIndex(5); }, true,
          "Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. Master)"},
         {"a range that is no number",
          [] {
              IrrTimeForm->Irrparambox->setItemIndex(2);
              IrrTimeForm->EditTo->setText("abc");
          },
-         nullptr},
-        {"a display time that is no integer", [] { IrrTimeForm->IrrEditDisplayTime->setText("1.5"); },
-         "'1.5' is not a valid integer value"},
+         false, "abc is not a valid value (-1.7E+308 to 1.7E+308)."},
+        {"a display time that is no integer", [] { IrrTimeForm->IrrEditDisplayTime->setText("1.5"); }, false,
+         "1.5 is not a valid value (-2147483648 to 2147483647)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         dialogs.then("IrrTimeForm", [&](const platform::DialogRequest &) { c.act(); });
-        if (c.message)
+        if (c.errorBox)
             dialogs.answer(c.message);
+        else
+            dialogs.then("IrrTimeForm", {}, platform::mrCancel);
         entry.ShowIrrTimeForm();
-        EXPECT_EQ(dialogs.shown().last(), c.message ? QString::fromUtf8(c.message) : "abc is not a valid value.");
+        EXPECT_TRUE(dialogs.shown().contains(QString::fromUtf8(c.message))) << dialogs.shown().join(" / ").toStdString();
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(ini(), before);

@@ -362,8 +362,8 @@ TEST_F(IrrTimeSeries, AFieldThatDoesNotConvertKeepsTheUserOnTheFunction)
     EXPECT_FALSE(settings.TabControl1->selectTab(3));
     EXPECT_EQ(settings.TabControl1->tabIndex(), 0);
     EXPECT_EQ(dialogs.shown().last(), "abc is not a valid value (-3.4E+38 to 3.4E+38).");
-    // The fields before it were stored, those after it not.
-    EXPECT_EQ(function(0).Code, 28);
+    // Nothing of the function is stored, neither the choices nor the fields before it or after.
+    EXPECT_EQ(function(0).Code, 0);
     EXPECT_DOUBLE_EQ(function(0).YMax, 100);
 
     settings.edtIrrTimeDistance->setText("2");

@@ -275,24 +275,26 @@ TEST_F(LampData, TypedCellsTheTableCannotHoldAreRefused)
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();  // the delegate commits after the key, queued
     };
+    const QString single = QStringLiteral(" is not a valid value (-3.4E+38 to 3.4E+38).");
+    const QString readBack = QStringLiteral(" is not a valid value (a number the lamp table and its file read back).");
     struct Case {
         int col, row;
         const char *typed;
         const char *kept;  // the cell afterwards
-        bool refused;
+        QString told;      // after the text typed; nothing when taken
     };
     const Case cases[] = {
-        {1, 1, "1E39", "1.00000", true}, {0, 2, "INF", "500.00", true},  {1, 2, "abc", "2.00000", true},
-        {1, 1, "3E9", "1.00000", true},  // a saved file would show it as "3000000000.00000", unreadable
-        {1, 1, "3.5", "3.5", false},     {0, 1, "2E38", "2E38", false}, {0, 2, "", "", false},
+        {1, 1, "1E39", "1.00000", single}, {0, 2, "INF", "500.00", single}, {1, 2, "abc", "2.00000", single},
+        {1, 1, "3E9", "1.00000", readBack},  // a saved file would show it as "3000000000.00000", unreadable
+        {1, 1, "3,5", "1.00000", readBack},  // the table reads the system's separator only
+        {1, 1, "3.5", "3.5", {}},          {0, 1, "2E38", "2E38", {}},     {0, 2, "", "", {}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
         dialogs.clear();
         typeInto(c.col, c.row, QString::fromLatin1(c.typed));
-        EXPECT_EQ(table().cell(c.col, c.row), QString::fromLatin1(c.kept)) << c.typed;
-        EXPECT_EQ(dialogs.shown(), c.refused ? QStringList{QString::fromLatin1(c.typed) + " is not a valid value."}
-                                             : QStringList{})
-            << c.typed;
+        EXPECT_EQ(table().cell(c.col, c.row), QString::fromLatin1(c.kept));
+        EXPECT_EQ(dialogs.shown(), c.told.isEmpty() ? QStringList{} : QStringList{QString::fromLatin1(c.typed) + c.told});
     }
 }
 
