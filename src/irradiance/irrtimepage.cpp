@@ -276,7 +276,9 @@ void TirrSettingsForm::makeIrrTimeFields()
         // A fixed axis shows the values between its ends; the ends of an autoscaled one cannot be
         // typed.
         .add(edtIrrTimeYmin, number, of(&F::YMin))
+        .usedWhen([this] { return rgIrrTimeYaxis->itemIndex() == 1; })
         .add(edtIrrTimeYMax, number, of(&F::YMax))
+        .usedWhen([this] { return rgIrrTimeYaxis->itemIndex() == 1; })
         .ordered(edtIrrTimeYmin, edtIrrTimeYMax);
 }
 

@@ -373,6 +373,25 @@ TEST_F(IrrTimeSeries, AFieldThatDoesNotConvertKeepsTheUserOnTheFunction)
     EXPECT_DOUBLE_EQ(function(0).Distance, 2);
 }
 
+TEST_F(IrrTimeSeries, TheYRangeIsCheckedOnlyWhileTheAxisIsFixed)
+{
+    openPage();
+    settings.rgEnable->button(0)->click();
+    settings.rgIrrTimeYaxis->button(1)->click();
+    settings.rgIrrTimeYaxisClick();
+    settings.edtIrrTimeYmin->setText("50");
+    settings.edtIrrTimeYMax->setText("10");
+    EXPECT_FALSE(settings.StoreIrrTimeFunction());
+    EXPECT_EQ(dialogs.shown().size(), 1);
+
+    // Autoscaled, the ends are neither typed nor taken.
+    settings.rgIrrTimeYaxis->button(0)->click();
+    settings.rgIrrTimeYaxisClick();
+    EXPECT_TRUE(settings.StoreIrrTimeFunction());
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_DOUBLE_EQ(function(0).YMax, 100);
+}
+
 TEST_F(IrrTimeSeries, OkOnThePageKeepsTheFormOpenUntilTheFunctionIsStored)
 {
     int started = -1;
