@@ -61,9 +61,10 @@ void forEachRow(const platform::Grid &grid, Each each)
     }
 }
 
+// Each instrument's own, none of them the default K (0.013) a channel without values holds.
 QString oxygenK(int instrument, const Step &s)
 {
-    return QString::number(0.011 + 0.001 * instrument + 0.0001 * (s.c % 5), 'f', 5);
+    return QString::number(0.0211 + 0.001 * instrument + 0.0001 * (s.c % 5), 'f', 5);
 }
 
 QString libsDelay(int instrument)
