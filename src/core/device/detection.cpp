@@ -30,20 +30,24 @@ QString countText(int n)
     return QStringLiteral("%1 Ostrelon-USB2 spectrometer%2 detected").arg(n).arg(n == 1 ? "" : "s");
 }
 
-// The port of "comport.ini"; a file that cannot be read counts as missing, and is told.
-bool readComPort(const QString &path, int16_t &port)
+// The port of "comport.ini"; a file that cannot be read counts as missing and is told, and stays
+// as the user wrote it.
+bool readComPort(int16_t &port)
 {
-    const QString found = kit::FindFile(path);
-    if (found.isEmpty())
-        return false;
+    bool read = false;
     try {
-        port = ReadComPort(found);
-        return true;
+        LoadSettingsFile(
+            QStringLiteral("comport.ini"),
+            [&](const QString &path) {
+                port = ReadComPort(path);
+                read = true;
+            },
+            [] {}, [] {}, DamagedSettings::Report);
     } catch (const platform::EInOutError &e) {
         platform::MessageDlg(QStringLiteral("comport.ini was skipped: ") + e.message(), platform::MsgDlgType::Warning,
                              platform::mbOK);
-        return false;
     }
+    return read;
 }
 
 } // namespace
@@ -125,7 +129,7 @@ void DetectSpectrometers(TWelcomeF *splash)
         platform::Delay(100);
         platform::QVX_Done();
         platform::Delay(100);
-        if (readComPort(SettingsPath(QStringLiteral("comport.ini")), g.ComPortNumber)) {
+        if (readComPort(g.ComPortNumber)) {
             found = platform::QVX_Init(g.ComPortNumber);
             if (found > 0)
                 ShowSplashLine(splash, 2, countText(found));
