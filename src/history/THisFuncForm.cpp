@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace history {
 
@@ -94,17 +95,6 @@ QString withHcfExtension(const QString &path)
 bool applicationForType5()
 {
     return core::MainUi().checked(ui::OxygenEnabled1) || core::MainUi().checked(ui::ChemEnabled1);
-}
-
-// A range whose ends are reversed or equal holds no pixel (the function would give 0), and a fixed
-// axis shows the values between its ends: a range shown as the record holds it (an older file's)
-// is refused on its upper end as a typed one is. One the form hides is not used.
-bool runsUpward(const core::FieldTable &fields, const QWidget *form, QLineEdit *lower, QLineEdit *upper)
-{
-    const double low = fields.value(lower);
-    if (!platform::ShownWithin(lower, form) || fields.value(upper) > low)
-        return true;
-    return core::RefuseTyped(upper, upper->text(), QStringLiteral("above ") + kit::FormatValue(low));
 }
 
 } // namespace
@@ -567,9 +557,16 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
 
     // The display's edits are checked and taken only while the form shows them; one it hides (no
     // graphics, an automatic axis, a spectrum view) keeps the value in use.
-    if (!fields.check() || !runsUpward(fields, this, EditFrom1, EditTo1) || !runsUpward(fields, this, EditFrom2, EditTo2) ||
-        !runsUpward(fields, this, EditFrom3, EditTo3) || !runsUpward(fields, this, Editymin, Editymax))
+    if (!fields.check())
         return false;
+    // A range whose ends are reversed or equal holds no pixel (the function would give 0), and a
+    // fixed axis shows the values between its ends: a range shown as the record holds it (an older
+    // file's) is refused as a typed one is.
+    for (const auto &[lower, upper] : {std::pair{EditFrom1, EditTo1}, std::pair{EditFrom2, EditTo2},
+                                       std::pair{EditFrom3, EditTo3}, std::pair{Editymin, Editymax}})
+        if (platform::ShownWithin(lower, this) &&
+            !core::TakeRangeInOrder(lower, upper, fields.value(lower), fields.value(upper)))
+            return false;
 
     // Taken whole: nothing of the tab before it all passed.
     core::Global::HCFrecord &r = record();
