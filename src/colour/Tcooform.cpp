@@ -374,6 +374,8 @@ void Tcooform::buildTimePage()
                                   cooEditymax, lblSaveEvery, cooEditevery, lblSeconds, cooLabelToFile, cooSaveHCFBtn,
                                   cooCreateBackup});
 
+    addTimeFields();
+
     // In a run's Info (the controls disabled) a tab only shows the run's functions.
     TabControl1->OnChanging = [this](int, int, bool &allow) { allow = !cooComboBox1->isEnabled() || StoreColorTimeFunction(); };
     TabControl1->OnChange = [this] {
@@ -397,6 +399,38 @@ void Tcooform::buildTimePage()
     connect(cooAddBtn, &QPushButton::clicked, this, &Tcooform::AddrefbtnClick);
     for (QLineEdit *e : {cooLRef, cooAref, coobREF})
         connect(e, &QLineEdit::editingFinished, this, &Tcooform::cooLRefExit);
+}
+
+COOTIMErecord &Tcooform::timeRecord()
+{
+    return global.CooTimeFunctions[static_cast<std::size_t>(std::max(TabControl1->tabIndex(), 0))];
+}
+
+template <typename T>
+core::FieldValue Tcooform::inTimeRecord(T COOTIMErecord::*member)
+{
+    return {[this, member] { return static_cast<double>(timeRecord().*member); },
+            [this, member](double v) { timeRecord().*member = static_cast<T>(v); }};
+}
+
+void Tcooform::addTimeFields()
+{
+    // A span of no time shows nothing; the axis ends and the reference go into 4-byte fields of
+    // "cootime.ini".
+    const kit::FieldRule number = kit::FieldRule::Single();
+    const auto twoDecimals = [](double v) { return kit::FixedText(v, 2); };
+    m_displayFields = core::FieldTable(TabSheetTime);
+    m_displayFields.add(cooEditDisplayTime, kit::FieldRule::Whole(1, INT32_MAX), inTimeRecord(&COOTIMErecord::DisplayTime))
+        .add(cooEditymin, number, inTimeRecord(&COOTIMErecord::YMin))
+        .add(cooEditymax, number, inTimeRecord(&COOTIMErecord::YMax))
+        .ordered(cooEditymin, cooEditymax);
+    m_referenceFields = core::FieldTable(TabSheetTime);
+    m_referenceFields.add(cooLRef, number, inTimeRecord(&COOTIMErecord::LRef))
+        .shownAs(twoDecimals)
+        .add(cooAref, number, inTimeRecord(&COOTIMErecord::aRef))
+        .shownAs(twoDecimals)
+        .add(coobREF, number, inTimeRecord(&COOTIMErecord::bRef))
+        .shownAs(twoDecimals);
 }
 
 void Tcooform::fillChannelBoxes()
@@ -497,12 +531,8 @@ void Tcooform::LoadColorTimeSettings()
         [] { TakeColorTimeSettings(DefaultColorTimeSettings()); }, [this] { SaveColorTimeSettings(); },
         core::DamagedSettings::Replace);
     showOutputSettings();
-    const int tab = std::max(TabControl1->tabIndex(), 0);
-    const COOTIMErecord &f = global.CooTimeFunctions[tab];
-    cooProductID->setText(f.ProductID);
-    cooLRef->setText(kit::FixedText(f.LRef, 2));
-    cooAref->setText(kit::FixedText(f.aRef, 2));
-    coobREF->setText(kit::FixedText(f.bRef, 2));
+    cooProductID->setText(timeRecord().ProductID);
+    m_referenceFields.show();
     colourReferencePanel(coorefpanel, cooLRef, cooAref, coobREF);
 }
 
@@ -539,14 +569,10 @@ void Tcooform::ShowColorTimeFunction()
     cooRadioY->setItemIndex(f.YAxisMode);
     cooRadioXClick();
     cooRadioYClick();
-    cooEditDisplayTime->setText(QString::number(f.DisplayTime));
     (f.TimeUnit == 0 ? cooradioSeconds : f.TimeUnit == 1 ? cooradioMinutes : cooradioHours)->setChecked(true);
-    cooEditymin->setText(kit::FormatValue(f.YMin));
-    cooEditymax->setText(kit::FormatValue(f.YMax));
+    m_displayFields.show();
     cooProductID->setText(f.ProductID);
-    cooLRef->setText(kit::FixedText(f.LRef, 2));
-    cooAref->setText(kit::FixedText(f.aRef, 2));
-    coobREF->setText(kit::FixedText(f.bRef, 2));
+    m_referenceFields.show();
     cooEditDB->setText(QStringLiteral("File: ") + global.ProductTableFile);
     showOutputSettings();
     coodisplaygroup->setVisible(!cooNodisplay->isChecked() && f.Parameter != kParameterNone);
@@ -565,33 +591,26 @@ bool Tcooform::StoreColorTimeFunction()
             platform::MsgDlgType::Error, platform::mbOK);
         return false;
     }
-    COOTIMErecord &f = g.CooTimeFunctions[std::max(TabControl1->tabIndex(), 0)];
+    // An edit is checked and taken only while the page shows it; one it hides (no graphics, an
+    // automatic axis, a parameter without a reference) keeps the value in use. A fixed axis shows
+    // the values between its ends, also when they came reversed from a file.
+    if (!m_displayFields.check() || !m_referenceFields.check())
+        return false;
+    if (platform::ShownWithin(cooEditymin, TabSheetTime) &&
+        !core::TakeRangeInOrder(cooEditymin, cooEditymax, m_displayFields.value(cooEditymin), m_displayFields.value(cooEditymax)))
+        return false;
+    // Taken whole: nothing of the function before it all passed.
+    COOTIMErecord &f = timeRecord();
     f.Channel = static_cast<uint8_t>(channel);
     f.Illuminant = static_cast<uint8_t>(std::max(cooRadioGroup1->itemIndex(), 0));
     f.Observer = static_cast<uint8_t>(std::max(rgObserverTime->itemIndex(), 0));
     f.Parameter = static_cast<uint8_t>(std::max(Cooparambox->itemIndex(), 0));
     f.XAxisMode = static_cast<uint8_t>(std::max(cooRadioX->itemIndex(), 0));
     f.YAxisMode = static_cast<uint8_t>(std::max(cooRadioY->itemIndex(), 0));
-    // An edit is checked and taken only while the page shows it; one it hides (no graphics, an
-    // automatic axis, a parameter without a reference) keeps the value in use.
-    if (platform::ShownWithin(cooEditDisplayTime, TabSheetTime)) {
-        // A span of no time shows nothing.
-        int64_t span = 0;
-        if (!core::TakeTypedWholeNumber(cooEditDisplayTime, 1, INT32_MAX, span))
-            return false;
-        f.DisplayTime = static_cast<int32_t>(span);
+    if (platform::ShownWithin(cooEditDisplayTime, TabSheetTime))
         f.TimeUnit = cooradioSeconds->isChecked() ? 0 : cooradioMinutes->isChecked() ? 1 : 2;
-    }
-    std::array<double, 5> values{f.YMin, f.YMax, f.LRef, f.aRef, f.bRef};
-    const std::array<QLineEdit *, 5> edits{cooEditymin, cooEditymax, cooLRef, cooAref, coobREF};
-    for (std::size_t i = 0; i < edits.size(); ++i)
-        if (platform::ShownWithin(edits[i], TabSheetTime) && !core::TakeTypedSingle(edits[i], values[i]))
-            return false;
-    // A fixed axis shows the values between its ends.
-    if (platform::ShownWithin(cooEditymin, TabSheetTime) && !core::TakeRangeInOrder(cooEditymin, cooEditymax, values[0], values[1]))
-        return false;
-    f.YMin = values[0], f.YMax = values[1];
-    f.LRef = values[2], f.aRef = values[3], f.bRef = values[4];
+    m_displayFields.apply();
+    m_referenceFields.apply();
     if (platform::ShownWithin(cooProductID, TabSheetTime))
         f.ProductID = cooProductID->text();
     return true;
@@ -694,36 +713,46 @@ bool Tcooform::eventFilter(QObject *watched, QEvent *event)
 
 // --- reference colours ---------------------------------------------------------------------------
 
-void Tcooform::colourReferencePanel(QLabel *p, QLineEdit *L, QLineEdit *a, QLineEdit *b)
+namespace {
+
+// The reference of three edits by their rule, 0 for an edit refused; a refusal told when asked,
+// the keyboard left where the user put it.
+cie::Triple typedReference(const std::array<QLineEdit *, 3> &edits, const kit::FieldRule &rule, bool tell)
 {
     cie::Triple lab{};
-    for (int i = 0; i < 3; ++i)
-        kit::TypedFloat((i == 0 ? L : i == 1 ? a : b)->text(), lab[i]);
-    setPanelColour(p, cie::LabToColor(lab));
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const kit::TypedValue typed = kit::ReadTyped(edits[i]->text(), rule);
+        if (typed.taken())
+            lab[i] = typed.value;
+        else if (tell)
+            core::TellTyped(typed, edits[i], false);
+    }
+    return lab;
+}
+
+} // namespace
+
+cie::Triple TypedChartReference(const Tcooform &form)
+{
+    return typedReference({form.EditLREF, form.Editaref, form.Editbref}, ReferenceNumberRule(), true);
+}
+
+void Tcooform::colourReferencePanel(QLabel *p, QLineEdit *L, QLineEdit *a, QLineEdit *b)
+{
+    setPanelColour(p, cie::LabToColor(typedReference({L, a, b}, ReferenceNumberRule(), false)));
 }
 
 void Tcooform::EditLREFExit()
 {
-    cie::Triple lab{};
-    kit::ParseFloat(EditLREF->text(), lab[0]);
-    kit::ParseFloat(Editaref->text(), lab[1]);
-    kit::ParseFloat(Editbref->text(), lab[2]);
-    setPanelColour(refpanel, cie::LabToColor(lab));
+    setPanelColour(refpanel, cie::LabToColor(TypedChartReference(*this)));
 }
 
 void Tcooform::cooLRefExit()
 {
     // A reference the page hides is not told about; its panel follows what the edits hold.
     const bool shown = platform::ShownWithin(GroupBox2, TabSheetTime);
-    cie::Triple lab{};
-    const std::array<QLineEdit *, 3> edits{cooLRef, cooAref, coobREF};
-    for (std::size_t i = 0; i < edits.size(); ++i) {
-        if (shown)
-            kit::ParseFloat(edits[i]->text(), lab[i]);
-        else
-            kit::TypedFloat(edits[i]->text(), lab[i]);
-    }
-    setPanelColour(coorefpanel, cie::LabToColor(lab));
+    setPanelColour(coorefpanel,
+                   cie::LabToColor(typedReference({cooLRef, cooAref, coobREF}, kit::FieldRule::Single(), shown)));
 }
 
 void Tcooform::ChartReference(double &L, double &a, double &b)
@@ -734,7 +763,11 @@ void Tcooform::ChartReference(double &L, double &a, double &b)
         if (m_referenceParsed && text == m_parsedReference[i])
             continue;
         m_parsedReference[i] = text;
-        kit::ParseFloat(text, m_reference[i]);
+        const kit::TypedValue typed = kit::ReadTyped(text, ReferenceNumberRule());
+        if (typed.taken())
+            m_reference[i] = typed.value;
+        else
+            core::TellTyped(typed, edits[i], false);
     }
     m_referenceParsed = true;
     L = m_reference[0];
@@ -978,15 +1011,20 @@ AddStatus Tcooform::addReference(const QString &productId, const std::array<QLin
         platform::MessageDlg(emptyMessage, platform::MsgDlgType::Warning, platform::mbOK);
         return AddStatus::EmptyProductId;
     }
+    // The texts go into the table as typed: each a number its reader takes back.
     cie::Triple typed{};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < edits.size(); ++i) {
         const QString text = edits[i]->text();
-        if (!kit::ParseFloat(text, typed[i]))
-            return AddStatus::InvalidColour;
-        if (!FitsProductLine(text)) {
-            platform::RefuseInput(edits[i], kit::NotAValidValue(text));
+        const kit::TypedValue number = kit::ReadTyped(text, ReferenceNumberRule());
+        if (!number.taken()) {
+            core::TellTyped(number, edits[i]);
             return AddStatus::InvalidColour;
         }
+        if (!FitsProductLine(text)) {
+            core::RefuseTyped(edits[i], text, {});
+            return AddStatus::InvalidColour;
+        }
+        typed[i] = number.value;
     }
     const QString path = global.ProductTableFile;
     const QString found = kit::FindFile(path);
