@@ -4,6 +4,7 @@
 // Series" the eight colour time functions F1 .. F8 and their output.
 #include "colour/coosettings.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "state/cie/labtorgb.h"
 
 #include <QDialog>
@@ -33,7 +34,7 @@ enum class AddStatus : uint8_t {
     TableMissing = 3,
     EmptyProductId = 4,
     Declined = 5,        // No to the replacement
-    InvalidColour = 6,   // a reference edit that is no number (told by ParseFloat)
+    InvalidColour = 6,   // a reference edit that is no number of the table (told)
 };
 
 class Tcooform : public QDialog {
@@ -127,8 +128,8 @@ public:
     void LoadColorTimeSettings();
     void SaveColorTimeSettings();
 
-    // The selected tab's function to the controls, and back (false, with its message, for the
-    // first value that is refused; the later fields keep their values).
+    // The selected tab's function to the controls, and back: taken whole, or false with the message
+    // of the first value refused and nothing of the function taken.
     void ShowColorTimeFunction();
     bool StoreColorTimeFunction();
     void ReloadColorTimePage();
@@ -170,8 +171,8 @@ public:
     int IlluminantIndex() const;
     int ObserverIndex() const;
     bool ParameterShown(ColorParameterBox box) const;
-    // The reference L*, a*, b* of the chart's edits. An edit is parsed when its text has changed
-    // since it was parsed last, so a text that is no number is told once; the value before it
+    // The reference L*, a*, b* of the chart's edits. An edit is read when its text has changed
+    // since it was read last, so a text that is no number is told once; the value before it
     // stays in use.
     void ChartReference(double &L, double &a, double &b);
 
@@ -205,12 +206,25 @@ private:
     AddStatus addReference(const QString &productId, const std::array<QLineEdit *, 3> &edits,
                            const cie::Triple *shownColour, const QString &emptyMessage);
 
+    COOTIMErecord &timeRecord();
+    template <typename T>
+    core::FieldValue inTimeRecord(T COOTIMErecord::*member);
+    void addTimeFields();
+    // The shown function's display edits and its reference, checked while page "Time Series" shows
+    // them; the reference is also shown alone (a settings file loaded again).
+    core::FieldTable m_displayFields{nullptr};
+    core::FieldTable m_referenceFields{nullptr};
+
     std::array<QString, 3> m_parsedReference;
     std::array<double, 3> m_reference{100, 0, 100};
     bool m_referenceParsed = false;
 };
 
 extern Tcooform *cooform;
+
+// The reference L*, a*, b* the chart page's edits hold now; an edit that is no number is told and
+// counts 0.
+cie::Triple TypedChartReference(const Tcooform &form);
 
 // The component names of the pages, as FormOutcome reports them.
 inline constexpr const char *ChartPageName = "TabSheetChart";

@@ -3,6 +3,7 @@
 #include "colour/Tcooform.h"
 #include "colour/Tfinddlg.h"
 #include "colour/formparts.h"
+#include "colour/producttable.h"
 #include "core/settings/displaysettings.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -170,9 +171,10 @@ bool rowColour(const platform::Grid &grid, int row, cie::Triple &lab)
     if (row < grid.fixedRows())
         return false;
     for (int i = 0; i < 3; ++i) {
-        const QString text = grid.cell(Tcooreftableform::ColL + i, row);
-        if (text.isEmpty() || !kit::TypedFloat(text, lab[i]))
+        const kit::TypedValue typed = kit::ReadTyped(grid.cell(Tcooreftableform::ColL + i, row), ReferenceNumberRule());
+        if (!typed.taken())
             return false;
+        lab[i] = typed.value;
     }
     return true;
 }

@@ -558,10 +558,7 @@ void TlabchartF::savecolorbtnClick()
     Tcooform &form = *cooform;
     const int ch = form.ColourChannel();
     const LabColour c = ComputeColorFromSpectrum(ch, form.IlluminantIndex(), form.ObserverIndex());
-    double LRefValue = 0, aRefValue = 0, bRefValue = 0;
-    kit::ParseFloat(form.EditLREF->text(), LRefValue);
-    kit::ParseFloat(form.Editaref->text(), aRefValue);
-    kit::ParseFloat(form.Editbref->text(), bRefValue);
+    const cie::Triple reference = TypedChartReference(form);
     LabResultsValues v;
     v.L = c.L;
     v.a = c.a;
@@ -575,9 +572,9 @@ void TlabchartF::savecolorbtnClick()
     v.LRef = form.EditLREF->text();
     v.aRef = form.Editaref->text();
     v.bRef = form.Editbref->text();
-    v.dL = c.L - LRefValue;
-    v.da = c.a - aRefValue;
-    v.db = c.b - bRefValue;
+    v.dL = c.L - reference[0];
+    v.da = c.a - reference[1];
+    v.db = c.b - reference[2];
     v.channel = form.ComboBoxchannel->currentText();
     v.illuminant = form.Illuminant->item(form.IlluminantIndex());
     v.observer = form.rgobserverchart->item(form.ObserverIndex());

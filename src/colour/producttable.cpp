@@ -39,6 +39,11 @@ ProductLine ReadProductLine(const QString &line)
     return p;
 }
 
+kit::FieldRule ReferenceNumberRule()
+{
+    return kit::FieldRule::Double();
+}
+
 bool FitsProductLine(const QString &number)
 {
     float value = 0;

@@ -3,6 +3,8 @@
 // b* and sixteen zeros), the marker "X" and the ProductID to the end of the line. Lines of 40
 // characters or fewer are no products. The line layouts, the reader and the walk of an add over
 // the lines, without a window.
+#include "state/kit/typedvalue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,10 @@ ProductLine ReadProductLine(const QString &line);
 // A typed number the table's reader takes back as it was typed: finite in a float, its parts
 // within the reader's integers. "1E50" or "3000000000" are numbers, but not of the table.
 bool FitsProductLine(const QString &number);
+
+// A reference L*, a* or b* as the chart page's edits keep it (their texts) and the table window's
+// cells show it: any number.
+kit::FieldRule ReferenceNumberRule();
 
 // The line the table window's OK writes: the three cell texts, then sixteen "0.0", each followed
 // by 5 blanks, then "X" + ProductID.

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace history {
 
@@ -150,6 +151,7 @@ THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     bindHandlers();
+    addFields();
     // The size with every group shown, so that the form keeps it whatever a type hides.
     resize(sizeHint().width(), std::max(kFormHeight, sizeHint().height()));
     // An OK that did not come through leaving the tabs (the Enter key, a script) checks the tab
@@ -167,6 +169,38 @@ THisFuncForm::~THisFuncForm()
 {
     if (HisFuncForm == this)
         HisFuncForm = nullptr;
+}
+
+core::Global::HCFrecord &THisFuncForm::record()
+{
+    return core::global.HcfFunctions[std::size_t(std::max(TabControl1->tabIndex(), 0))];
+}
+
+template <typename T>
+core::FieldValue THisFuncForm::inRecord(T core::Global::HCFrecord::*member)
+{
+    return {[this, member] { return static_cast<double>(record().*member); },
+            [this, member](double v) { record().*member = static_cast<T>(v); }};
+}
+
+void THisFuncForm::addFields()
+{
+    using HCFrecord = core::Global::HCFrecord;
+    // Wavelengths, factors and axis ends go into 4-byte fields; a span of no time shows nothing,
+    // and a spectrum view marks up to 100 peaks, or none.
+    const kit::FieldRule number = kit::FieldRule::Single();
+    const auto range = [&](QLineEdit *from, QLineEdit *to) -> core::FieldTable & {
+        return fields.add(from, number, inRecord(&HCFrecord::FromWavelength))
+            .add(to, number, inRecord(&HCFrecord::ToWavelength))
+            .ordered(from, to);
+    };
+    range(EditFrom1, EditTo1).add(EditMF, number, inRecord(&HCFrecord::MultiplyFactor));
+    range(EditFrom2, EditTo2).add(EditNrPeak, kit::FieldRule::Whole(0, kMaxPeaks), inRecord(&HCFrecord::NrOfPeaks));
+    range(EditFrom3, EditTo3)
+        .add(EditDisplayTime, kit::FieldRule::Whole(1, INT32_MAX), inRecord(&HCFrecord::DisplayTime))
+        .add(Editymin, number, inRecord(&HCFrecord::YMin))
+        .add(Editymax, number, inRecord(&HCFrecord::YMax))
+        .ordered(Editymin, Editymax);
 }
 
 void THisFuncForm::buildDefinitionPages()
@@ -449,25 +483,17 @@ void THisFuncForm::ShowFunctionTab()
     for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4})
         selectChannel(box, r.Channel);
 
-    for (QLineEdit *from : {EditFrom1, EditFrom2, EditFrom3})
-        from->setText(kit::FormatValue(r.FromWavelength));
-    for (QLineEdit *to : {EditTo1, EditTo2, EditTo3})
-        to->setText(kit::FormatValue(r.ToWavelength));
-    EditMF->setText(kit::FormatValue(r.MultiplyFactor));
     peakdef->setItemIndex(r.PeakOutput);
-    EditNrPeak->setText(QString::number(r.NrOfPeaks));
 
     RadioX->setItemIndex(r.XAxisFixed);
     updateDisplayLast();
     RadioY->setItemIndex(r.YAxisFixed);
     RadioYClick();
 
-    EditDisplayTime->setText(QString::number(r.DisplayTime));
     RadioSeconds->setChecked(r.DisplayTimeUnit == 0);
     RadioMinutes->setChecked(r.DisplayTimeUnit == 1);
     RadioHours->setChecked(r.DisplayTimeUnit == 2);
-    Editymin->setText(kit::FormatValue(r.YMin));
-    Editymax->setText(kit::FormatValue(r.YMax));
+    fields.show();
 
     (g.HistorySave == 1 ? RadioSaveYes : RadioSaveNo)->setChecked(true);
     Editevery->setText(QString::number(g.HistorySaveEvery));
@@ -482,37 +508,23 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
 {
     core::Global &g = core::global;
     const int tab = std::max(TabControl1->tabIndex(), 0);
-    core::Global::HCFrecord &r = g.HcfFunctions[std::size_t(tab)];
     const auto error = [this](const QString &text) {
         platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK, this);
         return false;
     };
 
     const int item = std::max(RadioGroupFType->itemIndex(), 0);
-    r.FunctionType = uint8_t(item == ItemUserDefined && ScriptRadioButton->isChecked() ? kScriptType : item);
-    r.MeasureMode = uint8_t(std::max(RadioGroupMmode->itemIndex(), 0));
-    r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
-
-    // The count of peaks a view-spectrum function marks (0: none).
-    if (item == ItemViewSpectrum) {
-        int64_t peaks = 0;
-        if (!core::TakeTypedWholeNumber(EditNrPeak, 0, kMaxPeaks, peaks))
-            return false;
-        r.NrOfPeaks = int16_t(peaks);
-    }
-
+    const auto type = uint8_t(item == ItemUserDefined && ScriptRadioButton->isChecked() ? kScriptType : item);
     QComboBox *channel = nullptr;
-    QLineEdit *from = nullptr;
-    QLineEdit *to = nullptr;
-    switch (r.FunctionType) {
+    switch (type) {
     case 1:
-        channel = ComboBoxChannel1, from = EditFrom1, to = EditTo1;
+        channel = ComboBoxChannel1;
         break;
     case 3:
-        channel = ComboBoxChannel2, from = EditFrom2, to = EditTo2;
+        channel = ComboBoxChannel2;
         break;
     case 4:
-        channel = ComboBoxChannel3, from = EditFrom3, to = EditTo3;
+        channel = ComboBoxChannel3;
         break;
     case 5:
         channel = ComboBoxChannel4;
@@ -520,27 +532,13 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     default:
         break;
     }
-    if (channel) {
-        // A typed name that matches no channel is no channel either; an item names the channel
-        // its instrument has now (none when it went while the form was open).
-        const int index = channelItems.channelNow(channelIndex(channel) + 1);
-        if (index < 0 || index >= g.NrOfChannels)
-            return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
-                                        "existing spectrometer channel (e.g. ") +
-                         g.ChannelNames[0] + u')');
-        r.Channel = uint8_t(index);
-    }
-    if (from) {
-        // A range whose ends are reversed or equal holds no pixel: the function would give 0.
-        double lower = r.FromWavelength, upper = r.ToWavelength, factor = r.MultiplyFactor;
-        if (!core::TakeTypedSingle(from, lower) || !core::TakeTypedSingle(to, upper) || !core::TakeRangeInOrder(from, to, lower, upper))
-            return false;
-        if (r.FunctionType == 1 && !core::TakeTypedSingle(EditMF, factor))
-            return false;
-        r.FromWavelength = lower;
-        r.ToWavelength = upper;
-        r.MultiplyFactor = factor;
-    }
+    // A typed name that matches no channel is no channel either; an item names the channel its
+    // instrument has now (none when it went while the form was open).
+    const int index = channel ? channelItems.channelNow(channelIndex(channel) + 1) : -1;
+    if (channel && (index < 0 || index >= g.NrOfChannels))
+        return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
+                                    "existing spectrometer channel (e.g. ") +
+                     g.ChannelNames[0] + u')');
 
     if (item == ItemUserDefined && InputFRadioButton->isChecked()) {
         QString text = Edituserdefined->text().toLower();
@@ -556,31 +554,35 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
             return error(QStringLiteral("Error in function definition string") +
                          (faults.isEmpty() ? QString() : u'\r' + faults.front()));
     }
+
+    // The display's edits are checked and taken only while the form shows them; one it hides (no
+    // graphics, an automatic axis, a spectrum view) keeps the value in use.
+    if (!fields.check())
+        return false;
+    // A range whose ends are reversed or equal holds no pixel (the function would give 0), and a
+    // fixed axis shows the values between its ends: a range shown as the record holds it (an older
+    // file's) is refused as a typed one is.
+    for (const auto &[lower, upper] : {std::pair{EditFrom1, EditTo1}, std::pair{EditFrom2, EditTo2},
+                                       std::pair{EditFrom3, EditTo3}, std::pair{Editymin, Editymax}})
+        if (platform::ShownWithin(lower, this) &&
+            !core::TakeRangeInOrder(lower, upper, fields.value(lower), fields.value(upper)))
+            return false;
+
+    // Taken whole: nothing of the tab before it all passed.
+    core::Global::HCFrecord &r = record();
+    r.FunctionType = type;
+    r.MeasureMode = uint8_t(std::max(RadioGroupMmode->itemIndex(), 0));
+    r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
+    if (channel)
+        r.Channel = uint8_t(index);
     // A definition of another type keeps the expression it had.
     if (item == ItemUserDefined)
         r.Expression = Edituserdefined->text();
-
     r.XAxisFixed = uint8_t(std::max(RadioX->itemIndex(), 0));
     r.YAxisFixed = uint8_t(std::max(RadioY->itemIndex(), 0));
-    // The display's edits are checked and taken only while the form shows them; one it hides (no
-    // graphics, an automatic axis, a spectrum view) keeps the value in use.
-    if (platform::ShownWithin(EditDisplayTime, this)) {
-        // A span of no time shows nothing.
-        int64_t span = 0;
-        if (!core::TakeTypedWholeNumber(EditDisplayTime, 1, INT32_MAX, span))
-            return false;
-        r.DisplayTime = int32_t(span);
+    if (platform::ShownWithin(EditDisplayTime, this))
         r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
-    }
-    if (platform::ShownWithin(Editymin, this)) {
-        // A fixed axis shows the values between its ends.
-        double ymin = r.YMin, ymax = r.YMax;
-        if (!core::TakeTypedSingle(Editymin, ymin) || !core::TakeTypedSingle(Editymax, ymax) ||
-            !core::TakeRangeInOrder(Editymin, Editymax, ymin, ymax))
-            return false;
-        r.YMin = ymin;
-        r.YMax = ymax;
-    }
+    fields.apply();
     return true;
 }
 

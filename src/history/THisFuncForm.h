@@ -4,6 +4,8 @@
 // change, leaving the tabs, OK); "hcf.ini" is written on OK. It stays on top and lives for the
 // run; the time-series window shows it read-only and modeless.
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
+#include "state/global.h"
 
 #include <QDialog>
 
@@ -144,10 +146,18 @@ private:
     void updateSaveControls();
     void showLegendButton();
     QList<QWidget *> editingControls() const;
+    // The record of the tab shown, and where a field of it lives.
+    core::Global::HCFrecord &record();
+    template <typename T>
+    core::FieldValue inRecord(T core::Global::HCFrecord::*member);
+    void addFields();
 
     bool ViewOnly = false;
     // The instruments the channel lists name, item k for channel k as the tab was shown.
     core::GridRowInstruments channelItems;
+    // The typed fields of the tab, in the form's order; a page or group the type hides is not
+    // checked.
+    core::FieldTable fields{this};
 };
 
 extern THisFuncForm *HisFuncForm;

@@ -121,6 +121,22 @@ TOxForm::TOxForm(QWidget *parent) : QDialog(parent)
     connect(ComboBox1, &QComboBox::activated, this, [this] { platform::RunHandler([this] { ComboBox1Select(); }); });
     connect(RadioGroup1, &platform::RadioGroup::clicked, this, [this] { RadioGroup1Click(); });
     RadioGroup1Click();
+
+    // Each value is one its file keeps as a float; an Io of 0 or below gives no level, a K of
+    // 0.001 or less a level of 0 at every scan, and a negative K the level with its sign turned.
+    // Every refusal has always said "Incorrect Input!".
+    const auto rule = [] { return kit::FieldRule::Single().toldAs(QStringLiteral("Incorrect Input!")); };
+    const auto shown = [](const char *format) {
+        return [format](double v) { return kit::Format(QLatin1String(format), {v}); };
+    };
+    m_standards.add(Edit1, rule(), m_values[0])
+        .shownAs(shown("%5.1f"))
+        .add(Edit2, rule(), m_values[1])
+        .shownAs(shown("%5.1f"));
+    m_constants.add(Edit3, rule().above(0.001), m_values[2])
+        .shownAs(shown("%7.5f"))
+        .add(Edit4, rule().above(0), m_values[3])
+        .shownAs(shown("%7.1f"));
     OxForm = this;
 }
 
@@ -168,8 +184,9 @@ void TOxForm::fillEdits()
     if (chosen < 0)
         return;
     const auto ch = static_cast<std::size_t>(chosen);
-    Edit1->setText(kit::Format(QStringLiteral("%5.1f"), {global.OxLowStandard[ch]}));
-    Edit2->setText(kit::Format(QStringLiteral("%5.1f"), {global.OxHighStandard[ch]}));
+    m_values[0] = global.OxLowStandard[ch];
+    m_values[1] = global.OxHighStandard[ch];
+    m_standards.show();
     Edit5->setText(global.OxUnit[ch]);
     showConstants();
 }
@@ -180,8 +197,9 @@ void TOxForm::showConstants()
     if (chosen < 0)
         return;
     const auto ch = static_cast<std::size_t>(chosen);
-    Edit3->setText(kit::Format(QStringLiteral("%7.5f"), {global.OxK[ch]}));
-    Edit4->setText(kit::Format(QStringLiteral("%7.1f"), {global.OxIo[ch]}));
+    m_values[2] = global.OxK[ch];
+    m_values[3] = global.OxIo[ch];
+    m_constants.show();
 }
 
 // A channel item without a spectrometer measures nothing.
@@ -223,30 +241,16 @@ void TOxForm::Button5Click()
     if (chosen < 0)
         return;
     const auto ch = static_cast<std::size_t>(chosen);
-    // Taken whole or not at all. Each value is one its file keeps as a float; an Io of 0 or below
-    // gives no level, a K of 0.001 or less a level of 0 at every scan, and a negative K the level
-    // with its sign turned.
-    QLineEdit *const edits[4] = {Edit1, Edit2, Edit3, Edit4};
-    std::array<double, 4> values{g.OxLowStandard[ch], g.OxHighStandard[ch], g.OxK[ch], g.OxIo[ch]};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        double value = values[i];
-        bool usable = ParseOxValue(edits[i]->text(), value) == 0 && kit::FitsSingle(kit::AsWritten(value));
-        if (edits[i] == Edit3)
-            usable = usable && value > 0.001;
-        if (edits[i] == Edit4)
-            usable = usable && value > 0;
-        if (!usable) {
-            edits[i]->setFocus(Qt::OtherFocusReason);
-            platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, this);
-            return;
-        }
-        values[i] = value;
-    }
+    // Taken whole or not at all.
+    if (!m_standards.check() || !m_constants.check())
+        return;
+    m_standards.apply();
+    m_constants.apply();
     g.OxUnit[ch] = Edit5->text().left(kOxUnitLength);
-    g.OxLowStandard[ch] = values[0];
-    g.OxHighStandard[ch] = values[1];
-    g.OxK[ch] = values[2];
-    g.OxIo[ch] = values[3];
+    g.OxLowStandard[ch] = m_values[0];
+    g.OxHighStandard[ch] = m_values[1];
+    g.OxK[ch] = m_values[2];
+    g.OxIo[ch] = m_values[3];
 }
 
 void TOxForm::Button6Click()

@@ -2,10 +2,13 @@
 // The form "Oxygen Settings": a channel's standards, unit and Stern-Volmer constants, the two
 // standards measured and the constants calculated from them, and the LED control group.
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
+
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -67,6 +70,11 @@ protected:
 private:
     void fillEdits();
     void showConstants();
+    // The chosen channel's standards and constants as the edits show them, taken by Save Channel:
+    // the standards and the constants are shown apart (Calculate shows the constants alone).
+    std::array<double, 4> m_values{};
+    core::FieldTable m_standards{this};
+    core::FieldTable m_constants{this};
     QLabel *m_secondsLabels[2];
     QLabel *m_waitLabels[2];
     core::ChannelChoice m_choice;

@@ -1,6 +1,7 @@
 #include "history/TProcsetform.h"
 
 #include "core/settings/appsettings.h"
+#include "core/settings/typedfields.h"
 #include "history/processoutputs.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -79,26 +80,27 @@ int functionButton(float function)
     return static_cast<int>(kit::RoundClamped(function, -1, kProcRows));
 }
 
-// A typed number with its first ',' taken as the decimal point; none for an empty or malformed
-// cell, or one beyond a 4-byte float.
-std::optional<float> procCellValue(const QString &text)
+// A threshold or range end: a 4-byte float. A grid's refusals have always been told once, after
+// every row was read, as "Incorrect Input!".
+kit::FieldRule procCellRule()
 {
-    QString typed = text.trimmed();
-    const qsizetype comma = typed.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        typed[comma] = QLatin1Char('.');
-    double value = 0;
-    if (typed.isEmpty() || !kit::TypedFloat(typed, value))
-        return std::nullopt;
-    const auto single = static_cast<float>(value);
-    if (!std::isfinite(single))
-        return std::nullopt;
-    return single;
+    return kit::FieldRule::Float().toldAs(QStringLiteral("Incorrect Input!"));
 }
 
-void procIncorrectInput(QWidget *owner)
+// The row's Min and Max cells, the Max at least the Min when ordered; the first refusal of the grid
+// is kept in refused.
+std::optional<std::pair<float, float>> procRow(const platform::Grid &grid, int row, bool ordered,
+                                               std::optional<kit::TypedValue> &refused)
 {
-    platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, owner);
+    const kit::TypedValue min = kit::ReadTyped(grid.cell(0, row), procCellRule());
+    const kit::TypedValue max =
+        kit::ReadTyped(grid.cell(1, row), ordered && min.taken() ? procCellRule().from(min.value) : procCellRule());
+    if (!min.taken() || !max.taken()) {
+        if (!refused)
+            refused = min.taken() ? max : min;
+        return std::nullopt;
+    }
+    return std::pair{static_cast<float>(min.value), static_cast<float>(max.value)};
 }
 
 template <typename Form>
@@ -165,22 +167,20 @@ void TProcsetform::Button1Click()
 {
     std::array<float, 16> thresholds = global.DigitalOutThresholds;
     std::array<bool, 8> invert = global.DigitalOutInvert;
-    bool wrong = false;
+    std::optional<kit::TypedValue> refused;
     for (int k = 0; k < kProcRows; ++k) {
-        const std::optional<float> min = procCellValue(AdvStringGrid1->cell(0, k));
-        const std::optional<float> max = procCellValue(AdvStringGrid1->cell(1, k));
-        if (!min || !max || *min > *max) {
-            wrong = true;
+        // A window whose Max lies below its Min is on for no value.
+        const auto row = procRow(*AdvStringGrid1, k, true, refused);
+        if (!row)
             continue;
-        }
-        thresholds[k] = *min;
-        thresholds[k + 8] = *max;
+        thresholds[k] = row->first;
+        thresholds[k + 8] = row->second;
         bool state = false;
         if (AdvStringGrid1->getCheckBoxState(2, k, state))
             invert[k] = state;
     }
-    if (wrong) {
-        procIncorrectInput(this);
+    if (refused) {
+        core::TellTyped(*refused, AdvStringGrid1);
         return;
     }
     global.DigitalOutThresholds = thresholds;
@@ -281,25 +281,23 @@ int CheckAnalogRanges(const std::array<float, 16> &ranges)
 void TProcsetform2::OKBtnClick()
 {
     std::array<float, 16> ranges = global.AnalogOutRanges;
-    bool wrong = false;
+    std::optional<kit::TypedValue> refused;
     for (int k = 0; k < kProcRows; ++k) {
-        const std::optional<float> min = procCellValue(StringGrid1->cell(0, k));
-        const std::optional<float> max = procCellValue(StringGrid1->cell(1, k));
-        if (!min || !max) {
-            wrong = true;
+        // A range whose Min lies above its Max maps inversely.
+        const auto row = procRow(*StringGrid1, k, false, refused);
+        if (!row)
             continue;
-        }
-        ranges[k] = *min;
-        ranges[k + 8] = *max;
+        ranges[k] = row->first;
+        ranges[k + 8] = row->second;
     }
-    if (wrong)
-        procIncorrectInput(this);
+    if (refused)
+        core::TellTyped(*refused, StringGrid1);
     // The rows that did not convert keep the values in force for this check.
     const int narrow = CheckAnalogRanges(ranges);
     if (narrow != 0)
         platform::MessageDlg(kit::Format(QStringLiteral("Function Range #%d is smaller than %6.4f"), {narrow, MinAnalogRange}),
                              platform::MsgDlgType::Error, platform::mbOK, this);
-    if (wrong || narrow != 0)
+    if (refused || narrow != 0)
         return;
     global.AnalogOutRanges = ranges;
     global.AnalogOutSettings = {float(radiochan0->itemIndex()), float(radiochan1->itemIndex()),

@@ -63,11 +63,6 @@ QString threeDecimals(long double x)
     return kit::FloatToStrF(static_cast<double>(x), kit::FloatFormat::Fixed, 15, 3);
 }
 
-void incorrectInput(QWidget *owner)
-{
-    platform::MessageDlg(QStringLiteral("Incorrect Input!"), platform::MsgDlgType::Error, platform::mbOK, owner);
-}
-
 // The stored calibration's points hold this one, both coordinates within 0.001.
 bool isCalibratedPoint(long double x, long double y)
 {
@@ -82,10 +77,9 @@ bool isCalibratedPoint(long double x, long double y)
 // The row holds a point of the stored calibration.
 bool holdsCalibratedPoint(const platform::Grid &grid, int row)
 {
-    double x = 0;
-    double y = 0;
-    return kit::TypedFloat(ChemGridCell(grid, 1, row), x) && kit::TypedFloat(ChemGridCell(grid, 2, row), y) &&
-           isCalibratedPoint(x, y);
+    const kit::TypedValue x = kit::ReadTyped(ChemGridCell(grid, 1, row), ChemNumberRule());
+    const kit::TypedValue y = kit::ReadTyped(ChemGridCell(grid, 2, row), ChemNumberRule());
+    return x.taken() && y.taken() && isCalibratedPoint(x.value, y.value);
 }
 
 void showConcentrationAgain()
@@ -214,6 +208,12 @@ Tcalibrationform::Tcalibrationform(QWidget *parent) : QDialog(parent)
     connect(ComboBox1, &QComboBox::activated, this, [this] { platform::RunHandler([this] { ComboBox1Select(); }); });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this,
             [this](int row, int col) { StringGrid1SelectCell(col, row); });
+    // A band of 0.01 nm or less holds no absorbance.
+    const auto tenths = [](double nm) { return kit::Format(QStringLiteral("%5.1f"), {nm}); };
+    m_bandFields.add(Peakedit, ChemNumberRule(), m_band[0])
+        .shownAs(tenths)
+        .add(PeakWidthEdit, ChemNumberRule().above(0.01), m_band[1])
+        .shownAs(tenths);
     calibrationform = this;
 }
 
@@ -310,9 +310,14 @@ void Tcalibrationform::showChannelBand()
     const auto ch = static_cast<std::size_t>(chosen);
     const core::Global &g = global;
     edtfchan->setText(FileNameOnly(g.ChemModelFiles[ch]));
-    Peakedit->setText(kit::Format(QStringLiteral("%5.1f"), {g.ChemPeak[ch]}));
-    PeakWidthEdit->setText(kit::Format(QStringLiteral("%5.1f"), {g.ChemWidth[ch]}));
+    showBand(g.ChemPeak[ch], g.ChemWidth[ch]);
     ConcUnitEdit->setText(g.ChemUnits[ch]);
+}
+
+void Tcalibrationform::showBand(double peak, double width)
+{
+    m_band = {peak, width};
+    m_bandFields.show();
 }
 
 void Tcalibrationform::showCoefficients(double c0, double c1, double c2, double deviation)
@@ -326,8 +331,7 @@ void Tcalibrationform::showCoefficients(double c0, double c1, double c2, double 
 void Tcalibrationform::ShowCalFile(const ChemCalFile &file)
 {
     FitOrder->setItemIndex(file.fitOrder == 1 ? 1 : 0);
-    Peakedit->setText(kit::Format(QStringLiteral("%5.1f"), {file.peak}));
-    PeakWidthEdit->setText(kit::Format(QStringLiteral("%5.1f"), {file.width}));
+    showBand(file.peak, file.width);
     ConcUnitEdit->setText(file.unit);
     showCoefficients(static_cast<double>(file.coefficients[0]), static_cast<double>(file.coefficients[1]),
                      static_cast<double>(file.coefficients[2]), static_cast<double>(file.standardDeviation));
@@ -401,19 +405,16 @@ void Tcalibrationform::ReadBtnClick()
     }
     // Kept only once the band they make lies within the channel's range: a refused value changes
     // nothing.
-    const auto typed = [](const QLineEdit *edit, double &value) { return kit::TypedFloat(edit->text().trimmed(), value); };
-    double peak = 0, width = 0;
-    if (!typed(Peakedit, peak) || !typed(PeakWidthEdit, width) || width <= 0.01) {
-        incorrectInput(this);
+    if (!m_bandFields.check())
         return;
-    }
-    const QString rangeError = ChemBandRangeError(ch, peak, width);
+    const QString rangeError = ChemBandRangeError(ch, m_bandFields.value(Peakedit), m_bandFields.value(PeakWidthEdit));
     if (!rangeError.isEmpty()) {
         platform::MessageDlg(rangeError, platform::MsgDlgType::Error, platform::mbOK, this);
         return;
     }
-    g.ChemPeak[c] = peak;
-    g.ChemWidth[c] = width;
+    m_bandFields.apply();
+    g.ChemPeak[c] = m_band[0];
+    g.ChemWidth[c] = m_band[1];
     g.ChemUnits[c] = ConcUnitEdit->text();
     const int row = readRow();
     if (holdsCalibratedPoint(*StringGrid1, row) &&
@@ -429,10 +430,8 @@ void Tcalibrationform::ReadBtnClick()
 bool Tcalibrationform::fitGridLine(ChemGridPoints &points, ChemLine &line)
 {
     points = ReadChemGrid(*StringGrid1);
-    if (points.errors > 0) {
-        incorrectInput(this);
-        return false;
-    }
+    if (points.errors > 0)
+        return core::TellTyped(points.refused, StringGrid1);
     const bool second = FitOrder->itemIndex() == 1;
     const int m = second ? 3 : 2;
     if (points.count < m) {

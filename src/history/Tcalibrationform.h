@@ -3,9 +3,12 @@
 // standards read into the grid of calibration points, a first- or second-order line fitted to
 // them and saved as a ".cal" file; calibration files loaded, and the example calibration made.
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -77,6 +80,7 @@ private:
     void selectChannel(int ch);
     void setFileLabel();
     void showChannelBand();  // the chosen channel's file name, band and unit
+    void showBand(double peak, double width);
     void rebuildNewPoints();
     void showLine(const ChemGridPoints &points, const long double *fitted);
     void showCoefficients(double c0, double c1, double c2, double deviation);
@@ -90,6 +94,9 @@ private:
                       const ChemLine &line);
 
     core::ChannelChoice m_choice;
+    // The band as the edits show it (peak, half-width), taken by a reading.
+    std::array<double, 2> m_band{};
+    core::FieldTable m_bandFields{this};
 };
 
 extern Tcalibrationform *calibrationform;

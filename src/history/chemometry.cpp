@@ -43,6 +43,11 @@ int chemWholePixel(int ch, double wavelength, int n)
 
 } // namespace
 
+kit::FieldRule ChemNumberRule()
+{
+    return kit::FieldRule::Double().toldAs(QStringLiteral("Incorrect Input!"));
+}
+
 QString ChemGridCell(const platform::Grid &grid, int col, int row)
 {
     QString text = grid.cell(col, row);
@@ -149,16 +154,17 @@ ChemGridPoints ReadChemGrid(const platform::Grid &grid)
         const QString concentration = ChemGridCell(grid, 2, row);
         if (absorbance.isEmpty() || concentration.isEmpty())
             continue;
-        double x = 0;
-        double y = 0;
-        if (!kit::TypedFloat(absorbance, x) || !kit::TypedFloat(concentration, y)) {
-            ++points.errors;
+        const kit::TypedValue x = kit::ReadTyped(absorbance, ChemNumberRule());
+        const kit::TypedValue y = kit::ReadTyped(concentration, ChemNumberRule());
+        if (!x.taken() || !y.taken()) {
+            if (++points.errors == 1)
+                points.refused = x.taken() ? y : x;
             continue;
         }
         if (points.errors > 0)
             continue;
-        points.absorbance[static_cast<std::size_t>(points.count)] = x;
-        points.concentration[static_cast<std::size_t>(points.count)] = y;
+        points.absorbance[static_cast<std::size_t>(points.count)] = x.value;
+        points.concentration[static_cast<std::size_t>(points.count)] = y.value;
         ++points.count;
     }
     return points;

@@ -4,6 +4,7 @@
 // a calibration point, the calibration points of the settings form's grid, the fitted line, and
 // the calibration files (".cal": 100 lines, one value each).
 #include "state/global.h"
+#include "state/kit/typedvalue.h"
 
 #include <QString>
 #include <array>
@@ -31,11 +32,17 @@ QString ChemBandRangeError(int ch, double peak, double width);
 // the last stored pixel takes that pixel's value).
 double ChemBandAbsorbance(int ch);
 
+// A number typed into the settings form, the band's or a calibration point's: every refusal has
+// always said "Incorrect Input!".
+kit::FieldRule ChemNumberRule();
+
 // The points of the grid's "Abs." and "Conc." columns (1 and 2), rows 1 .. 30: rows with both
-// cells filled count until the first one that does not convert; errors counts those.
+// cells filled count until the first one that does not convert; errors counts those, refused
+// tells the first.
 struct ChemGridPoints {
     int count = 0;
     int errors = 0;
+    kit::TypedValue refused;
     ChemPoints absorbance{};
     ChemPoints concentration{};
 };

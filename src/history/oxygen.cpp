@@ -147,49 +147,4 @@ bool CalculateSternVolmer(int ch)
     return true;
 }
 
-int ParseOxValue(const QString &typed, double &value)
-{
-    QString text = typed;
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        text[comma] = QLatin1Char('.');
-    text = text.trimmed();
-    if (text.isEmpty())
-        return 1;
-    const qsizetype length = text.size();
-    qsizetype i = 0;
-    const auto digits = [&] {
-        qsizetype count = 0;
-        while (i < length && text[i].isDigit() && text[i].unicode() < 128) {
-            ++i;
-            ++count;
-        }
-        return count;
-    };
-    if (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))
-        ++i;
-    qsizetype mantissa = digits();
-    if (i < length && text[i] == QLatin1Char('.')) {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return static_cast<int>(i + 1);
-    if (i < length && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < length && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        if (digits() == 0)
-            return static_cast<int>(i + 1);
-    }
-    if (i < length)
-        return static_cast<int>(i + 1);
-    bool ok = false;
-    const double converted = text.toDouble(&ok);
-    if (!ok || !std::isfinite(converted))
-        return static_cast<int>(length + 1);
-    value = converted;
-    return 0;
-}
-
 } // namespace history

@@ -33,9 +33,4 @@ double CalcOxygenLevel(uint8_t ch, bool &saturated);
 // 0.001), and for a channel without pixels (nothing changes then).
 bool CalculateSternVolmer(int ch);
 
-// A typed number of the settings form: the first ',' taken as '.', blanks around it dropped.
-// 0 and value set on success; otherwise the position (from 1) of the first character that is
-// out of place (1 for an empty text, the length + 1 for a text ending too early), value kept.
-int ParseOxValue(const QString &text, double &value);
-
 } // namespace history

@@ -230,7 +230,9 @@ TEST_F(ColourSettings, ADamagedFileIsKeptAsideAndTheFormMadeOnTheDefaults)
     }
 }
 
-TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
+// The first value refused keeps the tab, and nothing of the function is taken: neither the choices
+// nor the edits before or after it.
+TEST_F(ColourSettings, ARefusedValueKeepsTheTabAndTakesNothingOfTheFunction)
 {
     makeForms();
     form->PageControl1->selectTab(Tcooform::TimePage);
@@ -246,6 +248,8 @@ TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
     EXPECT_EQ(dialogs.shown().last(), "1O is not a valid value (-3.4E+38 to 3.4E+38).");
     EXPECT_EQ(global.CooTimeFunctions[0].YMax, 100);
     EXPECT_EQ(global.CooTimeFunctions[0].LRef, 100);
+    EXPECT_EQ(global.CooTimeFunctions[0].Parameter, 12) << "the parameter chosen";
+    EXPECT_EQ(global.CooTimeFunctions[0].XAxisMode, 0) << "the axis chosen";
 
     form->cooEditymin->setText("-5");
     form->cooEditDisplayTime->setText("2.5");
@@ -253,6 +257,13 @@ TEST_F(ColourSettings, TheFirstRefusedValueKeepsTheTabAndTheLaterFields)
     EXPECT_EQ(dialogs.shown().last(), "2.5 is not a valid value (1 to 2147483647).");
 
     form->cooEditDisplayTime->setText("3");
+    form->cooLRef->setText("1e39");
+    EXPECT_FALSE(form->TabControl1->selectTab(1)) << "a reference no float holds";
+    EXPECT_EQ(dialogs.shown().last(), "1e39 is not a valid value (-3.4E+38 to 3.4E+38).");
+    EXPECT_EQ(global.CooTimeFunctions[0].DisplayTime, 1) << "a display time before it";
+    EXPECT_EQ(global.CooTimeFunctions[0].YMin, -100) << "an axis end before it";
+
+    form->cooLRef->setText("10");
     EXPECT_TRUE(form->TabControl1->selectTab(1));
     const core::Global::COOTIMErecord &f = global.CooTimeFunctions[0];
     EXPECT_EQ(f.YMin, -5);

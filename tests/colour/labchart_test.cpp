@@ -343,7 +343,7 @@ TEST_F(LabChart, AReferenceThatIsNoNumberIsToldOnceAndTheLastOneStaysInUse)
     scans(1);
     form->EditLREF->setText("abc");
     scans(6);
-    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value."});
+    EXPECT_EQ(dialogs.shown(), QStringList{"abc is not a valid value (-1.7E+308 to 1.7E+308)."});
     EXPECT_EQ(chart->LRef->text(), "LRef = 100.00");
     form->EditLREF->setText("80");
     scans(1);

@@ -456,7 +456,8 @@ TEST_F(ReferenceTable, TheStatusesOfAnAddAndItsRefusals)
          "Missing reference character (X) to identify ProductID in line 2 of Product Color Table file " + path},
         {"faulty line", good + "\r\n12 13 14 15 16 17 18 19 20 21 22 23 24 XShort", "Green", "70.00",
          AddStatus::FaultyLine, "Error in line 2 of Product Color Table file " + path},
-        {"L* no number", good, "Green", "7O.00", AddStatus::InvalidColour, "7O.00 is not a valid value."},
+        {"L* no number", good, "Green", "7O.00", AddStatus::InvalidColour,
+         "7O.00 is not a valid value (-1.7E+308 to 1.7E+308)."},
         {"declined", good, "Red", "70.00", AddStatus::Declined, "Red"},
     };
     for (const Case &c : cases) {

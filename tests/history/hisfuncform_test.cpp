@@ -272,6 +272,45 @@ TEST_F(FunctionEntry, AHiddenDisplayEditIsNeitherCheckedNorTaken)
     global.HistoryNoDisplay = false;
 }
 
+// A tab refused at a later field takes nothing of what it shows: not the type, mode, channel or
+// output chosen before it, nor a range or expression typed before the field refused.
+TEST_F(FunctionEntry, ARefusedTabTakesNothing)
+{
+    HCFrecord &r = global.HcfFunctions[0];
+    const HCFrecord before = r;
+    const auto type = [this](int item) { form->RadioGroupFType->setItemIndex(item), form->RadioGroupFTypeClick(); };
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"an integral with no factor",
+         [&] {
+             type(1), form->RadioGroupMmode->setItemIndex(2), form->ComboBoxChannel1->setCurrentIndex(1);
+             form->EditFrom1->setText("410"), form->EditMF->setText("abc");
+         }},
+        {"a peak with a span of none",
+         [&] {
+             type(4), form->EditTo3->setText("480"), form->peakdef->setItemIndex(1);
+             form->RadioX->setItemIndex(1), form->RadioXClick(), form->EditDisplayTime->setText("0");
+         }},
+        {"an expression with its Y axis reversed",
+         [&] {
+             type(2), form->InputFRadioButton->click(), form->Edituserdefined->setText("m(456)");
+             form->RadioY->setItemIndex(1), form->RadioYClick();
+             form->Editymin->setText("9"), form->Editymax->setText("8");
+         }},
+    };
+    for (const Case &c : cases) {
+        showTab(1);
+        c.set();
+        Log log;
+        EXPECT_FALSE(form->ValidateHistoryFunctionTab()) << c.what;
+        EXPECT_EQ(log.texts.size(), 1) << c.what;
+        EXPECT_TRUE(r == before) << c.what;
+    }
+}
+
 // The edits show values rounded: an edit not typed into keeps the value of the file, the largest
 // float too (shown as 3.403E+38, beyond what a float holds).
 TEST_F(FunctionEntry, AValueShownRoundedIsKeptUntilItIsTyped)

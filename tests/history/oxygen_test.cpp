@@ -184,24 +184,6 @@ TEST_F(Oxygen, LevelMarksSaturationInsideTheBandAndStaysWithinTheStoredPixels)
     EXPECT_EQ(level(6), 0) << "no spectrometer on channel 6";
 }
 
-TEST_F(Oxygen, ParseOxValueKeepsTheValueOfATextThatDoesNotConvert)
-{
-    struct Case {
-        const char *text;
-        int result;
-        double value;
-    };
-    const Case cases[] = {
-        {"12.5", 0, 12.5}, {" 1,5 ", 0, 1.5}, {"-3e2", 0, -300}, {"", 1, 7}, {"   ", 1, 7},
-        {"abc", 1, 7},     {"12a", 3, 7},     {"1e", 3, 7},     {"-", 2, 7}, {"1.2.3", 4, 7},
-    };
-    for (const Case &c : cases) {
-        double value = 7;
-        EXPECT_EQ(history::ParseOxValue(QString::fromLatin1(c.text), value), c.result) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-    }
-}
-
 TEST_F(Oxygen, SettingsFormCalibratesKeepsBadInputOutAndWritesOxygenIniOnClose)
 {
     core::Global &g = global;
