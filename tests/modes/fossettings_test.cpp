@@ -135,7 +135,7 @@ TEST_F(FosDialog, FosIniStartsFromTheMainWindowAndReadsBackWhatWasSaved)
 {
     settings.LoadFosIni();
     EXPECT_EQ(fosIni(), QStringList({" 1.25000000000000E+0001", "7", "0", "0", "60", "0"}));
-    EXPECT_EQ(settings.edtFOSinttime->text(), "12.5");
+    EXPECT_EQ(settings.edtFOSinttime->text(), "12.50");
     EXPECT_EQ(global.FosIntTime, 12.5f);
     EXPECT_EQ(global.FosAverages, 7);
     EXPECT_FALSE(settings.gbFOSAuto->isVisibleTo(&settings));
@@ -189,7 +189,7 @@ TEST_F(FosDialog, AnIntegrationTimeNoFloatHoldsDamagesTheFile)
         dialogs.answer("FOS.ini, kept as FOS.ini.damaged");
         settings.LoadFosIni();
         EXPECT_EQ(global.FosIntTime, 12.5f);
-        EXPECT_EQ(settings.edtFOSinttime->text(), "12.5");
+        EXPECT_EQ(settings.edtFOSinttime->text(), "12.50");
         EXPECT_EQ(fosIni(), QStringList({" 1.25000000000000E+0001", "7", "0", "0", "60", "0"}));
         EXPECT_TRUE(QFile::exists(dir.file("FOS.ini.damaged")));
         ASSERT_EQ(dialogs.shown().size(), 1);
