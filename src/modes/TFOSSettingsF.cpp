@@ -42,12 +42,10 @@ namespace {
 const QString kFosIni = QStringLiteral("FOS.ini");
 constexpr int kMostFosAverages = 1024;
 
-// The reference side's time, within the detector's limits, kept as a float.
+// The reference side's time: channel 0's.
 kit::FieldRule fosTimeRule()
 {
-    return kit::FieldRule::Float()
-        .within(core::MinIntegrationTime(0), core::MaxIntegrationTime(0))
-        .named(core::IntegrationTimeRange(0));
+    return core::IntegrationTimeRule(0);
 }
 
 kit::FieldRule fosAveragesRule()

@@ -1,5 +1,7 @@
 #include "modes/serieswidgets.h"
 
+#include "core/settings/typedfields.h"
+
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
 #include "platform/dialogs.h"
@@ -46,8 +48,7 @@ void TellRefusedRanges(const SeriesView &view, unsigned refused, const SeriesVie
                                     &typed.upTime, &typed.lowCount, &typed.upCount};
     for (unsigned i = 0; i < 6; ++i)
         if (refused & (1u << i))
-            platform::RefuseInput(edits[i],
-                                  kit::NotAValidValue(*texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i))));
+            core::RefuseTyped(edits[i], *texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i)));
 }
 
 ViewRange RangeOf(const platform::ChartAxis &axis)

@@ -277,6 +277,29 @@ TEST_F(FosDialog, TheEditsAreTakenWhenLeftWithinTheirLimitsAndRefusedByOk)
     EXPECT_EQ(global.FosAverages, 3);
 }
 
+TEST_F(FosDialog, OkTakesNothingUntilTheIntervalPassesInEitherMode)
+{
+    settings.LoadFosIni();
+    ASSERT_EQ(settings.rdgFOSMode->itemIndex(), 0);
+    // The interval is written in either mode: a hidden one that no switch could use is refused too.
+    for (const char *every : {"6x", "0"}) {
+        SCOPED_TRACE(every);
+        dialogs.clear();
+        settings.edtFOSinttime->setText("30");
+        settings.edtFOSAverage->setText("4");
+        settings.edtEverySec->setText(every);
+        EXPECT_FALSE(platform::OkCheckPasses(&settings));
+        EXPECT_EQ(dialogs.shown(), QStringList{QString(every) + " is not a valid value (1 to 2147483647)."});
+        EXPECT_EQ(global.FosIntTime, 12.5f);
+        EXPECT_EQ(global.FosAverages, 7);
+    }
+    settings.edtEverySec->setText("45");
+    EXPECT_TRUE(platform::OkCheckPasses(&settings));
+    settings.SaveFosIni();
+    EXPECT_EQ(fosIni(), QStringList({" 3.00000000000000E+0001", "4", "0", "0", "45", "0"}));
+    EXPECT_EQ(settings.everySeconds(), 45);
+}
+
 TEST_F(FosDialog, LeavingTheTimeAfterChangingItRemindsOfTheFosDarkAndReference)
 {
     const QString reminder = "Do not forget to Save new FOS Dark (black button) and FOS Reference \r(white button) "
