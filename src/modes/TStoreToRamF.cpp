@@ -310,6 +310,7 @@ void TStoreToRamF::StartButton1Click()
     m_timeChannel = static_cast<uint8_t>(ch);
     if (!m_fields.checkAndApply())
         return;
+    m_fields.show();
     RamChannel = ch;
     RecordedInstrument run = RecordingOn(ch, m_scans, static_cast<float>(m_intTime));
     const core::MeasConfig &config = run.config;

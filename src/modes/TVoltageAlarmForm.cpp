@@ -270,6 +270,7 @@ void TVoltageAlarmForm::SaveBtnClick()
             return;
         }
         fields.apply();
+        fields.show();
         BatteryAlarms[i].AlarmOn = RadioGroup1->itemIndex() == 0;
     }
     writeAlarmFile();
