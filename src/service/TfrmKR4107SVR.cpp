@@ -71,12 +71,6 @@ QString boardExponent(double x, int precision)
     return FloatToStrF(x, FloatFormat::Exponent, precision, 4);
 }
 
-// A field of the configuration: a 4-byte float, written as typed.
-kit::FieldRule boardRealRule()
-{
-    return kit::FieldRule::Single();
-}
-
 std::function<QString(double)> boardFixedText(int precision, int decimals)
 {
     return [precision, decimals](double x) { return boardFixed(x, precision, decimals); };
@@ -93,7 +87,7 @@ core::FieldValue boardReal(Read read, Write write)
 // Left, a real edit's text goes to its field; one refused is told and the field keeps its value.
 void takeBoardReal(QLineEdit *edit, core::FieldValue field, const std::function<QString(double)> &shownAs)
 {
-    core::TakeLeftEdit(edit, boardRealRule(), std::move(field), shownAs);
+    core::TakeLeftEdit(edit, ConfigRealRule(), std::move(field), shownAs);
 }
 
 // X0 + X1 v + ... + X4 v^4 from the five edits; throws platform::EConvertError.
@@ -289,20 +283,20 @@ TfrmKR4107SVR::TfrmKR4107SVR(QWidget *parent) : QDialog(parent)
 
     for (std::size_t i = 0; i < 5; ++i)
         m_cooler
-            .add(edtThermistorX[i], boardRealRule(),
+            .add(edtThermistorX[i], ConfigRealRule(),
                  boardReal([i](const core::DeviceConfig &c) { return c.TempSensorFit[2][i]; },
                            [i](core::DeviceConfig &c, float v) { c.TempSensorFit[2][i] = v; }))
             .shownAs(boardFixedText(7, i < 2 ? 3 : 1));
     m_cooler
-        .add(edtTecDACX0, boardRealRule(),
+        .add(edtTecDACX0, ConfigRealRule(),
              boardReal([](const core::DeviceConfig &c) { return c.TecDacFit[0]; },
                        [](core::DeviceConfig &c, float v) { c.TecDacFit[0] = v; }))
         .shownAs(boardFixedText(7, 3))
-        .add(edtTecDACX1, boardRealRule(),
+        .add(edtTecDACX1, ConfigRealRule(),
              boardReal([](const core::DeviceConfig &c) { return c.TecDacFit[1]; },
                        [](core::DeviceConfig &c, float v) { c.TecDacFit[1] = v; }))
         .shownAs(boardFixedText(7, 3))
-        .add(edtTecSetPoint, boardRealRule(),
+        .add(edtTecSetPoint, ConfigRealRule(),
              boardReal([](const core::DeviceConfig &c) { return c.TecSetpoint; },
                        [](core::DeviceConfig &c, float v) { c.TecSetpoint = v; }))
         .shownAs(boardFixedText(7, 1));
@@ -472,9 +466,7 @@ void TfrmKR4107SVR::edtWLXExit(int index)
     if (index < 0 || index >= 5)
         return;
     const auto i = static_cast<std::size_t>(index);
-    takeBoardReal(edtWLX[i],
-                  boardReal([i](const core::DeviceConfig &c) { return c.WavelengthFit[i]; },
-                            [i](core::DeviceConfig &c, float v) { c.WavelengthFit[i] = v; }),
+    takeBoardReal(edtWLX[i], WavelengthFitField(i),
                   index < 2 ? boardFixedText(8, 6) : [](double x) { return boardExponent(x, 8); });
 }
 
