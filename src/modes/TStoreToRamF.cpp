@@ -211,6 +211,9 @@ void TStoreToRamF::FormShow()
     m_scans = 100;
     m_intTime = g.MeasConfigs[0].IntegrationTime;
     m_fields.show();
+    // While a block is shown, a range typed and not zoomed is given up with the window.
+    if (m_view.loaded() && m_source.count() > 0)
+        ShowSeriesRanges(m_view, widgets());
 }
 
 void TStoreToRamF::fillChannelList()
@@ -310,7 +313,6 @@ void TStoreToRamF::StartButton1Click()
     m_timeChannel = static_cast<uint8_t>(ch);
     if (!m_fields.checkAndApply())
         return;
-    m_fields.show();
     RamChannel = ch;
     RecordedInstrument run = RecordingOn(ch, m_scans, static_cast<float>(m_intTime));
     const core::MeasConfig &config = run.config;

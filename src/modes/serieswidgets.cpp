@@ -62,6 +62,17 @@ void TakeSeriesChartAxes(SeriesView &view, const SeriesWidgets &w)
     view.setTraceAxes(RangeOf(w.Chart_2D2->bottomAxis()), RangeOf(w.Chart_2D2->leftAxis()));
 }
 
+void ShowSeriesRanges(const SeriesView &view, const SeriesWidgets &w)
+{
+    const SeriesView::RangeTexts &t = view.rangeTexts();
+    w.EdtLowWav->setText(t.lowWav);
+    w.EdtUpWav->setText(t.upWav);
+    w.EdtLowTime->setText(t.lowTime);
+    w.EdtUpTime->setText(t.upTime);
+    w.EdtLowCount->setText(t.lowCount);
+    w.EdtUpCount->setText(t.upCount);
+}
+
 unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w)
 {
     const unsigned changes = view.takeChanges();
@@ -94,13 +105,7 @@ unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w)
         w.Chart_3D->depthAxis().setMinMax(s.depth.min, s.depth.max);
         w.Chart_3D->depthAxis().setTitle(s.depthTitle);
         w.Chart_3D->leftAxis().setMinMax(s.left.min, s.left.max);
-        const SeriesView::RangeTexts &t = view.rangeTexts();
-        w.EdtLowWav->setText(t.lowWav);
-        w.EdtUpWav->setText(t.upWav);
-        w.EdtLowTime->setText(t.lowTime);
-        w.EdtUpTime->setText(t.upTime);
-        w.EdtLowCount->setText(t.lowCount);
-        w.EdtUpCount->setText(t.upCount);
+        ShowSeriesRanges(view, w);
     }
     if (changes & SeriesView::ScrollBarsChanged) {
         setBar(w.ScrollBar1, view.scanBar());
