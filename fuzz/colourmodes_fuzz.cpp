@@ -57,8 +57,7 @@ void tableWindowRoundTrip(const QByteArray &input)
     for (int row = 1; row < grid.rowCount(); ++row)
         for (int col = 2; col <= 4; ++col) {
             const QString text = grid.cell(col, row);
-            double value = 0;
-            Check(text.isEmpty() || (kit::TypedFloat(text, value) && std::isfinite(value)), "pct",
+            Check(text.isEmpty() || kit::ReadTyped(text, kit::FieldRule::Double()).taken(), "pct",
                   QStringLiteral("row %1 shows \"%2\"").arg(row).arg(text));
         }
     const QStringList shown = shownProducts(grid);

@@ -343,10 +343,10 @@ Seeds outputFiles()
 // The float a field holds as the rows write it (to four digits); none for another text.
 std::optional<float> writtenFloat(const QString &text)
 {
-    double read = 0;
-    if (!kit::TypedFloat(text, read))
+    const kit::TypedValue read = kit::ReadTyped(text, kit::FieldRule::Double());
+    if (!read.taken())
         return std::nullopt;
-    const float value = kit::ToSingle(read);
+    const float value = kit::ToSingle(read.value);
     if (!std::isfinite(value) || kit::FormatValue(value) != text)
         return std::nullopt;
     return value;

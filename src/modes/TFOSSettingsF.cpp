@@ -2,6 +2,7 @@
 
 #include "core/acquisition/inttime.h"
 #include "core/device/detectorlimits.h"
+#include "core/settings/typedfields.h"
 #include "modes/fosscan.h"
 #include "modes/fosswitch.h"
 #include "platform/application.h"
@@ -40,6 +41,34 @@ namespace {
 
 const QString kFosIni = QStringLiteral("FOS.ini");
 constexpr int kMostFosAverages = 1024;
+
+// The reference side's time: channel 0's.
+kit::FieldRule fosTimeRule()
+{
+    return core::IntegrationTimeRule(0);
+}
+
+kit::FieldRule fosAveragesRule()
+{
+    return kit::FieldRule::Whole(1, kMostFosAverages);
+}
+
+// Left, an edit's number beyond its limits takes the nearer one (averages: a number of the
+// edit's integer width).
+kit::FieldRule fosTimeWhenLeft()
+{
+    return fosTimeRule().limited();
+}
+
+kit::FieldRule fosAveragesWhenLeft()
+{
+    return fosAveragesRule().limited(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+QString fosTimeText(double ms)
+{
+    return kit::Format(QStringLiteral("%.2f"), {ms});
+}
 
 } // namespace
 
@@ -138,20 +167,17 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // The interval is written as an integer and timed by: a text that is none keeps the dialog open,
-    // as do averages that are not those in use. Auto mode switches sides once the interval is
-    // over: one below a second would switch at every scan.
+    // The interval is written as an integer and timed by, in either mode. Auto mode switches sides
+    // once the interval is over: one below a second would switch at every scan.
+    fields.add(edtFOSinttime, fosTimeRule, global.FosIntTime)
+        .shownAs(fosTimeText)
+        .add(edtFOSAverage, fosAveragesRule(), global.FosAverages)
+        .add(edtEverySec, kit::FieldRule::Whole(1, std::numeric_limits<int32_t>::max()), m_everySeconds)
+        .checkedWhileHidden();
+    fields.show();
     platform::SetOkCheck(this, [this] {
-        if (!takeTime(true) || !takeAverages(true))
-            return false;
-        takeTime(false);
-        takeAverages(false);
-        const QString text = edtEverySec->text();
-        bool isInteger = false;
-        const int seconds = text.trimmed().toInt(&isInteger);
-        if (!isInteger || (rdgFOSMode->itemIndex() == 1 && seconds < 1))
-            return platform::RefuseInput(edtEverySec, kit::NotAValidValue(text, kit::WholeRange(1, INT32_MAX)));
-        return true;
+        showAveragesWhenEmptied();
+        return fields.checkAndApply();
     });
 
     auto *layout = new QVBoxLayout(this);
@@ -204,26 +230,23 @@ void TFOSSettingsF::LoadFosIni()
         [this, &g](const QString &path) {
             const FosIniValues v = ReadFosIni(path);
             useLimited(v.intTime, v.averages);
-            edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {v.intTime}));
-            edtFOSAverage->setText(QString::number(v.averages));
             rdgFOSMode->setItemIndex(v.mode);
             rgFOSUpdate->setItemIndex(v.update);
-            edtEverySec->setText(QString::number(v.everySeconds));
+            m_everySeconds = v.everySeconds;
             chkRefIsRef->setChecked(v.refIsRef);
         },
         [this, &g] {
             // The main window's values (its edits show those in use).
-            edtFOSinttime->setText(core::MainUi().text(ui::EditIntTime));
-            edtFOSAverage->setText(core::MainUi().text(ui::editAverage));
-            double time = g.FosIntTime;
-            kit::TypedFloat(edtFOSinttime->text().trimmed(), time);
-            useLimited(time, edtFOSAverage->text().trimmed().toInt());
+            const kit::TypedValue time = kit::ReadTyped(core::MainUi().text(ui::EditIntTime), fosTimeWhenLeft());
+            const kit::TypedValue averages = kit::ReadTyped(core::MainUi().text(ui::editAverage), fosAveragesWhenLeft());
+            useLimited(time.refused() ? g.FosIntTime : time.value, averages.refused() ? g.FosAverages : averages.whole());
             rdgFOSMode->setItemIndex(0);
             rgFOSUpdate->setItemIndex(0);
-            edtEverySec->setText(QStringLiteral("60"));
+            m_everySeconds = 60;
             chkRefIsRef->setChecked(false);
         },
         [this] { SaveFosIni(); }, core::DamagedSettings::Replace);
+    fields.show();
     rdgFOSModeClick();
     rgFOSUpdateClick();
     edtFOSinttime->setModified(false);
@@ -244,7 +267,7 @@ void TFOSSettingsF::SaveFosIni()
     w.writeInt(g.FosAverages);
     w.writeInt(rdgFOSMode->itemIndex());
     w.writeInt(rgFOSUpdate->itemIndex());
-    w.writeInt(kit::StrToInt(edtEverySec->text().trimmed()));
+    w.writeInt(m_everySeconds);
     w.writeFlag(chkRefIsRef->isChecked());
     w.commit();
 }
@@ -268,8 +291,8 @@ void TFOSSettingsF::edtFOSinttimeEnter()
 void TFOSSettingsF::edtFOSinttimeExit()
 {
     const bool typed = edtFOSinttime->isModified();
+    core::TakeLeftEdit(edtFOSinttime, fosTimeWhenLeft(), global.FosIntTime, fosTimeText);
     edtFOSinttime->setModified(false);
-    takeTime(false);
     if (typed && global.FosIntTime != m_timeOnEnter)
         ShowFosBox(QStringLiteral("Do not forget to Save new FOS Dark (black button) and FOS Reference \r(white "
                                   "button) after changing the integration time"),
@@ -278,54 +301,14 @@ void TFOSSettingsF::edtFOSinttimeExit()
 
 void TFOSSettingsF::edtFOSAverageExit()
 {
-    takeAverages(false);
+    showAveragesWhenEmptied();
+    core::TakeLeftEdit(edtFOSAverage, fosAveragesWhenLeft(), global.FosAverages);
 }
 
-bool TFOSSettingsF::takeTime(bool refuse)
+void TFOSSettingsF::showAveragesWhenEmptied()
 {
-    const QString text = edtFOSinttime->text();
-    const double shortest = core::MinIntegrationTime(0), longest = core::MaxIntegrationTime(0);
-    double time = 0;
-    const bool number = kit::TypedFloat(text.trimmed(), time);
-    if (number && time >= shortest && time <= longest) {
-        if (!refuse)
-            global.FosIntTime = static_cast<float>(time);
-        return true;
-    }
-    const QString message = kit::NotAValidValue(text, core::IntegrationTimeRange(0));
-    if (refuse)
-        return platform::RefuseInput(edtFOSinttime, message);
-    if (number)
-        global.FosIntTime = static_cast<float>(std::clamp(time, shortest, longest));
-    edtFOSinttime->setText(kit::Format(QStringLiteral("%.2f"), {global.FosIntTime}));
-    edtFOSinttime->setModified(false);
-    platform::ShowRefusal(message);
-    return false;
-}
-
-bool TFOSSettingsF::takeAverages(bool refuse)
-{
-    const QString text = edtFOSAverage->text();
-    bool isInteger = false;
-    const int averages = text.trimmed().toInt(&isInteger);
-    if (isInteger && averages >= 1 && averages <= kMostFosAverages) {
-        if (!refuse)
-            global.FosAverages = static_cast<int16_t>(averages);
-        return true;
-    }
-    // An emptied edit asks for nothing: it only shows the averages again.
-    if (text.trimmed().isEmpty()) {
+    if (edtFOSAverage->text().trimmed().isEmpty())
         edtFOSAverage->setText(QString::number(global.FosAverages));
-        return true;
-    }
-    const QString message = kit::NotAValidValue(text, QStringLiteral("1 to %1").arg(kMostFosAverages));
-    if (refuse)
-        return platform::RefuseInput(edtFOSAverage, message);
-    if (isInteger)
-        global.FosAverages = static_cast<int16_t>(std::clamp(averages, 1, kMostFosAverages));
-    edtFOSAverage->setText(QString::number(global.FosAverages));
-    platform::ShowRefusal(message);
-    return false;
 }
 
 void TFOSSettingsF::btnFOSRefClick()

@@ -2,6 +2,8 @@
 // The fibre switch's settings dialog: the reference side's integration time and averages, its FOS
 // reference and FOS dark, the switching of the reference and sample sides ("FOS.ini"), and a
 // preview of channel 0's scans.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -51,26 +53,31 @@ public:
     void rgFOSUpdateClick();
     // The edits are taken when they are left, and by OK: a time is kept within the detector's
     // limits, averages within 1 .. 1024. A value limited, or a text that is no number, is told
-    // when the edit is left (and refused by OK); the edit then shows the value in use.
+    // when the edit is left (and refused by OK); the edit then shows the value in use. An emptied
+    // averages edit only shows the averages in use again.
     void edtFOSinttimeEnter();
     void edtFOSinttimeExit();
     void edtFOSAverageExit();
     void btnFOSRefClick();
     void btnFOSDarkClick();
 
+    // The seconds between switches in auto mode, as OK took them (or "FOS.ini" holds them).
+    int everySeconds() const { return m_everySeconds; }
+
+    // The time, the averages and the interval (checked in either mode: it goes into "FOS.ini").
+    core::FieldTable fields{this};
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The edit's value taken when it lies within its limits; else told and limited, the edit
-    // showing the value in use. Refusing (OK's check), a value is only checked: one outside is
-    // refused. False when it was told.
-    bool takeTime(bool refuse);
-    bool takeAverages(bool refuse);
+    // An emptied averages edit shows the averages in use again.
+    void showAveragesWhenEmptied();
     // Values read for the dialog taken, kept within the limits.
     void useLimited(double time, int averages);
 
     float m_timeOnEnter = 0;
+    int32_t m_everySeconds = 60;
 };
 
 extern TFOSSettingsF *FOSSettingsF;

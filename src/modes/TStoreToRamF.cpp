@@ -59,6 +59,16 @@ const QString kFirmwareMessage =
 const QString kNoSimulation =
     QStringLiteral("Store To Ram records in the memory of a spectrometer: it cannot run in simulation mode.");
 
+QString ramCountText(double scans)
+{
+    return kit::Format(QStringLiteral("%7d"), {static_cast<int>(scans)});
+}
+
+QString ramTimeText(double ms)
+{
+    return kit::Format(QStringLiteral("%7.2f"), {ms});
+}
+
 } // namespace
 
 TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
@@ -73,6 +83,10 @@ TStoreToRamF::TStoreToRamF(QWidget *parent) : QDialog(parent)
     ChanSelectBox->setObjectName(QStringLiteral("ChanSelectBox"));
     EdtIntTime = NamedEdit(this, "EdtIntTime");
     NrofRamscans = NamedEdit(this, "NrofRamscans");
+    m_fields.add(NrofRamscans, ScanCountRule(), m_scans)
+        .shownAs(ramCountText)
+        .add(EdtIntTime, [this] { return core::IntegrationTimeRule(m_timeChannel); }, m_intTime)
+        .shownAs(ramTimeText);
     StartButton1 = new QPushButton(QStringLiteral("Start"), this);
     StartButton1->setObjectName(QStringLiteral("StartButton1"));
     StopButton1 = new QPushButton(QStringLiteral("Stop"), this);
@@ -194,8 +208,12 @@ void TStoreToRamF::FormShow()
     m_view.setDefaultMaxCount(DefaultMaxCount);
     fillChannelList();
     ChanSelectBox->setCurrentIndex(ChanSelectBox->count() > 0 ? 0 : -1);
-    NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {100}));
-    EdtIntTime->setText(kit::Format(QStringLiteral("%7.2f"), {g.MeasConfigs[0].IntegrationTime}));
+    m_scans = 100;
+    m_intTime = g.MeasConfigs[0].IntegrationTime;
+    m_fields.show();
+    // While a block is shown, a range typed and not zoomed is given up with the window.
+    if (m_view.loaded() && m_source.count() > 0)
+        ShowSeriesRanges(m_view, widgets());
 }
 
 void TStoreToRamF::fillChannelList()
@@ -221,8 +239,10 @@ int TStoreToRamF::chosenChannel() const
 void TStoreToRamF::ChanSelectBoxChange()
 {
     const int ch = chosenChannel();
-    if (ch >= 0)
-        EdtIntTime->setText(kit::Format(QStringLiteral("%7.2f"), {global.MeasConfigs[ch].IntegrationTime}));
+    if (ch < 0)
+        return;
+    m_intTime = global.MeasConfigs[ch].IntegrationTime;
+    EdtIntTime->setText(ramTimeText(m_intTime));
 }
 
 void TStoreToRamF::FormClose()
@@ -294,20 +314,14 @@ void TStoreToRamF::StartButton1Click()
     // The count and the time are settled before anything is ended, disabled or armed: a count
     // beyond the device's memory, or a time the channel's detector cannot measure with, is told
     // and starts nothing.
-    const std::optional<int> scans = typedCount();
-    if (!scans)
+    // A count limited is told, its edit showing the end in use; the next Start records it.
+    m_timeChannel = static_cast<uint8_t>(ch);
+    if (!m_fields.checkAndApply())
         return;
-    const auto channel = static_cast<uint8_t>(ch);
-    const QString timeText = EdtIntTime->text().trimmed();
-    const std::optional<double> time = ReadTypedNumber(timeText);
-    if (!time || *time < core::MinIntegrationTime(channel) || *time > core::MaxIntegrationTime(channel)) {
-        platform::RefuseInput(EdtIntTime, kit::NotAValidValue(timeText, core::IntegrationTimeRange(channel)));
-        return;
-    }
     RamChannel = ch;
-    RecordedInstrument run = RecordingOn(ch, *scans, static_cast<float>(*time));
+    RecordedInstrument run = RecordingOn(ch, m_scans, static_cast<float>(m_intTime));
     const core::MeasConfig &config = run.config;
-    if (!AllocateStoreToRamBuffers(*scans, config.StopPixel - config.StartPixel + 1)) {
+    if (!AllocateStoreToRamBuffers(m_scans, config.StopPixel - config.StartPixel + 1)) {
         // The previous block is gone with its rows: the charts empty.
         m_view.expectSeries();
         m_view.seriesArrived();
@@ -334,25 +348,6 @@ void TStoreToRamF::StartButton1Click()
     const core::MeasConfig &before = g.MeasConfigs[ch];
     m_before.try_emplace(m_source.run().serial, SettingsBefore{before.IntegrationTime, before.NrOfAverages});
     armRecording(ch);
-}
-
-std::optional<int> TStoreToRamF::typedCount()
-{
-    const ScanCount count = ReadScanCount(NrofRamscans->text());
-    switch (count.kind) {
-    case ScanCount::Kind::Taken:
-        return count.scans;
-    case ScanCount::Kind::Limited:
-        // The edit shows the count in use as the message tells it; the next Start records it.
-        NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count.scans}));
-        platform::ShowMessage(count.message);
-        NrofRamscans->setFocus(Qt::OtherFocusReason);
-        return std::nullopt;
-    case ScanCount::Kind::Refused:
-        platform::RefuseInput(NrofRamscans, count.message);
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 void TStoreToRamF::armRecording(int ch)
@@ -404,7 +399,8 @@ void TStoreToRamF::OnStoreToRam()
 {
     setRecording(false);
     const int count = m_source.count();
-    NrofRamscans->setText(kit::Format(QStringLiteral("%7d"), {count}));
+    m_scans = count;
+    NrofRamscans->setText(ramCountText(count));
     if (count > 0)
         global.StoreToRamStartTime = global.StoreToRamTimestamps[0];
     m_view.seriesArrived();

@@ -4,6 +4,7 @@
 // read it) and shows it in three linked charts: a surface of counts over wavelength and time,
 // the spectrum of one scan and the time trace of one pixel. The view is a SeriesView over the
 // block; this form binds its widgets to it.
+#include "core/settings/typedfields.h"
 #include "modes/seriesview.h"
 #include "modes/seriescontrols.h"
 #include "modes/storetoram.h"
@@ -119,12 +120,17 @@ private:
     void fillChannelList();
     // The channel of the instrument chosen; -1 when it is absent.
     int chosenChannel() const;
-    // The typed count, or nothing when it is told.
-    std::optional<int> typedCount();
     // The device of the channel set up and armed for the run's block.
     void armRecording(int ch);
     // The recording over without a block: the charts show none, Start usable again.
     void endRecording();
+
+    // The count and the time of the next recording, taken by Start; the time checked against the
+    // detector of the channel Start records.
+    core::FieldTable m_fields{this};
+    int32_t m_scans = 100;
+    double m_intTime = 0;
+    uint8_t m_timeChannel = 0;
 
     StoreToRamSource m_source;
     SeriesView m_view{m_source};

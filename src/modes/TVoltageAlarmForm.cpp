@@ -54,9 +54,15 @@ bool channelActive(int ch)
     return global.ChannelActive[ch] == 1;
 }
 
-QString levelText(float level)
+QString levelText(double level)
 {
     return kit::Format(QStringLiteral("%6.2f"), {level});
+}
+
+// A level the file keeps as a float.
+kit::FieldRule levelRule()
+{
+    return kit::FieldRule::Single();
 }
 
 } // namespace
@@ -121,6 +127,11 @@ TVoltageAlarmForm::TVoltageAlarmForm(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(settings);
     layout->addLayout(buttons);
+
+    fields.add(Edit2, levelRule(), levelOf(&BatteryAlarmRecord::AlarmLevel))
+        .shownAs(levelText)
+        .add(Edit3, levelRule(), levelOf(&BatteryAlarmRecord::ShutdownLevel))
+        .shownAs(levelText);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { platform::RunHandler([this] { ComboBox1Select(); }); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SaveBtnClick(); }); });
@@ -217,15 +228,25 @@ void TVoltageAlarmForm::RebuildAlarmFile()
     writeAlarmFile();
 }
 
+core::FieldValue TVoltageAlarmForm::levelOf(float BatteryAlarmRecord::*level)
+{
+    const auto shown = [this] { return m_record >= 0 && m_record < BatteryAlarmCount; };
+    return {[this, shown, level] { return shown() ? static_cast<double>(BatteryAlarms[m_record].*level) : 0.0; },
+            [this, shown, level](double v) {
+                if (shown())
+                    BatteryAlarms[m_record].*level = static_cast<float>(v);
+            }};
+}
+
 void TVoltageAlarmForm::showRecord(int i)
 {
     if (i < 0 || i >= BatteryAlarmCount)
         return;
+    m_record = i;
     const BatteryAlarmRecord &r = BatteryAlarms[i];
     RadioGroup1->setItemIndex(r.AlarmOn ? 0 : 1);
     Edit1->setText(levelText(r.Level));
-    Edit2->setText(levelText(r.AlarmLevel));
-    Edit3->setText(levelText(r.ShutdownLevel));
+    fields.show();
 }
 
 void TVoltageAlarmForm::ComboBox1Select()
@@ -237,24 +258,20 @@ void TVoltageAlarmForm::SaveBtnClick()
 {
     const int i = FindBatteryAlarm(BatteryAlarms, ComboBox1->currentText());
     if (i >= 0) {
-        BatteryAlarmRecord &r = BatteryAlarms[i];
-        // A level that is no number, or none a float holds, is told with the range, its edit shows
-        // the level in use, and nothing is saved.
-        float levels[2] = {r.AlarmLevel, r.ShutdownLevel};
-        QLineEdit *const edits[2] = {Edit2, Edit3};
-        for (int k = 0; k < 2; ++k) {
-            const QString text = edits[k]->text();
-            double level = 0;
-            if (!kit::TypedFloat(text.trimmed(), level) || !(std::abs(level) <= std::numeric_limits<float>::max())) {
-                edits[k]->setText(levelText(levels[k]));
-                platform::RefuseInput(edits[k], kit::NotAValidValue(text, kit::SingleRange()));
-                return;
-            }
-            levels[k] = static_cast<float>(level);
+        m_record = i;
+        // A level refused is told with the range, its edit shows the level in use, and nothing
+        // is saved.
+        if (!fields.check()) {
+            for (QLineEdit *edit : {Edit2, Edit3})
+                if (kit::ReadTyped(edit->text(), levelRule()).refused()) {
+                    edit->setText(levelText(fields.value(edit)));
+                    break;
+                }
+            return;
         }
-        r.AlarmOn = RadioGroup1->itemIndex() == 0;
-        r.AlarmLevel = levels[0];
-        r.ShutdownLevel = levels[1];
+        fields.apply();
+        fields.show();
+        BatteryAlarms[i].AlarmOn = RadioGroup1->itemIndex() == 0;
     }
     writeAlarmFile();
 }

@@ -3,6 +3,7 @@
 // and checked against its alarm level (a sound and a short message) and its shutdown level
 // (measuring, a time series or a store-to-RAM recording ended), with the settings per serial
 // number in "VoltageAlarm.ini".
+#include "core/settings/typedfields.h"
 #include "modes/batteryalarms.h"
 
 #include <QDialog>
@@ -39,6 +40,8 @@ public:
     platform::TickTimer *Timer1;
 
     BatteryAlarmTable BatteryAlarms;
+    // The shown spectrometer's alarm and shutdown levels.
+    core::FieldTable fields{this};
 
     void FormShow();
     void ComboBox1Select();
@@ -59,7 +62,10 @@ private:
     void showRecord(int i);
     void showOnAlarm();
     void writeAlarmFile();
+    // The level of the shown record (else 0, and nothing set).
+    core::FieldValue levelOf(float BatteryAlarmRecord::*level);
     bool m_ticking = false;
+    int m_record = -1;  // the record shown
 };
 
 extern TVoltageAlarmForm *VoltageAlarmForm;

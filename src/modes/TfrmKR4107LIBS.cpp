@@ -138,6 +138,23 @@ TfrmKR4107LIBS::TfrmKR4107LIBS(QWidget *parent) : QDialog(parent)
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    // The times (',' or '.'), no longer than the timing hardware's ticks hold (a delay below the
+    // set-up's least is set to it, with a word, before a run), and the two integers within what
+    // their fields hold: measurements -1 (endless) or at least 1, a time between scans not below 0
+    // (it would wrap).
+    const auto time = [] {
+        const double longest = LibsLongestTime();
+        return kit::FieldRule::Double().upTo(longest).named(
+            QStringLiteral("at most ") + kit::FloatToStrF(longest, kit::FloatFormat::Fixed, 15, 2));
+    };
+    fields.add(edtFixedIntDelay, time, m_checked[0])
+        .add(edtNrms, kit::FieldRule::Whole(1, std::numeric_limits<int16_t>::max()).orAlso(-1), m_checked[1])
+        .add(edtIntDelayFirst, time, m_checked[2])
+        .add(edtIntDelayLast, time, m_checked[3])
+        .add(edtTimeBetween, kit::FieldRule::Whole(0, std::numeric_limits<int32_t>::max()), m_checked[4])
+        .add(edtPulsewidth, time, m_checked[5])
+        .add(edtLaserDelay, time, m_checked[6]);
+    fields.show();
     platform::SetOkCheck(this, [this] { return CheckValues(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
@@ -236,28 +253,7 @@ mainwindow::LibsSettingsForm TfrmKR4107LIBS::Settings() const
 
 bool TfrmKR4107LIBS::CheckValues()
 {
-    // In the form's order: the times (',' or '.'), no longer than the timing hardware's ticks hold
-    // (a delay below the set-up's least is set to it, with a word, before a run), and the two
-    // integers within what their fields hold: measurements -1 (endless) or at least 1, a time
-    // between scans not below 0 (it would wrap).
-    const double longest = LibsLongestTime();
-    const QString times = QStringLiteral("at most ") + kit::FloatToStrF(longest, kit::FloatFormat::Fixed, 15, 2);
-    auto time = [&](QLineEdit *edit) {
-        double value = 0;
-        return (kit::TypedFloat(edit->text(), value) && std::isfinite(value) && value <= longest) ||
-               platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), times));
-    };
-    auto whole = [](QLineEdit *edit, int64_t low, int64_t high, bool zero, const QString &range) {
-        int64_t value = 0;
-        return (kit::TypedWholeNumber(edit->text(), low, high, value) && (zero || value != 0)) ||
-               platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), range));
-    };
-    const int64_t measurements = std::numeric_limits<int16_t>::max();
-    return time(edtFixedIntDelay) &&
-           whole(edtNrms, -1, measurements, false, QStringLiteral("-1 or 1 to %1").arg(measurements)) &&
-           time(edtIntDelayFirst) && time(edtIntDelayLast) &&
-           whole(edtTimeBetween, 0, INT32_MAX, true, kit::WholeRange(0, INT32_MAX)) && time(edtPulsewidth) &&
-           time(edtLaserDelay);
+    return fields.check();
 }
 
 void TfrmKR4107LIBS::rdgHardwareSetupClick()

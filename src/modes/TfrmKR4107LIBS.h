@@ -4,6 +4,8 @@
 // and takes it back (mainwindow::LibsSettingsForm); its clicks enable what the set-up uses.
 #include "mainwindow/applicationentries.h"
 
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -59,10 +61,16 @@ public:
     // OK's check: every number a number, the counts within their fields, else the first other
     // value refused.
     bool CheckValues();
+    // The typed fields in the form's order. The main window takes the edits' texts after OK by
+    // the same rules: the values here are only the check's.
+    core::FieldTable fields{this};
 
     void rdgHardwareSetupClick();
     void chkVariableIntDelayClick();
     void chkSingleScanonHWTriggerClick();
+
+private:
+    double m_checked[7] = {};
 };
 
 extern TfrmKR4107LIBS *frmKR4107LIBS;

@@ -3,12 +3,12 @@
 #include "core/acquisition/progress.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
-#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -26,7 +26,6 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace modes {
 
@@ -52,27 +51,6 @@ QLineEdit *saveParamEdit(const char *name, QWidget *parent)
     e->setObjectName(QLatin1String(name));
     e->setMaximumWidth(80);
     return e;
-}
-
-// A typed time in seconds: a number of 0 or more; nothing for any other text.
-std::optional<float> typedSeconds(const QString &text)
-{
-    double value = 0;
-    if (!kit::TypedFloat(text, value) || !(value >= 0 && value <= std::numeric_limits<float>::max()))
-        return std::nullopt;
-    return static_cast<float>(value);
-}
-
-// The number of scans to save: an integer of 1 or more; nothing for any other text.
-std::optional<int> typedScanCount(const QString &text)
-{
-    try {
-        const int scans = kit::StrToInt(text);
-        if (scans >= 1)
-            return scans;
-    } catch (const platform::EConvertError &) {
-    }
-    return std::nullopt;
 }
 
 // Waits ms milliseconds, pumping messages, while the run `run` goes on: a Stop or Abort, a run
@@ -183,6 +161,16 @@ TfrmSetSaveParam::TfrmSetSaveParam(QWidget *parent) : QDialog(parent)
 
     core::AddOkCancel(*this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { platform::OkClick(this); });
+    const auto seconds = [](double s) { return kit::FixedText(s, 2); };
+    const auto firstPage = [this] { return PageControl1->currentIndex() == 0; };
+    fields.add(firstscan, kit::FieldRule::Single().from(0), global.AutoSaveFirstDelay)
+        .shownAs(seconds)
+        .usedWhen(firstPage)
+        .add(betweenscan, kit::FieldRule::Single().from(0), global.AutoSaveInterval)
+        .shownAs(seconds)
+        .usedWhen(firstPage)
+        .add(Number, kit::FieldRule::Whole(1, std::numeric_limits<int32_t>::max()), global.AutoSaveNumber)
+        .usedWhen(firstPage);
     platform::SetOkCheck(this, [this] { return CheckValues(); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { platform::RunHandler([this] { PageControl1Change(); }); });
@@ -246,28 +234,16 @@ void TfrmSetSaveParam::asgSetDigInGetCellColor(int row, int col, platform::GridD
 bool TfrmSetSaveParam::CheckValues()
 {
     // The second page takes no typed value.
-    if (PageControl1->currentIndex() != 0)
-        return true;
-    for (QLineEdit *edit : {firstscan, betweenscan})
-        if (!typedSeconds(edit->text()))
-            return platform::RefuseInput(edit, kit::NotAValidValue(edit->text(), QStringLiteral("0 to 3.4E+38")));
-    if (!typedScanCount(Number->text()))
-        return platform::RefuseInput(Number, kit::NotAValidValue(Number->text(), QStringLiteral("1 to 2147483647")));
-    return true;
+    return fields.check();
 }
 
 void TfrmSetSaveParam::SavePeriodically()
 {
     core::Global &g = global;
-    const std::optional<float> first = typedSeconds(firstscan->text());
-    const std::optional<float> between = typedSeconds(betweenscan->text());
-    const std::optional<int> count = typedScanCount(Number->text());
-    if (!first || !between || !count)
-        return;  // refused by the dialog's check
+    fields.apply();
     const bool fast = chkAFAPCheckbox->isChecked();
     g.AutoSaveAFAP = fast;
-    const int scans = *count;
-    g.AutoSaveNumber = scans;
+    const int scans = g.AutoSaveNumber;
     g.AutoSaveMergedLeft = scans;
     g.AutoSaveMergedDone = 0;
     for (int ch = 0; ch < core::ChannelCount(); ++ch) {
@@ -284,8 +260,6 @@ void TfrmSetSaveParam::SavePeriodically()
     }
     if (mainwindow::AutoSaveForm)
         mainwindow::AutoSaveForm->show();
-    g.AutoSaveFirstDelay = *first;
-    g.AutoSaveInterval = *between;
     g.AutoSaveTicks[0] = platform::GetTickCount();
 
     // The simulation has no device to measure continuously: its scans come as they are started.
@@ -337,10 +311,8 @@ void ShowSaveParameters()
     TfrmSetSaveParam &form = *frmSetSaveParam;
     form.PageControl1Change();
     form.chkAFAPCheckbox->setChecked(g.AutoSaveAFAP);
-    form.firstscan->setText(kit::FixedText(g.AutoSaveFirstDelay, 2));
-    form.betweenscan->setText(kit::FixedText(g.AutoSaveInterval, 2));
+    form.fields.show();
     form.betweenscan->setEnabled(!g.AutoSaveAFAP);
-    form.Number->setText(QString::number(g.AutoSaveNumber));
     if (core::StartStopShowsStop())
         core::StartStopbuttonClick(false);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -4,6 +4,7 @@
 // device's digital inputs (a spectrum, a reference or a dark). OK on the first page starts the
 // run; the core saves each due scan.
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 
 #include <QDialog>
 
@@ -55,6 +56,8 @@ public:
     QLabel *Label6;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    // The first page's times and number of scans, over the settings.
+    core::FieldTable fields{this};
 
     // The layout of the page in front; the second page's grid filled from the settings.
     void PageControl1Change();

@@ -136,11 +136,10 @@ bool CheckFosConsistency()
     facts.fosReference = g.FosReferenceSaved;
     facts.mainTimeText = core::MainUi().text(ui::EditIntTime);
     facts.mainTime = kit::StrToFloat(facts.mainTimeText.trimmed());
+    // The dialog's OK took its time.
     facts.fosTime = g.FosIntTime;
-    if (FOSSettingsF) {
+    if (FOSSettingsF)
         facts.fosTimeText = FOSSettingsF->edtFOSinttime->text();
-        kit::TypedFloat(facts.fosTimeText.trimmed(), facts.fosTime);
-    }
     const FosConsistency decision = DecideFosConsistency(facts);
     switch (decision.copy) {
     case FosCopy::None:

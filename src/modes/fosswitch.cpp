@@ -211,10 +211,7 @@ void EndFosMeasurementParams()
 void CheckFosSwitchTime(uint8_t &side)
 {
     core::Global &g = global;
-    // A text that is no number keeps the dialog's default interval.
-    double interval = 60;
-    if (FOSSettingsF && !kit::TryReadNumber(FOSSettingsF->edtEverySec->text().trimmed(), interval))
-        interval = 60;
+    const double interval = FOSSettingsF ? FOSSettingsF->everySeconds() : 60;
     if (FOSChartF) {
         const double left = interval / 86400 + (g.FosStartTime + g.FosStartDate) - (FosTimeOfDay() + FosToday());
         FOSChartF->edtElapsed->setText(FosTimeText(left));

@@ -79,12 +79,9 @@ QString chooseSerial(const QStringList &serials)
         QString answer = QStringLiteral("1");
         if (!platform::InputQuery(QStringLiteral("Multiple Serial Numbers Found !!"), prompt, answer))
             answer = QStringLiteral("1");
-        try {
-            // Any integer may be typed: the index is taken in 64 bits.
-            index = int64_t(kit::StrToInt(answer)) - 1;
-        } catch (const platform::EConvertError &) {
-            index = 0;
-        }
+        // Any integer may be typed: the index is taken in 64 bits. One that is none takes the first.
+        const kit::TypedValue typed = kit::ReadTyped(answer, kit::FieldRule::WholeOf<int32_t>());
+        index = typed.taken() ? typed.whole() - 1 : 0;
     }
     if (index < 0 || index >= serials.size())
         throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
@@ -241,13 +238,10 @@ int64_t GraphSeriesSource::scanAt(double measurement) const
 
 std::optional<int64_t> GraphSeriesSource::typedScan(const QString &text) const
 {
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    try {
-        return int64_t(kit::StrToInt(t)) - 1;
-    } catch (const platform::EConvertError &) {
+    const std::optional<double> measurement = TypedRangeValue(text, kit::FieldRule::WholeOf<int32_t>());
+    if (!measurement)
         return std::nullopt;
-    }
+    return static_cast<int64_t>(*measurement) - 1;
 }
 
 QString GraphSeriesSource::rangeText(int file) const

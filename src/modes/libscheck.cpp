@@ -1,5 +1,6 @@
 #include "modes/libscheck.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
 #include "core/settings/appsettings.h"
@@ -43,20 +44,6 @@ const QString kSetup0Note = QStringLiteral("\rIn this setup, the integration tim
 QString microseconds(double value)
 {
     return kit::FixedText(value, 2) + QStringLiteral(" \u00B5s");
-}
-
-// An average count typed into the input box or the averages edit.
-std::optional<int> averagesFromText(const QString &text)
-{
-    int n = 0;
-    try {
-        n = kit::StrToInt(text);
-    } catch (const platform::EConvertError &) {
-        return std::nullopt;
-    }
-    if (n < kLibsMinAverages || n > kLibsMaxAverages)
-        return std::nullopt;
-    return n;
 }
 
 bool delaysCorrected(core::Global::TLibsSettings &s)
@@ -139,8 +126,9 @@ bool averagesUnified(core::Global::TLibsSettings &s)
                                                      "for all channels"),
                                       text))
                 break;  // the first channel's count
-            if (const std::optional<int> n = averagesFromText(text)) {
-                averages = static_cast<uint32_t>(*n);
+            // A text that is no count asks again.
+            if (const kit::TypedValue n = kit::ReadTyped(text, core::AveragesRule()); n.taken()) {
+                averages = static_cast<uint32_t>(n.whole());
                 break;
             }
         }
@@ -182,17 +170,15 @@ bool kr4107LibsU_CheckSettings()
     if (core::ChannelCount() > 1) {
         changed = averagesUnified(s) || changed;
     } else {
-        const QString text = core::MainUi().text(ui::editAverage);
-        const std::optional<int> n = averagesFromText(text);
-        if (!n) {
-            // A count of 0 or beyond 16 bits would never complete a measurement.
+        // The main window's averages, converted as the run starts: a text that is no count ends
+        // the check with the conversion error (a count of 0 or beyond 16 bits would never
+        // complete a measurement).
+        const kit::TypedValue n = kit::ReadTyped(core::MainUi().text(ui::editAverage), core::AveragesRule());
+        if (!n.taken()) {
             core::MainUi().setChecked(ui::KR4107LibsEnable1, false);
-            throw platform::EConvertError(QStringLiteral("'%1' is not a valid value (%2 to %3)")
-                                              .arg(text)
-                                              .arg(kLibsMinAverages)
-                                              .arg(kLibsMaxAverages));
+            throw platform::EConvertError(n.message);
         }
-        s.NrOfAverages = static_cast<uint32_t>(*n);
+        s.NrOfAverages = static_cast<uint32_t>(n.whole());
         g.MeasConfigs[0].NrOfAverages = s.NrOfAverages;
     }
 

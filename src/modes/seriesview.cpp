@@ -12,6 +12,18 @@ namespace modes {
 
 namespace {
 
+// The wavelengths of a range: any number, the pixels bring it within the series.
+kit::FieldRule wavelengthRule()
+{
+    return kit::FieldRule::Double();
+}
+
+// The counts of the surface's value axis.
+kit::FieldRule countRule()
+{
+    return kit::FieldRule::Single();
+}
+
 // An axis range that has extent: a single value gets half a unit on either side.
 ViewRange Spread(double a, double b)
 {
@@ -24,13 +36,12 @@ ViewRange Spread(double a, double b)
 
 } // namespace
 
-std::optional<double> ReadTypedNumber(QString text)
+std::optional<double> TypedRangeValue(const QString &text, const kit::FieldRule &rule)
 {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    double value = 0;
-    if (!kit::TryReadNumber(text, value) || !std::isfinite(value))
+    const kit::TypedValue typed = kit::ReadTyped(text, rule);
+    if (!typed.taken())
         return std::nullopt;
-    return value;
+    return typed.value;
 }
 
 ScrollCode ScrollCodeOf(int sliderAction)
@@ -357,8 +368,8 @@ unsigned SeriesView::zoom(const RangeTexts &typed)
             refused |= edit;
         return value;
     };
-    const std::optional<double> lowWav = check(typed.lowWav, ReadTypedNumber(typed.lowWav), LowWavEdit);
-    const std::optional<double> upWav = check(typed.upWav, ReadTypedNumber(typed.upWav), UpWavEdit);
+    const std::optional<double> lowWav = check(typed.lowWav, TypedRangeValue(typed.lowWav, wavelengthRule()), LowWavEdit);
+    const std::optional<double> upWav = check(typed.upWav, TypedRangeValue(typed.upWav, wavelengthRule()), UpWavEdit);
     const int p0 = lowerPixel(lowWav ? truncPixel(*lowWav) : m_startPixel);
     const int p1 = upperPixel(upWav ? ceilPixel(*upWav) : m_stopPixel, p0);
     const int s0 = firstScan(check(typed.lowTime, m_source.typedScan(typed.lowTime), LowTimeEdit).value_or(0));
@@ -376,8 +387,8 @@ unsigned SeriesView::zoom(const RangeTexts &typed)
         refused |= UpTimeEdit;
         m_upTimeRule = QStringLiteral("above ") + m_source.rangeText(s0).trimmed();
     }
-    setView(p0, p1, s0, s1, check(typed.lowCount, ReadTypedNumber(typed.lowCount), LowCountEdit).value_or(0),
-            check(typed.upCount, ReadTypedNumber(typed.upCount), UpCountEdit).value_or(m_defaultMaxCount));
+    setView(p0, p1, s0, s1, check(typed.lowCount, TypedRangeValue(typed.lowCount, countRule()), LowCountEdit).value_or(0),
+            check(typed.upCount, TypedRangeValue(typed.upCount, countRule()), UpCountEdit).value_or(m_defaultMaxCount));
     drawSurface();
     m_refused = refused;
     return refused;
@@ -397,7 +408,7 @@ QString SeriesView::brokenRule(RangeEdit edit) const
                kit::Format(QStringLiteral("%.1f"), {wavelengthOf(m_stopPixel)});
     if (edit == LowTimeEdit || edit == UpTimeEdit)
         return m_source.rangeText(0).trimmed() + QStringLiteral(" to ") + m_source.rangeText(m_count - 1).trimmed();
-    return kit::SingleRange();
+    return countRule().range();
 }
 
 void SeriesView::unzoom()

@@ -12,6 +12,7 @@
 // Thinning keeps every operation at one cost whatever the series' size: the surface takes at
 // most 103 x 103 points, the trace about 2000.
 #include "platform/chart/chartsurface.h"
+#include "state/kit/typedvalue.h"
 
 #include <QString>
 #include <cstdint>
@@ -49,8 +50,8 @@ struct ViewRange {
     friend bool operator==(const ViewRange &, const ViewRange &) = default;
 };
 
-// A typed number with ',' or '.' as the separator; nothing for a text that is no finite number.
-std::optional<double> ReadTypedNumber(QString text);
+// A range edit's text read by its rule: the number taken, or nothing.
+std::optional<double> TypedRangeValue(const QString &text, const kit::FieldRule &rule);
 
 // A scroll bar's actions in the terms of the rules: a step of one or of a page up or down, to
 // the top or bottom, and any other move (the thumb dragged), which shows where the bar is.

@@ -1,5 +1,7 @@
 #include "modes/serieswidgets.h"
 
+#include "core/settings/typedfields.h"
+
 #include "platform/chart/chart.h"
 #include "platform/chart/chartsurface.h"
 #include "platform/dialogs.h"
@@ -46,8 +48,7 @@ void TellRefusedRanges(const SeriesView &view, unsigned refused, const SeriesVie
                                     &typed.upTime, &typed.lowCount, &typed.upCount};
     for (unsigned i = 0; i < 6; ++i)
         if (refused & (1u << i))
-            platform::RefuseInput(edits[i],
-                                  kit::NotAValidValue(*texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i))));
+            core::RefuseTyped(edits[i], *texts[i], view.brokenRule(SeriesView::RangeEdit(1u << i)));
 }
 
 ViewRange RangeOf(const platform::ChartAxis &axis)
@@ -59,6 +60,17 @@ void TakeSeriesChartAxes(SeriesView &view, const SeriesWidgets &w)
 {
     view.setSpectrumAxes(RangeOf(w.Chart_2D1->bottomAxis()), RangeOf(w.Chart_2D1->leftAxis()));
     view.setTraceAxes(RangeOf(w.Chart_2D2->bottomAxis()), RangeOf(w.Chart_2D2->leftAxis()));
+}
+
+void ShowSeriesRanges(const SeriesView &view, const SeriesWidgets &w)
+{
+    const SeriesView::RangeTexts &t = view.rangeTexts();
+    w.EdtLowWav->setText(t.lowWav);
+    w.EdtUpWav->setText(t.upWav);
+    w.EdtLowTime->setText(t.lowTime);
+    w.EdtUpTime->setText(t.upTime);
+    w.EdtLowCount->setText(t.lowCount);
+    w.EdtUpCount->setText(t.upCount);
 }
 
 unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w)
@@ -93,13 +105,7 @@ unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w)
         w.Chart_3D->depthAxis().setMinMax(s.depth.min, s.depth.max);
         w.Chart_3D->depthAxis().setTitle(s.depthTitle);
         w.Chart_3D->leftAxis().setMinMax(s.left.min, s.left.max);
-        const SeriesView::RangeTexts &t = view.rangeTexts();
-        w.EdtLowWav->setText(t.lowWav);
-        w.EdtUpWav->setText(t.upWav);
-        w.EdtLowTime->setText(t.lowTime);
-        w.EdtUpTime->setText(t.upTime);
-        w.EdtLowCount->setText(t.lowCount);
-        w.EdtUpCount->setText(t.upCount);
+        ShowSeriesRanges(view, w);
     }
     if (changes & SeriesView::ScrollBarsChanged) {
         setBar(w.ScrollBar1, view.scanBar());

@@ -41,6 +41,8 @@ struct SeriesWidgets {
     QLineEdit *edtpixel = nullptr, *edtwavelength = nullptr;
 };
 
+// The range edits show the view's ranges in use.
+void ShowSeriesRanges(const SeriesView &view, const SeriesWidgets &w);
 // What the view changed, into the widgets; answers the changes (SeriesView::Change).
 unsigned ApplySeriesView(SeriesView &view, const SeriesWidgets &w);
 // The range edits' texts as they stand.

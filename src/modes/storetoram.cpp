@@ -51,16 +51,12 @@ int ChannelOfInstrument(const QString &serial)
     return -1;
 }
 
-ScanCount ReadScanCount(const QString &text)
+kit::FieldRule ScanCountRule()
 {
-    const std::optional<double> typed = ReadTypedNumber(text);
-    if (typed && *typed > MaxStoreToRamScans)
-        return {ScanCount::Kind::Limited, MaxStoreToRamScans, QStringLiteral("The maximum number of scans is 65504 !")};
-    if (typed && *typed < 1)
-        return {ScanCount::Kind::Limited, 1, QStringLiteral("The minimum number of scans is 1 !")};
-    if (!typed || *typed != std::floor(*typed))
-        return {ScanCount::Kind::Refused, 0, kit::NotAValidValue(text.trimmed(), kit::WholeRange(1, MaxStoreToRamScans))};
-    return {ScanCount::Kind::Taken, static_cast<int>(*typed), {}};
+    return kit::FieldRule::Whole(1, MaxStoreToRamScans)
+        .limited()
+        .limitedAs(QStringLiteral("The minimum number of scans is 1 !"),
+                   QStringLiteral("The maximum number of scans is 65504 !"));
 }
 
 bool AllocateStoreToRamBuffers(int scans, int width)
@@ -162,7 +158,7 @@ int64_t StoreToRamSource::scanAt(double time) const
 
 std::optional<int64_t> StoreToRamSource::typedScan(const QString &text) const
 {
-    const std::optional<double> time = ReadTypedNumber(text);
+    const std::optional<double> time = TypedRangeValue(text, kit::FieldRule::Double());
     if (!time)
         return std::nullopt;
     return scanAt(*time);

@@ -4,6 +4,7 @@
 // and seen as a series over time for the store-to-RAM window's view.
 #include "modes/seriesview.h"
 #include "platform/kr4107/kr4107.h"
+#include "state/kit/typedvalue.h"
 #include "state/records.h"
 
 #include <QByteArray>
@@ -49,13 +50,7 @@ int ChannelOfInstrument(const QString &serial);
 // The number of scans typed for a recording: a whole number from 1 to MaxStoreToRamScans. A
 // number beyond them is limited to the nearer end and told in the window's own words; a text
 // that is no whole number is refused with the range.
-struct ScanCount {
-    enum class Kind { Taken, Limited, Refused };
-    Kind kind = Kind::Refused;
-    int scans = 0;     // taken, or the end the number was limited to
-    QString message;   // what is told when not taken
-};
-ScanCount ReadScanCount(const QString &text);
+kit::FieldRule ScanCountRule();
 
 // Rows for scans of width pixels each, the previous ones freed first; the count back to 0. False
 // (and no rows) when they do not fit in memory.

@@ -1,6 +1,8 @@
 #include "service/TDetectorTestF.h"
 
+#include "core/acquisition/inttime.h"
 #include "core/device/detectorlimits.h"
+#include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
@@ -494,16 +496,19 @@ void TDetectorTestF::btnHotpixClick()
     setRange();
     const int averages = kit::StrToInt(edtHotPixAvg->text());
     setAverages(static_cast<uint32_t>(std::max(averages, 1)));
-    double ms = core::global.MeasConfigs[0].IntegrationTime;
-    if (kit::ParseFloat(edtIntTimeHotPix->text(), ms))
-        setIntegrationTime(static_cast<float>(ms), 2);
+    // A time the detector cannot take is told, and the test keeps the time in use.
+    const kit::TypedValue ms = kit::ReadTyped(edtIntTimeHotPix->text(), core::IntegrationTimeRule(0));
+    if (ms.taken())
+        setIntegrationTime(static_cast<float>(ms.value), 2);
+    else
+        core::TellTyped(ms, edtIntTimeHotPix, false);
     shutter(0);
     lightOff();
     setPanelColour(panelHotPix, {});
     Panel1->setVisible(false);
     m_hotPixelScan = 0;
-    double factor = 0;
-    if (kit::TypedFloat(edtHotPixFactor->text(), factor) && factor < 3)
+    const kit::TypedValue factor = kit::ReadTyped(edtHotPixFactor->text(), kit::FieldRule::Single());
+    if (factor.taken() && factor.value < 3)
         edtHotPixFactor->setText(QStringLiteral("3"));
 }
 

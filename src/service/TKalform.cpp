@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <limits>
 
 namespace service {
 
@@ -115,6 +116,12 @@ TKalform::TKalform(QWidget *parent) : QDialog(parent)
     Edit1 = new QLineEdit(QStringLiteral("5"), GroupBox2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(8, 20, 80, 22);
+    m_fields.add(Edit1,
+                 kit::FieldRule::Whole(1, std::numeric_limits<int32_t>::max()).toldAs(
+                     QStringLiteral("Incorrect Input nr of peaks!")),
+                 m_peakCount)
+        .usedWhen([this] { return m_searchActive; });
+    m_fields.show();
 
     GroupBox3 = new QGroupBox(QStringLiteral("Select Channel"), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -229,13 +236,11 @@ void TKalform::Run1Click()
     if (chosen < 0)
         return;
     const auto ch = static_cast<std::size_t>(chosen);
-    bool ok = false;
-    const int typed = Edit1->text().trimmed().toInt(&ok);
-    if (global.ChannelActive[ch] == 1 && (!ok || typed < 1)) {
-        Edit1->setFocus(Qt::OtherFocusReason);
-        errorBox(QStringLiteral("Incorrect Input nr of peaks!"), this);
+    m_searchActive = global.ChannelActive[ch] == 1;
+    if (!m_fields.checkAndApply())
         return;
-    }
+    if (m_searchActive)
+        m_fields.show();
 
     if (chk2nd->isChecked() && rglitpeaks->itemIndex() == 0)
         SetHigherOrderLines(m_literature, true);
@@ -257,7 +262,7 @@ void TKalform::Run1Click()
         const int last = std::min<int>(global.MeasConfigs[ch].StopPixel, pixels - 1);
         for (int p = 0; p <= last; ++p)
             m_spectrum[static_cast<std::size_t>(p)] = static_cast<float>(global.ScopeData[ch][static_cast<std::size_t>(p)]);
-        n = typed;
+        n = m_peakCount;
         if (n > KalRowCount) {
             platform::ShowMessage(QStringLiteral("Nr of peaks reduced to ") + QString::number(KalRowCount));
             n = KalRowCount;

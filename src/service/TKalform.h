@@ -3,6 +3,7 @@
 // grid the user corrects, a new wavelength polynomial fitted through them, checked, confirmed,
 // stored and documented in a certificate.
 #include "core/device/setupgrid.h"
+#include "core/settings/typedfields.h"
 #include "platform/peaks.h"
 #include "service/wavecalibration.h"
 
@@ -87,6 +88,10 @@ private:
     core::ChannelChoice m_choice;              // ComboBox1
     core::GridRowInstruments m_peakInstruments;  // the instruments as the peaks were found
     bool m_peaksFound = false;
+    // The number of peaks to search, checked only for an active channel.
+    core::FieldTable m_fields{this};
+    int32_t m_peakCount = 5;
+    bool m_searchActive = false;
 };
 
 extern TKalform *Kalform;

@@ -1,6 +1,7 @@
 #include "service/TfrmKR4107SVR.h"
 
 #include "core/device/wavecalfiles.h"
+#include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -68,6 +69,25 @@ QString boardFixed(double x, int precision, int decimals)
 QString boardExponent(double x, int precision)
 {
     return FloatToStrF(x, FloatFormat::Exponent, precision, 4);
+}
+
+std::function<QString(double)> boardFixedText(int precision, int decimals)
+{
+    return [precision, decimals](double x) { return boardFixed(x, precision, decimals); };
+}
+
+// A float of channel 0's packed configuration, read and written by value.
+template <typename Read, typename Write>
+core::FieldValue boardReal(Read read, Write write)
+{
+    return {[read] { return static_cast<double>(read(boardConfig())); },
+            [write](double v) { write(boardConfig(), static_cast<float>(v)); }};
+}
+
+// Left, a real edit's text goes to its field; one refused is told and the field keeps its value.
+void takeBoardReal(QLineEdit *edit, core::FieldValue field, const std::function<QString(double)> &shownAs)
+{
+    core::TakeLeftEdit(edit, ConfigRealRule(), std::move(field), shownAs);
 }
 
 // X0 + X1 v + ... + X4 v^4 from the five edits; throws platform::EConvertError.
@@ -260,6 +280,26 @@ TfrmKR4107SVR::TfrmKR4107SVR(QWidget *parent) : QDialog(parent)
     connect(btnImportCfg, &QPushButton::clicked, this, on(&TfrmKR4107SVR::btnImportCfgClick));
     connect(btnSet, &QPushButton::clicked, this, on(&TfrmKR4107SVR::btnSetClick));
     connect(btnSet2, &QPushButton::clicked, this, on(&TfrmKR4107SVR::btnSet2Click));
+
+    for (std::size_t i = 0; i < 5; ++i)
+        m_cooler
+            .add(edtThermistorX[i], ConfigRealRule(),
+                 boardReal([i](const core::DeviceConfig &c) { return c.TempSensorFit[2][i]; },
+                           [i](core::DeviceConfig &c, float v) { c.TempSensorFit[2][i] = v; }))
+            .shownAs(boardFixedText(7, i < 2 ? 3 : 1));
+    m_cooler
+        .add(edtTecDACX0, ConfigRealRule(),
+             boardReal([](const core::DeviceConfig &c) { return c.TecDacFit[0]; },
+                       [](core::DeviceConfig &c, float v) { c.TecDacFit[0] = v; }))
+        .shownAs(boardFixedText(7, 3))
+        .add(edtTecDACX1, ConfigRealRule(),
+             boardReal([](const core::DeviceConfig &c) { return c.TecDacFit[1]; },
+                       [](core::DeviceConfig &c, float v) { c.TecDacFit[1] = v; }))
+        .shownAs(boardFixedText(7, 3))
+        .add(edtTecSetPoint, ConfigRealRule(),
+             boardReal([](const core::DeviceConfig &c) { return c.TecSetpoint; },
+                       [](core::DeviceConfig &c, float v) { c.TecSetpoint = v; }))
+        .shownAs(boardFixedText(7, 1));
     connect(Button2, &QPushButton::clicked, this, on(&TfrmKR4107SVR::Button2Click));
     connect(btnOK, &QPushButton::clicked, this, on(&TfrmKR4107SVR::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
@@ -360,13 +400,7 @@ void TfrmKR4107SVR::FormShow()
     c.TecSetpoint = nir ? -20.0f : 5.0f;
     for (std::size_t i = 0; i < 5; ++i)
         edtNTC1X[i]->setText(boardFixed(c.TempSensorFit[0][i], 12, 9));
-    edtThermistorX[0]->setText(boardFixed(c.TempSensorFit[2][0], 7, 3));
-    edtThermistorX[1]->setText(boardFixed(c.TempSensorFit[2][1], 7, 3));
-    for (std::size_t i = 2; i < 5; ++i)
-        edtThermistorX[i]->setText(boardFixed(c.TempSensorFit[2][i], 7, 1));
-    edtTecDACX0->setText(boardFixed(c.TecDacFit[0], 7, 3));
-    edtTecDACX1->setText(boardFixed(c.TecDacFit[1], 7, 3));
-    edtTecSetPoint->setText(boardFixed(c.TecSetpoint, 7, 1));
+    m_cooler.show();
     chkTecEnable->setChecked(c.TecEnable != 0);
 
     core::MeasConfig &meas = g.MeasConfigs[0];
@@ -429,30 +463,35 @@ void TfrmKR4107SVR::btnImportCfgClick()
 
 void TfrmKR4107SVR::edtWLXExit(int index)
 {
-    double value = 0;
-    if (index >= 0 && index < 5 && kit::ParseSingle(edtWLX[static_cast<std::size_t>(index)]->text(), value))
-        boardConfig().WavelengthFit[index] = kit::ToSingle(value);
+    if (index < 0 || index >= 5)
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    takeBoardReal(edtWLX[i], WavelengthFitField(i),
+                  index < 2 ? boardFixedText(8, 6) : [](double x) { return boardExponent(x, 8); });
 }
 
 void TfrmKR4107SVR::edtGain1Exit()
 {
-    double value = 0;
-    if (kit::ParseSingle(edtGain1->text(), value))
-        boardConfig().Gain[0] = kit::ToSingle(value);
+    takeBoardReal(edtGain1,
+                  boardReal([](const core::DeviceConfig &c) { return c.Gain[0]; },
+                            [](core::DeviceConfig &c, float v) { c.Gain[0] = v; }),
+                  boardFixedText(7, 2));
 }
 
 void TfrmKR4107SVR::edtOffSet1Exit()
 {
-    double value = 0;
-    if (kit::ParseSingle(edtOffSet1->text(), value))
-        boardConfig().Offset[0] = kit::ToSingle(value);
+    takeBoardReal(edtOffSet1,
+                  boardReal([](const core::DeviceConfig &c) { return c.Offset[0]; },
+                            [](core::DeviceConfig &c, float v) { c.Offset[0] = v; }),
+                  boardFixedText(7, 3));
 }
 
 void TfrmKR4107SVR::edtExtOffSetExit()
 {
-    double value = 0;
-    if (kit::ParseSingle(edtExtOffSet->text(), value))
-        boardConfig().ExtOffset = kit::ToSingle(value);
+    takeBoardReal(edtExtOffSet,
+                  boardReal([](const core::DeviceConfig &c) { return c.ExtOffset; },
+                            [](core::DeviceConfig &c, float v) { c.ExtOffset = v; }),
+                  boardFixedText(7, 3));
 }
 
 void TfrmKR4107SVR::cbDetectorTypeExit()
@@ -532,18 +571,11 @@ void TfrmKR4107SVR::writeConfiguration()
 
 void TfrmKR4107SVR::btnSetClick()
 {
+    // A value no field takes is told, and nothing goes to the device.
+    if (!m_cooler.checkAndApply())
+        return;
+    m_cooler.show();
     core::DeviceConfig &c = boardConfig();
-    float fit[5];
-    for (std::size_t i = 0; i < 5; ++i)
-        fit[i] = static_cast<float>(kit::StrToFloat(edtThermistorX[i]->text()));
-    const float dac0 = static_cast<float>(kit::StrToFloat(edtTecDACX0->text()));
-    const float dac1 = static_cast<float>(kit::StrToFloat(edtTecDACX1->text()));
-    const float setpoint = static_cast<float>(kit::StrToFloat(edtTecSetPoint->text()));
-    for (std::size_t i = 0; i < 5; ++i)
-        c.TempSensorFit[2][i] = fit[i];
-    c.TecDacFit[0] = dac0;
-    c.TecDacFit[1] = dac1;
-    c.TecSetpoint = setpoint;
     c.TecEnable = chkTecEnable->isChecked() ? 1 : 0;
     writeConfiguration();
 }
@@ -551,20 +583,14 @@ void TfrmKR4107SVR::btnSetClick()
 void TfrmKR4107SVR::btnSet2Click()
 {
     // A count is a byte: anything else is told and taken as 0.
-    const auto count = [](const QLineEdit *edit) -> uint8_t {
-        const QString text = edit->text();
-        int value = -1;
-        try {
-            value = kit::StrToInt(text);
-        } catch (const platform::EConvertError &) {
-            value = -1;
-        }
-        if (value < 0 || value > 255) {
-            platform::MessageDlg(text + QStringLiteral(" is not a valid value."), platform::MsgDlgType::Warning,
-                                 platform::mbOK);
-            return 0;
-        }
-        return static_cast<uint8_t>(value);
+    const auto count = [](QLineEdit *edit) -> uint8_t {
+        const kit::TypedValue typed = kit::ReadTyped(
+            edit->text(),
+            kit::FieldRule::Whole(0, 255).toldAs(QStringLiteral("%1 is not a valid value."), kit::Telling::WarningBox));
+        if (typed.taken())
+            return static_cast<uint8_t>(typed.whole());
+        core::TellTyped(typed, edit, false);
+        return 0;
     };
     core::Global &g = core::global;
     g.BlackPixelsLeft[0] = count(edtLeftBlack);

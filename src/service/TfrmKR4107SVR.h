@@ -3,6 +3,8 @@
 // on channel 0 (detector, wavelength polynomial, gain and offsets, measurement defaults,
 // thermistor and cooler calibration, blackened pixels, sync role), the import of its optical
 // bench, and the live board temperature.
+#include "core/settings/typedfields.h"
+
 #include <QDialog>
 #include <array>
 
@@ -92,6 +94,8 @@ private:
     // Writes channel 0's configuration to its device and tells how it went.
     void writeConfiguration();
 
+    // The thermistor fit, the cooler's DAC fit and its set-point, taken by Set.
+    core::FieldTable m_cooler{this};
     bool m_alarm = false;
 };
 

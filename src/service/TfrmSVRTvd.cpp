@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "service/benchinfo.h"
+#include "service/boardassembly.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
@@ -121,6 +122,15 @@ void TfrmSVRTvd::showEvent(QShowEvent *event)
         platform::RunHandler([this] { FormShow(); });
 }
 
+std::function<QString(double)> TfrmSVRTvd::coefficientText(int index)
+{
+    switch (index) {
+    case 0: return [](double x) { return kit::FloatToStrF(x, kit::FloatFormat::Fixed, 7, 3); };
+    case 1: return [](double x) { return kit::FloatToStrF(x, kit::FloatFormat::Fixed, 7, 6); };
+    default: return [](double x) { return kit::FloatToStrF(x, kit::FloatFormat::Exponent, 6, 2); };
+    }
+}
+
 void TfrmSVRTvd::FormShow()
 {
     m_workbook = LoadBenchWorkbookPath();
@@ -128,20 +138,17 @@ void TfrmSVRTvd::FormShow()
     const core::DeviceConfig &c = core::global.DeviceConfigs[0];
     const float fit[5] = {c.WavelengthFit[0], c.WavelengthFit[1], c.WavelengthFit[2], c.WavelengthFit[3],
                           c.WavelengthFit[4]};
-    EditI->setText(kit::FloatToStrF(fit[0], kit::FloatFormat::Fixed, 7, 3));
-    Editx1->setText(kit::FloatToStrF(fit[1], kit::FloatFormat::Fixed, 7, 6));
-    Editx2->setText(kit::FloatToStrF(fit[2], kit::FloatFormat::Exponent, 6, 2));
-    Editx3->setText(kit::FloatToStrF(fit[3], kit::FloatFormat::Exponent, 6, 2));
-    Editx4->setText(kit::FloatToStrF(fit[4], kit::FloatFormat::Exponent, 6, 2));
+    for (int i = 0; i < 5; ++i)
+        coefficientEdits()[static_cast<std::size_t>(i)]->setText(coefficientText(i)(fit[i]));
 }
 
 void TfrmSVRTvd::EditExit(int index)
 {
     if (index < 0 || index >= 5)
         return;
-    double value = 0;
-    if (kit::ParseSingle(coefficientEdits()[static_cast<std::size_t>(index)]->text(), value))
-        core::global.DeviceConfigs[0].WavelengthFit[index] = kit::ToSingle(value);
+    // Refused, the edit shows the term in use again.
+    const auto i = static_cast<std::size_t>(index);
+    core::TakeLeftEdit(coefficientEdits()[i], ConfigRealRule(), WavelengthFitField(i), coefficientText(index));
 }
 
 void TfrmSVRTvd::Button1Click()

@@ -3,6 +3,7 @@
 // bench in the device on channel 0, and the production workbook kept in "svrtvd.ini".
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The text a term of the fit is shown in.
+    static std::function<QString(double)> coefficientText(int index);
+
     QString m_workbook;
 };
 

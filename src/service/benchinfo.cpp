@@ -7,6 +7,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/kit/typedvalue.h"
 
 #include <initializer_list>
 
@@ -98,9 +99,10 @@ void fwhmNumbers(const QString &text, double unknown, double &a, double &b)
         return;
     }
     const auto convert = [](const QString &number, double &value) {
-        value = 0;
-        if (!kit::ParseFloat(number, value)) {
-            value = 0;
+        const kit::TypedValue read = kit::ReadTyped(number, kit::FieldRule::Double());
+        value = read.taken() ? read.value : 0;
+        if (!read.taken()) {
+            platform::ShowRefusal(kit::NotAValidValue(number));
             platform::ShowMessage(QStringLiteral("Cannot convert fwhmstring to a value"));
         }
     };

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "service/benchinfo.h"
+#include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/textfile.h"
 
@@ -150,6 +151,17 @@ void ReadBenchInfo(const QString &infoPath)
     } else if (BenchInfo.TestStatus().size() >= 32) {
         BenchInfo.TestStatus()[31] = u'1';
     }
+}
+
+core::FieldValue WavelengthFitField(std::size_t i)
+{
+    return {[i] { return static_cast<double>(core::global.DeviceConfigs[0].WavelengthFit[i]); },
+            [i](double v) { core::global.DeviceConfigs[0].WavelengthFit[i] = static_cast<float>(v); }};
+}
+
+kit::FieldRule ConfigRealRule()
+{
+    return kit::FieldRule::Single();
 }
 
 } // namespace service

@@ -1,6 +1,8 @@
 #pragma once
 // What the board assembly form knows without its widgets: the detector list, the detector rules
 // of the bench import, and the reading and checking of a bench's information file.
+#include "core/settings/typedfields.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -64,5 +66,10 @@ QString MissingTests(const QString &testStatus);
 // the bench finished (character 32). Throws platform::EInOutError when lines 1 to 29 cannot be
 // read.
 void ReadBenchInfo(const QString &infoPath);
+
+// Term i (0 to 4) of channel 0's wavelength fit as a typed field's value: a 4-byte float of the
+// packed configuration, written as typed.
+core::FieldValue WavelengthFitField(std::size_t i);
+kit::FieldRule ConfigRealRule();
 
 } // namespace service

@@ -5,6 +5,7 @@
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/kit/typedvalue.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -121,15 +122,10 @@ void ReadLiteratureFile(const QString &path, LiteratureTable &table)
 
 bool CellNumber(const QString &text, long double &value)
 {
-    QString t = text;
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        t[comma] = QLatin1Char('.');
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
+    const kit::TypedValue typed = kit::ReadTyped(text, kit::FieldRule::Double());
+    if (!typed.taken())
         return false;
-    value = v;
+    value = typed.value;
     return true;
 }
 

@@ -182,9 +182,9 @@ const std::map<QString, FormValues> &formValues()
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
         {"TFOSSettingsF", {"OK", {}, {}, {}, {}, {}, nullptr, {}, {}, {},
-                           {{"edtEverySec", "the interval goes into \"fos.ini\" from the edit itself in either mode, and "
-                                            "the form keeps no other copy of the value in use to show again: a hidden "
-                                            "text that is no whole number would make that file unwritable"}}}},
+                           {{"edtEverySec", "the interval goes into \"FOS.ini\" in either mode and is the one auto mode "
+                                            "switches by, which the next opening shows: a hidden one below a second "
+                                            "would start auto mode switching at every scan"}}}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {},
                             {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}, {"edtNrms", {"0", "-5"}}}}},
         {"TirrradioSetF", {"OK", {}, {{"ComboBox1", "a list of the parameters"}}, {{"edtFromnm", "edtTonm", "400", "500"}}}},

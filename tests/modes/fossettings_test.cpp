@@ -135,7 +135,7 @@ TEST_F(FosDialog, FosIniStartsFromTheMainWindowAndReadsBackWhatWasSaved)
 {
     settings.LoadFosIni();
     EXPECT_EQ(fosIni(), QStringList({" 1.25000000000000E+0001", "7", "0", "0", "60", "0"}));
-    EXPECT_EQ(settings.edtFOSinttime->text(), "12.5");
+    EXPECT_EQ(settings.edtFOSinttime->text(), "12.50");
     EXPECT_EQ(global.FosIntTime, 12.5f);
     EXPECT_EQ(global.FosAverages, 7);
     EXPECT_FALSE(settings.gbFOSAuto->isVisibleTo(&settings));
@@ -189,7 +189,7 @@ TEST_F(FosDialog, AnIntegrationTimeNoFloatHoldsDamagesTheFile)
         dialogs.answer("FOS.ini, kept as FOS.ini.damaged");
         settings.LoadFosIni();
         EXPECT_EQ(global.FosIntTime, 12.5f);
-        EXPECT_EQ(settings.edtFOSinttime->text(), "12.5");
+        EXPECT_EQ(settings.edtFOSinttime->text(), "12.50");
         EXPECT_EQ(fosIni(), QStringList({" 1.25000000000000E+0001", "7", "0", "0", "60", "0"}));
         EXPECT_TRUE(QFile::exists(dir.file("FOS.ini.damaged")));
         ASSERT_EQ(dialogs.shown().size(), 1);
@@ -275,6 +275,29 @@ TEST_F(FosDialog, TheEditsAreTakenWhenLeftWithinTheirLimitsAndRefusedByOk)
     EXPECT_TRUE(platform::OkCheckPasses(&settings));
     EXPECT_EQ(global.FosIntTime, 20.5f);
     EXPECT_EQ(global.FosAverages, 3);
+}
+
+TEST_F(FosDialog, OkTakesNothingUntilTheIntervalPassesInEitherMode)
+{
+    settings.LoadFosIni();
+    ASSERT_EQ(settings.rdgFOSMode->itemIndex(), 0);
+    // The interval is written in either mode: a hidden one that no switch could use is refused too.
+    for (const char *every : {"6x", "0"}) {
+        SCOPED_TRACE(every);
+        dialogs.clear();
+        settings.edtFOSinttime->setText("30");
+        settings.edtFOSAverage->setText("4");
+        settings.edtEverySec->setText(every);
+        EXPECT_FALSE(platform::OkCheckPasses(&settings));
+        EXPECT_EQ(dialogs.shown(), QStringList{QString(every) + " is not a valid value (1 to 2147483647)."});
+        EXPECT_EQ(global.FosIntTime, 12.5f);
+        EXPECT_EQ(global.FosAverages, 7);
+    }
+    settings.edtEverySec->setText("45");
+    EXPECT_TRUE(platform::OkCheckPasses(&settings));
+    settings.SaveFosIni();
+    EXPECT_EQ(fosIni(), QStringList({" 3.00000000000000E+0001", "4", "0", "0", "45", "0"}));
+    EXPECT_EQ(settings.everySeconds(), 45);
 }
 
 TEST_F(FosDialog, LeavingTheTimeAfterChangingItRemindsOfTheFosDarkAndReference)

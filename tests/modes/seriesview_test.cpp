@@ -234,11 +234,14 @@ TEST_F(StoreToRamView, TypedTextsThatDoNotConvertAreRefusedAndTakeTheirDefaults)
         {typed("", " ", "", "", "", ""), 0},  // empty: the default, nothing to tell
         {typed("abc", "600", "100", "1e", "x", "900"), R::LowWavEdit | R::UpTimeEdit | R::LowCountEdit},
         {typed("500", "6OO", "-", "200", "10", "9,0,0"), R::UpWavEdit | R::LowTimeEdit | R::UpCountEdit},
+        // Counts are what a float holds: beyond it, refused as the refusal names it.
+        {typed("500", "600", "100", "200", "-1e39", "3.402823567797335E38"), R::LowCountEdit | R::UpCountEdit},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.lowWav.toStdString() + " " + c.typed.upWav.toStdString());
         EXPECT_EQ(view.zoom(c.typed), c.refused);
     }
+    EXPECT_EQ(view.brokenRule(R::UpCountEdit), "-3.4E+38 to 3.4E+38");
     // Each refused end took its default: pixel 100 for the lower wavelength, the last scan for
     // the upper time, 0 for the lower count.
     view.zoom(typed("abc", "600", "100", "1e", "x", "900"));

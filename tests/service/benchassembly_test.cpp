@@ -48,6 +48,7 @@ TEST_F(BenchForm, CoefficientsShownAndTaken)
     form.EditI->setText("-1e39");  // no 4-byte float
     form.EditIExit();
     EXPECT_FLOAT_EQ(global.DeviceConfigs[0].WavelengthFit[0], 190.25f);
+    EXPECT_EQ(form.EditI->text(), "190.250") << "the intercept in use shown again";
     EXPECT_EQ(dialogs.shown(),
               (QStringList{"19O is not a valid value (-3.4E+38 to 3.4E+38).", "-1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
 }

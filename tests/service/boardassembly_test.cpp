@@ -289,6 +289,7 @@ TEST_F(BoardForm, ExitHandlersTakeTheirValuesWithinTheirLimits)
     form->edtGain1->setText("1e39");  // no 4-byte float
     form->edtGain1Exit();
     EXPECT_FLOAT_EQ(config().Gain[0], 2.25f);
+    EXPECT_EQ(form->edtGain1->text(), "2.25") << "the gain in use shown again";
     EXPECT_EQ(dialogs.shown(),
               (QStringList{"abc is not a valid value (-3.4E+38 to 3.4E+38).", "1e39 is not a valid value (-3.4E+38 to 3.4E+38)."}));
 
@@ -472,6 +473,20 @@ TEST_F(BoardForm, SetButtonsWriteTheConfigurationOnlyWhenItWasRead)
     EXPECT_FLOAT_EQ(virt::Eeprom("BA")->TecSetpoint, 7.5f);
     EXPECT_EQ(virt::Eeprom("BA")->TecEnable, 0);
     EXPECT_FLOAT_EQ(virt::Eeprom("BA")->StandAloneMeas.LaserWavelength, 785.0f) << "the shown defaults went too";
+
+    // A value no 4-byte field holds is told, and nothing is taken or goes to the device.
+    const QString x1 = form->edtThermistorX[1]->text();
+    for (const char *typed : {"abc", "1e39"}) {
+        dialogs.clear();
+        virt::ClearCallLog();
+        form->edtTecSetPoint->setText("9.5");
+        form->edtThermistorX[1]->setText(typed);
+        form->btnSetClick();
+        EXPECT_EQ(dialogs.shown(), QStringList{QString(typed) + " is not a valid value (-3.4E+38 to 3.4E+38)."});
+        EXPECT_TRUE(calls({"QVX_SetParameter"}).isEmpty());
+        EXPECT_FLOAT_EQ(config().TecSetpoint, 7.5f);
+    }
+    form->edtThermistorX[1]->setText(x1);
 
     // The write fails: told; the new values stay in memory.
     dialogs.clear();

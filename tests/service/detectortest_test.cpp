@@ -230,11 +230,12 @@ TEST_F(DetectorTest, EachTestProgramsTheDevice)
         float lightTime;  // 0: the detector's minimum
         int hertz;
         int duty;
+        const char *timeRange;  // the detector's integration times
     } cases[] = {
-        {3, 0, 300000, 45},
-        {4, 0.6f, 166667, 50},
-        {5, 0.25f, 300000, 50},
-        {7, 0.25f, 300000, 20},
+        {3, 0, 300000, 45, "1.10 to 600000.00"},
+        {4, 0.6f, 166667, 50, "0.52 to 600000.00"},
+        {5, 0.25f, 300000, 50, "0.01 to 600000.00"},
+        {7, 0.25f, 300000, 20, "0.07 to 600000.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -280,6 +281,12 @@ TEST_F(DetectorTest, EachTestProgramsTheDevice)
         EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 12.5f);
         EXPECT_EQ(test->edtHotPixFactor->text(), "3");
         EXPECT_EQ(test->hotPixelScanIndex(), 0);
+        // A time no float holds is told, and the test keeps the time in use.
+        dialogs.clear();
+        test->edtIntTimeHotPix->setText("1e39");
+        test->btnHotpixClick();
+        EXPECT_EQ(dialogs.shown(), QStringList{"1e39 is not a valid value (" + QString(c.timeRange) + ")."});
+        EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 12.5f);
 
         virt::ClearCallLog();
         test->edtNrSNScans->setText("250");

@@ -258,42 +258,4 @@ std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const ki
     return std::nullopt;
 }
 
-// --- single fields -----------------------------------------------------------------------------------
-
-namespace {
-
-// A single field read by its rule; an edit showing the display text of a value the rule holds
-// keeps that value.
-bool takeSingleField(QLineEdit *edit, const kit::FieldRule &rule, double &value)
-{
-    if (edit->text() == kit::FormatValue(value) && rule.holds(value))
-        return true;
-    const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule);
-    if (!typed.taken())
-        return TellTyped(typed, edit);
-    value = typed.value;
-    return true;
-}
-
-} // namespace
-
-bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t &value)
-{
-    const kit::TypedValue typed = kit::ReadTyped(edit->text(), kit::FieldRule::Whole(least, most));
-    if (!typed.taken())
-        return TellTyped(typed, edit);
-    value = typed.whole();
-    return true;
-}
-
-bool TakeTypedSingle(QLineEdit *edit, double &value)
-{
-    return takeSingleField(edit, kit::FieldRule::Single(), value);
-}
-
-bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value)
-{
-    return takeSingleField(edit, kit::FieldRule::Single().within(least, most).named(range), value);
-}
-
 } // namespace core

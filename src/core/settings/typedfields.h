@@ -149,14 +149,4 @@ std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &r
 // wording. The value, or nothing when refused.
 std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const kit::FieldRule &rule);
 
-// --- Single fields, for the forms that do not yet check a field table ---------------------------
-
-// A whole number within least .. most; else refused. False when refused.
-bool TakeTypedWholeNumber(QLineEdit *edit, int64_t least, int64_t most, int64_t &value);
-// A number a float holds as its file writes it (kit::FieldKind::Single); else refused. An edit
-// still showing the display text of value (kit::FormatValue) keeps it.
-bool TakeTypedSingle(QLineEdit *edit, double &value);
-// A number a float holds as written, within least .. most (range names them); else refused.
-bool TakeTypedNumber(QLineEdit *edit, double least, double most, const QString &range, double &value);
-
 } // namespace core

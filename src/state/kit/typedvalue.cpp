@@ -260,51 +260,10 @@ QString NotAValidValue(const QString &text, const QString &range)
 
 bool ParseFloat(const QString &text, double &value)
 {
-    if (TypedFloat(text, value))
+    if (typedNumber(text, value))
         return true;
-    ShowNotAValidValue(withSystemSeparator(text));
+    platform::ShowRefusal(NotAValidValue(withSystemSeparator(text)));
     return false;
-}
-
-bool ParseSingle(const QString &text, double &value)
-{
-    double typed = value;
-    if (!TypedFloat(text, typed) || !FitsSingle(typed)) {
-        ShowNotAValidValue(withSystemSeparator(text), SingleRange());
-        return false;
-    }
-    value = typed;
-    return true;
-}
-
-bool TypedFloat(const QString &text, double &value)
-{
-    return typedNumber(text, value);
-}
-
-bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value)
-{
-    bool ok = false;
-    const qlonglong typed = text.trimmed().toLongLong(&ok);
-    if (!ok || typed < least || typed > most)
-        return false;
-    value = typed;
-    return true;
-}
-
-QString WholeRange(int64_t least, int64_t most)
-{
-    return QStringLiteral("%1 to %2").arg(least).arg(most);
-}
-
-QString SingleRange()
-{
-    return QStringLiteral("-3.4E+38 to 3.4E+38");
-}
-
-void ShowNotAValidValue(const QString &text, const QString &range)
-{
-    platform::ShowRefusal(NotAValidValue(text, range));
 }
 
 } // namespace kit

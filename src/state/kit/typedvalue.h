@@ -119,21 +119,8 @@ TypedValue ReadTyped(const QString &text, const FieldRule &rule);
 // field".
 QString NotAValidValue(const QString &text, const QString &range = {});
 
-// --- Older helpers, over the reader's parsing, for the forms that do not yet take the road -------
-
-// A typed number (',' or '.'); on failure "<text> is not a valid value." for 2 s and value kept.
+// A number in a file's field as a user would type it (',' or '.'); on failure "<text> is not a
+// valid value." for 2 s and value kept. A saved run's viewer reads its rows so.
 bool ParseFloat(const QString &text, double &value);
-// ParseFloat for a 4-byte field: also a number no float holds, told with the float's range.
-bool ParseSingle(const QString &text, double &value);
-// ParseFloat without the message.
-bool TypedFloat(const QString &text, double &value);
-// A whole number (blanks around it allowed) within least .. most.
-bool TypedWholeNumber(const QString &text, int64_t least, int64_t most, int64_t &value);
-// "<least> to <most>".
-QString WholeRange(int64_t least, int64_t most);
-// "-3.4E+38 to 3.4E+38".
-QString SingleRange();
-// NotAValidValue in the program's warning over the active window.
-void ShowNotAValidValue(const QString &text, const QString &range = {});
 
 } // namespace kit
