@@ -167,13 +167,12 @@ TFOSSettingsF::TFOSSettingsF(QWidget *parent) : QDialog(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // The interval is written as an integer and timed by, in either mode. Auto mode switches sides
-    // once the interval is over: one below a second would switch at every scan.
+    // Auto mode, which shows the interval, switches sides once it is over: one below a second
+    // would switch at every scan. Software mode leaves the interval in use as it is.
     fields.add(edtFOSinttime, fosTimeRule, global.FosIntTime)
         .shownAs(fosTimeText)
         .add(edtFOSAverage, fosAveragesRule(), global.FosAverages)
-        .add(edtEverySec, kit::FieldRule::Whole(1, std::numeric_limits<int32_t>::max()), m_everySeconds)
-        .checkedWhileHidden();
+        .add(edtEverySec, kit::FieldRule::Whole(1, std::numeric_limits<int32_t>::max()), m_everySeconds);
     fields.show();
     platform::SetOkCheck(this, [this] {
         showAveragesWhenEmptied();

@@ -298,7 +298,19 @@ TEST_P(FileSweep, EachDamageIsToldOnceAndTheWindowMendsIt)
     ASSERT_FALSE(good.isEmpty());
     ASSERT_TRUE(aboutFile(usual).isEmpty()) << usual.join(" / ").toStdString();
 
-    for (const Damage &damage : damagesOf(good, row)) {
+    // The damages shared out between the two builds, numbered on from row to row (seven places a
+    // row: more than its damages) so that each build meets every kind of damage.
+    std::size_t first = 0;
+    for (const FileRow &r : fileRows()) {
+        if (QLatin1String(r.file) == QLatin1String(row.file))
+            break;
+        first += 7;
+    }
+    const std::vector<Damage> damages = damagesOf(good, row);
+    for (std::size_t k = 0; k < damages.size(); ++k) {
+        if (!CaseOfThisBuild(first + k))
+            continue;
+        const Damage &damage = damages[k];
         for (const QString &kept : keptAside(file()))
             QFile::remove(kept);
         QStringList told = StartAgain([&] { writeBytes(path, damage.bytes); });

@@ -401,6 +401,17 @@ const FormCase &SweptCase(const QString &className)
     throw std::invalid_argument("no way to the form " + className.toStdString());
 }
 
+bool CaseOfThisBuild(std::size_t k)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#else
+    constexpr bool sanitized = false;
+#endif
+    static const bool all = qEnvironmentVariableIsSet("QUINTELLE_FULL_SWEEP");
+    return all || (k % 3 == 0) == sanitized;
+}
+
 // --- what a form is made of ---------------------------------------------------------------------
 
 // The class of a form (most have no meta-object of their own).

@@ -52,6 +52,10 @@ const std::vector<FormCase> &sweptForms();
 const std::map<QString, const char *> &formsLeftOut();
 // The way to the form of that class among sweptForms().
 const FormCase &SweptCase(const QString &className);
+// The two test runs share a sweep's cases out: the sanitizer build, where a start takes some five
+// times as long, runs every third case, the plain build the others (QUINTELLE_FULL_SWEEP=1: every
+// case in either). Whether case k is this build's.
+bool CaseOfThisBuild(std::size_t k);
 
 // --- what a form is made of ---------------------------------------------------------------------
 

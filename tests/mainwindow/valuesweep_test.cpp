@@ -181,10 +181,7 @@ const std::map<QString, FormValues> &formValues()
                       {{"cooEditevery", saveEvery}}}},
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
-        {"TFOSSettingsF", {"OK", {}, {}, {}, {}, {}, nullptr, {}, {}, {},
-                           {{"edtEverySec", "the interval goes into \"FOS.ini\" in either mode and is the one auto mode "
-                                            "switches by, which the next opening shows: a hidden one below a second "
-                                            "would start auto mode switching at every scan"}}}},
+        {"TFOSSettingsF", {"OK"}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {},
                             {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}, {"edtNrms", {"0", "-5"}}}}},
         {"TirrradioSetF", {"OK", {}, {{"ComboBox1", "a list of the parameters"}}, {{"edtFromnm", "edtTonm", "400", "500"}}}},
@@ -691,17 +688,27 @@ TEST_P(ValueSweep, EveryFieldRefusesOrKeepsEachValue)
     // A start as every later one, so that what a start always tells is not laid to a value.
     const QStringList atStart = restart();
     EXPECT_TRUE(atStart.isEmpty()) << atStart.join(" / ").toStdString();
+    // The fields, ranges and choices shared out between the two builds, numbered on from form to
+    // form.
+    std::size_t k = 0;
+    for (const FormCase &form : sweptForms()) {
+        if (QLatin1String(form.name) == name())
+            break;
+        ++k;
+    }
     const std::vector<Field> found = fields();
     for (const Field &field : found) {
-        if (known.leftOut.count(field.name))
+        if (known.leftOut.count(field.name) || !CaseOfThisBuild(k++))
             continue;
         sweepField(field);
         sweepHidden(field);
     }
     for (const Range &range : known.ranges)
-        sweepReversed(range, found);
+        if (CaseOfThisBuild(k++))
+            sweepReversed(range, found);
     for (const auto &[choice, own] : known.refusedChoices)
-        sweepRefusedChoice(choice, own);
+        if (CaseOfThisBuild(k++))
+            sweepRefusedChoice(choice, own);
     EXPECT_TRUE(m_findings.isEmpty()) << m_findings.join("\n").toStdString();
 }
 

@@ -291,7 +291,7 @@ protected:
     void startSwitching(bool automatic, int update = 0, const QString &every = "60")
     {
         dialogs.then("FOSSettingsF", [this, automatic, update, every](const platform::DialogRequest &) {
-            settings->rdgFOSMode->setItemIndex(automatic ? 1 : 0);
+            settings->rdgFOSMode->button(automatic ? 1 : 0)->click();
             settings->rgFOSUpdate->setItemIndex(update);
             settings->edtEverySec->setText(every);
         });
@@ -593,7 +593,10 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
          {"FOSSettingsF", noFosReference}},
         {"an interval that is no integer: the dialog stays open",
          [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &f) {
-             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("6x"); });
+             d.then("FOSSettingsF", [&f](const platform::DialogRequest &) {
+                 f.rdgFOSMode->button(1)->click();
+                 f.edtEverySec->setText("6x");
+             });
              d.then("FOSSettingsF", [&f](const platform::DialogRequest &) { f.edtEverySec->setText("30"); });
          },
          true,

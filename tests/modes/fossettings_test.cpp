@@ -144,6 +144,7 @@ TEST_F(FosDialog, FosIniStartsFromTheMainWindowAndReadsBackWhatWasSaved)
     settings.edtFOSinttime->setText("33,456");
     settings.edtFOSAverage->setText("3");
     settings.rdgFOSMode->setItemIndex(1);
+    settings.rdgFOSModeClick();  // as the click shows the interval
     settings.rgFOSUpdate->setItemIndex(1);
     settings.edtEverySec->setText("45");
     settings.chkRefIsRef->setChecked(true);
@@ -277,26 +278,37 @@ TEST_F(FosDialog, TheEditsAreTakenWhenLeftWithinTheirLimitsAndRefusedByOk)
     EXPECT_EQ(global.FosAverages, 3);
 }
 
-TEST_F(FosDialog, OkTakesNothingUntilTheIntervalPassesInEitherMode)
+TEST_F(FosDialog, OkTakesNothingUntilTheIntervalPassesWhereAutoModeShowsIt)
 {
     settings.LoadFosIni();
     ASSERT_EQ(settings.rdgFOSMode->itemIndex(), 0);
-    // The interval is written in either mode: a hidden one that no switch could use is refused too.
+    const int before = settings.everySeconds();
+    // Software mode hides the interval and switches by the user's hand: a text there is neither
+    // checked nor taken.
+    settings.edtFOSinttime->setText("30");
+    settings.edtFOSAverage->setText("4");
+    settings.edtEverySec->setText("0");
+    EXPECT_TRUE(platform::OkCheckPasses(&settings));
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" / ").toStdString();
+    EXPECT_EQ(settings.everySeconds(), before);
+
+    settings.rdgFOSMode->setItemIndex(1);
+    settings.rdgFOSModeClick();
     for (const char *every : {"6x", "0"}) {
         SCOPED_TRACE(every);
         dialogs.clear();
-        settings.edtFOSinttime->setText("30");
-        settings.edtFOSAverage->setText("4");
+        settings.edtFOSinttime->setText("20");
+        settings.edtFOSAverage->setText("5");
         settings.edtEverySec->setText(every);
         EXPECT_FALSE(platform::OkCheckPasses(&settings));
         EXPECT_EQ(dialogs.shown(), QStringList{QString(every) + " is not a valid value (1 to 2147483647)."});
-        EXPECT_EQ(global.FosIntTime, 12.5f);
-        EXPECT_EQ(global.FosAverages, 7);
+        EXPECT_EQ(global.FosIntTime, 30.0f);
+        EXPECT_EQ(global.FosAverages, 4);
     }
     settings.edtEverySec->setText("45");
     EXPECT_TRUE(platform::OkCheckPasses(&settings));
     settings.SaveFosIni();
-    EXPECT_EQ(fosIni(), QStringList({" 3.00000000000000E+0001", "4", "0", "0", "45", "0"}));
+    EXPECT_EQ(fosIni(), QStringList({" 2.00000000000000E+0001", "5", "1", "0", "45", "0"}));
     EXPECT_EQ(settings.everySeconds(), 45);
 }
 
