@@ -218,7 +218,7 @@ void Tcooform::buildChartPage()
     grid->setRowStretch(6, 1);
 
     for (QLineEdit *e : {EditLREF, Editaref, Editbref})
-        connect(e, &QLineEdit::editingFinished, this, &Tcooform::EditLREFExit);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { EditLREFExit(e); });
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &Tcooform::ChangeOutputBtnClick);
     connect(OpenDBBTN, &QPushButton::clicked, this, &Tcooform::OpenDBBTNClick);
     connect(selectrefbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
@@ -367,7 +367,7 @@ void Tcooform::buildTimePage()
     connect(cooSelectbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
     connect(cooAddBtn, &QPushButton::clicked, this, &Tcooform::AddrefbtnClick);
     for (QLineEdit *e : {cooLRef, cooAref, coobREF})
-        connect(e, &QLineEdit::editingFinished, this, &Tcooform::cooLRefExit);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { cooLRefExit(e); });
 }
 
 void Tcooform::fillChannelBoxes()

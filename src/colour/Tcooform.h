@@ -145,8 +145,10 @@ public:
     // "Save every" as it is left: the whole seconds taken, or the value in use shown again after
     // one message; false when the text was refused.
     bool cooEditeveryExit();
-    void EditLREFExit();
-    void cooLRefExit();
+    // A reference's panel from its three edits (the chart's, the time series'); a refusal told
+    // for the edit left only.
+    void EditLREFExit(QLineEdit *left = nullptr);
+    void cooLRefExit(QLineEdit *left = nullptr);
 
     void ChangeOutputBtnClick();
     void cooSaveHCFBtnClick();

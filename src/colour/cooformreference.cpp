@@ -71,17 +71,34 @@ void Tcooform::colourReferencePanel(QLabel *p, QLineEdit *L, QLineEdit *a, QLine
     setPanelColour(p, cie::LabToColor(typedReference({L, a, b}, ReferenceNumberRule(), false)));
 }
 
-void Tcooform::EditLREFExit()
+namespace {
+
+// The edit left, told once when its text is refused; leaving one edit says nothing of another.
+void tellLeftReference(QLineEdit *left, const kit::FieldRule &rule)
 {
-    setPanelColour(refpanel, cie::LabToColor(TypedChartReference(*this)));
+    if (!left)
+        return;
+    const kit::TypedValue typed = kit::ReadTyped(left->text(), rule);
+    if (!typed.taken())
+        core::TellTyped(typed, left, false);
 }
 
-void Tcooform::cooLRefExit()
+} // namespace
+
+void Tcooform::EditLREFExit(QLineEdit *left)
+{
+    tellLeftReference(left, ReferenceNumberRule());
+    setPanelColour(refpanel,
+                   cie::LabToColor(typedReference({EditLREF, Editaref, Editbref}, ReferenceNumberRule(), false)));
+}
+
+void Tcooform::cooLRefExit(QLineEdit *left)
 {
     // A reference the page hides is not told about; its panel follows what the edits hold.
-    const bool shown = platform::ShownWithin(GroupBox2, TabSheetTime);
+    if (platform::ShownWithin(GroupBox2, TabSheetTime))
+        tellLeftReference(left, kit::FieldRule::Single());
     setPanelColour(coorefpanel,
-                   cie::LabToColor(typedReference({cooLRef, cooAref, coobREF}, kit::FieldRule::Single(), shown)));
+                   cie::LabToColor(typedReference({cooLRef, cooAref, coobREF}, kit::FieldRule::Single(), false)));
 }
 
 void Tcooform::ChartReference(double &L, double &a, double &b)

@@ -275,6 +275,21 @@ TEST_F(ColourSettings, ARefusedValueKeepsTheTabAndTakesNothingOfTheFunction)
 // An edit the page hides (no graphics, an automatic axis, a parameter without a reference) is
 // neither checked nor taken: a stored span of 0 with the X axis on Auto lets the tab go and stays
 // 0; shown, it is refused.
+// Leaving one of a reference's three edits tells of that edit only: a text refused in another is
+// not told again at every edit left after it.
+TEST_F(ColourSettings, LeavingAReferenceEditTellsOfThatEditOnly)
+{
+    makeForms();
+    const QString refused = QStringLiteral("abc is not a valid value (-1.7E+308 to 1.7E+308).");
+    form->Editaref->setText("abc");
+    emit form->Editaref->editingFinished();
+    EXPECT_EQ(dialogs.shown(), QStringList{refused});
+    form->EditLREF->setText("50");
+    emit form->EditLREF->editingFinished();
+    emit form->Editbref->editingFinished();
+    EXPECT_EQ(dialogs.shown(), QStringList{refused});
+}
+
 TEST_F(ColourSettings, AHiddenEditIsNeitherCheckedNorTaken)
 {
     makeForms();

@@ -684,31 +684,27 @@ protected:
 
 TEST_P(ValueSweep, EveryFieldRefusesOrKeepsEachValue)
 {
+    // The forms shared out between the two builds, each swept whole in one.
+    std::size_t k = 0;
+    while (k < sweptForms().size() && QLatin1String(sweptForms()[k].name) != name())
+        ++k;
+    if (!CaseOfThisBuild(k))
+        GTEST_SKIP() << "swept by the other build";
     const FormValues &known = valuesOf(name());
     // A start as every later one, so that what a start always tells is not laid to a value.
     const QStringList atStart = restart();
     EXPECT_TRUE(atStart.isEmpty()) << atStart.join(" / ").toStdString();
-    // The fields, ranges and choices shared out between the two builds, numbered on from form to
-    // form.
-    std::size_t k = 0;
-    for (const FormCase &form : sweptForms()) {
-        if (QLatin1String(form.name) == name())
-            break;
-        ++k;
-    }
     const std::vector<Field> found = fields();
     for (const Field &field : found) {
-        if (known.leftOut.count(field.name) || !CaseOfThisBuild(k++))
+        if (known.leftOut.count(field.name))
             continue;
         sweepField(field);
         sweepHidden(field);
     }
     for (const Range &range : known.ranges)
-        if (CaseOfThisBuild(k++))
-            sweepReversed(range, found);
+        sweepReversed(range, found);
     for (const auto &[choice, own] : known.refusedChoices)
-        if (CaseOfThisBuild(k++))
-            sweepRefusedChoice(choice, own);
+        sweepRefusedChoice(choice, own);
     EXPECT_TRUE(m_findings.isEmpty()) << m_findings.join("\n").toStdString();
 }
 
