@@ -311,14 +311,10 @@ void Tcooform::cooRadioSaveYesClick()
 
 bool Tcooform::cooEditeveryExit()
 {
-    const QString text = cooEditevery->text();
-    if (text == QString::number(global.CooTimeSaveEvery))
-        return true;
-    const std::optional<int32_t> seconds = core::TakeSaveEvery(text, this);
-    if (seconds)
-        global.CooTimeSaveEvery = *seconds;
-    cooEditevery->setText(QString::number(global.CooTimeSaveEvery));
-    return seconds.has_value();
+    QString text = cooEditevery->text();
+    const bool taken = core::TakeSaveEvery(text, global.CooTimeSaveEvery, this);
+    cooEditevery->setText(text);
+    return taken;
 }
 
 bool Tcooform::eventFilter(QObject *watched, QEvent *event)

@@ -705,11 +705,10 @@ bool THisFuncForm::EditeveryExit()
         Editevery->setText(QString::number(g.HistorySaveEvery));
         return true;
     }
-    const std::optional<int32_t> seconds = core::TakeSaveEvery(text, this);
-    if (seconds)
-        g.HistorySaveEvery = *seconds;
-    Editevery->setText(QString::number(g.HistorySaveEvery));
-    return seconds.has_value();
+    QString shown = text;
+    const bool taken = core::TakeSaveEvery(shown, g.HistorySaveEvery, this);
+    Editevery->setText(shown);
+    return taken;
 }
 
 bool THisFuncForm::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/settings/irrtimesettings.h"
+#include "core/settings/outputfolder.h"
 #include "irradiance/irrtimefunctions.h"
 #include "platform/application.h"
 #include "platform/kr4107/kr4107.h"
@@ -240,7 +241,7 @@ void TInitFenlowF::rbIrrTimeSaveYesClick()
 void TInitFenlowF::edtIrrTimeSaveEveryChange()
 {
     QString text = edtIrrTimeSaveEvery->text();
-    TakeIrrTimeSaveEvery(text);
+    core::TakeSaveEvery(text, global.IrrTimeSaveEvery);
     if (text != edtIrrTimeSaveEvery->text())
         edtIrrTimeSaveEvery->setText(text);
 }

@@ -109,18 +109,6 @@ IrrTimeHardware HardwareForGeometry(uint8_t geometry)
     }
 }
 
-bool TakeIrrTimeSaveEvery(QString &text)
-{
-    const QString inUse = QString::number(global.IrrTimeSaveEvery);
-    if (text == inUse)
-        return true;
-    const std::optional<int32_t> seconds = core::TakeSaveEvery(text);
-    if (seconds)
-        global.IrrTimeSaveEvery = *seconds;
-    text = QString::number(global.IrrTimeSaveEvery);
-    return seconds.has_value();
-}
-
 void ChangeIrrTimeOutputFile()
 {
     platform::FileDialogOptions options;

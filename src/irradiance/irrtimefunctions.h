@@ -47,9 +47,6 @@ uint8_t GeometryForHardware(const IrrTimeHardware &hardware);
 IrrTimeHardware HardwareForGeometry(uint8_t geometry);
 
 // --- the output settings of the page and of the wizard ---
-// The "Save every" edit left with this text: IrrTimeSaveEvery as core::TakeSaveEvery takes it
-// (a refused text keeps the setting); text becomes what the edit then shows. False when refused.
-bool TakeIrrTimeSaveEvery(QString &text);
 // "Change Output File...": the save dialog of the output file; IrrTimeOutputFile is the name
 // chosen, ".dat" appended, unless the user keeps an existing file.
 void ChangeIrrTimeOutputFile();

@@ -3,6 +3,7 @@
 #include "irradiance/TirrSettingsForm.h"
 
 #include "core/settings/irrtimesettings.h"
+#include "core/settings/outputfolder.h"
 #include "core/settings/typedfields.h"
 #include "irradiance/irrchartlogic.h"
 #include "irradiance/irrdisplaygroup.h"
@@ -621,7 +622,7 @@ void TirrSettingsForm::rbIrrTimeSaveYesClick()
 bool TirrSettingsForm::edtIrrTimeSaveEveryChange()
 {
     QString text = edtIrrTimeSaveEvery->text();
-    const bool taken = TakeIrrTimeSaveEvery(text);
+    const bool taken = core::TakeSaveEvery(text, global.IrrTimeSaveEvery);
     if (text != edtIrrTimeSaveEvery->text())
         edtIrrTimeSaveEvery->setText(text);
     return taken;

@@ -53,4 +53,15 @@ std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner)
     return static_cast<int32_t>(seconds.whole());
 }
 
+bool TakeSaveEvery(QString &text, int32_t &inUse, QWidget *owner)
+{
+    if (text == QString::number(inUse))
+        return true;
+    const std::optional<int32_t> seconds = TakeSaveEvery(text, owner);
+    if (seconds)
+        inUse = *seconds;
+    text = QString::number(inUse);
+    return seconds.has_value();
+}
+
 } // namespace core

@@ -26,6 +26,10 @@ QString StartFolderOf(const QString &file);
 // below 0, is refused with one message ("<typed> is not a valid value (0 to 2147483647).") and
 // gives none: the edit then shows the value in use.
 std::optional<int32_t> TakeSaveEvery(const QString &typed, QWidget *owner = nullptr);
+// The same for the edit's text and the setting in use: a text that shows the setting keeps it;
+// else the seconds taken become the setting. text becomes what the edit then shows (the
+// setting). False when refused.
+bool TakeSaveEvery(QString &text, int32_t &inUse, QWidget *owner = nullptr);
 
 // The functions and output settings of a settings record with the fields Functions, Save,
 // SaveEvery, OutputFile, NoDisplay and CreateBackup, as references: assigned whole to and from
