@@ -370,14 +370,17 @@ void Tcooform::buildTimePage()
         connect(e, &QLineEdit::editingFinished, this, [this, e] { cooLRefExit(e); });
 }
 
-void Tcooform::fillChannelBoxes()
+void Tcooform::fillChannelBoxes(bool followInstruments)
 {
+    // Followed, each list keeps its instrument chosen as the lists were filled, wherever it sits
+    // now; none when it went.
     for (QComboBox *box : {ComboBoxchannel, cooComboBox1}) {
         const int index = box->currentIndex();
+        const int now = followInstruments && index >= 0 ? channelItems.channelNow(index + 1) : index;
         box->clear();
         for (int ch = 0; ch < core::ChannelCount(); ++ch)
             box->addItem(global.ChannelNames[ch]);
-        box->setCurrentIndex(index);
+        box->setCurrentIndex(now);
     }
     channelItems.take();
 }
@@ -472,10 +475,8 @@ void Tcooform::StartChartbtnClick()
     // was open, the list is made anew on its channel now (one that went is refused).
     const int index = ComboBoxchannel->currentIndex();
     const int ch = channelItems.channelNow(index + 1);
-    if (ch >= 0 && ch != index) {
-        fillChannelBoxes();
-        ComboBoxchannel->setCurrentIndex(ch);
-    }
+    if (ch >= 0 && ch != index)
+        fillChannelBoxes(true);
     if (!CheckLabChartStart(ch, ComboBoxchannel->currentText()))
         return;
     global.RunChannel = static_cast<uint8_t>(ch);

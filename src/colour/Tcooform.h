@@ -191,8 +191,9 @@ protected:
 private:
     void buildChartPage();
     void buildTimePage();
-    // The channel lists anew, item k for channel k.
-    void fillChannelBoxes();
+    // The channel lists anew, item k for channel k; each choice kept as an index, or (while the form
+    // was open over a device change) on its instrument.
+    void fillChannelBoxes(bool followInstruments = false);
     void takeChartSettings(const ColorChartSettings &s);
     ColorChartSettings chartSettings() const;
     void showOutputSettings();

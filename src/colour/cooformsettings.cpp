@@ -3,6 +3,7 @@
 #include "colour/Tcooform.h"
 
 #include "colour/labresults.h"
+#include "core/device/setupgrid.h"
 #include "core/settings/outputfolder.h"
 #include "core/settings/typedfields.h"
 #include "platform/application.h"
@@ -206,10 +207,7 @@ bool Tcooform::StoreColorTimeFunction()
     // The item names the channel its instrument has now (none when it went while the form was open).
     const int channel = channelItems.channelNow(cooComboBox1->currentIndex() + 1);
     if (channel < 0 || channel >= g.NrOfChannels) {
-        platform::MessageDlg(
-            QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. ") +
-                g.ChannelNames[0] + QStringLiteral(")"),
-            platform::MsgDlgType::Error, platform::mbOK);
+        core::TellChannelNotAvailable(nullptr);
         return false;
     }
     // An edit is checked and taken only while the page shows it; one it hides (no graphics, an

@@ -2,13 +2,14 @@
 
 #include "core/acquisition/simulation.h"
 #include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/cie/objectcolour.h"
 #include "state/formulas.h"
-#include "state/objectsamples.h"
 #include "state/global.h"
 #include "state/kit/rounding.h"
+#include "state/objectsamples.h"
 #include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
@@ -70,10 +71,7 @@ bool CheckLabChartStart(int ch, const QString &channelText)
 {
     core::Global &g = global;
     if (ch < 0 || ch >= core::ChannelCount()) {
-        platform::MessageDlg(
-            QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer channel (e.g. ") +
-                g.ChannelNames[0] + QStringLiteral(")"),
-            platform::MsgDlgType::Error, platform::mbOK);
+        core::TellChannelNotAvailable(nullptr);
         return false;
     }
     if (!g.DarkSaved[ch] || !g.ReferenceSaved[ch]) {

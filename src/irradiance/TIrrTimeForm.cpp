@@ -1,6 +1,7 @@
 #include "irradiance/TIrrTimeForm.h"
 
 #include "core/acquisition/startstop.h"
+#include "core/device/setupgrid.h"
 #include "core/settings/outputfolder.h"
 #include "irradiance/irrdisplaygroup.h"
 #include "platform/application.h"
@@ -303,10 +304,7 @@ bool TIrrTimeForm::StoreFunction()
     f.Parameter = static_cast<int16_t>(Irrparambox->itemIndex());
     const int channel = ComboBoxChannel->currentIndex();
     if (channel < 0 || channel >= global.NrOfChannels) {
-        platform::MessageDlg(QStringLiteral("Selected spectrometer channel not available, please select") + u'\r' +
-                                 QStringLiteral("existing spectrometer channel (e.g. ") + global.ChannelNames[0] +
-                                 QStringLiteral(")"),
-                             platform::MsgDlgType::Error, platform::mbOK);
+        core::TellChannelNotAvailable(nullptr);
         return false;
     }
     f.Channel = static_cast<uint8_t>(channel);

@@ -64,7 +64,7 @@ public:
     // The seconds between switches in auto mode, as OK took them (or "FOS.ini" holds them).
     int everySeconds() const { return m_everySeconds; }
 
-    // The time, the averages and the interval (checked in either mode: it goes into "FOS.ini").
+    // The time, the averages and the interval (checked and taken while Auto mode shows it).
     core::FieldTable fields{this};
 
 protected:

@@ -258,15 +258,9 @@ void TStoreToRamF::FormClose()
     for (int ch = 0; ch < core::MaxChannels && !g.SimulationMode; ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
-        core::MeasConfig &config = g.MeasConfigs[ch];
-        config.StoreToRam = 0;
         // The recording's time and averages were its own: the instrument measures with what the
         // main window shows again.
-        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[ch].SerialNumber));
-        if (before != m_before.end()) {
-            config.IntegrationTime = before->second.integrationTime;
-            config.NrOfAverages = before->second.averages;
-        }
+        restoreBefore(ch);
         if (const int32_t r = core::PrepareChannel(ch))
             platform::ShowMessage(QStringLiteral("error in PrepareMeasure, code ") + QString::number(r));
     }
@@ -408,18 +402,22 @@ void TStoreToRamF::OnStoreToRam()
     StartButton1->setEnabled(true);
 }
 
-void TStoreToRamF::DevicesChanging()
+void TStoreToRamF::restoreBefore(int ch)
 {
     core::Global &g = global;
-    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        core::MeasConfig &config = g.MeasConfigs[static_cast<std::size_t>(ch)];
-        config.StoreToRam = 0;
-        const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber));
-        if (before != m_before.end()) {
-            config.IntegrationTime = before->second.integrationTime;
-            config.NrOfAverages = before->second.averages;
-        }
+    core::MeasConfig &config = g.MeasConfigs[static_cast<std::size_t>(ch)];
+    config.StoreToRam = 0;
+    const auto before = m_before.find(platform::FixedText(g.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber));
+    if (before != m_before.end()) {
+        config.IntegrationTime = before->second.integrationTime;
+        config.NrOfAverages = before->second.averages;
     }
+}
+
+void TStoreToRamF::DevicesChanging()
+{
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        restoreBefore(ch);
 }
 
 QString TStoreToRamF::DevicesChanged()

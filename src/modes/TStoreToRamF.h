@@ -112,6 +112,8 @@ protected:
     void reject() override;
 
 private:
+    // Channel ch records no more, with the time and averages its instrument had before a recording.
+    void restoreBefore(int ch);
     SeriesWidgets widgets() const;
     // What the view changed, into the widgets.
     void apply();

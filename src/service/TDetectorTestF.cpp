@@ -496,12 +496,15 @@ void TDetectorTestF::btnHotpixClick()
     setRange();
     const int averages = kit::StrToInt(edtHotPixAvg->text());
     setAverages(static_cast<uint32_t>(std::max(averages, 1)));
-    // A time the detector cannot take is told, and the test keeps the time in use.
+    // A time the detector cannot take is told, and the test keeps the time in use, which the edit
+    // then shows.
     const kit::TypedValue ms = kit::ReadTyped(edtIntTimeHotPix->text(), core::IntegrationTimeRule(0));
-    if (ms.taken())
+    if (ms.taken()) {
         setIntegrationTime(static_cast<float>(ms.value), 2);
-    else
+    } else {
         core::TellTyped(ms, edtIntTimeHotPix, false);
+        edtIntTimeHotPix->setText(kit::FixedText(core::global.MeasConfigs[0].IntegrationTime, 2));
+    }
     shutter(0);
     lightOff();
     setPanelColour(panelHotPix, {});

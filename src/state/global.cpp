@@ -1,5 +1,6 @@
 #include "state/global.h"
 
+#include "platform/kr4107/kr4107records.h"
 #include "state/hooks.h"
 
 namespace core {
@@ -11,6 +12,14 @@ Global::Global()
     : ChannelNames{"Master", "Slave1", "Slave2", "Slave3", "Slave4", "Slave5", "Slave6", "Slave7"},
       ChannelLabels{"m", "s1", "s2", "s3", "s4", "s5", "s6", "s7"}
 {
+}
+
+PerChannel<QString> ChannelSerials()
+{
+    PerChannel<QString> serials;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        serials[static_cast<std::size_t>(ch)] = platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber);
+    return serials;
 }
 
 namespace {

@@ -626,6 +626,9 @@ inline int ChannelCount()
     return std::clamp<int>(global.NrOfChannels, 0, MaxChannels);
 }
 
+// The serial number of the instrument at each channel in use (empty beyond them).
+PerChannel<QString> ChannelSerials();
+
 // A channel in use and active.
 inline bool ChannelIsActive(int ch)
 {

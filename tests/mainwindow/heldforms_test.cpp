@@ -325,6 +325,32 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
     }
 }
 
+// The Color of Object form held open over an unplug: a chart start refused after it leaves the
+// time function's list on its own instrument, which OK then stores.
+TEST_F(HeldForms, ARefusedChartStartLeavesTheTimeFunctionOnItsInstrument)
+{
+    startThree();
+    run("StartStopbuttonClick");
+    dialogs.then("cooform", [this](const platform::DialogRequest &r) {
+        auto *settings = qobject_cast<colour::Tcooform *>(r.form);
+        settings->ComboBoxchannel->setCurrentIndex(1);  // Right
+        ASSERT_TRUE(settings->PageControl1->selectTab(colour::Tcooform::TimePage));
+        settings->cooComboBox1->setCurrentIndex(2);  // F1 the L* of Third
+        settings->Cooparambox->setItemIndex(0);
+        settings->CooparamboxClick();
+        unplugLeft();
+        dialogs.answer("No white reference and/or dark data available for Right channel Channel");
+        settings->StartChartbtnClick();
+        EXPECT_EQ(settings->cooComboBox1->currentText(), global.ChannelNames[1]);
+        dialogs.answer("Missing reference and/or dark data, required for Function F1");
+    });
+    run("ColorAppli1Click");
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    EXPECT_EQ(global.CooTimeFunctions[0].Channel, 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // A run of the external trigger shows Stop and leaves Setup Hardware usable: held open while
 // Left is unplugged, it shows the instruments now present, and its OK names none after a row
 // typed for another.

@@ -287,6 +287,7 @@ TEST_F(DetectorTest, EachTestProgramsTheDevice)
         test->btnHotpixClick();
         EXPECT_EQ(dialogs.shown(), QStringList{"1e39 is not a valid value (" + QString(c.timeRange) + ")."});
         EXPECT_FLOAT_EQ(global.MeasConfigs[0].IntegrationTime, 12.5f);
+        EXPECT_EQ(test->edtIntTimeHotPix->text(), "12.50");
 
         virt::ClearCallLog();
         test->edtNrSNScans->setText("250");

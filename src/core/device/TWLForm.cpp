@@ -167,15 +167,21 @@ void TWLForm::PrepareWLForm()
     if (g.SimulationMode) {
         LoadSimulationCoefficients();
     } else {
-        for (int i = 0; i < ChannelCount(); ++i) {
-            WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);
-            WLStopPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StopPixel);
-        }
+        takePixelRanges();
         btnRestore->show();
         // Undoes the edits of a dialog cancelled before.
         LoadWavelengthCalibrations(nullptr);
     }
     m_opened = g.WavelengthCoefs;
+}
+
+void TWLForm::takePixelRanges()
+{
+    const Global &g = global;
+    for (int i = 0; i < ChannelCount(); ++i) {
+        WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);
+        WLStopPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StopPixel);
+    }
 }
 
 void TWLForm::ShowDevicesAnew()
@@ -184,10 +190,7 @@ void TWLForm::ShowDevicesAnew()
     if (!isVisible() || g.SimulationMode)
         return;
     const int chosen = m_items.channelNow(RadioGroup1->itemIndex() + 1);
-    for (int i = 0; i < ChannelCount(); ++i) {
-        WLStartPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StartPixel);
-        WLStopPixels[i] = static_cast<int16_t>(g.MeasConfigs[i].StopPixel);
-    }
+    takePixelRanges();
     m_opened = g.WavelengthCoefs;
     FillWLChannelList();
     RadioGroup1->setItemIndex(std::max(chosen, 0));

@@ -71,6 +71,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Each channel's pixel range as it measures now.
+    void takePixelRanges();
     int selectedChannel() const;
     bool takeCoefficient(QLineEdit *edit, int index);
     // The typed start or stop wavelength of the pixel range; false (after the message) when it is

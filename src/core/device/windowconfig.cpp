@@ -103,9 +103,8 @@ void keepPensWithInstruments()
     PerChannel<uint8_t> pens{};
     PerChannel<bool> penTaken{};
     PerChannel<bool> given{};
-    PerChannel<QString> serials;
+    const PerChannel<QString> serials = ChannelSerials();
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        serials[ch] = FixedText(g.DeviceIdentities[ch].SerialNumber);
         const auto before = std::find(g.PenSerials.begin(), g.PenSerials.end(), serials[ch]);
         if (serials[ch].isEmpty() || before == g.PenSerials.end())
             continue;

@@ -393,7 +393,7 @@ void moveFileBlocks(const QString &name, int linesPerChannel, const SlotMoves &m
         return;
     QStringList lines;
     try {
-        lines = kit::ReadTextLines(path);
+        lines = kit::ReadEndedTextLines(path);
     } catch (const platform::EInOutError &) {
         return;
     }
@@ -425,9 +425,7 @@ QStringList oxygenDefaultLines()
 void FollowSettingsInstruments()
 {
     Global &g = global;
-    PerChannel<QString> now;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        now[ch] = platform::FixedText(g.DeviceIdentities[ch].SerialNumber);
+    const PerChannel<QString> now = ChannelSerials();
     if (!g.SettingsSlotOwners) {
         g.SettingsSlotOwners = now;
         return;

@@ -109,17 +109,9 @@ bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QS
     return changed;
 }
 
-core::PerChannel<QString> ChannelInstruments()
-{
-    core::PerChannel<QString> now;
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        now[static_cast<std::size_t>(ch)] = platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber);
-    return now;
-}
-
 void FollowIntegralInstruments()
 {
-    const core::PerChannel<QString> now = ChannelInstruments();
+    const core::PerChannel<QString> now = core::ChannelSerials();
     const std::optional<core::PerChannel<QString>> before = std::exchange(global.IntegralSerials, now);
     if (!before || *before == now)
         return;

@@ -46,8 +46,6 @@ void KeepListedCurves(IntegralRangeTable &ranges, const std::vector<IntegralCurv
 // range changed.
 bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QString> &before,
                            const core::PerChannel<QString> &now);
-// The instrument (serial number) at each channel now; empty beyond the channels.
-core::PerChannel<QString> ChannelInstruments();
 // At every full configuration of the window: the ranges in use and "integral.ini" renumbered from
 // the instruments their numbers named to those now (a file that cannot be read is left to the
 // dialog, a failed write is told and leaves it whole); the first one only takes the instruments.

@@ -124,10 +124,10 @@ Tintegralform::Tintegralform(QWidget *parent) : QDialog(parent)
     BitBtn2 = platform::CloseButton(this, QStringLiteral("Cancel"), platform::mrCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     for (int k = 0; k < Rows; ++k)
-        fields.add(EditFroms[k], kit::FieldRule::Float(), loaded[k][0])
-            .add(EditTos[k], kit::FieldRule::Float(), loaded[k][1])
+        fields.add(EditFroms[k], kit::FieldRule::Float(), loadedRanges[k].FromWavelength)
+            .add(EditTos[k], kit::FieldRule::Float(), loadedRanges[k].ToWavelength)
             .ordered(EditFroms[k], EditTos[k])
-            .add(Factors[k], kit::FieldRule::Float(), loaded[k][2]);
+            .add(Factors[k], kit::FieldRule::Float(), loadedRanges[k].Factor);
     platform::SetOkCheck(this, [this] { return fields.check(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -166,13 +166,12 @@ void LoadIntegralSettings()
         [&] { WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges); }, core::DamagedSettings::Replace);
     global.IntegralRanges = ranges;
     f.loadedRanges = ranges;
-    f.loadedInstruments = ChannelInstruments();
+    f.loadedInstruments = core::ChannelSerials();
 
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         const core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
         f.CheckBoxes[k]->setChecked(range.Enabled);
         showCurve(*f.ComboBoxes[k], range.Series);
-        f.loaded[k] = {range.FromWavelength, range.ToWavelength, range.Factor};
     }
     f.fields.show();
 }
@@ -180,20 +179,14 @@ void LoadIntegralSettings()
 void SaveIntegralSettings()
 {
     Tintegralform &f = integralForm();
+    f.fields.apply();
     IntegralRangeTable ranges = f.loadedRanges;
     for (int k = 0; k < Tintegralform::Rows; ++k) {
         core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
         range.Enabled = f.CheckBoxes[k]->isChecked();
         range.Series = static_cast<int16_t>(chosenCurve(*f.ComboBoxes[k], range.Series));
     }
-    f.fields.apply();
-    for (int k = 0; k < Tintegralform::Rows; ++k) {
-        core::Global::IntegralRange &range = ranges[static_cast<std::size_t>(k)];
-        range.FromWavelength = f.loaded[k][0];
-        range.ToWavelength = f.loaded[k][1];
-        range.Factor = f.loaded[k][2];
-    }
-    RenumberChannelCurves(ranges, f.loadedInstruments, ChannelInstruments());
+    RenumberChannelCurves(ranges, f.loadedInstruments, core::ChannelSerials());
     global.IntegralRanges = ranges;
     WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges);
     for (int k = 0; k < Tintegralform::Rows; ++k)

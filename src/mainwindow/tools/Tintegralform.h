@@ -36,14 +36,12 @@ public:
     QPushButton *BitBtn1;  // OK
     QPushButton *BitBtn2;  // Cancel
 
-    // The three values of each row (From, To, Factor): as loaded, and as OK took them.
-    PerRow<std::array<double, 3>> loaded{};
     // Each limit and factor a number a 4-byte float holds ("integral.ini" keeps the float), and a
     // range typed runs upward; else the first that is not is refused with its range.
     core::FieldTable fields{this};
-    // The ranges as loaded, their curves numbered by the channels then, and the instrument at each
-    // channel then: a device change while the dialog is open moves the instruments, and OK gives
-    // each range the curve of the instrument it named.
+    // The ranges as loaded (their limits and factors as OK took them), their curves numbered by the
+    // channels then, and the instrument at each channel then: a device change while the dialog is
+    // open moves the instruments, and OK gives each range the curve of the instrument it named.
     PerRow<core::Global::IntegralRange> loadedRanges{};
     core::PerChannel<QString> loadedInstruments{};
 };
