@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -18,21 +19,38 @@ namespace {
 // Qt's raster engine hands a blend of about a hundred lines or more to a thread pool of its own.
 // On a machine of two cores, waking those threads costs more than the copy and takes the core
 // that the threads delivering scans need. An image therefore goes in bands of rows drawn in place.
-void DrawInBands(QPainter &painter, const QImage &image)
+template <typename Picture>
+void DrawInBands(QPainter &painter, const Picture &picture)
 {
     constexpr int kBandRows = 32;
-    const double ratio = image.devicePixelRatio();
-    for (int y = 0; y < image.height(); y += kBandRows) {
-        const int rows = std::min(kBandRows, image.height() - y);
-        painter.drawImage(QRectF(0, y / ratio, image.width() / ratio, rows / ratio), image,
-                          QRectF(0, y, image.width(), rows));
+    const double ratio = picture.devicePixelRatio();
+    for (int y = 0; y < picture.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, picture.height() - y);
+        const QRectF target(0, y / ratio, picture.width() / ratio, rows / ratio);
+        const QRectF source(0, y, picture.width(), rows);
+        if constexpr (std::is_same_v<Picture, QPixmap>)
+            painter.drawPixmap(target, picture, source);
+        else
+            painter.drawImage(target, picture, source);
     }
 }
 
-// A layer's drawing into its buffer, which the library keeps to itself.
+// A layer's drawing into its buffer, and a buffer's pixels, which the library keeps to itself.
 struct LayerAccess : QCPLayer {
     using QCPLayer::drawToPaintBuffer;
 };
+struct PixmapBufferAccess : QCPPaintBufferPixmap {
+    using QCPPaintBufferPixmap::mBuffer;
+};
+
+// A paint buffer drawn as the library draws it, at the painter's origin, in bands.
+void DrawBuffer(QCPPainter &painter, const QCPAbstractPaintBuffer &buffer)
+{
+    if (const auto *pixmap = dynamic_cast<const QCPPaintBufferPixmap *>(&buffer))
+        DrawInBands(painter, pixmap->*&PixmapBufferAccess::mBuffer);
+    else
+        buffer.draw(&painter);
+}
 
 } // namespace
 
@@ -105,7 +123,7 @@ void PlotWidget::keepPictures()
         if (mBackgroundBrush.style() != Qt::NoBrush)
             painter.fillRect(mViewport, mBackgroundBrush);
         drawBackground(&painter);
-        mPaintBuffers[kBelowSeries]->draw(&painter);
+        DrawBuffer(painter, *mPaintBuffers[kBelowSeries]);
         painter.setClipRegion(QRegion(viewport()) - seriesArea());
         drawOverSeries(painter);
     }
@@ -132,7 +150,7 @@ void PlotWidget::keepPictures()
 void PlotWidget::drawOverSeries(QCPPainter &painter)
 {
     for (int b = kSeries + 1; b < kAfterDraw; ++b)
-        mPaintBuffers[static_cast<std::size_t>(b)]->draw(&painter);
+        DrawBuffer(painter, *mPaintBuffers[static_cast<std::size_t>(b)]);
 }
 
 bool PlotWidget::redrawTitles()
@@ -151,7 +169,7 @@ bool PlotWidget::redrawTitles()
     if (mBackgroundBrush.style() != Qt::NoBrush)
         painter.fillRect(mViewport, mBackgroundBrush);
     drawBackground(&painter);
-    mPaintBuffers[kBelowSeries]->draw(&painter);
+    DrawBuffer(painter, *mPaintBuffers[kBelowSeries]);
     drawOverSeries(painter);
     painter.end();
     if (m_seriesKept) {  // the series do not reach the titles: the same pixels there
