@@ -5,7 +5,6 @@
 // calls of the applications on every scan, and the start of a time series, are hooks
 // (state/hooks.h), not entries.
 #include "platform/dialogs.h"
-#include "state/kit/numtext.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -141,31 +140,23 @@ inline QColor DisabledLibsEditColour()
     return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Base);
 }
 
-// The LIBS settings form's second hardware set-up, with the least integration delay of the
-// detectors present.
-inline QString LibsLaserTriggersItem(double minDelay)
-{
-    return QStringLiteral("Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum IntegrationtimeDelay = ") +
-           kit::FixedText(minDelay, 2) + QStringLiteral(" \u00B5s, Singlescan per trigger");
-}
-
-// The LIBS settings form's controls as the main window fills and reads them. Texts of the edits,
-// states of the check boxes, the hardware set-up's item index; a control whose enabled state is
-// not given keeps it.
+// The LIBS settings form's controls as the main window fills and takes them: the numbers its edits
+// show and, after OK, the values its check took (the first channel's delays); states of the check
+// boxes, the hardware set-up's item index; a control whose enabled state is not given keeps it.
 struct LibsSettingsForm {
-    QString hardwareSetupItem1;  // second entry of rdgHardwareSetup
-    QString edtFixedIntDelay;
+    double leastDelay = 0;  // us, of the detectors present: the second hardware set-up names it
+    double FixedIntDelay = 0;
     bool chkAutoSave = false;
     bool chkDisableGraph = false;
-    QString edtNrms;
+    int16_t NrOfMeasurements = 0;
     bool chkVariableIntDelay = false;
-    QString edtIntDelayFirst;
-    QString edtIntDelayLast;
-    QString edtTimeBetween;
-    QString edtPulsewidth;
+    double IntDelayFirst = 0;
+    double IntDelayLast = 0;
+    uint32_t TimeBetweenScans = 0;
+    double PulseWidth = 0;
     int rdgHardwareSetup = 0;
     bool chkSingleScanonHWTrigger = false;
-    QString edtLaserDelay;
+    double LaserDelay = 0;
 
     bool GroupBox2Enabled = true;
     std::optional<bool> intDelayRangeEnabled;  // Label5, Label6, edtIntDelayFirst, edtIntDelayLast

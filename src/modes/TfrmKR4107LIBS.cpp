@@ -41,6 +41,13 @@ QLabel *libsLabel(const char *name, const QString &text, QWidget *parent)
     return l;
 }
 
+// The second hardware set-up, naming the least delay (us) of the detectors present.
+QString laserTriggersItem(double leastDelay)
+{
+    return QStringLiteral("Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum IntegrationtimeDelay = ") +
+           kit::FixedText(leastDelay, 2) + QStringLiteral(" \u00B5s, Singlescan per trigger");
+}
+
 QCheckBox *libsCheckBox(const char *name, const QString &text, QWidget *parent)
 {
     auto *c = new QCheckBox(text, parent);
@@ -69,8 +76,7 @@ TfrmKR4107LIBS::TfrmKR4107LIBS(QWidget *parent) : QDialog(parent)
     rdgHardwareSetup->setObjectName(QStringLiteral("rdgHardwareSetup"));
     rdgHardwareSetup->addItem(QStringLiteral("Spectrometer triggers Laser by TTL-Out at pin 23 of 26 pins HD connector, "
                                              "minimum IntegrationtimeDelay = - 0.02 \u00B5s"));
-    rdgHardwareSetup->addItem(QStringLiteral("Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum "
-                                             "IntegrationtimeDelay = 0.00 \u00B5s, Singlescan per trigger"));
+    rdgHardwareSetup->addItem(laserTriggersItem(0));
     rdgHardwareSetup->setItemIndex(0);
 
     GroupBox1 = new QGroupBox(QStringLiteral("General Settings"), this);
@@ -147,13 +153,20 @@ TfrmKR4107LIBS::TfrmKR4107LIBS(QWidget *parent) : QDialog(parent)
         return kit::FieldRule::Double().upTo(longest).named(
             QStringLiteral("at most ") + kit::FloatToStrF(longest, kit::FloatFormat::Fixed, 15, 2));
     };
-    fields.add(edtFixedIntDelay, time, m_checked[0])
-        .add(edtNrms, kit::FieldRule::Whole(1, std::numeric_limits<int16_t>::max()).orAlso(-1), m_checked[1])
-        .add(edtIntDelayFirst, time, m_checked[2])
-        .add(edtIntDelayLast, time, m_checked[3])
-        .add(edtTimeBetween, kit::FieldRule::Whole(0, std::numeric_limits<int32_t>::max()), m_checked[4])
-        .add(edtPulsewidth, time, m_checked[5])
-        .add(edtLaserDelay, time, m_checked[6]);
+    const auto shown = [](double us) { return kit::FixedText(us, 2); };
+    mainwindow::LibsSettingsForm &v = m_values;
+    fields.add(edtFixedIntDelay, time, v.FixedIntDelay)
+        .shownAs(shown)
+        .add(edtNrms, kit::FieldRule::Whole(1, std::numeric_limits<int16_t>::max()).orAlso(-1), v.NrOfMeasurements)
+        .add(edtIntDelayFirst, time, v.IntDelayFirst)
+        .shownAs(shown)
+        .add(edtIntDelayLast, time, v.IntDelayLast)
+        .shownAs(shown)
+        .add(edtTimeBetween, kit::FieldRule::Whole(0, std::numeric_limits<int32_t>::max()), v.TimeBetweenScans)
+        .add(edtPulsewidth, time, v.PulseWidth)
+        .shownAs(shown)
+        .add(edtLaserDelay, time, v.LaserDelay)
+        .shownAs(shown);
     fields.show();
     platform::SetOkCheck(this, [this] { return CheckValues(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -190,21 +203,22 @@ TfrmKR4107LIBS::~TfrmKR4107LIBS()
         frmKR4107LIBS = nullptr;
 }
 
+void TfrmKR4107LIBS::ShowLeastDelay(double delay)
+{
+    m_values.leastDelay = delay;
+    rdgHardwareSetup->setItem(1, laserTriggersItem(delay));
+}
+
 void TfrmKR4107LIBS::Fill(const mainwindow::LibsSettingsForm &f)
 {
-    rdgHardwareSetup->setItem(1, f.hardwareSetupItem1);
-    edtFixedIntDelay->setText(f.edtFixedIntDelay);
+    m_values = f;
+    ShowLeastDelay(f.leastDelay);
+    fields.show();
     chkAutoSave->setChecked(f.chkAutoSave);
     chkDisableGraph->setChecked(f.chkDisableGraph);
-    edtNrms->setText(f.edtNrms);
     chkVariableIntDelay->setChecked(f.chkVariableIntDelay);
-    edtIntDelayFirst->setText(f.edtIntDelayFirst);
-    edtIntDelayLast->setText(f.edtIntDelayLast);
-    edtTimeBetween->setText(f.edtTimeBetween);
-    edtPulsewidth->setText(f.edtPulsewidth);
     rdgHardwareSetup->setItemIndex(f.rdgHardwareSetup);
     chkSingleScanonHWTrigger->setChecked(f.chkSingleScanonHWTrigger);
-    edtLaserDelay->setText(f.edtLaserDelay);
 
     GroupBox2->setEnabled(f.GroupBox2Enabled);
     for (QWidget *w : std::initializer_list<QWidget *>{Label7, Label10, Label11, chkSingleScanonHWTrigger})
@@ -230,20 +244,12 @@ void TfrmKR4107LIBS::Fill(const mainwindow::LibsSettingsForm &f)
 
 mainwindow::LibsSettingsForm TfrmKR4107LIBS::Settings() const
 {
-    mainwindow::LibsSettingsForm f;
-    f.hardwareSetupItem1 = rdgHardwareSetup->item(1);
-    f.edtFixedIntDelay = edtFixedIntDelay->text();
+    mainwindow::LibsSettingsForm f = m_values;
     f.chkAutoSave = chkAutoSave->isChecked();
     f.chkDisableGraph = chkDisableGraph->isChecked();
-    f.edtNrms = edtNrms->text();
     f.chkVariableIntDelay = chkVariableIntDelay->isChecked();
-    f.edtIntDelayFirst = edtIntDelayFirst->text();
-    f.edtIntDelayLast = edtIntDelayLast->text();
-    f.edtTimeBetween = edtTimeBetween->text();
-    f.edtPulsewidth = edtPulsewidth->text();
     f.rdgHardwareSetup = rdgHardwareSetup->itemIndex();
     f.chkSingleScanonHWTrigger = chkSingleScanonHWTrigger->isChecked();
-    f.edtLaserDelay = edtLaserDelay->text();
     f.GroupBox2Enabled = GroupBox2->isEnabled();
     f.intDelayRangeEnabled = edtIntDelayFirst->isEnabled();
     f.timeBetweenEnabled = Label8->isEnabled();
@@ -253,7 +259,7 @@ mainwindow::LibsSettingsForm TfrmKR4107LIBS::Settings() const
 
 bool TfrmKR4107LIBS::CheckValues()
 {
-    return fields.check();
+    return fields.checkAndApply();
 }
 
 void TfrmKR4107LIBS::rdgHardwareSetupClick()

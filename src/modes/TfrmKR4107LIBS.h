@@ -55,14 +55,15 @@ public:
 
     // The controls as the main window gives them, with the enabling it computed.
     void Fill(const mainwindow::LibsSettingsForm &form);
-    // The controls as they stand.
+    // The controls as they stand, with the values the last OK's check took.
     mainwindow::LibsSettingsForm Settings() const;
+    // The second hardware set-up names the least delay of the detectors present (us).
+    void ShowLeastDelay(double delay);
 
     // OK's check: every number a number, the counts within their fields, else the first other
-    // value refused.
+    // value refused; the values taken only when all passed.
     bool CheckValues();
-    // The typed fields in the form's order. The main window takes the edits' texts after OK by
-    // the same rules: the values here are only the check's.
+    // The typed fields in the form's order, over the form's copy of the values.
     core::FieldTable fields{this};
 
     void rdgHardwareSetupClick();
@@ -70,7 +71,7 @@ public:
     void chkSingleScanonHWTriggerClick();
 
 private:
-    double m_checked[7] = {};
+    mainwindow::LibsSettingsForm m_values;
 };
 
 extern TfrmKR4107LIBS *frmKR4107LIBS;

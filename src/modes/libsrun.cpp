@@ -2,7 +2,6 @@
 
 #include "core/acquisition/startstop.h"
 #include "core/device/setupgrid.h"
-#include "core/settings/appsettings.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "platform/dialogs.h"
 #include "platform/tickclock.h"
@@ -224,7 +223,6 @@ void FollowLibsInstruments()
     s.CurMeasurement = g_runInstruments.toChannelsNow(s.CurMeasurement, {});
     s.CurAverages.fill(0);
     g_runInstruments.take();
-    core::TakeLibsMinIntDelay();
     kr4107LibsU_Prepare();
 }
 

@@ -39,10 +39,10 @@ void ClearLibsPerformed();
 // settings kept, and (not in simulation mode) every active channel armed for its first scan.
 void StartLibsRun();
 
-// After a device change while LIBS is on: the trigger settings kept at the start of the run and
-// the counts of measurements follow their instruments, a measurement under way starts again, and
-// every active channel (one that came too) is set up for LIBS again with the least delay of the
-// detectors now present.
+// After a device change while LIBS is on (the caller has taken LibsMinIntDelay for the detectors
+// now present): the trigger settings kept at the start of the run and the counts of measurements
+// follow their instruments, a measurement under way starts again, and every active channel (one
+// that came too) is set up for LIBS again with that least delay.
 void FollowLibsInstruments();
 
 // The pacing wait before a laser shot: unless the run is stopped, waits (pumping messages)

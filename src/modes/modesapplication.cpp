@@ -18,7 +18,6 @@
 #include "modes/libsrun.h"
 #include "modes/libsscan.h"
 #include "platform/dialogs.h"
-#include "platform/radiogroup.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -49,14 +48,18 @@ core::HookRegistration InstallModesHooks()
 
 void SpecialModesEntry::ShowDevicesAnew()
 {
-    if (core::MainUi().checked(ui::KR4107LibsEnable1)) {
+    const bool on = core::MainUi().checked(ui::KR4107LibsEnable1);
+    const bool shown = frmKR4107LIBS && frmKR4107LIBS->isVisible();
+    if (!on && !shown)
+        return;
+    // One least delay of the detectors now present, for the run and the form alike.
+    core::TakeLibsMinIntDelay();
+    if (on) {
         FollowKeptTriggers();
         FollowLibsInstruments();
     }
-    if (frmKR4107LIBS && frmKR4107LIBS->isVisible()) {
-        core::TakeLibsMinIntDelay();
-        frmKR4107LIBS->rdgHardwareSetup->setItem(1, mainwindow::LibsLaserTriggersItem(core::global.LibsMinIntDelay));
-    }
+    if (shown)
+        frmKR4107LIBS->ShowLeastDelay(core::global.LibsMinIntDelay);
 }
 
 void SpecialModesEntry::ShowSaveParameters()

@@ -530,6 +530,55 @@ TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
     }
 }
 
+// Wavelength Calibration open with an instrument chosen when Left is unplugged: Right chosen stays
+// chosen on its channel now; with Left chosen none is, its edits empty and disabled (the choice
+// shown even when one channel is left), and OK gives nothing typed for Left to another instrument.
+TEST_F(HeldForms, WavelengthCalibrationOpenAtAnUnplugChoosesNoOtherInstrument)
+{
+    const QStringList editNames = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "edtStart", "edtStop"};
+    for (const int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen == 1 ? "Right chosen" : "Left chosen");
+        TearDown();
+        SetUp();
+        startThree();
+        run("StartStopbuttonClick");  // the command is greyed while measuring
+        dialogs.then("Wavelength Calibration", [&](const platform::DialogRequest &r) {
+            auto *wl = qobject_cast<core::TWLForm *>(r.form);
+            wl->RadioGroup1->button(chosen)->click();
+            wl->Edit5->setText("250");  // an intercept being typed
+            wl->Edit5->setModified(true);
+            unplugLeft();
+            QStringList texts;
+            for (const QString &name : editNames) {
+                const auto *edit = wl->findChild<QLineEdit *>(name);
+                texts << edit->text();
+                EXPECT_EQ(edit->isEnabled(), chosen == 1) << name.toStdString();
+            }
+            if (chosen == 1) {
+                EXPECT_EQ(wl->RadioGroup1->itemIndex(), 0) << "Right's channel now";
+                EXPECT_EQ(texts.value(4), "300.000") << "Right's intercept";
+                return;
+            }
+            EXPECT_EQ(wl->RadioGroup1->itemIndex(), -1);
+            EXPECT_EQ(texts, QStringList(7, QString()));
+            // Third goes too: Right alone, still to be chosen.
+            dialogs.answer(gone(2));
+            ASSERT_TRUE(virt::Unplug(serial(2)));
+            pass(500);
+            ASSERT_EQ(wl->RadioGroup1->count(), 1);
+            EXPECT_EQ(wl->RadioGroup1->itemIndex(), -1);
+            EXPECT_TRUE(wl->RadioGroup1->isVisible());
+            wl->RadioGroup1->button(0)->click();
+            EXPECT_TRUE(wl->Edit5->isEnabled());
+            EXPECT_EQ(wl->Edit5->text(), "300.000");
+        });
+        run("WavelengthCalibrationCoefficients1Click");
+        pass(300);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(global.WavelengthCoefs[0][0], 300.0) << "Right's own intercept";
+    }
+}
+
 // Left's intensity calibration loaded from a file (its label offers the store into Left) and one
 // just made for Left in the save dialog, when Left is unplugged: neither is stored into another
 // instrument; the label is gone and "Save To EEPROM" is refused.

@@ -391,20 +391,21 @@ QStringList fileLines(const QString &path)
     return QString::fromLatin1(f.readAll()).split("\r\n");
 }
 
+// What the form's check took after OK.
 void typeLibs(LibsSettingsForm &f)
 {
-    f.edtFixedIntDelay = "3,5";  // either separator is taken
+    f.FixedIntDelay = 3.5;
     f.chkAutoSave = false;
     f.chkDisableGraph = true;
-    f.edtNrms = "20";
+    f.NrOfMeasurements = 20;
     f.chkVariableIntDelay = true;
-    f.edtIntDelayFirst = "1.5";
-    f.edtIntDelayLast = "9";
-    f.edtTimeBetween = "400";
-    f.edtPulsewidth = "12.25";
+    f.IntDelayFirst = 1.5;
+    f.IntDelayLast = 9;
+    f.TimeBetweenScans = 400;
+    f.PulseWidth = 12.25;
     f.rdgHardwareSetup = 1;
     f.chkSingleScanonHWTrigger = true;
-    f.edtLaserDelay = "0.75";
+    f.LaserDelay = 0.75;
 }
 
 // The LIBS settings record as compared by the rows.
@@ -642,11 +643,10 @@ const std::vector<Row> &rows()
      [](Bench &) { libsIni(0, true, false); }, {}, {"modes.FillLibsSettings", "modes.RunLibsSettings"},
      [](Bench &b) {
          const LibsSettingsForm &f = b.modes.filled;
-         EXPECT_EQ(f.hardwareSetupItem1, "Laser triggers Spectrometer at pin 6 of 26 pins HD connector, minimum "
-                                         "IntegrationtimeDelay = 1.28 \u00B5s, Singlescan per trigger");
-         EXPECT_EQ(QStringList({f.edtFixedIntDelay, f.edtNrms, f.edtIntDelayFirst, f.edtIntDelayLast,
-                                f.edtTimeBetween, f.edtPulsewidth, f.edtLaserDelay}),
-                   QStringList({"2.50", "12", "1.25", "7.00", "250", "15.00", "0.50"}));
+         EXPECT_EQ(f.leastDelay, 1.28);
+         EXPECT_EQ(std::vector<double>({f.FixedIntDelay, double(f.NrOfMeasurements), f.IntDelayFirst, f.IntDelayLast,
+                                        double(f.TimeBetweenScans), f.PulseWidth, f.LaserDelay}),
+                   std::vector<double>({2.5, 12, 1.25, 7, 250, 15, 0.5}));
          EXPECT_TRUE(f.chkAutoSave && !f.chkDisableGraph && f.chkVariableIntDelay && !f.chkSingleScanonHWTrigger);
          EXPECT_EQ(f.rdgHardwareSetup, 0);
          EXPECT_TRUE(f.GroupBox2Enabled);
@@ -683,68 +683,6 @@ const std::vector<Row> &rows()
          EXPECT_EQ(lines.mid(12, 2), QStringList({" 1.50000000000000E+0000", " 9.00000000000000E+0000"}));
          EXPECT_EQ(lines.mid(28, 3), QStringList({"400", " 1.22500000000000E+0001", "1"}));
          EXPECT_EQ(lines.mid(32, 2), QStringList({"1", " 7.50000000000000E-0001"}));
-     }},
-    // The form's own check refuses what the take would: a field the take cannot read is told, and
-    // nothing of the form is taken or written.
-    {"LIBS settings, a bad number takes nothing", "Settings2Click", 1,
-     [](Bench &b) {
-         libsIni(0, false, false);
-         b.modes.type = [](LibsSettingsForm &f) {
-             typeLibs(f);
-             f.edtIntDelayLast = "9 us";
-         };
-         b.modes.libsResult = platform::mrOk;
-     },
-     {{"9 us is not a valid value (-1.7E+308 to 1.7E+308).", platform::mrOk, true}},
-     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
-     [](Bench &b) {
-         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
-         EXPECT_EQ(fileLines(b.file("libs.ini"))[0], " 2.50000000000000E+0000") << "libs.ini not written";
-     }},
-    {"LIBS settings, a bad integer takes nothing", "Settings2Click", 1,
-     [](Bench &b) {
-         libsIni(0, false, false);
-         b.modes.type = [](LibsSettingsForm &f) {
-             typeLibs(f);
-             f.edtTimeBetween = "4e2";
-         };
-         b.modes.libsResult = platform::mrOk;
-     },
-     {{"4e2 is not a valid value (0 to 2147483647).", platform::mrOk, true}},
-     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
-     [](Bench &b) {
-         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
-         EXPECT_EQ(fileLines(b.file("libs.ini"))[0], " 2.50000000000000E+0000") << "libs.ini not written";
-     }},
-    {"LIBS settings, a count of measurements past 16 bits takes nothing", "Settings2Click", 1,
-     [](Bench &b) {
-         libsIni(0, false, false);
-         b.modes.type = [](LibsSettingsForm &f) {
-             typeLibs(f);
-             f.edtNrms = "65535";  // would wrap to -1, an endless run
-         };
-         b.modes.libsResult = platform::mrOk;
-     },
-     {{"65535 is not a valid value (-1 or 1 to 32767).", platform::mrOk, true}},
-     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
-     [](Bench &b) {
-         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
-         EXPECT_EQ(fileLines(b.file("libs.ini"))[10], "12") << "libs.ini not written";
-     }},
-    {"LIBS settings, a negative time between scans takes nothing", "Settings2Click", 1,
-     [](Bench &b) {
-         libsIni(0, false, false);
-         b.modes.type = [](LibsSettingsForm &f) {
-             typeLibs(f);
-             f.edtTimeBetween = "-1";  // would wrap to a wait of 49 days
-         };
-         b.modes.libsResult = platform::mrOk;
-     },
-     {{"-1 is not a valid value (0 to 2147483647).", platform::mrOk, true}},
-     {"modes.FillLibsSettings", "modes.RunLibsSettings"},
-     [](Bench &b) {
-         EXPECT_EQ(libsState(), "2.5 1 0 12 0 1.25 7 250 15 0 0 0.5");
-         EXPECT_EQ(fileLines(b.file("libs.ini"))[28], "250") << "libs.ini not written";
      }},
     {"LIBS enable, the settings check says no", "KR4107LibsEnable1Click", 1, {}, {}, {"modes.LibsCheckSettings"},
      [](Bench &b) {

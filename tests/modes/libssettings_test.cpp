@@ -92,7 +92,7 @@ TEST_F(LibsSettingsForm, ShowsTheSettingsWithTheMinimumDelayAndTakesBackWhatWasT
     keep([](core::Global::TLibsSettings &s) {
         s.FixedIntDelay[0] = 2.5;
         s.NrOfMeasurements = 12;
-        s.IntDelayFirst[0] = 1.25;
+        s.IntDelayFirst[0] = 1.2501;  // shown to the hundredth
         s.TimeBetweenScans = 250;
         s.LaserDelay = 0.5;
     });
@@ -124,6 +124,7 @@ TEST_F(LibsSettingsForm, ShowsTheSettingsWithTheMinimumDelayAndTakesBackWhatWasT
     EXPECT_EQ(s.NrOfMeasurements, -1);
     EXPECT_TRUE(s.AutoSaveSpectra);
     EXPECT_TRUE(s.DisableGraph);
+    EXPECT_EQ(s.IntDelayFirst[0], 1.2501) << "an edit left as shown keeps the value it shows";
     EXPECT_EQ(s.IntDelayLast[0], 9.5);
     EXPECT_EQ(s.TimeBetweenScans, 40u);
     EXPECT_EQ(s.PulseWidth, 20.0);
@@ -155,6 +156,7 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
         {"no measurement", "edtNrms", "0", "0 is not a valid value (-1 or 1 to 32767)."},
         {"no count", "edtNrms", "", "An empty field is not a valid value (-1 or 1 to 32767)."},
         {"a negative time between scans", "edtTimeBetween", "-5", "-5 is not a valid value (0 to 2147483647)."},
+        {"a time between scans in exponent form", "edtTimeBetween", "4e2", "4e2 is not a valid value (0 to 2147483647)."},
         // The timing hardware counts 48 ticks per microsecond in 32 bits: a delay's ticks are
         // (delay - 0.02 us + 20.84 ns) x 48 + 0.5, so (4294967295 - 0.5) / 48 = 89478485.302 us,
         // less 20.84 ns, plus 0.02 us: 89478485.301 us.

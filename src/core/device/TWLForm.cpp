@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 
 namespace core {
 
@@ -193,7 +192,11 @@ void TWLForm::ShowDevicesAnew()
     takePixelRanges();
     m_opened = g.WavelengthCoefs;
     FillWLChannelList();
-    RadioGroup1->setItemIndex(std::max(chosen, 0));
+    // The instrument chosen went: none is chosen (the choice shown even for one channel), so that
+    // nothing typed goes to another.
+    RadioGroup1->setItemIndex(chosen);
+    if (chosen < 0)
+        RadioGroup1->setVisible(ChannelCount() > 0);
     RadioGroup1Click();
 }
 
@@ -214,6 +217,11 @@ void TWLForm::RadioGroup1Click()
 {
     Global &g = global;
     const int k = selectedChannel();
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, edtStart, edtStop}) {
+        e->setEnabled(k >= 0);
+        if (k < 0)
+            e->clear();
+    }
     if (k < 0)
         return;
     showCoefficients(k);

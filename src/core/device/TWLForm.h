@@ -41,7 +41,8 @@ public:
     void PrepareWLForm();
     // One item per channel, captioned with its name; hidden with one channel.
     void FillWLChannelList();
-    // Shows the selected channel: its coefficients, its range and whether the range is editable.
+    // Shows the selected channel: its coefficients, its range and whether the range is editable;
+    // with none selected, the edits empty and disabled.
     void RadioGroup1Click();
     // Each takes its typed value; false when it was refused (told on the typed-value road).
     bool Edit1Exit();
@@ -63,8 +64,9 @@ public:
     const WavelengthCoefTable &OpenedCoefficients() const { return m_opened; }
 
     // A device change while the dialog is open read the calibrations anew: the dialog shows the
-    // channels now, with their coefficients and ranges in force, the instrument chosen kept
-    // (what was typed for the instruments of before is dropped, as the change dropped it).
+    // channels now, with their coefficients and ranges in force, the instrument chosen kept, or
+    // none chosen (its edits empty and disabled) when it went (what was typed for the instruments
+    // of before is dropped, as the change dropped it).
     void ShowDevicesAnew();
 
 protected:

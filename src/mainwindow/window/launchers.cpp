@@ -8,7 +8,6 @@
 #include "core/device/Terrorf.h"
 #include "core/device/detectorlimits.h"
 #include "core/settings/appsettings.h"
-#include "core/settings/typedfields.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/window/TForm1.h"
 #include "platform/dialogs.h"
@@ -22,8 +21,6 @@
 
 #include <QPalette>
 #include <QWidget>
-
-#include <limits>
 
 namespace mainwindow {
 
@@ -112,19 +109,19 @@ LibsSettingsForm libsSettingsForm()
 {
     const core::Global::TLibsSettings &s = global.LibsSettings;
     LibsSettingsForm f;
-    f.hardwareSetupItem1 = LibsLaserTriggersItem(global.LibsMinIntDelay);
-    f.edtFixedIntDelay = kit::FixedText(s.FixedIntDelay[0], 2);
+    f.leastDelay = global.LibsMinIntDelay;
+    f.FixedIntDelay = s.FixedIntDelay[0];
     f.chkAutoSave = s.AutoSaveSpectra;
     f.chkDisableGraph = s.DisableGraph;
-    f.edtNrms = QString::number(s.NrOfMeasurements);
+    f.NrOfMeasurements = s.NrOfMeasurements;
     f.chkVariableIntDelay = s.VariableIntDelay;
-    f.edtIntDelayFirst = kit::FixedText(s.IntDelayFirst[0], 2);
-    f.edtIntDelayLast = kit::FixedText(s.IntDelayLast[0], 2);
-    f.edtTimeBetween = QString::number(s.TimeBetweenScans);
-    f.edtPulsewidth = kit::FixedText(s.PulseWidth, 2);
+    f.IntDelayFirst = s.IntDelayFirst[0];
+    f.IntDelayLast = s.IntDelayLast[0];
+    f.TimeBetweenScans = s.TimeBetweenScans;
+    f.PulseWidth = s.PulseWidth;
     f.rdgHardwareSetup = s.HardwareSetup;
     f.chkSingleScanonHWTrigger = s.SingleScanOnHWTrigger;
-    f.edtLaserDelay = kit::FixedText(s.LaserDelay, 2);
+    f.LaserDelay = s.LaserDelay;
 
     f.GroupBox2Enabled = s.HardwareSetup == core::Global::SpectrometerTriggersLaser;
     if (f.GroupBox2Enabled)
@@ -134,44 +131,22 @@ LibsSettingsForm libsSettingsForm()
     return f;
 }
 
-// Takes the form back in its order, once every field passed (the form's own check refused what
-// does not): times any number, a count of measurements -1 (endless) or 1 to what its 16 bits hold,
-// a time between scans not below 0 (it would wrap to a wait of weeks). A field refused is told
-// and nothing is taken.
+// The form closed with OK: its check took every value it shows.
 void takeLibsSettings(const LibsSettingsForm &f)
 {
-    core::Global::TLibsSettings s = global.LibsSettings;
-    const kit::FieldRule time = kit::FieldRule::Double();
-    const std::pair<const QString &, core::FieldValue> fields[] = {
-        {f.edtFixedIntDelay, s.FixedIntDelay[0]},
-        {f.edtNrms, s.NrOfMeasurements},
-        {f.edtIntDelayFirst, s.IntDelayFirst[0]},
-        {f.edtIntDelayLast, s.IntDelayLast[0]},
-        {f.edtTimeBetween, s.TimeBetweenScans},
-        {f.edtPulsewidth, s.PulseWidth},
-        {f.edtLaserDelay, s.LaserDelay},
-    };
-    const kit::FieldRule rules[] = {time,
-                                    kit::FieldRule::Whole(1, std::numeric_limits<int16_t>::max()).orAlso(-1),
-                                    time,
-                                    time,
-                                    kit::FieldRule::Whole(0, std::numeric_limits<int32_t>::max()),
-                                    time,
-                                    time};
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        const kit::TypedValue typed = kit::ReadTyped(fields[i].first, rules[i]);
-        if (!typed.taken()) {
-            core::TellTyped(typed, nullptr, false);
-            return;
-        }
-        fields[i].second.set(typed.value);
-    }
+    core::Global::TLibsSettings &s = global.LibsSettings;
+    s.FixedIntDelay[0] = f.FixedIntDelay;
     s.AutoSaveSpectra = f.chkAutoSave;
     s.DisableGraph = f.chkDisableGraph;
+    s.NrOfMeasurements = f.NrOfMeasurements;
     s.VariableIntDelay = f.chkVariableIntDelay;
+    s.IntDelayFirst[0] = f.IntDelayFirst;
+    s.IntDelayLast[0] = f.IntDelayLast;
+    s.TimeBetweenScans = f.TimeBetweenScans;
+    s.PulseWidth = f.PulseWidth;
     s.HardwareSetup = static_cast<uint8_t>(f.rdgHardwareSetup);
     s.SingleScanOnHWTrigger = f.chkSingleScanonHWTrigger;
-    global.LibsSettings = s;
+    s.LaserDelay = f.LaserDelay;
     core::SaveLibsIni();
 }
 
