@@ -210,8 +210,6 @@ private:
                            const cie::Triple *shownColour, const QString &emptyMessage);
 
     COOTIMErecord &timeRecord();
-    template <typename T>
-    core::FieldValue inTimeRecord(T COOTIMErecord::*member);
     void addTimeFields();
     // The shown function's display edits and its reference, checked while page "Time Series" shows
     // them; the reference is also shown alone (a settings file loaded again).

@@ -49,24 +49,21 @@ COOTIMErecord &Tcooform::timeRecord()
     return global.CooTimeFunctions[static_cast<std::size_t>(std::max(TabControl1->tabIndex(), 0))];
 }
 
-template <typename T>
-core::FieldValue Tcooform::inTimeRecord(T COOTIMErecord::*member)
-{
-    return {[this, member] { return static_cast<double>(timeRecord().*member); },
-            [this, member](double v) { timeRecord().*member = static_cast<T>(v); }};
-}
-
 void Tcooform::addTimeFields()
 {
     // A span of no time shows nothing; the axis ends and the reference go into 4-byte fields of
-    // "cootime.ini".
+    // "cootime.ini". A fixed axis shows the values between its ends, also when they came reversed
+    // from a file.
     const kit::FieldRule number = kit::FieldRule::Single();
     const auto twoDecimals = [](double v) { return kit::FixedText(v, 2); };
+    const auto inTimeRecord = [this](auto member) {
+        return core::FieldOfRecord([this] { return &timeRecord(); }, member);
+    };
     m_displayFields = core::FieldTable(TabSheetTime);
     m_displayFields.add(cooEditDisplayTime, kit::FieldRule::Whole(1, INT32_MAX), inTimeRecord(&COOTIMErecord::DisplayTime))
         .add(cooEditymin, number, inTimeRecord(&COOTIMErecord::YMin))
         .add(cooEditymax, number, inTimeRecord(&COOTIMErecord::YMax))
-        .ordered(cooEditymin, cooEditymax);
+        .ordered(cooEditymin, cooEditymax, core::RangeInUse::Refused);
     m_referenceFields = core::FieldTable(TabSheetTime);
     m_referenceFields.add(cooLRef, number, inTimeRecord(&COOTIMErecord::LRef))
         .shownAs(twoDecimals)
@@ -211,12 +208,8 @@ bool Tcooform::StoreColorTimeFunction()
         return false;
     }
     // An edit is checked and taken only while the page shows it; one it hides (no graphics, an
-    // automatic axis, a parameter without a reference) keeps the value in use. A fixed axis shows
-    // the values between its ends, also when they came reversed from a file.
+    // automatic axis, a parameter without a reference) keeps the value in use.
     if (!m_displayFields.check() || !m_referenceFields.check())
-        return false;
-    if (platform::ShownWithin(cooEditymin, TabSheetTime) &&
-        !core::TakeRangeInOrder(cooEditymin, cooEditymax, m_displayFields.value(cooEditymin), m_displayFields.value(cooEditymax)))
         return false;
     // Taken whole: nothing of the function before it all passed.
     COOTIMErecord &f = timeRecord();

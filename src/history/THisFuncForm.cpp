@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
 
 namespace history {
 
@@ -176,23 +175,19 @@ core::Global::HCFrecord &THisFuncForm::record()
     return core::global.HcfFunctions[std::size_t(std::max(TabControl1->tabIndex(), 0))];
 }
 
-template <typename T>
-core::FieldValue THisFuncForm::inRecord(T core::Global::HCFrecord::*member)
-{
-    return {[this, member] { return static_cast<double>(record().*member); },
-            [this, member](double v) { record().*member = static_cast<T>(v); }};
-}
-
 void THisFuncForm::addFields()
 {
     using HCFrecord = core::Global::HCFrecord;
     // Wavelengths, factors and axis ends go into 4-byte fields; a span of no time shows nothing,
-    // and a spectrum view marks up to 100 peaks, or none.
+    // and a spectrum view marks up to 100 peaks, or none. A range whose ends are reversed or equal
+    // holds no pixel (the function would give 0), and a fixed axis shows the values between its
+    // ends: a range shown as the record holds it (an older file's) is refused as a typed one is.
     const kit::FieldRule number = kit::FieldRule::Single();
+    const auto inRecord = [this](auto member) { return core::FieldOfRecord([this] { return &record(); }, member); };
     const auto range = [&](QLineEdit *from, QLineEdit *to) -> core::FieldTable & {
         return fields.add(from, number, inRecord(&HCFrecord::FromWavelength))
             .add(to, number, inRecord(&HCFrecord::ToWavelength))
-            .ordered(from, to);
+            .ordered(from, to, core::RangeInUse::Refused);
     };
     range(EditFrom1, EditTo1).add(EditMF, number, inRecord(&HCFrecord::MultiplyFactor));
     range(EditFrom2, EditTo2).add(EditNrPeak, kit::FieldRule::Whole(0, kMaxPeaks), inRecord(&HCFrecord::NrOfPeaks));
@@ -200,7 +195,7 @@ void THisFuncForm::addFields()
         .add(EditDisplayTime, kit::FieldRule::Whole(1, INT32_MAX), inRecord(&HCFrecord::DisplayTime))
         .add(Editymin, number, inRecord(&HCFrecord::YMin))
         .add(Editymax, number, inRecord(&HCFrecord::YMax))
-        .ordered(Editymin, Editymax);
+        .ordered(Editymin, Editymax, core::RangeInUse::Refused);
 }
 
 void THisFuncForm::buildDefinitionPages()
@@ -559,14 +554,6 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     // graphics, an automatic axis, a spectrum view) keeps the value in use.
     if (!fields.check())
         return false;
-    // A range whose ends are reversed or equal holds no pixel (the function would give 0), and a
-    // fixed axis shows the values between its ends: a range shown as the record holds it (an older
-    // file's) is refused as a typed one is.
-    for (const auto &[lower, upper] : {std::pair{EditFrom1, EditTo1}, std::pair{EditFrom2, EditTo2},
-                                       std::pair{EditFrom3, EditTo3}, std::pair{Editymin, Editymax}})
-        if (platform::ShownWithin(lower, this) &&
-            !core::TakeRangeInOrder(lower, upper, fields.value(lower), fields.value(upper)))
-            return false;
 
     // Taken whole: nothing of the tab before it all passed.
     core::Global::HCFrecord &r = record();

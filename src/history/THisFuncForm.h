@@ -146,10 +146,8 @@ private:
     void updateSaveControls();
     void showLegendButton();
     QList<QWidget *> editingControls() const;
-    // The record of the tab shown, and where a field of it lives.
+    // The record of the tab shown.
     core::Global::HCFrecord &record();
-    template <typename T>
-    core::FieldValue inRecord(T core::Global::HCFrecord::*member);
     void addFields();
 
     bool ViewOnly = false;

@@ -54,10 +54,10 @@ RunOutputSettings OutputSettingsOf(uint8_t kind)
 {
     const core::Global &g = global;
     if (kind == 1)
-        return {g.CooTimeSave, g.CooTimeSaveEvery, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
+        return {kind, g.CooTimeSave, g.CooTimeSaveEvery, g.CooTimeOutputFile, g.CooTimeNoDisplay, g.CooTimeCreateBackup};
     if (kind == 2)
-        return {g.IrrTimeSave, g.IrrTimeSaveEvery, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
-    return {g.HistorySave == 1, g.HistorySaveEvery, g.HistoryOutputFile, g.HistoryNoDisplay, g.HistoryCreateBackup};
+        return {kind, g.IrrTimeSave, g.IrrTimeSaveEvery, g.IrrTimeOutputFile, g.IrrTimeNoDisplay, g.IrrTimeCreateBackup};
+    return {0, g.HistorySave == 1, g.HistorySaveEvery, g.HistoryOutputFile, g.HistoryNoDisplay, g.HistoryCreateBackup};
 }
 
 uint8_t RunKind()

@@ -16,8 +16,9 @@ kit::AppendStream &TimeSeriesOutputFile();
 
 // The output settings of a kind of run (0 history, 1 colour, 2 irradiance) as they are now:
 // whether it saves its rows, their interval (whole seconds), the file, whether it runs without
-// graphics and whether it keeps a ".bak" copy.
+// graphics and whether it keeps a ".bak" copy. A scan looks them up once and hands them on.
 struct RunOutputSettings {
+    uint8_t kind;
     bool save;
     int32_t saveEvery;
     const QString &file;

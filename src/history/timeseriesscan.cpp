@@ -94,9 +94,9 @@ void WriteValueText(QString &text, int f, QStringView separator, QStringView val
     text += value;
 }
 
-QString *BeginScanRow(uint8_t ch, TimeSeriesScanRecord &scan)
+QString *BeginScanRow(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan)
 {
-    IsSaveDue(ch, scan.saveNow);
+    IsSaveDue(ch, output, scan.saveNow);
     return scan.saveNow && TimeSeriesOutputFile().isOpen() ? &BeginRow() : nullptr;
 }
 
@@ -151,14 +151,14 @@ void AddChartPoint(THisdrawForm &w, int column, double x, double value, bool sat
 
 namespace {
 
-void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
+void processHistoryScan(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan)
 {
     const OneScanOfValues once;
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
-    QString *row = BeginScanRow(ch, scan);
-    const bool graphics = !g.HistoryNoDisplay && w;
+    QString *row = BeginScanRow(ch, output, scan);
+    const bool graphics = !output.noDisplay && w;
     if (graphics)
         w->Texts.placePanels(*w);
     static std::vector<double> wavelengths, values;
@@ -198,7 +198,7 @@ void processHistoryScan(uint8_t ch, TimeSeriesScanRecord &scan)
     }
     // A history run keeps a copy beside its file: ".bak" with the backup option, else ".dat"
     // (none when the file is that already).
-    EndScanRow(row, g.HistoryCreateBackup ? u".bak" : u".dat", scan.anySaturated);
+    EndScanRow(row, output.backup ? u".bak" : u".dat", scan.anySaturated);
     LogHistoryRow(scan);
 }
 
@@ -210,11 +210,9 @@ std::array<double, 8> &OutputVolts()
     return volts;
 }
 
-void IsSaveDue(uint8_t ch, bool &due)
+void IsSaveDue(uint8_t ch, const RunOutputSettings &output, bool &due)
 {
     core::Global &g = global;
-    const uint8_t kind = RunKind();
-    const RunOutputSettings output = OutputSettingsOf(kind);
     if (!output.save) {
         due = false;
         return;
@@ -222,23 +220,21 @@ void IsSaveDue(uint8_t ch, bool &due)
     const auto now = static_cast<uint32_t>(kit::Now().time().msecsSinceStartOfDay());
     const uint32_t elapsed = now - g.LastSaveTime[ch];
     // Only history runs write every scan at interval 0; the others need a millisecond between.
-    due = (output.saveEvery == 0 && kind == 0) || elapsed / 1000.0 > output.saveEvery;
+    due = (output.saveEvery == 0 && output.kind == 0) || elapsed / 1000.0 > output.saveEvery;
     if (due)
         g.LastSaveTime[ch] = now;
 }
 
 void ProcessTimeSeriesScan(uint8_t ch)
 {
-    const core::Global &g = global;
     if (ch >= core::MaxChannels)
         return;
+    const RunOutputSettings output = OutputSettingsOf(RunKind());
     TimeSeriesScanRecord scan;
-    if (g.ColorTimeSeriesActive)
-        ProcessColorScan(ch, scan);
-    else if (g.IrrTimeSeriesActive)
-        ProcessIrradianceScan(ch, scan);
+    if (output.kind == 0)
+        processHistoryScan(ch, output, scan);
     else
-        processHistoryScan(ch, scan);
+        ProcessValueScan(ch, output, scan);
 }
 
 QString OutputSuffix(int f)

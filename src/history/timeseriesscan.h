@@ -22,6 +22,7 @@ class ChartSeries;
 namespace history {
 
 class THisdrawForm;
+struct RunOutputSettings;
 
 // The working record of one scan, shared by its steps.
 struct TimeSeriesScanRecord {
@@ -41,16 +42,16 @@ struct TimeSeriesScanRecord {
     double historyFactor = 3;
 };
 
-// Whether channel ch's scan writes a row, by the save settings of the run's kind: never unless
-// the run saves; a history run at interval 0 every scan; else the first scan more than the
-// interval (whole seconds, strictly) after the channel's last row, the time of day taken as an
-// unsigned difference, so that the first scan after midnight is due. A due scan becomes the
-// channel's last row time.
-void IsSaveDue(uint8_t ch, bool &due);
+// Whether channel ch's scan writes a row, by the run's output settings: never unless the run
+// saves; a history run at interval 0 every scan; else the first scan more than the interval
+// (whole seconds, strictly) after the channel's last row, the time of day taken as an unsigned
+// difference, so that the first scan after midnight is due. A due scan becomes the channel's last
+// row time.
+void IsSaveDue(uint8_t ch, const RunOutputSettings &output, bool &due);
 
 // Whether channel ch's scan writes a row (IsSaveDue, the run's output file open): the row begun
 // (BeginRow) when it does, else nullptr.
-QString *BeginScanRow(uint8_t ch, TimeSeriesScanRecord &scan);
+QString *BeginScanRow(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan);
 // The scan's row (nullptr: none) written (WriteRow, with the copy under copyExtension) and a
 // saturation logged beside the file; a row the disk refuses is told (TellRowNotWritten) and the
 // run measures on.

@@ -147,16 +147,27 @@ void startValueSeries(const ValueSeriesKind &kind, bool &ok)
     StartTimeSeriesAcquisition();
 }
 
-void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
+} // namespace
+
+void StartColorTimeSeries(bool &ok)
+{
+    startValueSeries(kColourSeries, ok);
+}
+
+void StartIrradianceTimeSeries(bool &ok)
+{
+    startValueSeries(kIrradianceSeries, ok);
+}
+
+void ProcessValueScan(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan)
 {
     core::Global &g = global;
     THisdrawForm *w = HisdrawForm;
-    const RunOutputSettings output = OutputSettingsOf(kind);
     IsSpreadsheetLogDue(ch, scan.spreadsheetNow);
-    QString *row = BeginScanRow(ch, scan);
+    QString *row = BeginScanRow(ch, output, scan);
     const bool graphics = !output.noDisplay && w;
     std::optional<IrradianceScanRows> irradiance;
-    if (kind != kColourKind)
+    if (output.kind != kColourKind)
         irradiance.emplace(ch);
     if (graphics)
         w->Texts.placePanels(*w);
@@ -189,28 +200,6 @@ void processValueScan(uint8_t ch, TimeSeriesScanRecord &scan, uint8_t kind)
         w->SatPanels[0]->update();
     EndScanRow(row, output.backup ? u".bak" : QStringView(), scan.anySaturated);
     LogValueSeriesScan(scan);
-}
-
-} // namespace
-
-void StartColorTimeSeries(bool &ok)
-{
-    startValueSeries(kColourSeries, ok);
-}
-
-void StartIrradianceTimeSeries(bool &ok)
-{
-    startValueSeries(kIrradianceSeries, ok);
-}
-
-void ProcessColorScan(uint8_t ch, TimeSeriesScanRecord &scan)
-{
-    processValueScan(ch, scan, kColourKind);
-}
-
-void ProcessIrradianceScan(uint8_t ch, TimeSeriesScanRecord &scan)
-{
-    processValueScan(ch, scan, 2);
 }
 
 void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan)

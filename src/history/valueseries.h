@@ -11,6 +11,7 @@ struct ApplicationEntries;
 namespace history {
 
 class THisdrawForm;
+struct RunOutputSettings;
 struct TimeSeriesScanRecord;
 
 // The starts: the definitions read again ("cootime.ini", "irrtime62.ini"), every used function
@@ -20,9 +21,8 @@ struct TimeSeriesScanRecord;
 void StartColorTimeSeries(bool &ok);
 void StartIrradianceTimeSeries(bool &ok);
 
-// One scan of channel ch while such a run goes on.
-void ProcessColorScan(uint8_t ch, TimeSeriesScanRecord &scan);
-void ProcessIrradianceScan(uint8_t ch, TimeSeriesScanRecord &scan);
+// One scan of channel ch while such a run goes on, by the run's output settings.
+void ProcessValueScan(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan);
 
 // The chart of column (1 .. 8) showing function f of a colour or irradiance run: the time axis
 // moved on, the colour run's sample swatch coloured, the value computed, the outputs updated, the

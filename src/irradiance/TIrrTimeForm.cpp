@@ -176,9 +176,8 @@ TIrrTimeForm::TIrrTimeForm(QWidget *parent) : QDialog(parent)
     save->addWidget(CreateBackup, 1, 1);
     save->addWidget(LabelToFile, 2, 0, 1, 4);
 
-    const auto of = [this](double LegacyIrrTimeFunction::*field) {
-        return core::FieldValue([this, field] { return Functions[std::size_t(selected())].*field; },
-                                [this, field](double v) { Functions[std::size_t(selected())].*field = v; });
+    const auto of = [this](auto field) {
+        return core::FieldOfRecord([this] { return &Functions[std::size_t(selected())]; }, field);
     };
     fields.add(EditFrom, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::From))
         .checkedWhileHidden()
@@ -186,9 +185,7 @@ TIrrTimeForm::TIrrTimeForm(QWidget *parent) : QDialog(parent)
         .add(EditTo, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::To))
         .checkedWhileHidden()
         .usedWhen([this] { return legacyRadiometric(Irrparambox->itemIndex()); })
-        .add(IrrEditDisplayTime, kit::FieldRule::WholeOf<int32_t>(),
-             core::FieldValue([this] { return double(Functions[std::size_t(selected())].DisplayTime); },
-                              [this](double v) { Functions[std::size_t(selected())].DisplayTime = static_cast<int32_t>(v); }))
+        .add(IrrEditDisplayTime, kit::FieldRule::WholeOf<int32_t>(), of(&LegacyIrrTimeFunction::DisplayTime))
         .checkedWhileHidden()
         .add(irrEditymin, kit::FieldRule::Double(), of(&LegacyIrrTimeFunction::YMin))
         .checkedWhileHidden()

@@ -276,8 +276,8 @@ public:
     // showWarning: a missing pair of darks is told. A file that cannot be read is kept aside and
     // replaced by the defaults, which the page shows (core::DamagedSettings::Replace).
     void LoadAutoAdjustSettings(bool showWarning);
-    // The page into "irraai.ini" (a failed write is reported, the previous file stays whole),
-    // and the dark check while the adjustment is applied.
+    // After an OK: the page, with the values its check took, into "irraai.ini" (a failed write is
+    // reported, the previous file stays whole), and the dark check while the adjustment is applied.
     void SaveAutoAdjustSettings();
     void chkAAIApplyAutoAdjustClick();
     void chkAAIRecalcAvgClick();

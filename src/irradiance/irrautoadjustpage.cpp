@@ -335,9 +335,8 @@ void TirrSettingsForm::SaveAutoAdjustSettings()
         if (!missing.isEmpty())
             reportMissingDarks(missing, true);
     }
-    // What OK's check took; a value refused was told and the value in use stays.
-    if (m_aaiFields.check())
-        m_aaiFields.apply();
+    // What OK's check took (an edit left took its value when it was left).
+    m_aaiFields.apply();
     values.minLimit = g.AAIMinLimit;
     values.maxLimit = g.AAIMaxLimit;
     values.maxIntTime = g.AAIMaxInttime;

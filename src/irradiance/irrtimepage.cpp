@@ -29,8 +29,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <type_traits>
-
 namespace irradiance {
 
 using core::global;
@@ -253,12 +251,7 @@ QWidget *TirrSettingsForm::makeTimeSeriesPage()
 void TirrSettingsForm::makeIrrTimeFields()
 {
     const auto of = [this](auto field) {
-        return core::FieldValue(
-            [this, field] { return static_cast<double>(global.IrrTimeFunctions[std::size_t(irrTimeTab())].*field); },
-            [this, field](double v) {
-                auto &kept = global.IrrTimeFunctions[std::size_t(irrTimeTab())].*field;
-                kept = static_cast<std::remove_reference_t<decltype(kept)>>(v);
-            });
+        return core::FieldOfRecord([this] { return &global.IrrTimeFunctions[std::size_t(irrTimeTab())]; }, field);
     };
     using F = core::IrrTimeFunction;
     const kit::FieldRule wavelength = RadioRangeRule();

@@ -128,6 +128,9 @@ TVoltageAlarmForm::TVoltageAlarmForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(settings);
     layout->addLayout(buttons);
 
+    const auto levelOf = [this](float BatteryAlarmRecord::*level) {
+        return core::FieldOfRecord([this] { return shownRecord(); }, level);
+    };
     fields.add(Edit2, levelRule(), levelOf(&BatteryAlarmRecord::AlarmLevel))
         .shownAs(levelText)
         .add(Edit3, levelRule(), levelOf(&BatteryAlarmRecord::ShutdownLevel))
@@ -228,14 +231,9 @@ void TVoltageAlarmForm::RebuildAlarmFile()
     writeAlarmFile();
 }
 
-core::FieldValue TVoltageAlarmForm::levelOf(float BatteryAlarmRecord::*level)
+BatteryAlarmRecord *TVoltageAlarmForm::shownRecord()
 {
-    const auto shown = [this] { return m_record >= 0 && m_record < BatteryAlarmCount; };
-    return {[this, shown, level] { return shown() ? static_cast<double>(BatteryAlarms[m_record].*level) : 0.0; },
-            [this, shown, level](double v) {
-                if (shown())
-                    BatteryAlarms[m_record].*level = static_cast<float>(v);
-            }};
+    return m_record >= 0 && m_record < BatteryAlarmCount ? &BatteryAlarms[m_record] : nullptr;
 }
 
 void TVoltageAlarmForm::showRecord(int i)
@@ -262,11 +260,8 @@ void TVoltageAlarmForm::SaveBtnClick()
         // A level refused is told with the range, its edit shows the level in use, and nothing
         // is saved.
         if (!fields.check()) {
-            for (QLineEdit *edit : {Edit2, Edit3})
-                if (kit::ReadTyped(edit->text(), levelRule()).refused()) {
-                    edit->setText(levelText(fields.value(edit)));
-                    break;
-                }
+            if (QLineEdit *edit = fields.refused())
+                edit->setText(levelText(fields.value(edit)));
             return;
         }
         fields.apply();

@@ -62,8 +62,8 @@ private:
     void showRecord(int i);
     void showOnAlarm();
     void writeAlarmFile();
-    // The level of the shown record (else 0, and nothing set).
-    core::FieldValue levelOf(float BatteryAlarmRecord::*level);
+    // The record shown, whose levels the edits hold (none before one is shown).
+    BatteryAlarmRecord *shownRecord();
     bool m_ticking = false;
     int m_record = -1;  // the record shown
 };

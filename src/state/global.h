@@ -279,10 +279,13 @@ struct Global {
         bool SmallDots = false;
     };
     std::array<ChartSeriesLine, 20> ChartSeriesLines{};
-    // The pen of each channel's curve (an index among the first 8 lines) and the instrument it
-    // was given to: an instrument keeps its pen when a device change moves it to another channel.
+    // The pen of each channel's curve (an index among the first 8 lines): an instrument keeps its
+    // pen when a device change moves it to another channel.
     PerChannel<uint8_t> ChannelPens{0, 1, 2, 3, 4, 5, 6, 7};
-    PerChannel<QString> PenSerials;
+    // The instrument (serial number, empty for none) at each channel as the window was last fully
+    // configured: at the next full configuration what follows its instrument (the pens, the
+    // integral ranges and integral.ini's curve numbers) follows it from there.
+    PerChannel<QString> ConfiguredSerials;
 
     // Application settings: process outputs, oxygen, chemometry models, LIBS.
     std::array<float, 16> DigitalOutThresholds{};  // 8 minima, then 8 maxima
@@ -519,10 +522,6 @@ struct Global {
     };
     static constexpr int IntegralRangeCount = 10;
     std::array<IntegralRange, IntegralRangeCount> IntegralRanges{};
-    // The instrument (serial number) at each channel whose curve number the ranges and
-    // integral.ini hold, known from the window's first configuration on: a device change
-    // renumbers the ranges with their instruments.
-    std::optional<PerChannel<QString>> IntegralSerials;
     // The instrument (serial number, empty for none) owning each channel position of the values
     // kept by position (oxygen.ini, chem.ini and the values read from them), known from the
     // window's first configuration on: a device change moves the values with their instruments.

@@ -81,7 +81,7 @@ TEST_F(TimeSeriesScan, SaveRule)
         g.LastSaveTime[1] = 7;
         setNow(c.now);
         bool due = !c.due;
-        history::IsSaveDue(0, due);
+        history::IsSaveDue(0, history::OutputSettingsOf(0), due);
         EXPECT_EQ(due, c.due);
         EXPECT_EQ(g.LastSaveTime[0], c.due ? uint32_t(c.now.time().msecsSinceStartOfDay()) : c.last);
         EXPECT_EQ(g.LastSaveTime[1], 7u) << "each channel keeps its own last row time";

@@ -146,6 +146,7 @@ TEST_F(AutoAdjustPage, TheSettingsFileIsMadeReadAndSavedWhole)
     settings.edtAAIChange(settings.edtAAIMaxLimit);
     settings.edtAAIScanDuration->setText(QStringLiteral("0,5"));
     dialogs.clear();
+    ASSERT_TRUE(settings.AutoAdjustOkCheck());
     settings.SaveAutoAdjustSettings();
     EXPECT_EQ(bytes(iniPath()), "0\r\n"
                                 " 7.00000000000000E+0001\r\n"
@@ -183,6 +184,7 @@ TEST_F(AutoAdjustPage, ADamagedFileIsKeptAsideAndAFailedSaveChangesNothing)
 
     write(iniPath(), kDefaultFile);
     settings.edtAAIMinLimit->setText(QStringLiteral("20"));
+    ASSERT_TRUE(settings.AutoAdjustOkCheck());
     kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.endsWith("irraai.ini") ? 5 : -1; });
     dialogs.answer(QStringLiteral("irraai.ini"));
     settings.SaveAutoAdjustSettings();

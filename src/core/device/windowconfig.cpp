@@ -103,12 +103,13 @@ void keepPensWithInstruments()
     PerChannel<uint8_t> pens{};
     PerChannel<bool> penTaken{};
     PerChannel<bool> given{};
+    const PerChannel<QString> &before = g.ConfiguredSerials;
     const PerChannel<QString> serials = ChannelSerials();
     for (int ch = 0; ch < ChannelCount(); ++ch) {
-        const auto before = std::find(g.PenSerials.begin(), g.PenSerials.end(), serials[ch]);
-        if (serials[ch].isEmpty() || before == g.PenSerials.end())
+        const auto at = std::find(before.begin(), before.end(), serials[ch]);
+        if (serials[ch].isEmpty() || at == before.end())
             continue;
-        const uint8_t pen = static_cast<uint8_t>(ChannelPen(int(before - g.PenSerials.begin())));
+        const uint8_t pen = static_cast<uint8_t>(ChannelPen(int(at - before.begin())));
         if (penTaken[pen])
             continue;
         pens[ch] = pen;
@@ -123,7 +124,6 @@ void keepPensWithInstruments()
         penTaken[pen] = true;
     }
     g.ChannelPens = pens;
-    g.PenSerials = serials;
 }
 
 } // namespace
@@ -341,8 +341,12 @@ void ConfigureMainWindow(bool full)
         CallHook(hooks.RecomputeWhiteTile);
     }
 
-    // The chart's part: background picture, lamp-line series, layout, series, axes, saved graphs.
+    // The chart's part: background picture, lamp-line series, layout, series, axes, saved graphs;
+    // fully, the integral ranges follow their instruments.
     CallHook(hooks.ConfigureChart, full);
+    // What follows its instrument has followed it from the channels of the last configuration.
+    if (full)
+        g.ConfiguredSerials = ChannelSerials();
 }
 
 } // namespace core

@@ -90,9 +90,9 @@ FieldTable &FieldTable::checkedWhileHidden()
     return *this;
 }
 
-FieldTable &FieldTable::ordered(QLineEdit *lower, QLineEdit *upper)
+FieldTable &FieldTable::ordered(QLineEdit *lower, QLineEdit *upper, RangeInUse inUse)
 {
-    m_steps.push_back({-1, indexOf(lower), indexOf(upper)});
+    m_steps.push_back({-1, indexOf(lower), indexOf(upper), inUse});
     return *this;
 }
 
@@ -117,6 +117,7 @@ QString FieldTable::textOf(const Field &f, double value) const
 void FieldTable::show()
 {
     m_passed = false;
+    m_refused = nullptr;
     for (Field &f : m_fields) {
         const QString text = textOf(f, f.value.get());
         f.edit->setText(text);
@@ -141,6 +142,8 @@ bool FieldTable::checkField(Field &f)
     }
     if (typed.outcome == kit::TypedValue::Outcome::Limited)
         f.edit->setText(textOf(f, typed.value));
+    else
+        m_refused = f.edit;
     return TellTyped(typed, f.edit);
 }
 
@@ -148,16 +151,23 @@ bool FieldTable::checkRange(const Step &s)
 {
     const Field &lower = m_fields[static_cast<std::size_t>(s.lower)];
     const Field &upper = m_fields[static_cast<std::size_t>(s.upper)];
-    if (!lower.checked || !upper.checked || !(typed(lower.edit) || typed(upper.edit)) || upper.taken > lower.taken)
+    const bool typedLower = typed(lower.edit);
+    const bool typedUpper = typed(upper.edit);
+    if (!lower.checked || !upper.checked || upper.taken > lower.taken ||
+        (!typedLower && !typedUpper && s.inUse == RangeInUse::Kept))
         return true;
-    if (typed(lower.edit) && !typed(upper.edit))
+    if (typedLower && !typedUpper) {
+        m_refused = lower.edit;
         return RefuseTyped(lower.edit, lower.edit->text(), rangeBeside("below ", upper.taken));
+    }
+    m_refused = upper.edit;
     return RefuseTyped(upper.edit, upper.edit->text(), rangeBeside("above ", lower.taken));
 }
 
 bool FieldTable::check()
 {
     m_passed = false;
+    m_refused = nullptr;
     for (Field &f : m_fields) {
         f.taken = f.value.get();
         f.checked = false;
@@ -209,6 +219,11 @@ bool FieldTable::typed(const QLineEdit *edit) const
         return false;
     const Field &f = m_fields[static_cast<std::size_t>(i)];
     return f.edit->text() != f.shown;
+}
+
+QLineEdit *FieldTable::refused() const
+{
+    return m_refused;
 }
 
 

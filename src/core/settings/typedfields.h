@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QLineEdit;
@@ -40,6 +41,28 @@ struct FieldValue {
     }
     std::function<double()> get;
     std::function<void(double)> set;
+};
+
+// A member of a record that the form finds as the value is read or written (the record of the tab
+// or entry shown): record() gives it, or nullptr when there is none (read as 0, nothing written).
+template <typename Where, typename Record, typename T>
+    requires std::is_arithmetic_v<T> && std::is_invocable_r_v<Record *, Where &>
+FieldValue FieldOfRecord(Where record, T Record::*member)
+{
+    return {[record, member]() mutable {
+                const Record *r = record();
+                return r ? static_cast<double>(r->*member) : 0.0;
+            },
+            [record, member](double v) mutable {
+                if (Record *r = record())
+                    r->*member = static_cast<T>(v);
+            }};
+}
+
+// What a form's check does with a range its edits show as it is in use (neither end typed).
+enum class RangeInUse {
+    Kept,     // left as it is: the ends a file gave are the file's
+    Refused,  // refused as a typed one is, on its upper end: a range that would hold nothing
 };
 
 // Tells what the reader did not take as typed: a refusal or limit in the program's warning over
@@ -78,9 +101,9 @@ public:
     // Of the last field added: checked and taken while hidden too.
     FieldTable &checkedWhileHidden();
     // Two fields added before that make a range: a range typed runs upward (a range in use as the
-    // form showed it is left as it is). Refused on the end just typed, naming the other: the lower
-    // end when only it was typed, else the upper.
-    FieldTable &ordered(QLineEdit *lower, QLineEdit *upper);
+    // form showed it is left as it is, unless inUse says otherwise). Refused on the end just typed,
+    // naming the other: the lower end when only it was typed, else the upper.
+    FieldTable &ordered(QLineEdit *lower, QLineEdit *upper, RangeInUse inUse = RangeInUse::Kept);
 
     // Each edit shows its value in use. An edit that still shows that text (before show(): an
     // empty edit) keeps the value as it is, unrounded, while the rule holds it.
@@ -98,6 +121,9 @@ public:
     double value(const QLineEdit *edit) const;
     // A field typed since it was shown (before show(): one that holds a text).
     bool typed(const QLineEdit *edit) const;
+    // The edit the last check refused (its text as typed), else nullptr: after a check that
+    // passed, or stopped on a value limited (that edit shows the end in use already).
+    QLineEdit *refused() const;
 
 private:
     struct Field {
@@ -115,6 +141,7 @@ private:
         int field = -1;  // else a range
         int lower = -1;
         int upper = -1;
+        RangeInUse inUse = RangeInUse::Kept;
     };
     int indexOf(const QLineEdit *edit) const;
     bool active(const Field &f) const;
@@ -126,6 +153,7 @@ private:
     std::vector<Field> m_fields;
     std::vector<Step> m_steps;
     bool m_passed = false;
+    QLineEdit *m_refused = nullptr;
 };
 
 // An edit that acts when it is left: its text read by the rule. Taken, the value becomes it;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace mainwindow {
 
@@ -111,11 +110,12 @@ bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QS
 
 void FollowIntegralInstruments()
 {
+    // The window configured for no instrument before: nothing to follow.
+    const core::PerChannel<QString> &before = global.ConfiguredSerials;
     const core::PerChannel<QString> now = core::ChannelSerials();
-    const std::optional<core::PerChannel<QString>> before = std::exchange(global.IntegralSerials, now);
-    if (!before || *before == now)
+    if (before == now || std::all_of(before.begin(), before.end(), [](const QString &s) { return s.isEmpty(); }))
         return;
-    RenumberChannelCurves(global.IntegralRanges, *before, now);
+    RenumberChannelCurves(global.IntegralRanges, before, now);
     const QString path = kit::FindFile(core::SettingsPath(IntegralFileName));
     if (path.isEmpty())
         return;
@@ -128,7 +128,7 @@ void FollowIntegralInstruments()
     } catch (const platform::EConvertError &) {
         return;
     }
-    if (!RenumberChannelCurves(stored, *before, now))
+    if (!RenumberChannelCurves(stored, before, now))
         return;
     try {
         WriteIntegralFile(path, stored);

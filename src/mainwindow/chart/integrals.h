@@ -47,8 +47,9 @@ void KeepListedCurves(IntegralRangeTable &ranges, const std::vector<IntegralCurv
 bool RenumberChannelCurves(IntegralRangeTable &ranges, const core::PerChannel<QString> &before,
                            const core::PerChannel<QString> &now);
 // At every full configuration of the window: the ranges in use and "integral.ini" renumbered from
-// the instruments their numbers named to those now (a file that cannot be read is left to the
-// dialog, a failed write is told and leaves it whole); the first one only takes the instruments.
+// the instruments their numbers named at the configuration before (global.ConfiguredSerials) to
+// those now (a file that cannot be read is left to the dialog, a failed write is told and leaves
+// it whole); nothing when that one had no instrument.
 void FollowIntegralInstruments();
 // The ranges of a first opening: disabled, on the first listed curve, from the integer part of
 // the bottom axis minimum + 1 to the integer part of its maximum, factor 1.
