@@ -32,6 +32,7 @@ function(quintelle_test_code target)
   foreach(option IN LISTS QUINTELLE_TEST_OPTIONS ARGN)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${option}>)
   endforeach()
+  set_target_properties(${target} PROPERTIES QUINTELLE_TEST_CODE ON)
 endfunction()
 
 # CTest entries prefix0 ... that run the GoogleTest program name as count processes sharing the
