@@ -19,12 +19,20 @@ namespace {
 // Qt's raster engine hands a blend of about a hundred lines or more to a thread pool of its own.
 // On a machine of two cores, waking those threads costs more than the copy and takes the core
 // that the threads delivering scans need. An image therefore goes in bands of rows drawn in place.
+// A band's clip, if given, is the region of it drawn (none: the band is left out).
+constexpr int kBandRows = 32;
+
 template <typename Picture>
-void DrawInBands(QPainter &painter, const Picture &picture)
+void DrawInBands(QPainter &painter, const Picture &picture, const std::vector<QRegion> *clips = nullptr)
 {
-    constexpr int kBandRows = 32;
     const double ratio = picture.devicePixelRatio();
     for (int y = 0; y < picture.height(); y += kBandRows) {
+        if (clips) {
+            const QRegion &clip = (*clips)[static_cast<std::size_t>(y / kBandRows)];
+            if (clip.isEmpty())
+                continue;
+            painter.setClipRegion(clip);
+        }
         const int rows = std::min(kBandRows, picture.height() - y);
         const QRectF target(0, y / ratio, picture.width() / ratio, rows / ratio);
         const QRectF source(0, y, picture.width(), rows);
@@ -132,14 +140,21 @@ void PlotWidget::keepPictures()
         QCPPainter painter(&m_over);
         drawOverSeries(painter);
     }
-    // Where the over-picture covers the series' area: runs of pixels, row by row.
+    // Where the over-picture covers the series' area: runs of pixels, row by row, in the bands
+    // it is drawn in (on a scaled picture, the area).
     const QRect area = seriesArea() & QRect(QPoint(0, 0), viewport().size());
+    const auto bands = static_cast<std::size_t>((m_over.height() + kBandRows - 1) / kBandRows);
     if (m_over.devicePixelRatio() != 1.0) {
-        m_overInArea = area;
+        m_overInBands.assign(bands, QRegion(area));
     } else {
         const QList<QRect> runs = CoveredRuns(m_over, area);
-        m_overInArea = QRegion();
-        m_overInArea.setRects(runs.constData(), static_cast<int>(runs.size()));
+        m_overInBands.assign(bands, QRegion());
+        for (auto from = runs.begin(); from != runs.end();) {
+            const int band = from->y() / kBandRows;
+            const auto to = std::find_if(from, runs.end(), [band](const QRect &r) { return r.y() / kBandRows != band; });
+            m_overInBands[static_cast<std::size_t>(band)].setRects(&*from, static_cast<int>(to - from));
+            from = to;
+        }
     }
     m_keptArea = seriesArea();
     m_keptRanges = axisRanges();
@@ -264,12 +279,9 @@ bool PlotWidget::compose()
     if (wholeEachFrame)
         for (SeriesPlottable *s : series)
             s->drawWhole(&painter);
-    if (!m_overInArea.isEmpty()) {
-        painter.save();
-        painter.setClipRegion(m_overInArea);
-        DrawInBands(painter, m_over);
-        painter.restore();
-    }
+    painter.save();
+    DrawInBands(painter, m_over, &m_overInBands);
+    painter.restore();
     for (OverlayLayerable *a : afterDraw)
         a->drawOnto(&painter);
     return true;

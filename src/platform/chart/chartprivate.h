@@ -159,7 +159,10 @@ private:
     QImage m_withSeries;        // the under-picture with the series drawn
     bool m_seriesKept = false;  // m_withSeries holds the series over the kept under-picture
     QImage m_over;
-    QRegion m_overInArea;       // where the over-picture covers the series' area
+    // Where the over-picture covers the series' area, band by band of the rows it is drawn in:
+    // a clip of a few rows costs little to set, one of the whole picture a span table of its
+    // height times its rectangles at every frame.
+    std::vector<QRegion> m_overInBands;
     QRect m_keptArea;
     std::vector<QCPRange> m_keptRanges;
     std::vector<QRect> m_keptTitleAndLegend;  // where the title and legend buffers drew
