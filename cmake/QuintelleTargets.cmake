@@ -59,6 +59,7 @@ function(quintelle_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   quintelle_test_code(${name} ${QUINTELLE_TEST_PROGRAM_OPTIONS})
+  set_target_properties(${name} PROPERTIES QUINTELLE_PRECOMPILED_FROM quintelle_precompiled_tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quintelle_testsupport GTest::gtest)
   # The screen the tests' windows are shown on (tests/support/test_main.cpp).
   target_compile_definitions(${name} PRIVATE
