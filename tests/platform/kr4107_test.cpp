@@ -1004,4 +1004,24 @@ TEST_F(Kr4107RealClock, ScansArriveAsScanReadyMessagesAndAGoneWindowTakesItsScan
     EXPECT_EQ(next.received, std::vector<Message>(2, scanReady(handle)));
 }
 
+// A continuous run held up by a busy window thread: each scan is stamped with its end on the
+// instrument's clock, never less than a scan time (15.25 ms: 1525 ticks) after the one before,
+// however late the window takes it.
+TEST_F(Kr4107RealClock, AContinuousRunHeldUpStampsItsScansAtTheDevicesPace)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));
+    ASSERT_EQ(QVX_Init(0), 1);
+    const int32_t handle = activate(QStringLiteral("S1"));
+    ASSERT_EQ(QVX_PrepareMeasure(handle, measConfig(15.25f, 1)), QVX_OK);
+    MessageSink window;
+    ASSERT_EQ(QVX_Measure(handle, &window, -1), QVX_OK);
+    ASSERT_TRUE(virt::HoldUntil(QStringLiteral("S1"), 300));
+    ASSERT_TRUE(receive(window, 8));
+    EXPECT_EQ(QVX_StopMeasure(handle), QVX_OK);
+    const auto &scans = virt::FinishedScans(QStringLiteral("S1"));
+    ASSERT_GE(scans.size(), 8u);
+    for (std::size_t i = 1; i < scans.size(); ++i)
+        EXPECT_GE(static_cast<int32_t>(scans[i].timestamp - scans[i - 1].timestamp), 1525) << "scan " << i;
+}
+
 } // namespace kr4107_test

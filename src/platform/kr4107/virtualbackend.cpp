@@ -28,6 +28,7 @@ namespace {
 constexpr std::string_view kDeviceKey = "Vq7t";
 constexpr std::size_t kLogLimit = 100000;
 constexpr std::size_t kFinishedLimit = 100000;  // scans kept per instrument
+constexpr uint64_t kSeedStep = 0x9E3779B97F4A7C15ull;  // from one scan's noise seed to the next's
 
 // The memory file: a tag, the serial number as the device list holds it, the EEPROM image, the
 // protected block, and a checksum of all before it (16 bits, little-endian).
@@ -143,40 +144,62 @@ QString DeclarationFault(const InstrumentDeclaration &instrument)
     return {};
 }
 
-// A finished scan on its way to the window: the scan-ready message itself, carrying the counts.
-// The device takes the scan when the message reaches the window (the backend's filter there);
-// only then are its wParam and lParam set, or the message dropped when no message is due.
+namespace {
+
+// The scans a hand-over carries: a block's, or the one scan.
+std::span<ScanData> ScansOf(ScanData &scan, std::vector<ScanData> &block)
+{
+    return block.empty() ? std::span(&scan, 1) : std::span(block);
+}
+
+} // namespace
+
+// A finished scan on its way to the window: the scan-ready message itself, carrying the counts
+// (of a store-to-RAM block, all its scans). The device takes the scans when the message reaches
+// the window (the backend's filter there); only then are its wParam and lParam set, or the
+// message dropped when no message is due.
 class VirtualBackend::ScanArrival : public WindowMessageEvent {
 public:
-    ScanArrival(uint64_t id, uint64_t token, ScanData &&scan)
-        : WindowMessageEvent(WM_SCANREADY, 0, 0), id(id), token(token), scan(std::move(scan))
+    ScanArrival(uint64_t id, uint64_t token, ScanData &&scan, std::vector<ScanData> &&block)
+        : WindowMessageEvent(WM_SCANREADY, 0, 0), id(id), token(token), scan(std::move(scan)), block(std::move(block))
     {
     }
+    std::span<ScanData> scans() { return ScansOf(scan, block); }
     uint64_t id;
     uint64_t token;
     ScanData scan;
+    std::vector<ScanData> block;
     bool due = false;  // the device posts this message
 };
 
 // The scans' own thread on the real clock: it makes each scan's counts while the scan is under
-// way, waits for its end and posts them to the measuring window as the scan-ready message. A
-// scan whose window is gone goes to the backend's receiver instead, so that the device still
-// takes it.
+// way, waits for its end, stamps it with that end and posts it to the measuring window as the
+// scan-ready message. The scans of a store-to-RAM block follow each other here, at the device's
+// pace, into the block, which goes out after the last. Scans whose window is gone go to the
+// backend's receiver instead, so that the device still takes them.
 class VirtualBackend::Pacer {
 public:
     using Clock = std::chrono::steady_clock;
     struct Job {
-        Clock::time_point due;
-        uint64_t id;
-        uint64_t token;
+        Clock::time_point due;  // the end of the scan under way
+        uint64_t id = 0;
+        uint64_t token = 0;
         std::shared_ptr<const ScanPlan> plan;
-        uint64_t seed;
-        QObject *window;
+        uint64_t seed = 0;
+        QObject *window = nullptr;
         bool made = false;
         ScanData scan;
+        // A store-to-RAM block: its size, the start of its first scan and the time of each.
+        std::size_t blockScans = 0;
+        Clock::time_point blockFrom;
+        Clock::duration each{};
+        std::vector<ScanData> block;
+        bool mark = false;  // no scan: a point of the clock that holdUntil waits for
     };
 
-    explicit Pacer(QObject *receiver) : m_receiver(receiver)
+    // The origin of the tick clock on this one, so that a scan's stamp is its end in ticks.
+    explicit Pacer(QObject *receiver)
+        : m_receiver(receiver), m_origin(Clock::now() - std::chrono::microseconds(10 * uint64_t{GetTickCount10us()}))
     {
         m_jobs.reserve(256);  // more than the instruments ever have under way
         m_thread = std::thread([this] {
@@ -205,6 +228,30 @@ public:
             std::push_heap(m_jobs.begin(), m_jobs.end(), later);
         }
         m_wake.notify_one();
+    }
+
+    // The scans of a measurement stopped: not made any further.
+    void cancel(uint64_t token)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (std::erase_if(m_jobs, [token](const Job &job) { return !job.mark && job.token == token; }) > 0)
+            std::make_heap(m_jobs.begin(), m_jobs.end(), later);
+        if (m_finishingToken == token)
+            m_finishingToken = 0;
+    }
+
+    // Returns once this thread has passed the point of the clock.
+    void holdUntil(Clock::time_point point)
+    {
+        std::unique_lock lock(m_mutex);
+        Job mark;
+        mark.due = point;
+        mark.made = true;
+        mark.mark = true;
+        m_jobs.push_back(std::move(mark));
+        std::push_heap(m_jobs.begin(), m_jobs.end(), later);
+        m_wake.notify_one();
+        m_passed.wait(lock, [&] { return m_reached >= point; });
     }
 
     // The window is being destroyed: nothing more is posted to it. Messages already posted go
@@ -243,7 +290,7 @@ private:
                 ScanData scan;
                 plan->generate(seed, scan);
                 lock.lock();
-                // The heap may have moved meanwhile; the job is still in it (only due jobs leave).
+                // The heap may have moved meanwhile, or the job left it, cancelled.
                 for (Job &job : m_jobs)
                     if (job.token == token) {
                         job.scan = std::move(scan);
@@ -259,21 +306,47 @@ private:
             std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
             Job job = std::move(m_jobs.back());
             m_jobs.pop_back();
+            if (job.mark) {
+                m_reached = std::max(m_reached, job.due);
+                m_passed.notify_all();
+                continue;
+            }
             m_finishing = job.window;
+            m_finishingToken = job.token;
             lock.unlock();
             ScanData scan = std::move(job.scan);
             if (!job.made)
                 job.plan->generate(job.seed, scan);
-            scan.timestamp = GetTickCount10us();
+            scan.timestamp = ticksAt(job.due);
             lock.lock();
+            if (m_finishingToken != job.token) {
+                m_finishing = nullptr;
+                continue;  // cancelled meanwhile
+            }
+            m_finishingToken = 0;
+            if (job.blockScans > 0) {
+                job.block.push_back(std::move(scan));
+                if (job.block.size() < job.blockScans) {
+                    // The next scan of the block starts as this one ends.
+                    job.due = job.blockFrom + job.each * static_cast<Clock::rep>(job.block.size() + 1);
+                    job.seed += kSeedStep;
+                    job.made = false;
+                    job.window = m_finishing;
+                    m_jobs.push_back(std::move(job));
+                    std::push_heap(m_jobs.begin(), m_jobs.end(), later);
+                    m_finishing = nullptr;
+                    continue;
+                }
+            }
             // Posted under the lock: the window cannot go meanwhile.
             if (m_finishing) {
-                QCoreApplication::postEvent(m_finishing, new ScanArrival(job.id, job.token, std::move(scan)));
+                QCoreApplication::postEvent(m_finishing,
+                                            new ScanArrival(job.id, job.token, std::move(scan), std::move(job.block)));
             } else {
                 QMetaObject::invokeMethod(
                     m_receiver,
-                    [id = job.id, token = job.token, scan = std::move(scan)]() mutable {
-                        VirtualBackend::instance().finishScan(id, token, std::move(scan));
+                    [id = job.id, token = job.token, scan = std::move(scan), block = std::move(job.block)]() mutable {
+                        VirtualBackend::instance().finishScan(id, token, ScansOf(scan, block));
                     },
                     Qt::QueuedConnection);
             }
@@ -281,11 +354,22 @@ private:
         }
     }
 
+    // A point of this clock in ticks of the tick clock (10 µs, wrapping).
+    uint32_t ticksAt(Clock::time_point point) const
+    {
+        using Ticks = std::chrono::duration<int64_t, std::ratio<1, 100000>>;
+        return static_cast<uint32_t>(std::chrono::floor<Ticks>(point - m_origin).count());
+    }
+
     QObject *m_receiver;
+    const Clock::time_point m_origin;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_passed;
+    Clock::time_point m_reached = Clock::time_point::min();  // the latest point held for that passed
     std::vector<Job> m_jobs;  // a heap, the earliest end first
     QObject *m_finishing = nullptr;  // the window of the scan being made
+    uint64_t m_finishingToken = 0;   // its token; 0 once cancelled
     bool m_stopping = false;
     std::thread m_thread;
 };
@@ -297,7 +381,7 @@ bool VirtualBackend::Receiver::eventFilter(QObject *watched, QEvent *event)
     auto *arrival = dynamic_cast<ScanArrival *>(event);
     if (!arrival)
         return false;
-    VirtualBackend::instance().finishScan(arrival->id, arrival->token, std::move(arrival->scan), arrival, watched);
+    VirtualBackend::instance().finishScan(arrival->id, arrival->token, arrival->scans(), arrival, watched);
     return !arrival->due;  // dropped unless the device posts it
 }
 
@@ -546,9 +630,11 @@ void VirtualBackend::startMeasure(Instrument &inst, HWND window, int16_t count, 
 
 void VirtualBackend::stopMeasure(Instrument &inst)
 {
-    // A scan under way on the real clock still ends on its thread; its token no longer fits.
+    // A scan about to end on the real clock may still come; its token no longer fits.
     if (inst.scheduled)
         CancelScheduled(inst.scheduled);
+    if (inst.pending && m_pacer)
+        m_pacer->cancel(inst.pending);
     ++inst.stops;
     inst.scheduled = 0;
     inst.pending = 0;
@@ -575,7 +661,7 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
                           inst.highRes, shutterClosed ? 0.0 : inst.lightLevel, 0};
     if (!inst.plan || !inst.plan->matches(input))
         inst.plan = std::make_shared<const ScanPlan>(input);
-    const uint64_t seed = inst.seed + (++inst.scansStarted) * 0x9E3779B97F4A7C15ull;
+    const uint64_t seed = inst.seed + (++inst.scansStarted) * kSeedStep;
     const uint64_t token = m_nextToken++;
     inst.pending = token;
     const uint64_t id = inst.id;
@@ -588,20 +674,42 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
                 if (candidate->id == id && candidate->pending == token) {
                     candidate->scheduled = 0;
                     ScanData scan = std::move(candidate->inFlight);
-                    scan.timestamp = GetTickCount10us();
-                    finishScan(id, token, std::move(scan));
+                    scan.timestamp = candidate->endTick * 100u;
+                    finishScan(id, token, std::span(&scan, 1));
                     return;
                 }
         });
     } else {
-        // A continuous run keeps the device's pace, however late the window thread took the
-        // last scan.
+        // A continuous run keeps the device's pace, at most 100 ms behind, however late the
+        // window thread took the last scan.
         const auto now = Pacer::Clock::now();
         const auto start = backToBack ? std::max(inst.due, now - std::chrono::milliseconds(100)) : now;
-        inst.due = start + std::chrono::duration_cast<Pacer::Clock::duration>(
-                               std::chrono::duration<double, std::milli>(scanTime(inst)));
+        if (!backToBack)
+            inst.scansFrom = start;
+        const auto each = std::chrono::duration_cast<Pacer::Clock::duration>(
+            std::chrono::duration<double, std::milli>(scanTime(inst)));
+        Pacer::Job job;
+        job.due = start + each;
+        job.id = id;
+        job.token = token;
+        job.plan = inst.plan;
+        job.seed = seed;
+        job.window = inst.window.data();
+        inst.due = job.due;
+        // A store-to-RAM block whose scans follow each other is measured into the device's
+        // memory on the scans' thread, whatever the window thread does meanwhile (a sync
+        // master's scans start one by one here, each triggering its slaves).
+        if (inst.running.StoreToRam > 0 && inst.scansLeft > 0 && !inst.syncMaster
+            && (inst.running.TriggerMode != TriggerHardware || inst.burst)) {
+            job.blockScans = static_cast<std::size_t>(inst.scansLeft);
+            job.blockFrom = start;
+            job.each = each;
+            job.block.reserve(job.blockScans);
+            inst.scansStarted += job.blockScans - 1;
+            inst.due = start + each * static_cast<Pacer::Clock::rep>(job.blockScans);
+        }
         watch(inst.window.data());
-        pacer().schedule({inst.due, id, token, inst.plan, seed, inst.window.data(), false, {}});
+        pacer().schedule(std::move(job));
     }
     if (!inst.syncMaster)
         return;
@@ -618,6 +726,15 @@ void VirtualBackend::startScan(Instrument &inst, bool backToBack)
     }
 }
 
+bool VirtualBackend::holdUntil(const Instrument &inst, double ms)
+{
+    if (ClockIsDriven())
+        return false;
+    pacer().holdUntil(inst.scansFrom + std::chrono::duration_cast<Pacer::Clock::duration>(
+                                           std::chrono::duration<double, std::milli>(ms)));
+    return true;
+}
+
 bool VirtualBackend::scanHasEnded(const Instrument &inst) const
 {
     if (ClockIsDriven())
@@ -625,7 +742,8 @@ bool VirtualBackend::scanHasEnded(const Instrument &inst) const
     return Pacer::Clock::now() >= inst.due;
 }
 
-void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, ScanArrival *arrival, QObject *at)
+void VirtualBackend::finishScan(uint64_t id, uint64_t token, std::span<ScanData> scans, ScanArrival *arrival,
+                                QObject *at)
 {
     const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
                                  [id](const auto &i) { return i->id == id; });
@@ -633,7 +751,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
         return;  // stopped, deactivated or removed meanwhile
     Instrument &inst = **it;
     inst.pending = 0;
-    ++inst.scansTaken;
+    inst.scansTaken += scans.size();
 
     if (inst.failNextScan) {
         const int32_t code = inst.failNextScan;
@@ -644,8 +762,10 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
     }
     const uint16_t ramScans = inst.running.StoreToRam;
     if (ramScans > 0) {
-        inst.ramCollecting.push_back(std::move(scan));
+        inst.ramCollecting.insert(inst.ramCollecting.end(), std::make_move_iterator(scans.begin()),
+                                  std::make_move_iterator(scans.end()));
     } else {
+        ScanData &scan = scans.front();
         if (inst.finished.size() == kFinishedLimit)
             inst.finished.pop_front();
         inst.finished.push_back(
@@ -655,7 +775,7 @@ void VirtualBackend::finishScan(uint64_t id, uint64_t token, ScanData &&scan, Sc
         post(inst, 0, arrival, at);
     }
     if (inst.scansLeft > 0)
-        --inst.scansLeft;
+        inst.scansLeft -= std::min<int32_t>(inst.scansLeft, static_cast<int32_t>(scans.size()));
     if (ramScans > 0 && inst.ramCollecting.size() == ramScans) {
         inst.ram.assign(std::make_move_iterator(inst.ramCollecting.begin()),
                         std::make_move_iterator(inst.ramCollecting.end()));

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,8 @@ struct Instrument {
     uint64_t pending = 0;   // the scan under way; 0 when none
     ScheduleId scheduled = 0;                // its end on a driven clock
     ScanData inFlight;                       // its counts, on a driven clock
-    std::chrono::steady_clock::time_point due; // its end on the real clock
+    std::chrono::steady_clock::time_point due; // its end on the real clock (a block's: the last scan's)
+    std::chrono::steady_clock::time_point scansFrom; // the real clock's start of the scans under way
     uint32_t endTick = 0;                    // its end on a driven clock
     bool syncPulseHeld = false;  // a sync pulse came as the scan ended: the next scan starts at once
     std::shared_ptr<const ScanPlan> plan;    // what the scans of this set-up share
@@ -112,12 +114,16 @@ public:
     int extraListEntries = 0;
 
     // Measuring. Scans take the device's time: averages times the larger of the integration
-    // time and the detector's scan time. On the real clock they are made and timed on a thread
-    // of their own and handed to the window thread when they end; on a driven clock they end on
-    // its schedule.
+    // time and the detector's scan time, and are stamped with their end on the device's clock.
+    // On the real clock they are made and timed on a thread of their own and handed to the
+    // window thread when they end (a store-to-RAM block whole, after its last scan); on a driven
+    // clock they end on its schedule.
     void startMeasure(Instrument &inst, HWND window, int16_t count, uint64_t armedAt);
     void stopMeasure(Instrument &inst);
     bool trigger(Instrument &inst);
+    // Real clock: holds the calling thread until the instrument's clock has run ms past the start
+    // of its scans under way. False on a driven clock.
+    bool holdUntil(const Instrument &inst, double ms);
 
     // The access code the program passes (a setting) and the devices' own key.
     std::string accessCode;
@@ -165,9 +171,9 @@ private:
     void startScan(Instrument &inst, bool backToBack = false);
     bool scanHasEnded(const Instrument &inst) const;
     class ScanArrival;
-    // The device takes a finished scan. Its message goes out with the arrival when that reached
-    // the instrument's window, otherwise it is posted.
-    void finishScan(uint64_t id, uint64_t token, ScanData &&scan, ScanArrival *arrival = nullptr,
+    // The device takes finished scans: one, or a store-to-RAM block whole. Its message goes out
+    // with the arrival when that reached the instrument's window, otherwise it is posted.
+    void finishScan(uint64_t id, uint64_t token, std::span<ScanData> scans, ScanArrival *arrival = nullptr,
                     QObject *at = nullptr);
     class Pacer;
     Pacer &pacer();

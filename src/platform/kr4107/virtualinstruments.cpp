@@ -244,6 +244,12 @@ bool FireTrigger(const QString &serial)
     return inst && backend().trigger(*inst);
 }
 
+bool HoldUntil(const QString &serial, double ms)
+{
+    const Instrument *inst = backend().find(serial);
+    return inst && backend().holdUntil(*inst, ms);
+}
+
 void InjectFault(const Fault &fault)
 {
     backend().addFault(fault);

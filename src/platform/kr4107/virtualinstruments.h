@@ -132,6 +132,12 @@ HWND RegisteredWindow();
 // A pulse on the external trigger input; true when it started a scan.
 bool FireTrigger(const QString &serial);
 
+// On the real clock, holds the calling thread (as a busy program holds its window thread) until
+// the instrument's own clock has run `ms` milliseconds past the start of its scans under way
+// (the first scan of its measurement, or of a trigger), as the instruments' thread tells. False
+// (no wait) on a driven clock or for an unknown serial.
+bool HoldUntil(const QString &serial, double ms);
+
 // Fault injection. A matching call answers `code` without doing anything (QVX_Activate answers
 // QVX_NO_HANDLE); it is still logged. With `vanish` its device is pulled out at that call as
 // well (the call answers QVX_ERR_DEVICE_GONE, and so does every later call of that device).
