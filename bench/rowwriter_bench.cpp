@@ -88,6 +88,7 @@ void BM_RowWriterCopyRefused(benchmark::State &state)
     kit::AppendStream &out = history::TimeSeriesOutputFile();
     out.openForAppend(files.file);
     history::AppendSecuredRow(out, kRow, u".bak");  // the first row's try to make the copy fails
+    ::sync();  // its temporary file's blocks given back before the measurement
     for (auto _ : state)
         history::AppendSecuredRow(out, kRow, u".bak");
     // Made whole once its name is free.
