@@ -2,15 +2,19 @@
 // which it keeps equal to the file) beside a plain append of the same bytes to the same two files,
 // and beside a plain append of the row to one file, each on files grown to 1 MB and to 50 MB
 // before: a row should cost the writer about what the plain append of its bytes costs, whatever
-// the size of the file. After the table, each writer's time per row as a multiple of the plain
-// appends' on files of the same size.
+// the size of the file. The writer also while its copy cannot be made (a folder under the copy's
+// name, so that every try to make it whole fails): its rows should still cost about what a plain
+// append costs. After the table, each writer's time per row as a multiple of the plain appends'
+// on files of the same size.
 //
 // Usage: rowwriter_bench [benchmark options]  (the files go to a temporary folder in TMPDIR)
 // On a busy machine: nice rowwriter_bench --benchmark_repetitions=5 (the ratios of the medians)
 #include "history/timeseriesoutput.h"
 #include "state/kit/textfile.h"
+#include "benchapplication.h"
 #include "ratioreporter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -74,6 +78,29 @@ void BM_RowWriter(benchmark::State &state)
 }
 BENCHMARK(BM_RowWriter)->Arg(1)->Arg(50)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
 
+void BM_RowWriterCopyRefused(benchmark::State &state)
+{
+    bench::EnsureApplication();  // the copy's failure is told after the handler
+    GrownFiles files(state);
+    QFile::remove(files.copy);
+    if (!QDir().mkdir(files.copy))
+        std::abort();
+    kit::AppendStream &out = history::TimeSeriesOutputFile();
+    out.openForAppend(files.file);
+    history::AppendSecuredRow(out, kRow, u".bak");  // the first row's try to make the copy fails
+    ::sync();  // its temporary file's blocks given back before the measurement
+    for (auto _ : state)
+        history::AppendSecuredRow(out, kRow, u".bak");
+    // Made whole once its name is free.
+    QDir().rmdir(files.copy);
+    history::CloseOutputMakingCopyEqual();
+    if (kit::ReadFileBytes(files.file) != kit::ReadFileBytes(files.copy)) {
+        std::fprintf(stderr, "the copy does not equal the file\n");
+        std::abort();
+    }
+}
+BENCHMARK(BM_RowWriterCopyRefused)->Arg(1)->Arg(50)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainAppendToBoth(benchmark::State &state)
 {
     GrownFiles files(state);
@@ -119,9 +146,12 @@ int main(int argc, char **argv)
         const double writer = time("BM_RowWriter", mb);
         const double both = time("BM_PlainAppendToBoth", mb);
         const double one = time("BM_PlainAppendToOne", mb);
+        const double refused = time("BM_RowWriterCopyRefused", mb);
         if (writer > 0 && both > 0 && one > 0)
             std::printf("  files of %2d MB: %5.2f x the same bytes to both files, %5.2f x the row to one file\n", mb,
                         writer / both, writer / one);
+        if (refused > 0 && one > 0)
+            std::printf("  files of %2d MB, the copy refused: %5.2f x the row to one file\n", mb, refused / one);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "history/timeseriesdescriptions.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -15,9 +16,15 @@
 #include "state/windowmodel.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTime>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace history {
 
@@ -68,13 +75,56 @@ uint8_t RunKind()
 
 namespace {
 
+// A repair of the copy that failed is tried again no sooner than this, in tick-clock milliseconds.
+constexpr uint32_t kCopyRetryMs = 5000;
+
+// A stream's file as its name led to it when last looked at: one stat of the name then tells
+// whether it still does, and the file's size.
+class NamedFile {
+public:
+    // Taken from the stream only while its name leads to its open file.
+    void take(const kit::AppendStream &stream)
+    {
+        m_name = QFile::encodeName(stream.path());
+        struct stat named {};
+        m_known = stream.openFile().underItsName && ::stat(m_name.constData(), &named) == 0;
+        m_dev = named.st_dev;
+        m_ino = named.st_ino;
+    }
+    void forget() { m_known = false; }
+    kit::AppendStream::OpenFile look() const
+    {
+        struct stat named {};
+        if (!m_known || ::stat(m_name.constData(), &named) != 0 || named.st_dev != m_dev || named.st_ino != m_ino)
+            return {};
+        return {static_cast<qint64>(named.st_size), true};
+    }
+
+private:
+    QByteArray m_name;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    bool m_known = false;
+};
+
 // The copy beside the output file while a run writes rows.
 struct OutputCopy {
     QString of;          // the file it copies
     QString extension;   // the extension it was asked under
     QString name;        // its name; empty: none
+    QByteArray folder;   // its folder, as the system takes it
     kit::AppendStream stream;
-    qint64 size = -1;  // its size while it equals the file; -1: not known to
+    NamedFile named;   // the copy open in the stream
+    NamedFile output;  // the output file open in its stream
+    // The copy holds the file's first `size` bytes (all of them while it equals the file), open in
+    // the stream; -1: not known to, so that only a copy made whole from the file mends it.
+    qint64 size = -1;
+    // The file's size as the run's last row left it; -1: not known.
+    qint64 fileSize = -1;
+    // The tick at which a repair failed last, before kCopyRetryMs have passed none is tried.
+    std::optional<uint32_t> failedAt;
+    // Why the copy is not equal to the file, once that was told; empty while it is.
+    QString told;
 };
 
 OutputCopy &outputCopy()
@@ -90,19 +140,13 @@ void forgetOutputCopy()
     copy.of.clear();
     copy.extension.clear();
     copy.name.clear();
+    copy.folder.clear();
+    copy.named.forget();
+    copy.output.forget();
     copy.size = -1;
-}
-
-// Whether a refused row was told in the run of that number: a new output file begins anew.
-struct RowFailureTold {
-    bool told = false;
-    uint32_t run = 0;
-};
-
-RowFailureTold &rowFailureTold()
-{
-    static RowFailureTold told;
-    return told;
+    copy.fileSize = -1;
+    copy.failedAt.reset();
+    copy.told.clear();
 }
 
 // Shown once the handler under way is over, so that the scan it handles is done with first.
@@ -113,25 +157,127 @@ void tellAfterTheHandler(const QString &text)
     });
 }
 
-// Whether the copy is still the file its last row was appended to, under its name, with the size
-// that row left: one fstat of the open copy and one stat of its name.
-bool copyAsLastRowLeftIt(const OutputCopy &copy)
+void tellNow(const QString &text)
 {
-    const kit::AppendStream::OpenFile open = copy.stream.openFile();
-    return copy.size >= 0 && open.underItsName && open.size == copy.size;
+    platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK);
 }
 
-void makeCopyWhole(OutputCopy &copy, const QString &file)
+// A failure told once, until what failed works again.
+class Outage {
+public:
+    void tell(const QString &text)
+    {
+        if (!std::exchange(m_told, true))
+            tellAfterTheHandler(text);
+    }
+    void over() { m_told = false; }
+
+private:
+    bool m_told = false;
+};
+
+Outage &rowOutage()
 {
-    copy.stream.close();
-    copy.size = -1;
-    try {
-        const QByteArray bytes = kit::ReadFileBytes(file);
-        kit::WriteFileBytes(copy.name, bytes);
-        copy.stream.openForAppend(copy.name);
-        copy.size = bytes.size();
-    } catch (const platform::EInOutError &) {
+    static Outage outage;
+    return outage;
+}
+
+Outage &saturationLogOutage()
+{
+    static Outage outage;
+    return outage;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+// The copy is no longer taken as holding the file's bytes unless it is still the file the run
+// last wrote, under its name, with the size it left, and the file too has the size the run left:
+// one stat of its name.
+void checkCopy(OutputCopy &copy, qint64 fileSize, bool moved)
+{
+    if (copy.size < 0)
+        return;
+    const kit::AppendStream::OpenFile open = copy.named.look();
+    if (moved || fileSize != copy.fileSize || !open.underItsName || open.size != copy.size) {
         copy.stream.close();
+        copy.size = -1;
+    }
+}
+
+// A write to the copy failed: it is told once until the copy equals the file again (at Exit by
+// the caller), and no repair is tried for a while. A copy cut back to what it held still holds the
+// file's first bytes.
+void copyFailed(OutputCopy &copy, const QString &cause, bool atExit)
+{
+    copy.failedAt = platform::GetTickCount();
+    if (copy.size >= 0 && copy.stream.openFile().size != copy.size) {
+        copy.stream.close();
+        copy.size = -1;
+    }
+    const bool told = !copy.told.isEmpty();
+    copy.told = cause;
+    if (!told && !atExit)
+        tellAfterTheHandler(cause + QStringLiteral("\rThe copy \"%1\" is not equal to \"%2\", which holds the rows; the "
+                                                   "series measures on and makes the copy equal as soon as the disk takes it.")
+                                        .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
+}
+
+// Whether the copy's folder has room for so many bytes more (as far as the system tells).
+bool roomFor(const OutputCopy &copy, qint64 bytes)
+{
+    struct statvfs disk {};
+    if (::statvfs(copy.folder.constData(), &disk) != 0)
+        return true;
+    return static_cast<qint64>(disk.f_bavail) >= bytes / std::max<qint64>(static_cast<qint64>(disk.f_frsize), 1) + 1;
+}
+
+// The bytes of the file from offset to its size as the run left it.
+QByteArray fileBytesFrom(const OutputCopy &copy, qint64 offset)
+{
+    QFile file(copy.of);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && file.seek(offset))
+        bytes = file.read(copy.fileSize - offset);
+    if (bytes.size() != copy.fileSize - offset)
+        throw platform::EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(copy.of, file.errorString()),
+                                    platform::IoDiskReadError);
+    return bytes;
+}
+
+// The copy made equal to the file: what it lacks appended where it holds the file's first bytes,
+// else made whole from the file (through a temporary file and a rename, so that a failed write
+// leaves the old copy whole). Only when its folder has room for the bytes, and, after a failed
+// repair, not before kCopyRetryMs have passed, but for Exit.
+void repairCopy(OutputCopy &copy, bool atExit)
+{
+    if (!atExit && copy.failedAt
+        && static_cast<int32_t>(platform::GetTickCount() - *copy.failedAt) < static_cast<int32_t>(kCopyRetryMs))
+        return;
+    const bool append = copy.size >= 0 && copy.size <= copy.fileSize;
+    if (!roomFor(copy, append ? copy.fileSize - copy.size : copy.fileSize)) {
+        copyFailed(copy, QStringLiteral("Cannot write \"%1\": %2").arg(copy.name, platform::SystemErrorText(ENOSPC)),
+                   atExit);
+        return;
+    }
+    try {
+        if (append) {
+            copy.size += copy.stream.write(platform::FromWindows1252(fileBytesFrom(copy, copy.size)));
+        } else {
+            copy.stream.close();
+            copy.size = -1;
+            const QByteArray bytes = kit::ReadFileBytes(copy.of);
+            kit::WriteFileBytes(copy.name, bytes);
+            copy.stream.openForAppend(copy.name);
+            copy.named.take(copy.stream);
+            copy.size = copy.fileSize = bytes.size();
+        }
+        copy.failedAt.reset();
+        copy.told.clear();
+    } catch (const platform::EInOutError &error) {
+        copyFailed(copy, error.message(), atExit);
     }
 }
 
@@ -148,33 +294,36 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
             copy.name = WithExtension(copy.of, copy.extension);
             if (copy.name.compare(copy.of, Qt::CaseInsensitive) == 0)
                 copy.name.clear();
+            const qsizetype slash = copy.name.lastIndexOf(u'/');
+            copy.folder = QFile::encodeName(slash > 0 ? copy.name.left(slash) : QStringLiteral("."));
         }
     }
-    // The rows go to the file under the output name, whatever became of the one opened.
-    const bool moved = file.followName();
-    if (copy.name.isEmpty()) {
-        file.write(row);
+    // The rows go to the file under the output name, whatever became of the one opened: one stat
+    // of the name while it leads to the open file.
+    kit::AppendStream::OpenFile open = copy.output.look();
+    bool moved = false;
+    if (!open.underItsName) {
+        moved = file.followName();
+        copy.output.take(file);
+        open = file.openFile();
+    }
+    if (!copy.name.isEmpty())
+        checkCopy(copy, open.size, moved);
+    // A row the file refuses is in neither file, and the copy is as it was.
+    const qint64 written = file.write(row);
+    rowOutage().over();
+    if (copy.name.isEmpty())
+        return;
+    copy.fileSize = open.size + written;
+    if (copy.size == open.size) {
+        try {
+            copy.size += copy.stream.write(row);
+        } catch (const platform::EInOutError &error) {
+            copyFailed(copy, error.message(), false);
+        }
         return;
     }
-    const bool asLeft = !moved && copyAsLastRowLeftIt(copy);
-    const qint64 size = std::exchange(copy.size, -1);
-    try {
-        file.write(row);
-    } catch (const platform::EInOutError &) {
-        // The file is as it was before the row, and so is the copy.
-        if (asLeft)
-            copy.size = size;
-        throw;
-    }
-    if (!asLeft) {
-        makeCopyWhole(copy, copy.of);
-        return;
-    }
-    try {
-        copy.size = size + copy.stream.write(row);
-    } catch (const platform::EInOutError &) {
-        copy.stream.close();
-    }
+    repairCopy(copy, false);
 }
 
 void CloseOutputMakingCopyEqual()
@@ -182,14 +331,21 @@ void CloseOutputMakingCopyEqual()
     kit::AppendStream &file = TimeSeriesOutputFile();
     OutputCopy &copy = outputCopy();
     if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path()) {
+        bool moved = false;
         try {
-            file.followName();
+            moved = file.followName();
         } catch (const platform::EInOutError &error) {
-            tellAfterTheHandler(error.message());
+            tellNow(error.message());
         }
         // The file's own size too: it may have changed under the run.
-        if (!copyAsLastRowLeftIt(copy) || file.openFile().size != copy.size)
-            makeCopyWhole(copy, copy.of);
+        const qint64 size = file.openFile().size;
+        checkCopy(copy, size, moved);
+        copy.fileSize = size;
+        if (copy.size != size || size < 0)
+            repairCopy(copy, true);
+        if (!copy.told.isEmpty())
+            tellNow(copy.told + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
+                                    .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
     }
     forgetOutputCopy();
     file.close();
@@ -197,12 +353,19 @@ void CloseOutputMakingCopyEqual()
 
 void TellRowNotWritten(const platform::EInOutError &error)
 {
-    RowFailureTold &told = rowFailureTold();
-    if (told.told && told.run == global.RunNumber)
-        return;
-    told = {true, global.RunNumber};
-    tellAfterTheHandler(error.message() + QStringLiteral(
+    rowOutage().tell(error.message() + QStringLiteral(
         "\rThe series measures on; its rows are written again as soon as the disk takes them."));
+}
+
+void TellSaturationNotLogged(const platform::EInOutError &error)
+{
+    saturationLogOutage().tell(error.message() + QStringLiteral(
+        "\rThe series measures on and writes its rows; its saturations are not logged."));
+}
+
+void SaturationLogged()
+{
+    saturationLogOutage().over();
 }
 
 QString WithExtension(const QString &path, const QString &extension)
@@ -296,7 +459,8 @@ void WriteReportHeader(const QString &path, const QStringList &header, bool back
     kit::AppendStream &file = TimeSeriesOutputFile();
     file.close();
     forgetOutputCopy();
-    rowFailureTold() = {};
+    rowOutage().over();
+    saturationLogOutage().over();
     kit::WriteTextLines(path, header);
     if (backup)
         kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);

@@ -34,20 +34,27 @@ uint8_t RunKind();
 // copy equals the file. Before the row the file is looked up by its name: when the open file is no
 // longer under it (another file saved over it, or it was deleted or moved away), the rows go on
 // into the file under the name (made again with what the open file held, when there is none). The
-// row is appended to the copy as to the file; the copy is made whole from the file (through a
-// temporary file and a rename, so that a failed write leaves the old copy whole) only at the run's
-// first row, when it was deleted, replaced or changed in size, when the file moved, or after a
-// write to the copy failed. A row the disk refuses is in neither file, and the copy still equals
-// the file. The copy's failures are not told: the next row makes it whole again. The file's
-// throw platform::EInOutError.
+// row is appended to the copy as to the file. A copy that is not equal to the file is mended: one
+// that still holds the file's first bytes by appending what it lacks, any other (deleted, replaced,
+// changed, the file moved, or at the run's first row) made whole from the file through a temporary
+// file and a rename, so that a failed write leaves the old copy whole; only where its folder has
+// room for the bytes, and after a failed repair not for some seconds of the tick clock. A copy
+// that cannot be kept equal is told once (naming it and the system's cause) until it is equal
+// again. A row the file refuses is in neither file, and the copy is as it was: the file's
+// failures throw platform::EInOutError.
 void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension);
-// Exit: a copy that may not equal the file any more (renamed away, changed, or either file's size
-// not the last row's) is made equal to it where the disk allows it, and both files are closed.
+// Exit: a copy that may not equal the file any more (renamed away, changed, behind, or either
+// file's size not the last row's) is made equal to it where the disk allows it, and both files
+// are closed. A copy that stays unequal is told.
 void CloseOutputMakingCopyEqual();
 
 // A row of a running series that the disk refused: the run measures on and writes its next rows
-// when the disk takes them. Told once per run, once the scan's handler is over.
+// when the disk takes them. Told once per outage, once the scan's handler is over: a refusal after
+// a row was written again is told again.
 void TellRowNotWritten(const platform::EInOutError &error);
+// The saturation log that could not be made, told in its own words once until it is made.
+void TellSaturationNotLogged(const platform::EInOutError &error);
+void SaturationLogged();
 
 // The name with its extension (from the last '.' of the file name on) replaced by extension,
 // which starts with '.'; added when the name has none.

@@ -107,20 +107,27 @@ void EndScanRow(QString *row, QStringView copyExtension, bool anySaturated)
     kit::AppendStream &file = TimeSeriesOutputFile();
     try {
         WriteRow(file, *row, copyExtension);
-        LogSaturation(file.path(), anySaturated);
     } catch (const platform::EInOutError &error) {
         TellRowNotWritten(error);
+        return;
+    }
+    try {
+        if (LogSaturation(file.path(), anySaturated))
+            SaturationLogged();
+    } catch (const platform::EInOutError &error) {
+        TellSaturationNotLogged(error);
     }
 }
 
-void LogSaturation(const QString &outputFile, bool anySaturated)
+bool LogSaturation(const QString &outputFile, bool anySaturated)
 {
     const core::Global &g = global;
     if (!g.SatLogToFile || g.SaturationSetting <= 0 || !anySaturated)
-        return;
+        return false;
     const QString log = WithExtension(outputFile, QStringLiteral(".sat"));
     if (kit::FindFile(log).isEmpty())
         kit::WriteTextLines(log, {QStringLiteral("Saturation detection file "), QString()});
+    return true;
 }
 
 double AdvanceTimeAxis(platform::Chart &chart, platform::ChartSeries &line, double span, double historyFactor)

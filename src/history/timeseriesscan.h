@@ -53,8 +53,8 @@ void IsSaveDue(uint8_t ch, const RunOutputSettings &output, bool &due);
 // (BeginRow) when it does, else nullptr.
 QString *BeginScanRow(uint8_t ch, const RunOutputSettings &output, TimeSeriesScanRecord &scan);
 // The scan's row (nullptr: none) written (WriteRow, with the copy under copyExtension) and a
-// saturation logged beside the file; a row the disk refuses is told (TellRowNotWritten) and the
-// run measures on.
+// saturation logged beside the file; a row the disk refuses is told (TellRowNotWritten), a log that
+// cannot be made in its own words (TellSaturationNotLogged), and the run measures on.
 void EndScanRow(QString *row, QStringView copyExtension, bool anySaturated);
 
 // A row of the output file is put together in a kept text and written whole with its line end,
@@ -69,8 +69,8 @@ void WriteRow(kit::AppendStream &file, QString &row, QStringView copyExtension =
 // Appends "F<f+1>", the separator and the text: the start of a value's line or chart title.
 void WriteValueText(QString &text, int f, QStringView separator, QStringView value);
 // The saturation log beside the output file, made with its header when a saturated scan wrote a
-// row while saturations are logged.
-void LogSaturation(const QString &outputFile, bool anySaturated);
+// row while saturations are logged. True when it is there after such a row.
+bool LogSaturation(const QString &outputFile, bool anySaturated);
 // The x of the scan's point (days since midnight of the start day); the chart's time axis moved
 // on once the run is longer than the span (days), and the line's oldest point dropped once it is
 // longer than historyFactor spans.

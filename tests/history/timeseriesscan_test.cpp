@@ -12,6 +12,7 @@
 #include "settle.h"
 #include "timeseries_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace timeseriesscan_test {
 
@@ -44,6 +47,24 @@ protected:
     }
     void row() { scan(0, at(14, 5, second++)); }
     int second = 31;
+    // Some seconds of the tick clock pass while the run is paused, so that no scan comes in them.
+    void secondsPass(uint32_t ms)
+    {
+        form->StartPauseButtonClick();
+        clock.advance(ms);
+        form->StartPauseButtonClick();
+    }
+    // What the user is told when a row reaches the file but not its copy, or the copy cannot be
+    // made equal: the cause, then this.
+    static QString copyNotEqual(const QString &cause)
+    {
+        return cause + "\rThe copy \"History.bak\" is not equal to \"History.dat\", which holds the rows; the "
+                       "series measures on and makes the copy equal as soon as the disk takes it.";
+    }
+    static QString rowNotWritten(const QString &cause)
+    {
+        return cause + "\rThe series measures on; its rows are written again as soon as the disk takes them.";
+    }
     // The rows after the 36 header lines.
     static QStringList rows()
     {
@@ -217,9 +238,10 @@ TEST_F(TimeSeriesScan, AnOutputFileNotNamedDatIsCopiedToDatInAnyCaseOfTheName)
 }
 
 // With the backup a row reaches the ".bak" as the row's own bytes, not as a copy of the whole
-// file. The copy equals the file after every row, after a row whose write to either file failed
-// half-way (the part written taken back) and the row after it, and after Exit, even when the last
-// row's copy failed. The file's failure is told once, the run going on.
+// file. The copy equals the file after every row, after a row whose write to the file failed
+// half-way (the part written taken back) and the row after it, after the first row some seconds
+// after a row whose write to the copy failed, and after Exit, even when the last row's copy
+// failed. Each failure is told, naming the file it is not in, the run going on.
 TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheCostOfTheRow)
 {
     global.HistoryCreateBackup = true;
@@ -239,6 +261,8 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     int second = 31;
     const auto row = [&] { scan(0, at(14, 5, second++)); };
     const auto equal = [&] { return kit::ReadFileBytes(bak) == kit::ReadFileBytes(file); };
+    const QString copyTold = copyNotEqual("Cannot write \"" + bak + "\": the disk failed");
+    dialogs.answer(rowNotWritten("Cannot write \"" + file + "\": the disk failed")).answer(copyTold).answer(copyTold);
 
     row();
     EXPECT_TRUE(equal()) << "the first row";
@@ -260,6 +284,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
             EXPECT_TRUE(equal());
         } else {
             EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file).chopped(38)) << "the copy without the row";
+            secondsPass(5000);
         }
         row();
         EXPECT_TRUE(equal()) << "the row after the failure";
@@ -268,8 +293,6 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     failing = bak;
     row();
     kit::SetWriteFaultHook(nullptr);
-    dialogs.answer("Cannot write \"" + file + "\": the disk failed\r"
-                   "The series measures on; its rows are written again as soon as the disk takes them.");
     clock.settle();
     form->ExitbtnClick();
     EXPECT_EQ(dialogs.unanswered(), 0u);
@@ -283,7 +306,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
 // half-way through it: the scans go on without an exception, the run told once, both files as
 // they were; once the limit is lifted the next rows are written whole into both, and Exit leaves
 // the copy equal to the file. Exit on a disk that refuses a copy it has to make whole leaves the
-// copy as it was, never shorter.
+// copy as it was, never shorter, and tells it.
 TEST_F(TimeSeriesScan, RowsTheKernelRefusesAreInNeitherFileAndTheRunGoesOnAndTellsOnce)
 {
     global.HistoryCreateBackup = true;
@@ -311,22 +334,184 @@ TEST_F(TimeSeriesScan, RowsTheKernelRefusesAreInNeitherFileAndTheRunGoesOnAndTel
         // Exit with the copy changed under the run and nothing more taken by the disk.
         kit::AppendTextLines(bak, {"an editor's line"});
         const QByteArray edited = kit::ReadFileBytes(bak);
-        const QString told = "Cannot write \"" + file + "\": File too large\r"
-                             "The series measures on; its rows are written again as soon as the disk takes them.";
+        const QString told = rowNotWritten("Cannot write \"" + file + "\": File too large");
+        const QString atExit = "Cannot write \"" + bak + "\": File too large\r"
+                               "The series has ended; its copy \"History.bak\" is not equal to \"History.dat\", which holds the rows.";
         dialogs.clear();
-        dialogs.answer(told);
+        dialogs.answer(told).answer(atExit);
         clock.settle();
         {
             testsupport::FileSizeLimit refusing(0);
             form->ExitbtnClick();
             clock.settle();
         }
-        EXPECT_EQ(dialogs.shown(), QStringList{told}) << "told once for the three rows, after their scans";
+        EXPECT_EQ(dialogs.shown(), (QStringList{told, atExit})) << "told once for the three rows, after their scans";
         EXPECT_EQ(kit::ReadFileBytes(bak), edited) << "a copy that cannot be made whole stays as it was";
         global.TimeSeriesIdle = true;
         QFile::remove(bak);
         QFile::remove(file);
     }
+}
+
+// The disk fills between a row's write to the file and to its copy (the process's file-size limit
+// set as the copy's write begins): the row is in the file, and the user is told that the copy is
+// not equal to it. With space back, the copy takes the bytes it lacks in one append once some
+// seconds have passed since the failure, not before and not as a whole copy. A copy that is behind
+// at Exit, the disk refusing still, is told.
+TEST_F(TimeSeriesScan, ACopyRefusedAfterItsFileIsToldAndTakesWhatItLacksSecondsLater)
+{
+    global.HistoryCreateBackup = true;
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    runWithTwoRows();
+    std::optional<testsupport::FileSizeLimit> full;
+    bool fillAtTheCopy = false;
+    std::vector<std::pair<qint64, qint64>> bakWrites;  // offset and bytes of each write to the copy
+    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+        if (path == bak) {
+            bakWrites.emplace_back(kit::WriteFaultOffset(), size);
+            if (std::exchange(fillAtTheCopy, false))
+                full.emplace(static_cast<rlim_t>(kit::WriteFaultOffset()));
+        }
+        return -1;
+    });
+    const QString copyTold = copyNotEqual("Cannot write \"" + bak + "\": File too large");
+    const QString fileTold = rowNotWritten("Cannot write \"" + file + "\": File too large");
+    const QString exitTold = "Cannot write \"" + bak + "\": File too large\r"
+                             "The series has ended; its copy \"History.bak\" is not equal to \"History.dat\", which holds the rows.";
+    dialogs.answer(copyTold).answer(fileTold).answer(copyTold).answer(exitTold);
+
+    const QByteArray twoRows = kit::ReadFileBytes(file);
+    fillAtTheCopy = true;
+    row();  // 14:05:33: the file takes it, the copy is refused
+    row();  // 14:05:34: the file refuses it too
+    clock.settle();
+    EXPECT_EQ(kit::ReadFileBytes(file), twoRows + "14:05:33        3.00      2000.0    \r\n");
+    EXPECT_EQ(kit::ReadFileBytes(bak), twoRows);
+    EXPECT_EQ(dialogs.shown(), (QStringList{copyTold, fileTold}));
+
+    full.reset();
+    bakWrites.clear();
+    row();  // 14:05:35
+    EXPECT_TRUE(bakWrites.empty()) << "no repair within seconds of the failure";
+    secondsPass(5000);
+    row();  // 14:05:36
+    EXPECT_EQ(bakWrites, (std::vector<std::pair<qint64, qint64>>{{twoRows.size(), 3 * 38}}))
+        << "the rows of 14:05:33, :35 and :36 appended to the copy, nothing else";
+    EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
+    EXPECT_EQ(dialogs.shown().size(), 2);
+
+    // Behind again at Exit, on a disk that takes nothing: told again, and the copy left as it was.
+    fillAtTheCopy = true;
+    row();  // 14:05:37
+    clock.settle();
+    const QByteArray behind = kit::ReadFileBytes(bak);
+    EXPECT_EQ(behind, kit::ReadFileBytes(file).chopped(38));
+    form->ExitbtnClick();
+    clock.settle();
+    kit::SetWriteFaultHook(nullptr);
+    full.reset();
+    EXPECT_EQ(dialogs.unanswered(), 0u) << dialogs.shown().join('\n').toStdString();
+    EXPECT_EQ(kit::ReadFileBytes(bak), behind);
+}
+
+// The copy deleted and a folder made under its name during the run: the copy cannot be made. It is
+// told once, and tried again (a whole copy of the file) only after some seconds, not at every row;
+// once the name is free again the next try after some seconds makes it whole.
+TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSomeSeconds)
+{
+    global.HistoryCreateBackup = true;
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    runWithTwoRows();
+    ASSERT_TRUE(QFile::remove(bak));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("History.bak"));
+    std::vector<qint64> tries;  // the bytes of each write of the copy
+    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+        if (path == bak)
+            tries.push_back(size);
+        return -1;
+    });
+    const QString told = copyNotEqual("Cannot write \"" + bak + "\": Is a directory");
+    dialogs.answer(told);
+    const qint64 twoRows = kit::ReadFileBytes(file).size();
+    for (int r = 0; r < 4; ++r)
+        row();  // 14:05:33 .. :36
+    clock.settle();
+    EXPECT_EQ(tries, std::vector<qint64>{twoRows + 38}) << "the file as the first of the rows left it, once";
+    EXPECT_EQ(dialogs.shown(), QStringList{told});
+    secondsPass(5000);
+    row();
+    EXPECT_EQ(tries.size(), 2u) << "tried again after some seconds";
+    ASSERT_TRUE(QDir(dir.path()).rmdir("History.bak"));
+    row();
+    EXPECT_EQ(tries.size(), 2u);
+    secondsPass(5000);
+    row();
+    kit::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(tries.size(), 3u);
+    EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
+    form->ExitbtnClick();
+    clock.settle();
+    EXPECT_EQ(dialogs.shown(), QStringList{told}) << "told once; nothing at Exit for a copy equal to its file";
+    EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
+    EXPECT_EQ(rows().size(), 9);
+}
+
+// Every outage of the rows is told: the file refused (the process's file-size limit), the rows
+// written again once it is lifted, then the output folder renamed away and back. A saturation log
+// that cannot be made (a folder under its name) is told in its own words, the rows going on, and
+// is no refused row: a refusal after it is told as well.
+TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwnWords)
+{
+    global.HistoryCreateBackup = true;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    global.HistoryOutputFile = dir.file("out/History.dat");
+    const QString file = global.HistoryOutputFile;
+    const QString tooLarge = rowNotWritten("Cannot write \"" + file + "\": File too large");
+    const QString folderGone = rowNotWritten("Cannot write \"" + file + "\": No such file or directory");
+    dialogs.answer(tooLarge).answer(folderGone);
+    runWithTwoRows();
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(kit::ReadFileBytes(file).size()));
+        row();
+        row();
+        clock.settle();
+    }
+    row();  // written again
+    ASSERT_TRUE(QDir(dir.path()).rename("out", "away"));
+    row();
+    row();
+    clock.settle();
+    ASSERT_TRUE(QDir(dir.path()).rename("away", "out"));
+    row();
+    EXPECT_EQ(dialogs.shown(), (QStringList{tooLarge, folderGone}));
+    EXPECT_EQ(rows().size(), 4);
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("out/History.bak")), kit::ReadFileBytes(file));
+    form->ExitbtnClick();
+    for (const char *name : {"out/History.dat", "out/History.bak"})
+        ASSERT_TRUE(QFile::remove(dir.file(name)));
+
+    global.SatLogToFile = true;
+    global.SaturationSetting = 1;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out/History.sat"));
+    const QString notLogged = "Cannot write \"" + dir.file("out/History.sat") + "\": Is a directory\r"
+                              "The series measures on and writes its rows; its saturations are not logged.";
+    dialogs.clear();
+    dialogs.answer(notLogged).answer(tooLarge);
+    run({{0, function(1, 0)}}, true, false);
+    flagSaturated(0, true);
+    second = 31;
+    row();
+    row();
+    clock.settle();
+    EXPECT_EQ(rows().size(), 2) << "the rows are written";
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(kit::ReadFileBytes(file).size()));
+        row();
+        clock.settle();
+    }
+    EXPECT_EQ(dialogs.shown(), (QStringList{notLogged, tooLarge}));
 }
 
 // The output file replaced by another file saved over it, deleted or renamed away while the run

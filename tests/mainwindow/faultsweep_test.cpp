@@ -86,6 +86,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -275,6 +276,11 @@ struct DiskFault {
     // byte of every file, or from half-way into this save's bytes on; lifted kLiftedAfter saves
     // later.
     enum class Kernel { No, FromTheFirstByte, FromTheMiddle } kernel = Kernel::No;
+    // The kernel refuses the file again once it took a save after the first refusal: the limit
+    // lifted at the next save, set again (the same way) at the file's save after one that went
+    // through, and lifted kLiftedAfter saves after that. The session's history run then measures
+    // on for two seconds after its pause.
+    bool again = false;
 };
 
 constexpr int kLiftedAfter = 6;
@@ -351,6 +357,7 @@ private:
     bool m_stretchBegun = false;
     bool m_hung = false;
     std::optional<virt::CallFault> m_callFault;
+    bool m_seriesRunsOn = false;  // the history run measures on after its pause (DiskFault::again)
     Outcome *m_out = nullptr;
 };
 
@@ -407,7 +414,8 @@ void Session::step(const std::function<void()> &command)
 
 // "Start Measuring" of an integral on the first channel, saving with a backup; the run is then
 // ended as its window's Exit would end it. The pause is longer than the interval, so that the
-// first scan after it writes a second row, whose copy is appended to the backup.
+// first scan after it writes a second row, whose copy is appended to the backup. For a fault that
+// refuses the file again, the run measures on for two seconds after the pause: two rows more.
 void Session::historyRun()
 {
     step([] {
@@ -430,7 +438,7 @@ void Session::historyRun()
     // Pause, Start and Exit, each while the window is there to take it.
     using Click = void (history::THisdrawForm::*)();
     const std::pair<Click, int> clicks[]{{&history::THisdrawForm::StartPauseButtonClick, 1100},
-                                         {&history::THisdrawForm::StartPauseButtonClick, 20},
+                                         {&history::THisdrawForm::StartPauseButtonClick, m_seriesRunsOn ? 2100 : 20},
                                          {&history::THisdrawForm::ExitbtnClick, 20}};
     for (const auto &[click, ms] : clicks) {
         ++m_step;
@@ -808,6 +816,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     Outcome out;
     m_out = &out;
     m_callFault = callFault;
+    m_seriesRunsOn = diskFault && diskFault->again;
     QDir(m_work).removeRecursively();
     QDir().mkpath(m_work);
     if (!m_seed.isEmpty())
@@ -845,6 +854,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     std::optional<KernelSave> kernelSave;
     std::optional<testsupport::FileSizeLimit> limit;
     int savesLimited = 0;
+    int refusals = 0;             // how often the limit was set
+    bool refuseAgain = false;     // the file took a save after its first refusal
     const auto checkKernelSave = [&] {
         if (!kernelSave)
             return;
@@ -867,12 +878,18 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.saves.push_back(file);
         if (diskFault && diskFault->kernel != DiskFault::Kernel::No) {
             checkKernelSave();
-            if (!limit && file == diskFault->file && occurrence == diskFault->occurrence) {
+            const bool ofTheFault = file == diskFault->file;
+            if (!limit && ofTheFault && (occurrence == diskFault->occurrence || std::exchange(refuseAgain, false))) {
                 faultMet = true;
                 const bool middle = diskFault->kernel == DiskFault::Kernel::FromTheMiddle;
                 limit.emplace(middle ? static_cast<rlim_t>(kit::WriteFaultOffset() + size / 2) : 0);
-            } else if (limit && ++savesLimited > kLiftedAfter) {
+                savesLimited = 0;
+                ++refusals;
+            } else if (limit && ++savesLimited > (diskFault->again && refusals == 1 ? 0 : kLiftedAfter)) {
                 limit.reset();
+                refuseAgain = diskFault->again && refusals == 1 && ofTheFault;
+            } else if (!limit && ofTheFault && diskFault->again && refusals == 1) {
+                refuseAgain = true;
             }
             if (limit)
                 kernelSave = KernelSave{file, contentOf(path), size, kit::WriteFaultOffset() > 0};
@@ -910,6 +927,8 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
         out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
     if (diskFault && !faultMet)
         out.problems << QStringLiteral("save %1 of %2 was not made").arg(diskFault->occurrence + 1).arg(diskFault->file);
+    if (diskFault && diskFault->again && refusals < 2)
+        out.problems << QStringLiteral("%1 took no save after its first refusal, to be refused again").arg(diskFault->file);
     out.calls = virt::CallLog();
     out.shown = dialogs.shown;
     for (const QString &s : kSerials)
@@ -1331,11 +1350,7 @@ TEST_P(FaultSweep, TheDiskFailsAtASave)
         EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
         const bool told = std::any_of(out.shown.begin(), out.shown.end(),
                                       [&](const QString &text) { return !clean.shown.contains(text); });
-        // The copy of a history row to the ".bak" (every one after the header's) fails silently.
-        const auto from = clean.saves.begin();
-        const bool rowCopy = clean.saves[static_cast<std::size_t>(f.save)] == QLatin1String("data/History.bak")
-            && std::count(from, from + f.save, QStringLiteral("data/History.bak")) > 0;
-        EXPECT_TRUE(told || rowCopy) << what << ": the user was not told";
+        EXPECT_TRUE(told) << what << ": the user was not told";
     }
 }
 
@@ -1370,11 +1385,33 @@ TEST_P(FaultSweep, TheKernelRefusesFromASaveOn)
         EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
         const bool told = std::any_of(out.shown.begin(), out.shown.end(),
                                       [&](const QString &text) { return !clean.shown.contains(text); });
-        // The copy beside a series' file is made and kept silently.
-        const auto from = clean.saves.begin();
-        const bool copy = f.file.endsWith(QLatin1String(".bak")) && f.file.startsWith(QLatin1String("data/"))
-            && std::count(from, from + f.save, f.file) > 0;
-        EXPECT_TRUE(told || copy) << what << ": the user was not told";
+        EXPECT_TRUE(told) << what << ": the user was not told";
+    }
+}
+
+// A second outage after rows resumed, in one run of the history series: the kernel refuses the
+// row after the pause, lifts at the next save, so that the row a second later is written, and
+// refuses the one after it: each outage is told.
+TEST_P(FaultSweep, TheKernelRefusesASeriesFileAgainAfterItTookARow)
+{
+    const std::vector<QString> &saves = Recorded().clean.saves;
+    const QString file = QStringLiteral("data/History.dat");
+    int save = -1;  // the row after the pause: the file's third save, after its header and first row
+    for (int i = 0, seen = 0; i < static_cast<int>(saves.size()) && save < 0; ++i)
+        if (saves[static_cast<std::size_t>(i)] == file && ++seen == 3)
+            save = i;
+    ASSERT_GE(save, 0);
+    std::vector<DiskFault> cases;
+    for (const auto kernel : {DiskFault::Kernel::FromTheFirstByte, DiskFault::Kernel::FromTheMiddle})
+        cases.push_back({save, file, 2, false, 0, kernel, true});
+    for (const DiskFault &f : shard(cases)) {
+        const Outcome out = RunWith(std::nullopt, f);
+        const char *what = f.kernel == DiskFault::Kernel::FromTheFirstByte ? "from the first byte" : "from the middle";
+        EXPECT_TRUE(out.problems.isEmpty()) << what << ":\n" << out.problems.join('\n').toStdString();
+        const auto refused = std::count_if(out.shown.begin(), out.shown.end(), [](const QString &text) {
+            return text.contains(QLatin1String("History.dat\": ")) && text.contains(QLatin1String("its rows are written again"));
+        });
+        EXPECT_EQ(refused, 2) << what << ", told:\n" << out.shown.join('\n').toStdString();
     }
 }
 

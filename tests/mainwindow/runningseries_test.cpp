@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <optional>
+
 namespace runningseries_test {
 
 using core::global;
@@ -168,6 +170,47 @@ TEST_F(RunningSeries, ASeriesWhoseRowsTheDiskRefusesMeasuresOnAndTellsOnce)
     for (qsizetype r = 36; r < lines.size(); ++r)
         EXPECT_EQ(lines[r].size(), 46) << lines[r].toStdString();
     EXPECT_EQ(kit::ReadFileBytes(dir.file("History.bak")), kit::ReadFileBytes(g.HistoryOutputFile));
+}
+
+// File, Exit while the disk refuses a history series' copy its rows (the process's file-size
+// limit set as each write to the copy begins, lifted for every other): the copy's failure is told
+// during the run, and the copy still unequal to its file before the program ends, the copy left
+// as it was.
+TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
+{
+    core::Global &g = global;
+    testsupport::SetOneIntegralFunction();
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryCreateBackup = true;
+    g.HistoryNoDisplay = true;
+    g.HistoryOutputFile = dir.file("History.dat");
+    history::SaveHistorySettings();
+    run("StartMeasuring1Click");
+    pass(50);
+    const QString bak = dir.file("History.bak");
+    std::optional<testsupport::FileSizeLimit> full;
+    kit::SetWriteFaultHook([&](const QString &path, qint64) -> qint64 {
+        if (path == bak)
+            full.emplace(static_cast<rlim_t>(kit::WriteFaultOffset()));
+        else
+            full.reset();
+        return -1;
+    });
+    const QString tooLarge = "Cannot write \"" + bak + "\": File too large\r";
+    dialogs.answer(tooLarge + "The copy \"History.bak\" is not equal to \"History.dat\", which holds the rows; the "
+                              "series measures on and makes the copy equal as soon as the disk takes it.")
+        .answer(tooLarge + "The series has ended; its copy \"History.bak\" is not equal to \"History.dat\", which holds the rows.");
+    pass(100);
+    const QByteArray behind = kit::ReadFileBytes(bak);
+    EXPECT_LT(behind.size(), kit::ReadFileBytes(g.HistoryOutputFile).size());
+    run("Exit1Click");
+    pass(500);
+    kit::SetWriteFaultHook(nullptr);
+    full.reset();
+    EXPECT_FALSE(mainwindow::Form1->isVisible());
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(kit::ReadFileBytes(bak), behind);
 }
 
 TEST_F(RunningSeries, TheIrradianceSettingsWaitForAStoreToRamRecording)
