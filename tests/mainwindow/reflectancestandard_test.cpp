@@ -1,8 +1,11 @@
 #include "commands_fixture.h"
+#include "grid_typing.h"
+#include "program_fixture.h"
 #include "core/acquisition/TChannelF.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/modecompute.h"
 #include "mainwindow/tools/Twst_editor.h"
+#include "mainwindow/window/TForm1.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
@@ -24,6 +27,9 @@ using core::global;
 using core::MainUi;
 using mainwindow::ReflectanceTable;
 namespace virt = platform::virt;
+
+// The grid's own refusal of a text that is no number.
+const QString kWrongInput = QStringLiteral("Wrong Input!");
 
 // The settings folder as the program's; the editor made as at start.
 class ReflectanceStandard : public CommandsTest {
@@ -115,6 +121,7 @@ TEST_F(ReflectanceStandard, TheFirstStartWritesDefault2AndLaterStartsReadIt)
     const QByteArray whole = fileText();
     const std::pair<QByteArray, QString> damages[] = {
         {fileText({{155, "2147483648"}}), "Invalid numeric input in \"%1\", line 2: \"155   2147483648\""},
+        {fileText({{155, "0.00000"}}), "Invalid numeric input in \"%1\", line 2: \"155   0.00000\""},
         {whole.left(whole.indexOf("1150   ")), "Read beyond end of file \"%1\": line 201 is missing"},
         {whole.left(whole.indexOf("1150   ") + 8), "Read beyond end of file \"%1\": line 201 is cut short"},
         {whole.left(whole.indexOf("1150   ")) + "1150\r\n", "Invalid numeric input in \"%1\", line 201: \"1150\""},
@@ -160,7 +167,8 @@ TEST_F(ReflectanceStandard, LoadTakesAStandardOfEveryPointAndRefusesOneThatLacks
 
     // A point missing (the file cut short, a line garbled or of one number), a number that is
     // malformed, not finite, or that a reflectance cannot hold so that its saved text would read
-    // back: the load is refused with the values as they were; the message names file and line.
+    // back, or a reflectance of 0 or below (every reflectance measured would be 0 or negative):
+    // the load is refused with the values as they were; the message names file and line.
     const ReflectanceTable before = editor->values();
     const QByteArray whole = fileText();
     const std::pair<QByteArray, QString> refused[] = {
@@ -177,6 +185,10 @@ TEST_F(ReflectanceStandard, LoadTakesAStandardOfEveryPointAndRefusesOneThatLacks
         {QByteArray(whole).replace("\n155   100.00000", "\n155 -1E39"), "Invalid numeric input in \"%1\", line 2: \"155 -1E39\""},
         {QByteArray(whole).replace("\n155   100.00000", "\n155 1.#INF00"),
          "Invalid numeric input in \"%1\", line 2: \"155 1.#INF00\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 0"), "Invalid numeric input in \"%1\", line 2: \"155 0\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 -50"), "Invalid numeric input in \"%1\", line 2: \"155 -50\""},
+        {QByteArray(whole).replace("\n155   100.00000", "\n155 0.000004"),
+         "Invalid numeric input in \"%1\", line 2: \"155 0.000004\""},
     };
     for (const auto &[bytes, told] : refused) {
         SCOPED_TRACE(told.toStdString());
@@ -188,17 +200,17 @@ TEST_F(ReflectanceStandard, LoadTakesAStandardOfEveryPointAndRefusesOneThatLacks
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
-TEST_F(ReflectanceStandard, TheLargestValuesTheGridTakesReadBackFromTheirFile)
+TEST_F(ReflectanceStandard, TheLargestAndSmallestValuesTheGridTakesReadBackFromTheirFile)
 {
     create();
     editor->show();
     setCell(1, 1, "2147483520");
-    setCell(1, 2, "-2147483520");
+    setCell(1, 2, "0.00001");
     editor->OKButton->click();
-    EXPECT_EQ(file("Default2.wst"), fileText({{150, "2147483520.00000"}, {155, "-2147483520.00000"}}));
+    EXPECT_EQ(file("Default2.wst"), fileText({{150, "2147483520.00000"}, {155, "0.00001"}}));
     create();
     EXPECT_EQ(editor->values()[0], 2147483520.0f);
-    EXPECT_EQ(editor->values()[1], -2147483520.0f);
+    EXPECT_EQ(editor->values()[1], 0.00001f);
 }
 
 TEST_F(ReflectanceStandard, SaveWritesTheGridUnderAWstNameAndLoadReadsItBack)
@@ -256,23 +268,31 @@ TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNoth
     setCell(0, 1, "155");
     setCell(1, 1, "42");
     setCell(1, 2, "99");  // row 2 is 155 nm too, and comes later
+    setCell(0, 4, "162");  // between two points: the one below it
+    setCell(1, 4, "33");
     editor->OKButton->click();
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(file("Default2.wst"), fileText({{155, "99.00000"}})) << "150 nm keeps its value";
+    const QByteArray taken = fileText({{155, "99.00000"}, {160, "33.00000"}});
+    EXPECT_EQ(file("Default2.wst"), taken) << "150 and 165 nm keep their values";
 
+    // A text that is no number is the grid's "Wrong Input!"; a number refused names the range.
+    const QString reflectances = "(0.00001 to 2147483520.00000).";
     struct Case {
         const char *name;
         int col, row;
         const char *text;
+        QString told;
     };
     const Case cases[] = {
-        {"a value that is no number", 1, 5, "abc"},
-        {"an empty value", 1, 5, ""},
-        {"a value beyond a reflectance", 1, 5, "1e39"},
-        {"a value whose saved text would not read back", 1, 5, "2147483648"},
-        {"a wavelength with decimals", 0, 5, "170.5"},
-        {"a wavelength below the table", 0, 1, "145"},
-        {"a wavelength beyond the table", 0, 471, "2505"},
+        {"a value that is no number", 1, 5, "abc", kWrongInput},
+        {"an empty value", 1, 5, "", kWrongInput},
+        {"a value beyond a reflectance", 1, 5, "1e39", "1e39 is not a valid value " + reflectances},
+        {"a value whose saved text would not read back", 1, 5, "2147483648",
+         "2147483648 is not a valid value " + reflectances},
+        {"a wavelength that is no number", 0, 5, "x", kWrongInput},
+        {"a wavelength with decimals", 0, 5, "170.5", "170.5 is not a valid value (150 to 2500)."},
+        {"a wavelength below the table", 0, 1, "145", "145 is not a valid value (150 to 2500)."},
+        {"a wavelength beyond the table", 0, 471, "2505", "2505 is not a valid value (150 to 2500)."},
     };
     MainUi().setChecked(ui::Tile1, false);
     for (const Case &c : cases) {
@@ -282,11 +302,12 @@ TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNoth
             editor->show();  // the grid filled from the values again
             setCell(c.col, c.row, c.text);
             dialogs.clear();
-            dialogs.answer("Wrong Input!");
+            if (c.told == kWrongInput)
+                dialogs.answer(c.told);  // its error box, with OK
             button->click();
-            EXPECT_EQ(dialogs.shown(), QStringList{"Wrong Input!"}) << "no save dialog";
+            EXPECT_EQ(dialogs.shown(), QStringList{c.told}) << "no save dialog";
             EXPECT_TRUE(editor->isVisible());
-            EXPECT_EQ(file("Default2.wst"), fileText({{155, "99.00000"}}));
+            EXPECT_EQ(file("Default2.wst"), taken);
             EXPECT_FALSE(MainUi().checked(ui::Tile1));
             EXPECT_FLOAT_EQ(editor->values()[4], 100.0f);
         }
@@ -455,6 +476,70 @@ TEST_F(ReflectanceStandard, AChannelActivatedAfterOkIsScaledByTheStandard)
     // Pixel 1000 at 635 nm: point 97, 29.7 %.
     ASSERT_GT(plain, 50.0);
     EXPECT_NEAR(global.DisplayData[1][1000] / plain, 0.297, 1e-6);
+}
+
+// The real program: the editor opened by its menu item, its grid typed as a user types. A cell a
+// standard cannot hold is refused once, the editor stays open on it and nothing of the grid is
+// written or applied, a good cell typed before it included.
+class ReflectanceStandardProgram : public testsupport::ProgramFixture {};
+
+TEST_F(ReflectanceStandardProgram, TheGridRefusesWhatAStandardCannotBeAndTakesNothingOfIt)
+{
+    using mainwindow::Form1;
+    ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    const QByteArray inForce = kit::ReadFileBytes(dir.file("Default2.wst"));
+    Form1->menuItem("Tile1")->trigger();
+    mainwindow::Twst_editor *editor = mainwindow::wst_editor;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    platform::Grid &grid = *editor->StringGrid1;
+
+    const QString reflectances = "(0.00001 to 2147483520.00000).";
+    struct Case {
+        int col, row;
+        const char *typed;
+        QString told;
+    };
+    const Case cases[] = {
+        {1, 2, "-50", "-50 is not a valid value " + reflectances},
+        {1, 2, "0", "0 is not a valid value " + reflectances},
+        {1, 2, "0.000004", "0.000004 is not a valid value " + reflectances},  // written as 0.00000
+        {1, 471, "1e39", "1e39 is not a valid value " + reflectances},
+        {0, 3, "145", "145 is not a valid value (150 to 2500)."},
+        {1, 2, "abc", kWrongInput},
+        {0, 3, "", kWrongInput},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = grid.cell(c.col, c.row);
+        ASSERT_TRUE(testsupport::TypeCell(grid, 1, 1, "50"));
+        ASSERT_TRUE(testsupport::TypeCell(grid, c.col, c.row, c.typed));
+        ASSERT_EQ(grid.cell(c.col, c.row), c.typed);
+        dialogs.clear();
+        if (c.told == kWrongInput)
+            dialogs.answer(c.told);  // its error box, with OK
+        editor->OKButton->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{c.told});
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(grid.currentRow(), c.row);
+        EXPECT_EQ(grid.currentColumn(), c.col);
+        EXPECT_EQ(kit::ReadFileBytes(dir.file("Default2.wst")), inForce);
+        EXPECT_FALSE(MainUi().checked(ui::Tile1));
+        EXPECT_EQ(global.WhiteTile[0][1000], 0.0);
+        EXPECT_FLOAT_EQ(editor->values()[0], 100.0f);
+        ASSERT_TRUE(testsupport::TypeCell(grid, c.col, c.row, before));
+    }
+
+    // Mended, the grid is taken: 50 % at 150 nm, the tile in use.
+    dialogs.clear();
+    editor->OKButton->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{});
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(kit::ReadFileBytes(dir.file("Default2.wst")).startsWith("150   50.00000\r\n155   100.00000\r\n"));
+    EXPECT_TRUE(MainUi().checked(ui::Tile1));
+    EXPECT_GT(global.WhiteTile[0][1000], 0.0);
 }
 
 } // namespace reflectancestandard_test

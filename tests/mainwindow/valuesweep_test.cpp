@@ -1,11 +1,12 @@
-// Every edit of every form the program opens, typed with each value of one table and applied (OK,
-// or what applies the field): the form refuses the value (it stays open, one message naming the
+// Every edit of every form the program opens (and the grid cells the table names), typed with each
+// value of one table and applied (OK, or what applies the field): the form refuses the value (it stays open, one message naming the
 // value and its range, nothing written) or takes it, and then, after the program was closed and
 // started again, the form shows at its next opening a finite value equal to what it showed. The
 // edits that make a range are also typed reversed, and the form refuses them. An edit typed with
 // a value it refuses and then hidden by its page's choices is neither checked nor taken, and a
 // choice under which the form refuses to apply writes nothing and is not kept.
 #include "formsweep_support.h"
+#include "grid_typing.h"
 
 #include "irradiance/TirrSettingsForm.h"
 #include "mainwindow/window/TForm1.h"
@@ -60,6 +61,14 @@ struct Range {
     const char *high;
 };
 
+// A cell of a grid, typed as an edit is; named "<grid>(<col>,<row>)" in the form's entries.
+struct Cell {
+    const char *grid;
+    int col;
+    int row;
+    QString name() const { return QStringLiteral("%1(%2,%3)").arg(QLatin1String(grid)).arg(col).arg(row); }
+};
+
 // A field's own texts, and why the field has them.
 struct OwnTexts {
     const char *why;
@@ -99,6 +108,9 @@ struct FormValues {
     // Fields that tell a number beyond their range once, the edit then showing the nearer end,
     // which is the value in use: their range.
     std::map<QString, std::pair<double, double>> limitedTo = {};
+    // The cells of its grids that are swept as its edits are (a grid's rows are alike: its first
+    // and last).
+    std::vector<Cell> cells = {};
 };
 
 // Forms not named here have an OK button that applies their fields, and every field of them is
@@ -119,6 +131,9 @@ const std::map<QString, FormValues> &formValues()
     const QStringList beyondAFloat{"1e39", "-1e39"};
     const OwnTexts saveEvery{"whole seconds: a decimal mark is cut off with a warning, as the user is told",
                              {"No decimals allowed in field Save Every N seconds."}};
+    const OwnTexts wrongInput{"a grid whose text that is no number has always been told \"Wrong Input!\"", {"Wrong Input!"}};
+    // A reflectance of 0 or below would make every reflectance measured 0 or negative.
+    const QStringList noReflectance{"0", "-5"};
     static const std::map<QString, FormValues> forms{
         {"TForm1", {"Return"}},
         {"TWLForm", {"OK", {}, {}, {{"edtStart", "edtStop", "400", "500"}}}},
@@ -182,6 +197,10 @@ const std::map<QString, FormValues> &formValues()
         {"TequiF", {"OK", {}, {}, {{"edtStartWavEqui", "edtStopWavEqui", "400", "500"}},
                     {{"edtIntervalEqui", {"1e39", "3.402823567797335E38"}}}}},
         {"TFOSSettingsF", {"OK"}},
+        {"Twst_editor", {.useless = {{"StringGrid1(1,1)", noReflectance}, {"StringGrid1(1,471)", noReflectance}},
+                         .ownTexts = {{"StringGrid1(0,1)", wrongInput}, {"StringGrid1(1,1)", wrongInput},
+                                      {"StringGrid1(1,471)", wrongInput}},
+                         .cells = {{"StringGrid1", 0, 1}, {"StringGrid1", 1, 1}, {"StringGrid1", 1, 471}}}},
         {"TfrmKR4107LIBS", {"OK", {}, {}, {},
                             {{"edtFixedIntDelay", {"1e39", "3.402823567797335E38"}}, {"edtNrms", {"0", "-5"}}}}},
         {"TirrradioSetF", {"OK", {}, {{"ComboBox1", "a list of the parameters"}}, {{"edtFromnm", "edtTonm", "400", "500"}}}},
@@ -286,6 +305,31 @@ bool sweptEdit(const QLineEdit *edit)
            !qobject_cast<const QAbstractSpinBox *>(edit->parentWidget());
 }
 
+// Where a field's value is typed: an edit, or a cell of a grid (F2, the text, Return).
+class Entry {
+public:
+    Entry(QLineEdit *edit) : m_edit(edit) {}
+    Entry(platform::Grid *grid, const Cell &cell) : m_grid(grid), m_col(cell.col), m_row(cell.row) {}
+
+    // Reached, and a user can type into it.
+    explicit operator bool() const { return m_edit ? sweptEdit(m_edit) : m_grid && m_grid->isVisible(); }
+    // What Return and the form's buttons act on.
+    QWidget *widget() const { return m_edit ? static_cast<QWidget *>(m_edit.data()) : m_grid.data(); }
+    QString text() const { return m_edit ? m_edit->text() : m_grid ? m_grid->cell(m_col, m_row) : QString(); }
+    void type(const QString &text)
+    {
+        if (m_edit)
+            testsupport::TypeInto(*m_edit, text);
+        else
+            testsupport::TypeCell(*m_grid, m_col, m_row, text);
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+    QPointer<platform::Grid> m_grid;
+    int m_col = -1, m_row = -1;
+};
+
 // --- judging what happened ----------------------------------------------------------------------
 
 std::optional<double> numberIn(QString text)
@@ -333,7 +377,15 @@ protected:
         QString name;
         Steps steps;
         Steps base;  // the page as it opened, before any choice was made
+        std::optional<Cell> cell = {};
     };
+
+    static Entry entryOf(QWidget &form, const Field &field)
+    {
+        if (field.cell)
+            return {form.findChild<platform::Grid *>(QLatin1String(field.cell->grid)), *field.cell};
+        return editNamed(form, field.name);
+    }
 
     QStringList m_findings;
 
@@ -371,6 +423,9 @@ protected:
                 pressed.clear();
                 base = stateOf(form, page);
                 collect();
+                if (p == 0)
+                    for (const Cell &cell : valuesOf(name()).cells)
+                        found.push_back({cell.name(), base, base, cell});
                 for (const QString &button : valuesOf(name()).showers)
                     if (Press(form, button)) {
                         pressed << button;
@@ -412,15 +467,6 @@ protected:
         return found;
     }
 
-    // Types text into the edit as a user does.
-    static void type(QLineEdit &edit, const QString &text)
-    {
-        edit.setFocus(Qt::OtherFocusReason);
-        edit.selectAll();
-        QTest::keyClick(&edit, Qt::Key_Backspace);
-        QTest::keyClicks(&edit, text);
-    }
-
     // What applies the field: the text of the form's button for it, or "Return".
     QString applierOf(const QString &field) const
     {
@@ -430,9 +476,9 @@ protected:
     }
 
     // Applies the field: the form's button for it, or Return and the keyboard elsewhere.
-    void apply(QWidget &form, QLineEdit &edit)
+    void apply(QWidget &form, QWidget &edit, const QString &field)
     {
-        const QString button = applierOf(nameOf(&edit));
+        const QString button = applierOf(field);
         if (button == QLatin1String("Return")) {
             QTest::keyClick(&edit, Qt::Key_Return);
             QCoreApplication::processEvents();
@@ -447,7 +493,7 @@ protected:
             if (!form.isVisible() || m_answers->shown.size() != told)
                 return;
             if (!Press(form, each)) {
-                find(nameOf(&edit), {}, QStringLiteral("no button \"%1\" applies it").arg(each));
+                find(field, {}, QStringLiteral("no button \"%1\" applies it").arg(each));
                 return;
             }
         }
@@ -461,8 +507,7 @@ protected:
         QString shown;
         visit([&](QWidget &form) {
             if (replay(form, field.steps))
-                if (QLineEdit *edit = editNamed(form, field.name))
-                    shown = edit->text();
+                shown = entryOf(form, field).text();
             return resultOf(form);
         });
         return shown;
@@ -485,8 +530,8 @@ protected:
                     v = values.size();
                     return resultOf(form);
                 }
-                QLineEdit *edit = editNamed(form, field.name);
-                if (!edit || !sweptEdit(edit)) {
+                Entry entry = entryOf(form, field);
+                if (!entry) {
                     find(field.name, {}, QStringLiteral("not reached"));
                     v = values.size();
                     return resultOf(form);
@@ -494,15 +539,15 @@ protected:
                 for (; v < values.size() && form.isVisible(); ++v) {
                     typed = values[v];
                     const qsizetype before = m_answers->shown.size();
-                    type(*edit, typed);
+                    entry.type(typed);
                     if (m_answers->shown.size() != before)
                         find(field.name, typed, QStringLiteral("told while typing: ") +
                                                     m_answers->shown.mid(before).join(" / "));
-                    if (edit->text() != typed)
-                        find(field.name, typed, QStringLiteral("the edit made it \"%1\" as it was typed").arg(edit->text()));
+                    if (entry.text() != typed)
+                        find(field.name, typed, QStringLiteral("the edit made it \"%1\" as it was typed").arg(entry.text()));
                     const auto files = filesNow();
                     const qsizetype applied = m_answers->shown.size();
-                    apply(form, *edit);
+                    apply(form, *entry.widget(), field.name);
                     const QStringList told = m_answers->shown.mid(applied);
                     // What the field tells in its own words besides.
                     QStringList rest = told;
@@ -513,7 +558,7 @@ protected:
                             find(field.name, typed, QStringLiteral("taken, told: ") + told.join(" / "));
                         if (useless.contains(typed))
                             find(field.name, typed, QStringLiteral("taken, though it can do nothing"));
-                        shown = edit->text();
+                        shown = entry.text();
                         ++v;
                         break;
                     }
@@ -521,7 +566,7 @@ protected:
                     if (!fault.isEmpty())
                         find(field.name, typed, fault);
                     if (const auto limit = known.limitedTo.find(field.name); limit != known.limitedTo.end())
-                        checkLimited(field.name, typed, limit->second, told, edit->text());
+                        checkLimited(field.name, typed, limit->second, told, entry.text());
                     const QStringList changed = changedFiles(files);
                     if (!changed.isEmpty())
                         find(field.name, typed, QStringLiteral("refused, but wrote ") + changed.join(", "));
@@ -557,7 +602,8 @@ protected:
     // A field a choice only disables is left out: the form shows it, with what it holds.
     void sweepHidden(const Field &field)
     {
-        if (applierOf(field.name) == QLatin1String("Return") || valuesOf(name()).checkedWhileHidden.count(field.name))
+        if (field.cell || applierOf(field.name) == QLatin1String("Return") ||
+            valuesOf(name()).checkedWhileHidden.count(field.name))
             return;
         const QString typed = QStringLiteral("abc");
         bool hidden = false;
@@ -565,7 +611,7 @@ protected:
             QPointer<QLineEdit> edit = replay(form, field.steps) ? editNamed(form, field.name) : nullptr;
             if (!edit || !sweptEdit(edit))
                 return resultOf(form);
-            type(*edit, typed);
+            testsupport::TypeInto(*edit, typed);
             const qsizetype before = m_answers->shown.size();
             // Hidden, not only disabled (a disabled field shows the value it keeps). A form that
             // keeps its controls' states between openings is left as the steps found it.
@@ -574,7 +620,7 @@ protected:
                 return resultOf(form);
             }
             hidden = true;
-            apply(form, *edit);
+            apply(form, *edit, field.name);
             for (const QString &told : m_answers->shown.mid(before))
                 if (told.contains(typed))
                     find(field.name, typed, QStringLiteral("hidden by its page's choices, yet told: ") + told);
@@ -660,11 +706,11 @@ protected:
                 find(lower + u'/' + upper, typed, QStringLiteral("not reached"));
                 return resultOf(form);
             }
-            type(*from, QString::fromLatin1(range.high));
-            type(*to, QString::fromLatin1(range.low));
+            testsupport::TypeInto(*from, QString::fromLatin1(range.high));
+            testsupport::TypeInto(*to, QString::fromLatin1(range.low));
             const auto files = filesNow();
             const qsizetype applied = m_answers->shown.size();
-            apply(form, *to);
+            apply(form, *to, upper);
             const QStringList told = m_answers->shown.mid(applied);
             if (told.isEmpty() || !form.isVisible()) {
                 find(lower + u'/' + upper, typed, QStringLiteral("taken reversed"));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace kit_typedvalue_test {
@@ -31,6 +33,7 @@ TEST(KitTypedValue, EachTextIsTakenLimitedOrRefusedByItsFieldsRuleInOneWording)
     const FieldRule integrationTime = FieldRule::Float().within(1.1, 600000).limited().named("1.10 to 600000.00");
     const FieldRule interval = FieldRule::Single().above(0).upTo(800);
     const FieldRule scans = FieldRule::Whole(1, 65504).limited().limitedAs("The minimum!", "The maximum!");
+    const FieldRule wavelength = FieldRule::Whole(150, 2500).toldAs("Wrong Input!", Telling::ErrorBox, kit::OwnText::NoNumber);
     const std::vector<Case> cases = {
         // Whole numbers, typed as one.
         {"whole", averages, " 7 ", Outcome::Taken, 7, {}},
@@ -89,6 +92,12 @@ TEST(KitTypedValue, EachTextIsTakenLimitedOrRefusedByItsFieldsRuleInOneWording)
         {"own limits", scans, "1e39", Outcome::Limited, 65504, "The maximum!", Telling::Message},
         {"own limits", scans, "-5", Outcome::Limited, 1, "The minimum!", Telling::Message},
         {"own limits", scans, "2.5", Outcome::Refused, 0, "2.5 is not a valid value (1 to 65504)."},
+        // An own text for a text that holds no number; a number refused names the range.
+        {"own text for no number", wavelength, "abc", Outcome::Refused, 0, "Wrong Input!", Telling::ErrorBox},
+        {"own text for no number", wavelength, " ", Outcome::Refused, 0, "Wrong Input!", Telling::ErrorBox},
+        {"own text for no number", wavelength, "145", Outcome::Refused, 0, "145 is not a valid value (150 to 2500)."},
+        {"own text for no number", wavelength, "170.5", Outcome::Refused, 0, "170.5 is not a valid value (150 to 2500)."},
+        {"own text for no number", wavelength, "155", Outcome::Taken, 155, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": \"" + c.typed + "\"");
@@ -99,6 +108,37 @@ TEST(KitTypedValue, EachTextIsTakenLimitedOrRefusedByItsFieldsRuleInOneWording)
         }
         EXPECT_EQ(read.message, c.message);
         EXPECT_EQ(read.telling, c.telling);
+    }
+}
+
+// A limited rule that would limit a number to an end it then refuses, or to an end whose text
+// (a whole number's digits, else four significant digits) reads back beyond the range, so that
+// the next reading limits it again, is refused as it is made, whichever order it is made in.
+TEST(KitTypedValue, ALimitedRuleWhoseEndsDoNotReadBackIsRefusedAsItIsMade)
+{
+    const std::pair<const char *, std::function<FieldRule()>> refused[] = {
+        {"an open lower end", [] { return FieldRule::Single().above(0).limited(); }},
+        {"an open lower end, limited first", [] { return FieldRule::Single().limited().above(0); }},
+        {"an open upper end", [] { return FieldRule::Double().below(10).limited(); }},
+        {"an open end of a whole number", [] { return FieldRule::Whole(0, 10).limited().below(5); }},
+        {"655350 shown as 6.554E+5", [] { return FieldRule::Single().within(1, 655350).limited(); }},
+        {"12345.67 shown as 12346", [] { return FieldRule::Float().limited().within(0.5, 12345.67); }},
+        {"-12345.67 shown as -12346", [] { return FieldRule::Double().within(-12345.67, 0).limited(); }},
+    };
+    for (const auto &[what, make] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(make(), std::logic_error);
+    }
+    const std::pair<const char *, std::function<FieldRule()>> made[] = {
+        {"1.1 to 600000, a float", [] { return FieldRule::Float().within(1.1, 600000).limited(); }},
+        {"655000 shown as 6.550E+5", [] { return FieldRule::Single().within(1, 655000).limited(); }},
+        {"one end", [] { return FieldRule::Float().from(-25).limited(); }},
+        {"whole numbers", [] { return FieldRule::Whole(1, 65504).limited(); }},
+        {"an open end, not limited", [] { return FieldRule::Single().above(0).upTo(655350); }},
+    };
+    for (const auto &[what, make] : made) {
+        SCOPED_TRACE(what);
+        EXPECT_NO_THROW(make());
     }
 }
 

@@ -11,13 +11,6 @@ namespace core {
 
 namespace {
 
-QString defaultText(const kit::FieldRule &rule, double value)
-{
-    if (rule.kind() == kit::FieldKind::Whole)
-        return QString::number(static_cast<qlonglong>(value));
-    return kit::FormatValue(value);
-}
-
 QString rangeBeside(const char *side, double end)
 {
     return QString::fromLatin1(side) + kit::FormatValue(end);
@@ -62,19 +55,25 @@ FieldTable::FieldTable(const QWidget *holder) : m_holder(holder) {}
 
 FieldTable &FieldTable::add(QLineEdit *edit, kit::FieldRule rule, FieldValue value)
 {
-    return add(edit, [rule] { return rule; }, std::move(value));
+    rule.bindTo(value.type);
+    add(edit, [rule] { return rule; }, std::move(value));
+    m_fields.back().fixed = true;
+    return *this;
 }
 
 FieldTable &FieldTable::add(QLineEdit *edit, std::function<kit::FieldRule()> rule, FieldValue value)
 {
-    m_fields.push_back({edit, std::move(rule), std::move(value), {}, {}, false, {}, 0, false});
+    m_fields.push_back({edit, std::move(rule), false, std::move(value), {}, {}, false, {}, 0, false});
     m_steps.push_back({static_cast<int>(m_fields.size()) - 1});
     return *this;
 }
 
 FieldTable &FieldTable::shownAs(std::function<QString(double)> text)
 {
-    m_fields.back().text = std::move(text);
+    Field &f = m_fields.back();
+    if (f.fixed)
+        f.rule().checkLimitedEnds(text);
+    f.text = std::move(text);
     return *this;
 }
 
@@ -104,14 +103,25 @@ int FieldTable::indexOf(const QLineEdit *edit) const
     return -1;
 }
 
+kit::FieldRule FieldTable::ruleOf(const Field &f) const
+{
+    kit::FieldRule rule = f.rule();
+    if (!f.fixed) {
+        rule.bindTo(f.value.type);
+        if (f.text)
+            rule.checkLimitedEnds(f.text);
+    }
+    return rule;
+}
+
 bool FieldTable::active(const Field &f) const
 {
     return (f.whileHidden || platform::ShownWithin(f.edit, m_holder)) && (!f.used || f.used());
 }
 
-QString FieldTable::textOf(const Field &f, double value) const
+QString FieldTable::textOf(const Field &f, const kit::FieldRule &rule, double value) const
 {
-    return f.text ? f.text(value) : defaultText(f.rule(), value);
+    return f.text ? f.text(value) : rule.shown(value);
 }
 
 void FieldTable::show()
@@ -119,7 +129,7 @@ void FieldTable::show()
     m_passed = false;
     m_refused = nullptr;
     for (Field &f : m_fields) {
-        const QString text = textOf(f, f.value.get());
+        const QString text = textOf(f, ruleOf(f), f.value.get());
         f.edit->setText(text);
         f.shown = text;
     }
@@ -127,7 +137,7 @@ void FieldTable::show()
 
 bool FieldTable::checkField(Field &f)
 {
-    const kit::FieldRule rule = f.rule();
+    const kit::FieldRule rule = ruleOf(f);
     // The text of the value in use keeps that value, unrounded.
     if (f.edit->text() == f.shown && rule.holds(f.value.get())) {
         f.taken = rule.kept(f.value.get());
@@ -141,7 +151,7 @@ bool FieldTable::checkField(Field &f)
         return true;
     }
     if (typed.outcome == kit::TypedValue::Outcome::Limited)
-        f.edit->setText(textOf(f, typed.value));
+        f.edit->setText(textOf(f, rule, typed.value));
     else
         m_refused = f.edit;
     return TellTyped(typed, f.edit);
@@ -232,6 +242,9 @@ QLineEdit *FieldTable::refused() const
 bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
                   const std::function<QString(double)> &shownAs)
 {
+    rule.bindTo(value.type);
+    if (shownAs)
+        rule.checkLimitedEnds(shownAs);
     const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule);
     if (typed.taken()) {
         value.set(typed.value);
@@ -241,7 +254,7 @@ bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
         value.set(typed.value);
     TellTyped(typed, edit, false);
     const double inUse = value.get();
-    edit->setText(shownAs ? shownAs(inUse) : defaultText(rule, inUse));
+    edit->setText(shownAs ? shownAs(inUse) : rule.shown(inUse));
     return false;
 }
 
@@ -269,7 +282,12 @@ std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const ki
     const kit::TypedValue typed = kit::ReadTyped(grid.cell(col, row), rule);
     if (typed.taken())
         return typed.value;
-    grid.refuseCell(col, row, typed.message);
+    if (typed.telling == kit::Telling::Warning) {
+        grid.refuseCell(col, row, typed.message);
+    } else {
+        grid.setCurrentCell(row, col);
+        TellTyped(typed, &grid);
+    }
     return std::nullopt;
 }
 

@@ -26,21 +26,26 @@ class Grid;
 namespace core {
 
 // Where a field's value lives (a variable that outlives the table): read as the value in use,
-// written once the field is taken.
+// written once the field is taken. A variable's type is kept, so that a rule too wide for it is
+// refused where the two are bound (kit::FieldRule::bindTo), not cast to fit when it is written.
 struct FieldValue {
     template <typename T>
         requires std::is_arithmetic_v<T>
     FieldValue(T &target)
         : get([&target] { return static_cast<double>(target); }),
-          set([&target](double v) { target = static_cast<T>(v); })
+          set([&target](double v) { target = static_cast<T>(v); }),
+          type(kit::FieldType::Of<T>())
     {
     }
-    FieldValue(std::function<double()> getter, std::function<void(double)> setter)
-        : get(std::move(getter)), set(std::move(setter))
+    // A setter that keeps the value its own way (a double's value unless type says otherwise).
+    FieldValue(std::function<double()> getter, std::function<void(double)> setter,
+               kit::FieldType keeps = kit::FieldType::Of<double>())
+        : get(std::move(getter)), set(std::move(setter)), type(keeps)
     {
     }
     std::function<double()> get;
     std::function<void(double)> set;
+    kit::FieldType type;
 };
 
 // A member of a record that the form finds as the value is read or written (the record of the tab
@@ -56,7 +61,8 @@ FieldValue FieldOfRecord(Where record, T Record::*member)
             [record, member](double v) mutable {
                 if (Record *r = record())
                     r->*member = static_cast<T>(v);
-            }};
+            },
+            kit::FieldType::Of<T>()};
 }
 
 // What a form's check does with a range its edits show as it is in use (neither end typed).
@@ -88,10 +94,12 @@ public:
     // them), as the form's own choices show them (platform::ShownWithin).
     explicit FieldTable(const QWidget *holder);
 
-    // A field: its edit, its rule, where its value lives.
+    // A field: its edit, its rule, where its value lives. A rule too wide for its value's type,
+    // or limited to an end its text does not give back, throws std::logic_error here.
     FieldTable &add(QLineEdit *edit, kit::FieldRule rule, FieldValue value);
     // A field whose rule is made as it is checked, from the values taken before it (value()):
-    // "above the other end", "at most the span".
+    // "above the other end", "at most the span". Such a rule is bound each time it is made (at
+    // show() and check()), and throws there.
     FieldTable &add(QLineEdit *edit, std::function<kit::FieldRule()> rule, FieldValue value);
     // Of the last field added: the text of a value as the form shows it (else a whole number's
     // digits, or kit::FormatValue).
@@ -129,6 +137,7 @@ private:
     struct Field {
         QLineEdit *edit = nullptr;
         std::function<kit::FieldRule()> rule;
+        bool fixed = false;  // one rule for the form's life, bound when added
         FieldValue value;
         std::function<QString(double)> text;
         std::function<bool()> used;
@@ -144,8 +153,10 @@ private:
         RangeInUse inUse = RangeInUse::Kept;
     };
     int indexOf(const QLineEdit *edit) const;
+    // The field's rule as it is now, a rule made from other values bound as it is made.
+    kit::FieldRule ruleOf(const Field &f) const;
     bool active(const Field &f) const;
-    QString textOf(const Field &f, double value) const;
+    QString textOf(const Field &f, const kit::FieldRule &rule, double value) const;
     bool checkField(Field &f);
     bool checkRange(const Step &s);
 
@@ -159,7 +170,8 @@ private:
 // An edit that acts when it is left: its text read by the rule. Taken, the value becomes it;
 // limited, the nearer end, told; refused, told, the value kept. Not taken as typed, the edit then
 // shows the value in use (shownAs, else a whole number's digits or kit::FormatValue). True when
-// taken as typed.
+// taken as typed. A rule too wide for the value's type, or limited to an end shownAs does not
+// give back, throws std::logic_error before the text is read.
 bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
                   const std::function<QString(double)> &shownAs = {});
 
@@ -173,8 +185,9 @@ bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, 
 // window. The value taken, or the end it was limited to; nothing when refused.
 std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &rule);
 
-// A cell of a per-channel grid read by its rule; refused (Grid::refuseCell) in the rule's
-// wording. The value, or nothing when refused.
+// A cell of a grid read by its rule; refused (Grid::refuseCell) in the rule's wording, or in the
+// field's own text and box, the cell then the grid's current one. The value, or nothing when
+// refused.
 std::optional<double> CheckCell(platform::Grid &grid, int col, int row, const kit::FieldRule &rule);
 
 } // namespace core

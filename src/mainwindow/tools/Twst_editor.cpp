@@ -1,12 +1,12 @@
 #include "mainwindow/tools/Twst_editor.h"
 
+#include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/ioerror.h"
 #include "platform/radiogroup.h"
 #include "state/global.h"
-#include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace mainwindow {
 
@@ -48,60 +47,29 @@ int pointIndex(double nm)
     return static_cast<int>(std::trunc((nm - ReflectanceFirstNm) / ReflectanceStepNm));
 }
 
-// A reflectance whose "%7.5f" text the reader takes back: its integer part within 32 bits.
+// A value a standard holds (NaN none).
 bool fitsReflectance(float value)
 {
-    return std::isfinite(value) && std::fabs(value) < 2147483648.0f;
+    return value >= LeastReflectance && value <= MostReflectance;
 }
 
-// Position (from 1) of the character at which the text stops being a number (an integer, or a
-// decimal number with '.' and an optional exponent), the length + 1 when it ends too early; 0
-// when the whole text is one, with value set. Blanks around the number are allowed.
-int NumberErrorPosition(const QString &text, bool integer, double &value)
+// The rules of the grid's cells: a wavelength is a point of the table, a value what a standard
+// holds; a text that is no number is the grid's "Wrong Input!".
+kit::FieldRule wstWavelengthRule()
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9')
-            ++i;
-        return i - from;
-    };
-    while (i < n && text[i] == u' ')
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    qsizetype count = digits();
-    if (!integer && i < n && text[i] == u'.') {
-        ++i;
-        count += digits();
-    }
-    if (count == 0)
-        return static_cast<int>(i + 1);
-    if (!integer && i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        if (digits() == 0)
-            return static_cast<int>(i + 1);
-    }
-    const qsizetype end = i;
-    while (i < n && text[i] == u' ')
-        ++i;
-    if (i < n)
-        return static_cast<int>(i + 1);
-    bool ok = false;
-    const double v = text.mid(start, end - start).toDouble(&ok);
-    const bool fits = integer ? std::fabs(v) <= std::numeric_limits<int32_t>::max()
-                              : fitsReflectance(static_cast<float>(v));
-    if (!ok || !std::isfinite(v) || !fits)
-        return static_cast<int>(start + 1);
-    value = v;
-    return 0;
+    return kit::FieldRule::Whole(ReflectanceFirstNm, ReflectanceLastNm)
+        .toldAs(QStringLiteral("Wrong Input!"), kit::Telling::ErrorBox, kit::OwnText::NoNumber);
 }
 
-// A chosen name keeps its extension only when it is ".wst" in any case.
+kit::FieldRule wstReflectanceRule()
+{
+    const auto shown = [](float value) { return kit::Format(QStringLiteral("%7.5f"), {double(value)}); };
+    return kit::FieldRule::Float()
+        .within(LeastReflectance, MostReflectance)
+        .named(shown(LeastReflectance) + QStringLiteral(" to ") + shown(MostReflectance))
+        .toldAs(QStringLiteral("Wrong Input!"), kit::Telling::ErrorBox, kit::OwnText::NoNumber);
+}
+
 } // namespace
 
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values)
@@ -169,36 +137,20 @@ void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &va
     kit::WriteTextLines(fileName, lines);
 }
 
-QString DotDecimalText(const QString &text)
+bool TakeReflectanceGrid(platform::Grid &grid, ReflectanceTable &values)
 {
-    if (kit::formatSettings().DecimalSeparator != u',')
-        return text;
-    QString dotted = text;
-    return dotted.replace(u',', u'.');
-}
-
-void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors)
-{
-    ReflectanceTable parsed = values;
-    errors = 0;
+    const kit::FieldRule nmRule = wstWavelengthRule();
+    const kit::FieldRule valueRule = wstReflectanceRule();
+    for (int row = 1; row <= ReflectancePoints; ++row)
+        if (!core::CheckCell(grid, 0, row, nmRule) || !core::CheckCell(grid, 1, row, valueRule))
+            return false;
+    ReflectanceTable taken = values;
     for (int row = 1; row <= ReflectancePoints; ++row) {
-        double nm = 0;
-        int nmError = NumberErrorPosition(DotDecimalText(grid.cell(0, row)), true, nm);
-        int index = row - 1;
-        if (nmError == 0) {
-            if (isGridPoint(nm))
-                index = pointIndex(nm);
-            else
-                nmError = 1;
-        }
-        double value = 0;
-        const int valueError = NumberErrorPosition(DotDecimalText(grid.cell(1, row)), false, value);
-        if (valueError == 0)
-            parsed[static_cast<std::size_t>(index)] = static_cast<float>(value);
-        errors += nmError + valueError;
+        const auto point = static_cast<std::size_t>(pointIndex(kit::ReadTyped(grid.cell(0, row), nmRule).value));
+        taken[point] = static_cast<float>(kit::ReadTyped(grid.cell(1, row), valueRule).value);
     }
-    if (errors == 0)
-        values = parsed;
+    values = taken;
+    return true;
 }
 
 void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values)
@@ -319,12 +271,7 @@ void Twst_editor::FormShow()
 
 bool Twst_editor::takeGrid()
 {
-    int errors = 0;
-    ParseReflectanceGrid(*StringGrid1, m_values, errors);
-    if (errors == 0)
-        return true;
-    platform::MessageDlg(QStringLiteral("Wrong Input!"), platform::MsgDlgType::Error, platform::mbOK);
-    return false;
+    return TakeReflectanceGrid(*StringGrid1, m_values);
 }
 
 void Twst_editor::OKButtonClick()

@@ -23,24 +23,27 @@ constexpr int ReflectanceLastNm = 2500;
 constexpr int ReflectanceStepNm = 5;
 using ReflectanceTable = std::array<float, ReflectancePoints>;
 
+// What a standard holds at a point, in percent: a reflectance above 0 that its ".wst" line keeps
+// (written with 5 decimals, its integer part read back within 32 bits, as a 4-byte float).
+constexpr float LeastReflectance = 0.00001f;
+constexpr float MostReflectance = 2147483520.0f;
+
 // Reads a ".wst" file, which gives every point from 150 to 2500 nm ("<nm> <value>" lines; a line
 // of text without a digit, or with a wavelength outside the table, gives nothing). A failed read,
 // a point the file does not give (a file cut short, a line garbled), a last line without its line
-// end, a line of one number, a
-// malformed number, a word for one that is not finite ("nan", "inf") or a reflectance that is not
-// finite or not below 2^31 in magnitude (its saved text would not read back) throws
-// platform::EInOutError naming the file and the line; values then stay as they were.
+// end, a line of one number, a malformed number, a word for one that is not finite ("nan",
+// "inf") or a reflectance a standard does not hold (0 or below, not finite, or beyond what its
+// saved text reads back as) throws platform::EInOutError naming the file and the line; values
+// then stay as they were.
 void LoadReflectanceStandard(const QString &fileName, ReflectanceTable &values);
 // Writes the 471 lines "<nm>   <value>" with CR LF.
 void SaveReflectanceStandard(const QString &fileName, const ReflectanceTable &values);
-// The text with every ',' made a '.' while the system's decimal separator is ','.
-QString DotDecimalText(const QString &text);
-// The grid's rows 1 .. 471 (wavelength, value) into a copy of values: a row whose wavelength
-// names another grid point stores its value there. errors: the sum of the positions at which
-// the cells' numbers fail (a wavelength outside 150 .. 2500 nm counts as one, a value a ".wst"
-// file cannot hold as its first character); 0 when all are good, and only then are values
-// replaced.
-void ParseReflectanceGrid(const platform::Grid &grid, ReflectanceTable &values, int &errors);
+// The grid's rows 1 .. 471 (wavelength, value) checked in order, the first cell refused told once
+// (a text that is no number: "Wrong Input!"; a wavelength that is not a point of 150 .. 2500 nm
+// or a value a standard does not hold, in the typed-value road's words), the grid then on it.
+// When every cell passed, the values are taken: a row whose wavelength names another point
+// stores its value there. False, values unchanged, when a cell was refused.
+bool TakeReflectanceGrid(platform::Grid &grid, ReflectanceTable &values);
 // Fills the grid's rows from the values ("%4d", "%7.5f").
 void FillReflectanceGrid(platform::Grid &grid, const ReflectanceTable &values);
 // WhiteTile of every channel present (an inactive one may be activated while the tile is in
@@ -76,7 +79,7 @@ protected:
     void reject() override;
 
 private:
-    // The grid into the values; "Wrong Input!" and false when a cell is not a good number.
+    // The grid into the values (TakeReflectanceGrid).
     bool takeGrid();
 
     ReflectanceTable m_values{};

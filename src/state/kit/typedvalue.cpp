@@ -6,6 +6,7 @@
 #include "state/kit/numtext.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kit {
 
@@ -87,6 +88,7 @@ FieldRule &FieldRule::from(double least)
     m_least = kept(least);
     m_leastGiven = true;
     m_leastOpen = false;
+    checkMade();
     return *this;
 }
 
@@ -94,6 +96,7 @@ FieldRule &FieldRule::above(double least)
 {
     from(least);
     m_leastOpen = true;
+    checkMade();
     return *this;
 }
 
@@ -102,6 +105,7 @@ FieldRule &FieldRule::upTo(double most)
     m_most = kept(most);
     m_mostGiven = true;
     m_mostOpen = false;
+    checkMade();
     return *this;
 }
 
@@ -109,6 +113,7 @@ FieldRule &FieldRule::below(double most)
 {
     upTo(most);
     m_mostOpen = true;
+    checkMade();
     return *this;
 }
 
@@ -124,10 +129,11 @@ FieldRule &FieldRule::named(const QString &range)
     return *this;
 }
 
-FieldRule &FieldRule::toldAs(const QString &text, Telling telling)
+FieldRule &FieldRule::toldAs(const QString &text, Telling telling, OwnText forWhat)
 {
     m_own = text;
     m_ownTelling = telling;
+    m_ownFor = forWhat;
     return *this;
 }
 
@@ -136,6 +142,7 @@ FieldRule &FieldRule::limited(double lowest, double highest)
     m_limited = true;
     m_lowest = lowest;
     m_highest = highest;
+    checkMade();
     return *this;
 }
 
@@ -181,6 +188,70 @@ bool FieldRule::inRange(double value) const
 bool FieldRule::holds(double value) const
 {
     return fits(value) && inRange(kept(value));
+}
+
+QString FieldRule::shown(double value) const
+{
+    if (m_kind == FieldKind::Whole)
+        return QString::number(static_cast<qlonglong>(value));
+    return FormatValue(value);
+}
+
+void FieldRule::bindTo(const FieldType &field) const
+{
+    // Every whole number a float keeps exactly.
+    constexpr double kWholeInFloat = 16777216;
+    bool fits = true;
+    QString holds;
+    switch (field.kind) {
+    case FieldKind::Whole: {
+        const auto within = [&](double v) { return v >= field.least && v <= field.most; };
+        fits = m_kind == FieldKind::Whole && within(m_least) && within(m_most) && (!m_also || within(*m_also));
+        holds = QStringLiteral("whole numbers from %1 to %2").arg(field.least, 0, 'f', 0).arg(field.most, 0, 'f', 0);
+        break;
+    }
+    case FieldKind::Single:
+    case FieldKind::Float:
+        fits = m_kind == FieldKind::Single || m_kind == FieldKind::Float ||
+               (m_kind == FieldKind::Whole && std::fabs(m_least) <= kWholeInFloat &&
+                std::fabs(m_most) <= kWholeInFloat);
+        holds = QStringLiteral("a 4-byte float");
+        break;
+    case FieldKind::Double:
+        break;
+    }
+    if (!fits)
+        throw std::logic_error(
+            QStringLiteral("A rule of %1 cannot bind a field that keeps %2.").arg(range(), holds).toStdString());
+}
+
+void FieldRule::checkLimitedEnds(const std::function<QString(double)> &text) const
+{
+    if (!m_limited)
+        return;
+    for (const auto &[end, given] : {std::pair{m_least, m_leastGiven}, std::pair{m_most, m_mostGiven}}) {
+        if (!given)
+            continue;
+        const QString endShown = text(end);
+        if (!ReadTyped(endShown, *this).taken())
+            throw std::logic_error(
+                QStringLiteral("The limited end %1 is shown as \"%2\", which the range (%3) does not take.")
+                    .arg(end, 0, 'g', 17)
+                    .arg(endShown, range())
+                    .toStdString());
+    }
+}
+
+void FieldRule::checkMade() const
+{
+    if (!m_limited)
+        return;
+    if (m_leastOpen || m_mostOpen)
+        throw std::logic_error(
+            QStringLiteral("A limited range with an open end (%1) would limit a number to an end it refuses.")
+                .arg(range())
+                .toStdString());
+    checkLimitedEnds([this](double value) { return shown(value); });
 }
 
 QString FieldRule::endText(double end, bool given) const
@@ -241,11 +312,12 @@ TypedValue ReadTyped(const QString &text, const FieldRule &rule)
         read.value = rule.kept(number);
         return read;
     }
-    if (rule.m_own.isEmpty())
+    const bool own = !rule.m_own.isEmpty() && (rule.m_ownFor == OwnText::EveryRefusal || !isNumber);
+    if (!own)
         read.message = NotAValidValue(text, rule.range());
     else
         read.message = rule.m_own.contains(QLatin1String("%1")) ? rule.m_own.arg(text) : rule.m_own;
-    read.telling = rule.m_own.isEmpty() ? Telling::Warning : rule.m_ownTelling;
+    read.telling = own ? rule.m_ownTelling : Telling::Warning;
     return read;
 }
 

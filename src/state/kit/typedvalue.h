@@ -6,8 +6,10 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace kit {
 
@@ -23,6 +25,32 @@ enum class FieldKind {
     Double,  // an 8-byte real
 };
 
+// What a variable keeps, by its type: a whole number within its limits, a 4-byte float (Float) or
+// an 8-byte real (Double).
+struct FieldType {
+    FieldKind kind = FieldKind::Double;
+    double least = 0, most = 0;  // a whole number's limits
+
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    static constexpr FieldType Of()
+    {
+        if constexpr (std::is_integral_v<T>)
+            return {FieldKind::Whole, static_cast<double>(std::numeric_limits<T>::min()),
+                    static_cast<double>(std::numeric_limits<T>::max())};
+        else if constexpr (sizeof(T) <= sizeof(float))
+            return {FieldKind::Float};
+        else
+            return {FieldKind::Double};
+    }
+};
+
+// Which refusals a field's own text tells.
+enum class OwnText {
+    EveryRefusal,
+    NoNumber,  // a text that holds no number (an empty one too); a number refused is named with the range
+};
+
 // How a refusal or a limit is told: the program's warning (2 s, over the field), or, for a field
 // with a text of its own, the box that text has always come in (error or warning box with OK, or
 // a message).
@@ -30,7 +58,10 @@ enum class Telling { Warning, ErrorBox, WarningBox, Message };
 
 // What a typed text of one field may be: its kind, its range (ends given or the kind's own), how a
 // refusal names the range or the field's own text, and whether a number beyond the range is
-// refused or limited to the nearer end.
+// refused or limited to the nearer end. A combination that cannot work is refused as it is made,
+// in every build (std::logic_error): a limited range with an open end (a number would be limited
+// to an end the rule refuses), or a limited end whose text (shown) does not read back within the
+// range (the next reading would limit it again).
 class FieldRule {
 public:
     // A whole number within least .. most: its field's width, or a narrower range.
@@ -55,9 +86,10 @@ public:
     // How a refusal names the range, where the form shows its ends in a form of its own
     // ("1.10 to 600000.00"). An empty name tells the value alone.
     FieldRule &named(const QString &range);
-    // The field's own text for every refusal, told in its own box; "%1" in it stands for the text
-    // typed.
-    FieldRule &toldAs(const QString &text, Telling telling = Telling::ErrorBox);
+    // The field's own text for every refusal (or only for a text that holds no number), told in
+    // its own box; "%1" in it stands for the text typed.
+    FieldRule &toldAs(const QString &text, Telling telling = Telling::ErrorBox,
+                      OwnText forWhat = OwnText::EveryRefusal);
     // A number beyond the range (whether or not the kind holds it) is limited to the nearer end,
     // which is taken and told; only a number within lowest .. highest, where they are given.
     FieldRule &limited(double lowest = -std::numeric_limits<double>::infinity(),
@@ -73,6 +105,18 @@ public:
     double kept(double number) const;
     // The field holds the value and the rule takes it.
     bool holds(double value) const;
+    // A value as an edit shows it unless its form shows it its own way: a whole number's digits,
+    // else kit::FormatValue.
+    QString shown(double value) const;
+
+    // The rule bound to a variable of that type: std::logic_error when it takes a value the
+    // variable does not keep as taken (a whole number beyond the type's limits, a fraction in a
+    // whole number's type, a double's value in a float), so that nothing is cast to fit.
+    void bindTo(const FieldType &field) const;
+    // For a limited rule, each end given, shown by text, reads back as taken: std::logic_error
+    // otherwise. The rule checks its own text (shown) as it is made; a form that shows its
+    // values in its own way checks that text.
+    void checkLimitedEnds(const std::function<QString(double)> &text) const;
 
 private:
     friend TypedValue ReadTyped(const QString &text, const FieldRule &rule);
@@ -80,6 +124,7 @@ private:
     bool fits(double number) const;
     bool inRange(double value) const;
     QString endText(double end, bool given) const;
+    void checkMade() const;
 
     FieldKind m_kind;
     double m_least;
@@ -90,6 +135,7 @@ private:
     std::optional<QString> m_named;
     QString m_own;
     Telling m_ownTelling = Telling::ErrorBox;
+    OwnText m_ownFor = OwnText::EveryRefusal;
     bool m_limited = false;
     double m_lowest = 0, m_highest = 0;
     QString m_toLeast, m_toMost;

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -135,6 +138,95 @@ TEST(TypedFields, AnEditLeftTakesItsValueOrShowsTheValueInUse)
         EXPECT_EQ(dialogs.shown(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// A rule too wide for the type of the value it is bound to is refused where the two are bound
+// (the table's add, an edit left, a rule made from other values as soon as it is made), before
+// anything is read or written: nothing is cast to fit.
+TEST(TypedFields, ARuleTooWideForItsValuesTypeIsRefusedWhereTheyAreBound)
+{
+    testsupport::ScriptedDialogs dialogs;
+    QDialog form;
+    auto *edit = new QLineEdit(&form);
+    uint16_t count = 7;
+    int16_t offset = 7;
+    int whole = 7;
+    float single = 7;
+    double real = 7;
+    struct Record {
+        uint8_t level = 7;
+    } record;
+    const auto add = [&](FieldRule rule, core::FieldValue value) {
+        return [&form, edit, rule, value] { core::FieldTable(&form).add(edit, rule, value); };
+    };
+    const auto recordLevel = core::FieldOfRecord([&record] { return &record; }, &Record::level);
+    const std::pair<const char *, std::function<void()>> refused[] = {
+        {"0 to 70000 in 16 bits", add(FieldRule::Whole(0, 70000), count)},
+        {"-1 beside 0 to 65535 in 16 bits unsigned", add(FieldRule::Whole(0, 65535).orAlso(-1), count)},
+        {"a whole number of 32 bits in 16", add(FieldRule::WholeOf<int32_t>(), offset)},
+        {"a 4-byte float in a whole number", add(FieldRule::Single(), whole)},
+        {"a float in a whole number", add(FieldRule::Float().within(0, 10), whole)},
+        {"a double in a 4-byte float", add(FieldRule::Double(), single)},
+        {"a whole number of 32 bits in a 4-byte float", add(FieldRule::WholeOf<int32_t>(), single)},
+        {"0 to 300 in a record's byte", add(FieldRule::Whole(0, 300), recordLevel)},
+        {"an edit left", [&] { edit->setText("70000"); core::TakeLeftEdit(edit, FieldRule::Whole(0, 70000), count); }},
+        {"a rule made from other values, shown",
+         [&] {
+             core::FieldTable table(&form);
+             table.add(edit, [] { return FieldRule::Whole(0, 70000); }, count);
+             table.show();
+         }},
+        {"a rule made from other values, checked",
+         [&] {
+             core::FieldTable table(&form);
+             table.add(edit, [] { return FieldRule::Whole(0, 70000); }, count);
+             edit->setText("70000");
+             table.checkAndApply();
+         }},
+    };
+    for (const auto &[what, bind] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(bind(), std::logic_error);
+    }
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(record.level, 7);
+    EXPECT_EQ(dialogs.shown(), QStringList{});
+
+    const std::pair<const char *, std::function<void()>> bound[] = {
+        {"0 to 65535 in 16 bits", add(FieldRule::Whole(0, 65535), count)},
+        {"a whole number of 16 bits in 16", add(FieldRule::WholeOf<int16_t>(), offset)},
+        {"a 4-byte float in a float", add(FieldRule::Single(), single)},
+        {"a float in a double", add(FieldRule::Float(), real)},
+        {"whole numbers a float keeps exactly in a float", add(FieldRule::Whole(-16777216, 16777216), single)},
+        {"0 to 255 in a record's byte", add(FieldRule::Whole(0, 255), recordLevel)},
+    };
+    for (const auto &[what, bind] : bound) {
+        SCOPED_TRACE(what);
+        EXPECT_NO_THROW(bind());
+    }
+}
+
+// A limited field whose form shows an end in a text that reads back beyond the range would be
+// limited again at every OK: refused where the text is given.
+TEST(TypedFields, ALimitedEndTheFormShowsBeyondTheRangeIsRefusedWhereItsTextIsGiven)
+{
+    QDialog form;
+    auto *edit = new QLineEdit(&form);
+    double percent = 50;
+    const FieldRule rule = FieldRule::Double().within(0, 99.6).limited();
+    const auto noDecimals = [](double x) { return QString::number(x, 'f', 0); };  // 99.6 as "100"
+    const auto oneDecimal = [](double x) { return QString::number(x, 'f', 1); };
+    EXPECT_THROW(core::FieldTable(&form).add(edit, rule, percent).shownAs(noDecimals), std::logic_error);
+    EXPECT_THROW(core::TakeLeftEdit(edit, rule, percent, noDecimals), std::logic_error);
+    EXPECT_THROW(
+        {
+            core::FieldTable table(&form);
+            table.add(edit, [rule] { return rule; }, percent).shownAs(noDecimals);
+            table.show();
+        },
+        std::logic_error);
+    EXPECT_EQ(percent, 50);
+    EXPECT_NO_THROW(core::FieldTable(&form).add(edit, rule, percent).shownAs(oneDecimal));
 }
 
 } // namespace typedfields_test
