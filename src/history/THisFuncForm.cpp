@@ -77,10 +77,12 @@ int channelIndex(const QComboBox *box)
     return box->findText(box->currentText(), Qt::MatchFixedString);
 }
 
+// None selected (and no text) for a channel the list does not hold, or -1.
 void selectChannel(QComboBox *box, int channel)
 {
-    box->setCurrentIndex(channel < box->count() ? channel : -1);
-    if (channel >= box->count())
+    const bool listed = channel >= 0 && channel < box->count();
+    box->setCurrentIndex(listed ? channel : -1);
+    if (!listed)
         box->setEditText(QString());
 }
 
@@ -89,6 +91,20 @@ QString withHcfExtension(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("hcf"), Qt::CaseInsensitive) == 0 ? path
                                                                                            : path + QStringLiteral(".hcf");
+}
+
+// The types computed from one channel: integral, spectrum view, peak, oxygen or chemometry.
+bool usesChannel(uint8_t type)
+{
+    return type == 1 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8;
+}
+
+// The instrument at the channel now; empty when none is.
+QString serialAt(int ch)
+{
+    return ch >= 0 && ch < core::ChannelCount()
+               ? platform::FixedText(core::global.DeviceIdentities[std::size_t(ch)].SerialNumber)
+               : QString();
 }
 
 bool applicationForType5()
@@ -157,7 +173,9 @@ THisFuncForm::THisFuncForm(QWidget *parent) : QDialog(parent)
     // all the same.
     platform::SetOkCheck(this, [this] {
         bool passed = false;
-        platform::RunHandler([&] { passed = ViewOnly || (EditeveryExit() && ValidateHistoryFunctionTab()); });
+        platform::RunHandler([&] {
+            passed = ViewOnly || (EditeveryExit() && ValidateHistoryFunctionTab() && functionsOnTheirInstruments());
+        });
         return passed;
     });
     if (!HisFuncForm)
@@ -393,6 +411,7 @@ void THisFuncForm::bindHandlers()
 void THisFuncForm::ShowHistoryFunctionEntry()
 {
     LoadHistorySettings();
+    takeFunctionInstruments();
     // Editable first, so that the tab shown enables only what its type uses.
     SetFunctionEntryEditable();
     ShowFunctionTab();
@@ -408,6 +427,7 @@ void THisFuncForm::ShowFunctionEntryReadOnly()
     LoadHistorySettings();
     // The run's definitions are shown, each function on its own instrument's channel.
     ApplySeriesInstruments();
+    takeFunctionInstruments();
     SetFunctionEntryReadOnly();
     ShowFunctionTab();
     RadioGroupFTypeClick();
@@ -475,8 +495,10 @@ void THisFuncForm::ShowFunctionTab()
     RadioGroupFTypeClick();
 
     RadioGroupMmode->setItemIndex(r.MeasureMode);
+    // The function's instrument, wherever it sits now; none when it went.
+    const int channel = channelOfFunction(std::max(TabControl1->tabIndex(), 0));
     for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4})
-        selectChannel(box, r.Channel);
+        selectChannel(box, channel);
 
     peakdef->setItemIndex(r.PeakOutput);
 
@@ -528,12 +550,19 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         break;
     }
     // A typed name that matches no channel is no channel either; an item names the channel its
-    // instrument has now (none when it went while the form was open).
-    const int index = channel ? channelItems.channelNow(channelIndex(channel) + 1) : -1;
-    if (channel && (index < 0 || index >= g.NrOfChannels))
-        return error(QStringLiteral("Selected spectrometer channel not available, please select\r"
-                                    "existing spectrometer channel (e.g. ") +
-                     g.ChannelNames[0] + u')');
+    // instrument has now (none when it went while the form was open, which is told by its name).
+    const int row = channel ? channelIndex(channel) + 1 : 0;
+    const int index = row >= 1 ? channelItems.channelNow(row) : -1;
+    if (channel && (index < 0 || index >= g.NrOfChannels)) {
+        const FunctionInstrument &went = functionInstruments[std::size_t(tab)];
+        if (row >= 1 && !channelItems.serialOf(row).isEmpty())
+            core::TellInstrumentWent(channelItems.nameOf(row), channelItems.serialOf(row), this);
+        else if (row < 1 && !went.serial.isEmpty() && channelOfFunction(tab) < 0)
+            core::TellInstrumentWent(went.name, went.serial, this);
+        else
+            core::TellChannelNotAvailable(this);
+        return false;
+    }
 
     if (item == ItemUserDefined && InputFRadioButton->isChecked()) {
         QString text = Edituserdefined->text().toLower();
@@ -562,6 +591,8 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     r.PeakOutput = uint8_t(std::max(peakdef->itemIndex(), 0));
     if (channel)
         r.Channel = uint8_t(index);
+    functionInstruments[std::size_t(tab)] =
+        channel ? FunctionInstrument{serialAt(index), g.ChannelNames[std::size_t(index)]} : FunctionInstrument{};
     // A definition of another type keeps the expression it had.
     if (item == ItemUserDefined)
         r.Expression = Edituserdefined->text();
@@ -570,6 +601,45 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
     if (platform::ShownWithin(EditDisplayTime, this))
         r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
     fields.apply();
+    return true;
+}
+
+void THisFuncForm::takeFunctionInstruments()
+{
+    const core::Global &g = core::global;
+    for (std::size_t f = 0; f < functionInstruments.size(); ++f) {
+        const core::Global::HCFrecord &r = g.HcfFunctions[f];
+        const QString serial = usesChannel(r.FunctionType) ? serialAt(r.Channel) : QString();
+        functionInstruments[f] = {serial, serial.isEmpty() ? QString() : g.ChannelNames[r.Channel]};
+    }
+}
+
+int THisFuncForm::channelOfFunction(int f) const
+{
+    const QString &serial = functionInstruments[std::size_t(f)].serial;
+    if (serial.isEmpty())
+        return core::global.HcfFunctions[std::size_t(f)].Channel;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (serialAt(ch) == serial)
+            return ch;
+    return -1;
+}
+
+bool THisFuncForm::functionsOnTheirInstruments()
+{
+    core::Global &g = core::global;
+    for (int f = 0; f < int(functionInstruments.size()); ++f) {
+        if (channelOfFunction(f) >= 0)
+            continue;
+        // Shown with no channel chosen, to be given another or none.
+        TabControl1->setTabIndex(f);
+        ShowFunctionTab();
+        core::TellInstrumentWent(functionInstruments[std::size_t(f)].name, functionInstruments[std::size_t(f)].serial,
+                                 this);
+        return false;
+    }
+    for (int f = 0; f < int(functionInstruments.size()); ++f)
+        g.HcfFunctions[std::size_t(f)].Channel = uint8_t(channelOfFunction(f));
     return true;
 }
 
@@ -768,6 +838,7 @@ void THisFuncForm::HCFLoadSetbtnClick()
         return;
     }
     LoadHcfFile(name);
+    takeFunctionInstruments();
     ShowFunctionTab();
 }
 

@@ -8,6 +8,7 @@
 #include "state/global.h"
 
 #include <QDialog>
+#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -150,9 +151,25 @@ private:
     core::Global::HCFrecord &record();
     void addFields();
 
+    // The instrument (serial number) each function is computed from, so that a device change while
+    // the form is open leaves every function on its own: taken as the definitions are loaded and
+    // as a tab is checked. Empty for a function of no channel, or of a channel without one.
+    struct FunctionInstrument {
+        QString serial;
+        QString name;
+    };
+    void takeFunctionInstruments();
+    // The channel function f's instrument sits at now: -1 when it went; the record's channel when
+    // it has none.
+    int channelOfFunction(int f) const;
+    // OK: each function given the channel of its instrument now; false, after showing the first
+    // one whose instrument went and telling it, when one did.
+    bool functionsOnTheirInstruments();
+
     bool ViewOnly = false;
     // The instruments the channel lists name, item k for channel k as the tab was shown.
     core::GridRowInstruments channelItems;
+    std::array<FunctionInstrument, core::Global::HistoryFunctionCount> functionInstruments;
     // The typed fields of the tab, in the form's order; a page or group the type hides is not
     // checked.
     core::FieldTable fields{this};

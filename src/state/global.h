@@ -41,6 +41,16 @@ struct Global {
     PerChannel<SecureBlock> SecureBlocks{};
     PerChannel<DeviceConfig> DeviceConfigs{};
     PerChannel<MeasConfig> MeasConfigs{};
+    // The integration time and averages of each instrument that went (by serial number) until it
+    // comes again, and its detector's limits: what was set for it, and what "to All" gave since.
+    struct AbsentSetUp {
+        QString Serial;
+        float IntegrationTime = 0;
+        uint32_t NrOfAverages = 1;
+        float MinIntegrationTime = 0;
+        float MaxIntegrationTime = 0;
+    };
+    std::vector<AbsentSetUp> AbsentSetUps;
     // False until the channel's configuration has been read from its device (or restored from
     // its backup): nothing unread is ever written back to a device or a backup.
     PerChannel<bool> DeviceConfigRead{};

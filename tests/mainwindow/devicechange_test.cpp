@@ -160,6 +160,63 @@ TEST_F(DeviceChangeProgram, BothGoingAtOnceAreNamedAndTheLastOneGoingIsToldOnce)
     expectScopeShown();
 }
 
+// A of detector type 3 and B of type 5 measuring, "to All" ticked: 1 ms typed is limited to A's
+// least, 1.10 ms, and B takes 1.00 ms. At every later change B, which stays, keeps its 1.00 ms:
+// C (type 3) plugged in and taking the edits' time, C unplugged, A unplugged and plugged back with
+// its own 1.10 ms. A time typed "to All" while A is out reaches it too.
+TEST_F(DeviceChangeProgram, AnInstrumentThatStaysKeepsTheTimeItsOwnDetectorTook)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+    ASSERT_TRUE(virt::AddInstrument(virt::Tcd1304Instrument("B", "Bench B")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    run("StartStopbuttonClick");
+    pass(60);
+    ASSERT_TRUE(MainUi().checked("chkAll"));
+    MainUi().setText("EditIntTime", "1");
+    run("EditIntTimeExit");
+    const auto plug = [](const char *serial) { return [serial] { ASSERT_TRUE(virt::Plug(serial)); }; };
+    const auto unplug = [this](const char *serial) {
+        return [this, serial] {
+            dialogs.answer(gone(serial));
+            ASSERT_TRUE(virt::Unplug(serial));
+        };
+    };
+    struct Change {
+        const char *when;
+        std::function<void()> change;
+        std::map<QString, float> times;  // each instrument's after it
+    };
+    const Change changes[] = {
+        {"typed", [] {}, {{"A", 1.1f}, {"B", 1.0f}}},
+        {"C plugged in", plug("C"), {{"A", 1.1f}, {"B", 1.0f}, {"C", 1.1f}}},
+        {"C unplugged", unplug("C"), {{"A", 1.1f}, {"B", 1.0f}}},
+        {"A unplugged", unplug("A"), {{"B", 1.0f}}},
+        {"A back", plug("A"), {{"A", 1.1f}, {"B", 1.0f}}},
+        {"A unplugged again", unplug("A"), {{"B", 1.0f}}},
+        {"3 typed with A out",
+         [] {
+             MainUi().setText("EditIntTime", "3");
+             run("EditIntTimeExit");
+         },
+         {{"B", 3.0f}}},
+        {"A back again: \"to All\" reached it while it was out", plug("A"), {{"A", 3.0f}, {"B", 3.0f}}},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.when);
+        c.change();
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, static_cast<int>(c.times.size()));
+        for (const auto &[serial, time] : c.times) {
+            const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+            ASSERT_NE(measures, nullptr);
+            EXPECT_FLOAT_EQ(measures->IntegrationTime, time) << serial.toStdString();
+        }
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // Three instruments measuring; a per-channel form is open, each row filled in, when B is
 // unplugged; then OK. Each instrument that stayed takes its own row, whichever channel it has
 // now; B's row goes with B (C, now on B's channel, would otherwise take it).

@@ -45,6 +45,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace heldforms_test {
 
@@ -52,18 +53,19 @@ using core::global;
 using mainwindow::Form1;
 namespace virt = platform::virt;
 
-// Three instruments, in this order in the device list, each with a wavelength range and a flat
-// light of its own (counts per ms on the 14-bit scale).
+// Up to four instruments, in this order in the device list, each with a wavelength range and a
+// flat light of its own (counts per ms on the 14-bit scale).
 struct Instrument {
     const char *serial;
     const char *name;
     std::array<double, 5> coefficients;
     double light;
 };
-const Instrument kInstruments[3] = {
+const Instrument kInstruments[4] = {
     {"VX1001", "Left channel", {195.0, 0.45, -1.0e-5, 0, 0}, 100},  // 195 .. 1074 nm
     {"VX1002", "Right channel", {300.0, 0.2, 0, 0, 0}, 200},         // 300 .. 709 nm
     {"VX1003", "Third", {350.0, 0.1, 0, 0, 0}, 400},                 // 350 .. 555 nm
+    {"VX1004", "Fourth", {360.0, 0.1, 0, 0, 0}, 800},                // 360 .. 565 nm
 };
 
 // The lines of a file of the settings folder.
@@ -75,9 +77,10 @@ QStringList fileLines(const char *name)
 class HeldForms : public testsupport::ProgramFixture {
 protected:
     // Third's detector may be another type than the others'.
-    void startThree(uint8_t thirdDetector = platform::DetectorSonyILX554)
+    void startThree(uint8_t thirdDetector = platform::DetectorSonyILX554) { start(3, thirdDetector); }
+    void start(int count, uint8_t thirdDetector = platform::DetectorSonyILX554)
     {
-        for (const Instrument &i : kInstruments) {
+        for (const Instrument &i : std::span(kInstruments, static_cast<std::size_t>(count))) {
             virt::InstrumentDeclaration d = instrument(QString::fromLatin1(i.serial));
             d.name = QString::fromLatin1(i.name);
             d.coefficients = i.coefficients;
@@ -323,6 +326,75 @@ TEST_F(HeldForms, EachRowOfAFormOpenAtAnUnplugGoesToItsOwnInstrument)
         c.check(*this, 1, 3);
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// F1 .. F4 the integrals of Left, Right, Third and Fourth; Function Entry opened again and held
+// open over a device change, then OK. Right unplugged: its function is given to no other
+// instrument (OK is refused naming it, on its tab with no channel chosen, until the user chooses
+// one), and the others stay on their own, on the tabs behind too, in memory and in "hcf.ini".
+// Right plugged back (F1 .. F3 then on Left, Third and Fourth): each stays on its own.
+TEST_F(HeldForms, FunctionEntryOpenOverADeviceChangeKeepsEachFunctionOnItsInstrument)
+{
+    // The function of each instrument (by its index), each tab checked as the next one is chosen.
+    const auto define = [](history::THisFuncForm &entry, const std::vector<int> &instruments) {
+        for (std::size_t f = 0; f < instruments.size(); ++f) {
+            ASSERT_TRUE(entry.TabControl1->selectTab(static_cast<int>(f)));
+            entry.RadioGroupFType->setItemIndex(1);
+            entry.RadioGroupFTypeClick();
+            entry.ComboBoxChannel1->setCurrentIndex(entry.ComboBoxChannel1->findText(kInstruments[instruments[f]].name));
+            entry.EditFrom1->setText("400");
+            entry.EditTo1->setText("500");
+        }
+    };
+    // Channel of F1 .. F4 in memory and in "hcf.ini" (-1: not an integral).
+    const auto expectChannels = [](const std::vector<int> &channels) {
+        for (const bool file : {false, true}) {
+            if (file)
+                history::LoadHistorySettings();
+            for (std::size_t f = 0; f < channels.size(); ++f) {
+                const core::Global::HCFrecord &r = global.HcfFunctions[f];
+                EXPECT_EQ(r.FunctionType == 1 ? r.Channel : -1, channels[f]) << "F" << f + 1 << (file ? " in hcf.ini" : "");
+            }
+        }
+    };
+    const auto entryOf = [](const platform::DialogRequest &r) { return qobject_cast<history::THisFuncForm *>(r.form); };
+    const QString title = "History Channel Function Entry";
+
+    start(4);
+    dialogs.then(title, [&](const platform::DialogRequest &r) { define(*entryOf(r), {0, 1, 2, 3}); });
+    run("FunctionEntry1Click");
+    expectChannels({0, 1, 2, 3});
+    dialogs.then(title, [&](const platform::DialogRequest &r) {
+        dialogs.answer(gone(1));
+        ASSERT_TRUE(virt::Unplug(serial(1)));
+        pass(500);
+        history::THisFuncForm &entry = *entryOf(r);
+        ASSERT_TRUE(entry.TabControl1->selectTab(2));
+        EXPECT_EQ(entry.ComboBoxChannel1->currentText(), "Third") << "a tab behind";
+        // OK refused for F2, which is then given Fourth.
+        dialogs.answer(wentWord(1));
+        dialogs.then(title, [&](const platform::DialogRequest &again) {
+            history::THisFuncForm &shown = *entryOf(again);
+            EXPECT_EQ(shown.TabControl1->tabIndex(), 1);
+            EXPECT_EQ(shown.ComboBoxChannel1->currentIndex(), -1) << "no other instrument chosen";
+            shown.ComboBoxChannel1->setCurrentIndex(shown.ComboBoxChannel1->findText("Fourth"));
+        });
+    });
+    run("FunctionEntry1Click");
+    ASSERT_EQ(global.NrOfChannels, 3);
+    expectChannels({0, 2, 1, 2});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    // Right out as the form opens, plugged back while it is open.
+    dialogs.then(title, [&](const platform::DialogRequest &r) {
+        define(*entryOf(r), {0, 2, 3});
+        ASSERT_TRUE(virt::Plug(serial(1)));
+        pass(500);
+    });
+    run("FunctionEntry1Click");
+    ASSERT_EQ(global.NrOfChannels, 4);
+    expectChannels({0, 2, 3, 3});
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 // The Color of Object form held open over an unplug: a chart start refused after it leaves the

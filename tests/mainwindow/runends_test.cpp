@@ -624,8 +624,9 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
 }
 
 // A dark and a reference of A saved, then A has no scan: after it was unplugged and plugged
-// back, or at the next start of the program. Loading them with "Subtract Saved Dark" ticked, and
-// the modes that recompute the channel, make nothing of the empty scan: the bar shows no value,
+// back, or at the next start of the program. Loading them with "Subtract Saved Dark" ticked, the
+// modes that compute the channel, and an autosave that ends before a scan, make nothing of the
+// empty scan: the bar shows no value,
 // and Save Experiment writes a spectrum without counts.
 TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
 {
@@ -662,10 +663,14 @@ TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
         TearDown();
         SetUp();
         start({"A"});
+        // The dark in the dark, the reference under the light.
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 0.0; }));
         run("StartStopbuttonClick");
         pass(50);
         dialogs.answer("Dark data has been saved for: Bench A");
         run("Dark1Click");
+        ASSERT_TRUE(virt::SetLight("A", [](double) { return 20.0; }));
+        pass(50);
         dialogs.answer("Reference data has been saved for: Bench A");
         run("Reference1Click");
         run("StartStopbuttonClick");
@@ -673,18 +678,27 @@ TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
         ASSERT_EQ(global.NrOfChannels, 1);
         ASSERT_EQ(global.ScanCounter[0], 0);
         MainUi().setChecked("SuppressSaveCommentsDialog1", true);
-        testsupport::SettleFrames();
-        const QString noValue = MainUi().panelText(core::StatusBarName(0), 2);
+        // The bar's value at the cursor: none ("Amplitude: 0", or "0.00" before any was drawn).
+        const auto noValue = [] {
+            testsupport::SettleFrames();
+            const QString amplitude = MainUi().panelText(core::StatusBarName(0), 2);
+            return amplitude.startsWith("Amplitude: ") && amplitude.mid(11).toDouble() == 0;
+        };
+        EXPECT_TRUE(noValue());
 
         run("Dark2Click");
         run("SubtractSavedDark1Click");
         ASSERT_TRUE(MainUi().checked("SubtractSavedDark1"));
         run("Dark2Click");
         run("Reference2Click");
+        // Absorbance of no light would be 4 at every pixel. An autosave as fast as possible, stopped
+        // in its first delay, has the chart show every channel's values as it ends.
         run("AbsorbanceMode1Click");
+        autosave("0.1", "0", true, "2");
+        run("StartStopbuttonClick");
+        EXPECT_TRUE(noValue()) << "absorbance: " << MainUi().panelText(core::StatusBarName(0), 2).toStdString();
         run("ScopeMode1Click");
-        testsupport::SettleFrames();
-        EXPECT_EQ(MainUi().panelText(core::StatusBarName(0), 2).toStdString(), noValue.toStdString());
+        EXPECT_TRUE(noValue()) << "scope: " << MainUi().panelText(core::StatusBarName(0), 2).toStdString();
         EXPECT_EQ(meanCounts(global.ScopeData[0]), 0);
 
         const QStringList before = saved();

@@ -4,6 +4,7 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "driven_now.h"
+#include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -142,6 +143,9 @@ Widening g_widenings[WideningCount] = {
     {"rule: a window that shows a recording receives it or ends it with a word", true},
     {"rule: File, Exit after a device change writes nothing into the instruments", true},
     {"rule: a channel without a scan shows no value made of one", true},
+    {"Function Entry held open across a device change", true},
+    {"every instrument unplugged and plugged back during each kind of run", true},
+    {"rule: a running series' instruments keep their integration time and averages", true},
 };
 
 } // namespace
@@ -205,6 +209,7 @@ std::vector<Step> StepsOf(uint32_t seed, int count)
         {Command::RamOverChange, 2, WideRamOverChange},
         {Command::ExitInChange, 3, WideExitInChange},
         {Command::LoadWithoutScan, 2, WideLoadWithoutScan},
+        {Command::AllInRun, 3, WideAllInRun},
     };
     const auto weight = [](const Weighted &w) {
         return w.widening < 0 || wide(static_cast<WideningId>(w.widening)) ? w.weight : 0;
@@ -268,11 +273,21 @@ int triggered(const Step &s)
 namespace {
 const char *const kHeldForms[] = {"btnDCP", "ExternalTriggerSetting1Click", "SaveParameters1Click"};
 const char *const kHeldFormNames[] = {"the per-channel table", "External Trigger Setting", "Save Parameters"};
+
+// The kinds of run an AllInRun step unplugs every instrument in.
+const char *const kRunKinds[] = {"a measurement",        "an autosave",          "a history series",
+                                 "a colour series",      "an irradiance series", "an external trigger's run",
+                                 "a store-to-RAM recording"};
+constexpr int kRecordingKind = 6;
+int runKind(const Step &s)
+{
+    return s.a % 7;
+}
 } // namespace
 
 HeldForm heldForm(const Step &s)
 {
-    return static_cast<HeldForm>(s.b % kHeldFormCount);
+    return static_cast<HeldForm>(s.b % heldFormCount());
 }
 
 // The device change of a step's held form or recording: an instrument unplugged, one plugged
@@ -369,6 +384,14 @@ QString describe(const Step &s, int instruments)
         break;
     case Command::ExitInChange:
         what = QStringLiteral("%1, File, Exit %2 ms after").arg(deviceChangeOf(s, instruments, true)).arg(s.later);
+        break;
+    case Command::AllInRun:
+        what = QStringLiteral("%1 started (or going on), every instrument unplugged %2 ms in, all plugged back %3 ms after")
+                   .arg(QLatin1String(kRunKinds[runKind(s)])).arg(s.later).arg(std::max(1, s.pass));
+        if (runKind(s) == kRecordingKind)
+            what += QStringLiteral(" (Store to RAM: %1 scans of item %2, then Start for item %3, %4)")
+                        .arg(1 + s.b % 5).arg(s.d % instruments + 1).arg(s.c % instruments + 1)
+                        .arg(s.a % 2 ? QStringLiteral("Stop") : QStringLiteral("the window closed"));
         break;
     case Command::LoadWithoutScan:
         what = QStringLiteral("stopped, %1, then%2 File, Load, %3, %4, Save Experiment")
@@ -490,6 +513,16 @@ private:
             }
             return true;
         }
+        // Function Entry opened to clear what was typed: F3 on none.
+        if (auto *entry = qobject_cast<history::THisFuncForm *>(form)) {
+            for (int f = 2; f < core::Global::HistoryFunctionCount; ++f) {
+                if (!entry->TabControl1->selectTab(f))
+                    return false;
+                entry->RadioGroupFType->setItemIndex(0);
+                platform::RunHandler([entry] { entry->RadioGroupFTypeClick(); });
+            }
+            return true;
+        }
         if (auto *table = qobject_cast<core::TfrmSetDCP *>(form)) {
             platform::Grid &grid = *table->asgSetDCP;
             for (int row = 1; row < grid.rowCount(); ++row) {
@@ -600,7 +633,10 @@ private:
     bool holdForm(const Step &s, bool unplugMeanwhile);
     bool changeDevices(const Step &s, bool always = false);
     bool holdTable(const Step &s);
-    bool recordAcrossChange(const Step &s);
+    bool recordAcrossChange(const Step &s, bool allInstruments = false);
+    bool unplugAll(int backAfter);
+    bool allInRun(const Step &s);
+    void clearTypedFunctions();
     void startRecording(modes::TStoreToRamF *ram, int item, int scans);
     void endRecording(modes::TStoreToRamF *ram, bool stop);
     bool exitInChange(const Step &s);
@@ -616,6 +652,7 @@ private:
     QStringList m_unplugged;
     bool m_brightLine = false;
     bool m_exited = false;
+    bool m_functionsTyped = false;  // Function Entry was typed into: F3 on are to be cleared
     std::size_t m_step = 0, m_steps = 0;  // the step under way, of so many
     bool m_hung = false;
 };
@@ -811,6 +848,7 @@ bool Session::holdTable(const Step &s)
     m_dialogs->holdNextForm(0, {}, {}, {}, false);
     if (opened)
         m_rules.formAnswered(!m_dialogs->refusedTyped, changed);
+    m_functionsTyped = m_functionsTyped || (opened && form == HeldForm::FunctionEntry);
     return given;
 }
 
@@ -846,7 +884,7 @@ void Session::endRecording(modes::TStoreToRamF *ram, bool stop)
 
 // Store to RAM: a recording of the step's item, the step's device change some milliseconds into
 // it, then Start for another item where the window offers it, Stop or not, the window closed.
-bool Session::recordAcrossChange(const Step &s)
+bool Session::recordAcrossChange(const Step &s, bool allInstruments)
 {
     if (!clickMenu(ui::StoreToRamMenu, "StoreToRamMenuClick", true))
         return false;
@@ -857,12 +895,66 @@ bool Session::recordAcrossChange(const Step &s)
     ram->NrofRamscans->setText(QString::number(scans));
     startRecording(ram, s.d, scans);
     pass(s.later);
-    changeDevices(s);
+    if (allInstruments)
+        unplugAll(std::max(1, s.pass));
+    else
+        changeDevices(s);
     pass(std::max(20, s.pass));
     startRecording(ram, s.c, scans);
     pass(std::max(20, s.pass));
     endRecording(ram, s.a % 2);
     return true;
+}
+
+// Every instrument unplugged at once, all plugged back together after backAfter ms.
+bool Session::unplugAll(int backAfter)
+{
+    bool any = false;
+    for (int i = 0; i < m_instruments; ++i)
+        any = unplug(serialNumber(i)) || any;
+    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this] {
+        m_rules.worldChanged();
+        for (const QString &serial : std::exchange(m_unplugged, {}))
+            virt::Plug(serial);
+    });
+    return any;
+}
+
+// A run of the step's kind started where none goes on (a measurement, an autosave, a series of
+// each kind, the external trigger's run, a store-to-RAM recording), every instrument unplugged some
+// milliseconds in and all plugged back the step's time later.
+bool Session::allInRun(const Step &s)
+{
+    const int kind = runKind(s);
+    if (kind == kRecordingKind)
+        return recordAcrossChange(s, true);
+    static const Command kStarts[] = {Command::StartStop,        Command::AutoSave,         Command::TimeSeriesStart,
+                                      Command::ColourSeries,     Command::IrradianceSeries, Command::ExternalTrigger};
+    Step start = s;
+    start.command = kStarts[kind];
+    // A Start would stop a measurement going on; the colour and irradiance series are there with
+    // their widening.
+    const bool measuring = MainUi().caption(ui::StartStopbutton) == QLatin1String("Stop");
+    const bool offered = start.command == Command::StartStop ? !measuring
+                         : start.command == Command::ColourSeries || start.command == Command::IrradianceSeries
+                             ? wide(WideColourIrrSeries)
+                             : true;
+    if (offered && give(start))
+        m_rules.commandGiven(start.command);
+    pass(s.later);
+    const bool any = unplugAll(std::max(1, s.pass));
+    pass(std::max(1, s.pass));
+    return any;
+}
+
+// The functions typed into Function Entry are taken out again (F3 on: none), as a user does, so
+// that the history series keeps its two.
+void Session::clearTypedFunctions()
+{
+    if (!mainWindowInFront())
+        return;
+    m_functionsTyped = false;
+    clickMenu(QString::fromLatin1(heldFormItem(HeldForm::FunctionEntry)), heldFormHandler(HeldForm::FunctionEntry));
 }
 
 // File, Exit some milliseconds after an instrument went or came, while the change is handled (a
@@ -1050,18 +1142,11 @@ bool Session::give(const Step &s)
         return exitInChange(s);
     case Command::LoadWithoutScan:
         return loadWithoutScan(s);
-    case Command::UnplugAll: {
+    case Command::UnplugAll:
         // All go at once and come back together once the step's time has passed.
-        bool any = false;
-        for (int i = 0; i < m_instruments; ++i)
-            any = unplug(serialNumber(i)) || any;
-        platform::ScheduleAfter(static_cast<uint32_t>(std::max(1, s.pass)), nullptr, [this] {
-            m_rules.worldChanged();
-            for (const QString &serial : std::exchange(m_unplugged, {}))
-                virt::Plug(serial);
-        });
-        return any;
-    }
+        return unplugAll(std::max(1, s.pass));
+    case Command::AllInRun:
+        return allInRun(s);
     }
     return false;
 }
@@ -1153,6 +1238,8 @@ void Session::play(const std::vector<Step> &steps)
         if (m_hung)
             m_result.problems << QStringLiteral("the session hung");
         m_rules.checkStep();
+        if (m_functionsTyped && !m_exited)
+            clearTypedFunctions();
         if (m_exited)
             checkExit();
         if (!m_result.problems.isEmpty())

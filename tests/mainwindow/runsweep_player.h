@@ -70,6 +70,7 @@ enum class Command {
     RamOverChange,       // Store to RAM recording across a device change, Start again after it
     ExitInChange,        // File, Exit while a device change is handled
     LoadWithoutScan,     // a device change while stopped, then Load Dark or Reference and a save
+    AllInRun,            // a run of one kind started (or going on), every instrument unplugged and plugged back
 };
 
 // When the command is given within its step.
@@ -128,6 +129,9 @@ enum WideningId {
     RuleRecording,         // a window that shows a recording receives it or ends it with a word
     RuleExitWrites,        // Exit after a device change writes nothing into the instruments
     RuleNoScanNoValue,     // a channel without a scan shows no value made of one
+    WideFunctionEntry,     // Function Entry among the forms held open across a device change
+    WideAllInRun,          // every instrument unplugged and plugged back during each kind of run
+    RuleSeriesSettings,    // a running series' instruments keep their integration time and averages
     WideningCount
 };
 bool wide(WideningId id);

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <ranges>
 
 namespace runsweep {
 
@@ -150,12 +152,19 @@ void Rules::runCommand()
 void Rules::commandGiven(Command command)
 {
     m_worldChangedAt = platform::GetTickCount();
+    // The commands that may set an instrument's integration time or averages.
+    static const Command kSettingCommands[] = {Command::TypeIntegrationTime, Command::TypeAverages, Command::ToAll,
+                                               Command::PerChannel,          Command::HeldTable,    Command::UnplugInDialog,
+                                               Command::StoreToRam,          Command::RamOverChange, Command::AllInRun};
+    if (std::find(std::begin(kSettingCommands), std::end(kSettingCommands), command) != std::end(kSettingCommands))
+        m_settingsTypedAt = virt::CallsMade();
     if (command == Command::ExternalTrigger || command == Command::UnplugInDialog)
         m_triggerFrom = m_runFrom;
-    // A history series started writes its file anew, its functions bound to the instrument at the
-    // first channel.
+    // A history series started writes its file anew, its functions bound to the instrument F1 and
+    // F2 integrate (the first channel's as they were typed, wherever Function Entry kept it).
     if (command == Command::TimeSeriesStart && global.TimeSeriesRunning) {
-        m_seriesSerial = serialOf(0);
+        const int first = global.HcfFunctions[0].Channel;
+        m_seriesSerial = first < core::ChannelCount() ? serialOf(first) : QString();
         m_seriesRowsRead = 0;
     }
 }
@@ -384,6 +393,45 @@ void Rules::checkStep()
         checkChannels();
     if (wide(RuleOwnInstrument))
         checkSeriesRows();
+    if (wide(RuleSeriesSettings))
+        checkSeriesSettings();
+}
+
+// While a series runs, each of its instruments measures every scan with the integration time and
+// averages it had at the series' first scan (as its run began or went on after a pause), wherever
+// it sits and however often it went and came back, unless a command of the user set them.
+void Rules::checkSeriesSettings()
+{
+    if (!global.TimeSeriesRunning || exiting) {
+        m_seriesSettings.clear();
+        m_seriesSettingsFrom.reset();
+        return;
+    }
+    if (!m_seriesSettingsFrom)
+        m_seriesSettingsFrom = m_runFrom;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        if (serial.isEmpty() || global.TimeSeriesChannels[static_cast<std::size_t>(ch)] != 1)
+            continue;
+        SeriesSettings &kept = m_seriesSettings[serial];
+        const auto &scans = virt::FinishedScans(serial);
+        auto first = scans.end();
+        while (first != scans.begin() && !(kept.known && std::prev(first)->number <= kept.number))
+            --first;
+        for (const virt::FinishedScan &scan : std::ranges::subrange(first, scans.end())) {
+            if (scan.prepared < *m_seriesSettingsFrom)
+                continue;
+            const bool same = scan.integrationTime == kept.time && scan.averages == kept.averages;
+            if (kept.known && !same && m_settingsTypedAt <= kept.since)
+                problem(QStringLiteral("%1's scan %2 in the series was measured with %3 ms x %4, its scans before with "
+                                       "%5 ms x %6; the user set nothing meanwhile")
+                            .arg(serial).arg(scan.number).arg(scan.integrationTime).arg(scan.averages)
+                            .arg(kept.time).arg(kept.averages));
+            if (!kept.known || !same)
+                kept = {true, scan.integrationTime, scan.averages, scan.number, scan.prepared};
+            kept.number = scan.number;
+        }
+    }
 }
 
 // A saved spectrum names the integration time and averages its scan was measured with: its
@@ -769,20 +817,32 @@ void Rules::checkHeldForm()
             const QString was = hadBefore ? before->second.at(setting) : QString();
             const QString given = typedOwn ? own->second.at(setting) : QString();
             // An instrument that came meanwhile had no row: what it holds is its own or the default.
-            if (setting != Setting::Integral && hadBefore && value != was && !(typedOwn && value == given))
+            if (!listsValues(setting) && hadBefore && value != was && !(typedOwn && value == given))
                 for (const auto &[other, values] : m_held.typed)
                     if (other != serial && values.count(setting) && values.at(setting) == value)
                         problem(QStringLiteral("%1 holds %2 \"%3\" typed for %4 in %5")
                                     .arg(channelName(ch), settingName(setting), value, other, heldFormName(m_held.form)));
             if (!m_held.taken || word || !hadBefore || !typedOwn)
                 continue;
-            bool arrived = setting == Setting::Integral ? value.split(',').contains(given) : value == given;
+            bool arrived = listsValues(setting) ? value.split(',').contains(given) : value == given;
             if (rebuiltAtDeviceChange(m_held.form) && m_held.deviceChanged)
                 arrived = arrived || value == was;
             if (!arrived)
                 problem(QStringLiteral("%1 holds %2 \"%3\", not \"%4\" typed for it in %5 (OK taken)")
                             .arg(channelName(ch), settingName(setting), value, given, heldFormName(m_held.form)));
         }
+    }
+    // Function Entry's OK taken ("hcf.ini" holds what memory does): a function typed for an
+    // instrument integrates its channel, or one no instrument has.
+    if (m_held.form != HeldForm::FunctionEntry || !m_held.taken || !settingRuleOn(Setting::Function))
+        return;
+    for (int f = 0; f < core::Global::HistoryFunctionCount; ++f) {
+        const core::Global::HCFrecord &r = global.HcfFunctions[static_cast<std::size_t>(f)];
+        const int owner = integralOwner(r.MultiplyFactor);
+        const QString holder = r.Channel < core::ChannelCount() ? serialOf(r.Channel) : QString();
+        if (r.FunctionType == 1 && owner >= 0 && !holder.isEmpty() && holder != serialNumber(owner))
+            problem(QStringLiteral("F%1, typed in Function Entry for %2, integrates %3")
+                        .arg(f + 1).arg(serialNumber(owner), channelName(r.Channel)));
     }
 }
 

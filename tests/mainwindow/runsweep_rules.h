@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
     void checkInForce(int ch, const QString &serial);
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
+    void checkSeriesSettings();
     void checkAutoSave();
     void checkSettings();
     void checkHeldForm();
@@ -151,6 +153,20 @@ private:
     bool m_devicesChanged = false;  // an instrument came or went during the session
     uint64_t m_exitCalls = 0;       // the driver's calls before File, Exit
     QStringList m_exitWrites;       // the files written since
+
+    // The time and averages each instrument of the running series measures with, since its first
+    // scan there or the last that changed them (the driver call of that scan's prepare), and the
+    // driver call of the last command that may set them; the call before the series ran.
+    struct SeriesSettings {
+        bool known = false;
+        double time = 0;
+        uint32_t averages = 0;
+        uint64_t number = 0;  // the last scan followed
+        uint64_t since = 0;
+    };
+    std::map<QString, SeriesSettings> m_seriesSettings;
+    uint64_t m_settingsTypedAt = 0;
+    std::optional<uint64_t> m_seriesSettingsFrom;
 
     // The history series' file: the instrument its functions were bound to, the lines read.
     QString m_seriesSerial;

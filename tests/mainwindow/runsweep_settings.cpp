@@ -5,12 +5,15 @@
 #include "core/device/TKR4107_HardwareF.h"
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
+#include "history/THisFuncForm.h"
 #include "history/TOxForm.h"
 #include "mainwindow/tools/Tintegralform.h"
 #include "modes/TfrmKR4107LIBS.h"
 #include "platform/application.h"
 #include "platform/grid.h"
 #include "platform/kr4107/kr4107records.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
 #include "state/global.h"
 
 #include <QCheckBox>
@@ -79,7 +82,8 @@ QString heldFormName(HeldForm form)
     static const char *const kNames[kHeldFormCount] = {"the PWM table",       "the strobe table",
                                                        "the merge groups",    "Setup Hardware",
                                                        "Integral Range",      "the per-channel table",
-                                                       "the Oxygen settings", "the LIBS settings"};
+                                                       "the Oxygen settings", "the LIBS settings",
+                                                       "Function Entry"};
     return QLatin1String(kNames[static_cast<int>(form)]);
 }
 
@@ -87,7 +91,7 @@ const char *heldFormItem(HeldForm form)
 {
     static const char *const kItems[kHeldFormCount] = {"N1kHzenableDO21", "Strobeenable1", "MergeChannelSettings1",
                                                        "Hardware1",       "Integrals1",    "btnDCP",
-                                                       "OxSettings",      "Settings2"};
+                                                       "OxSettings",      "Settings2",     "FunctionEntry1"};
     return kItems[static_cast<int>(form)];
 }
 
@@ -95,8 +99,14 @@ const char *heldFormHandler(HeldForm form)
 {
     static const char *const kHandlers[kHeldFormCount] = {
         "N1kHzenableDO21Click", "Strobeenable1Click", "MergeChannelSettings1Click", "Hardware1Click",
-        "Integrals1Click",      "btnDCPClick",        "OxSettingsClick",            "Settings2Click"};
+        "Integrals1Click",      "btnDCPClick",        "OxSettingsClick",            "Settings2Click",
+        "FunctionEntry1Click"};
     return kHandlers[static_cast<int>(form)];
+}
+
+int heldFormCount()
+{
+    return wide(WideFunctionEntry) ? kHeldFormCount : kFirstHeldForms;
 }
 
 bool rebuiltAtDeviceChange(HeldForm form)
@@ -109,7 +119,7 @@ QString settingName(Setting setting)
     static const char *const kNames[] = {"the PWM duty cycle", "the PWM frequency", "the strobe flashes",
                                          "the merge group",    "the name",          "the integral range",
                                          "the integration time and averages", "the oxygen K",
-                                         "the LIBS integration delay"};
+                                         "the LIBS integration delay", "the history functions"};
     return QLatin1String(kNames[static_cast<int>(setting)]);
 }
 
@@ -124,6 +134,7 @@ std::vector<Setting> settingsOf(HeldForm form)
     case HeldForm::PerChannel: return {Setting::TimeAverages};
     case HeldForm::Oxygen: return {Setting::OxygenK};
     case HeldForm::Libs: return {Setting::LibsDelay};
+    case HeldForm::FunctionEntry: return {Setting::Function};
     }
     return {};
 }
@@ -133,8 +144,13 @@ bool tellsItsInstrument(Setting setting)
     // Merge groups are three for all instruments; the edits give every channel the same time, and
     // the LIBS delay is every instrument's; an integral range tells its instrument by its factor
     // (integralOwner).
-    return setting != Setting::MergeGroup && setting != Setting::TimeAverages && setting != Setting::Integral &&
+    return setting != Setting::MergeGroup && setting != Setting::TimeAverages && !listsValues(setting) &&
            setting != Setting::LibsDelay;
+}
+
+bool listsValues(Setting setting)
+{
+    return setting == Setting::Integral || setting == Setting::Function;
 }
 
 int integralOwner(double factor)
@@ -240,6 +256,25 @@ std::vector<Typed> typeForInstruments(HeldForm form, QWidget *shown, const Step 
             typed.push_back({Setting::OxygenK, serial, oxygenK(i, s)});
         }
         break;
+    case HeldForm::FunctionEntry:
+        if (auto *entry = qobject_cast<history::THisFuncForm *>(shown)) {
+            // From F3 on (F1 and F2 are the series'), one integral per instrument over the lit
+            // band, its factor telling the instrument; each tab checked as the next is chosen.
+            for (int ch = 0; ch < instrumentsListed() && 2 + ch < core::Global::HistoryFunctionCount; ++ch) {
+                const QString serial = instrumentAt(ch);
+                const int i = instrumentIndex(serial);
+                if (i < 0 || !entry->TabControl1->selectTab(2 + ch))
+                    break;
+                entry->RadioGroupFType->setItemIndex(1);
+                platform::RunHandler([entry] { entry->RadioGroupFTypeClick(); });
+                entry->ComboBoxChannel1->setCurrentIndex(ch);
+                entry->EditFrom1->setText(QStringLiteral("470"));
+                entry->EditTo1->setText(QStringLiteral("630"));
+                entry->EditMF->setText(QString::number(11 + i));
+                typed.push_back({Setting::Function, serial, QStringLiteral("F%1").arg(3 + ch)});
+            }
+        }
+        break;
     case HeldForm::Libs:
         if (auto *libs = qobject_cast<modes::TfrmKR4107LIBS *>(shown)) {
             // The delay is the set-up's: every instrument's integration starts that long after
@@ -276,6 +311,15 @@ QString settingOf(Setting setting, int ch, const QString &serial)
                 ranges << QString::number(k + 1);
         }
         return ranges.join(',');
+    }
+    case Setting::Function: {
+        QStringList functions;
+        for (int f = 0; f < core::Global::HistoryFunctionCount; ++f) {
+            const core::Global::HCFrecord &r = g.HcfFunctions[static_cast<std::size_t>(f)];
+            if (r.FunctionType == 1 && r.Channel == ch && integralOwner(r.MultiplyFactor) == instrumentIndex(serial))
+                functions << QStringLiteral("F%1").arg(f + 1);
+        }
+        return functions.join(',');
     }
     case Setting::OxygenK: return QString::number(g.OxK[c], 'f', 5);
     case Setting::LibsDelay: return QString::number(g.LibsSettings.FixedIntDelay[0], 'f', 2);

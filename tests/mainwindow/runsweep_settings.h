@@ -14,8 +14,11 @@ class QWidget;
 namespace runsweep {
 
 // The forms a step holds open across a device change.
-enum class HeldForm { Pwm, Strobe, Merge, Hardware, Integrals, PerChannel, Oxygen, Libs };
-constexpr int kHeldFormCount = 8;
+enum class HeldForm { Pwm, Strobe, Merge, Hardware, Integrals, PerChannel, Oxygen, Libs, FunctionEntry };
+constexpr int kHeldFormCount = 9;
+// The forms of the first widening, and all of them.
+constexpr int kFirstHeldForms = 8;
+int heldFormCount();
 QString heldFormName(HeldForm form);
 // The main menu item that opens it and its handler (the per-channel table: its button's name).
 const char *heldFormItem(HeldForm form);
@@ -33,6 +36,7 @@ enum class Setting {
     TimeAverages,  // the per-channel table's integration time and averages
     OxygenK,
     LibsDelay,     // the fixed integration delay, the first channel's
+    Function,      // the history functions (F3 on) integrating the instrument's channel, typed for it
 };
 QString settingName(Setting setting);
 std::vector<Setting> settingsOf(HeldForm form);
@@ -53,7 +57,9 @@ std::vector<Typed> typeForInstruments(HeldForm form, QWidget *shown, const Step 
 // (LibsDelay: an instrument on another channel than the first).
 QString settingOf(Setting setting, int ch, const QString &serial);
 
-// The integral ranges typed for an instrument tell it by their factor.
+// The integral ranges and history functions typed for an instrument tell it by their factor.
 int integralOwner(double factor);  // the instrument's index, -1 when none typed it
+// Whether the setting's value lists what the instrument holds of it (integral ranges, functions).
+bool listsValues(Setting setting);
 
 } // namespace runsweep

@@ -2,6 +2,7 @@
 // its functions computed from its own instrument wherever that instrument sits in the list.
 #include "colour/Tcooform.h"
 #include "colour/colourapplication.h"
+#include "core/acquisition/TfrmSetDCP.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
@@ -10,13 +11,17 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/modesapplication.h"
 #include "platform/chart/chart.h"
+#include "platform/grid.h"
 #include "platform/tabcontrol.h"
 #include "lightness_run.h"
 #include "program_fixture.h"
 #include "settle.h"
 #include "state/kit/textfile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
@@ -270,6 +275,96 @@ TEST_F(SeriesInstruments, TheRunMeasuresUnderTheMessagesOfADeviceChange)
     pass(500);
     expectRows(from, {true, true, true}, "after the messages");
     history::HisdrawForm->Exitbtn->click();
+}
+
+// Integration times and averages typed for the instruments: 20 ms x 3 for all ("to All" ticked,
+// each edit left with Enter), or each its own in the "..." table. All three pulled out under a
+// history run saving every row, and put back a while later: each measures again with what was
+// typed for it, the bars and edits show it ("to All" as it was left), and the rows go on with every
+// function's value at its instrument's time (100 nm of flat counts: 100 x (4 x time x light +
+// 1,920)).
+TEST_F(SeriesInstruments, InstrumentsThatAllGoAndComeBackMeasureWithWhatWasTypedForThem)
+{
+    struct Case {
+        const char *name;
+        bool toAll;
+        std::array<double, 3> times;
+        std::array<uint32_t, 3> averages;
+    };
+    for (const Case &c : {Case{"to All", true, {20, 20, 20}, {3, 3, 3}},
+                          Case{"each its own", false, {20, 5, 12}, {2, 1, 3}}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(core::MainUi().checked("chkAll"));
+        if (c.toAll) {
+            core::MainUi().setText("EditIntTime", "20");
+            run("EditIntTimeExit");
+            core::MainUi().setText("editAverage", "3");
+            run("editAverageExit");
+        } else {
+            dialogs.then("frmSetDCP", [&c](const platform::DialogRequest &r) {
+                platform::Grid &grid = *qobject_cast<core::TfrmSetDCP *>(r.form)->asgSetDCP;
+                for (int row = 1; row <= 3; ++row) {
+                    grid.setCell(1, row, QString::number(c.times[row - 1]));
+                    grid.setCell(2, row, QString::number(c.averages[row - 1]));
+                }
+            });
+            qobject_cast<QCheckBox *>(mainwindow::Form1->control("chkAll"))->click();
+        }
+        global.HcfFunctions = {};
+        for (std::size_t f = 0; f < 3; ++f)
+            integralFunction(f, static_cast<uint8_t>(f));
+        QFile::remove(dir.file("History.dat"));  // the case before's
+        startHistoryRun();
+        ASSERT_NE(history::HisdrawForm, nullptr);
+        pass(300);
+
+        for (int i = 0; i < 3; ++i)
+            dialogs.answer(gone(i));
+        dialogs.answer("Spectrometer disconnected");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(virt::Unplug(serial(i)));
+        pass(1000);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(virt::Plug(serial(i)));
+        pass(1000);
+        ASSERT_EQ(global.NrOfChannels, 3);
+        ASSERT_TRUE(global.TimeSeriesRunning);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+
+        const qsizetype from = lineCount();
+        pass(500);
+        const std::vector<Row> rows = rowsFrom(from, 3);
+        ASSERT_GE(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(serial(i).toStdString());
+            const platform::MeasConfig *measures = virt::PreparedConfig(serial(i));
+            ASSERT_NE(measures, nullptr);
+            EXPECT_EQ(measures->IntegrationTime, c.times[i]);
+            EXPECT_EQ(measures->NrOfAverages, c.averages[i]);
+            testsupport::SettleFrames();
+            EXPECT_EQ(core::MainUi().panelText(core::StatusBarName(i), 6),
+                      QStringLiteral("Inttime: %1 ms").arg(c.times[i], 0, 'f', 2));
+            EXPECT_EQ(core::MainUi().panelText(core::StatusBarName(i), 7), QStringLiteral("Averages: %1").arg(c.averages[i]));
+            // A row holds the functions of the scan's channel.
+            const double expected = 100.0 * (4.0 * c.times[i] * kLight[i] + 1920.0);
+            int values = 0;
+            for (const Row &row : rows) {
+                if (const std::optional<double> value = row[static_cast<std::size_t>(i)]) {
+                    ++values;
+                    EXPECT_NEAR(*value, expected, 0.03 * expected);
+                }
+            }
+            EXPECT_GE(values, 2);
+        }
+        EXPECT_EQ(core::MainUi().checked("chkAll"), c.toAll) << "\"to All\" as it was left";
+        if (c.toAll) {
+            EXPECT_EQ(mainwindow::Form1->EditIntTime->text().toStdString(), "20.00");
+            EXPECT_EQ(mainwindow::Form1->editAverage->text().toStdString(), "3");
+        }
+        history::HisdrawForm->Exitbtn->click();
+    }
 }
 
 // F1 and F2 integrals of the second and third instruments over 400 .. 500 nm, F3 of the first.

@@ -45,7 +45,8 @@ protected:
         dialogs.clear();
     }
 
-    // One scan of the channel with its measurement configuration, read into ScopeData.
+    // One scan of the channel with its measurement configuration, read into ScopeData (the
+    // configuration known as its scan's).
     void scan(int ch)
     {
         core::Global &g = core::global;
@@ -57,6 +58,8 @@ protected:
         uint32_t timestamp = 0;
         ASSERT_EQ(platform::QVX_GetScopeData(handle, timestamp, g.ScopeData[ch].data(), core::MaxPixels),
                   platform::QVX_OK);
+        g.ScanConfigs[ch] = m;
+        g.ScanConfigKnown[ch] = true;
     }
 };
 

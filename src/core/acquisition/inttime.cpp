@@ -11,7 +11,10 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace core {
 
@@ -95,36 +98,76 @@ void showAveragesInUse()
         MainUi().setText(ui::editAverage, QString::number(global.MeasConfigs[ch].NrOfAverages));
 }
 
-// Every active channel from the first takes the typed time; false when it was refused. After a
-// text refused or limited the edit shows the time in use.
-bool takeIntegrationTimeEdit(const QString &text, int first)
+std::vector<int> activeChannels()
+{
+    std::vector<int> channels;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch))
+            channels.push_back(ch);
+    return channels;
+}
+
+// "to All" reaches the instruments that went too: each comes again with the typed value, kept
+// within its own detector's limits.
+template <typename Give>
+void giveAbsentInstruments(Give give)
+{
+    if (!MainUi().checked(ui::chkAll) || global.AutoAdjustDarkRunning)
+        return;
+    for (Global::AbsentSetUp &absent : global.AbsentSetUps)
+        give(absent);
+}
+
+// The channels take the typed time, told once; false when it was refused. After a text refused
+// or limited the edit shows the time in use.
+bool takeIntegrationTimeEdit(const QString &text, const std::vector<int> &channels)
 {
     bool told = false, refused = false, limited = false;
-    for (int ch = first; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch)) {
-            const kit::TypedValue t = applyIntegrationTime(static_cast<uint8_t>(ch), text, told);
-            refused = refused || t.refused();
-            limited = limited || !t.taken();
-        }
+    for (const int ch : channels) {
+        const kit::TypedValue t = applyIntegrationTime(static_cast<uint8_t>(ch), text, told);
+        refused = refused || t.refused();
+        limited = limited || !t.taken();
+    }
     if (refused || limited)
         showTimeInUse();
     return !refused;
 }
 
-// The averages edit's count for every active channel, told once; after a refused or limited
-// text the edit shows the count in use. False when it was refused.
-bool takeAveragesEdit(const QString &text)
+// The averages edit's count for the channels, told once; after a refused or limited text the edit
+// shows the count in use. False when it was refused.
+bool takeAveragesEdit(const QString &text, const std::vector<int> &channels)
 {
     bool told = false, refused = false, shown = true;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch)) {
-            const kit::TypedValue n = applyAverages(static_cast<uint8_t>(ch), text, told);
-            refused = refused || n.refused();
-            shown = shown && n.taken() && QString::number(n.whole()) == text;
-        }
+    for (const int ch : channels) {
+        const kit::TypedValue n = applyAverages(static_cast<uint8_t>(ch), text, told);
+        refused = refused || n.refused();
+        shown = shown && n.taken() && QString::number(n.whole()) == text;
+    }
     if (!shown)
         showAveragesInUse();
     return !refused;
+}
+
+// The edits' values for every channel, the instruments that went included.
+bool takeIntegrationTimeForAll(const QString &text)
+{
+    giveAbsentInstruments([&text](Global::AbsentSetUp &absent) {
+        const kit::TypedValue t = kit::ReadTyped(
+            text, kit::FieldRule::Float().within(absent.MinIntegrationTime, absent.MaxIntegrationTime).limited());
+        if (!t.refused())
+            absent.IntegrationTime = static_cast<float>(t.value);
+    });
+    return takeIntegrationTimeEdit(text, activeChannels());
+}
+
+bool takeAveragesForAll(const QString &text)
+{
+    giveAbsentInstruments([&text](Global::AbsentSetUp &absent) {
+        const kit::TypedValue n = kit::ReadTyped(text, AveragesRule().limited(0, std::numeric_limits<uint32_t>::max()));
+        if (!n.refused())
+            absent.NrOfAverages = static_cast<uint32_t>(n.whole());
+    });
+    return takeAveragesEdit(text, activeChannels());
 }
 
 QString trimmedEdit(const QString &name)
@@ -208,7 +251,7 @@ bool EditIntTimeExit()
     }
     // A bad text is told once, with the first active channel's range; a limited one once, with
     // the first such channel's.
-    const bool taken = takeIntegrationTimeEdit(text, first);
+    const bool taken = takeIntegrationTimeForAll(text);
     ShowIntegrationTimePanels();
     return taken;
 }
@@ -222,7 +265,7 @@ void EditIntTimeKeyDown(int key)
 bool editAverageExit()
 {
     const QString text = trimmedEdit(ui::editAverage);
-    const bool taken = firstActiveChannel() < 0 || takeAveragesEdit(text);
+    const bool taken = firstActiveChannel() < 0 || takeAveragesForAll(text);
     ShowAveragesPanels();
     return taken;
 }
@@ -258,9 +301,22 @@ void ApplyEditsToAllChannels()
     // One typed time for all channels, each clamped to its own detector and tested against its
     // own strobe.
     const QString time = model.text(ui::EditIntTime).trimmed();
-    if (const int first = firstActiveChannel(); !time.isEmpty() && first >= 0)
-        takeIntegrationTimeEdit(time, first);
-    takeAveragesEdit(model.text(ui::editAverage).trimmed());
+    if (!time.isEmpty() && firstActiveChannel() >= 0)
+        takeIntegrationTimeForAll(time);
+    takeAveragesForAll(model.text(ui::editAverage).trimmed());
+    ShowIntegrationTimePanels();
+    ShowAveragesPanels();
+}
+
+void ApplyEditsToChannels(const std::vector<int> &channels)
+{
+    WindowModel &model = MainUi();
+    std::vector<int> active;
+    std::copy_if(channels.begin(), channels.end(), std::back_inserter(active), ChannelIsActive);
+    const QString time = model.text(ui::EditIntTime).trimmed();
+    if (!time.isEmpty())
+        takeIntegrationTimeEdit(time, active);
+    takeAveragesEdit(model.text(ui::editAverage).trimmed(), active);
     ShowIntegrationTimePanels();
     ShowAveragesPanels();
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace core {
 
@@ -46,8 +47,11 @@ void EditIntTimeKeyDown(int key);       // Enter (13, or Qt's Return/Enter key) 
 bool editAverageExit();                 // editAverage left
 void editAverageKeyDown(int key);
 void chkAllClick();                     // "to All" clicked (its new state is in the model)
-// The edits' time and averages given to every active channel, as ticking "to All" gives them.
+// The edits' time and averages given to every active channel, as ticking "to All" gives them
+// (and to the instruments that went, which take them when they come again).
 void ApplyEditsToAllChannels();
+// The same for the active ones of the channels alone (instruments that came).
+void ApplyEditsToChannels(const std::vector<int> &channels);
 void btnDCPClick();                     // "..." : the per-channel dialog
 
 } // namespace core

@@ -111,6 +111,12 @@ void ComputeModeSpectrum(uint8_t ch)
 
     if (stop < start)
         return;  // also a channel without rows
+    // A channel without a scan since its device was set up has no values, whatever its dark,
+    // reference or mode: none is made of its empty rows.
+    if (!g.ScanConfigKnown[ch]) {
+        std::fill(g.DisplayData[ch].begin() + start, g.DisplayData[ch].begin() + stop + 1, 0.0);
+        return;
+    }
 
     const double *scope = g.ScopeData[ch].data();
     const double *dark = g.DarkData[ch].data();

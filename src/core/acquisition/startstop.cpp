@@ -323,7 +323,7 @@ HookRegistration InstallAcquisitionHooks()
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
     registration.install(&Hooks::AbortAutoSave, AbortAutoSave);
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
-    registration.install(&Hooks::ApplyEditsToAllChannels, ApplyEditsToAllChannels);
+    registration.install(&Hooks::ApplyEditsToChannels, ApplyEditsToChannels);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
     registration.install(&Hooks::ReadMergeSettings, ReadMergeSettings);
     return registration;

@@ -6,6 +6,7 @@
 #include "core/device/detection.h"
 #include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
+#include "core/device/instrumentsetups.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
@@ -112,21 +113,37 @@ bool anyChannelActive()
     return std::any_of(global.ChannelActive.begin(), global.ChannelActive.end(), [](auto a) { return a == 1; });
 }
 
-// While "to All" is ticked, the values the edits gave every channel go on: those of the first
-// device that stayed, given to the devices that came.
-void keepEditsForAll(const std::vector<KeptDevice> &kept)
+// The devices the program has seen, by serial number: those present as a change begins and those
+// that went before.
+std::vector<QString> seenDevices()
+{
+    std::vector<QString> seen;
+    for (const Global::AbsentSetUp &s : global.AbsentSetUps)
+        seen.push_back(s.Serial);
+    return seen;
+}
+
+// While "to All" is ticked, a device the program has not seen takes the values the edits gave
+// every channel: those of the first device that stayed. The others keep what was set for them
+// (a device that came back takes its own again, TakeBackInstrumentSetUps).
+void keepEditsForAll(const std::vector<KeptDevice> &kept, const std::vector<QString> &seen)
 {
     const Global &g = global;
     if (g.NrOfChannels < 2 || !MainUi().checked(ui::chkAll))
         return;
-    for (int ch = 0; ch < g.NrOfChannels; ++ch) {
+    std::vector<int> unseen;
+    for (int ch = 0; ch < g.NrOfChannels; ++ch)
+        if (g.ChannelActive[ch] == 1 &&
+            std::find(seen.begin(), seen.end(), FixedText(g.DeviceIdentities[ch].SerialNumber)) == seen.end())
+            unseen.push_back(ch);
+    for (int ch = 0; ch < g.NrOfChannels && !unseen.empty(); ++ch) {
         const QString serial = FixedText(g.DeviceIdentities[ch].SerialNumber);
         const bool stayed = std::any_of(kept.begin(), kept.end(), [&](const KeptDevice &k) { return k.serial == serial; });
         if (g.ChannelActive[ch] != 1 || !stayed)
             continue;
         MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
         MainUi().setText(ui::editAverage, QString::number(g.MeasConfigs[ch].NrOfAverages));
-        CallHook(hooks.ApplyEditsToAllChannels);
+        CallHook(hooks.ApplyEditsToChannels, unseen);
         return;
     }
 }
@@ -134,7 +151,7 @@ void keepEditsForAll(const std::vector<KeptDevice> &kept)
 // The devices are listed and read again. Those that stay keep what the user set (their
 // configuration, measurement settings and settings-file values); their sync roles and merge
 // groups follow them to their new channels.
-void rereadDevices(const std::vector<KeptDevice> &kept)
+void rereadDevices(const std::vector<KeptDevice> &kept, const std::vector<QString> &seen)
 {
     Global &g = global;
     LoadWavelengthCalibrations(nullptr);
@@ -147,12 +164,20 @@ void rereadDevices(const std::vector<KeptDevice> &kept)
         else
             CallHook(hooks.ReadMergeSettings);
     }
+    const bool toAll = MainUi().checked(ui::chkAll);
     ResetMeasurementState(kept);
+    // After a moment with no device "to All" stays as the user left it, whatever the files of the
+    // devices that came hold.
+    if (kept.empty() && !seen.empty()) {
+        const bool ignoring = std::exchange(g.IgnoreToAllClick, true);
+        MainUi().setChecked(ui::chkAll, toAll);
+        g.IgnoreToAllClick = ignoring;
+    }
     AllocateSpectrumArrays();
     clearScans();
     ConfigureMainWindow(true);
     CallHook(hooks.UpdateCursorStatus);  // the cleared curves' values at the cursor
-    keepEditsForAll(kept);
+    keepEditsForAll(kept, seen);
     prepareActiveChannels();
     if (WLForm)
         WLForm->ShowDevicesAnew();
@@ -229,10 +254,12 @@ void deviceArrived()
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
+    RememberInstrumentSetUps();
+    const std::vector<QString> seen = seenDevices();
     deactivateAll();
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
-    rereadDevices(kept);
+    rereadDevices(kept, seen);
     carryOnTimeSeries();
     restartMeasuring();
     const QString storeToRam = carryOnStoreToRam();
@@ -248,6 +275,8 @@ void deviceRemoved()
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
     const std::vector<KeptDevice> kept = KeepDeviceSettings();
+    RememberInstrumentSetUps();
+    const std::vector<QString> seen = seenDevices();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
@@ -260,7 +289,7 @@ void deviceRemoved()
             noDeviceLeft();
     } else {
         g.ReenumerateDevices = true;
-        rereadDevices(kept);
+        rereadDevices(kept, seen);
         carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)

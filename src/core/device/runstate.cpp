@@ -2,6 +2,7 @@
 
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
+#include "core/device/instrumentsetups.h"
 #include "core/device/windowconfig.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -77,6 +78,7 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
     g.AutoSaveFast = false;
 
     RestoreDeviceSettings(kept);
+    TakeBackInstrumentSetUps();
 
     // A time series, running or paused, is ended by its Exit alone: a device change hands it the
     // devices now present.

@@ -19,14 +19,18 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
 // What a command is told when the instrument chosen for it went (empty for a row of none).
-QString wentText(const GridRowInstruments &items, int row)
+QString wentText(const QString &name, const QString &serial)
 {
-    const QString serial = items.serialOf(row);
     if (serial.isEmpty())
         return {};
     return QStringLiteral("Spectrometer \"%1\" (serial number %2) disconnected\rPlease select an existing "
                           "spectrometer channel")
-        .arg(items.nameOf(row), serial);
+        .arg(name, serial);
+}
+
+QString wentText(const GridRowInstruments &items, int row)
+{
+    return wentText(items.nameOf(row), items.serialOf(row));
 }
 
 // A command for an instrument that went, or for no instrument, is refused with this.
@@ -150,6 +154,11 @@ int GridRowInstruments::channelNow(int row) const
 void TellChannelNotAvailable(QWidget *owner)
 {
     tellNotAvailable({}, owner);
+}
+
+void TellInstrumentWent(const QString &name, const QString &serial, QWidget *owner)
+{
+    tellNotAvailable(wentText(name, serial), owner);
 }
 
 int GridRowInstruments::channelForCommand(int row, QWidget *owner) const

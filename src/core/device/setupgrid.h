@@ -87,6 +87,8 @@ private:
 // A command for a channel whose instrument is not there is refused with the program's message
 // naming a channel that is ("Selected spectrometer channel not available, ...").
 void TellChannelNotAvailable(QWidget *owner);
+// A command for an instrument that went is refused naming it (the message of channelForCommand).
+void TellInstrumentWent(const QString &name, const QString &serial, QWidget *owner);
 
 // The channel chosen in a list of the channels (a combo box whose item k is channel k) that
 // follows its instrument: a device change makes the list anew with the instrument chosen still

@@ -51,6 +51,16 @@ TEST(ModePointFormulas, KeepTheirOwnThresholds)
     global = core::Global{};
 }
 
+// The values of the channel's scan, measured with the settings in force.
+void compute(uint8_t ch)
+{
+    if (ch < core::MaxChannels) {
+        global.ScanConfigKnown[ch] = true;
+        global.ScanConfigs[ch] = global.MeasConfigs[ch];
+    }
+    core::ComputeModeSpectrum(ch);
+}
+
 // Channel 0 of one, computed over pixels 10..19; DisplayData holds -7 everywhere before.
 class ModeComputeTest : public ::testing::Test {
 protected:
@@ -129,7 +139,7 @@ TEST_F(ModeComputeTest, AbsorbanceAndTransmittanceGuardTheirDivisions)
         global.MeasMode = c.mode;
         core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
         setPixel(First, c.scope, c.dark, c.reference);
-        core::ComputeModeSpectrum(0);
+        compute(0);
         EXPECT_NEAR(out(First), c.expected, 1e-9) << c.name;
     }
     expectOutsideUntouched();
@@ -144,7 +154,7 @@ TEST_F(ModeComputeTest, IrradianceFollowsAdcTimeAndCalibration)
     global.IntensityCalibration[0][Last] = 0.0005f;
 
     global.IntensityCalibrated[0] = false;
-    core::ComputeModeSpectrum(0);
+    compute(0);
     for (int p = First; p <= Last; ++p)
         EXPECT_EQ(out(p), 0) << "uncalibrated pixel " << p;
 
@@ -163,7 +173,7 @@ TEST_F(ModeComputeTest, IrradianceFollowsAdcTimeAndCalibration)
     for (const Case &c : cases) {
         global.HighResAdc = c.highRes;
         global.MeasConfigs[0].IntegrationTime = c.integrationTime;
-        core::ComputeModeSpectrum(0);
+        compute(0);
         EXPECT_DOUBLE_EQ(out(First), c.expected) << c.name;
         EXPECT_EQ(out(Last), 0) << c.name << ": calibration factor 0.0005";
     }
@@ -174,7 +184,7 @@ TEST_F(ModeComputeTest, ScopeCopiesAndNothingElseIsWritten)
 {
     setAll(1100, 100, 500);
     global.MeasMode = core::ModeScope;
-    core::ComputeModeSpectrum(0);
+    compute(0);
     EXPECT_EQ(out(First), 1100);
     EXPECT_EQ(out(Last), 1100);
     expectOutsideUntouched();
@@ -198,10 +208,29 @@ TEST_F(ModeComputeTest, ScopeCopiesAndNothingElseIsWritten)
         global.MeasMode = c.mode;
         global.MeasConfigs[0].StartPixel = c.start;
         global.MeasConfigs[0].StopPixel = c.stop;
-        core::ComputeModeSpectrum(0);
+        compute(0);
         EXPECT_TRUE(std::all_of(global.DisplayData[0].begin(), global.DisplayData[0].end(),
                                 [](double v) { return v == Untouched; }))
             << c.name;
+    }
+}
+
+// A channel without a scan since its device was set up has no values in any mode, whatever its
+// dark, reference and calibration would make of its empty rows (absorbance 4, transmittance 0).
+TEST_F(ModeComputeTest, AChannelWithoutAScanHasNoValues)
+{
+    setAll(0, 1000, 3000);
+    global.IntensityCalibrated[0] = true;
+    global.IntCalIntegrationTime[0] = 100;
+    std::fill(global.IntensityCalibration[0].begin(), global.IntensityCalibration[0].end(), -2.0f);
+    for (uint8_t mode : {core::ModeScope, core::ModeAbsorbance, core::ModeTransmittance, core::ModeIrradiance}) {
+        SCOPED_TRACE(int(mode));
+        std::fill(global.DisplayData[0].begin(), global.DisplayData[0].end(), Untouched);
+        global.MeasMode = mode;
+        core::ComputeModeSpectrum(0);
+        for (int p = First; p <= Last; ++p)
+            ASSERT_EQ(out(p), 0) << "pixel " << p;
+        expectOutsideUntouched();
     }
 }
 
@@ -210,7 +239,7 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
     setAll(1100, 100, 500);
     global.MeasMode = core::ModeScope;
     global.MeasConfigs[0].StopPixel = 5000;
-    core::ComputeModeSpectrum(0);
+    compute(0);
     EXPECT_EQ(out(core::MaxPixels - 1), 1100);
     EXPECT_EQ(global.DisplayData[0].size(), std::size_t(core::MaxPixels));
 
@@ -222,12 +251,12 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
         global.MeasConfigs[ch].StopPixel = 100;
     }
     const std::vector<double> row0 = global.DisplayData[0];
-    core::ComputeModeSpectrum(7);
+    compute(7);
     global.NrOfChannels = 2;
     for (uint8_t mode : {core::ModeScope, core::ModeAbsorbance, core::ModeTransmittance, core::ModeIrradiance}) {
         global.MeasMode = mode;
         global.IntensityCalibrated[1] = true;
-        core::ComputeModeSpectrum(1);
+        compute(1);
     }
     EXPECT_EQ(global.DisplayData.size(), 1u);
     EXPECT_EQ(global.DisplayData[0], row0) << "no other channel's row written instead";
@@ -267,7 +296,7 @@ TEST_F(ModeComputeTest, PixelRangeAndChannelStayWithinTheRows)
             c.floats->resize(Short);
         global.MeasMode = c.mode;
         core::MainUi().setChecked(QStringLiteral("Tile1"), c.tile);
-        core::ComputeModeSpectrum(1);
+        compute(1);
         EXPECT_NEAR(global.DisplayData[1][0], c.expected, 1e-9);
         EXPECT_NEAR(global.DisplayData[1][Short - 1], c.expected, 1e-9);
         for (int p = Short; p <= 100; ++p)
@@ -300,7 +329,7 @@ int AbsorbanceMismatches(const std::vector<double> &scope, const std::vector<dou
     std::copy(dark.begin(), dark.end(), global.DarkData[0].begin());
     std::copy(reference.begin(), reference.end(), global.ReferenceData[0].begin());
     global.MeasMode = core::ModeAbsorbance;
-    core::ComputeModeSpectrum(0);
+    compute(0);
     int mismatches = 0;
     for (int p = 0; p < n; ++p) {
         const float stored = static_cast<float>(global.DisplayData[0][p]);
