@@ -117,7 +117,8 @@ ColorChartSettings Tcooform::chartSettings() const
 void Tcooform::LoadColorChartSettings()
 {
     core::LoadSettingsFile(
-        kColChrtIni, [this](const QString &path) { takeChartSettings(ReadColorChartSettings(path)); },
+        kColChrtIni,
+        [this](const QString &path) { return [this, s = ReadColorChartSettings(path)] { takeChartSettings(s); }; },
         [this] {
             takeChartSettings(DefaultColorChartSettings());
             // An existing results file holds measurements: it is kept.
@@ -136,17 +137,26 @@ void Tcooform::SaveColorChartSettings()
 
 // --- cootime.ini and ".coo" ----------------------------------------------------------------------
 
-void Tcooform::loadColorTimeFile(const QString &path)
+namespace {
+
+void takeColorTimeFile(ColorTimeSettings s)
 {
-    ColorTimeSettings s = ReadColorTimeSettings(path);
     core::CheckOutputFolder(s.OutputFile);
     TakeColorTimeSettings(s);
+}
+
+} // namespace
+
+void Tcooform::loadColorTimeFile(const QString &path)
+{
+    takeColorTimeFile(ReadColorTimeSettings(path));
 }
 
 void Tcooform::LoadColorTimeSettings()
 {
     core::LoadSettingsFile(
-        kCooTimeIni, [this](const QString &path) { loadColorTimeFile(path); },
+        kCooTimeIni,
+        [](const QString &path) { return [s = ReadColorTimeSettings(path)] { takeColorTimeFile(s); }; },
         [] { TakeColorTimeSettings(DefaultColorTimeSettings()); }, [this] { SaveColorTimeSettings(); },
         core::DamagedSettings::Replace);
     showOutputSettings();

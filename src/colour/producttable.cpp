@@ -174,7 +174,7 @@ void LoadColorTableSetting()
         kCooTableIni,
         [&named](const QString &path) {
             kit::SettingsReader r(path);
-            named = kit::FindFile(r.readText());
+            return [&named, name = r.readText()] { named = kit::FindFile(name); };
         },
         useDefault, SaveColorTableSetting, core::DamagedSettings::Replace);
     if (!named)

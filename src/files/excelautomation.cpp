@@ -24,6 +24,16 @@ namespace {
 
 const QString kXlaIni = QStringLiteral("xla.ini");
 
+void useXlaDefaults()
+{
+    const core::Global &g = core::global;
+    xlauto.ExcelMode = 0;
+    xlauto.ScansToLog = 1000;
+    xlauto.ExcelInterval = 0;
+    xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
+    xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
+}
+
 } // namespace
 
 void ExcelStart()
@@ -64,7 +74,6 @@ void ExcelRelease(const QStringList &workbooks)
 
 void ReadXlaIni()
 {
-    const core::Global &g = core::global;
     // A damaged file is reported and left as it is: it holds the user's workbook paths.
     core::LoadSettingsFile(
         kXlaIni,
@@ -80,16 +89,9 @@ void ReadXlaIni()
                 throw platform::EInOutError(
                     QStringLiteral("Invalid mode in \"%1\", line 1: \"%2\" is neither 0 nor 1").arg(path).arg(mode));
             read.ExcelMode = static_cast<uint8_t>(mode);
-            xlauto = read;
+            return [read] { xlauto = read; };
         },
-        [&g] {
-            xlauto.ExcelMode = 0;
-            xlauto.ScansToLog = 1000;
-            xlauto.ExcelInterval = 0;
-            xlauto.ContinuousWorkbook = g.ProgramDir + QStringLiteral("continuous.xls");
-            xlauto.SpectrumWorkbook = g.ProgramDir + QStringLiteral("berechnung.xls");
-        },
-        WriteXlaIni, core::DamagedSettings::Report);
+        useXlaDefaults, WriteXlaIni, core::DamagedSettings::Report);
 }
 
 void WriteXlaIni()
@@ -112,6 +114,8 @@ void InitExcelAutomation()
 {
     PhysicalMemoryKB = platform::PhysicalMemoryKB();
     xlauto.ExcelScanCount = 0;
+    // Until a file is read the defaults are the settings in use.
+    useXlaDefaults();
     ReadXlaIni();
 }
 

@@ -54,7 +54,8 @@ void ReadXlaIni();
 void WriteXlaIni();
 // Writes the settings of fields. Throws platform::EInOutError.
 void WriteXlaSettings(const TxlautoFields &fields);
-// The dialog's creation: physical memory, scan count 0, "xla.ini".
+// The dialog's creation: physical memory, scan count 0, the defaults in use, then "xla.ini"
+// (throws as ReadXlaIni, the defaults staying in use).
 void InitExcelAutomation();
 // A workbook continuous mode can write into: a file that exists.
 bool WorkbookExists(const QString &path);

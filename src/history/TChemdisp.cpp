@@ -181,14 +181,17 @@ void TChemdisp::ReadChemIniFile()
             kit::SettingsReader r(path);
             const QString log = r.readText();
             const QString comment = r.readText();
-            g.ChemOutputFile = log;
-            edtComments->setText(comment);
+            return [this, &g, log, comment] {
+                g.ChemOutputFile = log;
+                edtComments->setText(comment);
+            };
         },
         [this, &g] {
             g.ChemOutputFile = g.DataDir + QStringLiteral("chem_out.txt");
             edtComments->setText(QStringLiteral("Sample x"));
         },
         [this] { SaveChemIniFile(); }, core::DamagedSettings::Replace);
+    m_loaded = {g.ChemOutputFile, edtComments->text()};
     if (!kit::FileExists(g.ChemOutputFile)) {
         const QString folder = kit::FolderOf(g.ChemOutputFile);
         if (kit::DirectoryExists(folder))
@@ -226,7 +229,8 @@ void TChemdisp::FormClose()
 {
     if (mainwindow::Form1)
         mainwindow::ChemEnabled1Click(mainwindow::Form1->entries());
-    SaveChemIniFile();
+    if (!core::SettingsFileRefused(kChemSaveIni) || m_loaded != QStringList{global.ChemOutputFile, edtComments->text()})
+        SaveChemIniFile();
 }
 
 void TChemdisp::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 // and the comment are kept in "chemsave.ini".
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
 #include <QString>
 #include <QTime>
 #include <array>
@@ -60,6 +61,9 @@ protected:
 
 private:
     void showFileName();
+    // The settings as the last read of "chemsave.ini" left them: a file the system did not let be
+    // read is written at the close only when the user changed them.
+    QStringList m_loaded;
 };
 
 extern TChemdisp *Chemdisp;

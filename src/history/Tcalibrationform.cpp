@@ -13,6 +13,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -274,6 +275,7 @@ void Tcalibrationform::FormShow()
         StringGrid1->setCell(0, row, QString::number(row));
     StringGrid1->fitColumns();
     showConcentrationAgain();
+    m_shownModels = g.ChemModelFiles;
 }
 
 void Tcalibrationform::ComboBox1Select()
@@ -619,7 +621,9 @@ void Tcalibrationform::CloseBtnClick()
 
 void Tcalibrationform::FormClose()
 {
-    core::SaveChemModelList(QStringLiteral("chem.ini"));
+    const QString chemIni = QStringLiteral("chem.ini");
+    if (!core::SettingsFileRefused(chemIni) || m_shownModels != global.ChemModelFiles)
+        core::SaveChemModelList(chemIni);
 }
 
 } // namespace history

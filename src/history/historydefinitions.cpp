@@ -212,9 +212,8 @@ void checkOutputFolder(Definitions &d, DefinitionFile kind)
     d.OutputFile = dataDir + file.mid(slash + 1);
 }
 
-void loadDefinitions(const QString &path, DefinitionFile kind)
+void takeDefinitionsOf(Definitions d, DefinitionFile kind)
 {
-    Definitions d = readDefinitions(path);
     if (kind == DefinitionFile::SettingsIni && !core::MainUi().checked(ui::OxygenEnabled1) &&
         !core::MainUi().checked(ui::ChemEnabled1)) {
         for (HCFrecord &f : d.Functions)
@@ -230,7 +229,10 @@ void loadDefinitions(const QString &path, DefinitionFile kind)
 void LoadHistorySettings()
 {
     core::LoadSettingsFile(
-        kHcfIni, [](const QString &path) { loadDefinitions(path, DefinitionFile::SettingsIni); },
+        kHcfIni,
+        [](const QString &path) {
+            return [d = readDefinitions(path)] { takeDefinitionsOf(d, DefinitionFile::SettingsIni); };
+        },
         [] { takeDefinitions(defaultDefinitions(), true); },
         [] { writeDefinitions(core::SettingsPath(kHcfIni), defaultDefinitions()); },
         core::DamagedSettings::Replace);
@@ -248,7 +250,7 @@ void SaveHcfFile(const QString &fileName)
 
 void LoadHcfFile(const QString &fileName)
 {
-    loadDefinitions(fileName, DefinitionFile::UserHcf);
+    takeDefinitionsOf(readDefinitions(fileName), DefinitionFile::UserHcf);
 }
 
 } // namespace history

@@ -249,7 +249,9 @@ void TIrrTimeForm::LoadIrrTimeIni()
         CreateBackup->setChecked(true);
     };
     core::LoadSettingsFile(
-        kLegacyIrrTimeIni, [&](const QString &path) { take(ReadIrrTimeIni(path)); }, defaults, [this] { SaveIrrTimeIni(); },
+        kLegacyIrrTimeIni,
+        [&](const QString &path) { return [&take, s = ReadIrrTimeIni(path)] { take(s); }; }, defaults,
+        [this] { SaveIrrTimeIni(); },
         core::DamagedSettings::Replace);
 }
 

@@ -235,7 +235,7 @@ void TIrradSelectOutputForm::LoadIrrOutputSettings()
                 row.Enabled = false;
                 row.Series = first;
             }
-        IrrOutputRows = rows;
+        return [rows] { IrrOutputRows = rows; };
     };
     auto defaults = [&] {
         platform::Chart *chart = mainwindow::MainChart();

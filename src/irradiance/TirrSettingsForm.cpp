@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace irradiance {
 
@@ -615,7 +617,14 @@ void TirrSettingsForm::takeChartLine(int line, int number, const QString &text)
 void TirrSettingsForm::LoadIrrChartSettings()
 {
     auto read = [this](const QString &path) {
-        ReadIrrChartSettings(path, [this](int line, int number, const QString &text) { takeChartLine(line, number, text); });
+        std::vector<std::tuple<int, int, QString>> lines;
+        ReadIrrChartSettings(path, [&lines](int line, int number, const QString &text) {
+            lines.emplace_back(line, number, text);
+        });
+        return [this, lines] {
+            for (const auto &[line, number, text] : lines)
+                takeChartLine(line, number, text);
+        };
     };
     auto defaults = [this] {
         for (int line = 1; line <= IrrChartSettingsLines; ++line)

@@ -28,11 +28,12 @@ Irrad50Settings ReadIrrad50Ini(const QString &path)
 void LoadIrrad50Ini()
 {
     auto read = [](const QString &path) {
-        const Irrad50Settings s = ReadIrrad50Ini(path);
-        // A lamp file that is gone leaves the current one.
-        if (!s.lampFile.isEmpty() && kit::FileExists(s.lampFile))
-            global.LampFile = s.lampFile;
-        global.FiberDiameter = s.fiberDiameters;
+        return [s = ReadIrrad50Ini(path)] {
+            // A lamp file that is gone leaves the current one.
+            if (!s.lampFile.isEmpty() && kit::FileExists(s.lampFile))
+                global.LampFile = s.lampFile;
+            global.FiberDiameter = s.fiberDiameters;
+        };
     };
     auto defaults = [] {
         global.LampFile = core::SettingsPath(QStringLiteral("example.lmp"));

@@ -303,15 +303,16 @@ void TirrSettingsForm::reportMissingDarks(const QString &missing, bool onSave)
 void TirrSettingsForm::LoadAutoAdjustSettings(bool showWarning)
 {
     auto read = [this, showWarning](const QString &path) {
-        const AutoAdjustValues values = ReadAutoAdjustFile(path);
-        chkAAIApplyAutoAdjust->setChecked(values.apply);
-        global.AAIApplyAutoAdjust = values.apply;
-        if (values.apply) {
-            const QString missing = CheckAutoAdjustDarks();
-            if (!missing.isEmpty() && showWarning)
-                reportMissingDarks(missing, false);
-        }
-        showAutoAdjustValues(values);
+        return [this, showWarning, values = ReadAutoAdjustFile(path)] {
+            chkAAIApplyAutoAdjust->setChecked(values.apply);
+            global.AAIApplyAutoAdjust = values.apply;
+            if (values.apply) {
+                const QString missing = CheckAutoAdjustDarks();
+                if (!missing.isEmpty() && showWarning)
+                    reportMissingDarks(missing, false);
+            }
+            showAutoAdjustValues(values);
+        };
     };
     auto defaults = [this] {
         const AutoAdjustValues values;

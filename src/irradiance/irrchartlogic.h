@@ -50,6 +50,7 @@ struct RadioFile {
     double peakFrom = 0, peakTo = 0;
     double distance = 0, steradians = 0;
     int16_t unit = 0;
+    bool operator==(const RadioFile &) const = default;
 };
 
 // A new file for a channel whose pixels span wStart..wStop nm.

@@ -40,12 +40,13 @@ void TirrchartF::LoadRadioIni()
     RadioFile file;
     bool created = false;
     core::LoadSettingsFile(
-        kRadioIni, [&file](const QString &path) { file = ReadRadioIni(path); },
+        kRadioIni, [&file](const QString &path) { return [&file, read = ReadRadioIni(path)] { file = read; }; },
         [&] {
             file = DefaultRadioFile(wStart, wStop);
             created = true;
         },
         [&file] { WriteRadioIni(core::SettingsPath(kRadioIni), file); }, core::DamagedSettings::Replace);
+    m_takenRadio = file;
     for (int i = 0; i < RadioLineCount; ++i) {
         radioparamrecord &r = irrChart.RadioParams[i];
         r.quantity = file.quantity[i];
@@ -88,6 +89,8 @@ void TirrchartF::SaveRadioIni()
     file.distance = irrChart.EmitDistance;
     file.steradians = irrChart.EmitSteradians;
     file.unit = irrChart.IrrChartUnit;
+    if (core::SettingsFileRefused(kRadioIni) && file == m_takenRadio)
+        return;
     WriteRadioIni(core::SettingsPath(kRadioIni), file);
 }
 

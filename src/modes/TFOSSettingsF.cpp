@@ -226,13 +226,14 @@ void TFOSSettingsF::LoadFosIni()
     core::Global &g = global;
     core::LoadSettingsFile(
         kFosIni,
-        [this, &g](const QString &path) {
-            const FosIniValues v = ReadFosIni(path);
-            useLimited(v.intTime, v.averages);
-            rdgFOSMode->setItemIndex(v.mode);
-            rgFOSUpdate->setItemIndex(v.update);
-            m_everySeconds = v.everySeconds;
-            chkRefIsRef->setChecked(v.refIsRef);
+        [this](const QString &path) {
+            return [this, v = ReadFosIni(path)] {
+                useLimited(v.intTime, v.averages);
+                rdgFOSMode->setItemIndex(v.mode);
+                rgFOSUpdate->setItemIndex(v.update);
+                m_everySeconds = v.everySeconds;
+                chkRefIsRef->setChecked(v.refIsRef);
+            };
         },
         [this, &g] {
             // The main window's values (its edits show those in use).

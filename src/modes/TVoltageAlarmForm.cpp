@@ -175,7 +175,15 @@ void TVoltageAlarmForm::FormShow()
     // A missing or damaged file (kept aside) is made anew from the spectrometers present.
     int n = -1;
     core::LoadSettingsFile(
-        kVoltageAlarmIni, [this, &n](const QString &path) { n = ReadBatteryAlarms(kit::ReadTextLines(path), BatteryAlarms, path); },
+        kVoltageAlarmIni,
+        [this, &n](const QString &path) {
+            BatteryAlarmTable read{};
+            const int count = ReadBatteryAlarms(kit::ReadTextLines(path), read, path);
+            return [this, &n, read, count] {
+                BatteryAlarms = read;
+                n = count;
+            };
+        },
         [] {}, [this] { RebuildAlarmFile(); }, core::DamagedSettings::Replace);
     if (n >= 0) {
         ComboBox1->clear();

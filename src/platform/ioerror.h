@@ -26,6 +26,20 @@ private:
     int m_code;
 };
 
+// The system refused to open or read a file: its permission, every descriptor in use, a folder
+// under its name, a disk or network error. Nothing is known of its content, which may be whole.
+class ESystemRefusal : public EInOutError {
+public:
+    ESystemRefusal(const QString &message, int systemError, int errorCode = IoDiskReadError)
+        : EInOutError(message, errorCode), m_systemError(systemError)
+    {
+    }
+    int systemError() const { return m_systemError; }  // errno
+
+private:
+    int m_systemError;
+};
+
 // Conversion errors of typed or stored text (the run-time's "is not a valid ... value").
 class EConvertError : public std::runtime_error {
 public:

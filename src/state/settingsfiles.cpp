@@ -7,8 +7,10 @@
 #include "state/kit/filelookup.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,8 +27,11 @@ struct SettingsReset {
 struct SettingsResets {
     int gathering = 0;
     std::vector<SettingsReset> files;
-    // Files that could not be moved aside: met again at every load, told of once a run.
-    QStringList leftAsTheyAre;
+    // Files left as they are (refused by the system, or damaged and not movable), keyed by the
+    // name the program asks for: met again at every load, told of once until they read again.
+    QSet<QString> leftAsTheyAre;
+    // Of those, the ones the system refused to let be read.
+    QSet<QString> refused;
 };
 
 SettingsResets &settingsResets()
@@ -52,17 +57,25 @@ void reportSettingsResets()
     platform::MessageDlg(text, platform::MsgDlgType::Warning, platform::mbOK);
 }
 
-void noteSettingsReset(SettingsReset reset)
+// key: the settings path of the name the program loads.
+void noteSettingsReset(const QString &key, SettingsReset reset)
 {
     SettingsResets &resets = settingsResets();
     if (reset.keptAs.isEmpty()) {
-        if (resets.leftAsTheyAre.contains(reset.path))
+        if (resets.leftAsTheyAre.contains(key))
             return;
-        resets.leftAsTheyAre << reset.path;
+        resets.leftAsTheyAre.insert(key);
     }
     resets.files.push_back(std::move(reset));
     if (resets.gathering == 0)
         reportSettingsResets();
+}
+
+// The file reads (or is gone): a later failure is a new one, told again.
+void noteReadAgain(const QString &key)
+{
+    settingsResets().leftAsTheyAre.remove(key);
+    settingsResets().refused.remove(key);
 }
 
 } // namespace
@@ -77,49 +90,77 @@ QString KeepDamagedSettingsFile(const QString &path)
     return platform::KeepFileAside(path, kit::FileExists);
 }
 
-void LoadSettingsFile(const QString &name, const std::function<void(const QString &path)> &read,
-                      const std::function<void()> &defaults, const std::function<void()> &save,
-                      DamagedSettings damaged)
+void LoadSettingsFile(const QString &name, const SettingsRead &read, const std::function<void()> &defaults,
+                      const std::function<void()> &save, DamagedSettings damaged)
 {
-    const QString found = kit::FindFile(SettingsPath(name));
-    if (damaged == DamagedSettings::Report) {
-        if (!found.isEmpty()) {
-            read(found);
+    const QString key = SettingsPath(name);
+    QString found = kit::FindFile(key);
+    // A folder under the name is the user's: the read tells why it cannot be read.
+    if (found.isEmpty() && QFileInfo::exists(key))
+        found = key;
+    if (found.isEmpty()) {
+        noteReadAgain(key);
+        defaults();
+        if (damaged == DamagedSettings::Report) {
+            save();
             return;
         }
-        defaults();
-        save();
+        // A load that threw here would stop whatever it serves; the values in memory are right.
+        try {
+            save();
+        } catch (const platform::EInOutError &) {
+        }
+        return;
+    }
+    if (damaged == DamagedSettings::Report) {
+        const SettingsTake take = read(found);
+        noteReadAgain(key);
+        if (take)
+            take();
         return;
     }
     SettingsReset reset{found, {}, {}};
-    if (!found.isEmpty()) {
-        try {
-            read(found);
-            return;
-        } catch (const platform::EInOutError &e) {
-            reset.reason = e.message();
-        } catch (const platform::EConvertError &e) {
-            reset.reason = e.message();
-        }
+    std::optional<SettingsTake> take;
+    try {
+        take = read(found);
+    } catch (const platform::ESystemRefusal &e) {
+        // Not the file's content: it stays as it is, and nothing is written over it.
+        defaults();
+        settingsResets().refused.insert(key);
+        reset.reason = e.message();
+        noteSettingsReset(key, std::move(reset));
+        return;
+    } catch (const platform::EInOutError &e) {
+        reset.reason = e.message();
+    } catch (const platform::EConvertError &e) {
+        reset.reason = e.message();
+    }
+    if (take) {
+        noteReadAgain(key);
+        if (*take)
+            (*take)();
+        return;
     }
     defaults();
-    if (!found.isEmpty()) {
-        // The user's file is never overwritten: one that cannot be moved aside stays as it is.
-        try {
-            reset.keptAs = KeepDamagedSettingsFile(found);
-        } catch (const platform::EInOutError &e) {
-            reset.reason += QStringLiteral(" (") + e.message() + u')';
-            noteSettingsReset(std::move(reset));
-            return;
-        }
+    // The user's file is never overwritten: one that cannot be moved aside stays as it is.
+    try {
+        reset.keptAs = KeepDamagedSettingsFile(found);
+    } catch (const platform::EInOutError &e) {
+        reset.reason += QStringLiteral(" (") + e.message() + u')';
+        noteSettingsReset(key, std::move(reset));
+        return;
     }
-    // A load that threw here would stop whatever it serves; the values in memory are right.
+    noteReadAgain(key);
     try {
         save();
     } catch (const platform::EInOutError &) {
     }
-    if (!found.isEmpty())
-        noteSettingsReset(std::move(reset));
+    noteSettingsReset(key, std::move(reset));
+}
+
+bool SettingsFileRefused(const QString &name)
+{
+    return settingsResets().refused.contains(SettingsPath(name));
 }
 
 void GatherSettingsResets(const std::function<void()> &work)

@@ -2,10 +2,14 @@
 // of one table (cut at several places, a number garbled), the program started again in its folder
 // and the window that uses the file opened and confirmed as a user does: the damage is told once at
 // most, naming the file; the file is kept aside as "<name>.damaged" (or, where its row says so,
-// refused and left as it is until the window writes it anew); the window opens; and what its OK
-// writes reads back at the next start, telling nothing. Only a damage that lost nothing (the last
-// byte of the last line end) may be taken without a word.
+// refused and left as it is until the window writes it anew); the window opens, its buttons apart
+// and inside it; and what its OK writes reads back at the next start, telling nothing. Only a
+// damage that lost nothing (the last byte of the last line end) may be taken without a word.
+// The file the system does not let be read (its permission) is no damaged one: told once with the
+// system's reason, left as it is, nothing kept aside or written over it (the window opened and
+// left, the program closed), the window whole.
 #include "formsweep_support.h"
+#include "system_refusal.h"
 
 #include "irradiance/TirrSettingsForm.h"
 #include "mainwindow/window/TForm1.h"
@@ -19,6 +23,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace filesweep_test {
@@ -58,6 +64,11 @@ struct FileRow {
     std::function<void()> make = {};
     // One record per line, any number of them: cut after a line, it is a whole file of fewer.
     bool recordsPerLine = false;
+    // What makes the window read the file short of confirming it (the main window's confirm does:
+    // it has no OK).
+    std::function<void(QWidget &)> use = {};
+    // The way to the window confirms a form that saves the file (a command of the user's).
+    bool savedOnTheWay = false;
 };
 
 void PrintTo(const FileRow &row, std::ostream *out)
@@ -84,13 +95,19 @@ void cursorStep(QWidget &)
     Form1->crrightMouseDown({});
 }
 
-// The irradiance settings' time-series page shown (it reads "irrtime62.ini"), then OK.
-void timeSeriesPageOk(QWidget &form)
+// The irradiance settings' time-series page shown: it reads "irrtime62.ini".
+void timeSeriesPage(QWidget &form)
 {
     if (auto *irr = qobject_cast<irradiance::TirrSettingsForm *>(&form)) {
         irr->UnlockTabs();
         irr->PageControl1->selectTab(2);
     }
+}
+
+// That page shown, then OK.
+void timeSeriesPageOk(QWidget &form)
+{
+    timeSeriesPage(form);
     pressing("OK")(form);
 }
 
@@ -125,8 +142,11 @@ const std::vector<FileRow> &fileRows()
         {"VoltageAlarm.ini", ByTheWindow, "TVoltageAlarmForm", pressing("Save Settings"), Kind::Numbers, 1,
          Damaged::KeptAside, {}, true},
         {"irrad50.ini", ByTheWindow, "TirrSettingsForm", pressing("OK"), Kind::Numbers, 2},
-        {"irrtime62.ini", ByTheWindow, "TirrSettingsForm", timeSeriesPageOk, Kind::Numbers, 2},
-        {"irrchart.ini", ByTheWindow, "TirrchartF", pressing("Exit"), Kind::Numbers, 2},
+        {"irrtime62.ini", ByTheWindow, "TirrSettingsForm", timeSeriesPageOk, Kind::Numbers, 2, Damaged::KeptAside, {},
+         false, timeSeriesPage},
+        // The chart is reached by OK of the irradiance settings' chart page, which saves the file.
+        {"irrchart.ini", ByTheWindow, "TirrchartF", pressing("Exit"), Kind::Numbers, 2, Damaged::KeptAside, {}, false,
+         {}, true},
         {"radio.ini", ByTheWindow, "TirrchartF", pressing("Exit"), Kind::Numbers, 2},
         // Data files the program keeps.
         {"data/chem/example0.cal", ByTheWindow, "Tcalibrationform", pressing("Exit"), Kind::Numbers, 2, Damaged::Refused},
@@ -218,6 +238,15 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The file under the name and its last change: another after any write, whatever its bytes.
+QString identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1 %2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -231,6 +260,25 @@ QStringList keptAside(const QString &file)
     return QDir::current().entryList({file + QStringLiteral(".damaged*")}, QDir::Files);
 }
 
+// The form's buttons as a user sees them: each one shown lies inside the form, none over another.
+// Empty when they do.
+QString buttonsAmiss(QWidget &form)
+{
+    std::vector<std::pair<QString, QRect>> shown;
+    for (QAbstractButton *b : actionButtonsOf(form))
+        if (b->isVisibleTo(&form))
+            shown.emplace_back(textOf(b), QRect(b->mapTo(&form, QPoint()), b->size()));
+    QStringList amiss;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (!form.rect().contains(shown[i].second))
+            amiss << shown[i].first + QStringLiteral(" beyond the form");
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i].second.intersects(shown[j].second))
+                amiss << shown[i].first + QStringLiteral(" over ") + shown[j].first;
+    }
+    return amiss.join(QStringLiteral(", "));
+}
+
 class FileSweep : public testsupport::ProgramFixture, public ::testing::WithParamInterface<FileRow> {
 protected:
     void SetUp() override
@@ -242,18 +290,31 @@ protected:
 
     QString file() const { return QString::fromLatin1(GetParam().file); }
 
-    // The window opened and confirmed; whether it opened, and what was told on the way.
-    bool openAndConfirm(QStringList &told)
+    // The window opened and confirmed (or, not confirming, used as its row says and left); whether
+    // it opened, and what was told on the way. m_buttons: how its buttons lay amiss.
+    bool openAndConfirm(QStringList &told, bool confirming = true)
     {
         SweepDialogs answers;
+        m_buttons.clear();
         const bool opened = VisitForm(SweptCase(QString::fromLatin1(GetParam().form)), answers, [&](QWidget &form) {
             QCoreApplication::processEvents();
+            m_buttons = buttonsAmiss(form);
+            if (!confirming) {
+                const FileRow &row = GetParam();
+                if (QLatin1String(row.form) == QLatin1String("TForm1"))
+                    row.confirm(form);
+                else if (row.use)
+                    row.use(form);
+                QCoreApplication::processEvents();
+                return int(platform::mrCancel);
+            }
             GetParam().confirm(form);
             return resultOf(form);
         });
         told += answers.shown;
         return opened;
     }
+    QString m_buttons;
 
     // The messages that name the file.
     QStringList aboutFile(const QStringList &told) const
@@ -294,6 +355,7 @@ TEST_P(FileSweep, EachDamageIsToldOnceAndTheWindowMendsIt)
     // The window on the good file: what every start and opening tells, and the file it keeps.
     QStringList usual = StartAgain();
     ASSERT_TRUE(openAndConfirm(usual));
+    ASSERT_TRUE(m_buttons.isEmpty()) << m_buttons.toStdString();
     const QByteArray good = bytesOf(path);
     ASSERT_FALSE(good.isEmpty());
     ASSERT_TRUE(aboutFile(usual).isEmpty()) << usual.join(" / ").toStdString();
@@ -306,17 +368,67 @@ TEST_P(FileSweep, EachDamageIsToldOnceAndTheWindowMendsIt)
             break;
         first += 7;
     }
+    // What the next start finds of the last case, once the program closed.
+    std::function<void()> atTheClose;
+    const auto startAgain = [&](const std::function<void()> &meanwhile) {
+        return StartAgain([&] {
+            if (atTheClose)
+                atTheClose();
+            atTheClose = {};
+            if (meanwhile)
+                meanwhile();
+        });
+    };
+
+    // The system refusing to let the file be read, at the last of the row's places.
+    if (CaseOfThisBuild(first + 6)) {
+        const char *refused = "refused by the system";
+        std::optional<testsupport::UnreadableFiles> unreadable;
+        QString identity;
+        QStringList told = startAgain([&] {
+            identity = identityOf(path);
+            unreadable.emplace(QStringList{path});
+            if (!unreadable->refusing())
+                find(refused, QStringLiteral("the file's permission does not refuse it"));
+        });
+        if (!openAndConfirm(told, false))
+            find(refused, QStringLiteral("the window did not open"));
+        unreadable.reset();
+        if (!m_buttons.isEmpty())
+            find(refused, QStringLiteral("buttons amiss: ") + m_buttons);
+        const QStringList about = aboutFile(told);
+        QStringList others = told;
+        others.removeIf([&](const QString &t) { return about.contains(t); });
+        if (about.size() != 1 || !about.front().contains(QStringLiteral("Permission denied")))
+            find(refused, QStringLiteral("told %1 times, not as the system says it: ").arg(about.size()) +
+                              about.join(" / "));
+        // The window left unconfirmed: what its confirming tells is not told.
+        if (others != usual.mid(0, others.size()))
+            find(refused, QStringLiteral("told besides: ") + others.join(" / "));
+        atTheClose = [&, refused, identity] {
+            // Not even with the same bytes.
+            if (!row.savedOnTheWay && (bytesOf(path) != good || identityOf(path) != identity))
+                find(refused, QStringLiteral("the file was written over"));
+            if (!keptAside(file()).isEmpty())
+                find(refused, QStringLiteral("kept aside"));
+        };
+    }
+
     const std::vector<Damage> damages = damagesOf(good, row);
     for (std::size_t k = 0; k < damages.size(); ++k) {
         if (!CaseOfThisBuild(first + k))
             continue;
         const Damage &damage = damages[k];
-        for (const QString &kept : keptAside(file()))
-            QFile::remove(kept);
-        QStringList told = StartAgain([&] { writeBytes(path, damage.bytes); });
+        QStringList told = startAgain([&] {
+            for (const QString &kept : keptAside(file()))
+                QFile::remove(kept);
+            writeBytes(path, damage.bytes);
+        });
         const bool opened = openAndConfirm(told);
         if (!opened)
             find(damage.what, QStringLiteral("the window did not open"));
+        if (!m_buttons.isEmpty())
+            find(damage.what, QStringLiteral("buttons amiss: ") + m_buttons);
         const QStringList about = aboutFile(told);
         QStringList others = told;
         others.removeIf([&](const QString &t) { return about.contains(t); });
@@ -351,6 +463,8 @@ TEST_P(FileSweep, EachDamageIsToldOnceAndTheWindowMendsIt)
         if (!aboutFile(again).isEmpty())
             find(damage.what, QStringLiteral("what the window wrote is told at the next start: ") + aboutFile(again).join(" / "));
     }
+    if (atTheClose)
+        startAgain({});
     EXPECT_TRUE(m_findings.isEmpty()) << m_findings.join("\n").toStdString();
 }
 

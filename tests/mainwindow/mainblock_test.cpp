@@ -10,11 +10,13 @@
 #include "mainwindow/commands/TSaveDialog.h"
 #include "mainwindow/commands/Tautostart.h"
 #include "mainwindow/commands/TsatlogF.h"
+#include "mainwindow/commands/Txlautofrm.h"
 #include "mainwindow/tools/TBaselineCorrectionF.h"
 #include "mainwindow/tools/TFunctionKeyMethodF.h"
 #include "mainwindow/tools/TLaserWavF.h"
 #include "mainwindow/tools/TStabilityF.h"
 #include "mainwindow/tools/TVScaleXY.h"
+#include "mainwindow/chart/mainchartcursor.h"
 #include "mainwindow/window/TForm1.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chartaxis.h"
@@ -29,9 +31,11 @@
 #include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
+#include "system_refusal.h"
 #include "temp_workdir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +281,148 @@ TEST_F(MainBlock, ACalibrationWhoseWavelengthsAreNotFiniteIsRefusedAsADamagedOne
     EXPECT_TRUE(number && cursor >= 195 && cursor <= 1074.25) << shown.toStdString();
     EXPECT_NEAR(axisFrom, 195, 0.01);
     EXPECT_NEAR(axisTo, 1074.25, 0.01);
+}
+
+// Files the system does not let be read (here: their permission) are no damaged ones: each is
+// told with the system's reason at the end of the start, the run goes on with the defaults (the
+// device's own polynomial) and nothing is written over them, not even at the close; readable
+// again, they are taken at the next start without a word.
+TEST_F(MainBlock, SettingsFilesTheSystemRefusesAreToldAndLeftAsTheyAre)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "VX1001";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    closeWhenRunning();
+    EXPECT_EQ(RunProgram(), 0);
+    // The user's own: a polynomial from 200 nm, the first curve's colour, the experiment's name.
+    kit::BinaryWriter own;
+    for (double v : {0.538174, -5.48e-05, 0.37536, -3.88e-05, 200.0, 0.44, 0.0, 0.0, 0.0})
+        own.writeDouble(v);
+    kit::WriteFileBytes(dir.file("VX1001.cfg"), own.bytes());
+    const auto changeLine = [this](const char *name, int line, const QByteArray &text) {
+        QList<QByteArray> lines = bytesOf(dir.file(name)).split('\n');
+        lines[line - 1] = text + '\r';
+        kit::WriteFileBytes(dir.file(name), lines.join('\n'));
+    };
+    changeLine("lines.ini", 1, "123");
+    changeLine("VX1001.ini", 18, "mine");
+    const QStringList names{"VX1001.cfg", "lines.ini", "VX1001.ini"};
+    std::map<QString, QByteArray> before;
+    QStringList paths;
+    for (const QString &name : names) {
+        before[name] = bytesOf(dir.file(name));
+        paths << dir.file(name);
+    }
+
+    struct Seen {
+        double firstWavelength = 0;
+        int32_t colour = 0;
+        QString experiment;
+    } seen;
+    const auto look = [&seen] {
+        seen = {core::global.WavelengthData[0][0], core::global.ChartSeriesLines[0].Color, core::global.ExperimentName};
+    };
+    const QString reset = QStringLiteral("Settings files that could not be read were reset to their defaults:");
+    restart();
+    {
+        testsupport::UnreadableFiles unreadable(paths);
+        ASSERT_TRUE(unreadable.refusing());
+        dialogs.answer(reset);
+        closeWhenRunning(look);
+        EXPECT_EQ(RunProgram(), 0);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(dialogs.shown()[0].contains(
+            '\n' + name + ", left as it is: Cannot open \"" + dir.file(name) + "\": Permission denied"))
+            << dialogs.shown()[0].toStdString();
+    EXPECT_EQ(seen.firstWavelength, 195.0) << "the device's own polynomial";
+    EXPECT_EQ(seen.colour, 255);
+    EXPECT_EQ(seen.experiment, "kelmora");
+    for (const QString &name : names) {
+        EXPECT_EQ(bytesOf(dir.file(name)), before[name]) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.file(name + ".damaged"))) << name.toStdString();
+    }
+
+    restart();
+    closeWhenRunning(look);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(seen.firstWavelength, 200.0);
+    EXPECT_EQ(seen.colour, 123);
+    EXPECT_EQ(seen.experiment, "mine");
+}
+
+// "curstep.ini" is read before every cursor step: with every descriptor in use it is not kept
+// aside but told, once for the outage, and the steps go on with 0.5 nm; the user's steps come back
+// with the descriptors.
+TEST_F(MainBlock, ACursorStepWithEveryDescriptorInUseLeavesCurstepIniAsItIs)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "VX1001";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    const QString curstep = dir.file("curstep.ini");
+    std::vector<double> steps;
+    const auto step = [&steps] {
+        const float from = core::global.CursorWavelength;
+        Form1->crrightMouseDown({});
+        steps.push_back(core::global.CursorWavelength - from);
+    };
+    QByteArray user;
+    closeWhenRunning([&] {
+        kit::WriteTextLines(curstep, {" 2.50000000000000E-0001", " 2.50000000000000E+0000"});
+        user = bytesOf(curstep);
+        SetCursorWavelength(500);
+        for (int outage = 0; outage < 2; ++outage) {
+            dialogs.answer("curstep.ini, left as it is: Cannot open \"" + curstep + "\": Too many open files");
+            {
+                testsupport::DescriptorsInUse descriptors;
+                step();
+                step();
+            }
+            step();
+        }
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 2) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(steps, (std::vector<double>{0.5, 0.5, 0.25, 0.5, 0.5, 0.25}));
+    EXPECT_EQ(bytesOf(curstep), user);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"curstep.ini.*"}, QDir::Files).isEmpty());
+}
+
+// A damaged "xla.ini" is told at the start and left as it is; the Excel Output Settings form is
+// whole all the same and opens on the defaults.
+TEST_F(MainBlock, ADamagedXlaIniLeavesTheExcelOutputSettingsFormWhole)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "VX1001";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    const QByteArray damaged = "0\r\nabc\r\n0\r\n" + dir.file("book.xls").toUtf8() + "\r\nb.xls\r\n";
+    kit::WriteFileBytes(dir.file("xla.ini"), damaged);
+    dialogs.answer("Invalid numeric input in \"" + dir.file("xla.ini") + "\", line 2: \"abc\"");
+    QRect form, ok, cancel;
+    bool workbookRow = true;
+    QString scans;
+    closeWhenRunning([&] {
+        Form1->runHandler(QStringLiteral("Settings1Click"));
+        ASSERT_NE(xlautofrm, nullptr);
+        ASSERT_TRUE(xlautofrm->isVisible());
+        form = xlautofrm->rect();
+        ok = xlautofrm->Button1->geometry();
+        cancel = xlautofrm->Button2->geometry();
+        workbookRow = xlautofrm->lblZelk->isVisibleTo(xlautofrm) || xlautofrm->btnZelk->isVisibleTo(xlautofrm);
+        scans = xlautofrm->Edit1->text();
+        xlautofrm->close();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(form.size(), QSize(520, 320));
+    EXPECT_EQ(ok, QRect(170, 250, 80, 26));
+    EXPECT_EQ(cancel, QRect(270, 250, 80, 26));
+    EXPECT_FALSE(workbookRow);
+    EXPECT_EQ(scans, "1000");
+    EXPECT_EQ(bytesOf(dir.file("xla.ini")), damaged);
 }
 
 TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)

@@ -2,11 +2,16 @@
 #include "state/kit/settingsfields.h"
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
+#include "state/kit/binstream.h"
+#include "system_refusal.h"
 #include "temp_workdir.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace kit_settingsfile_test {
@@ -17,6 +22,13 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRawFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 // The message of the EInOutError that fn throws (empty, and a failure, when it throws none).
@@ -65,17 +77,20 @@ TEST(KitSettingsFile, RoundTripWritesOneValuePerLineInWindows1252)
 
 TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
 {
+    // A whole number in any form; a fraction where a whole number is, no value the program wrote.
     SettingsReader r = SettingsReader::fromLines(
-        {QStringLiteral("12.5"), QStringLiteral("13.5"), QStringLiteral(" 1.5E+0001 "),
-         QStringLiteral("0.25"), QStringLiteral("abc")},
+        {QStringLiteral(" 1.5E+0001 "), QStringLiteral("-3"), QStringLiteral("1.00000000000000E+0000"),
+         QStringLiteral("2.5"), QStringLiteral("0.25"), QStringLiteral("abc")},
         QStringLiteral("x.ini"));
-    EXPECT_EQ(r.readInt(), 12);
-    EXPECT_EQ(r.readInt(), 14);
     EXPECT_EQ(r.readInt(), 15);
+    EXPECT_EQ(r.readInt64(), -3);
     EXPECT_TRUE(r.readFlag());
+    const QString fraction = ioErrorOf([&] { r.readInt(); });
+    EXPECT_EQ(fraction, QStringLiteral("Invalid numeric input in \"x.ini\", line 4: \"2.5\""));
+    EXPECT_TRUE(ioErrorOf([&] { r.readFlag(); }).contains(QStringLiteral("line 5")));
     const QString message = ioErrorOf([&] { r.readReal(); });
     EXPECT_TRUE(message.contains(QStringLiteral("x.ini"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("line 5"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("line 6"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("abc"))) << message.toStdString();
 
     // A 4-byte field takes what a float holds, infinities and NaN included.
@@ -87,7 +102,7 @@ TEST(KitSettingsFile, ReadsNumbersInAnyFormAndRejectsNonNumbers)
     EXPECT_EQ(singles.readSingle(), -std::numeric_limits<float>::infinity());
     EXPECT_TRUE(ioErrorOf([&] { singles.readSingle(); }).contains(QStringLiteral("line 4")));
 
-    for (const char *line : {"", "1e10", "Nan", "-Inf", "12x"}) {
+    for (const char *line : {"", "1e10", "Nan", "-Inf", "12x", "13.5", "-0.5"}) {
         SettingsReader ints = SettingsReader::fromLines({QString::fromLatin1(line)});
         EXPECT_THROW(ints.readInt(), platform::EInOutError) << line;
     }
@@ -195,6 +210,64 @@ TEST(KitSettingsFile, CommitReplacesTheExistingFileWhateverItsCase)
     w.commit();
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{QStringLiteral("COM.INI")});
     EXPECT_EQ(fileBytes(QStringLiteral("COM.INI")), QByteArray("3\r\n"));
+}
+
+// A file the system does not let be opened or read throws ESystemRefusal, told as the system says
+// it; content cut or garbled throws the plain EInOutError.
+TEST(KitSettingsFile, AFileTheSystemRefusesIsToldApartFromADamagedOne)
+{
+    testsupport::TempWorkDir dir;
+    const QString path = QDir::current().filePath(QStringLiteral("a.ini"));
+    const struct {
+        const char *what;
+        std::function<void()> make;  // the refusal, held while the read runs
+        QString message;
+        int error;
+    } refusals[] = {
+        {"a folder under the name", [&] { QDir().mkdir(path); }, "Cannot read \"" + path + "\": Is a directory",
+         EISDIR},
+        {"no permission", [&] { WriteTextLines(path, {QStringLiteral("1")}); },
+         "Cannot open \"" + path + "\": Permission denied", EACCES},
+        {"every descriptor in use", [&] { WriteTextLines(path, {QStringLiteral("1")}); },
+         "Cannot open \"" + path + "\": Too many open files", EMFILE},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.what);
+        QDir().rmdir(path);
+        QFile::remove(path);
+        r.make();
+        std::optional<testsupport::UnreadableFiles> unreadable;
+        std::optional<testsupport::DescriptorsInUse> descriptors;
+        if (r.error == EACCES) {
+            unreadable.emplace(QStringList{path});
+            ASSERT_TRUE(unreadable->refusing());
+        }
+        if (r.error == EMFILE) {
+            descriptors.emplace();
+            ASSERT_TRUE(testsupport::DescriptorsInUse::refusing());
+        }
+        for (const auto &read : std::vector<std::function<void()>>{[&] { SettingsReader reader(path); },
+                                                                   [&] { BinaryReader reader(path); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const platform::ESystemRefusal &e) {
+                EXPECT_EQ(e.message(), r.message);
+                EXPECT_EQ(e.systemError(), r.error);
+            }
+        }
+    }
+    QDir().rmdir(path);
+
+    // Content: a line cut short, a fraction where a whole number is.
+    writeRawFile(path, "1\r\n2");
+    try {
+        SettingsReader reader(path);
+        ADD_FAILURE() << "read";
+    } catch (const platform::ESystemRefusal &) {
+        ADD_FAILURE() << "taken for a refusal";
+    } catch (const platform::EInOutError &) {
+    }
 }
 
 } // namespace kit_settingsfile_test

@@ -4,6 +4,7 @@
 #include "state/kit/settingsfile.h"
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
+#include "system_refusal.h"
 #include "temp_workdir.h"
 
 #include <QDir>
@@ -29,7 +30,10 @@ protected:
     void load(const QString &name, DamagedSettings damaged)
     {
         core::LoadSettingsFile(
-            name, [this](const QString &path) { value = kit::SettingsReader(path).readReal(); },
+            name,
+            [this](const QString &path) {
+                return [this, read = kit::SettingsReader(path).readReal()] { value = read; };
+            },
             [this] { value = 7; },
             [this, name] {
                 kit::SettingsWriter w(core::SettingsPath(name));
@@ -101,7 +105,8 @@ TEST_F(SettingsFiles, AFileThatCannotBeMovedAsideIsLeftAsItIsAndToldOfOnce)
     for (int load = 0; load < 2; ++load) {
         value = 0;
         core::LoadSettingsFile(
-            "VERSION", [](const QString &path) { throw platform::EInOutError("damaged " + path); },
+            "VERSION",
+            [](const QString &path) -> core::SettingsTake { throw platform::EInOutError("damaged " + path); },
             [this] { value = 7; }, [] { ADD_FAILURE() << "written over"; }, DamagedSettings::Replace);
         EXPECT_EQ(value, 7);
     }
@@ -140,6 +145,44 @@ TEST_F(SettingsFiles, DuringAStartTheResetsAreNamedInOneMessageAtItsEnd)
                  platform::EInOutError);
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+// The system refusing to let a file be read is no damage: its defaults are taken in memory, the
+// file stays as it is, nothing is written over it, and the refusal is told once until it reads
+// again.
+TEST_F(SettingsFiles, AFileTheSystemRefusesIsToldOnceAndLeftAsItIs)
+{
+    put("a.ini", " 3.00000000000000E+0000\r\n");
+    const QString refused = "\na.ini, left as it is: Cannot open \"" + dir.file("a.ini") + "\": ";
+    for (int outage = 0; outage < 2; ++outage) {
+        SCOPED_TRACE(outage);
+        {
+            testsupport::UnreadableFiles unreadable({dir.file("a.ini")});
+            ASSERT_TRUE(unreadable.refusing());
+            dialogs.answer(kReset + refused + "Permission denied");
+            for (int load = 0; load < 2; ++load) {
+                value = 0;
+                this->load("a.ini", DamagedSettings::Replace);
+                EXPECT_EQ(value, 7);
+                EXPECT_TRUE(core::SettingsFileRefused("a.ini"));
+            }
+            EXPECT_EQ(dialogs.unanswered(), 0u);
+            // With every descriptor in use the outage goes on: nothing more told.
+            testsupport::DescriptorsInUse descriptors;
+            this->load("a.ini", DamagedSettings::Replace);
+        }
+        EXPECT_EQ(bytes("a.ini"), " 3.00000000000000E+0000\r\n");
+        EXPECT_EQ(QDir(dir.path()).entryList({"a.ini.*"}, QDir::Files), QStringList{});
+        // Readable again: taken, nothing told; a later refusal is a new outage.
+        this->load("a.ini", DamagedSettings::Replace);
+        EXPECT_EQ(value, 3);
+        EXPECT_FALSE(core::SettingsFileRefused("a.ini"));
+    }
+    EXPECT_EQ(dialogs.shown().size(), 2);
+
+    // Report: the refusal goes to the caller.
+    testsupport::DescriptorsInUse descriptors;
+    EXPECT_THROW(load("a.ini", DamagedSettings::Report), platform::ESystemRefusal);
 }
 
 } // namespace settingsfiles_test

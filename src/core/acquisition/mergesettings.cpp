@@ -3,7 +3,6 @@
 #include "core/device/Terrorf.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
-#include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/settingsfile.h"
 #include "state/overlapmerge.h"
@@ -105,7 +104,7 @@ void loadFile()
 {
     Global::TMergeSettings &s = global.MergeSettings;
     LoadSettingsFile(
-        kFileName, [&s](const QString &path) { s = readFile(path); },
+        kFileName, [&s](const QString &path) { return [&s, read = readFile(path)] { s = read; }; },
         [&s] {
             s.MergeEnabled = false;
             s.MergeGroupName = {defaultGroupName(1), defaultGroupName(2)};
@@ -182,15 +181,12 @@ void WriteMergeSettingsFile()
 
 void SwitchMergingOff()
 {
-    const QString found = kit::FindFile(SettingsPath(kFileName));
-    if (!found.isEmpty()) {
-        try {
-            global.MergeSettings = readFile(found);
-        } catch (const platform::EInOutError &) {
-        }
-    }
+    // Through the load: a damaged file is kept aside and told; one the system does not let be
+    // read is left as it is.
+    loadFile();
     global.MergeSettings.MergeEnabled = false;
-    WriteMergeSettingsFile();
+    if (!SettingsFileRefused(kFileName))
+        WriteMergeSettingsFile();
 }
 
 std::pair<float, float> MeasuredRange(int ch)

@@ -32,9 +32,9 @@ void ReadMergeSettings();
 // Throws platform::EInOutError when it cannot be written.
 void WriteMergeSettingsFile();
 
-// A group that failed its check while measuring: merge.ini read again (a file that cannot be
-// read leaves MergeSettings as it is), merging switched off and the file written from
-// MergeSettings, so that the groups and names stay.
+// A group that failed its check while measuring: merge.ini loaded again (a damaged one kept aside
+// and told), merging switched off and the file written from MergeSettings, so that the groups and
+// names stay; a file the system does not let be read is left as it is.
 void SwitchMergingOff();
 
 // The wavelengths of the channel's measured range (its start and stop pixel), as 4-byte floats.

@@ -39,8 +39,11 @@ bool readComPort(int16_t &port)
         LoadSettingsFile(
             QStringLiteral("comport.ini"),
             [&](const QString &path) {
-                port = ReadComPort(path);
-                read = true;
+                const int16_t inFile = ReadComPort(path);
+                return [&, inFile] {
+                    port = inFile;
+                    read = true;
+                };
             },
             [] {}, [] {}, DamagedSettings::Report);
     } catch (const platform::EInOutError &e) {
@@ -88,8 +91,10 @@ bool LoadSimulationCoefficients()
     LoadSettingsFile(
         QStringLiteral("simulation.cfg"),
         [&taken](const QString &path) {
-            global.WavelengthCoefs = ReadSimulationCoefficients(path);
-            taken = true;
+            return [&taken, coefs = ReadSimulationCoefficients(path)] {
+                global.WavelengthCoefs = coefs;
+                taken = true;
+            };
         },
         [] {}, [] {}, DamagedSettings::Replace);
     return taken;

@@ -117,61 +117,77 @@ void showSplinePanels()
                                                            : QStringLiteral("Spline: OFF"));
 }
 
-// Lines 1 to 33 of "<serial>.ini"; throws platform::EInOutError at the first bad line, the
-// lines before it staying applied.
-void readSettingsLines(int ch, kit::SettingsReader &r)
+// The 34 lines of "<serial>.ini" as read, before anything of them is taken.
+struct DeviceSettingsLines {
+    int64_t spline = 0;
+    std::array<float, 4> yMin{};
+    std::array<float, 4> yMax{};
+    float cursorWavelength = 0;
+    float bottomMin = 0;
+    float bottomMax = 0;
+    double colorTemperature = 0;
+    bool printBlackWhite = false;
+    bool shutterDark = false;
+    bool extTrigSave = false;
+    int64_t detectorMode = 0;
+    QString experimentName;
+    QString dataDir;
+    bool reflectanceMode = false;
+    bool grid = false;
+    bool progressBar = false;
+    bool toAll = false;
+    uint8_t pwmDuty = 0;
+    uint32_t pwmFrequency = 0;
+    bool autoSaveAfap = false;
+    float autoSaveFirstDelay = 0;
+    float autoSaveInterval = 0;
+    int32_t autoSaveNumber = 0;
+    bool saveSpectrumOnDI = false;
+    bool saveReferenceOnDI = false;
+    bool saveDarkOnDI = false;
+    uint16_t scansPerTrigger = 0;
+    std::optional<int64_t> temperature;  // line 34, missing in older files
+};
+
+// Throws platform::EInOutError at a bad line among the first 33.
+DeviceSettingsLines readSettingsLines(kit::SettingsReader &r)
 {
-    Global &g = global;
-    WindowModel &model = MainUi();
-
-    g.SplineEnabled[ch] = static_cast<int16_t>(r.readInt64());
-    showSplinePanels();
-    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
-
+    DeviceSettingsLines v;
+    v.spline = r.readInt64();
     for (int m = 0; m < 4; ++m) {
-        g.YAxisMin[m] = r.readSingle();
-        g.YAxisMax[m] = r.readSingle();
+        v.yMin[m] = r.readSingle();
+        v.yMax[m] = r.readSingle();
     }
-    applyAdcRule();
-
-    g.CursorWavelength = r.readSingle();
-    g.SavedBottomAxisMin = r.readSingle();
-    g.SavedBottomAxisMax = r.readSingle();
-    g.ColorTemperature = r.readReal();
-    g.PrintBlackWhite = r.readInt64() != 0;
-    model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, r.readInt64() > 0);
-    g.ShutterDark = model.checked(ui::AutomaticSaveDarkbyTTLshutter1);
-    g.ExtTrigSaveSpectrum[ch] = r.readInt64() > 0;
-    const int64_t detectorMode = r.readInt64();
-    g.PrescanMode = detectorMode == 0;
-    setSaturationDisplay(detectorMode);
-    g.ExperimentName = r.readText();
-    g.DataDir = r.readText();
-    checkDataDir();
-
-    model.setChecked(ui::DisplayReflectanceMode1, r.readInt64() == 1);
-    setGrid(r.readInt64() != 0);
-    model.setChecked(ui::ProgressBarEnable1, r.readInt64() > 0);
-    // With one channel the box is hidden and keeps its tick, so that a device change back to
-    // several channels finds it as the user left it.
-    const bool toAll = r.readInt64() > 0;
-    if (g.NrOfChannels > 1) {
-        const bool ignoring = g.IgnoreToAllClick;
-        g.IgnoreToAllClick = true;
-        model.setChecked(ui::chkAll, toAll);
-        g.IgnoreToAllClick = ignoring;
+    v.cursorWavelength = r.readSingle();
+    v.bottomMin = r.readSingle();
+    v.bottomMax = r.readSingle();
+    v.colorTemperature = r.readReal();
+    v.printBlackWhite = r.readInt64() != 0;
+    v.shutterDark = r.readInt64() > 0;
+    v.extTrigSave = r.readInt64() > 0;
+    v.detectorMode = r.readInt64();
+    v.experimentName = r.readText();
+    v.dataDir = r.readText();
+    v.reflectanceMode = r.readInt64() == 1;
+    v.grid = r.readInt64() != 0;
+    v.progressBar = r.readInt64() > 0;
+    v.toAll = r.readInt64() > 0;
+    v.pwmDuty = static_cast<uint8_t>(r.readInt64());
+    v.pwmFrequency = static_cast<uint32_t>(r.readInt64());
+    v.autoSaveAfap = r.readInt64() > 0;
+    v.autoSaveFirstDelay = r.readSingle();
+    v.autoSaveInterval = r.readSingle();
+    v.autoSaveNumber = static_cast<int32_t>(r.readInt64());
+    v.saveSpectrumOnDI = r.readInt64() > 0;
+    v.saveReferenceOnDI = r.readInt64() > 0;
+    v.saveDarkOnDI = r.readInt64() > 0;
+    v.scansPerTrigger = static_cast<uint16_t>(r.readInt64());
+    try {
+        v.temperature = r.readInt64();
+    } catch (const platform::EInOutError &) {
+        // A file from before the temperature correction existed.
     }
-
-    g.PwmDuty[ch] = static_cast<uint8_t>(r.readInt64());
-    g.PwmFrequency[ch] = static_cast<uint32_t>(r.readInt64());
-    g.AutoSaveAFAP = r.readInt64() > 0;
-    g.AutoSaveFirstDelay = r.readSingle();
-    g.AutoSaveInterval = r.readSingle();
-    g.AutoSaveNumber = static_cast<int32_t>(r.readInt64());
-    g.SaveSpectrumOnDI[ch] = r.readInt64() > 0;
-    g.SaveReferenceOnDI[ch] = r.readInt64() > 0;
-    g.SaveDarkOnDI[ch] = r.readInt64() > 0;
-    g.ScansPerTrigger[ch] = static_cast<uint16_t>(r.readInt64());
+    return v;
 }
 
 // Line 34: the temperature correction of type-4 devices; other types leave the item alone.
@@ -279,17 +295,57 @@ void writeSettingsFile(int ch, const QString &path, double bottomMin, double bot
     w.commit();
 }
 
-// Lines 1 to 34; throws platform::EInOutError at a bad line among the first 33.
-void readSettings(int ch, kit::SettingsReader &reader)
+// The lines read into the channel and the settings they share with the other channels.
+void takeSettingsLines(int ch, const DeviceSettingsLines &v)
 {
-    readSettingsLines(ch, reader);
-    std::optional<int64_t> line34;
-    try {
-        line34 = reader.readInt64();
-    } catch (const platform::EInOutError &) {
-        // A file from before the temperature correction existed.
+    Global &g = global;
+    WindowModel &model = MainUi();
+
+    g.SplineEnabled[ch] = static_cast<int16_t>(v.spline);
+    showSplinePanels();
+    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
+
+    g.YAxisMin = v.yMin;
+    g.YAxisMax = v.yMax;
+    applyAdcRule();
+
+    g.CursorWavelength = v.cursorWavelength;
+    g.SavedBottomAxisMin = v.bottomMin;
+    g.SavedBottomAxisMax = v.bottomMax;
+    g.ColorTemperature = v.colorTemperature;
+    g.PrintBlackWhite = v.printBlackWhite;
+    model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, v.shutterDark);
+    g.ShutterDark = v.shutterDark;
+    g.ExtTrigSaveSpectrum[ch] = v.extTrigSave;
+    g.PrescanMode = v.detectorMode == 0;
+    setSaturationDisplay(v.detectorMode);
+    g.ExperimentName = v.experimentName;
+    g.DataDir = v.dataDir;
+    checkDataDir();
+
+    model.setChecked(ui::DisplayReflectanceMode1, v.reflectanceMode);
+    setGrid(v.grid);
+    model.setChecked(ui::ProgressBarEnable1, v.progressBar);
+    // With one channel the box is hidden and keeps its tick, so that a device change back to
+    // several channels finds it as the user left it.
+    if (g.NrOfChannels > 1) {
+        const bool ignoring = g.IgnoreToAllClick;
+        g.IgnoreToAllClick = true;
+        model.setChecked(ui::chkAll, v.toAll);
+        g.IgnoreToAllClick = ignoring;
     }
-    applyTemperatureLine(ch, line34);
+
+    g.PwmDuty[ch] = v.pwmDuty;
+    g.PwmFrequency[ch] = v.pwmFrequency;
+    g.AutoSaveAFAP = v.autoSaveAfap;
+    g.AutoSaveFirstDelay = v.autoSaveFirstDelay;
+    g.AutoSaveInterval = v.autoSaveInterval;
+    g.AutoSaveNumber = v.autoSaveNumber;
+    g.SaveSpectrumOnDI[ch] = v.saveSpectrumOnDI;
+    g.SaveReferenceOnDI[ch] = v.saveReferenceOnDI;
+    g.SaveDarkOnDI[ch] = v.saveDarkOnDI;
+    g.ScansPerTrigger[ch] = v.scansPerTrigger;
+    applyTemperatureLine(ch, v.temperature);
 }
 
 // The settings file of the channel; a channel without a file of its own takes the defaults.
@@ -304,7 +360,7 @@ void readDeviceSettings(int ch, const QString &serial)
         serial + QStringLiteral(".ini"),
         [ch](const QString &path) {
             kit::SettingsReader reader(path);
-            readSettings(ch, reader);
+            return [ch, lines = readSettingsLines(reader)] { takeSettingsLines(ch, lines); };
         },
         [ch] { applyDefaultSettings(ch); },
         [ch, &serial] {
@@ -749,7 +805,7 @@ void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
     for (const auto &[ch, k] : staying) {
         try {
             kit::SettingsReader reader = kit::SettingsReader::fromLines(k->settingsLines);
-            readSettings(ch, reader);
+            takeSettingsLines(ch, readSettingsLines(reader));
         } catch (const platform::EInOutError &) {
             readDeviceSettings(ch, DeviceFileSerial(ch));
         }
@@ -791,7 +847,8 @@ void SaveDeviceSettings()
                                           .arg(serialText(ch))
                                           .arg(result));
         }
-        if (serial.isEmpty())
+        // A file the system did not let be read at the start is the user's: it is left as it is.
+        if (serial.isEmpty() || SettingsFileRefused(serial + QStringLiteral(".ini")))
             continue;
         if (!cursorTaken) {
             g.CursorWavelength = cursorWavelengthFromEdit();

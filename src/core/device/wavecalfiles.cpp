@@ -85,7 +85,8 @@ QString calibrationFileName(int ch)
 }
 
 // The channel's polynomial from its file. Without one, or with a damaged one (kept aside and
-// reported as the other settings files are), the device's own polynomial, written as the file.
+// reported as the other settings files are), the device's own polynomial, written as the file;
+// with one the system does not let be read, the device's own for the run, the file left as it is.
 void loadCalibrationFile(int ch)
 {
     const QString name = calibrationFileName(ch);
@@ -99,7 +100,7 @@ void loadCalibrationFile(int ch)
         [ch](const QString &path) {
             const std::array<double, 5> coefs = ReadWavelengthCoefficients(path);
             CheckWavelengthsRise(path, coefs, global.DeviceConfigs[ch].NrPixels);
-            global.WavelengthCoefs[ch] = coefs;
+            return [ch, coefs] { global.WavelengthCoefs[ch] = coefs; };
         },
         [ch] {
             if (!global.SimulationMode)

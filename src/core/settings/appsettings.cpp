@@ -66,7 +66,7 @@ void loadSingles(const QString &name, std::size_t count, const std::function<voi
         std::vector<float> values(count);
         for (float &v : values)
             v = finiteSingle(r, path);
-        take(values);
+        return [values, &take] { take(values); };
     };
     LoadSettingsFile(name, read, [] {}, save, DamagedSettings::Replace);
 }
@@ -122,8 +122,7 @@ void SaveAnalogIni()
 void LoadOxygenIni()
 {
     const auto read = [](const QString &path) {
-        // Taken only whole.
-        Global &g = global;
+        const Global &g = global;
         auto low = g.OxLowStandard;
         auto high = g.OxHighStandard;
         auto k = g.OxK;
@@ -139,12 +138,15 @@ void LoadOxygenIni()
             peak[ch] = kit::ReadFiniteReal(r, path);
             unit[ch] = r.readText().left(kOxygenUnitLength);
         }
-        g.OxLowStandard = low;
-        g.OxHighStandard = high;
-        g.OxK = k;
-        g.OxIo = io;
-        g.OxPeakWavelength = peak;
-        g.OxUnit = unit;
+        return [=] {
+            Global &g = global;
+            g.OxLowStandard = low;
+            g.OxHighStandard = high;
+            g.OxK = k;
+            g.OxIo = io;
+            g.OxPeakWavelength = peak;
+            g.OxUnit = unit;
+        };
     };
     const auto defaults = [] {
         Global &g = global;
@@ -179,8 +181,10 @@ void LoadChemModelList(const QString &fileName)
 {
     const auto read = [](const QString &path) {
         kit::SettingsReader r(path);
-        for (QString &name : global.ChemModelFiles)
+        auto names = global.ChemModelFiles;
+        for (QString &name : names)
             name = r.readText();
+        return [names] { global.ChemModelFiles = names; };
     };
     const auto defaults = [] {
         Global &g = global;
@@ -226,8 +230,7 @@ void LoadLibsIni()
     TakeLibsMinIntDelay();
 
     const auto read = [](const QString &path) {
-        // Taken only whole; a number its field cannot hold, or a real that is not finite, refuses
-        // the file.
+        // A number its field cannot hold, or a real that is not finite, refuses the file.
         Global::TLibsSettings s = global.LibsSettings;
         kit::SettingsReader r(path);
         for (double &delay : s.FixedIntDelay)
@@ -252,7 +255,7 @@ void LoadLibsIni()
             s.SingleScanOnHWTrigger = r.readInt64() != 0;
             s.LaserDelay = kit::ReadFiniteReal(r, path);
         }
-        global.LibsSettings = s;
+        return [s] { global.LibsSettings = s; };
     };
     const auto defaults = [] {
         Global &g = global;

@@ -4,13 +4,11 @@
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/numtext.h"
-#include "state/kit/rounding.h"
 #include "state/kit/settingsfile.h"
 #include "state/settingsfiles.h"
 
 #include <array>
 #include <cmath>
-#include <optional>
 
 namespace core {
 
@@ -53,12 +51,12 @@ void keepRange(double &outMin, double &outMax, double min, double max, double pr
 int32_t readInt32(kit::SettingsReader &reader)
 {
     const int line = reader.lineNumber() + 1;
-    const std::optional<int64_t> value = kit::TryRound(reader.readReal());
-    if (!value || *value < INT32_MIN || *value > UINT32_MAX)
+    const int64_t value = reader.readInt64();
+    if (value < INT32_MIN || value > UINT32_MAX)
         throw platform::EInOutError(QStringLiteral("Invalid numeric input, line %1").arg(line),
                                     platform::IoInvalidNumericInput);
     // Colour values above 0x7FFFFFFF are the platform's system colours.
-    return static_cast<int32_t>(static_cast<uint32_t>(*value));
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 void applyLineStyle(Global::ChartSeriesLine &line, int32_t style)
@@ -121,7 +119,7 @@ void LoadPrefsIni()
                     throw platform::EInOutError(
                         QStringLiteral("%1 holds a value that is no number or beyond a 4-byte float").arg(path));
             }
-        global.AxisRanges = ranges;
+        return [ranges] { global.AxisRanges = ranges; };
     };
     // Missing or damaged (short, or a value that is no number or beyond a float): the channels'
     // range, never an empty or reversed one.
@@ -155,8 +153,10 @@ void LoadCurStepIni()
         kit::SettingsReader reader(path);
         const double small = reader.readReal();
         const double large = reader.readReal();
-        global.CursorStepSmall = small;
-        global.CursorStepLarge = large;
+        return [small, large] {
+            global.CursorStepSmall = small;
+            global.CursorStepLarge = large;
+        };
     };
     const auto defaults = [] {
         global.CursorStepSmall = 0.5;
@@ -182,12 +182,14 @@ void LoadLinesIni()
         for (auto &v : values)
             for (int32_t &x : v)
                 x = readInt32(reader);
-        for (int i = 0; i < ChartLineSeries; ++i) {
-            auto &line = global.ChartSeriesLines[i];
-            line.Color = values[i][0];
-            line.Width = values[i][1];
-            applyLineStyle(line, values[i][2]);
-        }
+        return [values] {
+            for (int i = 0; i < ChartLineSeries; ++i) {
+                auto &line = global.ChartSeriesLines[i];
+                line.Color = values[i][0];
+                line.Width = values[i][1];
+                applyLineStyle(line, values[i][2]);
+            }
+        };
     };
     LoadSettingsFile(QStringLiteral("lines.ini"), read, setDefaultLines, SaveLinesIni, DamagedSettings::Replace);
 }

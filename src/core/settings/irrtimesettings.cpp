@@ -37,9 +37,8 @@ uint8_t firstActiveIrrTimeChannel()
     return static_cast<uint8_t>(global.NrOfChannels);
 }
 
-void loadIrrTimeFile(const QString &path)
+void takeIrrTimeFile(IrrTimeSettings s)
 {
-    IrrTimeSettings s = ReadIrrTimeSettings(path);
     CheckOutputFolder(s.OutputFile);
     TakeIrrTimeSettings(s);
 }
@@ -127,7 +126,7 @@ void TakeIrrTimeSettings(const IrrTimeSettings &s)
 void LoadIrrTimeSettings()
 {
     LoadSettingsFile(
-        kIrrTimeIni, loadIrrTimeFile,
+        kIrrTimeIni, [](const QString &path) { return [s = ReadIrrTimeSettings(path)] { takeIrrTimeFile(s); }; },
         [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveIrrTimeChannel())); },
         [] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), CurrentIrrTimeSettings()); },
         DamagedSettings::Replace);
@@ -142,7 +141,7 @@ void SaveIrrTimeSettings()
 
 void LoadIrrTimeDefinitionFile(const QString &path)
 {
-    loadIrrTimeFile(path);
+    takeIrrTimeFile(ReadIrrTimeSettings(path));
 }
 
 void SaveIrrTimeDefinitionFile(const QString &path)

@@ -121,7 +121,7 @@ void ReadEquiIni()
     core::LoadSettingsFile(
         kEquiIni,
         [&g](const QString &path) {
-            // Taken only whole, and only as a grid the export takes.
+            // Taken only as a grid the export takes.
             kit::SettingsReader r(path);
             EquiValues values{};
             QStringList lines;
@@ -133,9 +133,11 @@ void ReadEquiIni()
             const int fault = gridFaultIndex(values);
             if (fault >= 0)
                 kit::ThrowInvalidNumericInput(path, fault + 1, lines[fault]);
-            g.EquiStartWavelength = values[0];
-            g.EquiStopWavelength = values[1];
-            g.EquiInterval = values[2];
+            return [&g, values] {
+                g.EquiStartWavelength = values[0];
+                g.EquiStopWavelength = values[1];
+                g.EquiInterval = values[2];
+            };
         },
         [&g] {
             g.EquiStartWavelength = 200;

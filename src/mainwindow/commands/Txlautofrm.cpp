@@ -136,8 +136,8 @@ void Txlautofrm::SetItemIndex(int index)
 
 void Txlautofrm::FormCreate()
 {
-    files::InitExcelAutomation();
-    showSettings();
+    // The form is whole whatever its settings file holds: one that cannot be read is told, and
+    // the form shows the settings in use.
     lblZelk->hide();
     edtZelk->hide();
     btnZelk->hide();
@@ -145,6 +145,8 @@ void Txlautofrm::FormCreate()
     Button1->setGeometry(170, 250, 80, 26);
     Button2->setGeometry(270, 250, 80, 26);
     setFixedHeight(320);
+    files::InitExcelAutomation();
+    showSettings();
 }
 
 void Txlautofrm::RadioGroup1Click()

@@ -54,7 +54,7 @@ void MeasureDensity()
         kDensityFile,
         [&g](const QString &path) {
             kit::SettingsReader r(path);
-            g.DensityFactor = kit::ReadFiniteReal(r, path);
+            return [&g, factor = kit::ReadFiniteReal(r, path)] { g.DensityFactor = factor; };
         },
         [&g] { g.DensityFactor = 1.0; }, writeDensityFactor, core::DamagedSettings::Replace);
     QString text = kit::FloatToStrF(g.DensityFactor, kit::FloatFormat::Fixed, 15, 3);

@@ -50,14 +50,15 @@ void ReadThinLayerIni()
     LoadSettingsFile(
         kThinIni,
         [&g](const QString &path) {
-            // Taken only whole: a damaged file changes nothing.
             kit::SettingsReader r(path);
             const double minimum = r.readReal();
             const double maximum = r.readReal();
             const QString logFile = r.readText();
-            g.ThinLayerMinThickness = minimum;
-            g.ThinLayerMaxThickness = maximum;
-            g.ThinLayerLogFile = logFile;
+            return [&g, minimum, maximum, logFile] {
+                g.ThinLayerMinThickness = minimum;
+                g.ThinLayerMaxThickness = maximum;
+                g.ThinLayerLogFile = logFile;
+            };
         },
         [&g] {
             g.ThinLayerMinThickness = 95;

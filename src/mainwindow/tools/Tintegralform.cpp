@@ -159,8 +159,9 @@ void LoadIntegralSettings()
     core::LoadSettingsFile(
         IntegralFileName,
         [&](const QString &path) {
-            ranges = ReadIntegralFile(path);
-            KeepListedCurves(ranges, list);
+            IntegralRangeTable read = ReadIntegralFile(path);
+            KeepListedCurves(read, list);
+            return [&ranges, read] { ranges = read; };
         },
         [&] { ranges = DefaultIntegralRanges(list, axisEnd(false), axisEnd(true)); },
         [&] { WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges); }, core::DamagedSettings::Replace);

@@ -238,7 +238,12 @@ Twst_editor::Twst_editor(QWidget *parent) : QDialog(parent)
     m_values.fill(100);
     platform::RunHandler([this] {
         core::LoadSettingsFile(
-            kDefaultFile, [this](const QString &path) { LoadReflectanceStandard(path, m_values); },
+            kDefaultFile,
+            [this](const QString &path) {
+                ReflectanceTable read{};
+                LoadReflectanceStandard(path, read);
+                return [this, read] { m_values = read; };
+            },
             [this] { m_values.fill(100); },
             [this] { SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values); },
             core::DamagedSettings::Replace);

@@ -72,8 +72,10 @@ int SettingsReader::readInt()
 
 int64_t SettingsReader::readInt64()
 {
-    const std::optional<int64_t> r = TryRound(readReal());
-    if (!r)
+    // A fraction in a line of a whole number is no value the program wrote there.
+    const double value = readReal();
+    const std::optional<int64_t> r = TryRound(value);
+    if (!r || static_cast<double>(*r) != value)
         ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
     return *r;
 }
@@ -92,10 +94,7 @@ int SettingsReader::readBounded(const char *what, int lowest, int highest)
 
 bool SettingsReader::readFlag()
 {
-    const double value = readReal();
-    if (std::isnan(value))
-        ThrowInvalidNumericInput(m_path, m_next, m_lines.at(m_next - 1));
-    return value != 0;
+    return readInt64() != 0;
 }
 
 int SettingsReader::readLeadingInt()

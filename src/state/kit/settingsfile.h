@@ -1,8 +1,9 @@
 #pragma once
 // Text settings files: one value per line (integers in decimal, flags "1"/"0", texts as they are,
 // reals in the 23-character form), Windows-1252, CR LF, always rewritten whole. A file whose last
-// line has no line end (cut short), a missing line or a line without a number where one is
-// expected throws platform::EInOutError.
+// line has no line end (cut short), a missing line, a line without a number where one is
+// expected or with a fraction where a whole number is throws platform::EInOutError; a file the
+// system does not let be read throws platform::ESystemRefusal.
 #include <QString>
 #include <cstdint>
 #include <QStringList>
@@ -23,11 +24,11 @@ public:
     // Reads from lines already in memory (tests, embedded defaults).
     static SettingsReader fromLines(const QStringList &lines, const QString &name = {});
 
-    int readInt();          // any number form, rounded half to even
+    int readInt();          // a whole number in any number form ("1E+3"); a fraction throws
     int64_t readInt64();    // the same for the wider fields
     double readReal();      // any decimal or exponent form
     float readSingle();     // the same for a 4-byte field: a finite number it cannot hold throws
-    bool readFlag();        // a number: non-zero is true
+    bool readFlag();        // a whole number: non-zero is true
     // The integer that starts the line (decimal, or hexadecimal after '$'), ended by a blank or
     // a tab; the rest of the line is skipped.
     int readLeadingInt();

@@ -88,17 +88,40 @@ qint64 WriteFaultOffset()
 
 QByteArray ReadFileBytes(const QString &path)
 {
+    // A name that is no file (a folder, a link leading nowhere) is opened all the same, so that
+    // the system says why it cannot be read.
     const QString found = FindFile(path);
-    if (found.isEmpty())
-        throw platform::EInOutError(QStringLiteral("File not found: \"%1\"").arg(path), platform::IoFileNotFound);
-    QFile file(found);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(found, file.errorString()), platform::IoDiskReadError);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw platform::EInOutError(
-            QStringLiteral("Cannot read \"%1\": %2").arg(found, file.errorString()), platform::IoDiskReadError);
+    const QString target = found.isEmpty() ? path : found;
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw platform::ESystemRefusal(QStringLiteral("File not found: \"%1\"").arg(path), error,
+                                           platform::IoFileNotFound);
+        throw platform::ESystemRefusal(
+            QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(error)), error);
+    }
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            bytes.append(chunk, n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        const int error = errno;
+        ::close(fd);
+        throw platform::ESystemRefusal(
+            QStringLiteral("Cannot read \"%1\": %2").arg(target, platform::SystemErrorText(error)), error);
+    }
+    ::close(fd);
     return bytes;
 }
 

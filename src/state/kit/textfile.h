@@ -13,7 +13,7 @@ namespace kit {
 using platform::FromWindows1252;
 using platform::ToWindows1252;
 
-// Lines of a text file (CR LF or LF), decoded from Windows-1252; throws platform::EInOutError.
+// Lines of a text file (CR LF or LF), decoded from Windows-1252; throws as ReadFileBytes.
 QStringList ReadTextLines(const QString &path);
 // The same for a file the program keeps, every line of which it ends: a file whose last line has
 // no line end was cut inside it, and throws platform::EInOutError naming that line.
@@ -23,8 +23,8 @@ void WriteTextLines(const QString &path, const QStringList &lines);
 // Appends the lines (each ended by CR LF) whole or not at all, creating the file when needed.
 void AppendTextLines(const QString &path, const QStringList &lines);
 
-// The whole content of an existing file (found whatever the case of its name); throws
-// platform::EInOutError.
+// The whole content of an existing file (found whatever the case of its name). A file the system
+// does not let be opened or read (missing too) throws platform::ESystemRefusal naming its cause.
 QByteArray ReadFileBytes(const QString &path);
 // Writes the file whole through a temporary file and a rename (platform::WriteWholeFile), over an
 // existing file of the same name in any case; throws platform::EInOutError on any failed step and

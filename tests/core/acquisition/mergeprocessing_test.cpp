@@ -8,11 +8,14 @@
 #include "platform/codepage.h"
 #include "platform/ioerror.h"
 #include "scanroad_fixture.h"
+#include "state/kit/textfile.h"
+#include "system_refusal.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace mergeprocessing_test {
 
@@ -293,6 +296,26 @@ protected:
     };
     std::vector<Refill> refills;
 
+    // A group started whose check fails at the first scan (no sync mode), merge.ini made as
+    // meanwhile makes it: what the failure told of the file.
+    void failCheck(const std::function<void()> &meanwhile, const QString &told)
+    {
+        startGroup(550, false);
+        meanwhile();
+        dialogs.answer("Merging channels not possible, this option has been disabled");
+        dialogs.answer("Settings files that could not be read were reset to their defaults:\nmerge.ini, " + told);
+        core::StartStopbuttonClick(false);
+        pass(15);
+        core::StartStopbuttonClick(false);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(global.MergeSettings.MergeEnabled);
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
 private:
     core::HookRegistration m_acquisition;
     int m_starts = 0;
@@ -474,6 +497,34 @@ TEST_F(MergeRoad, AFailedCheckWhileMeasuringSwitchesMergingOffOnceAndKeepsTheGro
     EXPECT_EQ(dialogs.shown().filter(report).size(), 1);
     ASSERT_FALSE(refills.empty());
     EXPECT_TRUE(std::none_of(refills.begin(), refills.end(), [](const Refill &r) { return r.ch == 0 && r.merged(); }));
+}
+
+// At the failed check merge.ini goes through the settings load: a file damaged meanwhile is kept
+// aside and told, not written over in place; one the system does not let be read is told and left
+// as it is.
+TEST_F(MergeRoad, AFailedCheckKeepsADamagedMergeIniAsideAndTellsIt)
+{
+    const QByteArray damaged = "1\r\n1 MA\r\n1 MB\r\n0 none\r\n0 no";
+    failCheck([&] { kit::WriteFileBytes(dir.file("merge.ini"), damaged); },
+              "kept as merge.ini.damaged: Read beyond end of file");
+    EXPECT_EQ(fileBytes(dir.file("merge.ini.damaged")), damaged);
+    EXPECT_TRUE(fileBytes(dir.file("merge.ini")).startsWith("0\r\n1 MA\r\n1 MB\r\n"))
+        << "merging off, the groups in use";
+}
+
+TEST_F(MergeRoad, AFailedCheckLeavesAMergeIniTheSystemRefusesAsItIs)
+{
+    std::optional<testsupport::UnreadableFiles> unreadable;
+    QByteArray before;
+    failCheck(
+        [&] {
+            before = fileBytes(dir.file("merge.ini"));
+            unreadable.emplace(QStringList{dir.file("merge.ini")});
+        },
+        "left as it is: Cannot open \"" + dir.file("merge.ini") + "\": Permission denied");
+    unreadable.reset();
+    EXPECT_EQ(fileBytes(dir.file("merge.ini")), before);
+    EXPECT_FALSE(QFile::exists(dir.file("merge.ini.damaged")));
 }
 
 TEST_F(MergeRoad, TheEndOfACycleSavesOnlyUnderMultichannelNamesAndAlwaysClearsTheCommentFlag)

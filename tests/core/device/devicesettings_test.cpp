@@ -227,14 +227,19 @@ TEST_F(DeviceSettings, LinesWithSideEffects)
     }
 }
 
+// Nothing of a damaged file is taken: not the 14-bit scope range of its line 3 (which would
+// switch the ADC) before a later bad line, nor a whole-number line holding a fraction.
 TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
 {
     const QStringList good = newDeviceLines(true);
-    QStringList bad = good;
+    QStringList fourteenBit = good;
+    fourteenBit[2] = " 1.65000000000000E+0004";
+    fourteenBit[17] = "mine";
+    QStringList bad = fourteenBit;
     bad[24] = "fast";  // PWM frequency
-    QStringList mid = good;
-    mid[2] = " 6.70000000000000E+0004";
-    mid[17] = "mine";
+    QStringList fraction = fourteenBit;
+    fraction[13] = "2.5";  // black and white printing, a whole number
+    QStringList mid = fourteenBit;
     mid = mid.mid(0, 20);  // the file ends after line 20
     QStringList huge = good;
     huge[2] = " 1.00000000000000E+0039";  // beyond a 4-byte field's range
@@ -245,8 +250,9 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
         QString reason;
     } cases[] = {
         {bad, "BAD1.ini.damaged", QStringLiteral("Invalid numeric input in \"%1\", line 25: \"fast\"")},
-        {mid, "BAD1.ini.damaged2", QStringLiteral("Read beyond end of file \"%1\": line 21 is missing")},
-        {huge, "BAD1.ini.damaged3", QStringLiteral("Invalid numeric input in \"%1\", line 3: \" 1.00000000000000E+0039\"")},
+        {fraction, "BAD1.ini.damaged2", QStringLiteral("Invalid numeric input in \"%1\", line 14: \"2.5\"")},
+        {mid, "BAD1.ini.damaged3", QStringLiteral("Read beyond end of file \"%1\": line 21 is missing")},
+        {huge, "BAD1.ini.damaged4", QStringLiteral("Invalid numeric input in \"%1\", line 3: \" 1.00000000000000E+0039\"")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keptAs);
@@ -263,6 +269,10 @@ TEST_F(DeviceSettings, UnreadableSettingsFilesAreReplacedByTheDefaults)
         EXPECT_EQ(dialogs.shown(), QStringList{message});
         EXPECT_EQ(global.ExperimentName, "kelmora");
         EXPECT_EQ(global.YAxisMax[0], 66000.0f);
+        EXPECT_TRUE(global.HighResAdc);
+        EXPECT_EQ(global.MaxCounts, 65536);
+        EXPECT_TRUE(virt::HighResAdcOn("BAD1"));
+        EXPECT_FALSE(core::MainUi().checked("Use16bitADCin14bitmode1"));
         EXPECT_EQ(global.PwmFrequency[0], 1000u);
         EXPECT_EQ(fileBytes(dir.file("BAD1.ini")), crlf(good)) << "rewritten whole";
         EXPECT_EQ(fileBytes(dir.file(c.keptAs)), crlf(c.lines));

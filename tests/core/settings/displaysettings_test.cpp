@@ -120,15 +120,20 @@ TEST_F(DisplaySettings, DamagedPrefsIniIsReplacedAndNoRangeIsEverReversed)
 
 TEST_F(DisplaySettings, DefaultsApplyEvenWhenTheFilesCannotBeWritten)
 {
-    // A folder in the files' place: nothing can be written there.
-    for (const char *name : {"prefs.ini", "curstep.ini", "lines.ini"})
+    // A folder in the files' place: nothing can be read or written there. Each is told, as the
+    // system says it, and stays.
+    for (const char *name : {"prefs.ini", "curstep.ini", "lines.ini"}) {
         ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        dialogs.answer(QStringLiteral("%1, left as it is: Cannot read \"%2\": Is a directory")
+                           .arg(QLatin1String(name), dir.file(name)));
+    }
     EXPECT_NO_THROW(core::LoadPrefsIni());
     EXPECT_NO_THROW(core::LoadCurStepIni());
     EXPECT_NO_THROW(core::LoadLinesIni());
     EXPECT_EQ(global.AxisRanges[1][1], 900.0);
     EXPECT_EQ(global.CursorStepLarge, 5.0);
     EXPECT_EQ(global.ChartSeriesLines[19].Width, 2);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_THROW(core::SavePrefsIni(), platform::EInOutError) << "a save still reports its failure";
 }
 
