@@ -72,4 +72,36 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
     }
 }
 
+// The kernel refusing the library's scratch file of a sheet (a file-size limit above the archive's
+// size and below the sheet's): the workbook is refused, not written cut, naming where, and the old
+// file stays.
+TEST(WholeFileWriters, AWorkbookWhoseSheetTheSystemCutsIsRefused)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    platform::xl::Worksheet &sheet = book.ActiveSheet();
+    for (int row = 1; row <= 3000; ++row)
+        sheet.Cells(row, 1).SetValue(QStringLiteral("the same text in every row"));
+    const QString path = dir.file("Book1.xlsx");
+    platform::xl::WriteXlsxFile(book, path);
+    const QByteArray whole = bytesOf(path);
+    ASSERT_LT(whole.size(), 30000) << "the archive fits below the limit";
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the file of before");
+    old.close();
+    QString message;
+    {
+        testsupport::FileSizeLimit refusing(30000);
+        try {
+            platform::xl::WriteXlsxFile(book, path, platform::xl::ExistingFile::Replace);
+        } catch (const platform::xl::ESpreadsheetError &e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, "Cannot write " + path + ": the system cut its scratch file in " + QDir::tempPath() +
+                           " short (no space left on the device, or a file larger than the system allows)");
+    EXPECT_EQ(bytesOf(path), "the file of before");
+}
+
 } // namespace filewrite_test

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -565,6 +566,30 @@ private:
     std::vector<CellFormat> m_formats;  // by style index
 };
 
+// The library writes each part of the archive into a scratch file of its own and never asks
+// whether the system took it all: a part the system cut (a full scratch folder, a file-size limit)
+// goes into the archive cut. True when a part does not end with its root element's end.
+bool aPartIsCut(const QByteArray &archive)
+{
+    for (const auto &member : unzip(archive)) {
+        const QByteArray text = member.second.trimmed();
+        qsizetype root = text.indexOf('<');
+        while (root >= 0 && root + 1 < text.size() && !std::isalpha(static_cast<unsigned char>(text[root + 1])))
+            root = text.indexOf('<', root + 1);
+        if (root < 0 || root + 1 >= text.size())
+            return true;
+        qsizetype end = root + 1;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>' &&
+               text[end] != '/')
+            ++end;
+        const QByteArray closing = "</" + text.mid(root + 1, end - root - 1) + '>';
+        const bool empty = text.endsWith("/>") && text.indexOf('<', root + 1) < 0;
+        if (!empty && !text.endsWith(closing))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile existing)
@@ -579,7 +604,11 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
         fail(QStringLiteral("Cannot write %1: %2").arg(path, folder.errorString()));
     const QString temporary = folder.filePath(target.fileName());
 
-    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
+    // Its scratch files in the system's folder for them, which a failure names.
+    const QByteArray scratch = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char *>(scratch.constData());
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(temporary).constData(), &options);
     if (!wb)
         fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
     try {
@@ -603,10 +632,23 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(
             path, errno != 0 ? SystemErrorText(errno) : QString::fromUtf8(lxw_strerror(closed))));
+    const int scratchError = errno;
     QFile written(temporary);
     if (!written.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot write %1: %2").arg(path, written.errorString()));
     const QByteArray bytes = written.readAll();
+    bool cut = false;
+    try {
+        cut = aPartIsCut(bytes);
+    } catch (const ESpreadsheetError &e) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, e.message()));
+    }
+    if (cut)
+        fail(QStringLiteral("Cannot write %1: %2").arg(
+            path, scratchError != 0 ? SystemErrorText(scratchError)
+                                    : QStringLiteral("the system cut its scratch file in %1 short (no space left on "
+                                                     "the device, or a file larger than the system allows)")
+                                          .arg(QDir::tempPath())));
     try {
         WriteWholeFile(path, bytes);
     } catch (const EInOutError &e) {
