@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 namespace platform {
 
 namespace {
+
+WriteCalls g_systemCalls;
+WriteCalls *g_calls = nullptr;
 
 [[noreturn]] void failWriting(const QString &path, int error)
 {
@@ -36,15 +40,15 @@ QByteArray finalName(const QByteArray &path)
 }
 
 // A new file beside target, named after it; -1 with errno set when none can be made.
-int createTemporary(const QByteArray &target, QByteArray &name)
+int createTemporary(WriteCalls &calls, const QByteArray &target, QByteArray &name)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = target.left(slash + 1);
     const QByteArray base = target.mid(slash + 1);
     for (int tries = 0; tries < 100; ++tries) {
-        name = folder + '.' + base + ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        // Made with the permissions every new file gets; an existing file's are taken below.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray suffix = ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        name = folder + '.' + base + suffix;
+        const int fd = calls.create(name, target);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -53,14 +57,18 @@ int createTemporary(const QByteArray &target, QByteArray &name)
 
 } // namespace
 
-QString SystemErrorText(int error)
+int WriteCalls::create(const QByteArray &name, const QByteArray &)
 {
-    if (error == 0)
-        return QStringLiteral("the system gave no cause");
-    return QString::fromLocal8Bit(std::strerror(error));
+    // Made with the permissions every new file gets; an existing target's are taken after.
+    return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-qsizetype WriteAll(int fd, const char *data, qsizetype size)
+int WriteCalls::open(const QByteArray &name, int flags)
+{
+    return ::open(name.constData(), flags, 0666);
+}
+
+qsizetype WriteCalls::write(int fd, const char *data, qsizetype size)
 {
     qsizetype written = 0;
     while (written < size) {
@@ -79,11 +87,49 @@ qsizetype WriteAll(int fd, const char *data, qsizetype size)
     return written;
 }
 
+int WriteCalls::fdatasync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int WriteCalls::close(int fd)
+{
+    return ::close(fd);
+}
+
+int WriteCalls::rename(const QByteArray &from, const QByteArray &to)
+{
+    return ::rename(from.constData(), to.constData());
+}
+
+int WriteCalls::ftruncate(int fd, qint64 size)
+{
+    return ::ftruncate(fd, static_cast<off_t>(size));
+}
+
+WriteCalls &FileCalls()
+{
+    return g_calls ? *g_calls : g_systemCalls;
+}
+
+WriteCalls *SetFileCalls(WriteCalls *calls)
+{
+    return std::exchange(g_calls, calls);
+}
+
+QString SystemErrorText(int error)
+{
+    if (error == 0)
+        return QStringLiteral("the system gave no cause");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 void WriteWholeFile(const QString &path, const char *data, qsizetype size)
 {
+    WriteCalls &calls = FileCalls();
     const QByteArray target = finalName(QFile::encodeName(path));
     QByteArray temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createTemporary(calls, target, temporary);
     if (fd < 0)
         failWriting(path, errno);
     auto fail = [&](int error) {
@@ -93,20 +139,20 @@ void WriteWholeFile(const QString &path, const char *data, qsizetype size)
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0)
         ::fchmod(fd, existing.st_mode & 07777);
-    bool written = WriteAll(fd, data, size) == size;
+    bool written = calls.write(fd, data, size) == size;
     int error = errno;
     // On the disk before it takes the name: a crash leaves the old file or the new one.
-    if (written && ::fdatasync(fd) != 0 && errno != EINVAL) {
+    if (written && calls.fdatasync(fd) != 0 && errno != EINVAL) {
         written = false;
         error = errno;
     }
-    if (::close(fd) != 0 && written) {
+    if (calls.close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written)
         fail(error);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (calls.rename(temporary, target) != 0)
         fail(errno);
 }
 

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "history/scriptfunctions.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
@@ -100,13 +101,13 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
         QFile::remove(dir.file("History.dat"));
         run({{0, function(1, 0)}, {1, function(3, 0)}, {2, function(1, 1)}}, true, graphics);
         int rowWrites = 0;
-        kit::SetWriteFaultHook([&](const QString &path, qint64) -> qint64 {
+        testsupport::SetWriteFault([&](const QString &path, qint64) -> qint64 {
             rowWrites += path == dir.file("History.dat");
             return -1;
         });
         scan(0, at(14, 5, 31, 500));
         scan(1, at(14, 5, 32));
-        kit::SetWriteFaultHook(nullptr);
+        testsupport::SetWriteFault(nullptr);
         const QStringList expected{"14:05:31        1.50      2000.0              ",
                                    "14:05:32        2.00                4000.0    "};
         EXPECT_EQ(rows(), expected);
@@ -228,7 +229,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     const QString bak = dir.file("History.bak");
     std::vector<qint64> bakWrites;
     QString failing;  // the file whose next write fails after 10 bytes
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == bak)
             bakWrites.push_back(size);
         if (path != failing)
@@ -267,8 +268,8 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
 
     failing = bak;
     row();
-    kit::SetWriteFaultHook(nullptr);
-    dialogs.answer("Cannot write \"" + file + "\": the disk failed\r"
+    testsupport::SetWriteFault(nullptr);
+    dialogs.answer("Cannot write \"" + file + "\": No space left on device\r"
                    "The series measures on; its rows are written again as soon as the disk takes them.");
     clock.settle();
     form->ExitbtnClick();

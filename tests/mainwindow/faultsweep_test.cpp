@@ -17,6 +17,7 @@
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "driven_now.h"
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "history_integral.h"
 #include "lightness_run.h"
@@ -861,7 +862,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
                                 .arg(now.size());
         kernelSave.reset();
     };
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         const QString file = QDir(m_work).relativeFilePath(path);
         const int occurrence = savesOfFile[file]++;
         out.saves.push_back(file);
@@ -870,12 +871,12 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
             if (!limit && file == diskFault->file && occurrence == diskFault->occurrence) {
                 faultMet = true;
                 const bool middle = diskFault->kernel == DiskFault::Kernel::FromTheMiddle;
-                limit.emplace(middle ? static_cast<rlim_t>(kit::WriteFaultOffset() + size / 2) : 0);
+                limit.emplace(middle ? static_cast<rlim_t>(testsupport::WriteFaultOffset() + size / 2) : 0);
             } else if (limit && ++savesLimited > kLiftedAfter) {
                 limit.reset();
             }
             if (limit)
-                kernelSave = KernelSave{file, contentOf(path), size, kit::WriteFaultOffset() > 0};
+                kernelSave = KernelSave{file, contentOf(path), size, testsupport::WriteFaultOffset() > 0};
             return qint64(-1);
         }
         // A save that fails must leave the file as it is now, until a save of it succeeds: a
@@ -905,7 +906,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     mainwindow::FreeForms();
     checkKernelSave();
     limit.reset();
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     if (m_hung)
         out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
     if (diskFault && !faultMet)
@@ -924,7 +925,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
 // whose save failed as it was, no message without end.
 void Session::check(Outcome &out) const
 {
-    QDirIterator it(m_work, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(m_work, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QFileInfo(path).fileName();
@@ -1073,7 +1074,7 @@ void Session::check(Outcome &out) const
                 const QByteArray rtf = contentOf(path);
                 if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
-            } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
+            } else if (name.startsWith(u'.') || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
         } catch (const std::exception &e) {
@@ -1192,6 +1193,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.(IRR|ICM|JPG)"), 3) << "the irradiance chart's Save Data";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.tit"), 1) << "the saved spectrum converted to ASCII";
+    EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.xlsx"), 1) << "and to a workbook, which meets the disk's faults too";
     EXPECT_GE(saved(".*irrchart\\.txt"), 1) << "its results block";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";

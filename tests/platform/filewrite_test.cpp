@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
@@ -9,7 +10,11 @@
 #include <QFile>
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace filewrite_test {
 
@@ -19,9 +24,15 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // The pictures and workbooks, written outside the settings kit, over an older file while the
-// kernel refuses the write from the first byte or half-way: the old file stays whole, nothing is
-// left beside it, and the failure names the system's cause.
+// kernel refuses the write from the first byte or half-way, or while a test's disk fails half-way
+// through it: the old file stays whole, nothing is left beside it, and the failure names the
+// system's cause.
 TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
 {
     testsupport::TempWorkDir dir;
@@ -39,6 +50,11 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
         {"workbook", dir.file("Book1.xlsx"),
          [&] { platform::xl::WriteXlsxFile(book, dir.file("Book1.xlsx"), platform::xl::ExistingFile::Replace); }},
     };
+    struct Refusal {
+        const char *what;
+        rlim_t limit;  // the kernel's, or RLIM_INFINITY for the test's disk
+        const char *cause;
+    };
     for (const Case &c : cases) {
         c.write();
         const QByteArray whole = bytesOf(c.file);
@@ -47,11 +63,18 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the file of before");
         old.close();
-        for (const rlim_t limit : {rlim_t(0), rlim_t(whole.size() / 2)}) {
-            SCOPED_TRACE(std::string(c.what) + ", limit " + std::to_string(limit));
+        const QStringList before = entriesOf(dir.path());
+        for (const Refusal &r : {Refusal{"the kernel from the first byte", 0, "File too large"},
+                                 Refusal{"the kernel half-way", rlim_t(whole.size() / 2), "File too large"},
+                                 Refusal{"the test's disk half-way", RLIM_INFINITY, "No space left on device"}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + r.what);
             QString message;
             {
-                testsupport::FileSizeLimit refusing(limit);
+                std::optional<testsupport::FileSizeLimit> refusing;
+                if (r.limit != RLIM_INFINITY)
+                    refusing.emplace(r.limit);
+                else
+                    testsupport::SetWriteFault([](const QString &, qint64 size) { return size / 2; });
                 try {
                     c.write();
                 } catch (const platform::EInOutError &e) {
@@ -59,13 +82,11 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
                 } catch (const platform::xl::ESpreadsheetError &e) {
                     message = e.message();
                 }
+                testsupport::SetWriteFault(nullptr);
             }
-            EXPECT_TRUE(message.contains(QLatin1String("File too large")) && message.contains(c.file))
-                << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(r.cause)) && message.contains(c.file)) << message.toStdString();
             EXPECT_EQ(bytesOf(c.file), "the file of before");
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(),
-                      &c == &cases[0] ? 1 : 2)
-                << "nothing left beside it";
+            EXPECT_EQ(entriesOf(dir.path()), before) << "nothing left beside it";
         }
         c.write();
         EXPECT_EQ(bytesOf(c.file).size(), whole.size()) << c.what << ": written whole once the disk takes it";
@@ -102,6 +123,31 @@ TEST(WholeFileWriters, AWorkbookWhoseSheetTheSystemCutsIsRefused)
     EXPECT_EQ(message, "Cannot write " + path + ": the system cut its scratch file in " + QDir::tempPath() +
                            " short (no space left on the device, or a file larger than the system allows)");
     EXPECT_EQ(bytesOf(path), "the file of before");
+}
+
+// A workbook goes to its folder once, through the road: the folder sees one file made in it (the
+// temporary) and that file renamed to the workbook's name, nothing else.
+TEST(WholeFileWriters, AWorkbookIsWrittenOnceBesideItsFile)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    book.ActiveSheet().Cells(1, 1).SetValue(QStringLiteral("one value"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    platform::xl::WriteXlsxFile(book, dir.file("Book1.xlsx"));
+    QStringList seen;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+            seen << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "made" : "renamed to", QFile::decodeName(e->name));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    ASSERT_EQ(seen.size(), 2) << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen[0].startsWith(QLatin1String("made .Book1.xlsx.part"))) << seen[0].toStdString();
+    EXPECT_EQ(seen[1], "renamed to Book1.xlsx");
 }
 
 } // namespace filewrite_test
