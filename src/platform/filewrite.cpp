@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,15 +40,35 @@ QByteArray finalName(const QByteArray &path)
     return name;
 }
 
-// A new file beside target, named after it; -1 with errno set when none can be made.
+// The longest name, in bytes, the folder takes.
+qsizetype nameLimit(const QByteArray &folder)
+{
+    const long limit = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+// At most bytes bytes of a UTF-8 name, ending before a character rather than inside one.
+QByteArray leftOfCharacter(const QByteArray &name, qsizetype bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    qsizetype end = std::max<qsizetype>(bytes, 0);
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.left(end);
+}
+
+// A new file beside target, named after it and no longer than the folder's names may be; -1 with
+// errno set when none can be made.
 int createTemporary(WriteCalls &calls, const QByteArray &target, QByteArray &name)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = target.left(slash + 1);
     const QByteArray base = target.mid(slash + 1);
+    const qsizetype limit = nameLimit(folder);
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray suffix = ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        name = folder + '.' + base + suffix;
+        name = folder + '.' + leftOfCharacter(base, limit - 1 - suffix.size()) + suffix;
         const int fd = calls.create(name, target);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -1,5 +1,6 @@
 #include "failing_disk.h"
 #include "file_size_limit.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/workbook/workbook.h"
@@ -23,6 +24,22 @@ QByteArray bytesOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
+
+// The road's calls as a test sees them: the temporaries it makes.
+class RecordingCalls : public platform::WriteCalls {
+public:
+    RecordingCalls() : m_previous(platform::SetFileCalls(this)) {}
+    ~RecordingCalls() override { platform::SetFileCalls(m_previous); }
+    int create(const QByteArray &name, const QByteArray &target) override
+    {
+        created << name;
+        return WriteCalls::create(name, target);
+    }
+    QList<QByteArray> created;
+
+private:
+    platform::WriteCalls *m_previous;
+};
 
 QStringList entriesOf(const QString &folder)
 {
@@ -148,6 +165,59 @@ TEST(WholeFileWriters, AWorkbookIsWrittenOnceBesideItsFile)
     ASSERT_EQ(seen.size(), 2) << seen.join(", ").toStdString();
     EXPECT_TRUE(seen[0].startsWith(QLatin1String("made .Book1.xlsx.part"))) << seen[0].toStdString();
     EXPECT_EQ(seen[1], "renamed to Book1.xlsx");
+}
+
+// Every name the folder takes can be written, however long and in whatever script, the workbook's
+// too: the temporary beside it is no longer than the folder's names may be (255 bytes) and ends
+// between characters. A name longer than that is refused, naming the file, and leaves nothing.
+TEST(WholeFileWriters, AnyNameTheFolderTakesCanBeWritten)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    book.ActiveSheet().Cells(1, 1).SetValue(QStringLiteral("one value"));
+    struct Case {
+        const char *what;
+        QString name;
+        qsizetype bytes;  // of the name
+    };
+    const QString cyrillic(1, QChar(0x0436));   // two bytes
+    const QString han(1, QChar(0x540D));        // three bytes
+    const QString emoji = QString::fromUcs4(U"\U0001F600");  // four bytes
+    const std::vector<Case> cases{
+        {"Latin, 243 bytes", QString(239, u'a') + ".ini", 243},
+        {"Latin, 255 bytes", QString(251, u'b') + ".ini", 255},
+        {"two-byte letters", cyrillic.repeated(125) + ".ini", 254},
+        {"three-byte letters", han.repeated(83) + "ab.ini", 255},
+        {"four-byte letters", emoji.repeated(62) + "c.ini", 253},
+        {"a workbook", han.repeated(83) + "x.xlsx", 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(QFile::encodeName(c.name).size(), c.bytes);
+        const QString path = dir.file(c.name);
+        RecordingCalls calls;
+        if (c.name.endsWith(QLatin1String(".xlsx"))) {
+            platform::xl::WriteXlsxFile(book, path);
+            EXPECT_EQ(platform::xl::ReadXlsxFile(path, QStringLiteral("Book1"))->Sheet(1).Value(1, 1).Text, "one value");
+        } else {
+            platform::WriteWholeFile(path, QByteArray("whole"));
+            EXPECT_EQ(bytesOf(path), "whole");
+        }
+        ASSERT_EQ(calls.created.size(), 1);
+        const QByteArray temporary = calls.created[0].mid(calls.created[0].lastIndexOf('/') + 1);
+        EXPECT_LE(temporary.size(), 255);
+        EXPECT_EQ(QString::fromUtf8(temporary).toUtf8(), temporary) << "cut inside a character";
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
+        QFile::remove(path);
+    }
+    const QString tooLong = dir.file(QString(252, u'c') + ".ini");
+    try {
+        platform::WriteWholeFile(tooLong, QByteArray("whole"));
+        ADD_FAILURE() << "written";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), "Cannot write \"" + tooLong + "\": File name too long");
+    }
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 }
 
 } // namespace filewrite_test
