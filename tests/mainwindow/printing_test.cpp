@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <climits>
 #include <memory>
@@ -390,7 +391,14 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QFile pdf(dir.file(QStringLiteral("page.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    const QByteArray document = pdf.readAll();
+    EXPECT_TRUE(document.startsWith("%PDF"));
+    // The file's page as the printer's: A4 across, 297 by 210 mm in points.
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(document));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_NEAR(page.captured(1).toDouble(), 297 / 25.4 * 72, 1);
+    EXPECT_NEAR(page.captured(2).toDouble(), 210 / 25.4 * 72, 1);
 
     // A file the system cannot make: reported with its cause, and the screen comes back all the
     // same.
