@@ -569,10 +569,6 @@ private:
     std::vector<CellFormat> m_formats;  // by style index
 };
 
-} // namespace
-
-namespace {
-
 // A file of the memory alone, which a library that writes to a name can open by one.
 class MemoryFile {
 public:
@@ -672,7 +668,6 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(
             path, errno != 0 ? SystemErrorText(errno) : QString::fromUtf8(lxw_strerror(closed))));
-    const int scratchError = errno;
     QByteArray bytes;
     if (!archive.read(bytes))
         fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
@@ -683,11 +678,9 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
         fail(QStringLiteral("Cannot write %1: %2").arg(path, e.message()));
     }
     if (cut)
-        fail(QStringLiteral("Cannot write %1: %2").arg(
-            path, scratchError != 0 ? SystemErrorText(scratchError)
-                                    : QStringLiteral("the system cut its scratch file in %1 short (no space left on "
-                                                     "the device, or a file larger than the system allows)")
-                                          .arg(QDir::tempPath())));
+        fail(QStringLiteral("Cannot write %1: the system cut its scratch file in %2 short (no space left on the "
+                            "device, or a file larger than the system allows)")
+                 .arg(path, QDir::tempPath()));
     try {
         WriteWholeFile(path, bytes);
     } catch (const EInOutError &e) {
