@@ -900,8 +900,10 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
             return failing(0);
         if (diskFault && file == diskFault->file && occurrence == diskFault->occurrence) {
             faultMet = true;
-            if (diskFault->folder)
+            if (diskFault->folder) {
                 refusedFolder = folder;
+                testsupport::RefuseFolder(folder);
+            }
             return failing(diskFault->folder ? 0 : std::min(diskFault->bytes, size));
         }
         out.failedSaves.erase(file);

@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -21,22 +22,30 @@ public:
     WriteFault fault;
     qint64 offset = 0;
 
+    QByteArray refusedFolder;
+
     // The descriptors opened before are known by the system's names only.
     void forgetFiles()
     {
         m_files.clear();
         m_temporaries.clear();
         m_unflushed.clear();
+        refusedFolder.clear();
     }
 
     int create(const QByteArray &name, const QByteArray &target) override
     {
+        if (refused(name))
+            return -1;
         const int fd = track(WriteCalls::create(name, target), target);
         if (fd >= 0)
             m_temporaries.insert(fd);
         return fd;
     }
-    int open(const QByteArray &name, int flags) override { return track(WriteCalls::open(name, flags), name); }
+    int open(const QByteArray &name, int flags) override
+    {
+        return refused(name) ? -1 : track(WriteCalls::open(name, flags), name);
+    }
     qsizetype write(int fd, const char *data, qsizetype size) override
     {
         struct stat st {};
@@ -71,6 +80,13 @@ public:
     }
 
 private:
+    bool refused(const QByteArray &name) const
+    {
+        if (refusedFolder.isEmpty() || QFileInfo(QFile::decodeName(name)).absolutePath() != QFile::decodeName(refusedFolder))
+            return false;
+        errno = EACCES;
+        return true;
+    }
     // The file a descriptor writes: the name it was opened by, or for one opened before the disk
     // was put in place, the name the system knows it by.
     QByteArray fileOf(int fd) const
@@ -111,6 +127,11 @@ void SetWriteFault(WriteFault fault)
 qint64 WriteFaultOffset()
 {
     return disk().offset;
+}
+
+void RefuseFolder(const QString &folder)
+{
+    disk().refusedFolder = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
 }
 
 } // namespace testsupport

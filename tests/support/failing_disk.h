@@ -17,5 +17,8 @@ void SetWriteFault(WriteFault fault);
 // While the fault is asked: where in its file the save begins (0 for a whole file, whose
 // temporary is new; the file's size for an append).
 qint64 WriteFaultOffset();
+// From now until the fault is set again, the folder refuses every file made or opened for writing
+// in it ("Permission denied"); the fault is still asked for the files open there already.
+void RefuseFolder(const QString &folder);
 
 } // namespace testsupport
