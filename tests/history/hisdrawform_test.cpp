@@ -528,9 +528,9 @@ TEST_F(HisdrawPrint, PagesTheDiskRefusesKeepTheEarlierPrintWholeAndAreTold)
     std::vector<QByteArray> earlier;
     for (int n = 1; n <= 4; ++n)
         earlier.push_back(bytes(page(n)));
-    const qsizetype smallest = std::min_element(earlier.begin(), earlier.end(), [](const QByteArray &a, const QByteArray &b) {
-                                   return a.size() < b.size();
-                               })->size();
+    qsizetype smallest = earlier[0].size();
+    for (const QByteArray &b : earlier)
+        smallest = std::min(smallest, b.size());
     ASSERT_TRUE(earlier[0].startsWith("%PDF-") && earlier[0].trimmed().endsWith("%%EOF"));
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     const QString question = QStringLiteral("charts-1.pdf, charts-2.pdf, charts-3.pdf, charts-4.pdf. Replace them?");

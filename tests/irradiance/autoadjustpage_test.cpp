@@ -186,7 +186,8 @@ TEST_F(AutoAdjustPage, ADamagedFileIsKeptAsideAndAFailedSaveChangesNothing)
     write(iniPath(), kDefaultFile);
     settings.edtAAIMinLimit->setText(QStringLiteral("20"));
     ASSERT_TRUE(settings.AutoAdjustOkCheck());
-    testsupport::SetWriteFault([](const QString &path, qint64) -> qint64 { return path.endsWith("irraai.ini") ? 5 : -1; });
+    testsupport::SetWriteFault(
+        [](const QString &path, qint64) -> qint64 { return path.endsWith("irraai.ini") ? 5 : -1; });
     dialogs.answer(QStringLiteral("irraai.ini"));
     settings.SaveAutoAdjustSettings();
     testsupport::SetWriteFault({});

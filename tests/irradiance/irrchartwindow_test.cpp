@@ -205,7 +205,8 @@ TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)
     // The disk refusing the write.
     start();
     chart.edtFromPeak->setText(QStringLiteral("100"));  // limited to the channel's range when saved
-    testsupport::SetWriteFault([](const QString &path, qint64) -> qint64 { return path.endsWith("radio.ini") ? 0 : -1; });
+    testsupport::SetWriteFault(
+        [](const QString &path, qint64) -> qint64 { return path.endsWith("radio.ini") ? 0 : -1; });
     dialogs.answer(QStringLiteral("radio.ini"));
     chart.ExbtnClick();
     testsupport::SetWriteFault({});

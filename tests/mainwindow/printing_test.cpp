@@ -394,8 +394,8 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
     const QByteArray document = pdf.readAll();
     EXPECT_TRUE(document.startsWith("%PDF"));
     // The file's page as the printer's: A4 across, 297 by 210 mm in points.
-    const QRegularExpressionMatch page =
-        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(document));
+    const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const QRegularExpressionMatch page = mediaBox.match(QString::fromLatin1(document));
     ASSERT_TRUE(page.hasMatch());
     EXPECT_NEAR(page.captured(1).toDouble(), 297 / 25.4 * 72, 1);
     EXPECT_NEAR(page.captured(2).toDouble(), 210 / 25.4 * 72, 1);
@@ -406,7 +406,8 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
     const std::vector<Pen> before = pens();
     setBlackAndWhite(true);
     script(QStringLiteral("Run 7"));
-    const QString refused = "Cannot write \"" + dir.file(QStringLiteral("missing/page.pdf")) + "\": No such file or directory";
+    const QString refused =
+        "Cannot write \"" + dir.file(QStringLiteral("missing/page.pdf")) + "\": No such file or directory";
     dialogs.answer(refused);
     platform::RunHandler([&] { PrintMainChart(printer); });
     EXPECT_TRUE(dialogs.shown().contains(refused));

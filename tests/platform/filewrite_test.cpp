@@ -158,7 +158,8 @@ TEST(WholeFileWriters, AWorkbookIsWrittenOnceBesideItsFile)
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
         for (ssize_t at = 0; at < n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(events + at);
-            seen << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "made" : "renamed to", QFile::decodeName(e->name));
+            seen << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "made" : "renamed to",
+                                                QFile::decodeName(e->name));
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
     ::close(watch);
@@ -198,7 +199,8 @@ TEST(WholeFileWriters, AnyNameTheFolderTakesCanBeWritten)
         RecordingCalls calls;
         if (c.name.endsWith(QLatin1String(".xlsx"))) {
             platform::xl::WriteXlsxFile(book, path);
-            EXPECT_EQ(platform::xl::ReadXlsxFile(path, QStringLiteral("Book1"))->Sheet(1).Value(1, 1).Text, "one value");
+            const auto read = platform::xl::ReadXlsxFile(path, QStringLiteral("Book1"));
+            EXPECT_EQ(read->Sheet(1).Value(1, 1).Text, "one value");
         } else {
             platform::WriteWholeFile(path, QByteArray("whole"));
             EXPECT_EQ(bytesOf(path), "whole");

@@ -82,7 +82,8 @@ public:
 private:
     bool refused(const QByteArray &name) const
     {
-        if (refusedFolder.isEmpty() || QFileInfo(QFile::decodeName(name)).absolutePath() != QFile::decodeName(refusedFolder))
+        if (refusedFolder.isEmpty() ||
+            QFileInfo(QFile::decodeName(name)).absolutePath() != QFile::decodeName(refusedFolder))
             return false;
         errno = EACCES;
         return true;
