@@ -3,6 +3,7 @@
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
+#include "platform/printfile.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 
@@ -47,26 +48,29 @@ void textOut(QPainter &painter, QPoint p, const QString &text)
     painter.drawText(QPoint(p.x(), p.y() + painter.fontMetrics().ascent()), text);
 }
 
-// One job: begins, draws the header and the chart, ends. False when the page did not print.
-bool printPage(platform::Chart &chart, QPrinter &printer)
+// One job onto page: begins, draws the header and the chart, ends. A printer's job is aborted when
+// the chart fails. False when the page did not print.
+bool printPage(platform::Chart &chart, QPaintDevice &page, QPrinter *printer)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&page))
         return false;
     bool printed = true;
     try {
-        const int w = printer.width();
-        const int h = printer.height();
+        const int w = page.width();
+        const int h = page.height();
         painter.setFont(QFont(QStringLiteral("Arial"), 10));
         painter.setPen(Qt::black);
         textOut(painter, QPoint(0, 0), kProgram);
         textOut(painter, QPoint(w - w / 20 - 100, 0), kit::DateToStr(kit::Now().date()));
         chart.paintTo(painter, QRect(QPoint(w / 40, h / 40), QPoint(w - w / 40, h - h / 20)));
     } catch (const std::exception &) {
-        printer.abort();
+        if (printer)
+            printer->abort();
         printed = false;
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    if (!painter.end() ||
+        (printer && (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted)))
         printed = false;
     return printed;
 }
@@ -95,22 +99,24 @@ QStringList earlierPrintFiles(const QString &fileName)
     return names;
 }
 
-// A print to a file replaces the whole of an earlier print to it, after the question: no page of
-// that print stays beside the new ones. False when the user keeps them.
-bool replaceEarlierPrint(const QString &fileName)
+// A print to a file replaces the whole of an earlier print to it, after the question. False when
+// the user keeps it.
+bool replaceEarlierPrint(const QString &fileName, const QStringList &names)
 {
-    const QStringList names = earlierPrintFiles(fileName);
-    if (names.isEmpty())
-        return true;
+    return names.isEmpty() ||
+           platform::MessageDlg(QStringLiteral("Files of an earlier print already exist in ") +
+                                    QFileInfo(fileName).dir().absolutePath() + QStringLiteral(": ") +
+                                    names.join(QStringLiteral(", ")) + QStringLiteral(". Replace them?"),
+                                platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) == platform::mrYes;
+}
+
+// The pages of the earlier print that the new one did not write over: none stays beside them.
+void removeEarlierPrint(const QString &fileName, const QStringList &names, const QStringList &written)
+{
     const QDir folder = QFileInfo(fileName).dir();
-    if (platform::MessageDlg(QStringLiteral("Files of an earlier print already exist in ") + folder.absolutePath()
-                                 + QStringLiteral(": ") + names.join(QStringLiteral(", ")) + QStringLiteral(". Replace them?"),
-                             platform::MsgDlgType::Warning, platform::mbYes | platform::mbNo) != platform::mrYes)
-        return false;
     for (const QString &name : names)
-        if (!QFile::remove(folder.filePath(name)))
+        if (!written.contains(name) && !QFile::remove(folder.filePath(name)))
             throw platform::EInOutError(QStringLiteral("Cannot delete \"%1\"").arg(folder.filePath(name)));
-    return true;
 }
 
 } // namespace
@@ -152,30 +158,52 @@ void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &
 {
     count = std::clamp(count, 0, int(charts.size()));
     std::vector<int> failed;
-    QString fileName = printer.outputFileName();
+    QStringList refused;  // the disk's refusals of page files
     SetTimeSeriesPrintColors(charts);
     try {
         printer.setPageOrientation(QPageLayout::Landscape);
         platform::PrintPages pages{1, count, 1, count};
         if (count > 0 && platform::PrintDialog(&printer, pages, core::global.DataDir)) {
-            // The file the dialog chose, if any: each job gets a file of its own beside it.
-            fileName = printer.outputFileName();
-            const bool print = fileName.isEmpty() || replaceEarlierPrint(fileName);
+            // The file the dialog chose, if any: each job gets a file of its own beside it, made in
+            // memory and written whole.
+            const QString fileName = printer.outputFileName();
+            const QStringList earlier = fileName.isEmpty() ? QStringList() : earlierPrintFiles(fileName);
+            const bool print = replaceEarlierPrint(fileName, earlier);
+            QStringList written;
             for (int page = pages.from; print && page <= pages.to; ++page) {
                 platform::Chart *chart = charts[static_cast<std::size_t>(page - 1)];
-                if (!fileName.isEmpty())
-                    printer.setOutputFileName(jobFileName(fileName, page));
-                if (!chart || !printPage(*chart, printer))
+                if (!chart || fileName.isEmpty()) {
+                    if (!chart || !printPage(*chart, printer, &printer))
+                        failed.push_back(page);
+                    continue;
+                }
+                platform::FilePrint file(printer);
+                if (!printPage(*chart, file.pages(), nullptr)) {
                     failed.push_back(page);
+                    continue;
+                }
+                const QString job = jobFileName(fileName, page);
+                try {
+                    file.write(job);
+                    written << QFileInfo(job).fileName();
+                } catch (const platform::EInOutError &e) {
+                    refused << e.message();
+                }
             }
+            // The earlier print goes only once every page of the new one is whole.
+            if (print && failed.empty() && refused.isEmpty())
+                removeEarlierPrint(fileName, earlier, written);
         }
     } catch (...) {
-        printer.setOutputFileName(fileName);
         RestoreTimeSeriesScreenColors(charts);
         throw;
     }
-    printer.setOutputFileName(fileName);
     RestoreTimeSeriesScreenColors(charts);
+    if (!refused.isEmpty()) {
+        if (!failed.empty())
+            refused.prepend(PagesNotPrintedText(failed));
+        throw platform::EInOutError(refused.join(u'\n'), platform::IoDiskWriteError);
+    }
     if (!failed.empty())
         throw std::runtime_error(PagesNotPrintedText(failed).toStdString());
 }

@@ -23,9 +23,12 @@ void RestoreTimeSeriesScreenColors(const TimeSeriesCharts &charts);
 
 // Prints charts 1 .. count on the pages the print dialog gives (pages 1 .. count offered; a file
 // to print to offered in the data folder). A printer that writes to a file (the one it had or the
-// one the dialog chose) writes each job to a file of its own beside it, "<name>-<page>.<suffix>";
-// the files of an earlier print to that name are all deleted first, after a question whose No
-// prints nothing. Throws std::runtime_error naming the pages not printed.
+// one the dialog chose) has each job made in memory and written whole through the file road into
+// a file of its own beside it, "<name>-<page>.<suffix>"; the files of an earlier print to that
+// name are all replaced, after a question whose No prints nothing: those the new pages do not
+// write over are deleted once every new page is whole, and stay when one is not. Throws
+// std::runtime_error naming the pages not printed, platform::EInOutError when the disk refused a
+// page's file (naming the file and the system's cause, that file then as it was).
 void PrintTimeSeriesCharts(const TimeSeriesCharts &charts, int count, QPrinter &printer);
 
 // The error of the pages not printed ("Page 2 could not be printed.").

@@ -16,12 +16,9 @@
 #include "state/radioquantity.h"
 #include "state/global.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace irradiance {
@@ -212,7 +209,6 @@ QString SavedIrrWorkbookName(const QString &fileName)
 
 void WriteSavedIrrWorkbook(const SavedIrrGraph &g, const QString &title, const QString &target)
 {
-    using platform::xl::ESpreadsheetError;
     const QFileInfo info(target);
     platform::xl::Workbook book(info.completeBaseName(), true);
     platform::xl::Worksheet &sheet = book.ActiveSheet();
@@ -226,15 +222,7 @@ void WriteSavedIrrWorkbook(const SavedIrrGraph &g, const QString &title, const Q
         xy[2 * i + 1] = g.value(p);
     }
     sheet.GetRange(QStringLiteral("A2"), QStringLiteral("B%1").arg(n + 1)).SetValues(xy, static_cast<int>(n), 2);
-
-    // The writer never replaces a file: write beside the target, then rename over it.
-    QTemporaryDir folder(info.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    if (!folder.isValid())
-        throw ESpreadsheetError(QStringLiteral("Cannot write %1: %2").arg(target, folder.errorString()));
-    const QString written = folder.filePath(info.fileName());
-    platform::xl::WriteXlsxFile(book, written);
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
-        throw ESpreadsheetError(QStringLiteral("Cannot write %1").arg(target));
+    platform::xl::WriteXlsxFile(book, target, platform::xl::ExistingFile::Replace);
 }
 
 } // namespace irradiance

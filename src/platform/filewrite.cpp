@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,9 @@
 namespace platform {
 
 namespace {
+
+WriteCalls g_systemCalls;
+WriteCalls *g_calls = nullptr;
 
 [[noreturn]] void failWriting(const QString &path, int error)
 {
@@ -35,16 +40,36 @@ QByteArray finalName(const QByteArray &path)
     return name;
 }
 
-// A new file beside target, named after it; -1 with errno set when none can be made.
-int createTemporary(const QByteArray &target, QByteArray &name)
+// The longest name, in bytes, the folder takes.
+qsizetype nameLimit(const QByteArray &folder)
+{
+    const long limit = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+// At most bytes bytes of a UTF-8 name, ending before a character rather than inside one.
+QByteArray leftOfCharacter(const QByteArray &name, qsizetype bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    qsizetype end = std::max<qsizetype>(bytes, 0);
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.left(end);
+}
+
+// A new file beside target, named after it and no longer than the folder's names may be; -1 with
+// errno set when none can be made.
+int createTemporary(WriteCalls &calls, const QByteArray &target, QByteArray &name)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = target.left(slash + 1);
     const QByteArray base = target.mid(slash + 1);
+    const qsizetype limit = nameLimit(folder);
     for (int tries = 0; tries < 100; ++tries) {
-        name = folder + '.' + base + ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        // Made with the permissions every new file gets; an existing file's are taken below.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray suffix = ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        name = folder + '.' + leftOfCharacter(base, limit - 1 - suffix.size()) + suffix;
+        const int fd = calls.create(name, target);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -53,14 +78,18 @@ int createTemporary(const QByteArray &target, QByteArray &name)
 
 } // namespace
 
-QString SystemErrorText(int error)
+int WriteCalls::create(const QByteArray &name, const QByteArray &)
 {
-    if (error == 0)
-        return QStringLiteral("the system gave no cause");
-    return QString::fromLocal8Bit(std::strerror(error));
+    // Made with the permissions every new file gets; an existing target's are taken after.
+    return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-qsizetype WriteAll(int fd, const char *data, qsizetype size)
+int WriteCalls::open(const QByteArray &name, int flags)
+{
+    return ::open(name.constData(), flags, 0666);
+}
+
+qsizetype WriteCalls::write(int fd, const char *data, qsizetype size)
 {
     qsizetype written = 0;
     while (written < size) {
@@ -79,11 +108,49 @@ qsizetype WriteAll(int fd, const char *data, qsizetype size)
     return written;
 }
 
+int WriteCalls::fdatasync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int WriteCalls::close(int fd)
+{
+    return ::close(fd);
+}
+
+int WriteCalls::rename(const QByteArray &from, const QByteArray &to)
+{
+    return ::rename(from.constData(), to.constData());
+}
+
+int WriteCalls::ftruncate(int fd, qint64 size)
+{
+    return ::ftruncate(fd, static_cast<off_t>(size));
+}
+
+WriteCalls &FileCalls()
+{
+    return g_calls ? *g_calls : g_systemCalls;
+}
+
+WriteCalls *SetFileCalls(WriteCalls *calls)
+{
+    return std::exchange(g_calls, calls);
+}
+
+QString SystemErrorText(int error)
+{
+    if (error == 0)
+        return QStringLiteral("the system gave no cause");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 void WriteWholeFile(const QString &path, const char *data, qsizetype size)
 {
+    WriteCalls &calls = FileCalls();
     const QByteArray target = finalName(QFile::encodeName(path));
     QByteArray temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createTemporary(calls, target, temporary);
     if (fd < 0)
         failWriting(path, errno);
     auto fail = [&](int error) {
@@ -93,20 +160,20 @@ void WriteWholeFile(const QString &path, const char *data, qsizetype size)
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0)
         ::fchmod(fd, existing.st_mode & 07777);
-    bool written = WriteAll(fd, data, size) == size;
+    bool written = calls.write(fd, data, size) == size;
     int error = errno;
     // On the disk before it takes the name: a crash leaves the old file or the new one.
-    if (written && ::fdatasync(fd) != 0 && errno != EINVAL) {
+    if (written && calls.fdatasync(fd) != 0 && errno != EINVAL) {
         written = false;
         error = errno;
     }
-    if (::close(fd) != 0 && written) {
+    if (calls.close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written)
         fail(error);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (calls.rename(temporary, target) != 0)
         fail(errno);
 }
 

@@ -1,4 +1,5 @@
 #include "core/acquisition/startstop.h"
+#include "file_size_limit.h"
 #include "files/darkreference.h"
 #include "files/excelautomation.h"
 #include "history/THisFuncForm.h"
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace hisdrawform_test {
@@ -486,16 +488,67 @@ TEST_F(HisdrawPrint, PrintingToAFileUsedBeforeAsksAndLeavesNoPageOfTheEarlierPri
 
 TEST_F(HisdrawPrint, AFailingPageIsReportedOnceTheOthersArePrinted)
 {
-    // Page 2's file cannot be written: its job does not begin.
+    // Page 2's file cannot be written: told with the system's cause.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("charts-2.pdf")));
     dialogs.answerPages(0, 0);
-    dialogs.answer(QStringLiteral("Page 2 could not be printed."));
+    const QString refused = "Cannot write \"" + dir.file("charts-2.pdf") + "\": Is a directory";
+    dialogs.answer(refused);
     platform::RunHandler([&] { form->PrintCharts(printer); });
-    EXPECT_EQ(dialogs.shown(), (QStringList{"Print", "Page 2 could not be printed."}));
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Print", refused}));
     EXPECT_TRUE(printed(1));
     EXPECT_TRUE(printed(3));
-    EXPECT_EQ(drawn, (QList<int>{1, 3}));
+    EXPECT_EQ(drawn, (QList<int>{1, 2, 3}));
     expectScreenColours();
+}
+
+// The window's Print to a file that holds an earlier, longer print, the disk refusing the new
+// pages (the process's file-size limit) from their first byte or half-way: every page of the
+// earlier print stays whole, nothing is left beside them, and each refused page is told with its
+// cause; once the disk takes them the new pages replace the earlier ones and its fourth page goes.
+TEST_F(HisdrawPrint, PagesTheDiskRefusesKeepTheEarlierPrintWholeAndAreTold)
+{
+    const auto page = [this](int n) { return dir.file(QStringLiteral("charts-%1.pdf").arg(n)); };
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    // told: the question before replacing an earlier print, and the message the print ends with.
+    const auto print = [&](const QStringList &told) {
+        dialogs.then(QStringLiteral("Print"), [this](const platform::DialogRequest &r) {
+            r.printer->setOutputFormat(QPrinter::PdfFormat);
+            r.printer->setOutputFileName(dir.file("charts.pdf"));
+        });
+        for (const QString &text : told)
+            dialogs.answer(text, platform::mrYes);
+        form->Printbtn->click();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    };
+    print({});
+    ASSERT_TRUE(QFile::copy(page(3), page(4)));
+    std::vector<QByteArray> earlier;
+    for (int n = 1; n <= 4; ++n)
+        earlier.push_back(bytes(page(n)));
+    qsizetype smallest = earlier[0].size();
+    for (const QByteArray &b : earlier)
+        smallest = std::min(smallest, b.size());
+    ASSERT_TRUE(earlier[0].startsWith("%PDF-") && earlier[0].trimmed().endsWith("%%EOF"));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QString question = QStringLiteral("charts-1.pdf, charts-2.pdf, charts-3.pdf, charts-4.pdf. Replace them?");
+    for (const rlim_t limit : {rlim_t(0), rlim_t(smallest / 2)}) {
+        SCOPED_TRACE(limit);
+        {
+            testsupport::FileSizeLimit refusing(limit);
+            print({question, "Cannot write \"" + page(1) + "\": File too large\nCannot write \"" + page(2) +
+                                 "\": File too large\nCannot write \"" + page(3) + "\": File too large"});
+        }
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(bytes(page(n)), earlier[static_cast<std::size_t>(n - 1)]) << n;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files) << "nothing left beside them";
+    }
+    print({question});
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(bytes(page(n)).trimmed().endsWith("%%EOF")) << n;
+    EXPECT_FALSE(QFile::exists(page(4)));
 }
 
 TEST_F(HisdrawPrint, CancelPrintsNothingAndRestoresTheScreenColours)

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "history/scriptfunctions.h"
 #include "history/timeseriesfiles.h"
 #include "history/timeseriesoutput.h"
@@ -121,13 +122,13 @@ TEST_F(TimeSeriesScan, RowsWithAndWithoutGraphicsAndTheirCopies)
         QFile::remove(dir.file("History.dat"));
         run({{0, function(1, 0)}, {1, function(3, 0)}, {2, function(1, 1)}}, true, graphics);
         int rowWrites = 0;
-        kit::SetWriteFaultHook([&](const QString &path, qint64) -> qint64 {
+        testsupport::SetWriteFault([&](const QString &path, qint64) -> qint64 {
             rowWrites += path == dir.file("History.dat");
             return -1;
         });
         scan(0, at(14, 5, 31, 500));
         scan(1, at(14, 5, 32));
-        kit::SetWriteFaultHook(nullptr);
+        testsupport::SetWriteFault(nullptr);
         const QStringList expected{"14:05:31        1.50      2000.0              ",
                                    "14:05:32        2.00                4000.0    "};
         EXPECT_EQ(rows(), expected);
@@ -250,7 +251,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     const QString bak = dir.file("History.bak");
     std::vector<qint64> bakWrites;
     QString failing;  // the file whose next write fails after 10 bytes
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == bak)
             bakWrites.push_back(size);
         if (path != failing)
@@ -261,8 +262,8 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
     int second = 31;
     const auto row = [&] { scan(0, at(14, 5, second++)); };
     const auto equal = [&] { return kit::ReadFileBytes(bak) == kit::ReadFileBytes(file); };
-    const QString copyTold = copyNotEqual("Cannot write \"" + bak + "\": the disk failed");
-    dialogs.answer(rowNotWritten("Cannot write \"" + file + "\": the disk failed")).answer(copyTold).answer(copyTold);
+    const QString copyTold = copyNotEqual("Cannot write \"" + bak + "\": No space left on device");
+    dialogs.answer(rowNotWritten("Cannot write \"" + file + "\": No space left on device")).answer(copyTold).answer(copyTold);
 
     row();
     EXPECT_TRUE(equal()) << "the first row";
@@ -292,7 +293,7 @@ TEST_F(TimeSeriesScan, TheBakEqualsTheFileAfterEveryRowAFailedWriteAndExitAtTheC
 
     failing = bak;
     row();
-    kit::SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     clock.settle();
     form->ExitbtnClick();
     EXPECT_EQ(dialogs.unanswered(), 0u);
@@ -367,11 +368,11 @@ TEST_F(TimeSeriesScan, ACopyRefusedAfterItsFileIsToldAndTakesWhatItLacksSecondsL
     std::optional<testsupport::FileSizeLimit> full;
     bool fillAtTheCopy = false;
     std::vector<std::pair<qint64, qint64>> bakWrites;  // offset and bytes of each write to the copy
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == bak) {
-            bakWrites.emplace_back(kit::WriteFaultOffset(), size);
+            bakWrites.emplace_back(testsupport::WriteFaultOffset(), size);
             if (std::exchange(fillAtTheCopy, false))
-                full.emplace(static_cast<rlim_t>(kit::WriteFaultOffset()));
+                full.emplace(static_cast<rlim_t>(testsupport::WriteFaultOffset()));
         }
         return -1;
     });
@@ -409,7 +410,7 @@ TEST_F(TimeSeriesScan, ACopyRefusedAfterItsFileIsToldAndTakesWhatItLacksSecondsL
     EXPECT_EQ(behind, kit::ReadFileBytes(file).chopped(38));
     form->ExitbtnClick();
     clock.settle();
-    kit::SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     full.reset();
     EXPECT_EQ(dialogs.unanswered(), 0u) << dialogs.shown().join('\n').toStdString();
     EXPECT_EQ(kit::ReadFileBytes(bak), behind);
@@ -427,7 +428,7 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
     ASSERT_TRUE(QFile::remove(bak));
     ASSERT_TRUE(QDir(dir.path()).mkdir("History.bak"));
     std::vector<qint64> tries;  // the bytes of each write of the copy
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == bak)
             tries.push_back(size);
         return -1;
@@ -448,7 +449,7 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
     EXPECT_EQ(tries.size(), 2u);
     secondsPass(5000);
     row();
-    kit::SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     EXPECT_EQ(tries.size(), 3u);
     EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
     form->ExitbtnClick();

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
@@ -391,13 +392,13 @@ TEST_F(ValueSeries, ColourRowsAtIntervalZeroBackupOnlyWithTheOption)
     EXPECT_TRUE(form->Charts[0]->title().startsWith("F1 = 60.000     Color parameter=L at "));
     // The next row reaches the copy as its own 48 bytes.
     std::vector<qint64> copied;
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == dir.file("CooTime.bak"))
             copied.push_back(size);
         return -1;
     });
     scan(1, at(14, 5, 31, 2));
-    kit::SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     EXPECT_EQ(copied, std::vector<qint64>{48});
     EXPECT_EQ(kit::ReadFileBytes(dir.file("CooTime.bak")), kit::ReadFileBytes(dir.file("CooTime.dat")));
 }

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "intcal_fixture.h"
 
 #include "core/acquisition/startstop.h"
@@ -185,10 +186,11 @@ TEST_F(AutoAdjustPage, ADamagedFileIsKeptAsideAndAFailedSaveChangesNothing)
     write(iniPath(), kDefaultFile);
     settings.edtAAIMinLimit->setText(QStringLiteral("20"));
     ASSERT_TRUE(settings.AutoAdjustOkCheck());
-    kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.endsWith("irraai.ini") ? 5 : -1; });
+    testsupport::SetWriteFault(
+        [](const QString &path, qint64) -> qint64 { return path.endsWith("irraai.ini") ? 5 : -1; });
     dialogs.answer(QStringLiteral("irraai.ini"));
     settings.SaveAutoAdjustSettings();
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(bytes(iniPath()), kDefaultFile);
 }

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "intcal_fixture.h"
 #include "textfit.h"
 
@@ -204,10 +205,11 @@ TEST_F(IrrChart, AFailedSaveOnExitIsToldAndLeavesTheFileWhole)
     // The disk refusing the write.
     start();
     chart.edtFromPeak->setText(QStringLiteral("100"));  // limited to the channel's range when saved
-    kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.endsWith("radio.ini") ? 0 : -1; });
+    testsupport::SetWriteFault(
+        [](const QString &path, qint64) -> qint64 { return path.endsWith("radio.ini") ? 0 : -1; });
     dialogs.answer(QStringLiteral("radio.ini"));
     chart.ExbtnClick();
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(bytes(dir.file(QStringLiteral("radio.ini"))), before);
     EXPECT_TRUE(MainUi().visible(ui::Form1));

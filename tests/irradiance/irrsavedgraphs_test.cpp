@@ -481,4 +481,22 @@ TEST_F(SavedGraphs, WorkbookWrittenReadBackAndReplacedOnlyWhenConfirmed)
         << "no temporary folder left";
 }
 
+// A spectrum named with every byte a name may have but one (Cyrillic letters and ".IRR"),
+// converted to a workbook: written under the name one byte longer (".xlsx"), the longest the
+// folder takes, and nothing left beside it.
+TEST_F(SavedGraphs, AWorkbookTakesTheLongestNameTheFolderTakes)
+{
+    const QString base(125, QChar(0x0436));  // two bytes each
+    const QString path = file(base + QStringLiteral(".IRR"), version70(IrrSpec{}));
+    const QString xlsx = global.DataDir + base + QStringLiteral(".xlsx");
+    ASSERT_EQ(QFile::encodeName(QFileInfo(xlsx).fileName()).size(), 255);
+    open(path);
+    dialogs.answer(QStringLiteral("File saved to: ") + xlsx);
+    command(0, chart.ConverttoExcel1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(platform::xl::ReadXlsxFile(xlsx, base)->Sheet(1).Value(2, 2).Number, 1000);
+    EXPECT_EQ(QDir(global.DataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2)
+        << "nothing left beside it";
+}
+
 } // namespace irrsavedgraphs_test

@@ -17,6 +17,7 @@
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "driven_now.h"
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "history_integral.h"
 #include "lightness_run.h"
@@ -81,6 +82,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +170,14 @@ public:
                 for (const QString &name : QDir::current().entryList({"ram*.roh"}, QDir::Files))
                     scans << QDir::current().absoluteFilePath(name);
                 return {scans.isEmpty() ? platform::mrCancel : platform::mrOk, scans.value(0), scans};
+            }
+            return {platform::mrCancel, {}, {}};
+        case platform::DialogKind::Print:
+            // File, Print: to "chart.pdf" in the data folder.
+            if (r.printer && r.maxPage == 0) {
+                r.printer->setOutputFormat(QPrinter::PdfFormat);
+                r.printer->setOutputFileName(core::global.DataDir + QStringLiteral("chart.pdf"));
+                return {platform::mrOk, {}, {}};
             }
             return {platform::mrCancel, {}, {}};
         default:
@@ -653,6 +663,7 @@ void Session::play()
         step("AbsoluteIrradianceMeasurement1Click");
         step("SelectFiberDiameter1Click");
         step("AutoscaleYaxis1Click");
+        step("Print1Click");  // the chart printed to "chart.pdf", over the seed run's
         step("FunctionEntry1Click");  // writes "hcf.ini"
         storeToRam();
         // An intensity calibration, saved to a file and into the EEPROM.
@@ -872,7 +883,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
                                 .arg(now.size());
         kernelSave.reset();
     };
-    kit::SetWriteFaultHook([&](const QString &path, qint64 size) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         const QString file = QDir(m_work).relativeFilePath(path);
         const int occurrence = savesOfFile[file]++;
         out.saves.push_back(file);
@@ -882,7 +893,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
             if (!limit && ofTheFault && (occurrence == diskFault->occurrence || std::exchange(refuseAgain, false))) {
                 faultMet = true;
                 const bool middle = diskFault->kernel == DiskFault::Kernel::FromTheMiddle;
-                limit.emplace(middle ? static_cast<rlim_t>(kit::WriteFaultOffset() + size / 2) : 0);
+                limit.emplace(middle ? static_cast<rlim_t>(testsupport::WriteFaultOffset() + size / 2) : 0);
                 savesLimited = 0;
                 ++refusals;
             } else if (limit && ++savesLimited > (diskFault->again && refusals == 1 ? 0 : kLiftedAfter)) {
@@ -892,7 +903,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
                 refuseAgain = true;
             }
             if (limit)
-                kernelSave = KernelSave{file, contentOf(path), size, kit::WriteFaultOffset() > 0};
+                kernelSave = KernelSave{file, contentOf(path), size, testsupport::WriteFaultOffset() > 0};
             return qint64(-1);
         }
         // A save that fails must leave the file as it is now, until a save of it succeeds: a
@@ -906,8 +917,10 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
             return failing(0);
         if (diskFault && file == diskFault->file && occurrence == diskFault->occurrence) {
             faultMet = true;
-            if (diskFault->folder)
+            if (diskFault->folder) {
                 refusedFolder = folder;
+                testsupport::RefuseFolder(folder);
+            }
             return failing(diskFault->folder ? 0 : std::min(diskFault->bytes, size));
         }
         out.failedSaves.erase(file);
@@ -922,7 +935,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
     mainwindow::FreeForms();
     checkKernelSave();
     limit.reset();
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     if (m_hung)
         out.problems << QStringLiteral("the session hung at step %1").arg(m_step);
     if (diskFault && !faultMet)
@@ -943,7 +956,7 @@ Outcome Session::run(std::optional<virt::CallFault> callFault, std::optional<Dis
 // whose save failed as it was, no message without end.
 void Session::check(Outcome &out) const
 {
-    QDirIterator it(m_work, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(m_work, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QFileInfo(path).fileName();
@@ -1092,7 +1105,11 @@ void Session::check(Outcome &out) const
                 const QByteArray rtf = contentOf(path);
                 if (!rtf.startsWith("{\\rtf1") || !rtf.endsWith("}\r\n"))
                     out.problems << name + QStringLiteral(" is not whole");
-            } else if (name.contains(QStringLiteral(".XXXX")) || name.endsWith(QStringLiteral(".new"))) {
+            } else if (ext == "PDF") {
+                const QByteArray pdf = contentOf(path);
+                if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
+                    out.problems << name + QStringLiteral(" is not whole");
+            } else if (name.startsWith(u'.') || name.endsWith(QStringLiteral(".new"))) {
                 out.problems << name + QStringLiteral(" was left behind");
             }
         } catch (const std::exception &e) {
@@ -1211,12 +1228,14 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     EXPECT_EQ(saved("charts\\.RTF"), 2) << "both picture reports";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.(IRR|ICM|JPG)"), 3) << "the irradiance chart's Save Data";
     EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.tit"), 1) << "the saved spectrum converted to ASCII";
+    EXPECT_EQ(saved("data/IRRCHART\\d{4}\\.xlsx"), 1) << "and to a workbook, which meets the disk's faults too";
+    EXPECT_EQ(saved("data/chart\\.pdf"), 1) << "File, Print to a file";
     EXPECT_GE(saved(".*irrchart\\.txt"), 1) << "its results block";
     EXPECT_EQ(saved(".*labchart\\.RTF"), 1) << "the L*a*b* chart's report";
     EXPECT_GE(saved(".*labhcxyz\\.txt"), 1) << "the L*a*b* chart's colour saved";
-    // Only the session's own texts: the two save reports, two comment prompts, the calibration
-    // line's question and the one before replacing the line of the recording before, the
-    // wavelength calibration's question, and the modal forms it goes
+    // Only the session's own texts: the two save reports, two comment prompts, the print's title
+    // and its print dialog, the calibration line's question and the one before replacing the line
+    // of the recording before, the wavelength calibration's question, and the modal forms it goes
     // through (irradiance settings and fibre diameters, seven texts, the function entry, the
     // product table and its replacement question); the production forms' seven: the stray-light
     // report's file dialog and its question to replace the seed run's report, the detector test
@@ -1237,7 +1256,7 @@ TEST(FaultSweep, TheRecordedSessionRunsCleanWithoutAFault)
     // one parameter; the saved irradiance
     // spectrum's open dialog and the reports of its two conversions; the colour run's question
     // before replacing the output file of the earlier run.
-    EXPECT_LE(clean.shown.size(), 65) << clean.shown.join('\n').toStdString();
+    EXPECT_LE(clean.shown.size(), 67) << clean.shown.join('\n').toStdString();
     EXPECT_EQ(clean.shown.count(QStringLiteral("Parameters successfully stored in EEPROM")), 2)
         << "both Set buttons of the board assembly form";
     EXPECT_EQ(std::count(clean.saves.begin(), clean.saves.end(), QStringLiteral("radio.ini")), 1)
@@ -1365,7 +1384,7 @@ TEST_P(FaultSweep, TheKernelRefusesFromASaveOn)
     for (const uint64_t p : positions(saves.size(), 16))
         chosen.push_back(static_cast<int>(p));
     for (int save = 0; save < static_cast<int>(saves.size()); ++save)
-        if (QRegularExpression(QStringLiteral("data/(History|CooTime|IrrTime)\\.(dat|bak)"))
+        if (QRegularExpression(QStringLiteral("data/((History|CooTime|IrrTime)\\.(dat|bak)|chart\\.pdf)"))
                 .match(saves[static_cast<std::size_t>(save)]).hasMatch()
             && std::find(chosen.begin(), chosen.end(), save) == chosen.end())
             chosen.push_back(save);

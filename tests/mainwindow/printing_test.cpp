@@ -1,4 +1,5 @@
 #include "chart_fixture.h"
+#include "file_size_limit.h"
 #include "core/settings/displaysettings.h"
 #include "mainwindow/commands/printing.h"
 #include "mainwindow/window/TForm1.h"
@@ -8,10 +9,12 @@
 #include "state/kit/formatsettings.h"
 #include "state/uinames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <climits>
 #include <memory>
@@ -26,7 +29,6 @@ using platform::PenStyle;
 namespace virt = platform::virt;
 
 const QString kTitlePrompt = QStringLiteral("Graph Title (max 80 characters):");
-const QString kPrintFailed = QStringLiteral("The chart could not be printed.");
 
 // A page of 300 dpi that keeps the texts drawn on it, with the point they were drawn at, and
 // drops everything else.
@@ -389,16 +391,26 @@ TEST_F(Printing, APrinterTurnsLandscapeAndAPageItRefusesIsReported)
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QFile pdf(dir.file(QStringLiteral("page.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    const QByteArray document = pdf.readAll();
+    EXPECT_TRUE(document.startsWith("%PDF"));
+    // The file's page as the printer's: A4 across, 297 by 210 mm in points.
+    const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const QRegularExpressionMatch page = mediaBox.match(QString::fromLatin1(document));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_NEAR(page.captured(1).toDouble(), 297 / 25.4 * 72, 1);
+    EXPECT_NEAR(page.captured(2).toDouble(), 210 / 25.4 * 72, 1);
 
-    // A printer that cannot take the page: reported, and the screen comes back all the same.
+    // A file the system cannot make: reported with its cause, and the screen comes back all the
+    // same.
     printer.setOutputFileName(dir.file(QStringLiteral("missing/page.pdf")));
     const std::vector<Pen> before = pens();
     setBlackAndWhite(true);
     script(QStringLiteral("Run 7"));
-    dialogs.answer(kPrintFailed);
+    const QString refused =
+        "Cannot write \"" + dir.file(QStringLiteral("missing/page.pdf")) + "\": No such file or directory";
+    dialogs.answer(refused);
     platform::RunHandler([&] { PrintMainChart(printer); });
-    EXPECT_TRUE(dialogs.shown().contains(kPrintFailed));
+    EXPECT_TRUE(dialogs.shown().contains(refused));
     EXPECT_EQ(pens(), before);
     EXPECT_FALSE(core::global.Printing);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing/page.pdf"))));
@@ -463,6 +475,56 @@ TEST_F(PrintCommand, ARunningMeasurementStopsForThePrintAndStartsAgain)
     QImage page = WhitePage({1100, 850});
     PrintMainChart(page);
     EXPECT_EQ(runState(), "idle idle Start");
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+bool WholePdf(const QByteArray &bytes)
+{
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
+// File, Print to a file that holds an earlier print, the disk refusing the new one (the process's
+// file-size limit) from its first byte or half-way: the earlier print stays whole, nothing is left
+// beside it, and the user is told why; once the disk takes it the new print replaces it whole.
+TEST_F(PrintCommand, APrintToAFileTheDiskRefusesKeepsTheEarlierPrintWholeAndIsTold)
+{
+    const QString pdf = dir.file(QStringLiteral("chart.pdf"));
+    // told: the message the print ends with, if any.
+    const auto print = [&](const QString &title, const QString &told = {}) {
+        dialogs.answer(kTitlePrompt, platform::mrOk, title);
+        dialogs.then(QStringLiteral("Print"), [&](const platform::DialogRequest &r) {
+            r.printer->setOutputFormat(QPrinter::PdfFormat);
+            r.printer->setOutputFileName(pdf);
+        });
+        if (!told.isEmpty())
+            dialogs.answer(told);
+        form->menuItem(QStringLiteral("Print1"))->trigger();
+    };
+    print(QStringLiteral("Run 7"));
+    const QByteArray earlier = bytesOf(pdf);
+    ASSERT_TRUE(WholePdf(earlier)) << earlier.size() << " bytes";
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(earlier.size() / 2)}) {
+        SCOPED_TRACE(limit);
+        const QString told = "Cannot write \"" + pdf + "\": File too large";
+        {
+            testsupport::FileSizeLimit refusing(limit);
+            print(QStringLiteral("Run 8"), told);
+        }
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_TRUE(dialogs.shown().contains(told));
+        EXPECT_EQ(bytesOf(pdf), earlier);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files) << "nothing left beside it";
+    }
+    print(QStringLiteral("Run 8"));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(WholePdf(bytesOf(pdf)));
+    EXPECT_NE(bytesOf(pdf), earlier);
 }
 
 TEST_F(PrintCommand, TheResetFitsTheMasterCurveWithDegreeFourOnceShown)

@@ -8,6 +8,7 @@
 #include "mainwindow/window/TForm1.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/modesapplication.h"
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "history_integral.h"
 #include "program_fixture.h"
@@ -190,9 +191,9 @@ TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
     pass(50);
     const QString bak = dir.file("History.bak");
     std::optional<testsupport::FileSizeLimit> full;
-    kit::SetWriteFaultHook([&](const QString &path, qint64) -> qint64 {
+    testsupport::SetWriteFault([&](const QString &path, qint64) -> qint64 {
         if (path == bak)
-            full.emplace(static_cast<rlim_t>(kit::WriteFaultOffset()));
+            full.emplace(static_cast<rlim_t>(testsupport::WriteFaultOffset()));
         else
             full.reset();
         return -1;
@@ -206,7 +207,7 @@ TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
     EXPECT_LT(behind.size(), kit::ReadFileBytes(g.HistoryOutputFile).size());
     run("Exit1Click");
     pass(500);
-    kit::SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     full.reset();
     EXPECT_FALSE(mainwindow::Form1->isVisible());
     EXPECT_EQ(dialogs.unanswered(), 0u);

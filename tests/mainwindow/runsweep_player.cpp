@@ -4,6 +4,7 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "driven_now.h"
+#include "failing_disk.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
@@ -1185,7 +1186,7 @@ void Session::setUp()
     core::hooks.ChannelScanProcessing = [this](uint8_t ch) { m_rules.onProcessing(ch); };
     m_watch.onScanMessage = [this](platform::LPARAM handle) { m_rules.scanMessage(handle); };
     Form1->installEventFilter(&m_watch);
-    kit::SetWriteFaultHook([this](const QString &path, qint64) -> qint64 {
+    testsupport::SetWriteFault([this](const QString &path, qint64) -> qint64 {
         m_rules.anyFileWritten(path);
         static const QStringList kSpectra{"ROH", "ABS", "TRM", "IRR", "DRK", "REF"};
         if (kSpectra.contains(QFileInfo(path).suffix().toUpper()))
@@ -1248,7 +1249,7 @@ void Session::play(const std::vector<Step> &steps)
     if (Form1)
         Form1->removeEventFilter(&m_watch);
     core::hooks.ChannelScanProcessing = nullptr;
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     mainwindow::FreeForms();
     testsupport::ResetProgramState();
     if (m_result.failedStep >= 0)

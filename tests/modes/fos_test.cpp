@@ -1,5 +1,6 @@
 #include "core/acquisition/corrections.h"
 #include "core/acquisition/startstop.h"
+#include "failing_disk.h"
 #include "mainwindow/window/launchers.h"
 #include "modes/TFOSChartF.h"
 #include "modes/TFOSSettingsF.h"
@@ -621,7 +622,7 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
         {"FOS.ini that cannot be written",
          [](testsupport::ScriptedDialogs &d, modes::TFOSSettingsF &) {
              d.answer("FOSSettingsF");
-             kit::SetWriteFaultHook([](const QString &path, qint64) { return path.endsWith("FOS.ini") ? 0 : -1; });
+             testsupport::SetWriteFault([](const QString &path, qint64) { return path.endsWith("FOS.ini") ? 0 : -1; });
          },
          false,
          {"FOSSettingsF"},
@@ -643,7 +644,7 @@ TEST_F(FosSwitch, TheSettingsEndOnTheSampleSideUnlessTheSwitchingStarts)
             EXPECT_ANY_THROW(modes::ShowFosSettings());
         else
             modes::ShowFosSettings();
-        kit::SetWriteFaultHook(nullptr);
+        testsupport::SetWriteFault(nullptr);
         EXPECT_EQ(dialogs.shown(), c.shown);
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_EQ(switchOutputs(), c.started ? QStringList{"0"} : QStringList({"0", "1"}));

@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "files/rtfwriter.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/scanfiles.h"
@@ -245,10 +246,10 @@ TEST_F(ScanFiles, AFailedSaveIsToldAndLeavesNoHalfFile)
 {
     record(3);
     int writes = 0;
-    kit::SetWriteFaultHook([&](const QString &, qint64 size) -> qint64 { return ++writes == 3 ? size / 2 : -1; });
+    testsupport::SetWriteFault([&](const QString &, qint64 size) -> qint64 { return ++writes == 3 ? size / 2 : -1; });
     dialogs.answer("", platform::mrOk, path("x.roh")).answer("");  // the I/O error
     form->SaveBtn->click();
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(dialogs.requests().back().type, platform::MsgDlgType::Error);
     EXPECT_EQ(QDir(dir.path()).entryList({"x*"}, QDir::Files), QStringList({"x00001.rcm", "x00001.roh"}));

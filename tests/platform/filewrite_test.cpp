@@ -1,4 +1,6 @@
+#include "failing_disk.h"
 #include "file_size_limit.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/workbook/workbook.h"
@@ -9,7 +11,11 @@
 #include <QFile>
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace filewrite_test {
 
@@ -19,9 +25,31 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// The road's calls as a test sees them: the temporaries it makes.
+class RecordingCalls : public platform::WriteCalls {
+public:
+    RecordingCalls() : m_previous(platform::SetFileCalls(this)) {}
+    ~RecordingCalls() override { platform::SetFileCalls(m_previous); }
+    int create(const QByteArray &name, const QByteArray &target) override
+    {
+        created << name;
+        return WriteCalls::create(name, target);
+    }
+    QList<QByteArray> created;
+
+private:
+    platform::WriteCalls *m_previous;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // The pictures and workbooks, written outside the settings kit, over an older file while the
-// kernel refuses the write from the first byte or half-way: the old file stays whole, nothing is
-// left beside it, and the failure names the system's cause.
+// kernel refuses the write from the first byte or half-way, or while a test's disk fails half-way
+// through it: the old file stays whole, nothing is left beside it, and the failure names the
+// system's cause.
 TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
 {
     testsupport::TempWorkDir dir;
@@ -39,6 +67,11 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
         {"workbook", dir.file("Book1.xlsx"),
          [&] { platform::xl::WriteXlsxFile(book, dir.file("Book1.xlsx"), platform::xl::ExistingFile::Replace); }},
     };
+    struct Refusal {
+        const char *what;
+        rlim_t limit;  // the kernel's, or RLIM_INFINITY for the test's disk
+        const char *cause;
+    };
     for (const Case &c : cases) {
         c.write();
         const QByteArray whole = bytesOf(c.file);
@@ -47,11 +80,18 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the file of before");
         old.close();
-        for (const rlim_t limit : {rlim_t(0), rlim_t(whole.size() / 2)}) {
-            SCOPED_TRACE(std::string(c.what) + ", limit " + std::to_string(limit));
+        const QStringList before = entriesOf(dir.path());
+        for (const Refusal &r : {Refusal{"the kernel from the first byte", 0, "File too large"},
+                                 Refusal{"the kernel half-way", rlim_t(whole.size() / 2), "File too large"},
+                                 Refusal{"the test's disk half-way", RLIM_INFINITY, "No space left on device"}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + r.what);
             QString message;
             {
-                testsupport::FileSizeLimit refusing(limit);
+                std::optional<testsupport::FileSizeLimit> refusing;
+                if (r.limit != RLIM_INFINITY)
+                    refusing.emplace(r.limit);
+                else
+                    testsupport::SetWriteFault([](const QString &, qint64 size) { return size / 2; });
                 try {
                     c.write();
                 } catch (const platform::EInOutError &e) {
@@ -59,17 +99,127 @@ TEST(WholeFileWriters, PicturesAndWorkbooksTheDiskRefusesLeaveTheOldFileWhole)
                 } catch (const platform::xl::ESpreadsheetError &e) {
                     message = e.message();
                 }
+                testsupport::SetWriteFault(nullptr);
             }
-            EXPECT_TRUE(message.contains(QLatin1String("File too large")) && message.contains(c.file))
-                << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(r.cause)) && message.contains(c.file)) << message.toStdString();
             EXPECT_EQ(bytesOf(c.file), "the file of before");
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(),
-                      &c == &cases[0] ? 1 : 2)
-                << "nothing left beside it";
+            EXPECT_EQ(entriesOf(dir.path()), before) << "nothing left beside it";
         }
         c.write();
         EXPECT_EQ(bytesOf(c.file).size(), whole.size()) << c.what << ": written whole once the disk takes it";
     }
+}
+
+// The kernel refusing the library's scratch file of a sheet (a file-size limit above the archive's
+// size and below the sheet's): the workbook is refused, not written cut, naming where, and the old
+// file stays.
+TEST(WholeFileWriters, AWorkbookWhoseSheetTheSystemCutsIsRefused)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    platform::xl::Worksheet &sheet = book.ActiveSheet();
+    for (int row = 1; row <= 3000; ++row)
+        sheet.Cells(row, 1).SetValue(QStringLiteral("the same text in every row"));
+    const QString path = dir.file("Book1.xlsx");
+    platform::xl::WriteXlsxFile(book, path);
+    const QByteArray whole = bytesOf(path);
+    ASSERT_LT(whole.size(), 30000) << "the archive fits below the limit";
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the file of before");
+    old.close();
+    QString message;
+    {
+        testsupport::FileSizeLimit refusing(30000);
+        try {
+            platform::xl::WriteXlsxFile(book, path, platform::xl::ExistingFile::Replace);
+        } catch (const platform::xl::ESpreadsheetError &e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, "Cannot write " + path + ": the system cut its scratch file in " + QDir::tempPath() +
+                           " short (no space left on the device, or a file larger than the system allows)");
+    EXPECT_EQ(bytesOf(path), "the file of before");
+}
+
+// A workbook goes to its folder once, through the road: the folder sees one file made in it (the
+// temporary) and that file renamed to the workbook's name, nothing else.
+TEST(WholeFileWriters, AWorkbookIsWrittenOnceBesideItsFile)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    book.ActiveSheet().Cells(1, 1).SetValue(QStringLiteral("one value"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    platform::xl::WriteXlsxFile(book, dir.file("Book1.xlsx"));
+    QStringList seen;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+            seen << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "made" : "renamed to",
+                                                QFile::decodeName(e->name));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    ASSERT_EQ(seen.size(), 2) << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen[0].startsWith(QLatin1String("made .Book1.xlsx.part"))) << seen[0].toStdString();
+    EXPECT_EQ(seen[1], "renamed to Book1.xlsx");
+}
+
+// Every name the folder takes can be written, however long and in whatever script, the workbook's
+// too: the temporary beside it is no longer than the folder's names may be (255 bytes) and ends
+// between characters. A name longer than that is refused, naming the file, and leaves nothing.
+TEST(WholeFileWriters, AnyNameTheFolderTakesCanBeWritten)
+{
+    testsupport::TempWorkDir dir;
+    platform::xl::Workbook book(QStringLiteral("Book1"), true);
+    book.ActiveSheet().Cells(1, 1).SetValue(QStringLiteral("one value"));
+    struct Case {
+        const char *what;
+        QString name;
+        qsizetype bytes;  // of the name
+    };
+    const QString cyrillic(1, QChar(0x0436));   // two bytes
+    const QString han(1, QChar(0x540D));        // three bytes
+    const QString emoji = QString::fromUcs4(U"\U0001F600");  // four bytes
+    const std::vector<Case> cases{
+        {"Latin, 243 bytes", QString(239, u'a') + ".ini", 243},
+        {"Latin, 255 bytes", QString(251, u'b') + ".ini", 255},
+        {"two-byte letters", cyrillic.repeated(125) + ".ini", 254},
+        {"three-byte letters", han.repeated(83) + "ab.ini", 255},
+        {"four-byte letters", emoji.repeated(62) + "c.ini", 253},
+        {"a workbook", han.repeated(83) + "x.xlsx", 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(QFile::encodeName(c.name).size(), c.bytes);
+        const QString path = dir.file(c.name);
+        RecordingCalls calls;
+        if (c.name.endsWith(QLatin1String(".xlsx"))) {
+            platform::xl::WriteXlsxFile(book, path);
+            const auto read = platform::xl::ReadXlsxFile(path, QStringLiteral("Book1"));
+            EXPECT_EQ(read->Sheet(1).Value(1, 1).Text, "one value");
+        } else {
+            platform::WriteWholeFile(path, QByteArray("whole"));
+            EXPECT_EQ(bytesOf(path), "whole");
+        }
+        ASSERT_EQ(calls.created.size(), 1);
+        const QByteArray temporary = calls.created[0].mid(calls.created[0].lastIndexOf('/') + 1);
+        EXPECT_LE(temporary.size(), 255);
+        EXPECT_EQ(QString::fromUtf8(temporary).toUtf8(), temporary) << "cut inside a character";
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
+        QFile::remove(path);
+    }
+    const QString tooLong = dir.file(QString(252, u'c') + ".ini");
+    try {
+        platform::WriteWholeFile(tooLong, QByteArray("whole"));
+        ADD_FAILURE() << "written";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), "Cannot write \"" + tooLong + "\": File name too long");
+    }
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 }
 
 } // namespace filewrite_test

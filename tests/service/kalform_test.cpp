@@ -1,4 +1,5 @@
 #include "core/acquisition/startstop.h"
+#include "failing_disk.h"
 #include "mainwindow/window/launchers.h"
 #include "platform/application.h"
 #include "platform/grid.h"
@@ -59,7 +60,7 @@ protected:
     {
         form.reset();
         kit::SetNowSource(nullptr);
-        kit::SetWriteFaultHook({});
+        testsupport::SetWriteFault({});
         ScanRoadTest::TearDown();
     }
 
@@ -314,13 +315,13 @@ TEST_F(Kalform, AFailedCoefficientFileKeepsTheOldCoefficientsAndAnUnsafeSerialWr
     const QByteArray cfg = fileBytes(cfgPath());
     newCalibration("15");
 
-    kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.endsWith(".cfg") ? 0 : -1; });
+    testsupport::SetWriteFault([](const QString &path, qint64) -> qint64 { return path.endsWith(".cfg") ? 0 : -1; });
     dialogs.answer("Do you want to SAVE", platform::mrOk);
     EXPECT_THROW(form->Button1Click(), platform::EInOutError);
     EXPECT_EQ(global.WavelengthCoefs[0], before);
     EXPECT_EQ(fileBytes(cfgPath()), cfg);
     EXPECT_FALSE(QFile::exists(certificatePath()));
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
 
     // The protected block names the certificate: a serial with a path in it names none.
     platform::SetFixedText(global.SecureBlocks[0].SerialNumber, "../KAL1");

@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "core/device/detectorlimits.h"
+#include "failing_disk.h"
 #include "mainwindow/window/launchers.h"
 #include "platform/chart/chart.h"
 #include "platform/ioerror.h"
@@ -307,9 +308,9 @@ TEST_F(StrayLight, AFailingSaveRestoresTheCommentOption)
     start();
     readyToMeasure();
     stepSpectrum(1100, 300, false);
-    kit::SetWriteFaultHook([](const QString &path, qint64) -> qint64 { return path.contains("~~STRAY") ? 0 : -1; });
+    testsupport::SetWriteFault([](const QString &path, qint64) -> qint64 { return path.contains("~~STRAY") ? 0 : -1; });
     EXPECT_THROW(stray->MeasButtonClick(), platform::EInOutError);
-    kit::SetWriteFaultHook({});
+    testsupport::SetWriteFault({});
     EXPECT_FALSE(core::MainUi().checked(ui::SuppressSaveCommentsDialog1));
     EXPECT_EQ(edit4(), QString());
 }

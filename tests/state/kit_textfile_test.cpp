@@ -1,3 +1,4 @@
+#include "failing_disk.h"
 #include "file_size_limit.h"
 #include "platform/ioerror.h"
 #include "state/kit/textfile.h"
@@ -70,9 +71,9 @@ TEST(KitTextFile, AnAppendStreamStaysOpenFlushesEveryWriteAndMeetsTheDisksFaults
     out.write(QStringLiteral("  1.00"));
 
     // The disk takes three bytes of the next write, then fails: the three go again.
-    SetWriteFaultHook([](const QString &, qint64) { return qint64(3); });
+    testsupport::SetWriteFault([](const QString &, qint64) { return qint64(3); });
     EXPECT_THROW(out.write(QStringLiteral("abcdef")), platform::EInOutError);
-    SetWriteFaultHook(nullptr);
+    testsupport::SetWriteFault(nullptr);
     out.close();
     EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), QByteArray("head \xB5\r\n12:00:00  1.00"));
     EXPECT_THROW(out.write(QStringLiteral("x")), platform::EInOutError) << "closed";
@@ -144,6 +145,19 @@ TEST(KitTextFile, AnAppendTheDiskRefusesIsCutBackAndTheNextOneIsWhole)
         }
         stream.close();
         EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), head + row);
+    }
+}
+
+// Lines appended to a file not there yet, the kernel refusing them from the first byte or
+// part-way: no file is left behind, as none was there before.
+TEST(KitTextFile, AnAppendTheDiskRefusesLeavesNoFileItMade)
+{
+    testsupport::TempWorkDir dir;
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4)}) {
+        SCOPED_TRACE(limit);
+        testsupport::FileSizeLimit refusing(limit);
+        EXPECT_THROW(AppendTextLines(QStringLiteral("new.log"), {QStringLiteral("a line")}), platform::EInOutError);
+        EXPECT_TRUE(QDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

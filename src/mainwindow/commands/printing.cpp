@@ -5,6 +5,7 @@
 #include "mainwindow/chart/mainchart.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
@@ -186,8 +187,15 @@ void PrintMainChart(QPaintDevice &page)
         // A cancelled box leaves the proposal.
         QString title = ProposedPrintTitle();
         platform::InputQuery(QStringLiteral("Comments"), QStringLiteral("Graph Title (max 80 characters):"), title);
-        if (platform::PrintDialog(printer, g.DataDir))
-            printPage(page, printer, title);
+        if (platform::PrintDialog(printer, g.DataDir)) {
+            if (printer && !printer->outputFileName().isEmpty()) {
+                platform::FilePrint file(*printer);
+                printPage(file.pages(), nullptr, title);
+                file.write(printer->outputFileName());
+            } else {
+                printPage(page, printer, title);
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -40,8 +40,10 @@ void RestoreChartColors();
 
 // The print command onto a page device: the system printer in the program, an image or a PDF
 // printer in tests. A printer is turned to landscape and handed to the print dialog (a file to
-// print to offered in the data folder). A page the device refuses throws once everything is
-// restored; the caller's handler boundary reports it.
+// print to offered in the data folder). A printer that prints to a file (one it had or one the
+// dialog chose) has its page made in memory and the file written whole through the file road. A
+// page the device refuses, or a file the disk refuses (the old file then as it was), throws once
+// everything is restored; the caller's handler boundary reports it.
 void PrintMainChart(QPaintDevice &page);
 // Tool button "Print" and File "&Print": the print command onto the system printer.
 void printbtnClick();

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,10 @@
 #include <tuple>
 #include <xlsxwriter.h>
 #include <zlib.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::xl {
 
@@ -565,21 +569,82 @@ private:
     std::vector<CellFormat> m_formats;  // by style index
 };
 
+// A file of the memory alone, which a library that writes to a name can open by one.
+class MemoryFile {
+public:
+    MemoryFile() : m_fd(::memfd_create("workbook", MFD_CLOEXEC)) {}
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    QByteArray name() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
+    // What it holds; false with errno set when it cannot be read.
+    bool read(QByteArray &bytes) const
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return false;
+        bytes.resize(static_cast<qsizetype>(st.st_size));
+        for (qsizetype got = 0; got < bytes.size();) {
+            const ssize_t n = ::pread(m_fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+// The library writes each part of the archive into a scratch file of its own and never asks
+// whether the system took it all: a part the system cut (a full scratch folder, a file-size limit)
+// goes into the archive cut. True when a part does not end with its root element's end.
+bool aPartIsCut(const QByteArray &archive)
+{
+    for (const auto &member : unzip(archive)) {
+        const QByteArray text = member.second.trimmed();
+        qsizetype root = text.indexOf('<');
+        while (root >= 0 && root + 1 < text.size() && !std::isalpha(static_cast<unsigned char>(text[root + 1])))
+            root = text.indexOf('<', root + 1);
+        if (root < 0 || root + 1 >= text.size())
+            return true;
+        qsizetype end = root + 1;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>' &&
+               text[end] != '/')
+            ++end;
+        const QByteArray closing = "</" + text.mid(root + 1, end - root - 1) + '>';
+        const bool empty = text.endsWith("/>") && text.indexOf('<', root + 1) < 0;
+        if (!empty && !text.endsWith(closing))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile existing)
 {
     if (existing == ExistingFile::Keep && QFileInfo::exists(path))
         fail(QStringLiteral("%1 is there already and is not overwritten").arg(path));
-    // The library writes its archive into a private folder beside the target; the bytes then take
-    // the road of every whole file, so that a disk that refuses them leaves the old file whole.
-    const QFileInfo target(path);
-    QTemporaryDir folder(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!folder.isValid())
-        fail(QStringLiteral("Cannot write %1: %2").arg(path, folder.errorString()));
-    const QString temporary = folder.filePath(target.fileName());
-
-    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
+    // The library writes its archive into the memory; the bytes then take the road of every whole
+    // file, so that a disk that refuses them leaves the old file whole.
+    const MemoryFile archive;
+    if (!archive.isValid())
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
+    // Its scratch files in the system's folder for them, which a failure names.
+    const QByteArray scratch = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char *>(scratch.constData());
+    lxw_workbook *wb = workbook_new_opt(archive.name().constData(), &options);
     if (!wb)
         fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
     try {
@@ -603,10 +668,19 @@ void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile exist
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1: %2").arg(
             path, errno != 0 ? SystemErrorText(errno) : QString::fromUtf8(lxw_strerror(closed))));
-    QFile written(temporary);
-    if (!written.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot write %1: %2").arg(path, written.errorString()));
-    const QByteArray bytes = written.readAll();
+    QByteArray bytes;
+    if (!archive.read(bytes))
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
+    bool cut = false;
+    try {
+        cut = aPartIsCut(bytes);
+    } catch (const ESpreadsheetError &e) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, e.message()));
+    }
+    if (cut)
+        fail(QStringLiteral("Cannot write %1: the system cut its scratch file in %2 short (no space left on the "
+                            "device, or a file larger than the system allows)")
+                 .arg(path, QDir::tempPath()));
     try {
         WriteWholeFile(path, bytes);
     } catch (const EInOutError &e) {

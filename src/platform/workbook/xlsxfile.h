@@ -9,9 +9,10 @@
 namespace platform::xl {
 
 enum class ExistingFile { Keep, Replace };
-// Writes through a temporary file in the target's folder and a rename. A file that is there is
-// never overwritten unless it is to be replaced; the rename then puts the new file in its place at
-// once. Throws ESpreadsheetError.
+// Made in memory, then written once through the file road (platform::WriteWholeFile: a temporary
+// file in the target's folder and a rename). A file that is there is never overwritten unless it
+// is to be replaced; the rename then puts the new file in its place at once. Throws
+// ESpreadsheetError.
 void WriteXlsxFile(const Workbook &book, const QString &path, ExistingFile existing = ExistingFile::Keep);
 
 // The workbook of an .xlsx file, named `name`. Throws ESpreadsheetError when the file cannot be

@@ -35,56 +35,7 @@ QString targetPath(const QString &path)
     return existing.isEmpty() ? path : existing;
 }
 
-WriteFaultHook &writeFaultHook()
-{
-    static WriteFaultHook hook;
-    return hook;
-}
-
-qint64 &writeFaultOffset()
-{
-    static qint64 offset = 0;
-    return offset;
-}
-
-// The bytes of this write that reach the disk before it fails; -1 when it does not fail.
-qint64 bytesBeforeFault(const QString &path, qint64 size, qint64 offset = 0)
-{
-    if (!writeFaultHook())
-        return -1;
-    writeFaultOffset() = offset;
-    return writeFaultHook()(path, size);
-}
-
-// Where an append to the file of that name begins, asked only while a hook listens.
-qint64 fileSizeWhileHooked(const QString &path)
-{
-    struct stat st {};
-    if (!writeFaultHook() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return static_cast<qint64>(st.st_size);
-}
-
-// Where an append through the descriptor begins, asked only while a hook listens.
-qint64 appendOffset(int fd)
-{
-    if (!writeFaultHook() || fd < 0)
-        return 0;
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
-}
-
 } // namespace
-
-void SetWriteFaultHook(WriteFaultHook hook)
-{
-    writeFaultHook() = std::move(hook);
-}
-
-qint64 WriteFaultOffset()
-{
-    return writeFaultOffset();
-}
 
 QByteArray ReadFileBytes(const QString &path)
 {
@@ -132,13 +83,6 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
 
 void WriteFileBytesAs(const QString &target, const QByteArray &bytes)
 {
-    const qint64 reaching = bytesBeforeFault(target, bytes.size());
-    if (reaching == 0)
-        throw platform::EInOutError(QStringLiteral("Cannot create \"%1\": the disk refused it").arg(target),
-                                    platform::IoDiskWriteError);
-    if (reaching > 0)
-        throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": the disk failed").arg(target),
-                                    platform::IoDiskWriteError);
     platform::WriteWholeFile(target, bytes);
 }
 
@@ -184,14 +128,19 @@ void AppendTextLines(const QString &path, const QStringList &lines)
 {
     const QString target = targetPath(path);
     const QByteArray bytes = joinLines(lines);
-    const qint64 reaching = bytesBeforeFault(target, bytes.size(), fileSizeWhileHooked(target));
-    // A refused open makes no file.
-    if (reaching == 0)
-        throw platform::EInOutError(QStringLiteral("Cannot open \"%1\": the disk refused it").arg(target),
-                                    platform::IoDiskWriteError);
+    const QByteArray encoded = QFile::encodeName(target);
+    struct stat st {};
+    const bool existed = ::stat(encoded.constData(), &st) == 0;
     AppendStream file;
     file.openForAppend(target);
-    file.writeBytes(bytes.constData(), bytes.size(), reaching);
+    try {
+        file.writeBytes(bytes.constData(), bytes.size());
+    } catch (const platform::EInOutError &) {
+        // A file the refused append made is removed again: the disk took nothing of it.
+        if (!existed && file.openFile().size == 0)
+            ::unlink(encoded.constData());
+        throw;
+    }
 }
 
 AppendStream::AppendStream() = default;
@@ -217,9 +166,10 @@ void AppendStream::open(const QString &path, bool truncate)
     const QByteArray encoded = QFile::encodeName(target);
     // Readable too, so that a file deleted under the stream can be made again from it.
     const int flags = O_APPEND | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    int fd = ::open(encoded.constData(), O_RDWR | flags, 0666);
+    platform::WriteCalls &calls = platform::FileCalls();
+    int fd = calls.open(encoded, O_RDWR | flags);
     if (fd < 0 && errno == EACCES)
-        fd = ::open(encoded.constData(), O_WRONLY | flags, 0666);
+        fd = calls.open(encoded, O_WRONLY | flags);
     if (fd < 0)
         throw platform::EInOutError(
             QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(errno)),
@@ -237,31 +187,31 @@ qint64 AppendStream::write(QStringView text)
         m_encoded.reserve(512);
     m_encoded.resize(0);
     platform::AppendWindows1252(text, m_encoded);
-    writeBytes(m_encoded.constData(), m_encoded.size(), bytesBeforeFault(m_path, m_encoded.size(), appendOffset(m_fd)));
+    writeBytes(m_encoded.constData(), m_encoded.size());
     return m_encoded.size();
 }
 
 void AppendStream::writeLines(const QStringList &lines)
 {
     const QByteArray bytes = joinLines(lines);
-    writeBytes(bytes.constData(), bytes.size(), bytesBeforeFault(m_path, bytes.size(), appendOffset(m_fd)));
+    writeBytes(bytes.constData(), bytes.size());
 }
 
-void AppendStream::writeBytes(const char *bytes, qint64 size, qint64 reaching)
+void AppendStream::writeBytes(const char *bytes, qint64 size)
 {
     if (m_fd < 0)
         throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
                                     platform::IoDiskWriteError);
-    const qint64 asked = reaching >= 0 ? std::min(reaching, size) : size;
-    const qint64 written = platform::WriteAll(m_fd, bytes, asked);
+    platform::WriteCalls &calls = platform::FileCalls();
+    const qint64 written = calls.write(m_fd, bytes, size);
     if (written == size)
         return;
-    QString cause = reaching >= 0 && written == asked ? QStringLiteral("the disk failed") : platform::SystemErrorText(errno);
+    QString cause = platform::SystemErrorText(errno);
     // The part that reached the file goes again: a row is in the file whole or not at all. The
     // offset of an appending descriptor is the file's end after its own write.
     if (written > 0) {
         const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
-        if (end < 0 || ::ftruncate(m_fd, end - written) != 0)
+        if (end < 0 || calls.ftruncate(m_fd, end - written) != 0)
             cause += QStringLiteral("; %1 bytes of it stay in the file: %2")
                          .arg(written)
                          .arg(platform::SystemErrorText(errno));
@@ -273,7 +223,7 @@ void AppendStream::writeBytes(const char *bytes, qint64 size, qint64 reaching)
 void AppendStream::close()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        platform::FileCalls().close(m_fd);
     m_fd = -1;
 }
 

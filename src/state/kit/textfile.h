@@ -20,7 +20,8 @@ QStringList ReadTextLines(const QString &path);
 QStringList ReadEndedTextLines(const QString &path);
 // Writes the lines whole (each ended by CR LF) through a temporary file and a rename.
 void WriteTextLines(const QString &path, const QStringList &lines);
-// Appends the lines (each ended by CR LF) whole or not at all, creating the file when needed.
+// Appends the lines (each ended by CR LF) whole or not at all, creating the file when needed (a
+// file it made is not left behind empty when the disk refuses the lines).
 void AppendTextLines(const QString &path, const QStringList &lines);
 
 // The whole content of an existing file (found whatever the case of its name). A file the system
@@ -36,8 +37,9 @@ void WriteFileBytesAs(const QString &target, const QByteArray &bytes);
 
 // A text file kept open for appending. Every write goes to the disk at once, unbuffered, and is
 // whole or not there at all: a write the disk refuses part-way is cut back to the size before it,
-// so that the file holds what the caller was told it holds. Every write asks the write-fault hook
-// first, as AppendTextLines does. Failures throw platform::EInOutError naming the system's cause.
+// so that the file holds what the caller was told it holds. Every write is one write of the file
+// road's calls (platform::FileCalls), as AppendTextLines is. Failures throw platform::EInOutError
+// naming the system's cause.
 class AppendStream {
 public:
     AppendStream();
@@ -76,8 +78,7 @@ public:
 
 private:
     void open(const QString &path, bool truncate);
-    // reaching: what the write-fault hook answered for this write.
-    void writeBytes(const char *bytes, qint64 size, qint64 reaching);
+    void writeBytes(const char *bytes, qint64 size);
     friend void AppendTextLines(const QString &path, const QStringList &lines);
 
     int m_fd = -1;
@@ -85,14 +86,5 @@ private:
     QByteArray m_encodedPath;  // the name as the system takes it
     QByteArray m_encoded;      // the text of a write, kept for the next
 };
-
-// A disk that fails, for tests: every whole write and every append asks the hook first, which
-// answers how many bytes reach the disk before the write fails (-1: none fails). A whole write
-// that fails leaves the file as it was; an append that fails is cut back to the size before it.
-using WriteFaultHook = std::function<qint64(const QString &path, qint64 size)>;
-void SetWriteFaultHook(WriteFaultHook hook);
-// While the hook is asked: the offset in its file at which the write begins (0 for a whole write,
-// which goes to a new temporary file; the file's size for an append).
-qint64 WriteFaultOffset();
 
 } // namespace kit

@@ -2,6 +2,7 @@
 #include "core/acquisition/startstop.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/shutterdark.h"
+#include "failing_disk.h"
 #include "files/darkreference.h"
 #include "platform/ioerror.h"
 #include "scanroad_fixture.h"
@@ -95,9 +96,9 @@ TEST_F(DarkCommands, ASaveFailingPartWayKeepsWhatWasSavedAndClaimsNoSuccess)
         const QString failing = files::DarkReferenceFileName(2, c.kind);
         kit::WriteFileBytes(failing, "earlier");
         const std::vector<double> before = (global.*c.data)[2];
-        kit::SetWriteFaultHook([&failing](const QString &path, qint64) { return path == failing ? 0 : -1; });
+        testsupport::SetWriteFault([&failing](const QString &path, qint64) { return path == failing ? 0 : -1; });
         EXPECT_THROW(c.command(), platform::EInOutError);
-        kit::SetWriteFaultHook(nullptr);
+        testsupport::SetWriteFault(nullptr);
         EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
         EXPECT_EQ(global.*c.saved, (core::PerChannel<bool>{false, true, false}));
         EXPECT_TRUE(QFile::exists(files::DarkReferenceFileName(1, c.kind)));
