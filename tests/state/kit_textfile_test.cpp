@@ -242,4 +242,29 @@ TEST(KitTextFile, WritesBetweenTwoLooksReachTheFileUnderTheNameOnce)
     }
 }
 
+// Another file saved over the open one, the kernel refusing the writes it is to take (the
+// process's file-size limit, from their first byte or part-way): the look fails, the file under the
+// name as it was and the stream where it was; the next look gives it the writes whole, once.
+TEST(KitTextFile, WritesAFileSavedOverRefusesReachItWholeAtTheNextLook)
+{
+    testsupport::TempWorkDir dir;
+    for (const rlim_t limit : {rlim_t(8), rlim_t(12)}) {
+        SCOPED_TRACE(limit);
+        writeRaw(QStringLiteral("run.dat"), "head\r\n");
+        AppendStream out;
+        out.openForAppend(QStringLiteral("run.dat"));
+        out.writeLines({QStringLiteral("row 1")});
+        writeRaw(QStringLiteral("new.dat"), "edited\r\n");
+        ASSERT_EQ(std::rename("new.dat", "run.dat"), 0);
+        {
+            testsupport::FileSizeLimit refusing(limit);
+            EXPECT_THROW(out.followName(), platform::EInOutError);
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\n");
+        EXPECT_TRUE(out.followName().moved);
+        out.writeLines({QStringLiteral("row 2")});
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\nrow 1\r\nrow 2\r\n");
+    }
+}
+
 } // namespace kit_textfile_test
