@@ -23,7 +23,6 @@
 #include <optional>
 #include <utility>
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace history {
@@ -77,35 +76,9 @@ namespace {
 
 // A repair of the copy that failed is tried again no sooner than this, in tick-clock milliseconds.
 constexpr uint32_t kCopyRetryMs = 5000;
-
-// A stream's file as its name led to it when last looked at: one stat of the name then tells
-// whether it still does, and the file's size.
-class NamedFile {
-public:
-    // Taken from the stream only while its name leads to its open file.
-    void take(const kit::AppendStream &stream)
-    {
-        m_name = QFile::encodeName(stream.path());
-        struct stat named {};
-        m_known = stream.openFile().underItsName && ::stat(m_name.constData(), &named) == 0;
-        m_dev = named.st_dev;
-        m_ino = named.st_ino;
-    }
-    void forget() { m_known = false; }
-    kit::AppendStream::OpenFile look() const
-    {
-        struct stat named {};
-        if (!m_known || ::stat(m_name.constData(), &named) != 0 || named.st_dev != m_dev || named.st_ino != m_ino)
-            return {};
-        return {static_cast<qint64>(named.st_size), true};
-    }
-
-private:
-    QByteArray m_name;
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
-    bool m_known = false;
-};
+// The names of the output file and its copy are looked at by the first row, by the first row this
+// long after the last look, and at Exit: a stat of a name costs about what the row's write costs.
+constexpr uint32_t kNameLookMs = 100;
 
 // The copy beside the output file while a run writes rows.
 struct OutputCopy {
@@ -114,13 +87,15 @@ struct OutputCopy {
     QString name;        // its name; empty: none
     QByteArray folder;   // its folder, as the system takes it
     kit::AppendStream stream;
-    NamedFile named;   // the copy open in the stream
-    NamedFile output;  // the output file open in its stream
     // The copy holds the file's first `size` bytes (all of them while it equals the file), open in
     // the stream; -1: not known to, so that only a copy made whole from the file mends it.
     qint64 size = -1;
     // The file's size as the run's last row left it; -1: not known.
     qint64 fileSize = -1;
+    // The tick of the last look at the names; none: the next row looks.
+    std::optional<uint32_t> lookedAt;
+    // Rows were written since that look, after the one that followed it at once.
+    bool rowsSinceLook = false;
     // The tick at which a repair failed last, before kCopyRetryMs have passed none is tried.
     std::optional<uint32_t> failedAt;
     // Why the copy is not equal to the file, once that was told; empty while it is.
@@ -141,10 +116,10 @@ void forgetOutputCopy()
     copy.extension.clear();
     copy.name.clear();
     copy.folder.clear();
-    copy.named.forget();
-    copy.output.forget();
     copy.size = -1;
     copy.fileSize = -1;
+    copy.lookedAt.reset();
+    copy.rowsSinceLook = false;
     copy.failedAt.reset();
     copy.told.clear();
 }
@@ -200,7 +175,7 @@ void checkCopy(OutputCopy &copy, qint64 fileSize, bool moved)
 {
     if (copy.size < 0)
         return;
-    const kit::AppendStream::OpenFile open = copy.named.look();
+    const kit::AppendStream::OpenFile open = copy.stream.openFile();
     if (moved || fileSize != copy.fileSize || !open.underItsName || open.size != copy.size) {
         copy.stream.close();
         copy.size = -1;
@@ -271,7 +246,6 @@ void repairCopy(OutputCopy &copy, bool atExit)
             const QByteArray bytes = kit::ReadFileBytes(copy.of);
             kit::WriteFileBytes(copy.name, bytes);
             copy.stream.openForAppend(copy.name);
-            copy.named.take(copy.stream);
             copy.size = copy.fileSize = bytes.size();
         }
         copy.failedAt.reset();
@@ -298,24 +272,29 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
             copy.folder = QFile::encodeName(slash > 0 ? copy.name.left(slash) : QStringLiteral("."));
         }
     }
-    // The rows go to the file under the output name, whatever became of the one opened: one stat
-    // of the name while it leads to the open file.
-    kit::AppendStream::OpenFile open = copy.output.look();
-    bool moved = false;
-    if (!open.underItsName) {
-        moved = file.followName();
-        copy.output.take(file);
-        open = file.openFile();
+    // The rows go to the file under the output name, whatever became of the one opened, and the
+    // copy is looked at: at a look, one stat of each name while it leads to its open file. Between
+    // two looks the file is taken to be as the run left it; the rows written to a file that another
+    // took the name of meanwhile are not lost from the file under the name (followName).
+    const uint32_t now = platform::GetTickCount();
+    const bool look = !copy.lookedAt || static_cast<int32_t>(now - *copy.lookedAt) >= static_cast<int32_t>(kNameLookMs);
+    if (look) {
+        const kit::AppendStream::Followed named = file.followName();
+        if (!copy.name.isEmpty())
+            checkCopy(copy, named.size, named.moved);
+        copy.fileSize = named.size;
+        copy.lookedAt = now;
+        copy.rowsSinceLook = false;
     }
-    if (!copy.name.isEmpty())
-        checkCopy(copy, open.size, moved);
     // A row the file refuses is in neither file, and the copy is as it was.
+    const qint64 before = copy.fileSize;
     const qint64 written = file.write(row);
     rowOutage().over();
+    copy.fileSize = before + written;
+    copy.rowsSinceLook = copy.rowsSinceLook || !look;
     if (copy.name.isEmpty())
         return;
-    copy.fileSize = open.size + written;
-    if (copy.size == open.size) {
+    if (copy.size == before) {
         try {
             copy.size += copy.stream.write(row);
         } catch (const platform::EInOutError &error) {
@@ -330,22 +309,28 @@ void CloseOutputMakingCopyEqual()
 {
     kit::AppendStream &file = TimeSeriesOutputFile();
     OutputCopy &copy = outputCopy();
-    if (file.isOpen() && !copy.name.isEmpty() && copy.of == file.path()) {
+    const bool ours = copy.of == file.path();
+    const bool withCopy = ours && !copy.name.isEmpty();
+    // The file under the name takes the rows written since the last look, as the next row's look
+    // would have given it them; with a copy, whatever became of it since.
+    if (file.isOpen() && ours && (withCopy || copy.rowsSinceLook)) {
         bool moved = false;
         try {
-            moved = file.followName();
+            moved = file.followName().moved;
         } catch (const platform::EInOutError &error) {
             tellNow(error.message());
         }
-        // The file's own size too: it may have changed under the run.
-        const qint64 size = file.openFile().size;
-        checkCopy(copy, size, moved);
-        copy.fileSize = size;
-        if (copy.size != size || size < 0)
-            repairCopy(copy, true);
-        if (!copy.told.isEmpty())
-            tellNow(copy.told + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
-                                    .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
+        if (withCopy) {
+            // The file's own size too: it may have changed under the run.
+            const qint64 size = file.openFile().size;
+            checkCopy(copy, size, moved);
+            copy.fileSize = size;
+            if (copy.size != size || size < 0)
+                repairCopy(copy, true);
+            if (!copy.told.isEmpty())
+                tellNow(copy.told + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
+                                        .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
+        }
     }
     forgetOutputCopy();
     file.close();

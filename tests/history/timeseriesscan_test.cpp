@@ -44,11 +44,13 @@ protected:
         run({{0, function(1, 0)}}, true, false);
         second = 31;
         row();
+        secondsPass(1000);
         row();
     }
     void row() { scan(0, at(14, 5, second++)); }
     int second = 31;
-    // Some seconds of the tick clock pass while the run is paused, so that no scan comes in them.
+    // Some seconds of the tick clock pass while the run is paused, so that no scan comes in them
+    // (and the next row looks at the names of the file and its copy).
     void secondsPass(uint32_t ms)
     {
         form->StartPauseButtonClick();
@@ -65,6 +67,27 @@ protected:
     static QString rowNotWritten(const QString &cause)
     {
         return cause + "\rThe series measures on; its rows are written again as soon as the disk takes them.";
+    }
+    // The output file "History.dat" saved over by an editor with its first 200 bytes, deleted, or
+    // renamed away to "moved.dat".
+    struct NameChange {
+        const char *what;
+        std::function<void()> change;
+        bool keepsRows;  // the rows before the change stay under the name
+    };
+    std::vector<NameChange> nameChanges() const
+    {
+        const QString file = dir.file("History.dat");
+        const QString edit = dir.file("edit.tmp");
+        const QString moved = dir.file("moved.dat");
+        return {{"saved over by an editor",
+                 [file, edit] {
+                     kit::WriteFileBytes(edit, kit::ReadFileBytes(file).left(200));
+                     ASSERT_EQ(std::rename(QFile::encodeName(edit).constData(), QFile::encodeName(file).constData()), 0);
+                 },
+                 false},
+                {"deleted", [file] { ASSERT_TRUE(QFile::remove(file)); }, true},
+                {"renamed away", [file, moved] { ASSERT_TRUE(QFile::rename(file, moved)); }, true}};
     }
     // The rows after the 36 header lines.
     static QStringList rows()
@@ -427,6 +450,7 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
     runWithTwoRows();
     ASSERT_TRUE(QFile::remove(bak));
     ASSERT_TRUE(QDir(dir.path()).mkdir("History.bak"));
+    secondsPass(1000);
     std::vector<qint64> tries;  // the bytes of each write of the copy
     testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
         if (path == bak)
@@ -481,6 +505,7 @@ TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwn
     }
     row();  // written again
     ASSERT_TRUE(QDir(dir.path()).rename("out", "away"));
+    secondsPass(1000);
     row();
     row();
     clock.settle();
@@ -524,27 +549,14 @@ TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDelete
     global.HistoryCreateBackup = true;
     const QString file = dir.file("History.dat");
     const QString bak = dir.file("History.bak");
-    struct Case {
-        const char *what;
-        std::function<void()> change;
-        bool keepsRows;  // the rows before the change stay under the name
-    };
-    const std::vector<Case> cases{
-        {"saved over by an editor",
-         [&] {
-             kit::WriteFileBytes(dir.file("edit.tmp"), kit::ReadFileBytes(file).left(200));
-             ASSERT_EQ(std::rename(QFile::encodeName(dir.file("edit.tmp")).constData(), QFile::encodeName(file).constData()), 0);
-         },
-         false},
-        {"deleted", [&] { ASSERT_TRUE(QFile::remove(file)); }, true},
-        {"renamed away", [&] { ASSERT_TRUE(QFile::rename(file, dir.file("moved.dat"))); }, true},
-    };
-    for (const Case &c : cases) {
+    const std::vector<NameChange> cases = nameChanges();
+    for (const NameChange &c : cases) {
         SCOPED_TRACE(c.what);
         runWithTwoRows();
         const QByteArray before = kit::ReadFileBytes(file);
         c.change();
         const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
+        secondsPass(1000);
         row();
         EXPECT_EQ(kit::ReadFileBytes(file), changed + "14:05:33        3.00      2000.0    \r\n");
         EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file)) << "the next row";
@@ -558,6 +570,46 @@ TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDelete
         global.TimeSeriesIdle = true;
         for (const QString &name : {file, bak, dir.file("moved.dat")})
             QFile::remove(name);
+    }
+}
+
+// Rows less than a tenth of a second apart: only the first looks at the names. The rows written
+// after the output file was saved over, deleted or moved away and before the next look reach the
+// file under the output name, once each: at the next look (its copy then equal to it), or at Exit
+// (a run without a copy).
+TEST_F(TimeSeriesScan, RowsWrittenBetweenTwoLooksAtTheNameReachTheFileUnderItByTheNextLookOrExit)
+{
+    const QString file = dir.file("History.dat");
+    const QString bak = dir.file("History.bak");
+    const auto bytesOf = [](const QString &path) { return QFile::exists(path) ? kit::ReadFileBytes(path) : QByteArray(); };
+    const auto rowAt = [](int s) { return QStringLiteral("14:05:%1        %2.00      2000.0    \r\n").arg(s).arg(s - 30).toLatin1(); };
+    const std::vector<NameChange> cases = nameChanges();
+    for (const bool byExit : {false, true}) {
+        for (const NameChange &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (byExit ? ", Exit" : ", the next look"));
+            global.HistoryCreateBackup = !byExit;
+            runWithTwoRows();
+            secondsPass(1000);
+            row();  // 14:05:33, after a look
+            const QByteArray before = kit::ReadFileBytes(file);
+            c.change();
+            const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
+            row();
+            row();  // 14:05:34 and :35, no look
+            if (byExit) {
+                form->ExitbtnClick();
+                EXPECT_EQ(bytesOf(file), changed + rowAt(34) + rowAt(35));
+            } else {
+                secondsPass(1000);
+                row();
+                EXPECT_EQ(bytesOf(file), changed + rowAt(34) + rowAt(35) + rowAt(36));
+                EXPECT_EQ(bytesOf(bak), bytesOf(file));
+                form->ExitbtnClick();
+            }
+            global.TimeSeriesIdle = true;
+            for (const QString &name : {file, bak, dir.file("moved.dat")})
+                QFile::remove(name);
+        }
     }
 }
 
@@ -608,6 +660,7 @@ TEST_F(TimeSeriesScan, AMissingOrDifferentCopyIsMadeWholeByTheNextRow)
         for (int r = 0; r < c.spoiltAfterRows; ++r)
             scan(0, at(14, 5, second++));
         c.spoil(copy);
+        secondsPass(1000);
         for (const char *when : {"the next row", "the one after it"}) {
             scan(0, at(14, 5, second++));
             if (!c.byExit) {

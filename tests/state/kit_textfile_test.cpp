@@ -186,15 +186,84 @@ TEST(KitTextFile, AnAppendStreamFollowsItsNameWhenTheFileUnderItChanges)
         out.openForAppend(QStringLiteral("run.dat"));
         out.writeLines({QStringLiteral("row 1")});
         EXPECT_TRUE(out.openFile().underItsName);
-        EXPECT_FALSE(out.followName()) << "nothing changed";
+        EXPECT_FALSE(out.followName().moved) << "nothing changed";
         c.change();
         EXPECT_FALSE(out.openFile().underItsName);
-        EXPECT_TRUE(out.followName());
+        EXPECT_TRUE(out.followName().moved);
         EXPECT_TRUE(out.openFile().underItsName);
         out.writeLines({QStringLiteral("row 2")});
         EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), c.before + "row 2\r\n");
         out.close();
         QFile::remove(QStringLiteral("old.dat"));
+    }
+}
+
+// Writes after a look at the name that found the open file under it, the first right after the
+// look, then one before the file under the name changes and one after: the next look gives the
+// file under the name every write the look did not confirm, but those it already ends with (the
+// program that saved it read them), or makes the open file again there with all it holds.
+TEST(KitTextFile, WritesBetweenTwoLooksReachTheFileUnderTheNameOnce)
+{
+    testsupport::TempWorkDir dir;
+    const auto saveOver = [](const QByteArray &bytes) {
+        writeRaw(QStringLiteral("new.dat"), bytes);
+        ASSERT_EQ(std::rename("new.dat", "run.dat"), 0);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QByteArray after;  // "run.dat" after the next look and a write
+    };
+    const std::vector<Case> cases{
+        {"saved over after reading row 1", [&] { saveOver("head\r\nrow 1\r\nnote\r\n"); },
+         "head\r\nrow 1\r\nnote\r\nrow 2\r\nrow 3\r\nrow 4\r\n"},
+        {"saved over after reading row 2", [&] { saveOver("Head\r\nrow 1\r\nrow 2\r\n"); },
+         "Head\r\nrow 1\r\nrow 2\r\nrow 3\r\nrow 4\r\n"},
+        {"deleted", [] { ASSERT_TRUE(QFile::remove(QStringLiteral("run.dat"))); },
+         "head\r\nrow 1\r\nrow 2\r\nrow 3\r\nrow 4\r\n"},
+        {"renamed away", [] { ASSERT_TRUE(QFile::rename(QStringLiteral("run.dat"), QStringLiteral("old.dat"))); },
+         "head\r\nrow 1\r\nrow 2\r\nrow 3\r\nrow 4\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(QStringLiteral("run.dat"), "head\r\n");
+        AppendStream out;
+        out.openForAppend(QStringLiteral("run.dat"));
+        EXPECT_FALSE(out.followName().moved);
+        out.writeLines({QStringLiteral("row 1")});
+        out.writeLines({QStringLiteral("row 2")});
+        c.change();
+        out.writeLines({QStringLiteral("row 3")});
+        EXPECT_TRUE(out.followName().moved);
+        out.writeLines({QStringLiteral("row 4")});
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), c.after);
+        out.close();
+        QFile::remove(QStringLiteral("old.dat"));
+    }
+}
+
+// Another file saved over the open one, the kernel refusing the writes it is to take (the
+// process's file-size limit, from their first byte or part-way): the look fails, the file under the
+// name as it was and the stream where it was; the next look gives it the writes whole, once.
+TEST(KitTextFile, WritesAFileSavedOverRefusesReachItWholeAtTheNextLook)
+{
+    testsupport::TempWorkDir dir;
+    for (const rlim_t limit : {rlim_t(8), rlim_t(12)}) {
+        SCOPED_TRACE(limit);
+        writeRaw(QStringLiteral("run.dat"), "head\r\n");
+        AppendStream out;
+        out.openForAppend(QStringLiteral("run.dat"));
+        out.writeLines({QStringLiteral("row 1")});
+        writeRaw(QStringLiteral("new.dat"), "edited\r\n");
+        ASSERT_EQ(std::rename("new.dat", "run.dat"), 0);
+        {
+            testsupport::FileSizeLimit refusing(limit);
+            EXPECT_THROW(out.followName(), platform::EInOutError);
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\n");
+        EXPECT_TRUE(out.followName().moved);
+        out.writeLines({QStringLiteral("row 2")});
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\nrow 1\r\nrow 2\r\n");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,7 +138,8 @@ void AppendTextLines(const QString &path, const QStringList &lines)
         file.writeBytes(bytes.constData(), bytes.size());
     } catch (const platform::EInOutError &) {
         // A file the refused append made is removed again: the disk took nothing of it.
-        if (!existed && file.openFile().size == 0)
+        const AppendStream::OpenFile made = file.openFile();
+        if (!existed && made.underItsName && made.size == 0)
             ::unlink(encoded.constData());
         throw;
     }
@@ -174,10 +176,22 @@ void AppendStream::open(const QString &path, bool truncate)
         throw platform::EInOutError(
             QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(errno)),
             platform::IoDiskWriteError);
+    take(fd, target, encoded);
+}
+
+void AppendStream::take(int fd, const QString &path, const QByteArray &encoded)
+{
     close();
     m_fd = fd;
-    m_path = target;
+    m_path = path;
     m_encodedPath = encoded;
+    // The file the name leads to now.
+    struct stat open {};
+    const bool known = ::fstat(fd, &open) == 0;
+    m_device = known ? static_cast<quint64>(open.st_dev) : 0;
+    m_inode = known ? static_cast<quint64>(open.st_ino) : 0;
+    m_confirmed = known ? static_cast<qint64>(open.st_size) : 0;
+    m_looked = false;
 }
 
 qint64 AppendStream::write(QStringView text)
@@ -203,9 +217,13 @@ void AppendStream::writeBytes(const char *bytes, qint64 size)
         throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
                                     platform::IoDiskWriteError);
     platform::WriteCalls &calls = platform::FileCalls();
+    const bool looked = std::exchange(m_looked, false);
     const qint64 written = calls.write(m_fd, bytes, size);
-    if (written == size)
+    if (written == size) {
+        if (looked)
+            m_confirmed += size;
         return;
+    }
     QString cause = platform::SystemErrorText(errno);
     // The part that reached the file goes again: a row is in the file whole or not at all. The
     // offset of an appending descriptor is the file's end after its own write.
@@ -232,47 +250,117 @@ bool AppendStream::isOpen() const
     return m_fd >= 0;
 }
 
-AppendStream::OpenFile AppendStream::openFile() const
+namespace {
+
+enum class NameLeads { ToTheFile, Elsewhere, Nowhere };
+
+// Where a name leads, held against a file's device and inode: one stat. The size is the file's
+// under the name.
+NameLeads lookAtName(const QByteArray &name, quint64 device, quint64 inode, qint64 &size)
 {
-    struct stat open {};
-    if (m_fd < 0 || ::fstat(m_fd, &open) != 0)
-        return {};
     struct stat named {};
-    const bool underItsName = ::stat(m_encodedPath.constData(), &named) == 0 && named.st_dev == open.st_dev &&
-                              named.st_ino == open.st_ino;
-    return {static_cast<qint64>(open.st_size), underItsName};
+    if (::stat(name.constData(), &named) != 0)
+        return errno == ENOENT ? NameLeads::Nowhere : NameLeads::Elsewhere;
+    size = static_cast<qint64>(named.st_size);
+    return static_cast<quint64>(named.st_dev) == device && static_cast<quint64>(named.st_ino) == inode
+               ? NameLeads::ToTheFile
+               : NameLeads::Elsewhere;
 }
 
-bool AppendStream::followName()
+// What the open file holds from offset on; false with errno set when it cannot be read back.
+bool readFrom(int fd, qint64 offset, QByteArray &bytes)
 {
-    if (m_fd < 0 || openFile().underItsName)
+    struct stat open {};
+    if (::fstat(fd, &open) != 0)
         return false;
-    const QString path = m_path;
-    struct stat named {};
-    if (::stat(m_encodedPath.constData(), &named) != 0 && errno == ENOENT) {
-        // Gone from its folder: the file is made again with what it holds, so that the rows before
-        // stay with the ones after.
-        struct stat open {};
-        QByteArray bytes;
-        qsizetype got = -1;
-        if (::fstat(m_fd, &open) == 0) {
-            bytes.resize(static_cast<qsizetype>(open.st_size));
-            for (got = 0; got < bytes.size();) {
-                const ssize_t n = ::pread(m_fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
-                if (n <= 0)
-                    break;
-                got += n;
-            }
+    bytes.resize(static_cast<qsizetype>(std::max<qint64>(static_cast<qint64>(open.st_size) - offset, 0)));
+    for (qsizetype got = 0; got < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
         }
-        if (got != bytes.size())
+        got += n;
+    }
+    return true;
+}
+
+// How many of the first bytes of carried the open file ends with, up to a line's end in them.
+qsizetype heldAtTheEnd(int fd, const QByteArray &carried)
+{
+    struct stat open {};
+    if (carried.isEmpty() || ::fstat(fd, &open) != 0)
+        return 0;
+    const qint64 size = static_cast<qint64>(open.st_size);
+    QByteArray tail(static_cast<qsizetype>(std::min<qint64>(size, carried.size())), Qt::Uninitialized);
+    if (::pread(fd, tail.data(), static_cast<size_t>(tail.size()), size - tail.size()) != tail.size())
+        return 0;
+    for (qsizetype held = tail.size(); held > 0; --held)
+        if (carried[held - 1] == '\n' && tail.endsWith(QByteArrayView(carried.constData(), held)))
+            return held;
+    return 0;
+}
+
+} // namespace
+
+AppendStream::OpenFile AppendStream::openFile() const
+{
+    if (m_fd < 0)
+        return {};
+    qint64 size = -1;
+    if (lookAtName(m_encodedPath, m_device, m_inode, size) == NameLeads::ToTheFile)
+        return {size, true};
+    struct stat open {};
+    if (::fstat(m_fd, &open) != 0)
+        return {};
+    return {static_cast<qint64>(open.st_size), false};
+}
+
+AppendStream::Followed AppendStream::followName()
+{
+    if (m_fd < 0)
+        return {};
+    qint64 size = -1;
+    const NameLeads leads = lookAtName(m_encodedPath, m_device, m_inode, size);
+    if (leads == NameLeads::ToTheFile) {
+        m_confirmed = size;
+        m_looked = true;
+        return {size, false};
+    }
+    const QString path = m_path;
+    QByteArray bytes;
+    if (leads == NameLeads::Nowhere) {
+        // Gone from its folder: the file is made again with all it holds, so that the rows before
+        // stay with the ones after.
+        if (!readFrom(m_fd, 0, bytes))
             throw platform::EInOutError(
                 QStringLiteral("Cannot write \"%1\": it was deleted, and what it held cannot be read back: %2")
                     .arg(path, platform::SystemErrorText(errno)),
                 platform::IoDiskWriteError);
         platform::WriteWholeFile(path, bytes);
+        openForAppend(path);
+        m_looked = true;
+        return {m_confirmed, true};
     }
-    openForAppend(path);
-    return true;
+    // Another file under the name: it takes what the open file gained since the name last led
+    // there, which may have been written after the other file took the name; what it ends with of
+    // that was read by the program that saved it.
+    if (!readFrom(m_fd, m_confirmed, bytes))
+        throw platform::EInOutError(
+            QStringLiteral("Cannot write \"%1\": another file took its name, and what was written since cannot be read back: %2")
+                .arg(path, platform::SystemErrorText(errno)),
+            platform::IoDiskWriteError);
+    AppendStream next;
+    next.openForAppend(path);
+    const qsizetype held = heldAtTheEnd(next.m_fd, bytes);
+    if (held < bytes.size())
+        next.writeBytes(bytes.constData() + held, bytes.size() - held);
+    take(std::exchange(next.m_fd, -1), next.m_path, next.m_encodedPath);
+    m_looked = true;
+    return {m_confirmed, true};
 }
 
 } // namespace kit

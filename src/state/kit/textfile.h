@@ -63,27 +63,42 @@ public:
     // The file's name while open or after close; empty before the first open.
     QString path() const { return m_path; }
     // The open file's size, and whether its name still leads to it (false once it was deleted or
-    // renamed away, or another file was saved over it): one fstat of the open file and one stat
-    // of the name. -1 and false when it is not open.
+    // renamed away, or another file was saved over it): one stat of the name, held against the
+    // device and inode of the file the stream opened (and an fstat when it leads elsewhere). -1 and
+    // false when it is not open.
     struct OpenFile {
         qint64 size = -1;
         bool underItsName = false;
     };
     OpenFile openFile() const;
-    // Keeps the stream on the file its name leads to: when that is no longer the open file, the
-    // file now under the name is opened for appending, or, when there is none, made again under the
-    // name with what the open file holds. True when the stream moved. Throws
+    // Keeps the stream on the file its name leads to. When that is no longer the open file, the
+    // file now under the name is opened for appending and takes what the open file gained since
+    // the name was last found leading to it (at the open, or at the last followName and the write
+    // right after it), but for the first whole lines of it that it already ends with (the program
+    // that saved it read them); when there is none, the open file is made again under the name
+    // with all it holds. So no write between two looks is lost from the file under the name, nor
+    // held twice. Answers the size of the file under the name and whether the stream moved to it:
+    // one stat of the name while it leads to the open file. Throws
     // platform::EInOutError when it cannot, the stream then left on the file it had, to try again.
-    bool followName();
+    struct Followed {
+        qint64 size = -1;
+        bool moved = false;
+    };
+    Followed followName();
 
 private:
     void open(const QString &path, bool truncate);
+    void take(int fd, const QString &path, const QByteArray &encoded);
     void writeBytes(const char *bytes, qint64 size);
     friend void AppendTextLines(const QString &path, const QStringList &lines);
 
     int m_fd = -1;
     QString m_path;
     QByteArray m_encodedPath;  // the name as the system takes it
+    quint64 m_device = 0;      // the open file's device and inode
+    quint64 m_inode = 0;
+    qint64 m_confirmed = 0;    // its size when its name was last found leading to it
+    bool m_looked = false;     // a look found it just now: the next write counts as confirmed
     QByteArray m_encoded;      // the text of a write, kept for the next
 };
 
