@@ -4,6 +4,7 @@
 #include "state/records.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -41,16 +42,19 @@ struct Global {
     PerChannel<SecureBlock> SecureBlocks{};
     PerChannel<DeviceConfig> DeviceConfigs{};
     PerChannel<MeasConfig> MeasConfigs{};
-    // The integration time and averages of each instrument that went (by serial number) until it
-    // comes again, and its detector's limits: what was set for it, and what "to All" gave since.
-    struct AbsentSetUp {
+    // Each instrument the session set up that went, by serial number, until it comes again, as the
+    // close would keep it: its configuration with its measurement settings in the stand-alone
+    // block, the lines of its settings file, and its detector's integration-time limits, within
+    // which "to All" reaches it meanwhile. While a device change reads the list anew, the
+    // instruments present at its start are among them too.
+    struct RememberedInstrument {
         QString Serial;
-        float IntegrationTime = 0;
-        uint32_t NrOfAverages = 1;
+        DeviceConfig Config{};
+        QStringList SettingsLines;
         float MinIntegrationTime = 0;
         float MaxIntegrationTime = 0;
     };
-    std::vector<AbsentSetUp> AbsentSetUps;
+    std::vector<RememberedInstrument> RememberedInstruments;
     // False until the channel's configuration has been read from its device (or restored from
     // its backup): nothing unread is ever written back to a device or a backup.
     PerChannel<bool> DeviceConfigRead{};

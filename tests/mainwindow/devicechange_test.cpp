@@ -1,7 +1,9 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
+#include "core/device/TfrmSetPWM.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/tools/Tdriftform.h"
+#include "mainwindow/tools/TssForm.h"
 #include "mainwindow/tools/Twst_editor.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
@@ -16,9 +18,11 @@
 #include "settle.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/kit/textfile.h"
 #include "state/windowmodel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -27,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <gtest/gtest.h>
 
 namespace devicechange_test {
@@ -48,6 +53,14 @@ protected:
         ASSERT_NE(Form1, nullptr);
         run("StartStopbuttonClick");
         pass(60);
+    }
+    // A session anew with A and B plugged in, its window not made yet.
+    void anewWithTwo()
+    {
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("B")));
     }
     static void run(const char *handler)
     {
@@ -215,6 +228,208 @@ TEST_F(DeviceChangeProgram, AnInstrumentThatStaysKeepsTheTimeItsOwnDetectorTook)
         }
     }
     EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// The channel of the instrument now; -1 when it is not there.
+int channelOf(const char *serial)
+{
+    for (int ch = 0; ch < global.NrOfChannels; ++ch)
+        if (core::FixedText(global.DeviceIdentities[ch].SerialNumber) == QLatin1String(serial))
+            return ch;
+    return -1;
+}
+
+// What was set for A and B in the session, each through its form: A drawn through a spline,
+// smoothed over 4 pixels, its PWM at 10 % of 600 Hz, externally triggered for 3 scans a pulse
+// with a save of each, and a spectrum saved on its digital input; B none of these, smoothed over
+// 6 pixels, at 30 % of 3000 Hz, 2 scans a pulse. Whichever goes and comes back (both, through a
+// moment with no instrument, or A while B stays) measures with its own again, wherever it sits,
+// and the bars show it; their files still hold what the start wrote.
+TEST_F(DeviceChangeProgram, AnInstrumentThatComesBackTakesWhatWasSetForItInTheSession)
+{
+    struct Given {
+        bool spline;
+        int smoothing;
+        uint8_t duty;
+        uint32_t hertz;
+        bool triggered;
+        int scans;
+        bool saveOnInput;
+    };
+    const std::map<QString, Given> given = {{"A", {true, 4, 10, 600, true, 3, true}},
+                                             {"B", {false, 6, 30, 3000, false, 2, false}}};
+    const auto fill = [this, &given](const char *handler, const char *form, auto fillRow) {
+        dialogs.then(form, [&given, fillRow](const platform::DialogRequest &r) {
+            int row = 1;
+            for (const auto &[serial, s] : given)
+                fillRow(r.form, row++, s);
+        });
+        run(handler);
+        pass(100);
+    };
+    struct Case {
+        const char *name;
+        std::vector<const char *> going;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"both unplugged and plugged back", {"A", "B"}, {gone("A"), gone("B"), "Spectrometer disconnected"}},
+        {"A unplugged and plugged back while B stays", {"A"}, {gone("A")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(anewWithTwo());
+        modes::RegisterModes();
+        mainwindow::CreateForms();
+        ASSERT_NE(Form1, nullptr);
+        fill("SmoothingandSpline1Click", "Smoothing and Spline", [](QDialog *form, int row, const Given &s) {
+            auto *smoothing = qobject_cast<mainwindow::TssForm *>(form);
+            smoothing->splineBoxes()[row - 1]->setChecked(s.spline);
+            smoothing->smoothingEdits()[row - 1]->setText(QString::number(s.smoothing));
+        });
+        fill("N1kHzenableDO21Click", "Set Pulse Width Modulation", [](QDialog *form, int row, const Given &s) {
+            platform::Grid &grid = *qobject_cast<core::TfrmSetPWM *>(form)->asgSetPWM;
+            grid.setCell(1, row, QString::number(s.duty));
+            grid.setCell(2, row, QString::number(s.hertz));
+        });
+        fill("ExternalTriggerSetting1Click", "External Trigger Setting", [](QDialog *form, int row, const Given &s) {
+            platform::Grid &grid = *qobject_cast<core::TfrmExtTrig *>(form)->asgSetExtTrig;
+            grid.setCheckBoxState(core::TfrmExtTrig::ColEnable, row, s.triggered);
+            grid.setCell(core::TfrmExtTrig::ColScans, row, QString::number(s.scans));
+            grid.setCheckBoxState(core::TfrmExtTrig::ColSave, row, s.triggered);
+        });
+        fill("SaveParameters1Click", "Save Parameters", [](QDialog *form, int row, const Given &s) {
+            auto *save = qobject_cast<modes::TfrmSetSaveParam *>(form);
+            if (save->PageControl1->currentIndex() != 1)
+                save->PageControl1->setCurrentIndex(1);
+            save->asgSetDigIn->setCheckBoxState(modes::TfrmSetSaveParam::ColSpectrum, row, s.saveOnInput);
+        });
+        ASSERT_EQ(global.ScansPerTrigger[0], 3) << "the forms were taken";
+
+        for (const QString &told : c.told)
+            dialogs.answer(told);
+        for (const char *serial : c.going)
+            ASSERT_TRUE(virt::Unplug(serial));
+        pass(500);
+        for (const char *serial : c.going)
+            ASSERT_TRUE(virt::Plug(serial));
+        pass(500);
+        testsupport::SettleFrames();
+        ASSERT_EQ(global.NrOfChannels, 2);
+        for (const auto &[serial, s] : given) {
+            SCOPED_TRACE(serial.toStdString());
+            const int ch = channelOf(serial.toLatin1().constData());
+            ASSERT_GE(ch, 0);
+            const QString bar = core::StatusBarName(ch);
+            EXPECT_EQ(global.SplineEnabled[ch], s.spline ? 1 : 0);
+            EXPECT_EQ(MainUi().panelText(bar, 4).toStdString(), s.spline ? "Spline: ON" : "Spline: OFF");
+            EXPECT_EQ(global.SmoothingPixels[ch], s.smoothing);
+            EXPECT_EQ(MainUi().panelText(bar, 3).toStdString(), "Smoothing: " + std::to_string(s.smoothing));
+            EXPECT_EQ(virt::PwmOutput(serial, 0), (virt::PwmSetting{s.hertz, s.duty}));
+            const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+            ASSERT_NE(measures, nullptr);
+            EXPECT_EQ(measures->TriggerMode == platform::TriggerHardware, s.triggered);
+            EXPECT_EQ(MainUi().panelText(bar, 9).toStdString(), s.triggered ? "ext. trigger mode" : "");
+            EXPECT_EQ(global.ScansPerTrigger[ch], s.scans);
+            EXPECT_EQ(global.ExtTrigSaveSpectrum[ch], s.triggered);
+            EXPECT_EQ(global.SaveSpectrumOnDI[ch], s.saveOnInput);
+        }
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
+// What the instruments share, as the user left it in the session: the experiment "run" in its
+// own folder, the grid hidden, the progress bar shown, the cursor at 500 nm, an autosave of 1
+// spectrum after 2 s (done); the absorbance axis from 0. Both instruments go; their files hold
+// what the start wrote ("kelmora" in data/, the grid shown, an autosave of 5 after 10 s ...) with
+// the absorbance axis from -100, as an older Exit may have left them. Whatever comes then (both
+// back, A alone, or C, never seen, with a file of its own), the session's stay, so that saves go
+// on into its folder; C takes its own PWM from its file. A folder that went meanwhile is told, and
+// the saves go to the default one.
+TEST_F(DeviceChangeProgram, TheSettingsTheInstrumentsShareStayAsTheSessionHadThem)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> coming;
+        bool folderGoes = false;
+    };
+    const Case cases[] = {{"both back", {"A", "B"}},
+                          {"A alone back", {"A"}},
+                          {"C in their place", {"C"}},
+                          {"both back, their folder gone", {"A", "B"}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const char *file : {"A.ini", "B.ini", "C.ini"})
+            QFile::remove(dir.file(file));  // the start writes them anew, as the case before did not leave them
+        ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
+        modes::RegisterModes();
+        startTwo();
+        const QStringList written = kit::ReadTextLines(dir.file("A.ini"));
+        ASSERT_EQ(written.size(), 34);
+        ASSERT_EQ(written[17], "kelmora");
+        for (const char *file : {"A.ini", "B.ini", "C.ini"}) {
+            QStringList lines = written;
+            lines[3] = lines[1];  // the absorbance axis from the scope axis' -100
+            if (file == std::string_view("C.ini")) {
+                lines[17] = "cexp";
+                lines[23] = "40";
+                lines[24] = "2000";
+            }
+            kit::WriteTextLines(dir.file(file), lines);
+        }
+        ASSERT_EQ(global.YAxisMin[1], 0);
+        const QString folder = dir.file(QString::fromLatin1(c.name)) + '/';  // no experiment there yet
+        ASSERT_TRUE(QDir().mkpath(folder));
+        dialogs.answer("Enter New Experiment Name", platform::mrOk, folder + "run.kon");
+        run("StartNewExperiment1Click");
+        run("EnableGrid1Click");
+        run("ProgressBarEnable1Click");
+        MainUi().setText("EditWav", "500");
+        run("EditWavExit");
+        ASSERT_EQ(global.CursorWavelength, 500);
+        dialogs.then("Save Parameters", [](const platform::DialogRequest &r) {
+            auto *save = qobject_cast<modes::TfrmSetSaveParam *>(r.form);
+            save->firstscan->setText("2");
+            save->Number->setText("1");
+        });
+        run("SaveParameters1Click");
+        pass(3000);
+        ASSERT_FALSE(global.AutoSaveRunning);
+        ASSERT_EQ(global.AutoSaveNumber, 1);
+        ASSERT_EQ(global.ExperimentName, "run");
+        ASSERT_FALSE(MainUi().checked("EnableGrid1"));
+
+        for (const char *told : {"A", "B"})
+            dialogs.answer(gone(told));
+        dialogs.answer("Spectrometer disconnected");
+        ASSERT_TRUE(virt::Unplug("A"));
+        ASSERT_TRUE(virt::Unplug("B"));
+        pass(500);
+        if (c.folderGoes) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            dialogs.answer("PathName in which last experiment has been saved (" + folder + ") is not valid anymore");
+        }
+        for (const char *serial : c.coming)
+            ASSERT_TRUE(virt::Plug(serial));
+        pass(500);
+        testsupport::SettleFrames();
+        ASSERT_EQ(global.NrOfChannels, static_cast<int>(c.coming.size()));
+        EXPECT_EQ(global.ExperimentName.toStdString(), "run");
+        EXPECT_EQ(global.DataDir.toStdString(), (c.folderGoes ? dir.path() + "/data/" : folder).toStdString());
+        EXPECT_FALSE(MainUi().checked("EnableGrid1"));
+        EXPECT_FALSE(mainwindow::MainChart()->leftAxis().gridVisible());
+        EXPECT_TRUE(MainUi().checked("ProgressBarEnable1"));
+        EXPECT_EQ(control<QLineEdit>("EditWav")->text().toStdString(), "500.000");
+        EXPECT_EQ(global.AutoSaveFirstDelay, 2);
+        EXPECT_EQ(global.AutoSaveNumber, 1);
+        EXPECT_EQ(global.YAxisMin[1], 0);
+        if (c.coming.front() == std::string_view("C")) {
+            EXPECT_EQ(virt::PwmOutput("C", 0), (virt::PwmSetting{2000, 40})) << "C's own, from its file";
+        }
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
 }
 
 // Three instruments measuring; a per-channel form is open, each row filled in, when B is
@@ -545,10 +760,7 @@ TEST_F(DeviceChangeProgram, WhatWasSetUpWithTheInstrumentsOfBeforeEndsWithThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ASSERT_TRUE(virt::AddInstrument(instrument("A")));
-        ASSERT_TRUE(virt::AddInstrument(instrument("B")));
+        ASSERT_NO_FATAL_FAILURE(anewWithTwo());
         auto &a = *virt::Eeprom("A");
         a.IrrCalIntTime = 100;
         a.CalFiberDiameter = 400;

@@ -147,6 +147,7 @@ Widening g_widenings[WideningCount] = {
     {"Function Entry held open across a device change", true},
     {"every instrument unplugged and plugged back during each kind of run", true},
     {"rule: a running series' instruments keep their integration time and averages", true},
+    {"rule: an instrument that goes and comes back keeps what was set for it", true},
 };
 
 } // namespace

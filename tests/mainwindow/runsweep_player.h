@@ -132,6 +132,7 @@ enum WideningId {
     WideFunctionEntry,     // Function Entry among the forms held open across a device change
     WideAllInRun,          // every instrument unplugged and plugged back during each kind of run
     RuleSeriesSettings,    // a running series' instruments keep their integration time and averages
+    RuleKeptSetUp,         // an instrument that goes and comes back keeps what was set for it
     WideningCount
 };
 bool wide(WideningId id);

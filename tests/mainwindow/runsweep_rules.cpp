@@ -158,6 +158,13 @@ void Rules::commandGiven(Command command)
                                                Command::StoreToRam,          Command::RamOverChange, Command::AllInRun};
     if (std::find(std::begin(kSettingCommands), std::end(kSettingCommands), command) != std::end(kSettingCommands))
         m_settingsTypedAt = virt::CallsMade();
+    // And those that may set the rest of what an instrument keeps.
+    static const Command kSetUpCommands[] = {Command::TypeIntegrationTime, Command::TypeAverages,   Command::ToAll,
+                                             Command::PerChannel,          Command::ExternalTrigger, Command::HeldTable,
+                                             Command::UnplugInDialog,      Command::StoreToRam,      Command::RamOverChange,
+                                             Command::IrradianceMode};
+    if (std::find(std::begin(kSetUpCommands), std::end(kSetUpCommands), command) != std::end(kSetUpCommands))
+        m_setUpGivenAt = virt::CallsMade();
     if (command == Command::ExternalTrigger || command == Command::UnplugInDialog)
         m_triggerFrom = m_runFrom;
     // A history series started writes its file anew, its functions bound to the instrument F1 and
@@ -179,6 +186,10 @@ void Rules::worldChanged()
 
 void Rules::unplugging(const QString &serial)
 {
+    // What it goes with: the first time, until it is back.
+    if (const int ch = channelOf(serial);
+        wide(RuleKeptSetUp) && Form1 && !exiting && ch >= 0 && global.ChannelActive[ch] == 1 && !m_goneWith.count(serial))
+        m_goneWith[serial] = {virt::CallsMade(), setUpOf(ch)};
     m_unpluggedInStep = true;
     m_devicesChanged = true;
     m_unplugStops[serial].insert(virt::Stops(serial));
@@ -395,6 +406,47 @@ void Rules::checkStep()
         checkSeriesRows();
     if (wide(RuleSeriesSettings))
         checkSeriesSettings();
+    if (Form1 && !exiting)
+        checkComeBack();
+}
+
+// What the program holds of an instrument that it keeps as its own: its measurement settings, the
+// lines of its settings file, and the experiment its spectra are saved under.
+QStringList Rules::setUpOf(int ch) const
+{
+    const auto &m = global.MeasConfigs[ch];
+    const auto flag = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    return {QStringLiteral("%1 ms x %2").arg(m.IntegrationTime).arg(m.NrOfAverages),
+            QStringLiteral("pixels %1 .. %2").arg(m.StartPixel).arg(m.StopPixel),
+            QStringLiteral("%1 strobe flashes").arg(m.StrobeControl),
+            QStringLiteral("PWM %1 % at %2 Hz").arg(global.PwmDuty[ch]).arg(global.PwmFrequency[ch]),
+            QStringLiteral("spline %1, smoothing %2").arg(flag(global.SplineEnabled[ch] == 1)).arg(global.SmoothingPixels[ch]),
+            QStringLiteral("%1 scans a trigger, saved %2").arg(global.ScansPerTrigger[ch]).arg(flag(global.ExtTrigSaveSpectrum[ch])),
+            QStringLiteral("saves on its input %1 %2 %3")
+                .arg(flag(global.SaveSpectrumOnDI[ch]), flag(global.SaveReferenceOnDI[ch]), flag(global.SaveDarkOnDI[ch])),
+            QStringLiteral("experiment %1 in %2").arg(global.ExperimentName, global.DataDir)};
+}
+
+// An instrument back from going holds what it went with, unless a command that may set it was
+// given since it went or a store-to-RAM recording has it.
+void Rules::checkComeBack()
+{
+    for (auto it = m_goneWith.begin(); it != m_goneWith.end();) {
+        const auto &[serial, gone] = *it;
+        const int ch = channelOf(serial);
+        if (ch < 0 || global.ChannelActive[ch] != 1) {
+            ++it;
+            continue;
+        }
+        if (m_setUpGivenAt < gone.at && !m_ramShown) {
+            const QStringList now = setUpOf(ch);
+            for (qsizetype i = 0; i < now.size(); ++i)
+                if (now[i] != gone.setUp[i])
+                    problem(QStringLiteral("%1 came back with %2, it went with %3; the user set nothing meanwhile")
+                                .arg(serial, now[i], gone.setUp[i]));
+        }
+        it = m_goneWith.erase(it);
+    }
 }
 
 // While a series runs, each of its instruments measures every scan with the integration time and
@@ -850,6 +902,7 @@ void Rules::checkHeldForm()
 
 void Rules::ramStarting(const QString &serial, int scans, double time)
 {
+    m_setUpGivenAt = virt::CallsMade();
     m_ram = {serial, scans, time, m_result.messages};
 }
 

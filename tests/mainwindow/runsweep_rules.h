@@ -67,6 +67,8 @@ private:
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
     void checkSeriesSettings();
+    void checkComeBack();
+    QStringList setUpOf(int ch) const;
     void checkAutoSave();
     void checkSettings();
     void checkHeldForm();
@@ -167,6 +169,15 @@ private:
     std::map<QString, SeriesSettings> m_seriesSettings;
     uint64_t m_settingsTypedAt = 0;
     std::optional<uint64_t> m_seriesSettingsFrom;
+
+    // What the program held of each instrument as it went, and the driver call then, until it is
+    // back; the driver call of the last command that may set an instrument's values.
+    struct GoneWith {
+        uint64_t at = 0;
+        QStringList setUp;
+    };
+    std::map<QString, GoneWith> m_goneWith;
+    uint64_t m_setUpGivenAt = 0;
 
     // The history series' file: the instrument its functions were bound to, the lines read.
     QString m_seriesSerial;

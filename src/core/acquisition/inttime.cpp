@@ -114,8 +114,8 @@ void giveAbsentInstruments(Give give)
 {
     if (!MainUi().checked(ui::chkAll) || global.AutoAdjustDarkRunning)
         return;
-    for (Global::AbsentSetUp &absent : global.AbsentSetUps)
-        give(absent);
+    for (Global::RememberedInstrument &absent : global.RememberedInstruments)
+        give(absent.Config.StandAloneMeas, absent);
 }
 
 // The channels take the typed time, told once; false when it was refused. After a text refused
@@ -151,21 +151,21 @@ bool takeAveragesEdit(const QString &text, const std::vector<int> &channels)
 // The edits' values for every channel, the instruments that went included.
 bool takeIntegrationTimeForAll(const QString &text)
 {
-    giveAbsentInstruments([&text](Global::AbsentSetUp &absent) {
+    giveAbsentInstruments([&text](MeasConfig &m, const Global::RememberedInstrument &absent) {
         const kit::TypedValue t = kit::ReadTyped(
             text, kit::FieldRule::Float().within(absent.MinIntegrationTime, absent.MaxIntegrationTime).limited());
         if (!t.refused())
-            absent.IntegrationTime = static_cast<float>(t.value);
+            m.IntegrationTime = static_cast<float>(t.value);
     });
     return takeIntegrationTimeEdit(text, activeChannels());
 }
 
 bool takeAveragesForAll(const QString &text)
 {
-    giveAbsentInstruments([&text](Global::AbsentSetUp &absent) {
+    giveAbsentInstruments([&text](MeasConfig &m, const Global::RememberedInstrument &) {
         const kit::TypedValue n = kit::ReadTyped(text, AveragesRule().limited(0, std::numeric_limits<uint32_t>::max()));
         if (!n.refused())
-            absent.NrOfAverages = static_cast<uint32_t>(n.whole());
+            m.NrOfAverages = static_cast<uint32_t>(n.whole());
     });
     return takeAveragesEdit(text, activeChannels());
 }

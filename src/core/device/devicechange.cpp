@@ -6,7 +6,6 @@
 #include "core/device/detection.h"
 #include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
-#include "core/device/instrumentsetups.h"
 #include "core/device/runstate.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
@@ -118,15 +117,15 @@ bool anyChannelActive()
 std::vector<QString> seenDevices()
 {
     std::vector<QString> seen;
-    for (const Global::AbsentSetUp &s : global.AbsentSetUps)
-        seen.push_back(s.Serial);
+    for (const Global::RememberedInstrument &r : global.RememberedInstruments)
+        seen.push_back(r.Serial);
     return seen;
 }
 
 // While "to All" is ticked, a device the program has not seen takes the values the edits gave
 // every channel: those of the first device that stayed. The others keep what was set for them
-// (a device that came back takes its own again, TakeBackInstrumentSetUps).
-void keepEditsForAll(const std::vector<KeptDevice> &kept, const std::vector<QString> &seen)
+// (a device that came back takes its own again, RestoreDeviceSettings).
+void keepEditsForAll(const std::vector<QString> &kept, const std::vector<QString> &seen)
 {
     const Global &g = global;
     if (g.NrOfChannels < 2 || !MainUi().checked(ui::chkAll))
@@ -138,8 +137,7 @@ void keepEditsForAll(const std::vector<KeptDevice> &kept, const std::vector<QStr
             unseen.push_back(ch);
     for (int ch = 0; ch < g.NrOfChannels && !unseen.empty(); ++ch) {
         const QString serial = FixedText(g.DeviceIdentities[ch].SerialNumber);
-        const bool stayed = std::any_of(kept.begin(), kept.end(), [&](const KeptDevice &k) { return k.serial == serial; });
-        if (g.ChannelActive[ch] != 1 || !stayed)
+        if (g.ChannelActive[ch] != 1 || std::find(kept.begin(), kept.end(), serial) == kept.end())
             continue;
         MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
         MainUi().setText(ui::editAverage, QString::number(g.MeasConfigs[ch].NrOfAverages));
@@ -148,10 +146,11 @@ void keepEditsForAll(const std::vector<KeptDevice> &kept, const std::vector<QStr
     }
 }
 
-// The devices are listed and read again. Those that stay keep what the user set (their
-// configuration, measurement settings and settings-file values); their sync roles and merge
-// groups follow them to their new channels.
-void rereadDevices(const std::vector<KeptDevice> &kept, const std::vector<QString> &seen)
+// The devices are listed and read again. Each one the session has seen takes back what was set
+// for it (RestoreDeviceSettings), and what their files share stays as the session has it; their
+// sync roles and merge groups follow them to their new channels. kept: the devices present as the
+// change began.
+void rereadDevices(const std::vector<QString> &kept, const std::vector<QString> &seen)
 {
     Global &g = global;
     LoadWavelengthCalibrations(nullptr);
@@ -164,15 +163,7 @@ void rereadDevices(const std::vector<KeptDevice> &kept, const std::vector<QStrin
         else
             CallHook(hooks.ReadMergeSettings);
     }
-    const bool toAll = MainUi().checked(ui::chkAll);
-    ResetMeasurementState(kept);
-    // After a moment with no device "to All" stays as the user left it, whatever the files of the
-    // devices that came hold.
-    if (kept.empty() && !seen.empty()) {
-        const bool ignoring = std::exchange(g.IgnoreToAllClick, true);
-        MainUi().setChecked(ui::chkAll, toAll);
-        g.IgnoreToAllClick = ignoring;
-    }
+    ResetMeasurementState();
     AllocateSpectrumArrays();
     clearScans();
     ConfigureMainWindow(true);
@@ -253,8 +244,7 @@ void deviceArrived()
 {
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
-    const std::vector<KeptDevice> kept = KeepDeviceSettings();
-    RememberInstrumentSetUps();
+    const std::vector<QString> kept = RememberInstruments();
     const std::vector<QString> seen = seenDevices();
     deactivateAll();
     global.ReenumerateDevices = true;
@@ -274,8 +264,7 @@ void deviceRemoved()
     g.IgnoreToAllClick = true;
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
-    const std::vector<KeptDevice> kept = KeepDeviceSettings();
-    RememberInstrumentSetUps();
+    const std::vector<QString> kept = RememberInstruments();
     const std::vector<QString> seen = seenDevices();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();

@@ -1,6 +1,7 @@
 #include "core/device/devicesettings.h"
 
 #include "core/device/detectorcaps.h"
+#include "core/device/detectorlimits.h"
 #include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -208,12 +209,30 @@ void applyTemperatureLine(int ch, std::optional<int64_t> line)
         setTemperatureItem(false, false);
 }
 
-void applyDefaultSettings(int ch)
+// The defaults of the lines that belong to the channel's device.
+void applyOwnDefaults(int ch)
+{
+    Global &g = global;
+    g.SplineEnabled[ch] = 0;
+    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
+    g.ExtTrigSaveSpectrum[ch] = false;
+    g.PwmDuty[ch] = 0;
+    g.PwmFrequency[ch] = 1000;
+    g.SaveSpectrumOnDI[ch] = false;
+    g.SaveReferenceOnDI[ch] = false;
+    g.SaveDarkOnDI[ch] = false;
+    g.ScansPerTrigger[ch] = 1;
+    if (g.DeviceConfigs[ch].DetectorType == DetectorHam92xx) {
+        const bool dynamicDark = supportsDynamicDark(ch);
+        setTemperatureItem(!dynamicDark, !dynamicDark);
+    }
+}
+
+// The defaults of the lines every device's file shares.
+void applySharedDefaults()
 {
     Global &g = global;
     WindowModel &model = MainUi();
-    g.SplineEnabled[ch] = 0;
-    g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
     g.YAxisMin = {-100.0f, 0.0f, 0.0f, 0.0f};
     g.YAxisMax = {g.HighResAdc ? kScopeMax16Bit : kScopeMax14Bit, 4.0f, 110.0f, 110.0f};
     g.CursorWavelength = 0;
@@ -223,7 +242,6 @@ void applyDefaultSettings(int ch)
     g.PrintBlackWhite = false;
     model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, false);
     g.ShutterDark = false;
-    g.ExtTrigSaveSpectrum[ch] = false;
     g.PrescanMode = true;
     setSaturationDisplay(0);
     g.ExperimentName = QStringLiteral("kelmora");
@@ -234,20 +252,10 @@ void applyDefaultSettings(int ch)
     if (g.NrOfChannels > 1)
         model.setChecked(ui::chkAll, true);
     model.setVisible(ui::chkAll, g.NrOfChannels > 1);
-    g.PwmDuty[ch] = 0;
-    g.PwmFrequency[ch] = 1000;
     g.AutoSaveAFAP = false;
     g.AutoSaveFirstDelay = 10;
     g.AutoSaveInterval = 60;
     g.AutoSaveNumber = 5;
-    g.SaveSpectrumOnDI[ch] = false;
-    g.SaveReferenceOnDI[ch] = false;
-    g.SaveDarkOnDI[ch] = false;
-    g.ScansPerTrigger[ch] = 1;
-    if (g.DeviceConfigs[ch].DetectorType == DetectorHam92xx) {
-        const bool dynamicDark = supportsDynamicDark(ch);
-        setTemperatureItem(!dynamicDark, !dynamicDark);
-    }
 }
 
 // The 34 lines of the channel's settings file.
@@ -295,15 +303,28 @@ void writeSettingsFile(int ch, const QString &path, double bottomMin, double bot
     w.commit();
 }
 
-// The lines read into the channel and the settings they share with the other channels.
-void takeSettingsLines(int ch, const DeviceSettingsLines &v)
+// The lines that belong to the channel's device.
+void takeOwnLines(int ch, const DeviceSettingsLines &v)
 {
     Global &g = global;
-    WindowModel &model = MainUi();
-
     g.SplineEnabled[ch] = static_cast<int16_t>(v.spline);
     showSplinePanels();
     g.SmoothingPixels[ch] = static_cast<int16_t>(g.DeviceConfigs[ch].StandAloneMeas.SmoothPixels);
+    g.ExtTrigSaveSpectrum[ch] = v.extTrigSave;
+    g.PwmDuty[ch] = v.pwmDuty;
+    g.PwmFrequency[ch] = v.pwmFrequency;
+    g.SaveSpectrumOnDI[ch] = v.saveSpectrumOnDI;
+    g.SaveReferenceOnDI[ch] = v.saveReferenceOnDI;
+    g.SaveDarkOnDI[ch] = v.saveDarkOnDI;
+    g.ScansPerTrigger[ch] = v.scansPerTrigger;
+    applyTemperatureLine(ch, v.temperature);
+}
+
+// The lines every device's file shares: the axes, cursor, experiment, data folder and options.
+void takeSharedLines(const DeviceSettingsLines &v)
+{
+    Global &g = global;
+    WindowModel &model = MainUi();
 
     g.YAxisMin = v.yMin;
     g.YAxisMax = v.yMax;
@@ -316,7 +337,6 @@ void takeSettingsLines(int ch, const DeviceSettingsLines &v)
     g.PrintBlackWhite = v.printBlackWhite;
     model.setChecked(ui::AutomaticSaveDarkbyTTLshutter1, v.shutterDark);
     g.ShutterDark = v.shutterDark;
-    g.ExtTrigSaveSpectrum[ch] = v.extTrigSave;
     g.PrescanMode = v.detectorMode == 0;
     setSaturationDisplay(v.detectorMode);
     g.ExperimentName = v.experimentName;
@@ -335,34 +355,45 @@ void takeSettingsLines(int ch, const DeviceSettingsLines &v)
         g.IgnoreToAllClick = ignoring;
     }
 
-    g.PwmDuty[ch] = v.pwmDuty;
-    g.PwmFrequency[ch] = v.pwmFrequency;
     g.AutoSaveAFAP = v.autoSaveAfap;
     g.AutoSaveFirstDelay = v.autoSaveFirstDelay;
     g.AutoSaveInterval = v.autoSaveInterval;
     g.AutoSaveNumber = v.autoSaveNumber;
-    g.SaveSpectrumOnDI[ch] = v.saveSpectrumOnDI;
-    g.SaveReferenceOnDI[ch] = v.saveReferenceOnDI;
-    g.SaveDarkOnDI[ch] = v.saveDarkOnDI;
-    g.ScansPerTrigger[ch] = v.scansPerTrigger;
-    applyTemperatureLine(ch, v.temperature);
+}
+
+// What the session shares stays as it is. The scope range follows the ADC the devices now present
+// use (the 14-bit choice is the menu item's), and the data folder may have gone meanwhile.
+void keepSharedSettings()
+{
+    global.YAxisMax[0] = global.HighResAdc ? kScopeMax16Bit : kScopeMax14Bit;
+    checkDataDir();
 }
 
 // The settings file of the channel; a channel without a file of its own takes the defaults.
-// A missing file is written anew with them, a damaged one is replaced by them.
-void readDeviceSettings(int ch, const QString &serial)
+// A missing file is written anew with them, a damaged one is replaced by them. With shared false
+// the lines every device's file shares are left as they are.
+void readDeviceSettings(int ch, const QString &serial, bool shared)
 {
+    const auto defaults = [ch, shared] {
+        applyOwnDefaults(ch);
+        if (shared)
+            applySharedDefaults();
+    };
     if (serial.isEmpty()) {
-        applyDefaultSettings(ch);
+        defaults();
         return;
     }
     LoadSettingsFile(
         serial + QStringLiteral(".ini"),
-        [ch](const QString &path) {
+        [ch, shared](const QString &path) {
             kit::SettingsReader reader(path);
-            return [ch, lines = readSettingsLines(reader)] { takeSettingsLines(ch, lines); };
+            return [ch, shared, lines = readSettingsLines(reader)] {
+                takeOwnLines(ch, lines);
+                if (shared)
+                    takeSharedLines(lines);
+            };
         },
-        [ch] { applyDefaultSettings(ch); },
+        defaults,
         [ch, &serial] {
             // A file that cannot be written is reported; the channels are set up all the same.
             try {
@@ -478,13 +509,27 @@ QString listedSerial(int ch)
     return FixedText(global.DeviceIdentities[ch].SerialNumber);
 }
 
-const KeptDevice *keptDevice(const std::vector<KeptDevice> &kept, int ch)
+// The lines remembered of an instrument; none when they cannot be read.
+std::optional<DeviceSettingsLines> readRememberedLines(const QStringList &lines)
 {
+    try {
+        kit::SettingsReader reader = kit::SettingsReader::fromLines(lines);
+        return readSettingsLines(reader);
+    } catch (const platform::EInOutError &) {
+        return std::nullopt;
+    }
+}
+
+// The instrument of the channel as the session remembers it, found by its serial number; none
+// for a configuration not read from the device now on the channel.
+std::vector<Global::RememberedInstrument>::iterator rememberedInstrument(int ch)
+{
+    auto &remembered = global.RememberedInstruments;
     const QString serial = listedSerial(ch);
     if (serial.isEmpty() || !global.DeviceConfigRead[ch])
-        return nullptr;
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptDevice &k) { return k.serial == serial; });
-    return found == kept.end() ? nullptr : &*found;
+        return remembered.end();
+    return std::find_if(remembered.begin(), remembered.end(),
+                        [&](const Global::RememberedInstrument &r) { return r.Serial == serial; });
 }
 
 bool externallyTriggered(const MeasConfig &m)
@@ -756,38 +801,46 @@ void ReadDeviceBackup(const QByteArray &bytes, DeviceConfig &config, const QStri
     config = c;
 }
 
-std::vector<KeptDevice> KeepDeviceSettings()
+std::vector<QString> RememberInstruments()
 {
-    const Global &g = global;
-    std::vector<KeptDevice> kept;
+    Global &g = global;
+    std::vector<QString> serials;
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         const QString serial = listedSerial(ch);
         if (g.ChannelActive[ch] != 1 || !g.DeviceConfigRead[ch] || serial.isEmpty())
             continue;
-        KeptDevice k{serial, g.DeviceConfigs[ch], {}};
-        storeMeasurementSettings(ch, k.config);
+        Global::RememberedInstrument r{serial, g.DeviceConfigs[ch], {}, MinIntegrationTime(static_cast<uint8_t>(ch)),
+                                       MaxIntegrationTime(static_cast<uint8_t>(ch))};
+        storeMeasurementSettings(ch, r.Config);
         kit::SettingsWriter lines{QString()};
         putSettingsLines(lines, ch, g.SavedBottomAxisMin, g.SavedBottomAxisMax);
-        k.settingsLines = lines.lines();
-        kept.push_back(std::move(k));
+        r.SettingsLines = lines.lines();
+        if (const auto it = rememberedInstrument(ch); it != g.RememberedInstruments.end())
+            *it = std::move(r);
+        else
+            g.RememberedInstruments.push_back(std::move(r));
+        serials.push_back(serial);
     }
-    return kept;
+    return serials;
 }
 
-void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
+void RestoreDeviceSettings()
 {
     Global &g = global;
     g.DeviceListChanged = false;
+    // Once the session has instruments to find again, what their files share stays as it has it.
+    const bool sessionShared = !g.RememberedInstruments.empty();
     std::vector<int> active;
-    std::vector<std::pair<int, const KeptDevice *>> staying;
     for (int ch = 0; ch < ChannelCount(); ++ch) {
         if (g.ChannelActive[ch] != 1)
             continue;
         const QString serial = DeviceFileSerial(ch);
-        const KeptDevice *k = keptDevice(kept, ch);
-        if (k) {
-            g.DeviceConfigs[ch] = k->config;
-            g.ChannelNames[ch] = FixedText(k->config.FriendlyName);
+        std::optional<QStringList> lines;
+        if (const auto it = rememberedInstrument(ch); it != g.RememberedInstruments.end()) {
+            g.DeviceConfigs[ch] = it->Config;
+            g.ChannelNames[ch] = FixedText(it->Config.FriendlyName);
+            lines = std::move(it->SettingsLines);
+            g.RememberedInstruments.erase(it);
         } else if (!serial.isEmpty() && g.DeviceConfigRead[ch] && IsBlankDefaultConfig(g.DeviceConfigs[ch])) {
             // Only a configuration really read from the device is compared with the blank
             // default; the backup then goes back into that device alone.
@@ -795,21 +848,13 @@ void RestoreDeviceSettings(const std::vector<KeptDevice> &kept)
         }
         active.push_back(ch);
         measConfigFromDevice(ch);
-        if (k)
-            staying.emplace_back(ch, k);
+        if (const std::optional<DeviceSettingsLines> own = lines ? readRememberedLines(*lines) : std::nullopt)
+            takeOwnLines(ch, *own);
         else
-            readDeviceSettings(ch, serial);
+            readDeviceSettings(ch, serial, !sessionShared);
     }
-    // The devices that stay are read last, so that the settings they share with the others
-    // (cursor, axes, experiment, options) stay as they were.
-    for (const auto &[ch, k] : staying) {
-        try {
-            kit::SettingsReader reader = kit::SettingsReader::fromLines(k->settingsLines);
-            takeSettingsLines(ch, readSettingsLines(reader));
-        } catch (const platform::EInOutError &) {
-            readDeviceSettings(ch, DeviceFileSerial(ch));
-        }
-    }
+    if (sessionShared && !active.empty())
+        keepSharedSettings();
     decideSyncMode(active);
     for (int i = 0; i < MaxChannels; ++i)
         MainUi().setPanelText(StatusBarName(i), 3,

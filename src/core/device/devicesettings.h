@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace core {
@@ -30,22 +29,18 @@ QByteArray DeviceBackupBytes(const DeviceConfig &config);
 // a number.
 void ReadDeviceBackup(const QByteArray &bytes, DeviceConfig &config, const QString &name = {});
 
-// A device that stays through a device change, found again by its serial number in the device
-// list: its configuration as the program holds it, with the measurement settings in the
-// stand-alone block, and the lines of its settings file, both as the close would store them.
-struct KeptDevice {
-    QString serial;
-    DeviceConfig config;
-    QStringList settingsLines;
-};
-// Before a device change lists the devices anew: every active device read from its EEPROM.
-std::vector<KeptDevice> KeepDeviceSettings();
+// Before a device change lists the devices anew: every active device read from its EEPROM is
+// remembered by its serial number (global.RememberedInstruments) as the close would store it, its
+// configuration with the measurement settings in the stand-alone block and the lines of its
+// settings file. Answers their serial numbers.
+std::vector<QString> RememberInstruments();
 
 // While the channels are set up: restores blank configurations from their backups, builds the
 // measurement configurations from the devices, reads the settings files and decides the sync
-// mode. A device among kept takes what was kept of it instead of its EEPROM's configuration
-// and its settings file, and its settings shared with the others are read last.
-void RestoreDeviceSettings(const std::vector<KeptDevice> &kept = {});
+// mode. A device the session remembers takes what was remembered of it instead of its EEPROM's
+// configuration and its file's lines, and is no longer remembered. While the session remembers
+// any, what the files share (axes, cursor, experiment, data folder, options) stays as it is.
+void RestoreDeviceSettings();
 
 // At close: measurement settings into the devices' stand-alone configurations, then backups,
 // device configurations and settings files written. Does nothing after a device change or a

@@ -2,7 +2,6 @@
 
 #include "core/device/detectorcaps.h"
 #include "core/device/devicesettings.h"
-#include "core/device/instrumentsetups.h"
 #include "core/device/windowconfig.h"
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
@@ -56,7 +55,7 @@ bool ShowsDetectorTemperature(int ch)
     return cooledType && c.TecEnable != 0;
 }
 
-void ResetMeasurementState(const std::vector<KeptDevice> &kept)
+void ResetMeasurementState()
 {
     Global &g = global;
     WindowModel &model = MainUi();
@@ -77,8 +76,7 @@ void ResetMeasurementState(const std::vector<KeptDevice> &kept)
     g.AutoSaveRunning = false;
     g.AutoSaveFast = false;
 
-    RestoreDeviceSettings(kept);
-    TakeBackInstrumentSetUps();
+    RestoreDeviceSettings();
 
     // A time series, running or paused, is ended by its Exit alone: a device change hands it the
     // devices now present.
