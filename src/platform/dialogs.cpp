@@ -610,18 +610,26 @@ int ShowModal(QDialog *form, const QString &summary)
     if (form)
         form->show();
     std::optional<int> closed;
-    QMetaObject::Connection watch;
+    // However the answers end (a responder may throw to give up the command), the form is put
+    // away and its watch goes with this call: a later close of the form must not write into it.
+    struct Watch {
+        QDialog *form;
+        QMetaObject::Connection connection;
+        ~Watch()
+        {
+            QObject::disconnect(connection);
+            if (form)
+                form->hide();
+        }
+    } watch{form, {}};
     if (form)
-        watch = QObject::connect(form, &QDialog::finished, form, [&closed](int result) { closed = result; });
+        watch.connection = QObject::connect(form, &QDialog::finished, form, [&closed](int result) { closed = result; });
     int result = current().respond(r).result;
     while (form && !closed && result == mrOk && !OkCheckPasses(form))
         result = current().respond(r).result;
-    QObject::disconnect(watch);
     result = modalResult(closed.value_or(result));
-    if (form) {
+    if (form)
         form->setResult(result);
-        form->hide();
-    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/device/arming.h"
 #include "files/spectrumfile70.h"
+#include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
 #include "history/historydefinitions.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <stdexcept>
 
 namespace runends_test {
 
@@ -790,6 +792,29 @@ TEST_F(RunEnds, FileExitEndsTheRunUnderWayAndLeavesNoWindow)
         expectIdle({"A", "B"});
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// A modal form whose answers end in an error (the answering script gives up, as the fault sweep's
+// does at a dialog that keeps coming back): the error is told, the form is put away with nothing
+// left listening to it for the command that ended, and File, Exit then closes the program whole.
+TEST_F(RunEnds, AModalFormWhoseAnswersEndInAnErrorIsPutAwayAndFileExitCloses)
+{
+    start({"A", "B"});
+    dialogs.then("History Channel Function Entry",
+                 [](const platform::DialogRequest &) { throw std::runtime_error("the answers gave up"); });
+    dialogs.answer("the answers gave up");
+    run("FunctionEntry1Click");
+    ASSERT_NE(history::HisFuncForm, nullptr);
+    EXPECT_FALSE(history::HisFuncForm->isVisible());
+    EXPECT_FALSE(QObject::disconnect(history::HisFuncForm, &QDialog::finished, nullptr, nullptr))
+        << "the ended command still listens to the form";
+
+    run("Exit1Click");
+    pass(3500);
+    EXPECT_TRUE(Form1->closed());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " stays";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 // Every instrument unplugged while measuring; the store-to-RAM window is opened, its Start and

@@ -37,7 +37,9 @@ int32_t sizeQueryRead(Record &record, Read read)
     return r;
 }
 
-void listDevices(TWelcomeF *splash)
+// Lists and takes up the devices; when the driver fails to give the count or the list, no
+// channel is taken up and failure holds the message that tells it.
+void listDevices(TWelcomeF *splash, QString &failure)
 {
     Global &g = global;
     // A channel is active again once its device is taken up: the listing's waits take the
@@ -46,12 +48,19 @@ void listDevices(TWelcomeF *splash)
     const int32_t n = platform::QVX_GetNrOfDevices();
     if (n <= 0) {
         g.NrOfChannels = 0;
+        if (n < 0)
+            failure = QStringLiteral("Error in QVX_GetNrOfDevices, code %1").arg(n);
         return;
     }
     std::vector<DeviceIdentity> list(static_cast<std::size_t>(n));
     uint32_t needed = 0;
     const int32_t listed = platform::QVX_GetList(static_cast<uint32_t>(n * sizeof(DeviceIdentity)),
                                                  needed, list.data());
+    if (listed < 0) {
+        g.NrOfChannels = 0;
+        failure = QStringLiteral("Error in QVX_GetList, code %1").arg(listed);
+        return;
+    }
     // The driver's count is outside input: never more entries than the buffer or the channels.
     const int m = std::clamp<int32_t>(listed, 0, std::min<int32_t>(n, MaxChannels));
 
@@ -117,13 +126,17 @@ void UpdateList(int, TWelcomeF *splash)
     if (g.SimulationMode)
         return;
     // The listing's waits handle messages: a device plugged in or pulled out meanwhile makes
-    // the list stale, and it is read again from the start.
+    // the list stale, and it is read again from the start, as is a list the driver failed to
+    // give; one that never comes is told.
     for (int attempt = 1;; ++attempt) {
         g_listing = true;
         g_changedWhileListing = false;
-        listDevices(splash);
+        QString failure;
+        listDevices(splash, failure);
         g_listing = false;
-        if (!g_changedWhileListing || attempt == kListingAttempts)
+        if (attempt == kListingAttempts && !failure.isEmpty())
+            platform::ShowMessage(failure);
+        if ((!g_changedWhileListing && failure.isEmpty()) || attempt == kListingAttempts)
             return;
         for (int ch = 0; ch < g.NrOfChannels; ++ch) {
             if (g.DeviceHandles[ch] != NoDevice)

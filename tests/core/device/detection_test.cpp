@@ -206,6 +206,42 @@ TEST_F(Detection, ListCountFromTheDriverIsBoundedByTheBuffer)
     EXPECT_EQ(calls("QVX_Activate").size(), 2);
 }
 
+// The driver fails to give the count or the list: read again, as a list that changed while it was
+// read; a read that fails every time is told with the driver's code, and no channel is taken up.
+TEST_F(Detection, AListTheDriverFailsToGiveIsReadAgainAndToldWhenItNeverComes)
+{
+    struct Case {
+        const char *call;
+        int times;
+        int channels;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"QVX_GetNrOfDevices", 1, 2, {}},
+        {"QVX_GetList", 2, 2, {}},
+        {"QVX_GetNrOfDevices", virt::Always, 0, {"Error in QVX_GetNrOfDevices, code -13"}},
+        {"QVX_GetList", virt::Always, 0, {"Error in QVX_GetList, code -13"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.times == virt::Always ? " always" : " once or twice"));
+        virt::Reset();
+        ASSERT_TRUE(virt::AddInstrument(instrument("ONE")));
+        ASSERT_TRUE(virt::AddInstrument(instrument("TWO")));
+        virt::InjectFault({c.call, platform::QVX_ERR_COMMUNICATION, c.times});
+        dialogs.clear();
+        for (const QString &text : c.told)
+            dialogs.answer(text);
+        core::DetectSpectrometers(nullptr);
+        EXPECT_FALSE(global.SimulationMode);
+        EXPECT_EQ(global.NrOfChannels, c.channels);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(global.ChannelActive[ch], ch < c.channels ? 1 : 0) << ch;
+        EXPECT_EQ(calls("QVX_Activate").size(), c.channels);
+        EXPECT_EQ(dialogs.shown(), c.told);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+}
+
 TEST_F(Detection, AnInstrumentAnsweringOnItsFourthAttemptIsUsed)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument("SLOW")));
