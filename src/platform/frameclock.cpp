@@ -21,6 +21,11 @@ bool FrameClock::pending(const QObject *owner) const
     return std::any_of(m_pending.begin(), m_pending.end(), [owner](const Request &r) { return r.owner == owner; });
 }
 
+void FrameClock::cancel(const QObject *owner)
+{
+    std::erase_if(m_pending, [owner](const Request &r) { return r.owner == owner; });
+}
+
 void FrameClock::request(QObject *owner, std::function<void()> work)
 {
     const auto it = std::find_if(m_pending.begin(), m_pending.end(), [owner](const Request &r) { return r.owner == owner; });

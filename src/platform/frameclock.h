@@ -21,6 +21,8 @@ public:
     // work given is the one that runs). Nothing runs for an owner that is gone by then.
     void request(QObject *owner, std::function<void()> work);
     bool pending(const QObject *owner) const;
+    // The owner's work is not run at the next frame (it was done before it).
+    void cancel(const QObject *owner);
     bool idle() const { return m_pending.empty(); }
 
     int frames() const { return m_frames; }

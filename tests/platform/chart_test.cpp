@@ -794,6 +794,47 @@ TEST_F(ChartFixture, ContinuousChangesRepaintNoFasterThanTheScreen)
     EXPECT_LE(chart.replotCount() - before, frames.frames() - framesBefore) << changes << " changes";
 }
 
+TEST_F(ChartFixture, ResizesAreDrawnOnceAndAChartOffScreenWhenItIsShown)
+{
+    ChartSeries &s = chart.addSeries(SeriesKind::FastLine);
+    s.setColor(Qt::red);
+    s.setPenWidth(3);
+    s.setData(std::vector<double>{0, 100}, std::vector<double>{5, 5});
+    settle();
+    // The line's row, in the middle half of the plot area, drawn in the colour that matches.
+    auto lineDrawn = [&](const QImage &image, const std::function<bool(QColor)> &match) {
+        const QRect area = chart.plotArea();
+        const QRect row(area.left() + area.width() / 4, at(50, 5).y() - 1, area.width() / 2, 3);
+        return countPixels(image, row, match) >= row.width();
+    };
+
+    // Three resizes in one turn: nothing drawn until the chart is painted, then once, at the
+    // last size; the frame asked for draws nothing more.
+    int before = chart.replotCount();
+    chart.resize(700, 450);
+    chart.resize(640, 400);
+    chart.resize(760, 470);
+    EXPECT_EQ(chart.replotCount(), before);
+    const QImage painted = chart.grab().toImage();
+    EXPECT_EQ(chart.replotCount(), before + 1);
+    EXPECT_EQ(painted.size(), QSize(760, 470));
+    EXPECT_TRUE(lineDrawn(painted, reddish));
+    settle();
+    EXPECT_EQ(chart.replotCount(), before + 1);
+
+    // Off screen a change is not drawn; shown, the chart shows it.
+    chart.hide();
+    before = chart.replotCount();
+    s.setColor(Qt::blue);
+    chart.resize(720, 440);
+    settle();
+    EXPECT_EQ(chart.replotCount(), before);
+    chart.show();
+    settle();
+    EXPECT_EQ(chart.replotCount(), before + 1);
+    EXPECT_TRUE(lineDrawn(chart.grab().toImage(), [](QColor c) { return c.blue() > 200 && c.red() < 60; }));
+}
+
 TEST_F(ChartFixture, OverlayIsDrawnOnEveryPaintAndLeavesNoTraceWhenDropped)
 {
     const int x = at(50, 0).x();

@@ -117,6 +117,12 @@ void ChartImpl::requestFrame()
 
 void ChartImpl::frame()
 {
+    if (!plot->isVisible()) {
+        // Off screen: brought up to date, and drawn at its first paint.
+        prepare();
+        fullPending = true;
+        return;
+    }
     if (!fullPending) {
         prepare();
         // A moved range keeps the layout while the axes take the room they took.
@@ -135,6 +141,20 @@ void ChartImpl::frame()
         }
     }
     plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void ChartImpl::resized()
+{
+    relayout();
+    fullPending = true;
+    requestFrame();
+}
+
+void ChartImpl::drawForPaint()
+{
+    FrameClock::instance().cancel(plot);
+    fullPending = false;
+    plot->replot(QCustomPlot::rpQueuedRefresh);
 }
 
 bool ChartImpl::layoutForRanges()

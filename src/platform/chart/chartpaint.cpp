@@ -335,8 +335,19 @@ bool PlotWidget::drawFrame()
     return true;
 }
 
+void PlotWidget::resizeEvent(QResizeEvent *event)
+{
+    // The library draws every buffer anew at each resize, and a window's layout may resize the
+    // chart several times in one change (each bar it shows or hides): drawn once for them all.
+    setViewport(rect());
+    m_impl.resized();
+}
+
 void PlotWidget::paintEvent(QPaintEvent *event)
 {
+    // Resized, shown or changed since the last frame: drawn now rather than shown stale.
+    if (m_impl.fullPending && !m_impl.drawing)
+        m_impl.drawForPaint();
     if (m_replotted)
         pictureFromBuffers();
     if (m_picture.isNull()) {

@@ -118,6 +118,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -179,6 +180,10 @@ struct ChartImpl {
     void markDataDirty();
     void requestFrame();
     void frame();  // the repaint of a frame: the series' layers alone when nothing else changed
+    // A new size: drawn anew at the next frame, or at a paint before it (drawForPaint).
+    void resized();
+    // At a paint with a change not drawn yet: the frame's replot now.
+    void drawForPaint();
     // Brings automatic ranges, legend and title up to date (before any paint or conversion).
     void prepare();
     void applyAutomaticRange(ChartAxis &axis);
