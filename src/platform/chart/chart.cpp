@@ -249,8 +249,7 @@ bool Chart::squarePlotArea() const { return d->squarePlot; }
 void Chart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    d->plot->setGeometry(plotRect());
-    d->relayout();
+    d->plot->setGeometry(plotRect());  // the plot, resized, lays the chart out anew
 }
 
 QRect Chart::plotRect() const
