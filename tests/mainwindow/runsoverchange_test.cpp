@@ -4,17 +4,28 @@
 #include "colour/colourapplication.h"
 #include "core/settings/appsettings.h"
 #include "files/spectrumfile70.h"
+#include "history/THisdrawForm.h"
 #include "history/historyapplication.h"
+#include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
 #include "mainwindow/window/TForm1.h"
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/modesapplication.h"
+#include "platform/chart/chart.h"
+#include "platform/radiogroup.h"
+#include "platform/tabcontrol.h"
 #include "program_fixture.h"
+#include "driven_now.h"
+#include "settle.h"
 #include "state/kit/binstream.h"
+#include "state/kit/textfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace runsoverchange_test {
@@ -34,6 +45,13 @@ protected:
         modes::RegisterModes();
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(virt::AddInstrument(instrument(serial(i))));
+        // The first instrument holds an intensity calibration: 10 ms, a 600 um fibre, a factor
+        // of 1 at every pixel.
+        platform::DeviceConfig &memory = *virt::Eeprom(serial(0));
+        memory.IrrCalIntTime = 10;
+        memory.CalFiberDiameter = 600;
+        for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+            memory.IrrCalFactors[p] = 1.0f;
         mainwindow::CreateForms();
         ASSERT_NE(Form1, nullptr);
         Form1->show();
@@ -41,6 +59,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(global.DataDir));
     }
     static QString serial(int i) { return QStringLiteral("RO") + QChar(u'A' + i); }
+    testsupport::DrivenNow now;  // rows are written by the time of day
     static QString gone(int i)
     {
         return QStringLiteral("Spectrometer \"Bench %1\" (serial number %1) disconnected").arg(serial(i));
@@ -200,6 +219,166 @@ TEST_F(RunsOverChange, ClosingLibsAfterEveryInstrumentCameBackGivesEachItsOwnTri
     run("KR4107LibsEnable1Click");
     for (int ch = 0; ch < 3; ++ch)
         EXPECT_EQ(global.MeasConfigs[ch].TriggerMode, platform::TriggerSoftware) << "channel " << ch;
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// --- irradiance time series --------------------------------------------------------------------
+
+// Time series whose F1 is computed from the first instrument, every row saved.
+class SeriesOverChange : public RunsOverChange {
+protected:
+    // A dark of every instrument, saved with the lights off by the command given.
+    void saveDarkInTheDark(const std::function<void()> &save)
+    {
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 0);
+        pass(100);
+        save();
+        for (int i = 0; i < 3; ++i)
+            virt::SetLightLevel(serial(i), 1);
+        pass(100);
+    }
+    void mainWindowDark()
+    {
+        dialogs.answer("Dark data has been saved for");
+        run("Dark1Click");
+    }
+    // Measuring, a dark saved, then an irradiance series started from the settings' time-series
+    // page: F1 microwatts per square centimetre.
+    void startSeries()
+    {
+        if (stopped())
+            run("StartStopbuttonClick");
+        saveDarkInTheDark([this] { mainWindowDark(); });
+        dialogs.then("irrSettingsForm", [](const platform::DialogRequest &r) {
+            auto *form = qobject_cast<irradiance::TirrSettingsForm *>(r.form);
+            ASSERT_NE(form, nullptr);
+            form->UnlockTabs();
+            form->PageControl1->selectTab(2);
+            form->rgEnable->setItemIndex(0);
+            form->rgEnableClick();
+            form->rgIrrTimeRadio->setItemIndex(0);  // "µWatt/cm²"
+            form->rgIrrTimeRadioClick();
+            core::Global &g = global;
+            g.IrrTimeSave = true;
+            g.IrrTimeSaveEvery = 0;
+            g.IrrTimeOutputFile = g.DataDir + QStringLiteral("IrrTime.dat");
+            g.IrrTimeCreateBackup = false;
+            g.IrrTimeNoDisplay = false;
+        });
+        run("AbsoluteIrradianceMeasurement1Click");
+        ASSERT_TRUE(global.TimeSeriesRunning);
+    }
+    // F1 in each row written in the next 300 ms (none where it is blank); there are rows.
+    std::vector<std::optional<double>> nextRows()
+    {
+        const qsizetype from = kit::ReadTextLines(global.IrrTimeOutputFile).size();
+        pass(300);
+        const QStringList lines = kit::ReadTextLines(global.IrrTimeOutputFile);
+        std::vector<std::optional<double>> rows;
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            const QString field = lines[i].mid(26, 10).trimmed();
+            rows.push_back(field.isEmpty() ? std::nullopt : std::optional(field.toDouble()));
+        }
+        EXPECT_GE(rows.size(), 3u) << "the rows go on";
+        return rows;
+    }
+    static QString title()
+    {
+        testsupport::SettleFrames();
+        return history::HisdrawForm->Charts[0]->titleLines().value(0);
+    }
+    static void expectValues(const std::vector<std::optional<double>> &rows, bool values, const char *when)
+    {
+        for (const auto &f1 : rows)
+            EXPECT_EQ(f1 && *f1 > 0, values) << when;
+    }
+};
+
+// Every instrument unplugged and plugged back: the first instrument's calibration is taken again
+// from its memory, the run window tells that F1 lacks its dark, and a dark saved from the run
+// window or from the main window gives F1 its values again.
+TEST_F(SeriesOverChange, ItComputesAgainOnceItsInstrumentsAreBackWithADark)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> saveDark;
+    };
+    const Case cases[] = {
+        {"Save Dark of the run window", [] { history::HisdrawForm->darkbtn->click(); }},
+        {"Save Dark of the main window", [this] { mainWindowDark(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startSeries();
+        expectValues(nextRows(), true, "F1 of a lit instrument");
+
+        unplug({0, 1, 2}, true);
+        plug({1, 0, 2});
+        expectValues(nextRows(), false, "no dark");
+        EXPECT_TRUE(title().startsWith("F1 = (missing dark data of \"Bench ROA\")")) << title().toStdString();
+
+        saveDarkInTheDark(c.saveDark);
+        expectValues(nextRows(), true, "F1 computed again");
+        EXPECT_FALSE(title().contains("missing")) << title().toStdString();
+        history::HisdrawForm->Exitbtn->click();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        ASSERT_TRUE(QFile::remove(global.IrrTimeOutputFile));
+    }
+}
+
+// A history run of F1, the first instrument's absorbance integrated over 400 .. 500 nm: after
+// every instrument went and came back, the run window tells what F1 lacks, as it lacks it, until
+// the run's Save Dark and Save Reference give it its values again.
+TEST_F(SeriesOverChange, AHistoryRunTellsWhatItsFunctionLacksUntilItHasIt)
+{
+    core::Global &g = global;
+    g.HcfFunctions = {};
+    core::Global::HCFrecord &f1 = g.HcfFunctions[0];
+    f1.FunctionType = 1;
+    f1.Channel = 0;
+    f1.FromWavelength = 400;
+    f1.ToWavelength = 500;
+    f1.MultiplyFactor = 1;
+    f1.DisplayTime = 10;
+    f1.MeasureMode = core::ModeAbsorbance;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryOutputFile = g.DataDir + QStringLiteral("History.dat");
+    history::SaveHistorySettings();
+    if (stopped())
+        run("StartStopbuttonClick");
+    saveDarkInTheDark([this] { mainWindowDark(); });
+    dialogs.answer("Reference data has been saved for");
+    run("Reference1Click");
+    run("StartMeasuring1Click");
+    ASSERT_TRUE(g.TimeSeriesRunning);
+    history::THisdrawForm &series = *history::HisdrawForm;
+    const auto f1Rows = [&] {
+        const qsizetype from = kit::ReadTextLines(g.HistoryOutputFile).size();
+        pass(300);
+        const QStringList lines = kit::ReadTextLines(g.HistoryOutputFile);
+        QStringList fields;
+        for (qsizetype i = from; i < lines.size(); ++i)
+            fields << lines[i].mid(26, 10).trimmed();
+        EXPECT_GE(fields.size(), 3) << "the rows go on";
+        return fields;
+    };
+    const auto blank = [](const QStringList &rows) { return rows.count(QString()) == rows.size(); };
+    EXPECT_FALSE(f1Rows().contains(QString())) << "F1 has values";
+
+    unplug({0, 1, 2}, true);
+    plug({2, 1, 0});
+    EXPECT_TRUE(blank(f1Rows()));
+    EXPECT_TRUE(title().startsWith("F1  (missing reference and dark data of \"Bench ROA\")")) << title().toStdString();
+    saveDarkInTheDark([&] { series.darkbtn->click(); });
+    EXPECT_TRUE(blank(f1Rows()));
+    EXPECT_TRUE(title().startsWith("F1  (missing reference data of \"Bench ROA\")")) << title().toStdString();
+    series.refbtn->click();
+    pass(100);
+    EXPECT_FALSE(f1Rows().contains(QString())) << "F1 has values again";
+    EXPECT_FALSE(title().contains("missing")) << title().toStdString();
+    series.Exitbtn->click();
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
