@@ -1,5 +1,6 @@
 #include "history/seriesinstruments.h"
 
+#include "core/acquisition/modecommands.h"
 #include "history/THisdrawForm.h"
 #include "history/expressioncompiler.h"
 #include "history/timeseriescharts.h"
@@ -42,6 +43,8 @@ struct Binding {
     std::array<CompiledExpression, 8> compiled{};
     // By function: every instrument it is computed from is present now.
     std::array<bool, 8> allInstrumentsHere{};
+    // By function: what the window last showed it lacks.
+    std::array<SeriesLack, 8> shownLack{};
 };
 
 Binding &binding()
@@ -174,15 +177,25 @@ void moveRowTimes(const Serials &before)
     }
 }
 
-// The window shows no value for a function that has none now.
-void showFunctionsWithoutValue()
+// The window shows no value for a function that has none now, and what it lacks (always: true;
+// else only where that changed).
+void showFunctionsWithoutValue(Binding &b, bool always)
 {
     if (!HisdrawForm)
         return;
     for (int c = 1; c <= std::min<int>(global.ActiveFunctionCount, 8); ++c) {
         const int f = FunctionOfColumn(c);
-        if (f < 8 && !SeriesFunctionComputable(f))
+        if (f >= 8)
+            continue;
+        SeriesLack &shown = b.shownLack[static_cast<std::size_t>(f)];
+        if (SeriesFunctionComputable(f)) {
+            shown = {};
+            continue;
+        }
+        const SeriesLack lack = SeriesFunctionLack(f);
+        if (always || lack != shown)
             ShowFunctionWithoutValue(*HisdrawForm, c, f);
+        shown = lack;
     }
 }
 
@@ -209,15 +222,32 @@ Need needOf(const Binding &b, std::size_t f)
     }
 }
 
-// Whether the channel has what the need asks of it: its dark saved, and its reference saved or
+// What the channel lacks of what the need asks of it: its dark saved, and its reference saved or
 // its intensity calibrated.
-bool channelMeetsNeed(std::size_t ch, Need need)
+uint8_t channelLacks(std::size_t ch, Need need)
 {
     const core::Global &g = global;
-    switch (need) {
-    case Need::DarkAndReference: return g.DarkSaved[ch] && g.ReferenceSaved[ch];
-    case Need::DarkAndCalibration: return g.DarkSaved[ch] && g.IntensityCalibrated[ch];
-    default: return true;
+    uint8_t missing = 0;
+    if (need != Need::Nothing && !g.DarkSaved[ch])
+        missing |= SeriesLack::Dark;
+    if (need == Need::DarkAndReference && !g.ReferenceSaved[ch])
+        missing |= SeriesLack::Reference;
+    if (need == Need::DarkAndCalibration && !g.IntensityCalibrated[ch])
+        missing |= SeriesLack::Calibration;
+    return missing;
+}
+
+// The instruments back with their calibrations in their memories: each channel of a function
+// that needs one takes its instrument's again, as the irradiance mode does when it is chosen.
+void takeCalibrationsAgain(const Binding &b)
+{
+    core::Global &g = global;
+    for (std::size_t f = 0; f < 8; ++f) {
+        if (!b.allInstrumentsHere[f] || needOf(b, f) != Need::DarkAndCalibration)
+            continue;
+        for (std::size_t ch = 0; ch < core::MaxChannels; ++ch)
+            if (g.FunctionUsesChannel[ch][f] && !g.IntensityCalibrated[ch])
+                core::TakeIntensityCalibrationFromDevice(static_cast<int>(ch));
     }
 }
 
@@ -251,7 +281,8 @@ void FollowSeriesInstruments()
         moveRowTimes(b.serialsNow);
         applyBinding(b);
         b.serialsNow = serialsNow();
-        showFunctionsWithoutValue();
+        takeCalibrationsAgain(b);
+        showFunctionsWithoutValue(b, true);
     }
     if (g.TimeSeriesRunning)
         StartTimeSeriesAcquisition();
@@ -276,17 +307,42 @@ bool SeriesFunctionComputable(int f)
     const Binding *bound = boundSeries();
     if (!bound || f < 0 || f >= 8)
         return true;
-    const Binding &b = *bound;
+    return bound->allInstrumentsHere[static_cast<std::size_t>(f)] && SeriesFunctionLack(f).missing == 0;
+}
+
+SeriesLack SeriesFunctionLack(int f)
+{
+    const Binding *bound = boundSeries();
+    if (!bound || f < 0 || f >= 8 || !bound->allInstrumentsHere[static_cast<std::size_t>(f)])
+        return {};
     const auto i = static_cast<std::size_t>(f);
-    if (!b.allInstrumentsHere[i])
-        return false;
-    const Need need = needOf(b, i);
-    if (need == Need::Nothing)
-        return true;
+    const Need need = needOf(*bound, i);
     for (std::size_t ch = 0; ch < core::MaxChannels; ++ch)
-        if (global.FunctionUsesChannel[ch][i] && !channelMeetsNeed(ch, need))
-            return false;
-    return true;
+        if (global.FunctionUsesChannel[ch][i])
+            if (const uint8_t missing = channelLacks(ch, need))
+                return {missing, static_cast<uint8_t>(ch)};
+    return {};
+}
+
+QString SeriesLackText(SeriesLack lack)
+{
+    if (lack.missing == 0 || lack.channel >= core::MaxChannels)
+        return {};
+    const bool dark = lack.missing & SeriesLack::Dark;
+    QStringList what;
+    if (lack.missing & SeriesLack::Calibration)
+        what << QStringLiteral("intensity calibration");
+    if (lack.missing & SeriesLack::Reference)
+        what << (dark ? QStringLiteral("reference") : QStringLiteral("reference data"));
+    if (dark)
+        what << QStringLiteral("dark data");
+    return QStringLiteral("(missing %1 of \"%2\")").arg(what.join(QStringLiteral(" and ")), global.ChannelNames[lack.channel]);
+}
+
+void ShowWhatSeriesFunctionsLack()
+{
+    if (Binding *b = boundSeries(); b && !global.SimulationMode)
+        showFunctionsWithoutValue(*b, false);
 }
 
 bool ComputedFromChannel(int f, uint8_t ch)

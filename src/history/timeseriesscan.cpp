@@ -236,6 +236,7 @@ void ProcessTimeSeriesScan(uint8_t ch)
 {
     if (ch >= core::MaxChannels)
         return;
+    ShowWhatSeriesFunctionsLack();
     const RunOutputSettings output = OutputSettingsOf(RunKind());
     TimeSeriesScanRecord scan;
     if (output.kind == 0)
@@ -268,12 +269,16 @@ void AppendOutputSuffix(QString &text, int f)
 
 void ShowInfoLine(THisdrawForm &w, int column, int f, std::optional<double> value)
 {
+    ShowInfoLine(w, column, f, value ? kit::ValueText(*value).view() : QStringView());
+}
+
+void ShowInfoLine(THisdrawForm &w, int column, int f, QStringView value)
+{
     const auto k = static_cast<std::size_t>(column - 1);
     QString &text = w.Texts.lineText(column - 1);
     WriteValueText(text, f, u":", w.FunctionDescriptions[k]);
     text += u"  Output = ";
-    if (value)
-        text += kit::ValueText(*value).view();
+    text += value;
     AppendOutputSuffix(text, f);
     w.Texts.showLine(*w.infochart[k], column - 1);
     w.infosat[k]->setVisible(global.FunctionSaturated[static_cast<std::size_t>(f)]);
@@ -432,9 +437,14 @@ void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord
 
 void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value)
 {
+    ShowChartTitle(w, column, f, separator, value ? kit::ValueText(*value).view() : QStringView());
+}
+
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, QStringView value)
+{
     const auto k = static_cast<std::size_t>(column - 1);
     QString &title = w.Texts.titleText(column - 1);
-    WriteValueText(title, f, separator, value ? kit::ValueText(*value).view() : QStringView());
+    WriteValueText(title, f, separator, value);
     AppendOutputSuffix(title, f);
     title += w.FunctionDescriptions[k];
     w.Texts.showTitle(*w.Charts[k], column - 1);

@@ -102,8 +102,9 @@ QString OutputSuffix(int f);
 void AppendOutputSuffix(QString &text, int f);
 
 // The value line of column (1 .. 8) in a run without graphics: function f's description, its
-// value (blank when it has none) and output, and its saturation mark.
+// value (blank when it has none; or a text in its place) and output, and its saturation mark.
 void ShowInfoLine(THisdrawForm &w, int column, int f, std::optional<double> value);
+void ShowInfoLine(THisdrawForm &w, int column, int f, QStringView value);
 
 // The last voltage sent for each function's analog output in this run.
 std::array<double, 8> &OutputVolts();
@@ -121,7 +122,8 @@ void UpdateSaturationPanels(THisdrawForm &w);
 // view-spectrum function.
 void UpdateHistoryChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
 // The title of column (1 .. 8)'s chart of value function f: "F<f+1>", the separator, its value
-// (none: blank), output and description.
+// (none: blank; or a text in its place), output and description.
 void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, std::optional<double> value);
+void ShowChartTitle(THisdrawForm &w, int column, int f, QStringView separator, QStringView value);
 
 } // namespace history

@@ -229,12 +229,13 @@ void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f)
 {
     const core::Global &g = global;
     const bool valueSeries = g.ColorTimeSeriesActive || g.IrrTimeSeriesActive;
+    const QString lack = SeriesLackText(SeriesFunctionLack(f));
     if (OutputSettingsOf(RunKind()).noDisplay)
-        ShowInfoLine(w, column, f, std::nullopt);
+        ShowInfoLine(w, column, f, lack);
     else if (valueSeries)
-        ShowChartTitle(w, column, f, u" = ", std::nullopt);
+        ShowChartTitle(w, column, f, u" = ", lack);
     else if (g.HcfFunctions[static_cast<std::size_t>(f)].FunctionType != 3)
-        ShowChartTitle(w, column, f, u"  ", std::nullopt);
+        ShowChartTitle(w, column, f, u"  ", lack);
 }
 
 bool ShowValueSeriesInfo()

@@ -30,7 +30,8 @@ void ProcessValueScan(uint8_t ch, const RunOutputSettings &output, TimeSeriesSca
 void UpdateValueChart(THisdrawForm &w, int column, int f, TimeSeriesScanRecord &scan);
 
 // Column (1 .. 8)'s title, or its line in a run without graphics, for function f that has no value
-// (of any kind of run; a view of the spectrum keeps its chart).
+// (of any kind of run; a view of the spectrum keeps its chart): what it lacks in the place of its
+// value (SeriesLackText), blank while its instrument is away.
 void ShowFunctionWithoutValue(THisdrawForm &w, int column, int f);
 
 // Info during a colour or irradiance run: the kind's form on its time-series page with the

@@ -2,9 +2,9 @@
 
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
-#include "core/device/setupgrid.h"
 #include "core/settings/appsettings.h"
 #include "modes/TfrmLIBSProgress.h"
+#include "modes/libsinstruments.h"
 #include "modes/libsrun.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -28,7 +28,7 @@ struct KeptTrigger {
     uint16_t scansPerTrigger = 0;
 };
 core::PerChannel<KeptTrigger> g_keptTriggers{};
-core::GridRowInstruments g_keptInstruments;  // whose each kept setting is
+KeptByInstrument<KeptTrigger> g_keptInstruments{false};  // each instrument's, also one away
 bool g_triggersKept = false;
 
 KeptTrigger triggerNow(int ch)
@@ -204,7 +204,7 @@ void KeepTriggersBeforeLibs()
 {
     for (int ch = 0; ch < core::MaxChannels; ++ch)
         g_keptTriggers[ch] = triggerNow(ch);
-    g_keptInstruments.take();
+    g_keptInstruments.take(g_keptTriggers);
     g_triggersKept = true;
 }
 
@@ -231,8 +231,7 @@ void FollowKeptTriggers()
     core::PerChannel<KeptTrigger> own{};
     for (int ch = 0; ch < core::MaxChannels; ++ch)
         own[ch] = triggerNow(ch);
-    g_keptTriggers = g_keptInstruments.toChannelsNow(g_keptTriggers, own);
-    g_keptInstruments.take();
+    g_keptTriggers = g_keptInstruments.follow(g_keptTriggers, own);
 }
 
 void kr4107LibsU_Go()
@@ -255,6 +254,7 @@ void kr4107LibsU_Go()
         m.NrOfAverages = s.AveragesPerSpectrum();
     }
     RestoreTriggersBeforeLibs();
+    EndLibsRun();
     s.Stopped = true;
     core::MainUi().setChecked(ui::KR4107LibsEnable1, false);
 }

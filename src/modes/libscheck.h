@@ -16,8 +16,9 @@ bool kr4107LibsU_CheckSettings();
 void KeepTriggersBeforeLibs();
 // Gives the channels the trigger settings kept by KeepTriggersBeforeLibs.
 void RestoreTriggersBeforeLibs();
-// After a device change: the kept settings follow their instruments to their channels now; an
-// instrument that came keeps its own (one that went takes its kept settings with it).
+// After a device change: the kept settings follow their instruments to their channels now, each
+// kept by serial number while its instrument is away (also through a moment with no instrument at
+// all); an instrument that came keeps its own.
 void FollowKeptTriggers();
 
 // Shows the progress window modally. When it closes (Close gives the cancel result) every active

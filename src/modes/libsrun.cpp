@@ -1,8 +1,9 @@
 #include "modes/libsrun.h"
 
 #include "core/acquisition/startstop.h"
-#include "core/device/setupgrid.h"
+#include "core/device/arming.h"
 #include "modes/TfrmLIBSProgress.h"
+#include "modes/libsinstruments.h"
 #include "platform/dialogs.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace modes {
 
@@ -24,8 +26,13 @@ using core::global;
 
 namespace {
 
-// The instruments of the run, whose trigger settings SavedTrigger keeps by channel.
-core::GridRowInstruments g_runInstruments;
+// The run's instruments, by serial number through device changes: the measurements each has
+// performed (CurMeasurement by channel) and the trigger settings each had at the start
+// (SavedTrigger by channel).
+KeptByInstrument<int16_t> g_performed{true};
+KeptByInstrument<std::array<uint8_t, 3>> g_runTriggers{true};
+// A run was started and has neither ended nor been closed: it goes on when instruments come back.
+bool g_runOn = false;
 
 // Ticks of the timing hardware per nanosecond.
 constexpr double kTicksPerNs = 6.0 / 125.0;
@@ -102,6 +109,14 @@ uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset)
     }
     // A delay valid by the laser's own delay may still lie before the trigger: no negative ticks.
     return ticks((ns + 20.84) * kTicksPerNs + 0.5);
+}
+
+double LibsMeasurementDelay(int measurement)
+{
+    const core::Global::TLibsSettings &s = global.LibsSettings;
+    if (!s.VariableIntDelay || s.NrOfMeasurements <= 1 || measurement <= 0 || measurement >= s.NrOfMeasurements)
+        return firstDelay();
+    return measurement * (s.IntDelayLast[0] - s.IntDelayFirst[0]) / (s.NrOfMeasurements - 1) + s.IntDelayFirst[0];
 }
 
 uint32_t kr4107LibsU_GetFPGALaserWidth(double width)
@@ -193,7 +208,9 @@ void StartLibsRun()
         s.CurMeasurement[ch] = 0;
         s.SavedTrigger[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
     }
-    g_runInstruments.take();
+    g_performed.take(s.CurMeasurement);
+    g_runTriggers.take(s.SavedTrigger);
+    g_runOn = true;
     ClearLibsPerformed();
     g.LibsTicks[0] = platform::GetTickCount();
     if (g.SimulationMode)
@@ -217,13 +234,56 @@ void FollowLibsInstruments()
         const core::MeasConfig &m = g.MeasConfigs[ch];
         own[ch] = {m.TriggerMode, m.TriggerSource, m.TriggerSourceType};
     }
-    s.SavedTrigger = g_runInstruments.toChannelsNow(s.SavedTrigger, own);
-    // Each instrument goes on with its own count of measurements (one that came from the first);
-    // the shots summed for the measurement under way went with the scans the change cleared.
-    s.CurMeasurement = g_runInstruments.toChannelsNow(s.CurMeasurement, {});
+    s.SavedTrigger = g_runTriggers.follow(s.SavedTrigger, own);
+    // Each instrument goes on with its own count of measurements, also one back after a moment
+    // with no instrument at all (one that came from the first); the shots summed for the
+    // measurement under way went with the scans the change cleared.
+    s.CurMeasurement = g_performed.follow(s.CurMeasurement, {});
     s.CurAverages.fill(0);
-    g_runInstruments.take();
     kr4107LibsU_Prepare();
+    if (!g_runOn)
+        return;
+    if (frmLIBSProgress)
+        frmLIBSProgress->btnStart->setEnabled(false);
+    // The measurement under way is taken anew at its own delay; the change armed nothing yet, and
+    // its first scans are to be measured as LIBS measures.
+    bool any = false;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        if (!core::ChannelIsActive(ch))
+            continue;
+        any = true;
+        if (s.VariableIntDelay)
+            g.MeasConfigs[ch].IntegrationDelay =
+                kr4107LibsU_GetFPGAIntDelay(LibsMeasurementDelay(s.CurMeasurement[ch]), LibsDelayOffset());
+        if (g.SimulationMode || g.DeviceHandles[ch] == core::NoDevice)
+            continue;
+        if (const int32_t r = core::PrepareChannel(ch))
+            core::ReportDeviceError(ch, "QVX_PrepareMeasData", r);
+    }
+    // Without an instrument nothing measured: the run measures again, as a measurement that ran
+    // does once the change is done.
+    if (any && !core::StartStopShowsStop())
+        core::ShowStartStopMeasuring();
+}
+
+QString EndLibsRun()
+{
+    const bool wasOn = std::exchange(g_runOn, false);
+    const int16_t total = global.LibsSettings.NrOfMeasurements;
+    if (!wasOn || total <= 0)
+        return {};
+    const core::PerChannel<QString> present = core::ChannelSerials();
+    QStringList away;
+    for (const auto &k : g_performed.kept()) {
+        if (k.value >= total || std::find(present.begin(), present.end(), k.serial) != present.end())
+            continue;
+        away << QStringLiteral("The LIBS run ended without spectrometer \"%1\" (serial number %2): it performed %3 of %4 "
+                                 "measurements")
+                      .arg(k.name, k.serial)
+                      .arg(k.value)
+                      .arg(total);
+    }
+    return away.join(u'\r');
 }
 
 bool kr4107LibsU_Delay()

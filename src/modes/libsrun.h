@@ -15,6 +15,9 @@ constexpr double kLibsSetup0MinimumDelay = -0.021;
 // delay below the least of the hardware set-up in use (what the check before a run leaves or sets
 // passes) is told with that least and gives 0.
 uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset);
+// The integration delay (us) of measurement m (from 0) of a run: the fixed delay, or the variable
+// delay's step from the first to the last measurement.
+double LibsMeasurementDelay(int measurement);
 // Laser pulse width and laser delay (us) in ticks; a negative time is told and gives 0.
 uint32_t kr4107LibsU_GetFPGALaserWidth(double width);
 uint32_t kr4107LibsU_GetFPGALaserDelay(double delay);
@@ -41,9 +44,18 @@ void StartLibsRun();
 
 // After a device change while LIBS is on (the caller has taken LibsMinIntDelay for the detectors
 // now present): the trigger settings kept at the start of the run and the counts of measurements
-// follow their instruments, a measurement under way starts again, and every active channel (one
-// that came too) is set up for LIBS again with that least delay.
+// follow their instruments, kept for each by serial number while it is away (also through a
+// moment with no instrument at all), and every active channel (one that came too, from its first
+// measurement) is set up for LIBS again with that least delay. A run under way goes on: each
+// channel's measurement under way starts again at its own delay, prepared on the device, and a
+// run that nothing measured since the last instrument went shows measuring again, for the change
+// to arm it as it arms a measurement that ran.
 void FollowLibsInstruments();
+
+// The run ended, or its window closed: it no longer goes on when instruments come back. Answers
+// what to tell of the run's instruments that are away at its end without their count of
+// measurements performed, a line each naming it and what it performed; empty when none is.
+QString EndLibsRun();
 
 // The pacing wait before a laser shot: unless the run is stopped, waits (pumping messages)
 // until the time between scans less 10 ms has passed since the last shot, then stamps this one.

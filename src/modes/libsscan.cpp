@@ -11,6 +11,7 @@
 #include "modes/TfrmLIBSProgress.h"
 #include "modes/libsrun.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/tickclock.h"
 #include "state/global.h"
@@ -55,7 +56,8 @@ void markDone(int ch)
 }
 
 // Ends the run once every active channel is done: the devices stopped, the kept trigger
-// settings back, the run prepared again and, with Auto Repeat, started anew.
+// settings back, the run prepared again and, with Auto Repeat, started anew. An instrument of the
+// run that is away then without its measurements is told with what it performed.
 void checkEndOfRun()
 {
     core::Global &g = global;
@@ -80,6 +82,7 @@ void checkEndOfRun()
         m.TriggerSourceType = s.SavedTrigger[ch][2];
     }
     kr4107LibsU_Prepare();
+    const QString away = EndLibsRun();
     if (frmLIBSProgress && frmLIBSProgress->chkRepeat->isChecked()) {
         // The next run starts 10 ms later, once the handling of this scan is over: its re-arm
         // must find the devices stopped, or it would arm them a second time and wait for the
@@ -89,6 +92,8 @@ void checkEndOfRun()
                 platform::RunHandler([] { frmLIBSProgress->btnStartClick(); });
         });
     }
+    if (!away.isEmpty())
+        platform::ShowMessage(away);
 }
 
 // The channel's scan corrected as the main path does before its values are taken.
@@ -140,8 +145,7 @@ void LibsScanStep(uint8_t ch)
     ++s.CurMeasurement[ch];
     ShowLibsProgress(&TfrmLIBSProgress::lblCurMeas, QString::number(s.CurMeasurement[ch]));
     if (s.VariableIntDelay && s.NrOfMeasurements > 1 && s.CurMeasurement[ch] < s.NrOfMeasurements) {
-        const double delay = s.CurMeasurement[ch] * (s.IntDelayLast[0] - s.IntDelayFirst[0]) / (s.NrOfMeasurements - 1) +
-                             s.IntDelayFirst[0];
+        const double delay = LibsMeasurementDelay(s.CurMeasurement[ch]);
         ShowLibsProgress(&TfrmLIBSProgress::lblCurIntDelay, kit::FixedText(delay, 2));
         g.MeasConfigs[ch].IntegrationDelay = kr4107LibsU_GetFPGAIntDelay(delay, offset);
     }

@@ -454,7 +454,8 @@ TEST_F(ValueSeries, AStartKeepsTheLastRowTimesOfItsChannelsAndTheValuesDriveTheO
 
 // An irradiance run of F1 on HB (channel 1) without graphics: HA goes and HB, now at channel 0,
 // is measured on. The change drops its dark (the library gives 42 from any scan): F1 is blank,
-// its line without a value, until the channel has its dark and calibration again.
+// its line telling what it lacks in place of a value (HB holds no calibration to take again),
+// until the channel has its dark and calibration again.
 TEST_F(ValueSeries, AnIrradianceFunctionFollowsItsInstrumentAndWaitsForItsDark)
 {
     core::Global &g = global;
@@ -464,7 +465,8 @@ TEST_F(ValueSeries, AnIrradianceFunctionFollowsItsInstrumentAndWaitsForItsDark)
     unplugFirst();
     scan(0, at(14, 5, 40));
     const QString line = form->infochart[0]->text();
-    EXPECT_TRUE(line.endsWith("  Output = ")) << qPrintable(line);
+    EXPECT_TRUE(line.endsWith("  Output = (missing intensity calibration and dark data of \"" + name(1) + "\")"))
+        << qPrintable(line);
     g.DarkSaved[0] = g.IntensityCalibrated[0] = true;
     scan(0, at(14, 5, 41));
     EXPECT_EQ(lines(dir.file("IrrTime.dat")).mid(36), (QStringList{"14:05:31        1.00      42.000    ",

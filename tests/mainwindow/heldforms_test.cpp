@@ -734,7 +734,8 @@ TEST_F(HeldForms, OxygenAndChemometryValuesFollowTheirInstruments)
 }
 
 // A LIBS run of two shots a measurement, Left unplugged after its first shot of a measurement: the run goes on with Right and Third, and every measurement each completes is the
-// mean of two of its own shots (its counts those of its scans, not half of them).
+// mean of two of its own shots (its counts those of its scans, not half of them); its end tells
+// what Left performed.
 TEST_F(HeldForms, ALibsRunOverAnUnplugAveragesEachMeasurementOverItsOwnShots)
 {
     startThree();
@@ -765,7 +766,11 @@ TEST_F(HeldForms, ALibsRunOverAnUnplugAveragesEachMeasurementOverItsOwnShots)
         modes::frmLIBSProgress->btnStart->click();
         measureFor(2000, [&] { return s.CurAverages[0] == 1; });
         ASSERT_EQ(s.CurAverages[0], 1u) << "Left half-way through a measurement";
+        ASSERT_EQ(s.CurMeasurement[0], 0) << "its first";
         dialogs.answer(gone(0));
+        // The end names the instrument that did not come back, with what it performed.
+        dialogs.answer("The LIBS run ended without spectrometer \"Left channel\" (serial number VX1001): it "
+                       "performed 0 of 40 measurements");
         ASSERT_TRUE(virt::Unplug(serial(0)));
         ratios.clear();
         measureFor(3000, [] { return core::MainUi().caption("StartStopbutton") == "Start"; });
