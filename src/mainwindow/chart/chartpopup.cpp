@@ -8,6 +8,7 @@
 #include "mainwindow/chart/TLineEditor.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/savedgraphs.h"
+#include "mainwindow/commands/experimentcommands.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
@@ -32,6 +33,10 @@ constexpr uint8_t kNone = 100;
 void saveSpectrum(int ch)
 {
     Global &g = global;
+    if (g.ChannelActive[ch] == 1 && !g.ScanConfigKnown[ch]) {
+        TellNoScanSaved({ch});
+        return;
+    }
     // Incoming scans are not copied meanwhile; a failed save must not stop them for good.
     g.SaveInProgress = true;
     const auto resume = qScopeGuard([] { global.SaveInProgress = false; });

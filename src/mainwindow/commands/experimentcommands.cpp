@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -54,22 +55,33 @@ void chooseExperiment(const QString &fileName)
 }
 
 // Multichannel files when a name of an active channel is multichannel; otherwise the k-th active
-// channel under the k-th name.
-void saveActiveChannels()
+// channel under the k-th name. The channels left out save nothing; the others keep their names.
+void saveActiveChannels(const std::vector<int> &leftOut)
 {
     const Global &g = global;
+    const auto saved = [&leftOut](int ch) {
+        return global.ChannelActive[ch] == 1 && std::find(leftOut.begin(), leftOut.end(), ch) == leftOut.end();
+    };
     bool multichannel = false;
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (g.ChannelActive[ch] == 1 && IsMultichannelFileName(g.DataDir + g.ExperimentFiles[ch]))
             multichannel = true;
     if (multichannel) {
-        files::SaveSpectrumFilesX();
+        std::vector<int> channels;
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (saved(ch))
+                channels.push_back(ch);
+        files::SaveSpectrumFilesXOf(channels);
         return;
     }
     std::size_t k = 0;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (g.ChannelActive[ch] == 1)
-            files::SaveSpectrumFile(g.DataDir + g.ExperimentFiles[k++], static_cast<int16_t>(ch));
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        const QString &name = g.ExperimentFiles[k++];
+        if (saved(ch))
+            files::SaveSpectrumFile(g.DataDir + name, static_cast<int16_t>(ch));
+    }
 }
 
 struct ConversionText {
@@ -214,16 +226,43 @@ void Experiment2Click(const FileDialogDef &dialog)
     chooseExperiment(fileName);
 }
 
+std::vector<int> ChannelsWithoutScan()
+{
+    std::vector<int> channels;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (global.ChannelActive[ch] == 1 && !global.ScanConfigKnown[ch])
+            channels.push_back(ch);
+    return channels;
+}
+
+void TellNoScanSaved(const std::vector<int> &channels)
+{
+    QStringList names;
+    for (const int ch : channels)
+        names << global.ChannelNames[ch];
+    const QString text = QStringLiteral("No spectrum saved for %1: no scan taken yet");
+    platform::MessageDlg(text.arg(names.join(QStringLiteral(", "))), platform::MsgDlgType::Warning, platform::mbOK);
+}
+
 void Experiment1Click()
 {
     Global &g = global;
+    const std::vector<int> leftOut = ChannelsWithoutScan();
+    // No channel to save: nothing is written, and the names stay.
+    const auto active = std::count(g.ChannelActive.begin(), g.ChannelActive.begin() + ChannelCount(), 1);
+    if (!leftOut.empty() && static_cast<std::ptrdiff_t>(leftOut.size()) == active) {
+        TellNoScanSaved(leftOut);
+        return;
+    }
     g.SaveInProgress = true;
     {
         // A failed save abandons the command; the scans must not stay set aside for good.
         const auto resume = qScopeGuard([] { global.SaveInProgress = false; });
-        saveActiveChannels();
+        saveActiveChannels(leftOut);
     }
     AdvanceExperimentFileNames();
+    if (!leftOut.empty())
+        TellNoScanSaved(leftOut);
 }
 
 void ConvertGraphicFiles(FileDialogDef &dialog, Conversion conversion)
