@@ -1,5 +1,6 @@
 #include "mainwindow/chart/chartpopup.h"
 
+#include "core/acquisition/unscanned.h"
 #include "core/device/windowconfig.h"
 #include "core/settings/displaysettings.h"
 #include "files/commentfiles.h"
@@ -8,7 +9,6 @@
 #include "mainwindow/chart/TLineEditor.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/chart/savedgraphs.h"
-#include "mainwindow/commands/experimentcommands.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/kr4107/kr4107.h"
@@ -33,7 +33,7 @@ constexpr uint8_t kNone = 100;
 void saveSpectrum(int ch)
 {
     Global &g = global;
-    if (g.ChannelActive[ch] == 1 && !g.ScanConfigKnown[ch]) {
+    if (ChannelIsActive(ch) && !g.ScanConfigKnown[ch]) {
         TellNoScanSaved({ch});
         return;
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/commands/experimentcommands.h"
 
+#include "core/acquisition/unscanned.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/windowconfig.h"
 #include "files/commentfiles.h"
@@ -226,28 +227,10 @@ void Experiment2Click(const FileDialogDef &dialog)
     chooseExperiment(fileName);
 }
 
-std::vector<int> ChannelsWithoutScan()
-{
-    std::vector<int> channels;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (global.ChannelActive[ch] == 1 && !global.ScanConfigKnown[ch])
-            channels.push_back(ch);
-    return channels;
-}
-
-void TellNoScanSaved(const std::vector<int> &channels)
-{
-    QStringList names;
-    for (const int ch : channels)
-        names << global.ChannelNames[ch];
-    const QString text = QStringLiteral("No spectrum saved for %1: no scan taken yet");
-    platform::MessageDlg(text.arg(names.join(QStringLiteral(", "))), platform::MsgDlgType::Warning, platform::mbOK);
-}
-
 void Experiment1Click()
 {
     Global &g = global;
-    const std::vector<int> leftOut = ChannelsWithoutScan();
+    const std::vector<int> leftOut = ActiveChannelsWithoutScan();
     // No channel to save: nothing is written, and the names stay.
     const auto active = std::count(g.ChannelActive.begin(), g.ChannelActive.begin() + ChannelCount(), 1);
     if (!leftOut.empty() && static_cast<std::ptrdiff_t>(leftOut.size()) == active) {

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 namespace mainwindow {
 
@@ -29,10 +28,6 @@ void Experiment2Click(const FileDialogDef &dialog);
 // writes, and taken again whatever the outcome. A channel without a scan is left out and told;
 // with none to save nothing is written and the names stay.
 void Experiment1Click();
-// The active channels that have taken no scan yet (at the start or since a device change): a save
-// of the current spectra leaves them out, and tells which (TellNoScanSaved).
-std::vector<int> ChannelsWithoutScan();
-void TellNoScanSaved(const std::vector<int> &channels);
 
 // The conversions of File, Convert Graph.
 enum class Conversion { Ascii, AsciiWithoutHeader, AsciiEquidistant, Jcamp, Excel };
