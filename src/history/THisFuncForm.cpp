@@ -77,13 +77,6 @@ int channelIndex(const QComboBox *box)
     return box->findText(box->currentText(), Qt::MatchFixedString);
 }
 
-void listChannelNames(QComboBox *box)
-{
-    box->clear();
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        box->addItem(core::global.ChannelNames[std::size_t(ch)]);
-}
-
 // None selected (and no text) for a channel the list does not hold, or -1.
 void selectChannel(QComboBox *box, int channel)
 {
@@ -477,7 +470,7 @@ void THisFuncForm::ShowFunctionTab()
 
     LabelUD->setText(QStringLiteral("Example: log10(m(456)+m(765)/s1(321))+0.234*s2(345)"));
     for (QComboBox *box : channelBoxes()) {
-        listChannelNames(box);
+        core::ListChannelNames(*box);
         choiceOf(box).take(away.serial, away.name);
     }
 
@@ -626,7 +619,7 @@ void THisFuncForm::ShowDevicesAnew()
         return;
     for (QComboBox *box : channelBoxes()) {
         const int now = choiceOf(box).follow(channelIndex(box) + 1);
-        listChannelNames(box);
+        core::ListChannelNames(*box);
         selectChannel(box, now);
     }
 }

@@ -66,14 +66,14 @@ int channelOfSerial(const QString &serial)
     return -1;
 }
 
-void listChannelNames(QComboBox &box)
+} // namespace
+
+void ListChannelNames(QComboBox &box)
 {
     box.clear();
     for (int ch = 0; ch < ChannelCount(); ++ch)
         box.addItem(global.ChannelNames[ch]);
 }
-
-} // namespace
 
 int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<GridColumn> columns, int fixedCols)
 {
@@ -225,7 +225,7 @@ int ChosenInstrument::channelForCommand(int row, QWidget *owner) const
 void ChannelChoice::fillNames(QComboBox &box)
 {
     m_named = true;
-    listChannelNames(box);
+    ListChannelNames(box);
     box.setCurrentIndex(box.count() > 0 ? 0 : -1);
     m_chosen.take();
 }
@@ -241,7 +241,7 @@ void ChannelChoice::showDevicesAnew(QComboBox &box)
 {
     const int now = m_chosen.follow(box.currentIndex() + 1);
     if (m_named)
-        listChannelNames(box);
+        ListChannelNames(box);
     box.setCurrentIndex(now < box.count() ? now : -1);
 }
 

@@ -91,6 +91,9 @@ void TellChannelNotAvailable(QWidget *owner);
 // A command for an instrument that went is refused naming it (the message of channelForCommand).
 void TellInstrumentWent(const QString &name, const QString &serial, QWidget *owner);
 
+// The box's items anew: the channels' names, item k for channel k.
+void ListChannelNames(QComboBox &box);
+
 // The instrument chosen in a list of the channels (item k for channel k as the list was filled)
 // through device changes: the chosen one is found on its channel now; one that went leaves none
 // chosen, is remembered while none is, and is chosen again once it is back, after one change or
