@@ -231,8 +231,8 @@ TEST_F(Experiment, AChannelWithoutAScanIsLeftOutOfTheSaveAndTold)
         const char *what;
         std::array<uint8_t, 3> groups;  // merge groups of EA, EB, EC (none: single-channel names)
         bool scanned;
-        QStringList files;  // each with the serials of its blocks
-        QList<QStringList> blocks;
+        QStringList files;          // saved, by name
+        QList<QStringList> blocks;  // the serials of each file's blocks
         const char *told;
         const char *next;  // ExperimentFiles[0] after
     };
