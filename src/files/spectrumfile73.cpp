@@ -46,13 +46,13 @@ struct PlannedFile {
     int group = 0;  // 0: a file of one block with the channel's own comment
 };
 
-// The files of this save in the order they are written; refuses names that do not fit.
-std::vector<PlannedFile> planFiles()
+// The files of a save of these channels (ascending) in the order they are written; refuses names
+// that do not fit.
+std::vector<PlannedFile> planFiles(const std::vector<int> &channels)
 {
     std::array<std::vector<int>, 3> groups;
-    for (int c = 0; c < core::ChannelCount(); ++c)
-        if (core::ChannelIsActive(c))
-            groups[static_cast<std::size_t>(mergeGroupOf(c))].push_back(c);
+    for (const int c : channels)
+        groups[static_cast<std::size_t>(mergeGroupOf(c))].push_back(c);
 
     const std::vector<int> &single = groups[0];
     for (std::size_t i = 1; i < single.size(); ++i)
@@ -172,7 +172,16 @@ SpectrumFileV73 ReadSpectrumFileV73(const QString &fileName)
 
 void SaveSpectrumFilesX()
 {
-    const std::vector<PlannedFile> plans = planFiles();
+    std::vector<int> active;
+    for (int c = 0; c < core::ChannelCount(); ++c)
+        if (core::ChannelIsActive(c))
+            active.push_back(c);
+    SaveSpectrumFilesXOf(active);
+}
+
+void SaveSpectrumFilesXOf(const std::vector<int> &channels)
+{
+    const std::vector<PlannedFile> plans = planFiles(channels);
     // Every file is built before the first is written: a channel that cannot be saved stops the
     // whole save.
     std::vector<SpectrumFileV73> files;

@@ -59,5 +59,8 @@ SpectrumFileV73 ReadSpectrumFileV73(const QString &fileName);
 // of a group with different names) save nothing and throw platform::EInOutError, as a failed
 // write does.
 void SaveSpectrumFilesX();
+// The same for these active channels (ascending) only: a group's file holds those of its members
+// that are given.
+void SaveSpectrumFilesXOf(const std::vector<int> &channels);
 
 } // namespace files

@@ -462,15 +462,17 @@ void THisFuncForm::SetFunctionEntryEditable()
 void THisFuncForm::ShowFunctionTab()
 {
     const core::Global &g = core::global;
-    const core::Global::HCFrecord &r = g.HcfFunctions[std::size_t(std::max(TabControl1->tabIndex(), 0))];
+    const int tab = std::max(TabControl1->tabIndex(), 0);
+    const core::Global::HCFrecord &r = g.HcfFunctions[std::size_t(tab)];
+    // The function's instrument, wherever it sits now; none chosen while it is away.
+    const int channel = channelOfFunction(tab);
+    const FunctionInstrument away = channel < 0 ? functionInstruments[std::size_t(tab)] : FunctionInstrument{};
 
     LabelUD->setText(QStringLiteral("Example: log10(m(456)+m(765)/s1(321))+0.234*s2(345)"));
-    for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4}) {
-        box->clear();
-        for (int ch = 0; ch < core::ChannelCount(); ++ch)
-            box->addItem(g.ChannelNames[std::size_t(ch)]);
+    for (QComboBox *box : channelBoxes()) {
+        core::ListChannelNames(*box);
+        choiceOf(box).take(away.serial, away.name);
     }
-    channelItems.take();
 
     switch (r.FunctionType) {
     case 2:
@@ -495,9 +497,7 @@ void THisFuncForm::ShowFunctionTab()
     RadioGroupFTypeClick();
 
     RadioGroupMmode->setItemIndex(r.MeasureMode);
-    // The function's instrument, wherever it sits now; none when it went.
-    const int channel = channelOfFunction(std::max(TabControl1->tabIndex(), 0));
-    for (QComboBox *box : {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4})
+    for (QComboBox *box : channelBoxes())
         selectChannel(box, channel);
 
     peakdef->setItemIndex(r.PeakOutput);
@@ -550,18 +550,16 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         break;
     }
     // A typed name that matches no channel is no channel either; an item names the channel its
-    // instrument has now (none when it went while the form was open, which is told by its name).
-    const int row = channel ? channelIndex(channel) + 1 : 0;
-    const int index = row >= 1 ? channelItems.channelNow(row) : -1;
-    if (channel && (index < 0 || index >= g.NrOfChannels)) {
-        const FunctionInstrument &went = functionInstruments[std::size_t(tab)];
-        if (row >= 1 && !channelItems.serialOf(row).isEmpty())
-            core::TellInstrumentWent(channelItems.nameOf(row), channelItems.serialOf(row), this);
-        else if (row < 1 && !went.serial.isEmpty() && channelOfFunction(tab) < 0)
-            core::TellInstrumentWent(went.name, went.serial, this);
-        else
+    // instrument has now (none while an instrument it named is away, which is told by its name).
+    int index = -1;
+    if (channel) {
+        index = choiceOf(channel).channelForCommand(channelIndex(channel) + 1, this);
+        if (index < 0)
+            return false;
+        if (index >= g.NrOfChannels) {
             core::TellChannelNotAvailable(this);
-        return false;
+            return false;
+        }
     }
 
     if (item == ItemUserDefined && InputFRadioButton->isChecked()) {
@@ -602,6 +600,28 @@ bool THisFuncForm::ValidateHistoryFunctionTab()
         r.DisplayTimeUnit = RadioSeconds->isChecked() ? 0 : (RadioMinutes->isChecked() ? 1 : 2);
     fields.apply();
     return true;
+}
+
+std::array<QComboBox *, 4> THisFuncForm::channelBoxes() const
+{
+    return {ComboBoxChannel1, ComboBoxChannel2, ComboBoxChannel3, ComboBoxChannel4};
+}
+
+core::ChosenInstrument &THisFuncForm::choiceOf(const QComboBox *box)
+{
+    const std::array<QComboBox *, 4> boxes = channelBoxes();
+    return channelChoices[std::size_t(std::find(boxes.begin(), boxes.end(), box) - boxes.begin())];
+}
+
+void THisFuncForm::ShowDevicesAnew()
+{
+    if (!isVisible())
+        return;
+    for (QComboBox *box : channelBoxes()) {
+        const int now = choiceOf(box).follow(channelIndex(box) + 1);
+        core::ListChannelNames(*box);
+        selectChannel(box, now);
+    }
 }
 
 void THisFuncForm::takeFunctionInstruments()

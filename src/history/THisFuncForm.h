@@ -39,6 +39,9 @@ public:
     void ShowFunctionEntryReadOnly();
 
     void ShowFunctionTab();
+    // A device change while the form is shown: the tab's channel lists name the instruments now,
+    // each keeping the instrument it names (none while it is away, and it again once it is back).
+    void ShowDevicesAnew();
     bool ValidateHistoryFunctionTab();
     void SetFunctionEntryReadOnly();
     void SetFunctionEntryEditable();
@@ -167,8 +170,11 @@ private:
     bool functionsOnTheirInstruments();
 
     bool ViewOnly = false;
-    // The instruments the channel lists name, item k for channel k as the tab was shown.
-    core::GridRowInstruments channelItems;
+    // The channel lists (the integral's, spectrum view's, peak's and oxygen's) and the instrument
+    // each names, item k for channel k as the list was filled.
+    std::array<QComboBox *, 4> channelBoxes() const;
+    core::ChosenInstrument &choiceOf(const QComboBox *box);
+    std::array<core::ChosenInstrument, 4> channelChoices;
     std::array<FunctionInstrument, core::Global::HistoryFunctionCount> functionInstruments;
     // The typed fields of the tab, in the form's order; a page or group the type hides is not
     // checked.

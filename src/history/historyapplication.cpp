@@ -124,6 +124,8 @@ void HistoryChannelsEntry::ShowDevicesAnew()
         OxForm->ShowDevicesAnew();
     if (calibrationform)
         calibrationform->ShowDevicesAnew();
+    if (HisFuncForm)
+        HisFuncForm->ShowDevicesAnew();
 }
 
 void HistoryChannelsEntry::SetConcentrationDisplayVisible(bool visible)

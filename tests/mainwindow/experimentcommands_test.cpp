@@ -47,6 +47,14 @@ protected:
         MainUi().setChecked(ui::SuppressSaveCommentsDialog1, true);
         core::PrepareExperimentFileNames();
     }
+    // A measurement started and stopped once every active channel that measures has a scan.
+    static void scanEach()
+    {
+        core::StartStopbuttonClick(false);
+        pass(30);
+        core::StartStopbuttonClick(false);
+        pass(5);
+    }
     QString data() const { return dir.path() + QStringLiteral("/data/"); }
     QString exp() const { return dir.path() + QStringLiteral("/exp/"); }
     static QByteArray bytes(const QString &path)
@@ -166,6 +174,7 @@ TEST_F(Experiment, AChosenExperimentTakesItsFirstFreeNamesPlainOrMergedAndShowsT
 TEST_F(Experiment, SaveWritesTheKthActiveChannelUnderTheKthNameAndAdvancesTheNames)
 {
     startThree();
+    scanEach();
     global.ChannelActive[1] = 0;
     ASSERT_EQ(global.ExperimentFiles[1], "RUN0002.ROH");
 
@@ -186,6 +195,7 @@ TEST_F(Experiment, SaveWritesTheKthActiveChannelUnderTheKthNameAndAdvancesTheNam
 TEST_F(Experiment, SaveWithMultichannelNamesWritesOneFilePerMergeGroupOrDevice)
 {
     startThree();
+    scanEach();
     global.MergeSettings.MergeEnabled = true;
     global.MergeSettings.MergeInScopeMode = true;
     global.MergeSettings.MergeGroup = {1, 0, 1};
@@ -210,6 +220,74 @@ TEST_F(Experiment, SaveWithMultichannelNamesWritesOneFilePerMergeGroupOrDevice)
     EXPECT_EQ(global.ExperimentFiles[0], "RUN0003.ROHX");
     EXPECT_EQ(global.ExperimentFiles[1], "RUN0004.ROHX");
     EXPECT_EQ(panel(2), "File: RUN0003.ROHX");
+}
+
+// EB waits for an external trigger that never comes: it has taken no scan when EA and EC have.
+// Its spectrum is left out, by its own name or in its merge group, the others saved as before, and
+// the user told; with no channel scanned nothing is saved and the names stay.
+TEST_F(Experiment, AChannelWithoutAScanIsLeftOutOfTheSaveAndTold)
+{
+    struct Case {
+        const char *what;
+        std::array<uint8_t, 3> groups;  // merge groups of EA, EB, EC (none: single-channel names)
+        bool scanned;
+        QStringList files;          // saved, by name
+        QList<QStringList> blocks;  // the serials of each file's blocks
+        const char *told;
+        const char *next;  // ExperimentFiles[0] after
+    };
+    const Case cases[] = {
+        {"single-channel names", {0, 0, 0}, true, {"RUN0001.ROH", "RUN0003.ROH"}, {{"EA"}, {"EC"}},
+         "No spectrum saved for Bench EB: no scan taken yet", "RUN0004.ROH"},
+        {"EB in a merge group with EA", {1, 1, 0}, true, {"RUN0001.ROHX", "RUN0002.ROHX"}, {{"EA"}, {"EC"}},
+         "No spectrum saved for Bench EB: no scan taken yet", "RUN0003.ROHX"},
+        {"no channel scanned", {0, 0, 0}, false, {}, {},
+         "No spectrum saved for Bench EA, Bench EB, Bench EC: no scan taken yet", "RUN0001.ROH"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        QDir(data()).removeRecursively();
+        SetUp();
+        for (const char *serial : {"EA", "EB", "EC"})
+            ASSERT_TRUE(virt::AddInstrument(instrument(QString::fromLatin1(serial))));
+        makeExternallyTriggered("EB");
+        startUp();
+        useExperiment(QStringLiteral("run"));
+        const bool merged = c.groups != std::array<uint8_t, 3>{};
+        global.MergeSettings.MergeEnabled = merged;
+        global.MergeSettings.MergeInScopeMode = merged;
+        std::copy(c.groups.begin(), c.groups.end(), global.MergeSettings.MergeGroup.begin());
+        core::PrepareExperimentFileNames();
+        if (c.scanned)
+            scanEach();
+        ASSERT_FALSE(global.ScanConfigKnown[1]);
+
+        dialogs.answer(c.told);
+        mainwindow::Experiment1Click();
+
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(saved(), c.files);
+        for (int i = 0; i < c.files.size(); ++i) {
+            files::TMergedHeader header;
+            std::vector<float> wavelengths;
+            std::vector<float> values;
+            int16_t count = 0;
+            QStringList read;
+            if (merged) {
+                files::ReadMergedFile(data() + c.files[i], header, wavelengths, values, count);
+                for (int k = 0; k < header.ChannelCount; ++k)
+                    read << header.SerialNumbers[k].left(2);
+            } else {
+                int16_t channel = -1;
+                core::MeasConfig config{};
+                ASSERT_TRUE(files::ReadSpectrumFile(0, data() + c.files[i], channel, config));
+                read << QStringList{"EA", "EB", "EC"}.value(channel);
+            }
+            EXPECT_EQ(read, c.blocks[i]) << c.files[i].toStdString();
+        }
+        EXPECT_EQ(global.ExperimentFiles[0], c.next);
+    }
 }
 
 TEST_F(Experiment, AFailedSaveIsReportedAndTheScansAreProcessedAgain)
@@ -262,6 +340,9 @@ TEST(ExperimentWindow, TheItemsAndTheSaveButtonRunTheirCommands)
         global.ExperimentName = QStringLiteral("w");
         MainUi().setChecked(ui::SuppressSaveCommentsDialog1, true);
         core::PrepareExperimentFileNames();
+        form.runHandler("StartStopbuttonClick");
+        clock.advance(30);
+        form.runHandler("StartStopbuttonClick");
         qobject_cast<QToolButton *>(form.control(ui::SaveBtn))->click();
         EXPECT_TRUE(QFile::exists(global.DataDir + "W0001.ROH"));
         EXPECT_EQ(MainUi().panelText(core::StatusBarName(0), 1), "File: W0002.ROH");

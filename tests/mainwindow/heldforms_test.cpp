@@ -397,6 +397,84 @@ TEST_F(HeldForms, FunctionEntryOpenOverADeviceChangeKeepsEachFunctionOnItsInstru
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// F1 .. F4 on the four instruments, Function Entry opened again with F2 (Right's) in front of an
+// empty list once Right went: Right plugged back, alone or after every instrument went one by one,
+// F2's list holds the four again with Right chosen, and OK keeps every function on its own.
+TEST_F(HeldForms, FunctionEntryTakesBackTheInstrumentOfAFunctionThatComesBack)
+{
+    const QString title = "History Channel Function Entry";
+    const auto entryOf = [](const platform::DialogRequest &r) { return qobject_cast<history::THisFuncForm *>(r.form); };
+    const auto change = [this](const char *step) {
+        const int i = step[1] - '0';
+        ASSERT_TRUE(step[0] == '-' ? virt::Unplug(serial(i)) : virt::Plug(serial(i)));
+        pass(500);
+    };
+    const std::pair<const char *, std::vector<const char *>> sequences[] = {
+        {"Right out and back", {"-1", "+1"}},
+        {"every one out and back", {"-1", "-0", "-2", "-3", "+2", "+0", "+3", "+1"}},
+    };
+    for (const auto &[sequence, steps] : sequences) {
+        SCOPED_TRACE(sequence);
+        TearDown();
+        SetUp();
+        start(4);
+        dialogs.then(title, [&](const platform::DialogRequest &r) {
+            history::THisFuncForm &entry = *entryOf(r);
+            for (int f = 0; f < 4; ++f) {
+                ASSERT_TRUE(entry.TabControl1->selectTab(f));
+                entry.RadioGroupFType->setItemIndex(1);
+                entry.RadioGroupFTypeClick();
+                entry.ComboBoxChannel1->setCurrentIndex(f);
+                entry.EditFrom1->setText("400");
+                entry.EditTo1->setText("500");
+            }
+        });
+        run("FunctionEntry1Click");
+        dialogs.acceptMessages(true);  // the changes' own words
+        dialogs.then(title, [&](const platform::DialogRequest &r) {
+            history::THisFuncForm &entry = *entryOf(r);
+            change(steps.front());
+            ASSERT_TRUE(entry.TabControl1->selectTab(1));
+            EXPECT_EQ(entry.ComboBoxChannel1->currentIndex(), -1) << "Right went";
+            for (std::size_t k = 1; k < steps.size(); ++k)
+                change(steps[k]);
+            QStringList items;
+            for (int k = 0; k < entry.ComboBoxChannel1->count(); ++k)
+                items << entry.ComboBoxChannel1->itemText(k);
+            EXPECT_EQ(items, (QStringList{"Left channel", "Right channel", "Third", "Fourth"}));
+            EXPECT_EQ(entry.ComboBoxChannel1->currentText(), "Right channel");
+        });
+        run("FunctionEntry1Click");
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        history::LoadHistorySettings();
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(global.HcfFunctions[std::size_t(f)].Channel, f) << "F" << f + 1 << " in hcf.ini";
+    }
+}
+
+// The only instrument unplugged while Function Entry is open: a tab left with no channel is
+// refused without inviting the instrument that went.
+TEST_F(HeldForms, ARefusalWithNoInstrumentThereOffersNoneAsAnExample)
+{
+    const QString title = "History Channel Function Entry";
+    start(1);
+    dialogs.then(title, [&](const platform::DialogRequest &r) {
+        auto &entry = *qobject_cast<history::THisFuncForm *>(r.form);
+        entry.RadioGroupFType->setItemIndex(1);
+        entry.RadioGroupFTypeClick();
+        dialogs.answer("Spectrometer disconnected");
+        ASSERT_TRUE(virt::Unplug(serial(0)));
+        pass(500);
+        entry.ComboBoxChannel1->setEditText(QString());
+        dialogs.answer("Selected spectrometer channel not available, please select\rexisting spectrometer channel");
+        EXPECT_FALSE(entry.TabControl1->selectTab(1));
+        EXPECT_EQ(dialogs.shown().back(),
+                  "Selected spectrometer channel not available, please select\rexisting spectrometer channel");
+    }, platform::mrCancel);
+    run("FunctionEntry1Click");
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // The Color of Object form held open over an unplug: a chart start refused after it leaves the
 // time function's list on its own instrument, which OK then stores.
 TEST_F(HeldForms, ARefusedChartStartLeavesTheTimeFunctionOnItsInstrument)
@@ -588,6 +666,118 @@ TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
                     EXPECT_EQ(c.actedOn(0), chosen == 1) << "Right";
                     EXPECT_FALSE(c.actedOn(1)) << "Third";
                 }
+            };
+            if (c.modal) {
+                dialogs.then(c.modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);
+                run(c.handler);
+            } else {
+                run(c.handler);
+                held();
+            }
+            pass(300);
+            EXPECT_EQ(dialogs.unanswered(), 0u);
+        }
+    }
+}
+
+// Right chosen in a form's list of instruments, then instruments unplugged and plugged back while
+// the form is open: Right alone; every one, one after the other (Left first, so that Right moves
+// to channel 0 before it goes; Third last leaves no instrument at all); every one at once. Once
+// Right is back on channel 1 it is chosen again, and the form's command acts on it.
+TEST_F(HeldForms, AChoiceWhoseInstrumentWentChoosesItAgainOnceItIsBack)
+{
+    struct Case {
+        const char *name;
+        const char *handler;
+        const char *modal;  // the form's title when it is modal
+        bool stopped;       // the command is greyed while measuring
+        std::function<void(int)> choose;
+        std::function<int()> chosen;
+        std::function<void()> command;  // given for Right, with what it tells
+        QString told;
+        std::function<void()> expectOnRight;
+    };
+    const auto chooseIn = [](std::function<QComboBox *()> list) {
+        return [list](int k) {
+            list()->setCurrentIndex(k);
+            emit list()->activated(k);
+        };
+    };
+    const auto indexOf = [](std::function<QComboBox *()> list) { return [list] { return list()->currentIndex(); }; };
+    const std::function<QComboBox *()> ox = [] { return history::OxForm->ComboBox1; };
+    const std::function<QComboBox *()> chem = [] { return history::calibrationform->ComboBox1; };
+    const std::function<QComboBox *()> irr = [] { return irradiance::irrSettingsForm->ComboBox1; };
+    const std::function<QComboBox *()> kal = [] { return service::Kalform->ComboBox1; };
+    const auto wl = [] { return core::WLForm; };
+    const Case cases[] = {
+        {"Oxygen Settings", "OxSettingsClick", nullptr, false, chooseIn(ox), indexOf(ox),
+         [] {
+             history::OxForm->Edit3->setText("0.025");
+             history::OxForm->Button5->click();
+         },
+         {},
+         [] {
+             EXPECT_EQ(global.OxK[1], 0.025);
+             EXPECT_NE(global.OxK[0], 0.025);
+             EXPECT_NE(global.OxK[2], 0.025);
+         }},
+        {"Chemometry Settings", "ChemSettingsClick", nullptr, false, chooseIn(chem), indexOf(chem),
+         [] { history::calibrationform->ReadBtn->click(); },
+         "Reference and dark data has not been saved or loaded for Right channel", {}},
+        {"Irradiance Settings", "AbsoluteIrradianceMeasurement1Click", "irrSettingsForm", false, chooseIn(irr),
+         indexOf(irr), [] { irradiance::irrSettingsForm->btnrefcal->click(); },
+         "Reference data has been saved for: Right channel",
+         [] { EXPECT_EQ(global.ReferenceSaved, (core::PerChannel<bool>{false, true, false})); }},
+        {"Calibration", "Calibration1Click", nullptr, false, chooseIn(kal), indexOf(kal),
+         [] {
+             service::Kalform->KalChannel = -1;
+             service::Kalform->Run1Click();
+         },
+         {}, [] { EXPECT_EQ(service::Kalform->KalChannel, 1); }},
+        {"Wavelength Calibration", "WavelengthCalibrationCoefficients1Click", "Wavelength Calibration", true,
+         [wl](int k) { wl()->RadioGroup1->button(k)->click(); }, [wl] { return wl()->RadioGroup1->itemIndex(); },
+         {}, {},
+         [wl] {
+             EXPECT_TRUE(wl()->Edit5->isEnabled());
+             EXPECT_EQ(wl()->Edit5->text(), "300.000") << "Right's intercept";
+         }},
+    };
+    // "-k" unplugs instrument k, "+k" plugs it back; "-" and "+" every one at once.
+    const std::pair<const char *, QStringList> sequences[] = {
+        {"Right out and back", {"-1", "+1"}},
+        {"one after the other", {"-0", "-1", "-2", "+0", "+1", "+2"}},
+        {"all at once", {"-", "+"}},
+    };
+    const auto change = [this](const QString &step) {
+        const bool out = step.startsWith('-');
+        const QString which = step.mid(1);
+        for (int i = 0; i < 3; ++i)
+            if (which.isEmpty() || which == QString::number(i)) {
+                ASSERT_TRUE(out ? virt::Unplug(serial(i)) : virt::Plug(serial(i)));
+            }
+        pass(500);
+    };
+    for (const Case &c : cases) {
+        for (const auto &[sequence, steps] : sequences) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sequence);
+            TearDown();
+            SetUp();
+            startThree();
+            dialogs.acceptMessages(true);  // the changes' own words
+            if (c.stopped)
+                run("StartStopbuttonClick");
+            const auto held = [&] {
+                c.choose(1);
+                for (const QString &step : steps)
+                    change(step);
+                ASSERT_EQ(global.NrOfChannels, 3);
+                EXPECT_EQ(c.chosen(), 1) << "Right, on its channel";
+                if (!c.told.isEmpty())
+                    dialogs.answer(c.told);
+                if (c.command)
+                    c.command();
+                if (c.expectOnRight)
+                    c.expectOnRight();
             };
             if (c.modal) {
                 dialogs.then(c.modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);

@@ -629,7 +629,7 @@ TEST_F(RunEnds, SavedSpectraHoldTheirScanWhateverDarkOrReferenceWasLoadedOrSubtr
 // back, or at the next start of the program. Loading them with "Subtract Saved Dark" ticked, the
 // modes that compute the channel, and an autosave that ends before a scan, make nothing of the
 // empty scan: the bar shows no value,
-// and Save Experiment writes a spectrum without counts.
+// and Save Experiment, in absorbance as in scope mode, writes no spectrum and says why.
 TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
 {
     struct Case {
@@ -704,16 +704,14 @@ TEST_F(RunEnds, AChannelWithoutAScanMakesNothingOfALoadedDark)
         EXPECT_EQ(meanCounts(global.ScopeData[0]), 0);
 
         const QStringList before = saved();
-        run("SaveBtnClick");
-        const QStringList after = saved();
-        ASSERT_EQ(after.size(), before.size() + 1);
-        const QString path = global.DataDir + after.constLast();
-        kit::BinaryReader in(path);
-        ASSERT_EQ(in.readSingle(), 70.0f);
-        const files::SpectrumFileV70 file = files::ReadChannelBlock(in, true, 7, path);
-        EXPECT_EQ(file.ScanTimestamp, 0.0f);
-        EXPECT_TRUE(std::all_of(file.Data.begin(), file.Data.end(), [](float v) { return v == 0.0f; }))
-            << "no counts where A took no scan";
+        for (const char *mode : {"ScopeMode1Click", "AbsorbanceMode1Click"}) {
+            run(mode);
+            const QString next = global.ExperimentFiles[0];
+            dialogs.answer("No spectrum saved for Bench A: no scan taken yet");
+            run("SaveBtnClick");
+            EXPECT_EQ(saved(), before) << mode;
+            EXPECT_EQ(global.ExperimentFiles[0], next) << mode << ": the names not advanced";
+        }
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
 }

@@ -591,6 +591,9 @@ TEST_F(SeriesPopup, SaveSpectrumWritesTheFirstNextNameAndAdvancesTheNames)
     g.ExperimentName = "Run";
     files::NewExperimentFileNames();
     ASSERT_EQ(g.ExperimentFiles[0], "RUN0001.ROH");
+    // Channel 1's flat line taken as a scan measured with its settings.
+    g.ScanConfigKnown[1] = true;
+    g.ScanConfigs[1] = g.MeasConfigs[1];
     ASSERT_TRUE(rightClick(1));
     mainwindow::SaveSpectrumOrEditComment();
     EXPECT_EQ(dataFiles(), QStringList{"RUN0001.ROH"});
@@ -607,6 +610,21 @@ TEST_F(SeriesPopup, SaveSpectrumWritesTheFirstNextNameAndAdvancesTheNames)
     EXPECT_THROW(mainwindow::SaveSpectrumOrEditComment(), platform::EInOutError);
     EXPECT_FALSE(g.SaveInProgress);
     EXPECT_EQ(g.ExperimentFiles[0], "RUN0002.ROH");
+}
+
+// A channel that has taken no scan has no spectrum to save: nothing is written, the names stay,
+// and the user is told.
+TEST_F(SeriesPopup, SaveSpectrumOfAChannelWithoutAScanWritesNothing)
+{
+    core::Global &g = core::global;
+    g.ExperimentName = "Run";
+    files::NewExperimentFileNames();
+    ASSERT_TRUE(rightClick(1));
+    dialogs.answer("No spectrum saved for Slave1: no scan taken yet");
+    mainwindow::SaveSpectrumOrEditComment();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dataFiles(), QStringList{});
+    EXPECT_EQ(g.ExperimentFiles[0], "RUN0001.ROH");
 }
 
 TEST_F(SeriesPopup, EditCommentRewritesTheCommentFileAndTheTitleLine)

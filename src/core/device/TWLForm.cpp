@@ -188,12 +188,12 @@ void TWLForm::ShowDevicesAnew()
     Global &g = global;
     if (!isVisible() || g.SimulationMode)
         return;
-    const int chosen = m_items.channelNow(RadioGroup1->itemIndex() + 1);
+    const int chosen = m_choice.follow(RadioGroup1->itemIndex() + 1);
     takePixelRanges();
     m_opened = g.WavelengthCoefs;
-    FillWLChannelList();
+    listChannels();
     // The instrument chosen went: none is chosen (the choice shown even for one channel), so that
-    // nothing typed goes to another.
+    // nothing typed goes to another, until it is back.
     RadioGroup1->setItemIndex(chosen);
     if (chosen < 0)
         RadioGroup1->setVisible(ChannelCount() > 0);
@@ -201,6 +201,12 @@ void TWLForm::ShowDevicesAnew()
 }
 
 void TWLForm::FillWLChannelList()
+{
+    listChannels();
+    m_choice.take();
+}
+
+void TWLForm::listChannels()
 {
     const int channels = ChannelCount();
     while (RadioGroup1->count() > channels)
@@ -210,7 +216,6 @@ void TWLForm::FillWLChannelList()
     for (int k = 0; k < channels; ++k)
         RadioGroup1->setItem(k, global.ChannelNames[k]);
     RadioGroup1->setVisible(channels != 1);
-    m_items.take();
 }
 
 void TWLForm::RadioGroup1Click()

@@ -65,8 +65,8 @@ public:
 
     // A device change while the dialog is open read the calibrations anew: the dialog shows the
     // channels now, with their coefficients and ranges in force, the instrument chosen kept, or
-    // none chosen (its edits empty and disabled) when it went (what was typed for the instruments
-    // of before is dropped, as the change dropped it).
+    // none chosen (its edits empty and disabled) while it is away and it chosen again once it is
+    // back (what was typed for the instruments of before is dropped, as the change dropped it).
     void ShowDevicesAnew();
 
 protected:
@@ -84,7 +84,9 @@ private:
     void showCoefficients(int ch);
 
     WavelengthCoefTable m_opened{};
-    GridRowInstruments m_items;  // the instrument of each item of RadioGroup1
+    // The items of RadioGroup1, one per channel named after it.
+    void listChannels();
+    ChosenInstrument m_choice;  // the instrument of each item of RadioGroup1
 };
 
 extern TWLForm *WLForm;

@@ -33,24 +33,47 @@ QString wentText(const GridRowInstruments &items, int row)
     return wentText(items.nameOf(row), items.serialOf(row));
 }
 
-// A command for an instrument that went, or for no instrument, is refused with this.
+// The first channel with an instrument now; -1 while none has one (the last one gone leaves
+// its channel listed without a device).
+int firstChannelPresent()
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (global.SimulationMode || global.DeviceHandles[static_cast<std::size_t>(ch)] != NoDevice)
+            return ch;
+    return -1;
+}
+
+// A command for an instrument that went, or for no instrument, is refused with this; its example
+// is an instrument that is there.
 void tellNotAvailable(QString text, QWidget *owner)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         text = QStringLiteral("Selected spectrometer channel not available, please select\rexisting spectrometer "
-                              "channel (e.g. ") +
-               global.ChannelNames[0] + QStringLiteral(")");
+                              "channel");
+        if (const int present = firstChannelPresent(); present >= 0)
+            text += QStringLiteral(" (e.g. ") + global.ChannelNames[static_cast<std::size_t>(present)] +
+                    QStringLiteral(")");
+    }
     platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK, owner);
 }
 
-void listChannelNames(QComboBox &box)
+// The channel of the instrument with this serial number now; -1 when it is not there.
+int channelOfSerial(const QString &serial)
+{
+    for (int ch = 0; ch < ChannelCount() && !serial.isEmpty(); ++ch)
+        if (FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber) == serial)
+            return ch;
+    return -1;
+}
+
+} // namespace
+
+void ListChannelNames(QComboBox &box)
 {
     box.clear();
     for (int ch = 0; ch < ChannelCount(); ++ch)
         box.addItem(global.ChannelNames[ch]);
 }
-
-} // namespace
 
 int SetUpGrid(platform::Grid &grid, const QString &name, std::initializer_list<GridColumn> columns, int fixedCols)
 {
@@ -169,48 +192,67 @@ int GridRowInstruments::channelForCommand(int row, QWidget *owner) const
     return ch;
 }
 
+void ChosenInstrument::take(const QString &wentSerial, const QString &wentName)
+{
+    m_items.take();
+    m_wentSerial = wentSerial;
+    m_wentName = wentName;
+}
+
+int ChosenInstrument::follow(int row)
+{
+    int now = -1;
+    if (row >= 1) {
+        now = m_items.channelNow(row);
+        m_wentSerial = now < 0 ? m_items.serialOf(row) : QString();
+        m_wentName = now < 0 ? m_items.nameOf(row) : QString();
+    } else if ((now = channelOfSerial(m_wentSerial)) >= 0) {
+        m_wentSerial.clear();
+        m_wentName.clear();
+    }
+    m_items.take();
+    return now;
+}
+
+int ChosenInstrument::channelForCommand(int row, QWidget *owner) const
+{
+    if (row >= 1)
+        return m_items.channelForCommand(row, owner);
+    tellNotAvailable(wentText(m_wentName, m_wentSerial), owner);
+    return -1;
+}
+
 void ChannelChoice::fillNames(QComboBox &box)
 {
     m_named = true;
-    m_went.clear();
-    listChannelNames(box);
+    ListChannelNames(box);
     box.setCurrentIndex(box.count() > 0 ? 0 : -1);
-    m_items.take();
+    m_chosen.take();
 }
 
 void ChannelChoice::takeItems(QComboBox &box)
 {
     m_named = false;
-    m_went.clear();
     box.setCurrentIndex(box.count() > 0 ? 0 : -1);
-    m_items.take();
+    m_chosen.take();
 }
 
 void ChannelChoice::showDevicesAnew(QComboBox &box)
 {
-    const int row = box.currentIndex() + 1;
-    const int now = row >= 1 ? m_items.channelNow(row) : -1;
-    if (row >= 1 && now < 0)
-        m_went = wentText(m_items, row);
+    const int now = m_chosen.follow(box.currentIndex() + 1);
     if (m_named)
-        listChannelNames(box);
-    m_items.take();
+        ListChannelNames(box);
     box.setCurrentIndex(now < box.count() ? now : -1);
 }
 
 int ChannelChoice::channelNow(const QComboBox &box) const
 {
-    const int index = box.currentIndex();
-    return index >= 0 ? m_items.channelNow(index + 1) : -1;
+    return m_chosen.channelNow(box.currentIndex() + 1);
 }
 
 int ChannelChoice::channel(const QComboBox &box, QWidget *owner) const
 {
-    const int index = box.currentIndex();
-    if (index >= 0)
-        return m_items.channelForCommand(index + 1, owner);
-    tellNotAvailable(m_went, owner);
-    return -1;
+    return m_chosen.channelForCommand(box.currentIndex() + 1, owner);
 }
 
 ChannelGridLayout ChannelGridLayoutFor(int rows)

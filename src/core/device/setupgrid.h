@@ -84,15 +84,44 @@ private:
     std::vector<int> m_pens;
 };
 
-// A command for a channel whose instrument is not there is refused with the program's message
-// naming a channel that is ("Selected spectrometer channel not available, ...").
+// A command for a channel whose instrument is not there is refused with the program's message,
+// its example the first instrument present ("Selected spectrometer channel not available, ...";
+// no example while none is).
 void TellChannelNotAvailable(QWidget *owner);
 // A command for an instrument that went is refused naming it (the message of channelForCommand).
 void TellInstrumentWent(const QString &name, const QString &serial, QWidget *owner);
 
+// The box's items anew: the channels' names, item k for channel k.
+void ListChannelNames(QComboBox &box);
+
+// The instrument chosen in a list of the channels (item k for channel k as the list was filled)
+// through device changes: the chosen one is found on its channel now; one that went leaves none
+// chosen, is remembered while none is, and is chosen again once it is back, after one change or
+// several, also after a moment with no instrument at all.
+class ChosenInstrument {
+public:
+    // The list's instruments as they are now; went: the instrument of a choice that is not there
+    // (none chosen until it comes back), by serial number and name.
+    void take(const QString &wentSerial = {}, const QString &wentName = {});
+    // After a device change, row (item + 1; below 1: none) having been chosen: the channel to
+    // choose now (-1: none), the instruments then taken anew.
+    int follow(int row);
+    // The channel of row's instrument now; -1 when it went or none is chosen (row below 1).
+    int channelNow(int row) const { return m_items.channelNow(row); }
+    // The same for a command: -1 after telling the user (owner's message) the instrument that went,
+    // the one remembered while none is chosen, or that the channel is not available.
+    int channelForCommand(int row, QWidget *owner) const;
+
+private:
+    GridRowInstruments m_items;
+    QString m_wentSerial;
+    QString m_wentName;
+};
+
 // The channel chosen in a list of the channels (a combo box whose item k is channel k) that
-// follows its instrument: a device change makes the list anew with the instrument chosen still
-// chosen, or none chosen when it went, so that a command never acts on another instrument.
+// follows its instrument (ChosenInstrument): a device change makes the list anew with the
+// instrument chosen still chosen, none chosen while it is away, and it chosen again when it is
+// back, so that a command never acts on another instrument.
 class ChannelChoice {
 public:
     // The items named after the channels now; the first chosen.
@@ -109,8 +138,7 @@ public:
 
 private:
     bool m_named = true;
-    GridRowInstruments m_items;
-    QString m_went;  // the message for the instrument chosen that went, while none is chosen
+    ChosenInstrument m_chosen;
 };
 
 // The flashes and PWM dialogs for a grid of `rows` rows (title row included).

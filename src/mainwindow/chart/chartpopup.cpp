@@ -1,5 +1,6 @@
 #include "mainwindow/chart/chartpopup.h"
 
+#include "core/acquisition/unscanned.h"
 #include "core/device/windowconfig.h"
 #include "core/settings/displaysettings.h"
 #include "files/commentfiles.h"
@@ -32,6 +33,10 @@ constexpr uint8_t kNone = 100;
 void saveSpectrum(int ch)
 {
     Global &g = global;
+    if (ChannelIsActive(ch) && !g.ScanConfigKnown[ch]) {
+        TellNoScanSaved({ch});
+        return;
+    }
     // Incoming scans are not copied meanwhile; a failed save must not stop them for good.
     g.SaveInProgress = true;
     const auto resume = qScopeGuard([] { global.SaveInProgress = false; });

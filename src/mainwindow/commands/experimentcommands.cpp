@@ -1,5 +1,6 @@
 #include "mainwindow/commands/experimentcommands.h"
 
+#include "core/acquisition/unscanned.h"
 #include "core/device/TCloseQuintelleF.h"
 #include "core/device/windowconfig.h"
 #include "files/commentfiles.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -54,22 +56,33 @@ void chooseExperiment(const QString &fileName)
 }
 
 // Multichannel files when a name of an active channel is multichannel; otherwise the k-th active
-// channel under the k-th name.
-void saveActiveChannels()
+// channel under the k-th name. The channels left out save nothing; the others keep their names.
+void saveActiveChannels(const std::vector<int> &leftOut)
 {
     const Global &g = global;
+    const auto saved = [&leftOut](int ch) {
+        return global.ChannelActive[ch] == 1 && std::find(leftOut.begin(), leftOut.end(), ch) == leftOut.end();
+    };
     bool multichannel = false;
     for (int ch = 0; ch < ChannelCount(); ++ch)
         if (g.ChannelActive[ch] == 1 && IsMultichannelFileName(g.DataDir + g.ExperimentFiles[ch]))
             multichannel = true;
     if (multichannel) {
-        files::SaveSpectrumFilesX();
+        std::vector<int> channels;
+        for (int ch = 0; ch < ChannelCount(); ++ch)
+            if (saved(ch))
+                channels.push_back(ch);
+        files::SaveSpectrumFilesXOf(channels);
         return;
     }
     std::size_t k = 0;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (g.ChannelActive[ch] == 1)
-            files::SaveSpectrumFile(g.DataDir + g.ExperimentFiles[k++], static_cast<int16_t>(ch));
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (g.ChannelActive[ch] != 1)
+            continue;
+        const QString &name = g.ExperimentFiles[k++];
+        if (saved(ch))
+            files::SaveSpectrumFile(g.DataDir + name, static_cast<int16_t>(ch));
+    }
 }
 
 struct ConversionText {
@@ -217,13 +230,22 @@ void Experiment2Click(const FileDialogDef &dialog)
 void Experiment1Click()
 {
     Global &g = global;
+    const std::vector<int> leftOut = ActiveChannelsWithoutScan();
+    // No channel to save: nothing is written, and the names stay.
+    const auto active = std::count(g.ChannelActive.begin(), g.ChannelActive.begin() + ChannelCount(), 1);
+    if (!leftOut.empty() && static_cast<std::ptrdiff_t>(leftOut.size()) == active) {
+        TellNoScanSaved(leftOut);
+        return;
+    }
     g.SaveInProgress = true;
     {
         // A failed save abandons the command; the scans must not stay set aside for good.
         const auto resume = qScopeGuard([] { global.SaveInProgress = false; });
-        saveActiveChannels();
+        saveActiveChannels(leftOut);
     }
     AdvanceExperimentFileNames();
+    if (!leftOut.empty())
+        TellNoScanSaved(leftOut);
 }
 
 void ConvertGraphicFiles(FileDialogDef &dialog, Conversion conversion)

@@ -25,7 +25,8 @@ void StartNewExperiment1Click(const FileDialogDef &dialog);
 void Experiment2Click(const FileDialogDef &dialog);
 // File, Save, "&Experiment": the active channels' spectra under the prepared names (multichannel
 // files when the names are multichannel), then the names advanced. Scans are set aside while it
-// writes, and taken again whatever the outcome.
+// writes, and taken again whatever the outcome. A channel without a scan is left out and told;
+// with none to save nothing is written and the names stay.
 void Experiment1Click();
 
 // The conversions of File, Convert Graph.

@@ -1,0 +1,28 @@
+#include "core/acquisition/unscanned.h"
+
+#include "platform/dialogs.h"
+#include "state/global.h"
+
+#include <QStringList>
+
+namespace core {
+
+std::vector<int> ActiveChannelsWithoutScan()
+{
+    std::vector<int> channels;
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch) && !global.ScanConfigKnown[static_cast<std::size_t>(ch)])
+            channels.push_back(ch);
+    return channels;
+}
+
+void TellNoScanSaved(const std::vector<int> &channels)
+{
+    QStringList names;
+    for (const int ch : channels)
+        names << global.ChannelNames[static_cast<std::size_t>(ch)];
+    const QString text = QStringLiteral("No spectrum saved for %1: no scan taken yet");
+    platform::MessageDlg(text.arg(names.join(QStringLiteral(", "))), platform::MsgDlgType::Warning, platform::mbOK);
+}
+
+} // namespace core
