@@ -469,6 +469,68 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
     }
 }
 
+// Every picture of the main chart, from the window's first paint, before Start and while
+// measuring, has its axes labelled along their ranges for the size it is drawn at.
+TEST_F(MainWindow, TheChartsAxesAreLabelledAlongTheirRangesFromTheFirstPaint)
+{
+    struct Drawn {
+        QSize size;
+        std::vector<double> bottom, left;
+    };
+    std::vector<Drawn> drawn;
+    // The main chart's pictures, looked at from when it is first shown.
+    class Watch : public QObject {
+    public:
+        explicit Watch(std::vector<Drawn> &drawn) : m_drawn(drawn) {}
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            auto *chart = qobject_cast<platform::Chart *>(object);
+            if (event->type() == QEvent::Show && chart && chart == mainwindow::MainChart() && !m_watched) {
+                m_watched = true;
+                connect(chart, &platform::Chart::afterDraw, this, [this, chart] {
+                    const QList<double> bottom = chart->bottomAxis().tickValues();
+                    const QList<double> left = chart->leftAxis().tickValues();
+                    m_drawn.push_back({chart->size(), {bottom.begin(), bottom.end()}, {left.begin(), left.end()}});
+                });
+            }
+            return false;
+        }
+
+    private:
+        std::vector<Drawn> &m_drawn;
+        bool m_watched = false;
+    } watch(drawn);
+    qApp->installEventFilter(&watch);
+    create(2);
+    const std::size_t stopped = drawn.size();
+    form->runHandler("StartStopbuttonClick");
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(20);
+        settle();
+    }
+    form->runHandler("StartStopbuttonClick");
+    qApp->removeEventFilter(&watch);
+    ASSERT_GT(stopped, 0u);
+    ASSERT_GT(drawn.size(), stopped) << "pictures while measuring";
+
+    // The instruments' wavelengths: 300 nm at the first pixel of one, 500 + 0.25 x 2047 nm at the
+    // last of the other; counts from 0 to 65535. Ticks come at least every quarter of each range,
+    // from its first quarter to its last.
+    const auto expectAcross = [](const std::vector<double> &ticks, double min, double max) {
+        ASSERT_GE(ticks.size(), 4u) << testing::PrintToString(ticks);
+        const double quarter = (max - min) / 4;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_LE(ticks[i] - ticks[i - 1], quarter) << testing::PrintToString(ticks);
+        EXPECT_LE(ticks.front(), min + quarter) << testing::PrintToString(ticks);
+        EXPECT_GE(ticks.back(), max - quarter) << testing::PrintToString(ticks);
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("picture %1, %2 x %3").arg(i).arg(drawn[i].size.width()).arg(drawn[i].size.height()).toStdString());
+        expectAcross(drawn[i].bottom, 300, 500 + 0.25 * 2047);
+        expectAcross(drawn[i].left, 0, 65535);
+    }
+}
+
 TEST_F(MainWindow, AltClicksMarkTheLiveCurvesPeaksWithHatchedWidthsAndTheirTexts)
 {
     create(2);
