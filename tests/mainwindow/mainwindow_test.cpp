@@ -1,4 +1,5 @@
 #include "core/device/TWLForm.h"
+#include "core/settings/displaysettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
@@ -362,6 +363,39 @@ TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
     EXPECT_EQ(form->EditWav->text(), "500.500");
 }
 
+// Ctrl on ">" asks for the small step: a step whose text the box would offer next ("0" for
+// 1e-300) does not give back is refused, naming the range, and the step in use moves the cursor;
+// one that reads back is taken and kept in "curstep.ini".
+TEST_F(MainWindow, ACursorStepIsTakenOnlyWhenItsTextReadsBack)
+{
+    create();
+    mainwindow::SetBottomAxis(200, 1200);
+    mainwindow::SetCursorWavelength(500);
+    button("cronoffbtn")->click();
+    const QString prompt = "Set cursor movement in nm for \"<\" and \">\"";
+    const auto ctrlClickRight = [&] { QTest::mouseClick(button("crright"), Qt::LeftButton, Qt::ControlModifier); };
+    const auto stepsInFile = [&] {
+        core::global.CursorStepSmall = core::global.CursorStepLarge = 0;
+        core::LoadCurStepIni();
+        return std::pair{core::global.CursorStepSmall, core::global.CursorStepLarge};
+    };
+
+    dialogs.answer(prompt, platform::mrOk, "1e-300");
+    ctrlClickRight();
+    EXPECT_EQ(dialogs.shown(), QStringList({prompt, "1e-300 is not a valid value (above 0)."}));
+    EXPECT_EQ(form->EditWav->text(), "500.500");
+    EXPECT_EQ(stepsInFile(), std::pair(0.5, 5.0));
+
+    dialogs.clear();
+    dialogs.answer(prompt, platform::mrOk, "0.25");
+    ctrlClickRight();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests().front().value, "0.5000") << "the step in use offered";
+    EXPECT_EQ(dialogs.shown(), QStringList{prompt});
+    EXPECT_EQ(form->EditWav->text(), "500.750");
+    EXPECT_EQ(stepsInFile(), std::pair(0.25, 5.0));
+}
+
 TEST_F(MainWindow, ThePressNearTheCursorDragsItAndElsewhereZooms)
 {
     create(2);
@@ -525,7 +559,8 @@ TEST_F(MainWindow, TheChartsAxesAreLabelledAlongTheirRangesFromTheFirstPaint)
         EXPECT_GE(ticks.back(), max - quarter) << testing::PrintToString(ticks);
     };
     for (std::size_t i = 0; i < drawn.size(); ++i) {
-        SCOPED_TRACE(QStringLiteral("picture %1, %2 x %3").arg(i).arg(drawn[i].size.width()).arg(drawn[i].size.height()).toStdString());
+        const QSize size = drawn[i].size;
+        SCOPED_TRACE(QStringLiteral("picture %1, %2 x %3").arg(i).arg(size.width()).arg(size.height()).toStdString());
         expectAcross(drawn[i].bottom, 300, 500 + 0.25 * 2047);
         expectAcross(drawn[i].left, 0, 65535);
     }
