@@ -254,7 +254,7 @@ TEST_F(ColourSettings, ARefusedValueKeepsTheTabAndTakesNothingOfTheFunction)
     form->cooEditymin->setText("-5");
     form->cooEditDisplayTime->setText("2.5");
     EXPECT_FALSE(form->TabControl1->selectTab(1)) << "a display time that is no integer";
-    EXPECT_EQ(dialogs.shown().last(), "2.5 is not a valid value (1 to 2147483647).");
+    EXPECT_EQ(dialogs.shown().last(), "2.5 is not a valid value (a whole number from 1 to 2147483647).");
 
     form->cooEditDisplayTime->setText("3");
     form->cooLRef->setText("1e39");

@@ -229,7 +229,8 @@ TEST_F(FunctionEntry, TheTabsCheckWithThePartsMessages)
         form->EditDisplayTime->setText(span);
         Log log;
         EXPECT_FALSE(form->ValidateHistoryFunctionTab());
-        EXPECT_EQ(log.texts, QStringList{QString::fromLatin1(span) + " is not a valid value (1 to 2147483647)."});
+        const QString range = QLatin1String(span) == "0" ? "1 to 2147483647" : "a whole number from 1 to 2147483647";
+        EXPECT_EQ(log.texts, QStringList{QString::fromLatin1(span) + " is not a valid value (" + range + ")."});
     }
 }
 

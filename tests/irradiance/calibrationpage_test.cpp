@@ -281,7 +281,8 @@ TEST_F(CalibrationPage, EditsRefuseOrLimitWhatTheyCannotTakeAndShowTheValueInUse
         {"averages", settings.edtAverage, "7", 600000, 7, 0, true, nullptr, "7"},
         {"no averages", settings.edtAverage, "0", 600000, 1, 0, true, "0 is not a valid value (1 to 65535).", "1"},
         {"negative averages", settings.edtAverage, "-3", 600000, 1, 0, false, "-3 is not a valid value (1 to 65535).", "1"},
-        {"no integer", settings.edtAverage, "2.5", 600000, 1, 0, false, "2.5 is not a valid value (1 to 65535).", "1"},
+        {"no integer", settings.edtAverage, "2.5", 600000, 1, 0, false,
+         "2.5 is not a valid value (a whole number from 1 to 65535).", "1"},
         {"smoothing", settings.edtSmoothing, "12", 600000, 1, 12, true, nullptr, "12"},
         {"smoothing above 100", settings.edtSmoothing, "150", 600000, 1, 100, true, "150 is not a valid value (0 to 100).",
          "100"},
@@ -320,8 +321,9 @@ TEST_F(CalibrationPage, ADiameterTheLoadersRefuseIsRefusedAtStartAndAtSave)
     entry.PrepareIrradianceSettings();
     settings.Button1Click();
     const auto refusal = [](const QString &typed) {
-        return QStringList{(typed.isEmpty() ? QStringLiteral("An empty field") : typed) +
-                           " is not a valid value (2 to 2147483647)."};
+        const bool fraction = typed == "2.5" || typed == "1e3";
+        return QStringList{(typed.isEmpty() ? QStringLiteral("An empty field") : typed) + " is not a valid value (" +
+                           (fraction ? "a whole number from " : "") + "2 to 2147483647)."};
     };
     for (const char *typed : {"abc", "", "-5", "0", "1", "2.5", "1e3", "2147483648"}) {
         SCOPED_TRACE(typed);

@@ -395,7 +395,7 @@ TEST_F(IrrChart, IntegrationTimeAndAveragesEditsActWhenLeft)
         {chart.edtAverage, " 7 ", {}, 12.5f, 7, " 7 "},
         {chart.edtAverage, "abc", {"abc is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
         {chart.edtAverage, "-3", {"-3 is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
-        {chart.edtAverage, "1e39", {"1e39 is not a valid value (1 to 65535)."}, 12.5f, 7, "7"},
+        {chart.edtAverage, "1e39", {"1e39 is not a valid value (a whole number from 1 to 65535)."}, 12.5f, 7, "7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -105,7 +105,7 @@ TEST_F(LegacyIrrTimeEntry, AFunctionThatCannotBeStoredStartsNothing)
          },
          false, "abc is not a valid value (-1.7E+308 to 1.7E+308)."},
         {"a display time that is no integer", [] { IrrTimeForm->IrrEditDisplayTime->setText("1.5"); }, false,
-         "1.5 is not a valid value (-2147483648 to 2147483647)."},
+         "1.5 is not a valid value (a whole number from -2147483648 to 2147483647)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -88,7 +88,7 @@ TEST_F(DialogRefusals, ARefusedValueKeepsItsDialogOpenOnItsFieldAndAppliesNothin
              smoothing.EditMSmooth->setText("3");
              smoothing.Edits1Smooth->setText("2.5");
          },
-         "2.5 is not a valid value (0 to 32767).", "Edits1Smooth"},
+         "2.5 is not a valid value (a whole number from 0 to 32767).", "Edits1Smooth"},
         {"Integral Range", [] { mainwindow::ShowIntegrals(); },
          [&] {
              integrals.CheckBoxes[0]->setChecked(true);
@@ -156,7 +156,7 @@ TEST_F(DialogRefusals, TheRefusalComesOverTheFormThatRefused)
              smoothing.EditMSmooth->setText("3");
              smoothing.Edits1Smooth->setText("2.5");
          },
-         "2.5 is not a valid value (0 to 32767)."},
+         "2.5 is not a valid value (a whole number from 0 to 32767)."},
         {&integrals, {0, 0}, [&] { integrals.Factors[0]->setText("1E39"); },
          "1E39 is not a valid value (-3.4E+38 to 3.4E+38)."},
         {&equidistant, {420, 300},

@@ -1,4 +1,5 @@
 #include "core/device/TWLForm.h"
+#include "core/settings/displaysettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
 #include "files/spectrumfile70.h"
@@ -362,6 +363,39 @@ TEST_F(MainWindow, ArrowKeysStepTheCursorOnlyWhileItIsOn)
     EXPECT_EQ(form->EditWav->text(), "500.500");
 }
 
+// Ctrl on ">" asks for the small step: a step whose text the box would offer next ("0" for
+// 1e-300) does not give back is refused, naming the range, and the step in use moves the cursor;
+// one that reads back is taken and kept in "curstep.ini".
+TEST_F(MainWindow, ACursorStepIsTakenOnlyWhenItsTextReadsBack)
+{
+    create();
+    mainwindow::SetBottomAxis(200, 1200);
+    mainwindow::SetCursorWavelength(500);
+    button("cronoffbtn")->click();
+    const QString prompt = "Set cursor movement in nm for \"<\" and \">\"";
+    const auto ctrlClickRight = [&] { QTest::mouseClick(button("crright"), Qt::LeftButton, Qt::ControlModifier); };
+    const auto stepsInFile = [&] {
+        core::global.CursorStepSmall = core::global.CursorStepLarge = 0;
+        core::LoadCurStepIni();
+        return std::pair{core::global.CursorStepSmall, core::global.CursorStepLarge};
+    };
+
+    dialogs.answer(prompt, platform::mrOk, "1e-300");
+    ctrlClickRight();
+    EXPECT_EQ(dialogs.shown(), QStringList({prompt, "1e-300 is not a valid value (above 0)."}));
+    EXPECT_EQ(form->EditWav->text(), "500.500");
+    EXPECT_EQ(stepsInFile(), std::pair(0.5, 5.0));
+
+    dialogs.clear();
+    dialogs.answer(prompt, platform::mrOk, "0.25");
+    ctrlClickRight();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests().front().value, "0.5000") << "the step in use offered";
+    EXPECT_EQ(dialogs.shown(), QStringList{prompt});
+    EXPECT_EQ(form->EditWav->text(), "500.750");
+    EXPECT_EQ(stepsInFile(), std::pair(0.25, 5.0));
+}
+
 TEST_F(MainWindow, ThePressNearTheCursorDragsItAndElsewhereZooms)
 {
     create(2);
@@ -466,6 +500,69 @@ TEST_F(MainWindow, RendersTheChannelsCurvesAxisTitlesAndStatusPanels)
                             [](QColor c) { return c.lightness() < 80; }),
                       10)
                 << "channel " << ch << " panel " << p;
+    }
+}
+
+// Every picture of the main chart, from the window's first paint, before Start and while
+// measuring, has its axes labelled along their ranges for the size it is drawn at.
+TEST_F(MainWindow, TheChartsAxesAreLabelledAlongTheirRangesFromTheFirstPaint)
+{
+    struct Drawn {
+        QSize size;
+        std::vector<double> bottom, left;
+    };
+    std::vector<Drawn> drawn;
+    // The main chart's pictures, looked at from when it is first shown.
+    class Watch : public QObject {
+    public:
+        explicit Watch(std::vector<Drawn> &drawn) : m_drawn(drawn) {}
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            auto *chart = qobject_cast<platform::Chart *>(object);
+            if (event->type() == QEvent::Show && chart && chart == mainwindow::MainChart() && !m_watched) {
+                m_watched = true;
+                connect(chart, &platform::Chart::afterDraw, this, [this, chart] {
+                    const QList<double> bottom = chart->bottomAxis().tickValues();
+                    const QList<double> left = chart->leftAxis().tickValues();
+                    m_drawn.push_back({chart->size(), {bottom.begin(), bottom.end()}, {left.begin(), left.end()}});
+                });
+            }
+            return false;
+        }
+
+    private:
+        std::vector<Drawn> &m_drawn;
+        bool m_watched = false;
+    } watch(drawn);
+    qApp->installEventFilter(&watch);
+    create(2);
+    const std::size_t stopped = drawn.size();
+    form->runHandler("StartStopbuttonClick");
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(20);
+        settle();
+    }
+    form->runHandler("StartStopbuttonClick");
+    qApp->removeEventFilter(&watch);
+    ASSERT_GT(stopped, 0u);
+    ASSERT_GT(drawn.size(), stopped) << "pictures while measuring";
+
+    // The instruments' wavelengths: 300 nm at the first pixel of one, 500 + 0.25 x 2047 nm at the
+    // last of the other; counts from 0 to 65535. Ticks come at least every quarter of each range,
+    // from its first quarter to its last.
+    const auto expectAcross = [](const std::vector<double> &ticks, double min, double max) {
+        ASSERT_GE(ticks.size(), 4u) << testing::PrintToString(ticks);
+        const double quarter = (max - min) / 4;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_LE(ticks[i] - ticks[i - 1], quarter) << testing::PrintToString(ticks);
+        EXPECT_LE(ticks.front(), min + quarter) << testing::PrintToString(ticks);
+        EXPECT_GE(ticks.back(), max - quarter) << testing::PrintToString(ticks);
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const QSize size = drawn[i].size;
+        SCOPED_TRACE(QStringLiteral("picture %1, %2 x %3").arg(i).arg(size.width()).arg(size.height()).toStdString());
+        expectAcross(drawn[i].bottom, 300, 500 + 0.25 * 2047);
+        expectAcross(drawn[i].left, 0, 65535);
     }
 }
 

@@ -290,7 +290,7 @@ TEST_F(ReflectanceStandard, AWavelengthEditMovesItsValueAndAWrongCellChangesNoth
         {"a value whose saved text would not read back", 1, 5, "2147483648",
          "2147483648 is not a valid value " + reflectances},
         {"a wavelength that is no number", 0, 5, "x", kWrongInput},
-        {"a wavelength with decimals", 0, 5, "170.5", "170.5 is not a valid value (150 to 2500)."},
+        {"a wavelength with decimals", 0, 5, "170.5", "170.5 is not a valid value (a whole number from 150 to 2500)."},
         {"a wavelength below the table", 0, 1, "145", "145 is not a valid value (150 to 2500)."},
         {"a wavelength beyond the table", 0, 471, "2505", "2505 is not a valid value (150 to 2500)."},
     };

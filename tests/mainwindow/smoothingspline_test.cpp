@@ -137,7 +137,7 @@ TEST_F(SmoothingSpline, CancelOrABadWidthChangesNothingAndABadWidthKeepsTheDialo
     };
     const Case cases[] = {
         {"Cancel", "4", "6", platform::mrCancel, {}},
-        {"not an integer", "4", "2.5", platform::mrOk, "2.5 is not a valid value (0 to 32767)."},
+        {"not an integer", "4", "2.5", platform::mrOk, "2.5 is not a valid value (a whole number from 0 to 32767)."},
         {"negative", "-1", "6", platform::mrOk, "-1 is not a valid value (0 to 32767)."},
         {"beyond 16 bits", "4", "32768", platform::mrOk, "32768 is not a valid value (0 to 32767)."},
         {"empty", "", "6", platform::mrOk, "An empty field is not a valid value (0 to 32767)."},

@@ -104,7 +104,7 @@ TEST_F(ExcelAutomationDialog, OkRefusesATextThatIsNoWholeNumberOfItsRange)
                           {"", "3", "An empty field is not a valid value (1 to 2147483647)."},
                           {"0", "3", "0 is not a valid value (1 to 2147483647)."},
                           {" -20 ", "3", " -20  is not a valid value (1 to 2147483647)."},
-                          {"100", "2.5", "2.5 is not a valid value (0 to 2147483647)."},
+                          {"100", "2.5", "2.5 is not a valid value (a whole number from 0 to 2147483647)."},
                           {"100", "-1", "-1 is not a valid value (0 to 2147483647)."}};
     create();
     const QByteArray saved = kit::ReadFileBytes(dir.file("xla.ini"));

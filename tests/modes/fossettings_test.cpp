@@ -231,7 +231,7 @@ TEST_F(FosDialog, TheEditsAreTakenWhenLeftWithinTheirLimitsAndRefusedByOk)
          "600000.00", "1024"},
         {"1y", "abc", {"1y is not a valid value (2.20 to 600000.00).", "abc is not a valid value (1 to 1024)."}, 600000,
          1024, "600000.00", "1024"},
-        {"-3", "2.5", {"-3 is not a valid value (2.20 to 600000.00).", "2.5 is not a valid value (1 to 1024)."}, 2.2f,
+        {"-3", "2.5", {"-3 is not a valid value (2.20 to 600000.00).", "2.5 is not a valid value (a whole number from 1 to 1024)."}, 2.2f,
          1024, "2.20", "1024"},
         {"30", "", {}, 30, 1024, "30", "1024"},  // an emptied edit shows the averages again
     };

@@ -156,7 +156,8 @@ TEST_F(LibsSettingsForm, CancelOrARefusedValueLeavesLibsIniAsItWas)
         {"no measurement", "edtNrms", "0", "0 is not a valid value (-1 or 1 to 32767)."},
         {"no count", "edtNrms", "", "An empty field is not a valid value (-1 or 1 to 32767)."},
         {"a negative time between scans", "edtTimeBetween", "-5", "-5 is not a valid value (0 to 2147483647)."},
-        {"a time between scans in exponent form", "edtTimeBetween", "4e2", "4e2 is not a valid value (0 to 2147483647)."},
+        {"a time between scans in exponent form", "edtTimeBetween", "4e2",
+         "4e2 is not a valid value (a whole number from 0 to 2147483647)."},
         // The timing hardware counts 48 ticks per microsecond in 32 bits: a delay's ticks are
         // (delay - 0.02 us + 20.84 ns) x 48 + 0.5, so (4294967295 - 0.5) / 48 = 89478485.302 us,
         // less 20.84 ns, plus 0.02 us: 89478485.301 us.

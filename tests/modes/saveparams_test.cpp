@@ -280,7 +280,7 @@ TEST_F(SaveParameters, ARefusedValueKeepsTheDialogOpenAndStartsNothing)
     const Case cases[] = {
         {"firstscan", "-1", "-1 is not a valid value (0 to 3.4E+38)."},
         {"betweenscan", "abc", "abc is not a valid value (0 to 3.4E+38)."},
-        {"Number", "2.5", "2.5 is not a valid value (1 to 2147483647)."},
+        {"Number", "2.5", "2.5 is not a valid value (a whole number from 1 to 2147483647)."},
         {"Number", "-3", "-3 is not a valid value (1 to 2147483647)."},
     };
     for (const Case &c : cases) {

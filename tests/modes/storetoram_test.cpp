@@ -126,7 +126,7 @@ TEST_F(StoreToRam, StartRefusesOrArmsTheChannelsDevice)
         // A count that is no whole number is refused, naming the range.
         {"a count that is no integer", "001.020.000.000", {}, "3x", {"3x is not a valid value (1 to 65504)."}, true,
          false},
-        {"a count with a fraction", "001.020.000.000", {}, "2,5", {"2,5 is not a valid value (1 to 65504)."}, true,
+        {"a count with a fraction", "001.020.000.000", {}, "2,5", {"2,5 is not a valid value (a whole number from 1 to 65504)."}, true,
          false},
         {"buffers beyond the memory", "001.020.000.000", [] { platform::SetAvailableMemory(1000); }, "30",
          {"Not enough memory!"}, true, false},

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +283,44 @@ TEST_F(ChartFixture, TickLabelsThatWouldNotFitAreThinned)
     x.setDateTimeFormat(QStringLiteral("hh:mm:ss"));
     x.setMinMax(0.5, 0.5 + 120.0 / 86400);
     expectApart("two minutes");
+}
+
+// A chart in a window, laid out at the size it was made with (a conversion before the window is
+// shown), the window then given its size and shown: its first paint, before any frame, labels
+// each axis along its range for the size it has; so does a paint after the window shrank.
+TEST(ChartLayout, APaintLabelsTheAxesForTheSizeItDraws)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *chart = new Chart(&window);
+    layout->addWidget(chart);
+    chart->setLegendVisible(false);
+    chart->bottomAxis().setMinMax(195, 1075);
+    chart->leftAxis().setMinMax(0, 65000);
+    // Ticks at least every quarter of the range, from its first quarter to its last.
+    const auto expectAcross = [](const ChartAxis &axis, double min, double max) {
+        const QList<double> ticks = axis.tickValues();
+        SCOPED_TRACE(axis.tickLabels().join(u' ').toStdString());
+        ASSERT_GE(ticks.size(), 4);
+        const double quarter = (max - min) / 4;
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            EXPECT_LE(ticks[i] - ticks[i - 1], quarter);
+        EXPECT_LE(ticks.front(), min + quarter);
+        EXPECT_GE(ticks.back(), max - quarter);
+    };
+
+    chart->bottomAxis().calcPosition(500);
+    window.resize(990, 590);
+    window.show();
+    window.grab();
+    expectAcross(chart->bottomAxis(), 195, 1075);
+    expectAcross(chart->leftAxis(), 0, 65000);
+    testsupport::ExpectTickLabelsApart(*chart);
+
+    window.resize(200, 300);
+    window.grab();
+    testsupport::ExpectTickLabelsApart(*chart);
 }
 
 // Stacked charts whose left labels differ in width line up when each keeps the same room for

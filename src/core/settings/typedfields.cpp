@@ -245,7 +245,9 @@ bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
     rule.bindTo(value.type);
     if (shownAs)
         rule.checkLimitedEnds(shownAs);
-    const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule);
+    // The edit shows the value in use again and is read as it stands when next left.
+    const auto shown = [&](double v) { return shownAs ? shownAs(v) : rule.shown(v); };
+    const kit::TypedValue typed = kit::ReadTyped(edit->text(), rule, shown);
     if (typed.taken()) {
         value.set(typed.value);
         return true;
@@ -253,8 +255,7 @@ bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
     if (typed.outcome == kit::TypedValue::Outcome::Limited)
         value.set(typed.value);
     TellTyped(typed, edit, false);
-    const double inUse = value.get();
-    edit->setText(shownAs ? shownAs(inUse) : rule.shown(inUse));
+    edit->setText(shown(value.get()));
     return false;
 }
 
@@ -269,7 +270,8 @@ bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, 
 
 std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &rule)
 {
-    const kit::TypedValue typed = kit::ReadTyped(text, rule);
+    // An input box offers the value taken as the rule shows it, to be confirmed as it stands.
+    const kit::TypedValue typed = kit::ReadTyped(text, rule, [&rule](double v) { return rule.shown(v); });
     if (!typed.taken())
         TellTyped(typed, nullptr, false);
     if (typed.refused())

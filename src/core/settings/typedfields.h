@@ -169,9 +169,10 @@ private:
 
 // An edit that acts when it is left: its text read by the rule. Taken, the value becomes it;
 // limited, the nearer end, told; refused, told, the value kept. Not taken as typed, the edit then
-// shows the value in use (shownAs, else a whole number's digits or kit::FormatValue). True when
-// taken as typed. A rule too wide for the value's type, or limited to an end shownAs does not
-// give back, throws std::logic_error before the text is read.
+// shows the value in use (shownAs, else a whole number's digits or kit::FormatValue); a number
+// whose text so shown does not read back within the range is refused. True when taken as typed.
+// A rule too wide for the value's type, or limited to an end shownAs does not give back, throws
+// std::logic_error before the text is read.
 bool TakeLeftEdit(QLineEdit *edit, const kit::FieldRule &rule, FieldValue value,
                   const std::function<QString(double)> &shownAs = {});
 
@@ -182,7 +183,9 @@ bool TakeRangeInOrder(QLineEdit *lowerEdit, QLineEdit *upperEdit, double lower, 
 
 // A typed text that no edit of a form holds (an input box's answer, an edit of the main window's
 // model): read by its rule; what is not taken as typed is told in the warning over the active
-// window. The value taken, or the end it was limited to; nothing when refused.
+// window. A number whose text as the rule shows it (FieldRule::shown, the text an input box
+// offers it in next) does not read back within the range is refused. The value taken, or the end
+// it was limited to; nothing when refused.
 std::optional<double> TakeTypedText(const QString &text, const kit::FieldRule &rule);
 
 // A cell of a grid read by its rule; refused (Grid::refuseCell) in the rule's wording, or in the

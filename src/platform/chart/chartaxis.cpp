@@ -18,36 +18,59 @@ constexpr double kSecondsPerDay = 86400;
 // Ticks of a linear axis stay at least this far apart (pixels), whatever its range and step.
 constexpr double kMinTickSpacing = 16;
 
+// Ticks chosen by the axis' length in pixels.
+class LengthTicks {
+public:
+    virtual ~LengthTicks() = default;
+    // Whether the ticks last made would be others on the axis' length now.
+    virtual bool stale() const = 0;
+};
+
 // A linear ticker whose ticks are thinned to whole multiples of its step where they would come
 // closer than kMinTickSpacing on the axis (a tiny fixed step or a huge range gives no band), or
 // closer than their labels need: the widest label and two digits' room beside a horizontal axis,
 // a line of text beside a vertical one.
 template <typename Base>
-class Bounded : public Base {
+class Bounded : public Base, public LengthTicks {
 public:
     template <typename... Args>
     explicit Bounded(QCPAxis *axis, Args &&...args) : Base(std::forward<Args>(args)...), m_axis(axis)
     {
     }
 
+    bool stale() const override
+    {
+        const double length = axisLength();
+        if (!(m_made.step > 0) || length == m_made.length)
+            return false;
+        const double step = spacedStep(m_made.step, m_made.range, length, kMinTickSpacing);
+        return step != m_made.spaced || widened(step, m_made.range, length, m_made.room) != m_made.widened;
+    }
+
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override
     {
+        m_made = {};
         if (!(tickStep > 0))
             return Base::createTickVector(tickStep, range);
         const double length = axisLength();
-        tickStep = spacedStep(tickStep, range, length, kMinTickSpacing);
-        QVector<double> ticks = Base::createTickVector(tickStep, range);
+        const double step = spacedStep(tickStep, range, length, kMinTickSpacing);
+        QVector<double> ticks = Base::createTickVector(step, range);
         const double room = labelRoom(ticks, range);
-        if (room > kMinTickSpacing) {
-            const double wider = spacedStep(tickStep, range, length, room);
-            if (wider != tickStep)
-                ticks = Base::createTickVector(wider, range);
-        }
+        const double wider = widened(step, range, length, room);
+        if (wider != step)
+            ticks = Base::createTickVector(wider, range);
+        m_made = {tickStep, range, length, step, room, wider};
         return ticks;
     }
 
 private:
+    // The step spaced for the labels' room.
+    static double widened(double step, const QCPRange &range, double length, double room)
+    {
+        return room > kMinTickSpacing ? spacedStep(step, range, length, room) : step;
+    }
+
     bool horizontal() const { return m_axis->orientation() == Qt::Horizontal; }
 
     double axisLength() const
@@ -89,6 +112,13 @@ private:
     }
 
     QCPAxis *m_axis;
+    // What the last ticks were made of: the base step, range and length, the step spaced for
+    // kMinTickSpacing, the labels' room at it, and the step taken.
+    struct Made {
+        double step = 0;
+        QCPRange range;
+        double length = 0, spaced = 0, room = 0, widened = 0;
+    } m_made;
 };
 
 // Ticks on a time of day: steps of whole seconds, minutes or hours, for values in days.
@@ -324,6 +354,12 @@ void ChartAxis::applyLabelSize()
         m_axis->setPadding(padding);
         m_chart.d->relayout();
     }
+}
+
+bool ChartAxis::ticksStale() const
+{
+    const auto *ticks = dynamic_cast<const LengthTicks *>(m_axis->ticker().data());
+    return m_axis->visible() && ticks && ticks->stale();
 }
 
 QString ChartAxis::tickLabel(double value) const

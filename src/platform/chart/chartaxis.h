@@ -87,6 +87,8 @@ private:
     QSharedPointer<QCPAxisTicker> scaleTicker() const;
     // The room of the label size, from the labels the range gives (before a layout).
     void applyLabelSize();
+    // Shown, with ticks made for another length than it has now (after a layout).
+    bool ticksStale() const;
 
     Chart &m_chart;
     QString m_labelFormat = QStringLiteral("#,##0.###");

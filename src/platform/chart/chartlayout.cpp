@@ -77,6 +77,17 @@ ChartImpl::ChartImpl(Chart &chart) : q(chart)
         layoutDirty = rangesMovedOnly = false;
         ++drawing;
     });
+    // The library makes an axis' ticks before it lays the chart out, on the length the axis had in
+    // the layout before: a layout that gives a shown axis a length on which its ticks would be
+    // others is made again, so that every picture is labelled for its own size.
+    QObject::connect(plot, &QCustomPlot::afterLayout, plot, [this] {
+        if (relayingOut)
+            return;
+        relayingOut = true;
+        for (int again = 0; again < 2 && ticksStale(); ++again)
+            plot->layoutNow();
+        relayingOut = false;
+    });
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
         --drawing;
         ++replots;
@@ -175,6 +186,11 @@ bool ChartImpl::layoutForRanges()
     }
     layoutDirty = rangesMovedOnly = false;
     return true;
+}
+
+bool ChartImpl::ticksStale() const
+{
+    return std::any_of(axes.begin(), axes.end(), [](const auto &axis) { return axis->ticksStale(); });
 }
 
 void ChartImpl::relayout()

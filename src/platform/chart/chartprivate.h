@@ -195,6 +195,8 @@ struct ChartImpl {
     bool layoutForRanges();
     // The layout is to be made anew (beyond moved ranges).
     void relayout();
+    // A shown axis' ticks were made for another length than the layout gave it.
+    bool ticksStale() const;
     bool applyMargins(int width);
     // Lays the chart out for its current size, so conversions are right before the first paint.
     void ensureLayout();
@@ -244,6 +246,7 @@ struct ChartImpl {
     bool fullPending = true;  // a change beyond the series' data: everything is drawn anew
     bool titlesDirty = false; // the title texts changed, the layout did not
     bool preparing = false;
+    bool relayingOut = false;  // laid out again for the ticks of the new lengths
     std::function<void()> pendingFill;  // Chart::setDataAtFrame's, not run yet
     bool filling = false;
     bool overlayQueued = false;

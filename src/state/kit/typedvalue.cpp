@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kLargestFloat = std::numeric_limits<float>::max();
 constexpr double kLargestDouble = std::numeric_limits<double>::max();
+// 2^63: the first double beyond a 64-bit whole number.
+constexpr double kBeyondWhole = 9223372036854775808.0;
+// What an empty or blank text typed is named.
+const QString kEmptyField = QStringLiteral("An empty field");
 
 // A typed number with its first ',' or '.' read as the system separator.
 QString withSystemSeparator(const QString &text)
@@ -64,6 +68,8 @@ FieldRule FieldRule::Whole(int64_t least, int64_t most)
     FieldRule rule(FieldKind::Whole);
     rule.m_least = static_cast<double>(least);
     rule.m_most = static_cast<double>(most);
+    rule.m_wholeLeast = least;
+    rule.m_wholeMost = most;
     rule.m_leastGiven = rule.m_mostGiven = true;
     return rule;
 }
@@ -163,7 +169,7 @@ bool FieldRule::fits(double number) const
 {
     switch (m_kind) {
     case FieldKind::Whole:
-        return std::isfinite(number) && number == std::floor(number);
+        return number >= -kBeyondWhole && number < kBeyondWhole && number == std::floor(number);
     case FieldKind::Single:
         // As its file writes it: 15 digits, which may round it up beyond the largest float.
         return FitsSingle(AsWritten(number));
@@ -183,6 +189,16 @@ bool FieldRule::inRange(double value) const
     const bool low = !m_leastGiven || (m_leastOpen ? value > m_least : value >= m_least);
     const bool high = !m_mostGiven || (m_mostOpen ? value < m_most : value <= m_most);
     return low && high;
+}
+
+bool FieldRule::readsBack(double value, const std::function<QString(double)> &shownAgain) const
+{
+    if ((m_kind == FieldKind::Single || m_kind == FieldKind::Double) && !inRange(AsWritten(value)))
+        return false;
+    if (!shownAgain)
+        return true;
+    double back = 0;
+    return typedNumber(shownAgain(value), back) && inRange(kept(back));
 }
 
 bool FieldRule::holds(double value) const
@@ -256,8 +272,14 @@ void FieldRule::checkMade() const
 
 QString FieldRule::endText(double end, bool given) const
 {
-    if (m_kind == FieldKind::Whole)
-        return QString::number(static_cast<qlonglong>(end));
+    if (m_kind == FieldKind::Whole) {
+        // The ends given, exactly; a double beyond them (2^63) without a cast that overflows.
+        if (end == static_cast<double>(m_wholeLeast))
+            return QString::number(m_wholeLeast);
+        if (end == static_cast<double>(m_wholeMost))
+            return QString::number(m_wholeMost);
+        return QString::number(end, 'f', 0);
+    }
     if (given)
         return FormatValue(end);
     const QString magnitude = m_kind == FieldKind::Double ? QStringLiteral("1.7E+308") : QStringLiteral("3.4E+38");
@@ -268,29 +290,40 @@ QString FieldRule::range() const
 {
     if (m_named)
         return *m_named;
-    const QString least = endText(m_least, m_leastGiven);
-    const QString most = endText(m_most, m_mostGiven);
-    QString range;
     // A double's own end lies beyond anything typed: a range with one end names that end alone.
     if (m_kind == FieldKind::Double && m_leastGiven != m_mostGiven) {
         if (m_leastGiven)
-            range = (m_leastOpen ? QStringLiteral("above ") : QStringLiteral("at least ")) + least;
-        else
-            range = (m_mostOpen ? QStringLiteral("below ") : QStringLiteral("at most ")) + most;
-    } else if (!m_leastOpen && !m_mostOpen)
-        range = least + QStringLiteral(" to ") + most;
-    else if (m_leastOpen && !m_mostOpen)
-        range = QStringLiteral("above ") + least + QStringLiteral(" and at most ") + most;
-    else if (!m_leastOpen)
-        range = QStringLiteral("at least ") + least + QStringLiteral(" and below ") + most;
-    else
-        range = QStringLiteral("above ") + least + QStringLiteral(" and below ") + most;
-    if (m_also)
-        range = endText(*m_also, true) + QStringLiteral(" or ") + range;
-    return range;
+            return withAlso((m_leastOpen ? QStringLiteral("above ") : QStringLiteral("at least ")) +
+                            endText(m_least, true));
+        return withAlso((m_mostOpen ? QStringLiteral("below ") : QStringLiteral("at most ")) + endText(m_most, true));
+    }
+    return withAlso(ends());
 }
 
-TypedValue ReadTyped(const QString &text, const FieldRule &rule)
+QString FieldRule::wholeRange() const
+{
+    const QString wanted = QStringLiteral("a whole number");
+    if (m_named)
+        return m_named->isEmpty() ? wanted : wanted + QStringLiteral(", ") + *m_named;
+    return withAlso(wanted + (!m_leastOpen && !m_mostOpen ? QStringLiteral(" from ") : QStringLiteral(" ")) + ends());
+}
+
+QString FieldRule::ends() const
+{
+    const QString least = endText(m_least, m_leastGiven);
+    const QString most = endText(m_most, m_mostGiven);
+    if (!m_leastOpen && !m_mostOpen)
+        return least + QStringLiteral(" to ") + most;
+    return (m_leastOpen ? QStringLiteral("above ") : QStringLiteral("at least ")) + least +
+           (m_mostOpen ? QStringLiteral(" and below ") : QStringLiteral(" and at most ")) + most;
+}
+
+QString FieldRule::withAlso(const QString &range) const
+{
+    return m_also ? endText(*m_also, true) + QStringLiteral(" or ") + range : range;
+}
+
+TypedValue ReadTyped(const QString &text, const FieldRule &rule, const std::function<QString(double)> &shownAgain)
 {
     TypedValue read;
     double number = 0;
@@ -307,16 +340,19 @@ TypedValue ReadTyped(const QString &text, const FieldRule &rule)
         return read;
     }
     const bool typedAsItsKind = rule.m_kind != FieldKind::Whole || wholeText(text);
-    if (isNumber && typedAsItsKind && rule.fits(number) && rule.inRange(rule.kept(number))) {
+    if (isNumber && typedAsItsKind && rule.fits(number) && rule.inRange(rule.kept(number)) &&
+        rule.readsBack(rule.kept(number), shownAgain)) {
         read.outcome = TypedValue::Outcome::Taken;
         read.value = rule.kept(number);
         return read;
     }
     const bool own = !rule.m_own.isEmpty() && (rule.m_ownFor == OwnText::EveryRefusal || !isNumber);
-    if (!own)
-        read.message = NotAValidValue(text, rule.range());
+    if (own)
+        read.message = OwnTextOf(rule.m_own, text);
+    else if (isNumber && !typedAsItsKind)
+        read.message = NotAValidValue(text, rule.wholeRange());
     else
-        read.message = rule.m_own.contains(QLatin1String("%1")) ? rule.m_own.arg(text) : rule.m_own;
+        read.message = NotAValidValue(text, rule.range());
     read.telling = own ? rule.m_ownTelling : Telling::Warning;
     return read;
 }
@@ -324,10 +360,20 @@ TypedValue ReadTyped(const QString &text, const FieldRule &rule)
 QString NotAValidValue(const QString &text, const QString &range)
 {
     // An empty field is named as such: the message never starts with a blank.
-    const QString named = text.trimmed().isEmpty() ? QStringLiteral("An empty field") : text;
+    const QString named = text.trimmed().isEmpty() ? kEmptyField : text;
     if (range.isEmpty())
         return named + QStringLiteral(" is not a valid value.");
     return named + QStringLiteral(" is not a valid value (") + range + QStringLiteral(").");
+}
+
+QString OwnTextOf(const QString &own, const QString &text)
+{
+    const qsizetype at = own.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return own;
+    if (!text.trimmed().isEmpty())
+        return own.arg(text);
+    return own.arg(at == 0 ? kEmptyField : kEmptyField.toLower());
 }
 
 bool ParseFloat(const QString &text, double &value)

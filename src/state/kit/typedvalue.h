@@ -15,7 +15,7 @@ namespace kit {
 
 class FieldRule;
 struct TypedValue;
-TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+TypedValue ReadTyped(const QString &text, const FieldRule &rule, const std::function<QString(double)> &shownAgain);
 
 // What a field keeps, which bounds what it may hold.
 enum class FieldKind {
@@ -101,6 +101,9 @@ public:
     // The range as a refusal names it: "1 to 65535", "-3.4E+38 to 3.4E+38", "above 0 and at most
     // 800.00", "-1 or 1 to 32767".
     QString range() const;
+    // The range as a refusal of a number that is not a whole one names it: "a whole number from
+    // 150 to 2500", "-1 or a whole number from 1 to 32767".
+    QString wholeRange() const;
     // The number as the field keeps it (a Float's float).
     double kept(double number) const;
     // The field holds the value and the rule takes it.
@@ -119,16 +122,26 @@ public:
     void checkLimitedEnds(const std::function<QString(double)> &text) const;
 
 private:
-    friend TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+    friend TypedValue ReadTyped(const QString &text, const FieldRule &rule,
+                                const std::function<QString(double)> &shownAgain);
     explicit FieldRule(FieldKind kind);
     bool fits(double number) const;
     bool inRange(double value) const;
+    // What the field writes of a value it keeps reads back within the range: its file's text (a
+    // float's 15 digits, a real's settings text) and, where given, the text it is shown in again.
+    bool readsBack(double value, const std::function<QString(double)> &shownAgain) const;
     QString endText(double end, bool given) const;
+    // The ends as a range names them ("1 to 65535", "above 0 and at most 800.00"), and a range
+    // with the value taken beside it.
+    QString ends() const;
+    QString withAlso(const QString &range) const;
     void checkMade() const;
 
     FieldKind m_kind;
     double m_least;
     double m_most;
+    // A whole number's ends as given: a double rounds the ends of a 64-bit range.
+    int64_t m_wholeLeast = 0, m_wholeMost = 0;
     bool m_leastGiven = false, m_mostGiven = false;
     bool m_leastOpen = false, m_mostOpen = false;
     std::optional<double> m_also;
@@ -156,14 +169,22 @@ struct TypedValue {
 };
 
 // The one reader of a typed text: blanks around it, ',' or '.' as the decimal mark; refused when
-// it holds no number, one its field cannot keep or one beyond the range; limited when the rule
-// says so.
-TypedValue ReadTyped(const QString &text, const FieldRule &rule);
+// it holds no number, one its field cannot keep, one beyond the range, or one whose file text
+// does not read back within the range; limited when the rule says so. A number that is not typed
+// as a whole one, refused by a whole number's rule, is told so ("2.5 is not a valid value (a
+// whole number from 1 to 65535)."). shownAgain: the text the value is shown in where it is read
+// again as it stands (an input box offering it, an edit left): a number whose text there does
+// not read back within the range is refused too, naming the range.
+TypedValue ReadTyped(const QString &text, const FieldRule &rule,
+                     const std::function<QString(double)> &shownAgain = {});
 
 // The one wording of a typed value refused or limited: "<text> is not a valid value (<range>).",
 // or "<text> is not a valid value." without a range. An empty or blank text is named "An empty
 // field".
 QString NotAValidValue(const QString &text, const QString &range = {});
+// A field's own text with "%1" standing for the text typed; an empty or blank one named "An empty
+// field" ("an empty field" within the text).
+QString OwnTextOf(const QString &own, const QString &text);
 
 // A number in a file's field as a user would type it (',' or '.'); on failure "<text> is not a
 // valid value." for 2 s and value kept. A saved run's viewer reads its rows so.

@@ -151,7 +151,7 @@ TEST_F(IntTime, AveragesAreKeptWithin1To65535AndARefusedOrLimitedCountIsToldWith
         {"70000", 65535, "65535", "70000 is not a valid value (1 to 65535)."},
         {"-3", 4, "4", "-3 is not a valid value (1 to 65535)."},  // no wrap to 65535
         {"abc", 4, "4", "abc is not a valid value (1 to 65535)."},
-        {"2,5", 4, "4", "2,5 is not a valid value (1 to 65535)."},
+        {"2,5", 4, "4", "2,5 is not a valid value (a whole number from 1 to 65535)."},
         {" 7 ", 7, "7", {}},
         {"65535", 65535, "65535", {}},
     };

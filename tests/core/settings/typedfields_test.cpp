@@ -1,5 +1,6 @@
 #include "core/settings/typedfields.h"
 #include "platform/dialogs.h"
+#include "platform/tickclock.h"
 #include "scripted_dialogs.h"
 
 #include <QDialog>
@@ -138,6 +139,46 @@ TEST(TypedFields, AnEditLeftTakesItsValueOrShowsTheValueInUse)
         EXPECT_EQ(dialogs.shown(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
         EXPECT_EQ(dialogs.unanswered(), 0u);
     }
+}
+
+// An edit left shows the value in use again, and is read as it stands when next left: a number
+// whose text there does not read back within the range is refused, naming the range. A form's
+// table keeps a value unrounded while its edit shows its text, and takes it.
+TEST(TypedFields, AnEditLeftRefusesANumberItsTextDoesNotGiveBack)
+{
+    platform::DrivenClock clock;
+    testsupport::ScriptedDialogs dialogs;
+    QDialog window;
+    auto *edit = new QLineEdit(&window);
+    const FieldRule rule = FieldRule::Single().above(0);
+    const auto twoDecimals = [](double v) { return QString::number(v, 'f', 2); };
+    float width = 1.5f;
+    struct Case {
+        QString typed;
+        bool taken;
+        float value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"0.001", false, 1.5f, "1.50"},
+        {"0.01", true, 0.01f, "0.01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
+        edit->setText(c.typed);
+        EXPECT_EQ(core::TakeLeftEdit(edit, rule, width, twoDecimals), c.taken);
+        EXPECT_EQ(width, c.value);
+        EXPECT_EQ(edit->text(), c.shown);
+        const QString told = c.typed + " is not a valid value (above 0 and at most 3.4E+38).";
+        EXPECT_EQ(dialogs.shown(), c.taken ? QStringList{} : QStringList{told});
+    }
+
+    core::FieldTable fields{&window};
+    fields.add(edit, rule, width).shownAs(twoDecimals);
+    edit->setText("0.001");
+    EXPECT_TRUE(fields.checkAndApply());
+    EXPECT_EQ(width, 0.001f);
 }
 
 // A rule too wide for the type of the value it is bound to is refused where the two are bound
