@@ -108,7 +108,6 @@ void PutMeasurementSettings(int ch, MeasConfig &s)
     s.SmoothPixels = static_cast<uint16_t>(std::max<int16_t>(global.SmoothingPixels[ch], 0));
 }
 
-
 void RestoreDeviceSettings()
 {
     Global &g = global;
