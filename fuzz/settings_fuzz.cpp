@@ -5,6 +5,7 @@
 
 #include "core/acquisition/mergesettings.h"
 #include "core/device/detection.h"
+#include "core/device/devicebackup.h"
 #include "core/device/devicesettings.h"
 #include "core/device/wavecalfiles.h"
 #include "core/settings/appsettings.h"

@@ -99,12 +99,11 @@ bool usesChannel(uint8_t type)
     return type == 1 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8;
 }
 
-// The instrument at the channel now; empty when none is.
+// The instrument at the channel now; empty when none is, or when it cannot be told apart from
+// another (the function then keeps its channel).
 QString serialAt(int ch)
 {
-    return ch >= 0 && ch < core::ChannelCount()
-               ? platform::FixedText(core::global.DeviceIdentities[std::size_t(ch)].SerialNumber)
-               : QString();
+    return core::InstrumentSerial(ch);
 }
 
 bool applicationForType5()

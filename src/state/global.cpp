@@ -22,6 +22,17 @@ PerChannel<QString> ChannelSerials()
     return serials;
 }
 
+QString InstrumentSerial(int ch)
+{
+    if (ch < 0 || ch >= ChannelCount())
+        return {};
+    const QString serial = platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber);
+    for (int other = 0; other < ChannelCount() && !serial.isEmpty(); ++other)
+        if (other != ch && platform::FixedText(global.DeviceIdentities[static_cast<std::size_t>(other)].SerialNumber) == serial)
+            return {};
+    return serial;
+}
+
 namespace {
 
 template <typename T>

@@ -42,19 +42,35 @@ struct Global {
     PerChannel<SecureBlock> SecureBlocks{};
     PerChannel<DeviceConfig> DeviceConfigs{};
     PerChannel<MeasConfig> MeasConfigs{};
-    // Each instrument the session set up that went, by serial number, until it comes again, as the
-    // close would keep it: its configuration with its measurement settings in the stand-alone
-    // block, the lines of its settings file, and its detector's integration-time limits, within
-    // which "to All" reaches it meanwhile. While a device change reads the list anew, the
-    // instruments present at its start are among them too.
-    struct RememberedInstrument {
+    // What the session set for each instrument it has had, by serial number, beyond what the
+    // instrument's memory holds (which is read from it at every plug-in): kept for the instruments
+    // present as each device change begins, and taken again by one that stays or comes back with
+    // the detector they were set for. An instrument that shares its serial number with another
+    // has none (the two cannot be told apart).
+    struct InstrumentSessionSettings {
         QString Serial;
-        DeviceConfig Config{};
-        QStringList SettingsLines;
+        uint8_t DetectorType = 0;  // the detector they were set for
+        uint16_t NrPixels = 0;
+        // Its detector's integration-time limits, within which "to All" reaches it while it is away.
         float MinIntegrationTime = 0;
         float MaxIntegrationTime = 0;
+        // Its measurement settings as the close would store them in the stand-alone block, its
+        // smoothing included; the pixel range is its device's.
+        MeasConfig Measurement{};
+        QStringList SettingsLines;  // its settings file's lines as the close would write them
+        std::optional<QString> Name;          // renamed in the session
+        std::optional<uint8_t> NonLinEnable;  // switched in the session
     };
-    std::vector<RememberedInstrument> RememberedInstruments;
+    std::vector<InstrumentSessionSettings> SessionSettings;
+    // The channel's name and non-linearity switch were set in the session, not read from its device.
+    PerChannel<bool> NameSetInSession{};
+    PerChannel<bool> NonLinEnableSetInSession{};
+    // The time and averages last taken by every channel while "to All" was ticked, as the edits
+    // showed them; empty until then.
+    QString TimeTypedForAll;
+    QString AveragesTypedForAll;
+    // Serial numbers two listed instruments were found to share, each told once.
+    QStringList SharedSerialsTold;
     // False until the channel's configuration has been read from its device (or restored from
     // its backup): nothing unread is ever written back to a device or a backup.
     PerChannel<bool> DeviceConfigRead{};
@@ -647,6 +663,11 @@ inline bool ChannelIsActive(int ch)
 {
     return ch >= 0 && ch < ChannelCount() && global.ChannelActive[static_cast<std::size_t>(ch)] == 1;
 }
+
+// The serial number of the channel's instrument as the device list gives it; empty when it has
+// none or shares it with another listed instrument (a blank or cloned memory), so that nothing
+// kept by serial number goes to the wrong one of the two.
+QString InstrumentSerial(int ch);
 
 // The line (index into ChartSeriesLines) that draws channel ch's curve.
 inline std::size_t ChannelPen(int ch)

@@ -43,8 +43,9 @@ struct Hooks {
     // --- into the acquisition, from the files and the device layer ---
     std::function<void()> RecomputeAllChannels;  // after a dark, reference or pixel range change
     std::function<void()> ReadMergeSettings;     // merge.ini into MergeSettings (detection, device change)
-    // "to All": the edits' values to those channels (instruments that came)
-    std::function<void(const std::vector<int> &channels)> ApplyEditsToChannels;
+    // "to All": the time and averages typed for all to those channels (instruments that came),
+    // and into the edits
+    std::function<void(const std::vector<int> &channels)> GiveValuesTypedForAll;
 
     // --- into the applications: history, irradiance, colour, special modes, service ---
     std::function<void(uint8_t mode)> StartTimeSeries; // 0 history, 1 colour, 2 irradiance

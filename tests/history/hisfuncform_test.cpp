@@ -535,6 +535,24 @@ TEST_F(FunctionEntry, OkWritesTheSettingsAndCancelNothing)
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
+// Two instruments listed with one serial number (a cloned memory) cannot be told apart: a function
+// given the second one's channel keeps that channel at OK, instead of going to the first's.
+TEST_F(FunctionEntry, AFunctionOfTheSecondOfTwoInstrumentsOfOneSerialKeepsItsChannel)
+{
+    for (int ch = 0; ch < 3; ++ch) {
+        core::SetFixedText(global.DeviceIdentities[ch].SerialNumber, ch < 2 ? "TWIN" : "OTHER");
+        global.ChannelActive[ch] = 1;
+    }
+    dialogs.then("HisFuncForm", [this](const platform::DialogRequest &) {
+        form->RadioGroupFType->button(1)->click();
+        form->ComboBoxChannel1->setCurrentIndex(1);
+    });
+    form->ShowHistoryFunctionEntry();
+    EXPECT_EQ(global.HcfFunctions[0].FunctionType, 1);
+    EXPECT_EQ(global.HcfFunctions[0].Channel, 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // A cut "hcf.ini" locks nothing: told once, kept aside, and the form opens on the defaults.
 TEST_F(FunctionEntry, ACutHcfIniIsToldOnceAndTheFormOpensOnTheDefaults)
 {

@@ -1,6 +1,9 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
+#include "core/device/sessionsettings.h"
 #include "core/device/TfrmSetPWM.h"
+#include "irradiance/TirrSettingsForm.h"
+#include "irradiance/irradianceapplication.h"
 #include "mainwindow/chart/mainchart.h"
 #include "mainwindow/tools/Tdriftform.h"
 #include "mainwindow/tools/TssForm.h"
@@ -29,8 +32,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <gtest/gtest.h>
 
@@ -920,6 +925,174 @@ TEST_F(DeviceChangeProgram, ACutDeclarationLeavesTheMemoryOfTheInstrumentDeclare
         EXPECT_EQ(global.DeviceConfigs[1].NrPixels, 3648);
         EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 25.0f);
     });
+}
+
+// A and B measure with "to All" unticked; A is set apart from its memory (25 ms x 3 and a
+// smoothing of 4, from the per-channel table and Smoothing and Spline), then unplugged.
+class InstrumentMemory : public DeviceChangeProgram {
+protected:
+    void startWithASetApart()
+    {
+        ASSERT_NO_FATAL_FAILURE(startTwo());
+        dialogs.then("frmSetDCP", [](const platform::DialogRequest &r) {
+            platform::Grid &grid = *qobject_cast<core::TfrmSetDCP *>(r.form)->asgSetDCP;
+            grid.setCell(1, 1, "25");
+            grid.setCell(2, 1, "3");
+        });
+        control<QCheckBox>("chkAll")->click();
+        dialogs.then("Smoothing and Spline", [](const platform::DialogRequest &r) {
+            qobject_cast<mainwindow::TssForm *>(r.form)->smoothingEdits()[0]->setText("4");
+        });
+        run("SmoothingandSpline1Click");
+        pass(100);
+        ASSERT_EQ(virt::PreparedConfig("A")->IntegrationTime, 25.0f);
+        dialogs.answer(gone("A"));
+        ASSERT_TRUE(virt::Unplug("A"));
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, 1);
+    }
+};
+
+// While A is away another program stores into its memory a name, an intensity calibration of
+// 100 ms at 600 micron and a non-linearity fit, switched on. Back on channel 0, A holds what its
+// memory holds and measures with what the session set for it; irradiance takes its calibration
+// (B alone is told it has none). Its calibration then stored again from the calibration page goes
+// into its memory with the rest of what it holds: its fit stays.
+TEST_F(InstrumentMemory, AnInstrumentThatComesBackHoldsWhatItsMemoryHolds)
+{
+    irradiance::RegisterIrradiance();
+    ASSERT_NO_FATAL_FAILURE(startWithASetApart());
+    core::DeviceConfig &memory = *virt::Eeprom("A");
+    core::SetFixedText(memory.FriendlyName, "Renamed A");
+    memory.IrrCalIntTime = 100;
+    memory.CalFiberDiameter = 600;
+    for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+        memory.IrrCalFactors[p] = 0.5f;
+    memory.NonLinEnable = 1;
+    memory.NonLinFit[0] = 1.25;
+    memory.NonLinFit[1] = 2e-5;
+
+    ASSERT_TRUE(virt::Plug("A"));
+    pass(500);
+    ASSERT_EQ(channelOf("A"), 0);
+    // Its configuration is its memory's but for what the session set.
+    const core::Global::InstrumentSessionSettings *set = core::SessionSettingsOf("A");
+    ASSERT_NE(set, nullptr);
+    auto held = std::make_unique<core::DeviceConfig>(memory);
+    core::PutSessionSettings(*held, *set);
+    EXPECT_EQ(std::memcmp(held.get(), &global.DeviceConfigs[0], sizeof *held), 0);
+    EXPECT_EQ(global.ChannelNames[0].toStdString(), "Renamed A");
+    EXPECT_EQ(MainUi().panelText(core::StatusBarName(0), 0).toStdString(), "Renamed A");
+    EXPECT_TRUE(MainUi().visible("UseNonLinearityCorrection1"));
+    EXPECT_TRUE(MainUi().checked("UseNonLinearityCorrection1"));
+    EXPECT_EQ(global.NonLinCoefs[0][0], 1.25);
+    EXPECT_EQ(global.NonLinCoefs[0][1], 2e-5);
+    const platform::MeasConfig *measures = virt::PreparedConfig("A");
+    ASSERT_NE(measures, nullptr);
+    EXPECT_EQ(measures->IntegrationTime, 25.0f);
+    EXPECT_EQ(measures->NrOfAverages, 3u);
+    EXPECT_EQ(global.SmoothingPixels[0], 4);
+
+    dialogs.answer("Dark data has been saved for: Renamed A Bench B");
+    run("Dark1Click");
+    dialogs.answer("No Intensity Calibration performed or loaded for spectrometerchannel 1");
+    run("IrrbuttonClick");
+    EXPECT_TRUE(global.IntensityCalibrated[0]);
+    EXPECT_EQ(global.IntensityCalibration[0][1000], 0.5f);
+    dialogs.answer("Irradiance calibration data successfully stored in EEPROM");
+    platform::RunHandler([] { irradiance::irrSettingsForm->SaveCalibrationToEEprom(0); });
+    EXPECT_EQ(memory.NonLinEnable, 1);
+    EXPECT_EQ(memory.NonLinFit[0], 1.25);
+    EXPECT_EQ(memory.NonLinFit[1], 2e-5);
+    EXPECT_EQ(core::FixedText(memory.FriendlyName).toStdString(), "Renamed A");
+    EXPECT_EQ(memory.IrrCalIntTime, 100.0f);
+    EXPECT_EQ(memory.StandAloneMeas.IntegrationTime, 25.0f) << "what the user set for it";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// While A is away its serial number comes back on another detector, a 3648-pixel type 5. The
+// user is told; it measures as what it is (pixels 0 to 3647, its own 10 ms x 1 and no smoothing,
+// as its memory has them), and the session keeps nothing set for the detector before.
+TEST_F(InstrumentMemory, AnInstrumentBackAsAnotherDetectorIsToldAndStartsFromItsOwnConfiguration)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithASetApart());
+    ASSERT_TRUE(virt::Redeclare(virt::Tcd1304Instrument("A", "Bench A")));
+    dialogs.answer("Spectrometer \"Bench A\" (serial number A) came back with another detector (detector type 5, "
+                   "3648 pixels, before detector type 3, 2048 pixels): it starts from its own configuration.");
+    ASSERT_TRUE(virt::Plug("A"));
+    pass(500);
+    ASSERT_EQ(channelOf("A"), 0);
+    EXPECT_EQ(global.DeviceConfigs[0].NrPixels, 3648);
+    EXPECT_EQ(global.DeviceConfigs[0].DetectorType, platform::DetectorTCD1304);
+    const platform::MeasConfig *measures = virt::PreparedConfig("A");
+    ASSERT_NE(measures, nullptr);
+    EXPECT_EQ(measures->StopPixel, 3647);
+    EXPECT_EQ(measures->IntegrationTime, 10.0f);
+    EXPECT_EQ(measures->NrOfAverages, 1u);
+    EXPECT_EQ(global.SmoothingPixels[0], 0);
+    EXPECT_NEAR(global.WavelengthData[0][3647], 195.0 + 0.26 * 3647 - 8e-6 * 3647 * 3647, 0.01) << "its own polynomial";
+    EXPECT_EQ(core::SessionSettingsOf("A"), nullptr);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
+// Instruments of detector types 5, 2 and 3 (least times 0.01, 2.2 and 1.1 ms), "to All" ticked,
+// 0.5 ms and 2 averages typed: each measures 0.5 ms within its own limits. The type 5 goes, a
+// type 5 never seen comes, the first comes back: whichever instrument is first, the edits show
+// what was typed for all, and each instrument measures it within its own detector's limits.
+TEST_F(DeviceChangeProgram, WhatIsTypedForAllStaysAndReachesANewcomer)
+{
+    const auto declared = [](const char *serial, uint8_t type) {
+        virt::InstrumentDeclaration d = instrument(serial);
+        d.detectorType = type;
+        if (type == platform::DetectorTCD1304)
+            d = virt::Tcd1304Instrument(serial, d.name);
+        return d;
+    };
+    ASSERT_TRUE(virt::AddInstrument(declared("A", platform::DetectorTCD1304)));
+    ASSERT_TRUE(virt::AddInstrument(declared("B", 2)));
+    ASSERT_TRUE(virt::AddInstrument(declared("C", platform::DetectorSonyILX554)));
+    ASSERT_TRUE(virt::AddInstrument(declared("N", platform::DetectorTCD1304), false));
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    ASSERT_TRUE(MainUi().checked("chkAll"));
+    run("StartStopbuttonClick");
+    pass(60);
+    MainUi().setText("EditIntTime", "0.5");
+    run("EditIntTimeExit");
+    MainUi().setText("editAverage", "2");
+    run("editAverageExit");
+
+    struct Change {
+        const char *when;
+        std::function<void()> change;
+        std::map<QString, float> times;  // each instrument's after it
+    };
+    const Change changes[] = {
+        {"typed", [] {}, {{"A", 0.5f}, {"B", 2.2f}, {"C", 1.1f}}},
+        {"A unplugged",
+         [this] {
+             dialogs.answer(gone("A"));
+             ASSERT_TRUE(virt::Unplug("A"));
+         },
+         {{"B", 2.2f}, {"C", 1.1f}}},
+        {"N plugged in", [] { ASSERT_TRUE(virt::Plug("N")); }, {{"B", 2.2f}, {"C", 1.1f}, {"N", 0.5f}}},
+        {"A back", [] { ASSERT_TRUE(virt::Plug("A")); }, {{"A", 0.5f}, {"B", 2.2f}, {"C", 1.1f}, {"N", 0.5f}}},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.when);
+        c.change();
+        pass(500);
+        ASSERT_EQ(global.NrOfChannels, static_cast<int>(c.times.size()));
+        EXPECT_EQ(control<QLineEdit>("EditIntTime")->text().toStdString(), "0.50");
+        EXPECT_EQ(control<QLineEdit>("editAverage")->text().toStdString(), "2");
+        for (const auto &[serial, time] : c.times) {
+            const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+            ASSERT_NE(measures, nullptr);
+            EXPECT_FLOAT_EQ(measures->IntegrationTime, time) << serial.toStdString();
+            EXPECT_EQ(measures->NrOfAverages, 2u) << serial.toStdString();
+        }
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 } // namespace devicechange_test

@@ -12,7 +12,7 @@
 #include "colour/colourapplication.h"
 #include "colour/coosettings.h"
 #include "colour/producttable.h"
-#include "core/device/devicesettings.h"
+#include "core/device/devicebackup.h"
 #include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"

@@ -1,7 +1,7 @@
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
-#include "core/device/devicesettings.h"
+#include "core/device/devicebackup.h"
 #include "core/device/wavecalfiles.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
@@ -455,6 +455,32 @@ TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)
         EXPECT_FALSE(QFile::exists(dir.file(file))) << file;
     EXPECT_EQ(std::memcmp(virt::Eeprom("VX1002"), &second, sizeof second), 0)
         << "the device keeps its own measurement settings";
+}
+
+// At Exit the configuration of VX1001 is backed up into "VX1001.bak". One the system does not let
+// be read (here another detector's, a 3648-pixel type 5 of that serial number) is no damaged one:
+// it is left as it is, byte for byte and not kept aside, and the user is told why no backup was
+// written; "VX1001.ini" is written as ever.
+TEST_F(MainBlock, ExitLeavesABackupTheSystemRefusesAsItIsAndTellsIt)
+{
+    virt::InstrumentDeclaration instrument;
+    instrument.serial = "VX1001";
+    ASSERT_TRUE(virt::AddInstrument(instrument));
+    const QString backup = dir.file("VX1001.bak");
+    const QByteArray foreign = core::DeviceBackupBytes(virt::MakeDeviceConfig(virt::Tcd1304Instrument("VX1001", "Other")));
+    kit::WriteFileBytes(backup, foreign);
+    {
+        testsupport::UnreadableFiles unreadable({backup});
+        ASSERT_TRUE(unreadable.refusing());
+        dialogs.answer("The backup of device VX1001 was not written: Cannot open \"" + backup + "\": Permission denied");
+        closeWhenRunning();
+        EXPECT_EQ(RunProgram(), 0);
+    }
+    EXPECT_TRUE(closedRunning);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(bytesOf(backup) == foreign);
+    EXPECT_FALSE(QFile::exists(backup + ".damaged"));
+    EXPECT_TRUE(QFile::exists(dir.file("VX1001.ini")));
 }
 
 // A bottom axis typed at the very top of a float's range is kept as the float the device's

@@ -652,6 +652,17 @@ TEST_F(Kr4107Test, EditingTheIniFileWhileRunningUnplugsAndPlugsItsInstruments)
     awaitMessages(2);
     EXPECT_EQ(main.received, (std::vector<Message>{removal, arrival}));
     EXPECT_EQ(QVX_Init(0), 3) << "A back, B gone";
+
+    // A's section changed while it is unplugged: another detector comes back under its serial.
+    main.clear();
+    writeIni("[C]\nSerial=VXC\n");
+    awaitMessages(1);
+    writeIni("[A]\nSerial=VXA\nDetectorType=5\n[C]\nSerial=VXC\n");
+    awaitMessages(2);
+    EXPECT_EQ(main.received, (std::vector<Message>{removal, arrival}));
+    ASSERT_NE(virt::Eeprom("VXA"), nullptr);
+    EXPECT_EQ(virt::Eeprom("VXA")->DetectorType, DetectorTCD1304);
+    EXPECT_EQ(virt::Eeprom("VXA")->NrPixels, 3648);
 }
 
 TEST_F(Kr4107Test, IniValuesBeyondTheirFieldsDeclareNothing)

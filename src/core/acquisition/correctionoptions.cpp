@@ -156,9 +156,12 @@ void UseNonLinearityCorrection1Click()
     // Every device takes the item's new state: devices that differed must not swap.
     const bool on = MainUi().checked(ui::UseNonLinearityCorrection1);
     g.NonLinearityCorrectionOn = on;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (g.NonLinearityValid[ch])
-            g.DeviceConfigs[ch].NonLinEnable = on ? 1 : 0;
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (!g.NonLinearityValid[ch])
+            continue;
+        g.DeviceConfigs[ch].NonLinEnable = on ? 1 : 0;
+        g.NonLinEnableSetInSession[ch] = true;
+    }
 }
 
 void EnableTemperatureCorrection1Click()

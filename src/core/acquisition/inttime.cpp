@@ -12,7 +12,6 @@
 #include "state/windowmodel.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -107,6 +106,15 @@ std::vector<int> activeChannels()
     return channels;
 }
 
+// Whether an instrument the session keeps settings for is on an active channel now.
+bool atActiveChannel(const QString &serial)
+{
+    for (int ch = 0; ch < ChannelCount(); ++ch)
+        if (ChannelIsActive(ch) && InstrumentSerial(ch) == serial)
+            return true;
+    return false;
+}
+
 // "to All" reaches the instruments that went too: each comes again with the typed value, kept
 // within its own detector's limits.
 template <typename Give>
@@ -114,8 +122,27 @@ void giveAbsentInstruments(Give give)
 {
     if (!MainUi().checked(ui::chkAll) || global.AutoAdjustDarkRunning)
         return;
-    for (Global::RememberedInstrument &absent : global.RememberedInstruments)
-        give(absent.Config.StandAloneMeas, absent);
+    for (Global::InstrumentSessionSettings &absent : global.SessionSettings)
+        if (!atActiveChannel(absent.Serial))
+            give(absent.Measurement, absent);
+}
+
+// A time or count taken by every channel while "to All" is ticked is the one typed for all, as
+// the edit shows it (a time with two decimals, as the program shows times): an instrument that
+// comes takes it too.
+void keepTimeTypedForAll(bool taken)
+{
+    if (!taken || !MainUi().checked(ui::chkAll))
+        return;
+    const kit::TypedValue shown = kit::ReadTyped(MainUi().text(ui::EditIntTime), kit::FieldRule::Float());
+    if (!shown.refused())
+        global.TimeTypedForAll = kit::FixedText(shown.value, 2);
+}
+
+void keepAveragesTypedForAll(bool taken)
+{
+    if (taken && MainUi().checked(ui::chkAll))
+        global.AveragesTypedForAll = MainUi().text(ui::editAverage);
 }
 
 // The channels take the typed time, told once; false when it was refused. After a text refused
@@ -151,23 +178,27 @@ bool takeAveragesEdit(const QString &text, const std::vector<int> &channels)
 // The edits' values for every channel, the instruments that went included.
 bool takeIntegrationTimeForAll(const QString &text)
 {
-    giveAbsentInstruments([&text](MeasConfig &m, const Global::RememberedInstrument &absent) {
+    giveAbsentInstruments([&text](MeasConfig &m, const Global::InstrumentSessionSettings &absent) {
         const kit::TypedValue t = kit::ReadTyped(
             text, kit::FieldRule::Float().within(absent.MinIntegrationTime, absent.MaxIntegrationTime).limited());
         if (!t.refused())
             m.IntegrationTime = static_cast<float>(t.value);
     });
-    return takeIntegrationTimeEdit(text, activeChannels());
+    const bool taken = takeIntegrationTimeEdit(text, activeChannels());
+    keepTimeTypedForAll(taken);
+    return taken;
 }
 
 bool takeAveragesForAll(const QString &text)
 {
-    giveAbsentInstruments([&text](MeasConfig &m, const Global::RememberedInstrument &) {
+    giveAbsentInstruments([&text](MeasConfig &m, const Global::InstrumentSessionSettings &) {
         const kit::TypedValue n = kit::ReadTyped(text, AveragesRule().limited(0, std::numeric_limits<uint32_t>::max()));
         if (!n.refused())
             m.NrOfAverages = static_cast<uint32_t>(n.whole());
     });
-    return takeAveragesEdit(text, activeChannels());
+    const bool taken = takeAveragesEdit(text, activeChannels());
+    keepAveragesTypedForAll(taken);
+    return taken;
 }
 
 QString trimmedEdit(const QString &name)
@@ -308,15 +339,25 @@ void ApplyEditsToAllChannels()
     ShowAveragesPanels();
 }
 
-void ApplyEditsToChannels(const std::vector<int> &channels)
+void GiveValuesTypedForAll(const std::vector<int> &channels)
 {
+    const Global &g = global;
     WindowModel &model = MainUi();
-    std::vector<int> active;
-    std::copy_if(channels.begin(), channels.end(), std::back_inserter(active), ChannelIsActive);
-    const QString time = model.text(ui::EditIntTime).trimmed();
-    if (!time.isEmpty())
-        takeIntegrationTimeEdit(time, active);
-    takeAveragesEdit(model.text(ui::editAverage).trimmed(), active);
+    // Before anything was typed for all, the edits' values as the window shows them.
+    const QString time = g.TimeTypedForAll.isEmpty() ? model.text(ui::EditIntTime).trimmed() : g.TimeTypedForAll;
+    const QString averages =
+        g.AveragesTypedForAll.isEmpty() ? model.text(ui::editAverage).trimmed() : g.AveragesTypedForAll;
+    // Told when typed: each channel takes them within its own detector's limits without a word.
+    bool told = true;
+    model.setText(ui::EditIntTime, time);
+    model.setText(ui::editAverage, averages);
+    for (const int ch : channels) {
+        if (!ChannelIsActive(ch))
+            continue;
+        if (!time.isEmpty())
+            applyIntegrationTime(static_cast<uint8_t>(ch), time, told);
+        applyAverages(static_cast<uint8_t>(ch), averages, told);
+    }
     ShowIntegrationTimePanels();
     ShowAveragesPanels();
 }

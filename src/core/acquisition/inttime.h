@@ -50,8 +50,10 @@ void chkAllClick();                     // "to All" clicked (its new state is in
 // The edits' time and averages given to every active channel, as ticking "to All" gives them
 // (and to the instruments that went, which take them when they come again).
 void ApplyEditsToAllChannels();
-// The same for the active ones of the channels alone (instruments that came).
-void ApplyEditsToChannels(const std::vector<int> &channels);
+// The time and averages last typed for all (global.TimeTypedForAll, AveragesTypedForAll) given
+// to the active ones of the channels (instruments that came), each within its own detector's
+// limits, and shown in the edits; before anything was typed for all, the edits' values.
+void GiveValuesTypedForAll(const std::vector<int> &channels);
 void btnDCPClick();                     // "..." : the per-channel dialog
 
 } // namespace core

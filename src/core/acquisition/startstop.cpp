@@ -323,7 +323,7 @@ HookRegistration InstallAcquisitionHooks()
     registration.install(&Hooks::StartStopbuttonClick, [] { StartStopbuttonClick(false); });
     registration.install(&Hooks::AbortAutoSave, AbortAutoSave);
     registration.install(&Hooks::RecomputeAllChannels, RecomputeAllChannels);
-    registration.install(&Hooks::ApplyEditsToChannels, ApplyEditsToChannels);
+    registration.install(&Hooks::GiveValuesTypedForAll, GiveValuesTypedForAll);
     // A damaged merge.ini must not stop the detection: it is taken as missing there.
     registration.install(&Hooks::ReadMergeSettings, ReadMergeSettings);
     return registration;

@@ -384,6 +384,7 @@ void TKR4107_HardwareF::ProcessChanges(int)
         const QString name = asgHardware->cell(ColName, row);
         if (name != FixedText(d.FriendlyName)) {
             SetFixedText(d.FriendlyName, name.left(kNameLength));
+            g.NameSetInSession[k] = true;
             g.ChannelNames[k] = FixedText(d.FriendlyName);
             MainUi().setPanelText(StatusBarName(k), NamePanel, g.ChannelNames[k]);
             ++changes;

@@ -2,7 +2,7 @@
 
 #include "core/device/TWelcomeF.h"
 #include "core/device/devicelist.h"
-#include "core/device/devicesettings.h"
+#include "core/device/devicesettingsfile.h"
 #include "core/device/wavecalfiles.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"

@@ -7,6 +7,7 @@
 #include "core/device/devicelist.h"
 #include "core/device/devicesettings.h"
 #include "core/device/runstate.h"
+#include "core/device/sessionsettings.h"
 #include "core/device/wavecalfiles.h"
 #include "core/device/windowconfig.h"
 #include "platform/dialogs.h"
@@ -14,7 +15,6 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
-#include "state/kit/numtext.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -38,6 +38,13 @@ void tell(const QString &text)
 {
     g_toTell.push_back(text);
 }
+
+// Device changes are handled one after the other: the waits of one handle events, and a change
+// coming meanwhile waits until it is done. What they tell is shown after them (g_telling while it
+// is); the main window's close asked meanwhile comes again once all is told.
+bool g_changing = false;
+bool g_telling = false;
+bool g_closeAsked = false;
 
 void deactivateAll()
 {
@@ -112,45 +119,25 @@ bool anyChannelActive()
     return std::any_of(global.ChannelActive.begin(), global.ChannelActive.end(), [](auto a) { return a == 1; });
 }
 
-// The devices the program has seen, by serial number: those present as a change begins and those
-// that went before.
-std::vector<QString> seenDevices()
-{
-    std::vector<QString> seen;
-    for (const Global::RememberedInstrument &r : global.RememberedInstruments)
-        seen.push_back(r.Serial);
-    return seen;
-}
-
-// While "to All" is ticked, a device the program has not seen takes the values the edits gave
-// every channel: those of the first device that stayed. The others keep what was set for them
-// (a device that came back takes its own again, RestoreDeviceSettings).
-void keepEditsForAll(const std::vector<QString> &kept, const std::vector<QString> &seen)
+// While "to All" is ticked, an instrument that started from its own configuration (one the
+// session has not had) takes the time and averages typed for all, and the edits show them. The
+// others keep what was set for them (RestoreDeviceSettings).
+void giveValuesTypedForAll()
 {
     const Global &g = global;
     if (g.NrOfChannels < 2 || !MainUi().checked(ui::chkAll))
         return;
-    std::vector<int> unseen;
+    std::vector<int> newcomers;
     for (int ch = 0; ch < g.NrOfChannels; ++ch)
-        if (g.ChannelActive[ch] == 1 &&
-            std::find(seen.begin(), seen.end(), FixedText(g.DeviceIdentities[ch].SerialNumber)) == seen.end())
-            unseen.push_back(ch);
-    for (int ch = 0; ch < g.NrOfChannels && !unseen.empty(); ++ch) {
-        const QString serial = FixedText(g.DeviceIdentities[ch].SerialNumber);
-        if (g.ChannelActive[ch] != 1 || std::find(kept.begin(), kept.end(), serial) == kept.end())
-            continue;
-        MainUi().setText(ui::EditIntTime, kit::FixedText(g.MeasConfigs[ch].IntegrationTime, 2));
-        MainUi().setText(ui::editAverage, QString::number(g.MeasConfigs[ch].NrOfAverages));
-        CallHook(hooks.ApplyEditsToChannels, unseen);
-        return;
-    }
+        if (g.ChannelActive[ch] == 1 && !SessionSettingsOf(InstrumentSerial(ch)))
+            newcomers.push_back(ch);
+    CallHook(hooks.GiveValuesTypedForAll, newcomers);
 }
 
-// The devices are listed and read again. Each one the session has seen takes back what was set
+// The devices are listed and read again. Each one the session has had takes back what was set
 // for it (RestoreDeviceSettings), and what their files share stays as the session has it; their
-// sync roles and merge groups follow them to their new channels. kept: the devices present as the
-// change began.
-void rereadDevices(const std::vector<QString> &kept, const std::vector<QString> &seen)
+// sync roles and merge groups follow them to their new channels.
+void rereadDevices()
 {
     Global &g = global;
     LoadWavelengthCalibrations(nullptr);
@@ -168,7 +155,7 @@ void rereadDevices(const std::vector<QString> &kept, const std::vector<QString> 
     clearScans();
     ConfigureMainWindow(true);
     CallHook(hooks.UpdateCursorStatus);  // the cleared curves' values at the cursor
-    keepEditsForAll(kept, seen);
+    giveValuesTypedForAll();
     prepareActiveChannels();
     if (WLForm)
         WLForm->ShowDevicesAnew();
@@ -244,12 +231,11 @@ void deviceArrived()
 {
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
-    const std::vector<QString> kept = RememberInstruments();
-    const std::vector<QString> seen = seenDevices();
+    KeepSessionSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
-    rereadDevices(kept, seen);
+    rereadDevices();
     carryOnTimeSeries();
     restartMeasuring();
     const QString storeToRam = carryOnStoreToRam();
@@ -264,8 +250,7 @@ void deviceRemoved()
     g.IgnoreToAllClick = true;
     const bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
-    const std::vector<QString> kept = RememberInstruments();
-    const std::vector<QString> seen = seenDevices();
+    KeepSessionSettings();
     const std::vector<ListedDevice> before = listedDevices();
     const bool inUse = anyChannelActive();
     deactivateAll();
@@ -278,7 +263,7 @@ void deviceRemoved()
             noDeviceLeft();
     } else {
         g.ReenumerateDevices = true;
-        rereadDevices(kept, seen);
+        rereadDevices();
         carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
@@ -296,12 +281,6 @@ void deviceRemoved()
     g.DeviceListChanged = true;
 }
 
-// Device changes are handled one after the other: the waits of one handle events, and a change
-// coming meanwhile waits until it is done. What they tell is shown after them (g_telling while it
-// is); the main window's close asked meanwhile comes again once all is told.
-bool g_changing = false;
-bool g_telling = false;
-bool g_closeAsked = false;
 std::deque<platform::WPARAM> g_waitingChanges;
 
 void handleWaitingChanges()
@@ -364,6 +343,14 @@ void OnDeviceChange(platform::WPARAM event, platform::LPARAM deviceType)
     });
     handleWaitingChanges();
     tellWhatChanged();
+}
+
+void TellAfterDeviceChange(const QString &text)
+{
+    if (g_changing)
+        tell(text);
+    else
+        platform::ShowMessage(text);
 }
 
 bool DevicesMayClose()

@@ -132,7 +132,9 @@ void GridRowInstruments::take()
     m_pens.clear();
     for (int ch = 0; ch < MaxChannels; ++ch) {
         const bool present = ch < ChannelCount();
-        m_serials.push_back(present ? FixedText(global.DeviceIdentities[ch].SerialNumber) : QString());
+        // Two instruments of one serial number cannot be told apart: their rows stay with their
+        // positions, as those of positions without an instrument do.
+        m_serials.push_back(present ? InstrumentSerial(ch) : QString());
         m_names.push_back(present ? global.ChannelNames[ch] : QString());
         m_pens.push_back(ChannelPen(ch));
     }
@@ -159,7 +161,7 @@ int GridRowInstruments::rowOf(int ch) const
 {
     if (ch < 0 || ch >= MaxChannels)
         return -1;
-    const QString serial = ch < ChannelCount() ? FixedText(global.DeviceIdentities[ch].SerialNumber) : QString();
+    const QString serial = InstrumentSerial(ch);
     if (serial.isEmpty())
         return ch < static_cast<int>(m_serials.size()) && m_serials[static_cast<std::size_t>(ch)].isEmpty() ? ch + 1 : -1;
     const auto it = std::find(m_serials.begin(), m_serials.end(), serial);

@@ -51,7 +51,8 @@ void ResetGridRows(platform::Grid &grid, int rows);
 // channel k). A device change while it is open moves instruments to other channels: what is taken
 // from a row goes to the channel that has its instrument then; the row of an instrument that went
 // is dropped, and a channel whose instrument came has none. A row of a channel position that had
-// no instrument (a list of all eight positions) stays with that position while it has none.
+// no instrument (a list of all eight positions) stays with that position while it has none, and
+// so does the row of one of two instruments listed with one serial number.
 class GridRowInstruments {
 public:
     void take();

@@ -419,10 +419,8 @@ int32_t VirtualBackend::checkConfig(const Instrument &inst, const MeasConfig &co
     return QVX_OK;
 }
 
-bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
+std::unique_ptr<Instrument> VirtualBackend::make(const InstrumentDeclaration &instrument, bool plugged)
 {
-    if (!DeclarationFault(instrument).isEmpty() || find(instrument.serial))
-        return false;
     auto inst = std::make_unique<Instrument>();
     inst->id = m_nextId++;
     inst->instrument = instrument;
@@ -440,10 +438,32 @@ bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
     inst->analogIn[QVX_AIN_DETECTOR_THERMISTOR] = 2.5f;
     inst->analogIn[QVX_AIN_BATTERY] = 5.0f;
     inst->analogIn[QVX_AIN_BOARD_THERMISTOR] = 2.5f;
-    const uint64_t id = inst->id;
-    m_instruments.push_back(std::move(inst));
+    return inst;
+}
+
+bool VirtualBackend::add(const InstrumentDeclaration &instrument, bool plugged)
+{
+    if (!DeclarationFault(instrument).isEmpty() || find(instrument.serial))
+        return false;
+    m_instruments.push_back(make(instrument, plugged));
     if (instrument.triggerEvery > 0)
-        pulseTriggerInput(id);
+        pulseTriggerInput(m_instruments.back()->id);
+    return true;
+}
+
+bool VirtualBackend::redeclare(const InstrumentDeclaration &instrument)
+{
+    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
+                                 [&](const auto &i) { return i->instrument.serial == instrument.serial; });
+    if (it == m_instruments.end() || (*it)->present || !DeclarationFault(instrument).isEmpty())
+        return false;
+    // Its place in the device list stays; its scans and pulses end with it.
+    stopMeasure(**it);
+    const bool fromIni = (*it)->fromIni;
+    *it = make(instrument, false);
+    (*it)->fromIni = fromIni;
+    if (instrument.triggerEvery > 0)
+        pulseTriggerInput((*it)->id);
     return true;
 }
 

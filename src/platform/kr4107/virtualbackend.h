@@ -88,6 +88,8 @@ public:
     // Instruments.
     bool add(const InstrumentDeclaration &instrument, bool plugged);
     bool remove(const QString &serial);
+    // An unplugged instrument made anew from another declaration of its serial number (Redeclare).
+    bool redeclare(const InstrumentDeclaration &instrument);
     Instrument *find(const QString &serial);
     const std::vector<std::unique_ptr<Instrument>> &instruments() const { return m_instruments; }
     void reset();
@@ -178,6 +180,8 @@ private:
     class Pacer;
     Pacer &pacer();
     std::unique_ptr<Pacer> m_pacer;
+    // A new instrument of the declaration, its memory recalled from its file when it keeps one.
+    std::unique_ptr<Instrument> make(const InstrumentDeclaration &instrument, bool plugged);
     // Lives on the window thread: finished scans are handed to it, or to the measuring windows
     // it watches.
     class Receiver : public QObject {

@@ -118,6 +118,11 @@ bool Unplug(const QString &serial)
     return backend().plug(serial, false);
 }
 
+bool Redeclare(const InstrumentDeclaration &instrument)
+{
+    return backend().redeclare(instrument);
+}
+
 DeviceConfig *Eeprom(const QString &serial)
 {
     Instrument *inst = backend().find(serial);
@@ -489,6 +494,10 @@ int SyncIni(const QString &path)
             inst = backend().find(instrument.serial);
             inst->fromIni = true;
         }
+        // A section changed while its instrument was unplugged declares the one put in its place.
+        if (inst && inst->fromIni && !inst->present && !(inst->instrument == instrument) &&
+            backend().redeclare(instrument))
+            inst = backend().find(instrument.serial);
         if (inst && inst->fromIni && !inst->present)
             changes += backend().plug(instrument.serial, true) ? 1 : 0;
     }

@@ -41,6 +41,8 @@ struct InstrumentDeclaration {
     // as a real device keeps them in its memory: read back when it is added, written at each
     // QVX_SetParameter and QVX_SetSecure.
     QString memoryFolder{};
+
+    bool operator==(const InstrumentDeclaration &) const = default;
 };
 
 // The TCD1304 variant of the defaults: 3648 pixels.
@@ -69,6 +71,11 @@ void Reset();
 // the device list and answers QVX_ERR_DEVICE_GONE on its old handle.
 bool Plug(const QString &serial);
 bool Unplug(const QString &serial);
+// An unplugged instrument becomes the one now declared under its serial number (another detector,
+// say), as a device put in its place: its memory starts from the declaration, or from its memory
+// file when that is of this detector. False (nothing changed) for an invalid declaration, an
+// unknown serial or one plugged in.
+bool Redeclare(const InstrumentDeclaration &instrument);
 
 // The device's stored images (writes through QVX_SetParameter / QVX_SetSecure land here, and in
 // its memory file when it keeps one); tests may change them. Null for an unknown serial.

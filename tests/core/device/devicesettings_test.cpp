@@ -1,4 +1,5 @@
 #include "core/device/detection.h"
+#include "core/device/devicebackup.h"
 #include "core/device/devicesettings.h"
 #include "device_fixture.h"
 #include "platform/ioerror.h"

@@ -1,14 +1,18 @@
+#include "core/acquisition/TfrmSetDCP.h"
 #include "core/acquisition/mergesettings.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/startstop.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/detection.h"
+#include "core/device/devicesettings.h"
 #include "core/device/devicechange.h"
 #include "core/device/reconnect.h"
 #include "core/device/runstate.h"
+#include "core/device/sessionsettings.h"
 #include "core/device/windowconfig.h"
 #include "device_fixture.h"
 #include "mainwindow/window/mainmenu.h"
+#include "platform/grid.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
@@ -261,6 +265,7 @@ TEST_F(Lifecycle, TheDevicesThatStayKeepWhatTheUserSetAndTheirRolesAndGroups)
         global.SmoothingPixels[stays] = 4;
         global.ScansPerTrigger[stays] = 7;
         core::SetFixedText(global.DeviceConfigs[stays].FriendlyName, "Renamed");
+        global.NameSetInSession[stays] = true;  // as Setup Hardware renames it
         global.CursorWavelength = 547.6f;
         global.ExperimentName = "mine";
         MainUi().setCaption("StartStopbutton", "Stop");
@@ -329,6 +334,43 @@ TEST_F(Lifecycle, ADeviceThatComesWhileToAllIsTickedTakesTheEditsValues)
         EXPECT_EQ(global.MeasConfigs[ch].IntegrationTime, 20.0f);
         EXPECT_EQ(global.MeasConfigs[ch].NrOfAverages, 3u);
     }
+}
+
+// Two instruments listed with one serial number (a cloned memory), set apart: 20 and 30 ms. They
+// cannot be told apart: the user is told once; as a device change sets the channels up again each
+// starts from its own configuration (10 ms), neither taking the other's; and the per-channel
+// table gives each row to its own channel.
+TEST_F(Lifecycle, TwoInstrumentsOfOneSerialNeverTakeEachOthersSettings)
+{
+    ASSERT_TRUE(virt::AddInstrument(instrument("TWIN1")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("TWIN2")));
+    StartUp();
+    for (int ch = 0; ch < 2; ++ch) {
+        core::SetFixedText(global.DeviceIdentities[ch].SerialNumber, "TWIN");
+        core::SetFixedText(global.SecureBlocks[ch].SerialNumber, "TWIN");
+    }
+    global.MeasConfigs[0].IntegrationTime = 20;
+    global.MeasConfigs[1].IntegrationTime = 30;
+    const QString told = "Two spectrometers have the serial number TWIN: they cannot be told apart, so neither keeps "
+                         "its settings in a file or through a device change.";
+    dialogs.answer(told);
+    core::KeepSessionSettings();  // a device change
+    core::RestoreDeviceSettings();
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 10.0f);
+    EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 10.0f);
+    core::KeepSessionSettings();  // another one
+    core::RestoreDeviceSettings();
+    EXPECT_EQ(dialogs.shown(), QStringList{told});
+
+    dialogs.then("frmSetDCP", [](const platform::DialogRequest &) {
+        platform::Grid &grid = *core::frmSetDCP->asgSetDCP;
+        grid.setCell(1, 1, "15");
+        grid.setCell(1, 2, "25");
+    });
+    core::btnDCPClick();
+    EXPECT_EQ(global.MeasConfigs[0].IntegrationTime, 15.0f);
+    EXPECT_EQ(global.MeasConfigs[1].IntegrationTime, 25.0f);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 
 TEST_F(Lifecycle, ArrivalWhileIdleShowsTheHardwareWindowAnew)
