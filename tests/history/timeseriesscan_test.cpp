@@ -439,9 +439,10 @@ TEST_F(TimeSeriesScan, ACopyRefusedAfterItsFileIsToldAndTakesWhatItLacksSecondsL
     EXPECT_EQ(kit::ReadFileBytes(bak), behind);
 }
 
-// The copy deleted and a folder made under its name during the run: the copy cannot be made. It is
-// told once, and tried again (a whole copy of the file) only after some seconds, not at every row;
-// once the name is free again the next try after some seconds makes it whole.
+// The copy deleted and a folder made under its name during the run: the copy cannot be made, and
+// is refused before anything of it is written. It is told once, and tried again only after some
+// seconds, not at every row: once the name is free again the copy is made whole by the first row
+// some seconds after the last try.
 TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSomeSeconds)
 {
     global.HistoryCreateBackup = true;
@@ -459,22 +460,20 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
     });
     const QString told = copyNotEqual("Cannot write \"" + bak + "\": Is a directory");
     dialogs.answer(told);
-    const qint64 twoRows = kit::ReadFileBytes(file).size();
     for (int r = 0; r < 4; ++r)
         row();  // 14:05:33 .. :36
     clock.settle();
-    EXPECT_EQ(tries, std::vector<qint64>{twoRows + 38}) << "the file as the first of the rows left it, once";
+    EXPECT_TRUE(tries.empty()) << "nothing written of a copy that cannot take its name";
     EXPECT_EQ(dialogs.shown(), QStringList{told});
     secondsPass(5000);
-    row();
-    EXPECT_EQ(tries.size(), 2u) << "tried again after some seconds";
+    row();  // tried again, a folder still
     ASSERT_TRUE(QDir(dir.path()).rmdir("History.bak"));
     row();
-    EXPECT_EQ(tries.size(), 2u);
+    EXPECT_TRUE(tries.empty()) << "not tried again within seconds of the last try";
     secondsPass(5000);
     row();
     testsupport::SetWriteFault(nullptr);
-    EXPECT_EQ(tries.size(), 3u);
+    EXPECT_EQ(tries, std::vector<qint64>{kit::ReadFileBytes(file).size()}) << "made whole once";
     EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
     form->ExitbtnClick();
     clock.settle();
