@@ -128,30 +128,11 @@ kit::ToldOnce &outages()
     return told;
 }
 
-const QString &rowsOutage()
-{
-    static const QString key = QStringLiteral("rows");
-    return key;
-}
-
-const QString &copyOutage()
-{
-    static const QString key = QStringLiteral("copy");
-    return key;
-}
-
-// The output file that a look could not keep under its name.
-const QString &nameOutage()
-{
-    static const QString key = QStringLiteral("name");
-    return key;
-}
-
-const QString &saturationOutage()
-{
-    static const QString key = QStringLiteral("saturation log");
-    return key;
-}
+// What failed, for outages(): the rows, the file's name, the copy, the saturation log.
+const QString kRowsOutage = QStringLiteral("rows");
+const QString kNameOutage = QStringLiteral("name");
+const QString kCopyOutage = QStringLiteral("copy");
+const QString kSaturationOutage = QStringLiteral("saturation log");
 
 void forgetOutput()
 {
@@ -163,7 +144,7 @@ void forgetOutput()
     copy.folder.clear();
     copy.size = -1;
     copy.failedAt.reset();
-    outages().worked(copyOutage());
+    outages().worked(kCopyOutage);
 }
 
 // Whether what failed at failedAt (none: nothing failed) may be tried again.
@@ -247,7 +228,7 @@ void copyFailed(OutputCopy &copy, const OutputFile &out, const QString &cause, b
         copy.stream.close();
         copy.size = -1;
     }
-    if (outages().failed(copyOutage(), cause) && !atExit)
+    if (outages().failed(kCopyOutage, cause) && !atExit)
         tellAfterTheHandler(cause + QStringLiteral("\rThe copy \"%1\" is not equal to \"%2\", which holds the rows; the "
                                                    "series measures on and makes the copy equal as soon as the disk takes it.")
                                         .arg(fileNameOf(copy.name), fileNameOf(out.path)));
@@ -286,7 +267,7 @@ void repairCopy(OutputCopy &copy, const kit::AppendStream &file, OutputFile &out
             copy.size = out.size = bytes.size();
         }
         copy.failedAt.reset();
-        outages().worked(copyOutage());
+        outages().worked(kCopyOutage);
     } catch (const platform::EInOutError &error) {
         copyFailed(copy, out, error.message(), atExit);
     }
@@ -326,11 +307,11 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
                 checkCopy(copy, out, named.size, named.moved);
             out.size = named.size;
             out.rowsSinceLook = false;
-            outages().worked(nameOutage());
+            outages().worked(kNameOutage);
         } catch (const platform::EInOutError &error) {
             if (out.size < 0)
                 out.size = file.openFile().size;
-            tellOnce(nameOutage(), error.message() + QStringLiteral("\rThe series measures on; its rows go on into the "
+            tellOnce(kNameOutage, error.message() + QStringLiteral("\rThe series measures on; its rows go on into the "
                                                                     "file it has open and reach \"%1\" as soon as the "
                                                                     "disk takes them.")
                                                          .arg(fileNameOf(out.path)));
@@ -339,7 +320,7 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
     // A row the file refuses is in neither file, and the copy is as it was.
     const qint64 before = out.size;
     const qint64 written = file.write(row);
-    outages().worked(rowsOutage());
+    outages().worked(kRowsOutage);
     out.size = before + written;
     out.rowsSinceLook = out.rowsSinceLook || !look || out.failure.has_value();
     if (copy.name.isEmpty())
@@ -381,8 +362,8 @@ void CloseOutputMakingCopyEqual()
             out.size = size;
             if (copy.size != size || size < 0)
                 repairCopy(copy, file, out, true);
-            if (outages().failing(copyOutage()))
-                tellNow(outages().text(copyOutage())
+            if (outages().failing(kCopyOutage))
+                tellNow(outages().text(kCopyOutage)
                         + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
                               .arg(fileNameOf(copy.name), fileNameOf(out.path)));
         }
@@ -394,23 +375,23 @@ void CloseOutputMakingCopyEqual()
 void TellRowNotWritten(const platform::EInOutError &error)
 {
     // Met at every row of an outage: its text is made once.
-    if (outages().failing(rowsOutage()))
+    if (outages().failing(kRowsOutage))
         return;
-    tellOnce(rowsOutage(), error.message() + QStringLiteral(
+    tellOnce(kRowsOutage, error.message() + QStringLiteral(
         "\rThe series measures on; its rows are written again as soon as the disk takes them."));
 }
 
 void TellSaturationNotLogged(const platform::EInOutError &error)
 {
-    if (outages().failing(saturationOutage()))
+    if (outages().failing(kSaturationOutage))
         return;
-    tellOnce(saturationOutage(), error.message() + QStringLiteral(
+    tellOnce(kSaturationOutage, error.message() + QStringLiteral(
         "\rThe series measures on and writes its rows; its saturations are not logged."));
 }
 
 void SaturationLogged()
 {
-    outages().worked(saturationOutage());
+    outages().worked(kSaturationOutage);
 }
 
 QString WithExtension(const QString &path, const QString &extension)

@@ -55,6 +55,15 @@ protected:
         mainwindow::Form1->show();
     }
     static void run(const char *handler) { mainwindow::Form1->runHandler(QString::fromLatin1(handler)); }
+    // A history series of one integral saving every scan without graphics into file, with or
+    // without its copy.
+    static void startSavingSeries(const QString &file, bool backup)
+    {
+        testsupport::SetOneIntegralFunction();
+        testsupport::SaveEveryScan(file, backup, true);
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+    }
     static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
 };
 
@@ -184,14 +193,7 @@ TEST_F(RunningSeries, ASeriesWhoseRowsTheDiskRefusesMeasuresOnAndTellsOnce)
 TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
 {
     core::Global &g = global;
-    testsupport::SetOneIntegralFunction();
-    g.HistorySave = 1;
-    g.HistorySaveEvery = 0;
-    g.HistoryCreateBackup = true;
-    g.HistoryNoDisplay = true;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
-    run("StartMeasuring1Click");
+    startSavingSeries(dir.file("History.dat"), true);
     pass(50);
     const QString bak = dir.file("History.bak");
     std::optional<testsupport::FileSizeLimit> full;
@@ -227,21 +229,14 @@ qint64 bytesRead()
     return -1;
 }
 
-// A history series saving every scan without graphics into the Quiet.dat of a folder of its own.
+// A history series saving every scan without graphics into the Quiet.dat of a folder of its own,
+// without a copy.
 class SeriesOutput : public RunningSeries {
 protected:
     void start()
     {
-        core::Global &g = global;
-        testsupport::SetOneIntegralFunction();
-        g.HistorySave = 1;
-        g.HistorySaveEvery = 0;
-        g.HistoryCreateBackup = false;
-        g.HistoryNoDisplay = true;
         ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-        g.HistoryOutputFile = file;
-        history::SaveHistorySettings();
-        run("StartMeasuring1Click");
+        startSavingSeries(file, false);
         ASSERT_NE(history::HisdrawForm, nullptr);
     }
     const QString file = dir.file("out/Quiet.dat");
