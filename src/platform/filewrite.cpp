@@ -144,7 +144,8 @@ QByteArray TemporaryName(const QByteArray &target, const QByteArray &suffix, lon
     constexpr long kMostBytes = 255;
     const long limit = nameMax > 0 ? std::min(nameMax, kMostBytes) : kMostBytes;
     const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + leftOfCharacter(target.mid(slash + 1), limit - 1 - suffix.size()) + suffix;
+    const QByteArray name = leftOfCharacter(target.mid(slash + 1), limit - 1 - suffix.size());
+    return target.left(slash + 1) + '.' + name + suffix;
 }
 
 bool RoomFor(const QByteArray &folder, qint64 bytes)

@@ -33,8 +33,9 @@ bool RemoveFile(const QString &path);
 QString SystemErrorText(int error);
 
 // The system calls of the file road: every whole file and every append goes through them, each
-// save's bytes in one write, and so do the renames and deletions of files. The program's are the system's own; a test may put a disk that fails
-// in their place. Failures answer -1 (write: fewer bytes) with errno set.
+// save's bytes in one write, and so do the renames and deletions of files. The program's are the
+// system's own; a test may put a disk that fails in their place. Failures answer -1 (write: fewer
+// bytes) with errno set.
 class WriteCalls {
 public:
     virtual ~WriteCalls() = default;
