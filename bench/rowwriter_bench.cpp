@@ -4,8 +4,10 @@
 // before: a row should cost the writer about what the plain append of its bytes costs, whatever
 // the size of the file. The writer also while its copy cannot be made (a folder under the copy's
 // name, so that every try to make it whole fails): its rows should still cost about what a plain
-// append costs. After the table, each writer's time per row as a multiple of the plain appends'
-// on files of the same size.
+// append costs. The writer also while the output file's folder is gone (renamed away, the rows
+// going on into the file moved with it): a row should cost about what a plain append costs, not a
+// read of the file. After the table, each writer's time per row as a multiple of the plain
+// appends' on files of the same size.
 //
 // Usage: rowwriter_bench [benchmark options]  (the files go to a temporary folder in TMPDIR)
 // On a busy machine: nice rowwriter_bench --benchmark_repetitions=5 (the ratios of the medians)
@@ -16,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -101,6 +104,33 @@ void BM_RowWriterCopyRefused(benchmark::State &state)
 }
 BENCHMARK(BM_RowWriterCopyRefused)->Arg(1)->Arg(50)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
 
+void BM_RowWriterFolderGone(benchmark::State &state)
+{
+    bench::EnsureApplication();  // the name that cannot be followed is told after the handler
+    QTemporaryDir dir;
+    if (!QDir(dir.path()).mkdir(QStringLiteral("out")))
+        std::abort();
+    const QString file = dir.filePath(QStringLiteral("out/History.dat"));
+    const qint64 size = state.range(0) << 20;
+    grow(file, size);
+    state.SetLabel(std::to_string(state.range(0)) + " MB");
+    kit::AppendStream &out = history::TimeSeriesOutputFile();
+    out.openForAppend(file);
+    history::AppendSecuredRow(out, kRow, u"");
+    if (!QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("away")))
+        std::abort();
+    for (auto _ : state)
+        history::AppendSecuredRow(out, kRow, u"");
+    // Back under its name before Exit, with every row.
+    QDir(dir.path()).rename(QStringLiteral("away"), QStringLiteral("out"));
+    history::CloseOutputMakingCopyEqual();
+    if (QFileInfo(file).size() != size + (state.iterations() + 1) * kRow.size()) {
+        std::fprintf(stderr, "a row is missing from the file\n");
+        std::abort();
+    }
+}
+BENCHMARK(BM_RowWriterFolderGone)->Arg(1)->Arg(50)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainAppendToBoth(benchmark::State &state)
 {
     GrownFiles files(state);
@@ -152,6 +182,9 @@ int main(int argc, char **argv)
                         writer / both, writer / one);
         if (refused > 0 && one > 0)
             std::printf("  files of %2d MB, the copy refused: %5.2f x the row to one file\n", mb, refused / one);
+        const double gone = time("BM_RowWriterFolderGone", mb);
+        if (gone > 0 && one > 0)
+            std::printf("  files of %2d MB, the file's folder gone: %5.2f x the row to one file\n", mb, gone / one);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "colour/formparts.h"
 #include "colour/lchtables.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/grid.h"
 #include "platform/radiogroup.h"
 #include "platform/tickclock.h"
@@ -12,7 +13,6 @@
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,7 +47,7 @@ void removeIfPresent(const QString &path)
 {
     const QString found = kit::FindFile(path);
     if (!found.isEmpty())
-        QFile::remove(found);
+        platform::RemoveFile(found);
 }
 
 void repaintPlane()

@@ -9,6 +9,7 @@
 #include "core/settings/typedfields.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/screenfit.h"
 #include "platform/tabcontrol.h"
 #include "state/cie/labtorgb.h"
@@ -18,7 +19,6 @@
 #include "state/kit/textfile.h"
 #include "state/settingsfiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,7 +185,7 @@ void Tcooform::OpenDBBTNClick()
     if (g.ProductTableFile != old) {
         const QString coofunc = kit::FindFile(core::SettingsPath(QStringLiteral("coofunc.ini")));
         if (!coofunc.isEmpty())
-            QFile::remove(coofunc);
+            platform::RemoveFile(coofunc);
         Edit1->setText(QStringLiteral("File: ") + g.ProductTableFile);
         cooEditDB->setText(QStringLiteral("File: ") + g.ProductTableFile);
     }

@@ -12,6 +12,7 @@
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/kit/toldonce.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -22,8 +23,6 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-
-#include <sys/statvfs.h>
 
 namespace history {
 
@@ -74,15 +73,30 @@ uint8_t RunKind()
 
 namespace {
 
-// A repair of the copy that failed is tried again no sooner than this, in tick-clock milliseconds.
-constexpr uint32_t kCopyRetryMs = 5000;
+// A repair of the copy, or a making again of the file under its name, that failed is tried again
+// no sooner than this, in tick-clock milliseconds.
+constexpr uint32_t kRetryMs = 5000;
 // The names of the output file and its copy are looked at by the first row, by the first row this
 // long after the last look, and at Exit: a stat of a name costs about what the row's write costs.
 constexpr uint32_t kNameLookMs = 100;
 
+// The output file while a run writes rows to it.
+struct OutputFile {
+    QString path;  // the name the rows go to
+    // Its size as the run's last row left it; -1: not known.
+    qint64 size = -1;
+    // The tick of the last look at the names; none: the next row looks.
+    std::optional<uint32_t> lookedAt;
+    // Rows were written since that look, after the one that followed it at once, or while the
+    // name could not be followed.
+    bool rowsSinceLook = false;
+    // A look that could not keep the rows on the file under the name: when, and why.
+    std::optional<uint32_t> failedAt;
+    std::optional<platform::EInOutError> failure;
+};
+
 // The copy beside the output file while a run writes rows.
 struct OutputCopy {
-    QString of;          // the file it copies
     QString extension;   // the extension it was asked under
     QString name;        // its name; empty: none
     QByteArray folder;   // its folder, as the system takes it
@@ -90,17 +104,15 @@ struct OutputCopy {
     // The copy holds the file's first `size` bytes (all of them while it equals the file), open in
     // the stream; -1: not known to, so that only a copy made whole from the file mends it.
     qint64 size = -1;
-    // The file's size as the run's last row left it; -1: not known.
-    qint64 fileSize = -1;
-    // The tick of the last look at the names; none: the next row looks.
-    std::optional<uint32_t> lookedAt;
-    // Rows were written since that look, after the one that followed it at once.
-    bool rowsSinceLook = false;
-    // The tick at which a repair failed last, before kCopyRetryMs have passed none is tried.
+    // The tick at which a repair failed last, before kRetryMs have passed none is tried.
     std::optional<uint32_t> failedAt;
-    // Why the copy is not equal to the file, once that was told; empty while it is.
-    QString told;
 };
+
+OutputFile &outputFile()
+{
+    static OutputFile file;
+    return file;
+}
 
 OutputCopy &outputCopy()
 {
@@ -108,20 +120,37 @@ OutputCopy &outputCopy()
     return copy;
 }
 
-void forgetOutputCopy()
+// The failures of a run's output told once, by what failed: its rows, its copy, its saturation
+// log.
+kit::ToldOnce &outages()
 {
+    static kit::ToldOnce told;
+    return told;
+}
+
+// What failed, for outages(): the rows, the file's name, the copy, the saturation log.
+const QString kRowsOutage = QStringLiteral("rows");
+const QString kNameOutage = QStringLiteral("name");
+const QString kCopyOutage = QStringLiteral("copy");
+const QString kSaturationOutage = QStringLiteral("saturation log");
+
+void forgetOutput()
+{
+    outputFile() = OutputFile{};
     OutputCopy &copy = outputCopy();
     copy.stream.close();
-    copy.of.clear();
     copy.extension.clear();
     copy.name.clear();
     copy.folder.clear();
     copy.size = -1;
-    copy.fileSize = -1;
-    copy.lookedAt.reset();
-    copy.rowsSinceLook = false;
     copy.failedAt.reset();
-    copy.told.clear();
+    outages().worked(kCopyOutage);
+}
+
+// Whether what failed at failedAt (none: nothing failed) may be tried again.
+bool mayTryAgain(const std::optional<uint32_t> &failedAt)
+{
+    return !failedAt || static_cast<int32_t>(platform::GetTickCount() - *failedAt) >= static_cast<int32_t>(kRetryMs);
 }
 
 // Shown once the handler under way is over, so that the scan it handles is done with first.
@@ -137,30 +166,11 @@ void tellNow(const QString &text)
     platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK);
 }
 
-// A failure told once, until what failed works again.
-class Outage {
-public:
-    void tell(const QString &text)
-    {
-        if (!std::exchange(m_told, true))
-            tellAfterTheHandler(text);
-    }
-    void over() { m_told = false; }
-
-private:
-    bool m_told = false;
-};
-
-Outage &rowOutage()
+// The failure told once after the handler, until what failed works again.
+void tellOnce(const QString &key, const QString &text)
 {
-    static Outage outage;
-    return outage;
-}
-
-Outage &saturationLogOutage()
-{
-    static Outage outage;
-    return outage;
+    if (outages().failed(key, text))
+        tellAfterTheHandler(text);
 }
 
 QString fileNameOf(const QString &path)
@@ -168,15 +178,41 @@ QString fileNameOf(const QString &path)
     return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
 }
 
+// The rows kept on the file under the output name (AppendStream::followName). After a look that
+// could not, and until kRetryMs have passed, only whether the name leads to the open file again
+// is looked at (one stat): else that failure is thrown again, nothing read or written. At Exit the
+// name is followed whatever failed before.
+kit::AppendStream::Followed followTheName(kit::AppendStream &file, OutputFile &out, bool atExit)
+{
+    if (out.failure && !atExit && !mayTryAgain(out.failedAt)) {
+        const kit::AppendStream::OpenFile open = file.openFile();
+        if (!open.underItsName)
+            throw *out.failure;
+        out.failure.reset();
+        out.failedAt.reset();
+        return {open.size, false};
+    }
+    try {
+        const kit::AppendStream::Followed named = file.followName();
+        out.failure.reset();
+        out.failedAt.reset();
+        return named;
+    } catch (const platform::EInOutError &error) {
+        out.failedAt = platform::GetTickCount();
+        out.failure = error;
+        throw;
+    }
+}
+
 // The copy is no longer taken as holding the file's bytes unless it is still the file the run
-// last wrote, under its name, with the size it left, and the file too has the size the run left:
-// one stat of its name.
-void checkCopy(OutputCopy &copy, qint64 fileSize, bool moved)
+// last wrote, under its name, with the size it left, and the file too has the size the run left
+// (out.size): one stat of its name.
+void checkCopy(OutputCopy &copy, const OutputFile &out, qint64 fileSize, bool moved)
 {
     if (copy.size < 0)
         return;
     const kit::AppendStream::OpenFile open = copy.stream.openFile();
-    if (moved || fileSize != copy.fileSize || !open.underItsName || open.size != copy.size) {
+    if (moved || fileSize != out.size || !open.underItsName || open.size != copy.size) {
         copy.stream.close();
         copy.size = -1;
     }
@@ -185,73 +221,55 @@ void checkCopy(OutputCopy &copy, qint64 fileSize, bool moved)
 // A write to the copy failed: it is told once until the copy equals the file again (at Exit by
 // the caller), and no repair is tried for a while. A copy cut back to what it held still holds the
 // file's first bytes.
-void copyFailed(OutputCopy &copy, const QString &cause, bool atExit)
+void copyFailed(OutputCopy &copy, const OutputFile &out, const QString &cause, bool atExit)
 {
     copy.failedAt = platform::GetTickCount();
     if (copy.size >= 0 && copy.stream.openFile().size != copy.size) {
         copy.stream.close();
         copy.size = -1;
     }
-    const bool told = !copy.told.isEmpty();
-    copy.told = cause;
-    if (!told && !atExit)
+    if (outages().failed(kCopyOutage, cause) && !atExit)
         tellAfterTheHandler(cause + QStringLiteral("\rThe copy \"%1\" is not equal to \"%2\", which holds the rows; the "
                                                    "series measures on and makes the copy equal as soon as the disk takes it.")
-                                        .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
-}
-
-// Whether the copy's folder has room for so many bytes more (as far as the system tells).
-bool roomFor(const OutputCopy &copy, qint64 bytes)
-{
-    struct statvfs disk {};
-    if (::statvfs(copy.folder.constData(), &disk) != 0)
-        return true;
-    return static_cast<qint64>(disk.f_bavail) >= bytes / std::max<qint64>(static_cast<qint64>(disk.f_frsize), 1) + 1;
-}
-
-// The bytes of the file from offset to its size as the run left it.
-QByteArray fileBytesFrom(const OutputCopy &copy, qint64 offset)
-{
-    QFile file(copy.of);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly) && file.seek(offset))
-        bytes = file.read(copy.fileSize - offset);
-    if (bytes.size() != copy.fileSize - offset)
-        throw platform::EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(copy.of, file.errorString()),
-                                    platform::IoDiskReadError);
-    return bytes;
+                                        .arg(fileNameOf(copy.name), fileNameOf(out.path)));
 }
 
 // The copy made equal to the file: what it lacks appended where it holds the file's first bytes,
 // else made whole from the file (through a temporary file and a rename, so that a failed write
-// leaves the old copy whole). Only when its folder has room for the bytes, and, after a failed
-// repair, not before kCopyRetryMs have passed, but for Exit.
-void repairCopy(OutputCopy &copy, bool atExit)
+// leaves the old copy whole). The file's bytes are read by its open descriptor. Only when its
+// folder has room for the bytes, and, after a failed repair, not before kRetryMs have passed, but
+// for Exit.
+void repairCopy(OutputCopy &copy, const kit::AppendStream &file, OutputFile &out, bool atExit)
 {
-    if (!atExit && copy.failedAt
-        && static_cast<int32_t>(platform::GetTickCount() - *copy.failedAt) < static_cast<int32_t>(kCopyRetryMs))
+    if (!atExit && !mayTryAgain(copy.failedAt))
         return;
-    const bool append = copy.size >= 0 && copy.size <= copy.fileSize;
-    if (!roomFor(copy, append ? copy.fileSize - copy.size : copy.fileSize)) {
-        copyFailed(copy, QStringLiteral("Cannot write \"%1\": %2").arg(copy.name, platform::SystemErrorText(ENOSPC)),
+    const bool append = copy.size >= 0 && copy.size <= out.size;
+    if (!platform::RoomFor(copy.folder, append ? out.size - copy.size : out.size)) {
+        copyFailed(copy, out, QStringLiteral("Cannot write \"%1\": %2").arg(copy.name, platform::SystemErrorText(ENOSPC)),
                    atExit);
         return;
     }
     try {
         if (append) {
-            copy.size += copy.stream.write(platform::FromWindows1252(fileBytesFrom(copy, copy.size)));
+            QByteArray lacking = file.bytesFrom(copy.size);
+            if (lacking.size() < out.size - copy.size)
+                throw platform::EInOutError(QStringLiteral("Cannot read \"%1\": it was cut short").arg(out.path),
+                                            platform::IoDiskReadError);
+            lacking.truncate(out.size - copy.size);
+            copy.stream.writeBytes(lacking.constData(), lacking.size());
+            copy.size = out.size;
         } else {
             copy.stream.close();
             copy.size = -1;
-            const QByteArray bytes = kit::ReadFileBytes(copy.of);
+            const QByteArray bytes = file.bytesFrom(0);
             kit::WriteFileBytes(copy.name, bytes);
             copy.stream.openForAppend(copy.name);
-            copy.size = copy.fileSize = bytes.size();
+            copy.size = out.size = bytes.size();
         }
         copy.failedAt.reset();
-        copy.told.clear();
+        outages().worked(kCopyOutage);
     } catch (const platform::EInOutError &error) {
-        copyFailed(copy, error.message(), atExit);
+        copyFailed(copy, out, error.message(), atExit);
     }
 }
 
@@ -259,14 +277,15 @@ void repairCopy(OutputCopy &copy, bool atExit)
 
 void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension)
 {
+    OutputFile &out = outputFile();
     OutputCopy &copy = outputCopy();
-    if (copy.extension != copyExtension || copy.of != file.path()) {
-        forgetOutputCopy();
-        copy.of = file.path();
+    if (copy.extension != copyExtension || out.path != file.path()) {
+        forgetOutput();
+        out.path = file.path();
         copy.extension = copyExtension.toString();
         if (!copyExtension.isEmpty()) {
-            copy.name = WithExtension(copy.of, copy.extension);
-            if (copy.name.compare(copy.of, Qt::CaseInsensitive) == 0)
+            copy.name = WithExtension(out.path, copy.extension);
+            if (copy.name.compare(out.path, Qt::CaseInsensitive) == 0)
                 copy.name.clear();
             const qsizetype slash = copy.name.lastIndexOf(u'/');
             copy.folder = QFile::encodeName(slash > 0 ? copy.name.left(slash) : QStringLiteral("."));
@@ -275,82 +294,104 @@ void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copy
     // The rows go to the file under the output name, whatever became of the one opened, and the
     // copy is looked at: at a look, one stat of each name while it leads to its open file. Between
     // two looks the file is taken to be as the run left it; the rows written to a file that another
-    // took the name of meanwhile are not lost from the file under the name (followName).
+    // took the name of meanwhile are not lost from the file under the name (followName). While the
+    // name cannot be followed the rows go on into the open file, which takes them to the name once
+    // it can.
     const uint32_t now = platform::GetTickCount();
-    const bool look = !copy.lookedAt || static_cast<int32_t>(now - *copy.lookedAt) >= static_cast<int32_t>(kNameLookMs);
+    const bool look = !out.lookedAt || static_cast<int32_t>(now - *out.lookedAt) >= static_cast<int32_t>(kNameLookMs);
     if (look) {
-        const kit::AppendStream::Followed named = file.followName();
-        if (!copy.name.isEmpty())
-            checkCopy(copy, named.size, named.moved);
-        copy.fileSize = named.size;
-        copy.lookedAt = now;
-        copy.rowsSinceLook = false;
+        out.lookedAt = now;
+        try {
+            const kit::AppendStream::Followed named = followTheName(file, out, false);
+            if (!copy.name.isEmpty())
+                checkCopy(copy, out, named.size, named.moved);
+            out.size = named.size;
+            out.rowsSinceLook = false;
+            outages().worked(kNameOutage);
+        } catch (const platform::EInOutError &error) {
+            if (out.size < 0)
+                out.size = file.openFile().size;
+            tellOnce(kNameOutage, error.message() + QStringLiteral("\rThe series measures on; its rows go on into the "
+                                                                    "file it has open and reach \"%1\" as soon as the "
+                                                                    "disk takes them.")
+                                                         .arg(fileNameOf(out.path)));
+        }
     }
     // A row the file refuses is in neither file, and the copy is as it was.
-    const qint64 before = copy.fileSize;
+    const qint64 before = out.size;
     const qint64 written = file.write(row);
-    rowOutage().over();
-    copy.fileSize = before + written;
-    copy.rowsSinceLook = copy.rowsSinceLook || !look;
+    outages().worked(kRowsOutage);
+    out.size = before + written;
+    out.rowsSinceLook = out.rowsSinceLook || !look || out.failure.has_value();
     if (copy.name.isEmpty())
         return;
     if (copy.size == before) {
         try {
             copy.size += copy.stream.write(row);
         } catch (const platform::EInOutError &error) {
-            copyFailed(copy, error.message(), false);
+            copyFailed(copy, out, error.message(), false);
         }
         return;
     }
-    repairCopy(copy, false);
+    repairCopy(copy, file, out, false);
 }
 
 void CloseOutputMakingCopyEqual()
 {
     kit::AppendStream &file = TimeSeriesOutputFile();
+    OutputFile &out = outputFile();
     OutputCopy &copy = outputCopy();
-    const bool ours = copy.of == file.path();
+    const bool ours = out.path == file.path();
     const bool withCopy = ours && !copy.name.isEmpty();
     // The file under the name takes the rows written since the last look, as the next row's look
-    // would have given it them; with a copy, whatever became of it since.
-    if (file.isOpen() && ours && (withCopy || copy.rowsSinceLook)) {
+    // would have given it them, and is made again where a look could not; with a copy, whatever
+    // became of it since.
+    if (file.isOpen() && ours && (withCopy || out.rowsSinceLook)) {
         bool moved = false;
         try {
-            moved = file.followName().moved;
+            moved = followTheName(file, out, true).moved;
         } catch (const platform::EInOutError &error) {
-            tellNow(error.message());
+            tellNow(error.message()
+                    + QStringLiteral("\rThe series has ended; \"%1\" lacks the rows written since it could not be written.")
+                          .arg(fileNameOf(out.path)));
         }
         if (withCopy) {
             // The file's own size too: it may have changed under the run.
             const qint64 size = file.openFile().size;
-            checkCopy(copy, size, moved);
-            copy.fileSize = size;
+            checkCopy(copy, out, size, moved);
+            out.size = size;
             if (copy.size != size || size < 0)
-                repairCopy(copy, true);
-            if (!copy.told.isEmpty())
-                tellNow(copy.told + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
-                                        .arg(fileNameOf(copy.name), fileNameOf(copy.of)));
+                repairCopy(copy, file, out, true);
+            if (outages().failing(kCopyOutage))
+                tellNow(outages().text(kCopyOutage)
+                        + QStringLiteral("\rThe series has ended; its copy \"%1\" is not equal to \"%2\", which holds the rows.")
+                              .arg(fileNameOf(copy.name), fileNameOf(out.path)));
         }
     }
-    forgetOutputCopy();
+    forgetOutput();
     file.close();
 }
 
 void TellRowNotWritten(const platform::EInOutError &error)
 {
-    rowOutage().tell(error.message() + QStringLiteral(
+    // Met at every row of an outage: its text is made once.
+    if (outages().failing(kRowsOutage))
+        return;
+    tellOnce(kRowsOutage, error.message() + QStringLiteral(
         "\rThe series measures on; its rows are written again as soon as the disk takes them."));
 }
 
 void TellSaturationNotLogged(const platform::EInOutError &error)
 {
-    saturationLogOutage().tell(error.message() + QStringLiteral(
+    if (outages().failing(kSaturationOutage))
+        return;
+    tellOnce(kSaturationOutage, error.message() + QStringLiteral(
         "\rThe series measures on and writes its rows; its saturations are not logged."));
 }
 
 void SaturationLogged()
 {
-    saturationLogOutage().over();
+    outages().worked(kSaturationOutage);
 }
 
 QString WithExtension(const QString &path, const QString &extension)
@@ -443,9 +484,8 @@ void WriteReportHeader(const QString &path, const QStringList &header, bool back
     // Written whole, so that a failed start leaves the file it was to replace as it was.
     kit::AppendStream &file = TimeSeriesOutputFile();
     file.close();
-    forgetOutputCopy();
-    rowOutage().over();
-    saturationLogOutage().over();
+    forgetOutput();
+    outages().clear();
     kit::WriteTextLines(path, header);
     if (backup)
         kit::WriteTextLines(WithExtension(path, QStringLiteral(".bak")), header);

@@ -34,21 +34,25 @@ uint8_t RunKind();
 // copy equals the file. The names of both are looked at by the run's first row and then by the
 // first row a tenth of a second or more after the last look: when the open file is no longer under
 // its name (another file saved over it, or it was deleted or moved away), the rows go on into the
-// file under the name, which takes the rows written since the last look but those it ends with
-// (made again with what the open file held, when there is none). The row is appended to the copy
-// as to the file. A copy that is not equal to the file (as a look finds it) is mended: one that
-// still holds the file's first bytes by appending what it lacks, any other (deleted, replaced,
-// changed, the file moved, or at the run's first row) made whole from the file through a
+// file under the name, which takes what the open file holds beyond the lines they share (made again
+// with what the open file held, when there is none). A look that cannot do so (the folder gone, no
+// room, a folder under the name) is told once until a look can; the rows go on into the open file
+// meanwhile, and the file is made again or taken over at most every few seconds of the tick clock,
+// but whether its name leads to the open file again is looked at every time. The row is appended
+// to the copy as to the file. A copy that is not equal to the file (as a look finds it) is mended:
+// one that still holds the file's first bytes by appending what it lacks, any other (deleted,
+// replaced, changed, the file moved, or at the run's first row) made whole from the file through a
 // temporary file and a rename, so that a failed write leaves the old copy whole; only where its
 // folder has room for the bytes, and after a failed repair not for some seconds of the tick clock.
 // A copy that cannot be kept equal is told once (naming it and the system's cause) until it is
 // equal again. A row the file refuses is in neither file, and the copy is as it was: the file's
 // failures throw platform::EInOutError.
 void AppendSecuredRow(kit::AppendStream &file, QStringView row, QStringView copyExtension);
-// Exit: the names looked at once more where rows were written since the last look (they reach
-// the file under the name) or there is a copy; a copy that may not equal the file any more
-// (renamed away, changed, behind, or either file's size not the last row's) is made equal to it
-// where the disk allows it, and both files are closed. A copy that stays unequal is told.
+// Exit: the names looked at once more where rows were written since the last look or while the
+// name could not be followed (they reach the file under the name) or there is a copy; a copy that
+// may not equal the file any more (renamed away, changed, behind, or either file's size not the
+// last row's) is made equal to it where the disk allows it, and both files are closed. A file
+// that still lacks rows and a copy that stays unequal are told.
 void CloseOutputMakingCopyEqual();
 
 // A row of a running series that the disk refused: the run measures on and writes its next rows

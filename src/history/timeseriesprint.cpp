@@ -2,13 +2,13 @@
 
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/printfile.h"
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -115,7 +115,7 @@ void removeEarlierPrint(const QString &fileName, const QStringList &names, const
 {
     const QDir folder = QFileInfo(fileName).dir();
     for (const QString &name : names)
-        if (!written.contains(name) && !QFile::remove(folder.filePath(name)))
+        if (!written.contains(name) && !platform::RemoveFile(folder.filePath(name)))
             throw platform::EInOutError(QStringLiteral("Cannot delete \"%1\"").arg(folder.filePath(name)));
 }
 

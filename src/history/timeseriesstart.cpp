@@ -18,6 +18,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chartseries.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/grid.h"
 #include "platform/scriptcontrol.h"
 #include "platform/kr4107/kr4107.h"
@@ -30,7 +31,6 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
-#include <QFile>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,7 +163,7 @@ bool MayOverwriteOutput(const QString &file)
         return false;
     const QString log = kit::FindFile(WithExtension(file, QStringLiteral(".sat")));
     if (!log.isEmpty())
-        QFile::remove(log);
+        platform::RemoveFile(log);
     return true;
 }
 

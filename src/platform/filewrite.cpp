@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -40,11 +41,10 @@ QByteArray finalName(const QByteArray &path)
     return name;
 }
 
-// The longest name, in bytes, the folder takes.
-qsizetype nameLimit(const QByteArray &folder)
+// The longest name, in bytes, the folder takes as the system tells it.
+long nameLimit(const QByteArray &folder)
 {
-    const long limit = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
-    return limit > 0 ? limit : 255;
+    return ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
 }
 
 // At most bytes bytes of a UTF-8 name, ending before a character rather than inside one.
@@ -58,17 +58,12 @@ QByteArray leftOfCharacter(const QByteArray &name, qsizetype bytes)
     return name.left(end);
 }
 
-// A new file beside target, named after it and no longer than the folder's names may be; -1 with
-// errno set when none can be made.
+// A new file beside target (TemporaryName); -1 with errno set when none can be made.
 int createTemporary(WriteCalls &calls, const QByteArray &target, QByteArray &name)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    const QByteArray base = target.mid(slash + 1);
-    const qsizetype limit = nameLimit(folder);
+    const long limit = nameLimit(target.left(target.lastIndexOf('/') + 1));
     for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray suffix = ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        name = folder + '.' + leftOfCharacter(base, limit - 1 - suffix.size()) + suffix;
+        name = TemporaryName(target, ".part" + QByteArray::number(QRandomGenerator::global()->generate(), 36), limit);
         const int fd = calls.create(name, target);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -123,6 +118,11 @@ int WriteCalls::rename(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData());
 }
 
+int WriteCalls::unlink(const QByteArray &name)
+{
+    return ::unlink(name.constData());
+}
+
 int WriteCalls::ftruncate(int fd, qint64 size)
 {
     return ::ftruncate(fd, static_cast<off_t>(size));
@@ -138,6 +138,29 @@ WriteCalls *SetFileCalls(WriteCalls *calls)
     return std::exchange(g_calls, calls);
 }
 
+QByteArray TemporaryName(const QByteArray &target, const QByteArray &suffix, long nameMax)
+{
+    // Linux's own limit of a name's bytes, whatever a folder of UTF-16 names (vfat, exfat) says.
+    constexpr long kMostBytes = 255;
+    const long limit = nameMax > 0 ? std::min(nameMax, kMostBytes) : kMostBytes;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray name = leftOfCharacter(target.mid(slash + 1), limit - 1 - suffix.size());
+    return target.left(slash + 1) + '.' + name + suffix;
+}
+
+bool RoomFor(const QByteArray &folder, qint64 bytes)
+{
+    struct statvfs disk {};
+    if (::statvfs(folder.isEmpty() ? "." : folder.constData(), &disk) != 0)
+        return true;
+    return static_cast<qint64>(disk.f_bavail) >= bytes / std::max<qint64>(static_cast<qint64>(disk.f_frsize), 1) + 1;
+}
+
+bool RemoveFile(const QString &path)
+{
+    return FileCalls().unlink(QFile::encodeName(path)) == 0;
+}
+
 QString SystemErrorText(int error)
 {
     if (error == 0)
@@ -149,17 +172,21 @@ void WriteWholeFile(const QString &path, const char *data, qsizetype size)
 {
     WriteCalls &calls = FileCalls();
     const QByteArray target = finalName(QFile::encodeName(path));
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        failWriting(path, EISDIR);
     QByteArray temporary;
     const int fd = createTemporary(calls, target, temporary);
     if (fd < 0)
         failWriting(path, errno);
     auto fail = [&](int error) {
-        ::unlink(temporary.constData());
+        calls.unlink(temporary);
         failWriting(path, error);
     };
-    struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0)
-        ::fchmod(fd, existing.st_mode & 07777);
+    // A file its owner could not read or write would be refused at its next load.
+    if (exists)
+        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
     bool written = calls.write(fd, data, size) == size;
     int error = errno;
     // On the disk before it takes the name: a crash leaves the old file or the new one.

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/radiogroup.h"
@@ -400,7 +401,7 @@ void TStrayLightTestForm::ReportBtnClick()
     const QFileInfo info(path);
     const QString target = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".ROH");
     const QString existing = kit::FindFile(target);
-    if (!existing.isEmpty() && !QFile::remove(existing))
+    if (!existing.isEmpty() && !platform::RemoveFile(existing))
         throw platform::EInOutError(QStringLiteral("Cannot delete \"%1\"").arg(existing), 5);
     if (!QFile::rename(spectrum, target))
         throw platform::EInOutError(QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(spectrum, target), 5);

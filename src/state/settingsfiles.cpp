@@ -5,6 +5,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/toldonce.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -29,7 +30,7 @@ struct SettingsResets {
     std::vector<SettingsReset> files;
     // Files left as they are (refused by the system, or damaged and not movable), keyed by the
     // name the program asks for: met again at every load, told of once until they read again.
-    QSet<QString> leftAsTheyAre;
+    kit::ToldOnce leftAsTheyAre;
     // Of those, the ones the system refused to let be read.
     QSet<QString> refused;
 };
@@ -61,11 +62,8 @@ void reportSettingsResets()
 void noteSettingsReset(const QString &key, SettingsReset reset)
 {
     SettingsResets &resets = settingsResets();
-    if (reset.keptAs.isEmpty()) {
-        if (resets.leftAsTheyAre.contains(key))
-            return;
-        resets.leftAsTheyAre.insert(key);
-    }
+    if (reset.keptAs.isEmpty() && !resets.leftAsTheyAre.failed(key, reset.reason))
+        return;
     resets.files.push_back(std::move(reset));
     if (resets.gathering == 0)
         reportSettingsResets();
@@ -74,7 +72,7 @@ void noteSettingsReset(const QString &key, SettingsReset reset)
 // The file reads (or is gone): a later failure is a new one, told again.
 void noteReadAgain(const QString &key)
 {
-    settingsResets().leftAsTheyAre.remove(key);
+    settingsResets().leftAsTheyAre.worked(key);
     settingsResets().refused.remove(key);
 }
 

@@ -68,26 +68,33 @@ protected:
     {
         return cause + "\rThe series measures on; its rows are written again as soon as the disk takes them.";
     }
-    // The output file "History.dat" saved over by an editor with its first 200 bytes, deleted, or
-    // renamed away to "moved.dat".
+    // The output file "History.dat" saved over by an editor with its first 200 bytes (its last line
+    // cut inside the functions' description line), deleted, or renamed away to "moved.dat".
     struct NameChange {
         const char *what;
         std::function<void()> change;
-        bool keepsRows;  // the rows before the change stay under the name
+        // What the file under the name holds once the rows follow it, the open file having held
+        // `held`: the editor's bytes, a line end, and what the open file held after the lines the
+        // editor's bytes share with it (up to the blank line after the averages); the deleted or
+        // moved file made again with all it held.
+        std::function<QByteArray(const QByteArray &held)> followed;
     };
     std::vector<NameChange> nameChanges() const
     {
         const QString file = dir.file("History.dat");
         const QString edit = dir.file("edit.tmp");
         const QString moved = dir.file("moved.dat");
+        const auto asHeld = [](const QByteArray &held) { return held; };
         return {{"saved over by an editor",
                  [file, edit] {
                      kit::WriteFileBytes(edit, kit::ReadFileBytes(file).left(200));
                      ASSERT_EQ(std::rename(QFile::encodeName(edit).constData(), QFile::encodeName(file).constData()), 0);
                  },
-                 false},
-                {"deleted", [file] { ASSERT_TRUE(QFile::remove(file)); }, true},
-                {"renamed away", [file, moved] { ASSERT_TRUE(QFile::rename(file, moved)); }, true}};
+                 [](const QByteArray &held) {
+                     return held.left(200) + "\r\n" + held.mid(held.indexOf(" scans \r\n\r\n") + 11);
+                 }},
+                {"deleted", [file] { ASSERT_TRUE(QFile::remove(file)); }, asHeld},
+                {"renamed away", [file, moved] { ASSERT_TRUE(QFile::rename(file, moved)); }, asHeld}};
     }
     // The rows after the 36 header lines.
     static QStringList rows()
@@ -439,9 +446,10 @@ TEST_F(TimeSeriesScan, ACopyRefusedAfterItsFileIsToldAndTakesWhatItLacksSecondsL
     EXPECT_EQ(kit::ReadFileBytes(bak), behind);
 }
 
-// The copy deleted and a folder made under its name during the run: the copy cannot be made. It is
-// told once, and tried again (a whole copy of the file) only after some seconds, not at every row;
-// once the name is free again the next try after some seconds makes it whole.
+// The copy deleted and a folder made under its name during the run: the copy cannot be made, and
+// is refused before anything of it is written. It is told once, and tried again only after some
+// seconds, not at every row: once the name is free again the copy is made whole by the first row
+// some seconds after the last try.
 TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSomeSeconds)
 {
     global.HistoryCreateBackup = true;
@@ -459,22 +467,20 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
     });
     const QString told = copyNotEqual("Cannot write \"" + bak + "\": Is a directory");
     dialogs.answer(told);
-    const qint64 twoRows = kit::ReadFileBytes(file).size();
     for (int r = 0; r < 4; ++r)
         row();  // 14:05:33 .. :36
     clock.settle();
-    EXPECT_EQ(tries, std::vector<qint64>{twoRows + 38}) << "the file as the first of the rows left it, once";
+    EXPECT_TRUE(tries.empty()) << "nothing written of a copy that cannot take its name";
     EXPECT_EQ(dialogs.shown(), QStringList{told});
     secondsPass(5000);
-    row();
-    EXPECT_EQ(tries.size(), 2u) << "tried again after some seconds";
+    row();  // tried again, a folder still
     ASSERT_TRUE(QDir(dir.path()).rmdir("History.bak"));
     row();
-    EXPECT_EQ(tries.size(), 2u);
+    EXPECT_TRUE(tries.empty()) << "not tried again within seconds of the last try";
     secondsPass(5000);
     row();
     testsupport::SetWriteFault(nullptr);
-    EXPECT_EQ(tries.size(), 3u);
+    EXPECT_EQ(tries, std::vector<qint64>{kit::ReadFileBytes(file).size()}) << "made whole once";
     EXPECT_EQ(kit::ReadFileBytes(bak), kit::ReadFileBytes(file));
     form->ExitbtnClick();
     clock.settle();
@@ -484,7 +490,8 @@ TEST_F(TimeSeriesScan, ACopyThatCannotBeMadeIsToldOnceAndTriedAgainOnlyAfterSome
 }
 
 // Every outage of the rows is told: the file refused (the process's file-size limit), the rows
-// written again once it is lifted, then the output folder renamed away and back. A saturation log
+// written again once it is lifted, then the output folder renamed away (the rows going on into the
+// file moved with it) and back. A saturation log
 // that cannot be made (a folder under its name) is told in its own words, the rows going on, and
 // is no refused row: a refusal after it is told as well.
 TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwnWords)
@@ -494,7 +501,9 @@ TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwn
     global.HistoryOutputFile = dir.file("out/History.dat");
     const QString file = global.HistoryOutputFile;
     const QString tooLarge = rowNotWritten("Cannot write \"" + file + "\": File too large");
-    const QString folderGone = rowNotWritten("Cannot write \"" + file + "\": No such file or directory");
+    const QString folderGone = "Cannot write \"" + file + "\": No such file or directory\r"
+                               "The series measures on; its rows go on into the file it has open and reach "
+                               "\"History.dat\" as soon as the disk takes them.";
     dialogs.answer(tooLarge).answer(folderGone);
     runWithTwoRows();
     {
@@ -512,7 +521,7 @@ TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwn
     ASSERT_TRUE(QDir(dir.path()).rename("away", "out"));
     row();
     EXPECT_EQ(dialogs.shown(), (QStringList{tooLarge, folderGone}));
-    EXPECT_EQ(rows().size(), 4);
+    EXPECT_EQ(rows().size(), 6) << "all but the two rows the kernel refused";
     EXPECT_EQ(kit::ReadFileBytes(dir.file("out/History.bak")), kit::ReadFileBytes(file));
     form->ExitbtnClick();
     for (const char *name : {"out/History.dat", "out/History.bak"})
@@ -540,6 +549,52 @@ TEST_F(TimeSeriesScan, EveryOutageOfTheRowsIsToldAndAFailedSaturationLogInItsOwn
     EXPECT_EQ(dialogs.shown(), (QStringList{notLogged, tooLarge}));
 }
 
+// The output file deleted while the kernel refuses every byte past half its size (the process's
+// file-size limit): it can be made again no more than it can take rows. The look tries to make it again at
+// most every five seconds, not at every row, and the user is told once of each outage; once the
+// disk takes it, it is made again with every row it held, the rows written into it meanwhile too.
+TEST_F(TimeSeriesScan, AnOutputFileThatCannotBeMadeAgainIsTriedAtMostEveryFewSeconds)
+{
+    const QString file = dir.file("History.dat");
+    const auto rowAt = [](int s) {
+        const QString seconds = QStringLiteral("%1.00").arg(s - 30).leftJustified(10);
+        return ("14:05:" + QString::number(s) + "        " + seconds + "2000.0    \r\n").toLatin1();
+    };
+    runWithTwoRows();
+    const QByteArray held = kit::ReadFileBytes(file);
+    ASSERT_TRUE(QFile::remove(file));
+    int tries = 0;  // the whole file written to a temporary beside its name
+    testsupport::SetWriteFault([&](const QString &path, qint64) -> qint64 {
+        tries += path == file && testsupport::WriteFaultOffset() == 0;
+        return -1;
+    });
+    const QString nameTold = "Cannot write \"" + file + "\": File too large\r"
+                             "The series measures on; its rows go on into the file it has open and reach "
+                             "\"History.dat\" as soon as the disk takes them.";
+    const QString rowsTold = rowNotWritten("Cannot write \"" + file + "\": File too large");
+    dialogs.answer(nameTold).answer(rowsTold);
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(held.size() / 2));
+        for (int r = 0; r < 6; ++r) {
+            secondsPass(1000);
+            row();  // 14:05:33 .. :38, one to six seconds after the deletion
+        }
+        clock.settle();
+        EXPECT_EQ(tries, 2) << "at one and at six seconds";
+    }
+    secondsPass(1000);
+    row();  // 14:05:39, into the open file
+    EXPECT_FALSE(QFile::exists(file)) << "not tried again within seconds of the last try";
+    secondsPass(5000);
+    row();  // 14:05:40
+    testsupport::SetWriteFault(nullptr);
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(kit::ReadFileBytes(file), held + rowAt(39) + rowAt(40));
+    EXPECT_EQ(dialogs.shown(), (QStringList{nameTold, rowsTold}));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    form->ExitbtnClick();
+}
+
 // The output file replaced by another file saved over it, deleted or renamed away while the run
 // writes: the rows reach the file under the output name (the one saved over it, or the deleted or
 // moved file made again with every row it held), and the copy equals it after the next row and
@@ -555,7 +610,7 @@ TEST_F(TimeSeriesScan, RowsFollowTheOutputNameWhenTheFileUnderItIsReplacedDelete
         runWithTwoRows();
         const QByteArray before = kit::ReadFileBytes(file);
         c.change();
-        const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
+        const QByteArray changed = c.followed(before);
         secondsPass(1000);
         row();
         EXPECT_EQ(kit::ReadFileBytes(file), changed + "14:05:33        3.00      2000.0    \r\n");
@@ -593,16 +648,16 @@ TEST_F(TimeSeriesScan, RowsWrittenBetweenTwoLooksAtTheNameReachTheFileUnderItByT
             row();  // 14:05:33, after a look
             const QByteArray before = kit::ReadFileBytes(file);
             c.change();
-            const QByteArray changed = c.keepsRows ? before : kit::ReadFileBytes(file);
+            const QByteArray followed = c.followed(before + rowAt(34) + rowAt(35));
             row();
             row();  // 14:05:34 and :35, no look
             if (byExit) {
                 form->ExitbtnClick();
-                EXPECT_EQ(bytesOf(file), changed + rowAt(34) + rowAt(35));
+                EXPECT_EQ(bytesOf(file), followed);
             } else {
                 secondsPass(1000);
                 row();
-                EXPECT_EQ(bytesOf(file), changed + rowAt(34) + rowAt(35) + rowAt(36));
+                EXPECT_EQ(bytesOf(file), followed + rowAt(36));
                 EXPECT_EQ(bytesOf(bak), bytesOf(file));
                 form->ExitbtnClick();
             }

@@ -16,6 +16,7 @@
 #include "platform/workbook/workbook.h"
 #include "state/kit/textfile.h"
 #include "state/uinames.h"
+#include "system_refusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,6 +369,37 @@ TEST_F(Conversions, ADamagedEquiIniIsKeptAsideAndTheDialogOpensOnTheDefaults)
         EXPECT_EQ(dialogs.shown(), QStringList{kEquiTitle});
         EXPECT_EQ(global.EquiStopWavelength, 950);
     }
+}
+
+// An "equi.ini" the system refuses to let be read (its mode 0, root's override laid down): the
+// dialog opens on the defaults with the refusal told, and the grid typed and taken with OK is
+// written so that the next opening reads it, nothing told.
+TEST_F(Conversions, AnEquiIniTheSystemRefusedReadsAgainOnceOkWroteIt)
+{
+    kit::WriteFileBytes(path("equi.ini"), " 3.00000000000000E+0002\r\n 1.10000000000000E+0003\r\n 1.00000000000000E+0000\r\n");
+    testsupport::UnreadableFiles unreadable({path("equi.ini")});
+    ASSERT_TRUE(unreadable.refusing());
+    QStringList edits;
+    const auto opening = [&](const QString &start) {
+        dialogs.then(kEquiTitle, [&edits, start](const platform::DialogRequest &r) {
+            auto *form = qobject_cast<mainwindow::TequiF *>(r.form);
+            edits = {form->edtStartWavEqui->text(), form->edtStopWavEqui->text(), form->edtIntervalEqui->text()};
+            if (!start.isEmpty())
+                form->edtStartWavEqui->setText(start);
+        });
+    };
+    dialogs.answer("Settings files that could not be read were reset to their defaults:\nequi.ini, left as it is: "
+                   "Cannot open \"" + path("equi.ini") + "\": Permission denied");
+    opening("400");
+    EXPECT_TRUE(mainwindow::EditEquidistantSettings());
+    EXPECT_EQ(edits, (QStringList{"200.00", "1100.00", "1.00"}));
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+
+    dialogs.clear();
+    opening({});
+    EXPECT_TRUE(mainwindow::EditEquidistantSettings());
+    EXPECT_EQ(edits, (QStringList{"400.00", "1100.00", "1.00"}));
+    EXPECT_EQ(dialogs.shown(), QStringList{kEquiTitle}) << "nothing told";
 }
 
 TEST_F(Conversions, ToExcelFramesTheWorkbookConversionAndRemembersTheFirstFilesFolder)

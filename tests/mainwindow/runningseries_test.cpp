@@ -14,10 +14,14 @@
 #include "program_fixture.h"
 #include "state/kit/textfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cstdio>
 #include <optional>
 
 namespace runningseries_test {
@@ -51,6 +55,15 @@ protected:
         mainwindow::Form1->show();
     }
     static void run(const char *handler) { mainwindow::Form1->runHandler(QString::fromLatin1(handler)); }
+    // A history series of one integral saving every scan without graphics into file, with or
+    // without its copy.
+    static void startSavingSeries(const QString &file, bool backup)
+    {
+        testsupport::SetOneIntegralFunction();
+        testsupport::SaveEveryScan(file, backup, true);
+        history::SaveHistorySettings();
+        run("StartMeasuring1Click");
+    }
     static qsizetype rows() { return kit::ReadTextLines(global.HistoryOutputFile).size(); }
 };
 
@@ -180,14 +193,7 @@ TEST_F(RunningSeries, ASeriesWhoseRowsTheDiskRefusesMeasuresOnAndTellsOnce)
 TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
 {
     core::Global &g = global;
-    testsupport::SetOneIntegralFunction();
-    g.HistorySave = 1;
-    g.HistorySaveEvery = 0;
-    g.HistoryCreateBackup = true;
-    g.HistoryNoDisplay = true;
-    g.HistoryOutputFile = dir.file("History.dat");
-    history::SaveHistorySettings();
-    run("StartMeasuring1Click");
+    startSavingSeries(dir.file("History.dat"), true);
     pass(50);
     const QString bak = dir.file("History.bak");
     std::optional<testsupport::FileSizeLimit> full;
@@ -212,6 +218,97 @@ TEST_F(RunningSeries, FileExitTellsACopyThatIsNotEqualToItsFile)
     EXPECT_FALSE(mainwindow::Form1->isVisible());
     EXPECT_EQ(dialogs.unanswered(), 0u);
     EXPECT_EQ(kit::ReadFileBytes(bak), behind);
+}
+
+// The bytes the process has read since it started, as the system counts them.
+qint64 bytesRead()
+{
+    for (const QString &line : kit::ReadTextLines(QStringLiteral("/proc/self/io")))
+        if (line.startsWith(QLatin1String("rchar: ")))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// A history series saving every scan without graphics into the Quiet.dat of a folder of its own,
+// without a copy.
+class SeriesOutput : public RunningSeries {
+protected:
+    void start()
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+        startSavingSeries(file, false);
+        ASSERT_NE(history::HisdrawForm, nullptr);
+    }
+    const QString file = dir.file("out/Quiet.dat");
+};
+
+// The series' file grown to 4 MB, and its folder renamed away while the series runs: the rows go on
+// into the file moved with the folder, and none of them reads the file (the user is told once);
+// with the folder back, the rows go on under the name.
+TEST_F(SeriesOutput, AFileWhoseFolderIsGoneCostsARowNoRead)
+{
+    start();
+    pass(100);
+    constexpr qint64 kGrown = 4 << 20;
+    {
+        QFile grown(file);
+        ASSERT_TRUE(grown.open(QIODevice::Append));
+        ASSERT_EQ(grown.write(QByteArray(kGrown, '#')), kGrown);
+    }
+    pass(100);
+    const QString told = "Cannot write \"" + file + "\": No such file or directory\r"
+                         "The series measures on; its rows go on into the file it has open and reach \"Quiet.dat\" as "
+                         "soon as the disk takes them.";
+    dialogs.clear();
+    dialogs.answer(told);
+    ASSERT_TRUE(QDir(dir.path()).rename("out", "away"));
+    const qint64 moved = QFileInfo(dir.file("away/Quiet.dat")).size();
+    const qint64 read = bytesRead();
+    pass(1000);
+    EXPECT_LT(bytesRead() - read, kGrown) << "the rows read nothing of the file";
+    EXPECT_EQ(dialogs.shown(), QStringList{told});
+    EXPECT_GT(QFileInfo(dir.file("away/Quiet.dat")).size(), moved + 20 * 38) << "rows went on into the moved file";
+    ASSERT_TRUE(QDir(dir.path()).rename("away", "out"));
+    const qint64 back = QFileInfo(file).size();
+    pass(200);
+    history::HisdrawForm->Exitbtn->click();
+    EXPECT_GT(QFileInfo(file).size(), back + 10 * 38);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown(), QStringList{told}) << "nothing more at Exit";
+}
+
+// An editor opens the series' file, the series writes on, and the editor saves it with a line
+// added (a new file renamed over the name): the rows the series wrote after the editor read the
+// file are carried into the editor's file after its line, in one write, and the rows go on there,
+// none twice.
+TEST_F(SeriesOutput, RowsAnEditorsSaveWouldDropAreCarriedIntoIt)
+{
+    start();
+    pass(200);
+    const QByteArray read = kit::ReadFileBytes(file);
+    pass(500);
+    const QByteArray held = kit::ReadFileBytes(file);
+    ASSERT_GT(held.size(), read.size() + 10 * 38) << "rows after the editor read the file";
+    const QString saved = dir.file("out/editor.tmp");
+    kit::WriteFileBytes(saved, read + "checked by the editor\r\n");
+    ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(file).constData()), 0);
+    std::vector<qint64> writes;  // to the file from the save on
+    testsupport::SetWriteFault([&](const QString &path, qint64 size) -> qint64 {
+        if (path == file)
+            writes.push_back(size);
+        return -1;
+    });
+    pass(500);
+    history::HisdrawForm->Exitbtn->click();
+    testsupport::SetWriteFault(nullptr);
+    const QByteArray now = kit::ReadFileBytes(file);
+    const QByteArray kept = read + "checked by the editor\r\n" + held.mid(read.size());
+    EXPECT_TRUE(now.startsWith(kept)) << "the rows after the editor's read, carried after its line";
+    ASSERT_GT(writes.size(), 10u) << "the rows went on";
+    EXPECT_EQ(writes.front(), held.size() - read.size()) << "carried in one write";
+    EXPECT_EQ(now.size(), kept.size() + 38 * static_cast<qint64>(writes.size() - 1)) << "each row after it once";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(RunningSeries, TheIrradianceSettingsWaitForAStoreToRamRecording)

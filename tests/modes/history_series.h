@@ -39,11 +39,7 @@ public:
         case SeriesKind::History: {
             testsupport::SetOneIntegralFunction();
             g.HcfFunctions[0].MeasureMode = core::ModeScope;
-            g.HistorySave = 1;
-            g.HistorySaveEvery = 0;
-            g.HistoryCreateBackup = false;
-            g.HistoryNoDisplay = false;
-            g.HistoryOutputFile = outputFile;
+            testsupport::SaveEveryScan(outputFile, false, false);
             history::SaveHistorySettings();
             core::StartMeasuring1Click();
             break;

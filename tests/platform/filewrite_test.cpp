@@ -1,10 +1,13 @@
 #include "failing_disk.h"
 #include "file_size_limit.h"
+#include "platform/fileaside.h"
 #include "platform/filewrite.h"
 #include "platform/ioerror.h"
 #include "platform/jpeg.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsxfile.h"
+#include "state/kit/textfile.h"
+#include "system_refusal.h"
 #include "temp_workdir.h"
 
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace filewrite_test {
@@ -220,6 +224,85 @@ TEST(WholeFileWriters, AnyNameTheFolderTakesCanBeWritten)
         EXPECT_EQ(e.message(), "Cannot write \"" + tooLong + "\": File name too long");
     }
     EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
+}
+
+// A save over a file keeps its mode, but that its owner may read and write it: a file the system
+// refused to let be read (mode 0, root's override laid down) reads once it is saved.
+TEST(WholeFileWriters, ASaveLeavesItsFileReadableAndWritableByItsOwner)
+{
+    testsupport::TempWorkDir dir;
+    const QString path = dir.file("equi.ini");
+    const QByteArray name = QFile::encodeName(path);
+    struct Case {
+        mode_t before, after;
+    };
+    for (const Case c : {Case{0000, 0600}, Case{0400, 0600}, Case{0444, 0644}, Case{0640, 0640}, Case{0755, 0755}}) {
+        SCOPED_TRACE(c.before);
+        platform::WriteWholeFile(path, QByteArray("old"));
+        ASSERT_EQ(::chmod(name.constData(), c.before), 0);
+        platform::WriteWholeFile(path, QByteArray("new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+    testsupport::UnreadableFiles unreadable({path});
+    ASSERT_TRUE(unreadable.refusing());
+    platform::WriteWholeFile(path, QByteArray("400"));
+    EXPECT_EQ(kit::ReadFileBytes(path), "400");
+}
+
+// The temporary beside a file is never longer than 255 bytes, whatever the folder's NAME_MAX
+// says (a vfat or exfat folder counts UTF-16 units times 6: 1530), nor than a smaller NAME_MAX;
+// it is cut between two characters.
+TEST(WholeFileWriters, ATemporaryNameIsNeverLongerThan255Bytes)
+{
+    const QByteArray latin = "/data/" + QByteArray(251, 'b') + ".ini";              // a name of 255 bytes
+    const QByteArray han = "/data/" + QString(83, QChar(0x540D)).toUtf8() + "ab.ini";  // 83 letters of 3 bytes
+    const QByteArray suffix = ".part1a2b";
+    struct Case {
+        const char *what;
+        const QByteArray &target;
+        long nameMax;
+        qsizetype bytes;  // of the temporary's name: a dot, the target's name cut, the suffix
+    };
+    const Case cases[] = {
+        {"vfat or exfat", latin, 1530, 255},
+        {"ext4", latin, 255, 255},
+        {"a smaller limit", latin, 143, 143},
+        {"unknown", latin, -1, 255},
+        // 245 bytes for the name: 81 letters of three bytes.
+        {"three-byte letters on vfat", han, 1530, 1 + 81 * 3 + 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray name = platform::TemporaryName(c.target, suffix, c.nameMax);
+        ASSERT_TRUE(name.startsWith("/data/.")) << name.constData();
+        ASSERT_TRUE(name.endsWith(suffix));
+        const QByteArray file = name.mid(6);
+        EXPECT_EQ(file.size(), c.bytes);
+        EXPECT_TRUE(c.target.mid(6).startsWith(file.mid(1).chopped(suffix.size())));
+        EXPECT_EQ(QString::fromUtf8(file).toUtf8(), file) << "cut inside a character";
+    }
+}
+
+// Keeping a file aside goes through the file road's calls: a folder the disk refuses files in
+// refuses the rename, and the file stays where it was.
+TEST(KeepFileAside, AFolderThatRefusesFilesKeepsTheFileWhereItIs)
+{
+    testsupport::TempWorkDir dir;
+    const QString path = dir.file("a.ini");
+    platform::WriteWholeFile(path, QByteArray("damaged"));
+    testsupport::SetWriteFault([](const QString &, qint64) { return qint64(-1); });
+    testsupport::RefuseFolder(dir.path());
+    try {
+        platform::KeepFileAside(path, [](const QString &) { return false; });
+        ADD_FAILURE() << "kept aside";
+    } catch (const platform::EInOutError &e) {
+        EXPECT_EQ(e.message(), "Cannot rename \"" + path + "\" to \"" + path + ".damaged\": Permission denied");
+    }
+    testsupport::SetWriteFault(nullptr);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"a.ini"});
+    EXPECT_EQ(bytesOf(path), "damaged");
 }
 
 } // namespace filewrite_test

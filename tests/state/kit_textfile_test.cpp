@@ -172,9 +172,9 @@ TEST(KitTextFile, AnAppendStreamFollowsItsNameWhenTheFileUnderItChanges)
         QByteArray before;  // what "run.dat" holds before the stream's next write
     };
     const std::vector<Case> cases{
-        {"another file saved over it", [] { writeRaw(QStringLiteral("new.dat"), "edited\r\n");
+        {"another file saved over it, sharing no line", [] { writeRaw(QStringLiteral("new.dat"), "edited\r\n");
                                            ASSERT_EQ(std::rename("new.dat", "run.dat"), 0); },
-         "edited\r\n"},
+         "edited\r\nhead\r\nrow 1\r\n"},
         {"deleted", [] { ASSERT_TRUE(QFile::remove(QStringLiteral("run.dat"))); }, "head\r\nrow 1\r\n"},
         {"renamed away", [] { ASSERT_TRUE(QFile::rename(QStringLiteral("run.dat"), QStringLiteral("old.dat"))); },
          "head\r\nrow 1\r\n"},
@@ -198,10 +198,10 @@ TEST(KitTextFile, AnAppendStreamFollowsItsNameWhenTheFileUnderItChanges)
     }
 }
 
-// Writes after a look at the name that found the open file under it, the first right after the
-// look, then one before the file under the name changes and one after: the next look gives the
-// file under the name every write the look did not confirm, but those it already ends with (the
-// program that saved it read them), or makes the open file again there with all it holds.
+// Writes after a look at the name that found the open file under it, then one before the file under
+// the name changes and one after: the next look gives the file under the name every line after the
+// last one it shares with the open file (the program that saved it read them), or makes the open
+// file again there with all it holds.
 TEST(KitTextFile, WritesBetweenTwoLooksReachTheFileUnderTheNameOnce)
 {
     testsupport::TempWorkDir dir;
@@ -263,7 +263,55 @@ TEST(KitTextFile, WritesAFileSavedOverRefusesReachItWholeAtTheNextLook)
         EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\n");
         EXPECT_TRUE(out.followName().moved);
         out.writeLines({QStringLiteral("row 2")});
-        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\nrow 1\r\nrow 2\r\n");
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), "edited\r\nhead\r\nrow 1\r\nrow 2\r\n");
+    }
+}
+
+// Rows 1 to 50 written, an editor reads the file, rows 51 to 80 are written (the name looked at
+// after each), then the editor saves over it (a new file renamed over the name): the next look
+// carries rows 51 to 80 into the editor's file after what it holds, whatever it did to the line
+// ends and the blanks that end the rows, and the rows go on there. A last line the editor left
+// without its end is ended first.
+TEST(KitTextFile, RowsAnotherProgramsSaveWouldDropAreCarriedIntoIt)
+{
+    testsupport::TempWorkDir dir;
+    const auto rowsOf = [](int first, int last) {
+        QByteArray rows;
+        for (int r = first; r <= last; ++r)
+            rows += QStringLiteral("14:%1:00        %2.00    \r\n")
+                        .arg(r, 2, 10, QLatin1Char('0'))
+                        .arg(r * 60)
+                        .toLatin1();
+        return rows;
+    };
+    const QByteArray header = "Report\r\n\r\nTime            Seconds   \r\n";
+    const QByteArray read = header + rowsOf(1, 50);
+    QByteArray plain = read;  // as an editor that ends lines by LF and trims their blanks saves it
+    plain.replace("    \r\n", "\n").replace("   \r\n", "\n").replace("\r\n", "\n");
+    struct Case {
+        const char *what;
+        QByteArray saved;  // what the editor saves
+        QByteArray after;  // "run.dat" after the next look and row 81
+    };
+    const std::vector<Case> cases{
+        {"a line added", read + "a note\r\n", read + "a note\r\n" + rowsOf(51, 81)},
+        {"lines ended by LF, blanks trimmed", plain + "a note\n", plain + "a note\n" + rowsOf(51, 81)},
+        {"its last line's end taken away", read.chopped(2), read.chopped(2) + "\r\n" + rowsOf(51, 81)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(QStringLiteral("run.dat"), header);
+        AppendStream out;
+        out.openForAppend(QStringLiteral("run.dat"));
+        for (int r = 1; r <= 80; ++r) {
+            out.write(QString::fromLatin1(rowsOf(r, r)));
+            EXPECT_FALSE(out.followName().moved);
+        }
+        writeRaw(QStringLiteral("new.dat"), c.saved);
+        ASSERT_EQ(std::rename("new.dat", "run.dat"), 0);
+        EXPECT_TRUE(out.followName().moved);
+        out.write(QString::fromLatin1(rowsOf(81, 81)));
+        EXPECT_EQ(fileBytes(QStringLiteral("run.dat")), c.after);
     }
 }
 

@@ -30,6 +30,7 @@ public:
         m_files.clear();
         m_temporaries.clear();
         m_unflushed.clear();
+        m_made.clear();
         refusedFolder.clear();
     }
 
@@ -38,8 +39,10 @@ public:
         if (refused(name))
             return -1;
         const int fd = track(WriteCalls::create(name, target), target);
-        if (fd >= 0)
+        if (fd >= 0) {
             m_temporaries.insert(fd);
+            m_made.insert(name);
+        }
         return fd;
     }
     int open(const QByteArray &name, int flags) override
@@ -70,6 +73,23 @@ public:
             return -1;
         }
         return WriteCalls::fdatasync(fd);
+    }
+    // A folder that refuses files made in it refuses a name moved into it or out of it, and the
+    // removal of a file it did not see made.
+    int rename(const QByteArray &from, const QByteArray &to) override
+    {
+        if (refused(from) || refused(to))
+            return -1;
+        const int renamed = WriteCalls::rename(from, to);
+        if (renamed == 0)
+            m_made.erase(from);
+        return renamed;
+    }
+    int unlink(const QByteArray &name) override
+    {
+        if (!m_made.erase(name) && refused(name))
+            return -1;
+        return WriteCalls::unlink(name);
     }
     int close(int fd) override
     {
@@ -108,6 +128,7 @@ private:
     std::map<int, QByteArray> m_files;  // the file each open descriptor writes
     std::set<int> m_temporaries;        // those of whole files
     std::set<int> m_unflushed;          // those whose flush fails
+    std::set<QByteArray> m_made;        // the names of the temporaries made
 };
 
 FailingDisk &disk()

@@ -18,7 +18,8 @@ void SetWriteFault(WriteFault fault);
 // temporary is new; the file's size for an append).
 qint64 WriteFaultOffset();
 // From now until the fault is set again, the folder refuses every file made or opened for writing
-// in it ("Permission denied"); the fault is still asked for the files open there already.
+// in it, every name moved into it or out of it and the removal of every file but the temporaries
+// made in it ("Permission denied"); the fault is still asked for the files open there already.
 void RefuseFolder(const QString &folder);
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // The history functions reduced to one: F1, the integral of the first channel's scope counts
-// over 400 .. 500 nm, shown for 10 s.
+// over 400 .. 500 nm, shown for 10 s; and the output settings of a run that writes a row of every
+// scan.
 #include "state/global.h"
 
 namespace testsupport {
@@ -15,6 +16,18 @@ inline void SetOneIntegralFunction()
     f1.ToWavelength = 500;
     f1.MultiplyFactor = 1;
     f1.DisplayTime = 10;
+}
+
+// A history run writes a row of every scan into file, with a copy or without, with graphics or
+// without.
+inline void SaveEveryScan(const QString &file, bool backup, bool noDisplay)
+{
+    core::Global &g = core::global;
+    g.HistorySave = 1;
+    g.HistorySaveEvery = 0;
+    g.HistoryCreateBackup = backup;
+    g.HistoryNoDisplay = noDisplay;
+    g.HistoryOutputFile = file;
 }
 
 } // namespace testsupport

@@ -6,9 +6,11 @@
 #include "platform/filewrite.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +38,33 @@ QString targetPath(const QString &path)
     return existing.isEmpty() ? path : existing;
 }
 
+// What the descriptor's file holds from offset to its end: the one loop that reads a file back. A
+// read the system breaks off (EINTR) is made again and a short one goes on from where it ended,
+// until the system says the file ends. False with errno set when the system refuses a read.
+bool readToEnd(int fd, qint64 offset, QByteArray &bytes)
+{
+    struct stat st {};
+    const qint64 expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) - offset : 0;
+    // One byte more than the file holds, so that the read that finds its end needs no more room.
+    bytes.resize(static_cast<qsizetype>(std::max<qint64>(expected, 0) + 1));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(got + std::max<qsizetype>(got / 2, 65536));
+        const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
+        if (n > 0) {
+            got += n;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno != EINTR)
+            return false;
+    }
+    bytes.resize(got);
+    return true;
+}
+
 } // namespace
 
 QByteArray ReadFileBytes(const QString &path)
@@ -53,27 +82,13 @@ QByteArray ReadFileBytes(const QString &path)
         throw platform::ESystemRefusal(
             QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(error)), error);
     }
-    struct stat st {};
     QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<qsizetype>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            bytes.append(chunk, n);
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        const int error = errno;
-        ::close(fd);
+    const bool read = readToEnd(fd, 0, bytes);
+    const int error = errno;
+    ::close(fd);
+    if (!read)
         throw platform::ESystemRefusal(
             QStringLiteral("Cannot read \"%1\": %2").arg(target, platform::SystemErrorText(error)), error);
-    }
-    ::close(fd);
     return bytes;
 }
 
@@ -140,7 +155,7 @@ void AppendTextLines(const QString &path, const QStringList &lines)
         // A file the refused append made is removed again: the disk took nothing of it.
         const AppendStream::OpenFile made = file.openFile();
         if (!existed && made.underItsName && made.size == 0)
-            ::unlink(encoded.constData());
+            platform::FileCalls().unlink(encoded);
         throw;
     }
 }
@@ -190,8 +205,6 @@ void AppendStream::take(int fd, const QString &path, const QByteArray &encoded)
     const bool known = ::fstat(fd, &open) == 0;
     m_device = known ? static_cast<quint64>(open.st_dev) : 0;
     m_inode = known ? static_cast<quint64>(open.st_ino) : 0;
-    m_confirmed = known ? static_cast<qint64>(open.st_size) : 0;
-    m_looked = false;
 }
 
 qint64 AppendStream::write(QStringView text)
@@ -217,13 +230,9 @@ void AppendStream::writeBytes(const char *bytes, qint64 size)
         throw platform::EInOutError(QStringLiteral("File not open for writing: \"%1\"").arg(m_path),
                                     platform::IoDiskWriteError);
     platform::WriteCalls &calls = platform::FileCalls();
-    const bool looked = std::exchange(m_looked, false);
     const qint64 written = calls.write(m_fd, bytes, size);
-    if (written == size) {
-        if (looked)
-            m_confirmed += size;
+    if (written == size)
         return;
-    }
     QString cause = platform::SystemErrorText(errno);
     // The part that reached the file goes again: a row is in the file whole or not at all. The
     // offset of an appending descriptor is the file's end after its own write.
@@ -252,56 +261,75 @@ bool AppendStream::isOpen() const
 
 namespace {
 
-enum class NameLeads { ToTheFile, Elsewhere, Nowhere };
-
-// Where a name leads, held against a file's device and inode: one stat. The size is the file's
-// under the name.
-NameLeads lookAtName(const QByteArray &name, quint64 device, quint64 inode, qint64 &size)
+bool sameFile(const struct stat &named, quint64 device, quint64 inode)
 {
-    struct stat named {};
-    if (::stat(name.constData(), &named) != 0)
-        return errno == ENOENT ? NameLeads::Nowhere : NameLeads::Elsewhere;
-    size = static_cast<qint64>(named.st_size);
-    return static_cast<quint64>(named.st_dev) == device && static_cast<quint64>(named.st_ino) == inode
-               ? NameLeads::ToTheFile
-               : NameLeads::Elsewhere;
+    return static_cast<quint64>(named.st_dev) == device && static_cast<quint64>(named.st_ino) == inode;
 }
 
-// What the open file holds from offset on; false with errno set when it cannot be read back.
-bool readFrom(int fd, qint64 offset, QByteArray &bytes)
+// A line as the lines of another file are held against it: without its line end and the blanks
+// before it, which an editor may change.
+QByteArrayView lineKey(QByteArrayView line)
 {
-    struct stat open {};
-    if (::fstat(fd, &open) != 0)
-        return false;
-    bytes.resize(static_cast<qsizetype>(std::max<qint64>(static_cast<qint64>(open.st_size) - offset, 0)));
-    for (qsizetype got = 0; got < bytes.size();) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), offset + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        got += n;
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || line[end - 1] == ' ' || line[end - 1] == '\t'))
+        --end;
+    return line.first(end);
+}
+
+// The lines of a text (the last one also when nothing ends it) as they are held against each
+// other, and the offset after each.
+struct Lines {
+    std::vector<QByteArrayView> keys;
+    std::vector<qsizetype> ends;
+};
+
+Lines keyedLines(const QByteArray &bytes)
+{
+    Lines lines;
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        const qsizetype after = end < 0 ? bytes.size() : end + 1;
+        lines.keys.push_back(lineKey(QByteArrayView(bytes.constData() + from, after - from)));
+        lines.ends.push_back(after);
+        from = after;
     }
-    return true;
+    return lines;
 }
 
-// How many of the first bytes of carried the open file ends with, up to a line's end in them.
-qsizetype heldAtTheEnd(int fd, const QByteArray &carried)
+// Where what held holds beyond the lines other shares with it begins: after the line of held that
+// ends the longest run of lines the two hold alike, the run of held read back from a line of other
+// taken last to first; of equal runs, the one that ends later in other and in held. 0 when they
+// share no line. Of a line held many times, its last 64 places are tried.
+qsizetype beyondShared(const QByteArray &held, const QByteArray &other)
 {
-    struct stat open {};
-    if (carried.isEmpty() || ::fstat(fd, &open) != 0)
-        return 0;
-    const qint64 size = static_cast<qint64>(open.st_size);
-    QByteArray tail(static_cast<qsizetype>(std::min<qint64>(size, carried.size())), Qt::Uninitialized);
-    if (::pread(fd, tail.data(), static_cast<size_t>(tail.size()), size - tail.size()) != tail.size())
-        return 0;
-    for (qsizetype held = tail.size(); held > 0; --held)
-        if (carried[held - 1] == '\n' && tail.endsWith(QByteArrayView(carried.constData(), held)))
-            return held;
-    return 0;
+    constexpr qsizetype kPlaces = 64;
+    const Lines h = keyedLines(held);
+    const Lines o = keyedLines(other);
+    QHash<QByteArrayView, std::vector<qsizetype>> places;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(h.keys.size()); ++i)
+        places[h.keys[static_cast<std::size_t>(i)]].push_back(i);
+    qsizetype longest = 0;
+    qsizetype beyond = 0;
+    // A run that ends at line j of other is at most j + 1 lines long.
+    for (qsizetype j = static_cast<qsizetype>(o.keys.size()) - 1; j >= 0 && j + 1 > longest; --j) {
+        const auto found = places.constFind(o.keys[static_cast<std::size_t>(j)]);
+        if (found == places.cend())
+            continue;
+        const std::vector<qsizetype> &at = *found;
+        const auto count = static_cast<qsizetype>(at.size());
+        for (qsizetype k = count - 1; k >= std::max<qsizetype>(0, count - kPlaces); --k) {
+            const qsizetype i = at[static_cast<std::size_t>(k)];
+            qsizetype run = 0;
+            while (run <= j && run <= i
+                   && o.keys[static_cast<std::size_t>(j - run)] == h.keys[static_cast<std::size_t>(i - run)])
+                ++run;
+            if (run > longest) {
+                longest = run;
+                beyond = h.ends[static_cast<std::size_t>(i)];
+            }
+        }
+    }
+    return beyond;
 }
 
 } // namespace
@@ -310,57 +338,89 @@ AppendStream::OpenFile AppendStream::openFile() const
 {
     if (m_fd < 0)
         return {};
-    qint64 size = -1;
-    if (lookAtName(m_encodedPath, m_device, m_inode, size) == NameLeads::ToTheFile)
-        return {size, true};
+    struct stat named {};
+    if (::stat(m_encodedPath.constData(), &named) == 0 && sameFile(named, m_device, m_inode))
+        return {static_cast<qint64>(named.st_size), true};
     struct stat open {};
     if (::fstat(m_fd, &open) != 0)
         return {};
     return {static_cast<qint64>(open.st_size), false};
 }
 
+QByteArray AppendStream::bytesFrom(qint64 offset) const
+{
+    QByteArray bytes;
+    if (m_fd < 0 || !readToEnd(m_fd, offset, bytes))
+        throw platform::EInOutError(QStringLiteral("Cannot read \"%1\": %2")
+                                        .arg(m_path, platform::SystemErrorText(m_fd < 0 ? EBADF : errno)),
+                                    platform::IoDiskReadError);
+    return bytes;
+}
+
+namespace {
+
+[[noreturn]] void cannotWrite(const QString &path, const QString &cause)
+{
+    throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, cause), platform::IoDiskWriteError);
+}
+
+} // namespace
+
 AppendStream::Followed AppendStream::followName()
 {
     if (m_fd < 0)
         return {};
-    qint64 size = -1;
-    const NameLeads leads = lookAtName(m_encodedPath, m_device, m_inode, size);
-    if (leads == NameLeads::ToTheFile) {
-        m_confirmed = size;
-        m_looked = true;
-        return {size, false};
+    struct stat named {};
+    if (::stat(m_encodedPath.constData(), &named) == 0) {
+        if (sameFile(named, m_device, m_inode))
+            return {static_cast<qint64>(named.st_size), false};
+        if (S_ISDIR(named.st_mode))
+            cannotWrite(m_path, platform::SystemErrorText(EISDIR));
+        return followIntoOther();
     }
-    const QString path = m_path;
+    if (errno != ENOENT)
+        cannotWrite(m_path, platform::SystemErrorText(errno));
+    // Gone from its folder: the file is made again with all it holds, so that the rows before
+    // stay with the ones after; not before its folder is there with room for it.
+    const QByteArray folder = m_encodedPath.left(m_encodedPath.lastIndexOf('/') + 1);
+    struct stat there {};
+    if (::stat(folder.isEmpty() ? "." : folder.constData(), &there) != 0)
+        cannotWrite(m_path, platform::SystemErrorText(errno));
+    struct stat open {};
+    if (::fstat(m_fd, &open) == 0 && !platform::RoomFor(folder, static_cast<qint64>(open.st_size)))
+        cannotWrite(m_path, platform::SystemErrorText(ENOSPC));
     QByteArray bytes;
-    if (leads == NameLeads::Nowhere) {
-        // Gone from its folder: the file is made again with all it holds, so that the rows before
-        // stay with the ones after.
-        if (!readFrom(m_fd, 0, bytes))
-            throw platform::EInOutError(
-                QStringLiteral("Cannot write \"%1\": it was deleted, and what it held cannot be read back: %2")
-                    .arg(path, platform::SystemErrorText(errno)),
-                platform::IoDiskWriteError);
-        platform::WriteWholeFile(path, bytes);
-        openForAppend(path);
-        m_looked = true;
-        return {m_confirmed, true};
-    }
-    // Another file under the name: it takes what the open file gained since the name last led
-    // there, which may have been written after the other file took the name; what it ends with of
-    // that was read by the program that saved it.
-    if (!readFrom(m_fd, m_confirmed, bytes))
-        throw platform::EInOutError(
-            QStringLiteral("Cannot write \"%1\": another file took its name, and what was written since cannot be read back: %2")
-                .arg(path, platform::SystemErrorText(errno)),
-            platform::IoDiskWriteError);
+    if (!readToEnd(m_fd, 0, bytes))
+        cannotWrite(m_path, QStringLiteral("it was deleted, and what it held cannot be read back: %1")
+                                .arg(platform::SystemErrorText(errno)));
+    const QString path = m_path;
+    platform::WriteWholeFile(path, bytes);
+    openForAppend(path);
+    return {static_cast<qint64>(bytes.size()), true};
+}
+
+AppendStream::Followed AppendStream::followIntoOther()
+{
+    QByteArray held;
+    if (!readToEnd(m_fd, 0, held))
+        cannotWrite(m_path, QStringLiteral("another file took its name, and what this one held cannot be read back: %1")
+                                .arg(platform::SystemErrorText(errno)));
     AppendStream next;
-    next.openForAppend(path);
-    const qsizetype held = heldAtTheEnd(next.m_fd, bytes);
-    if (held < bytes.size())
-        next.writeBytes(bytes.constData() + held, bytes.size() - held);
+    next.openForAppend(m_path);
+    QByteArray other;
+    if (!readToEnd(next.m_fd, 0, other))
+        cannotWrite(m_path, QStringLiteral("another file took its name, and it cannot be read: %1")
+                                .arg(platform::SystemErrorText(errno)));
+    // The other file's last line ended, so that what follows it starts a line of its own.
+    QByteArray carried = !other.isEmpty() && !other.endsWith('\n') ? QByteArrayLiteral("\r\n") : QByteArray();
+    carried += QByteArrayView(held).sliced(beyondShared(held, other));
+    if (!carried.isEmpty()) {
+        if (!platform::RoomFor(m_encodedPath.left(m_encodedPath.lastIndexOf('/') + 1), carried.size()))
+            cannotWrite(m_path, platform::SystemErrorText(ENOSPC));
+        next.writeBytes(carried.constData(), carried.size());
+    }
     take(std::exchange(next.m_fd, -1), next.m_path, next.m_encodedPath);
-    m_looked = true;
-    return {m_confirmed, true};
+    return {static_cast<qint64>(other.size() + carried.size()), true};
 }
 
 } // namespace kit

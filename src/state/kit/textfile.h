@@ -58,6 +58,8 @@ public:
     qint64 write(const QString &text) { return write(QStringView(text)); }
     // Each line ended by CR LF, in one write.
     void writeLines(const QStringList &lines);
+    // The bytes as they are, in one write.
+    void writeBytes(const char *bytes, qint64 size);
     void close();
     bool isOpen() const;
     // The file's name while open or after close; empty before the first open.
@@ -71,34 +73,36 @@ public:
         bool underItsName = false;
     };
     OpenFile openFile() const;
-    // Keeps the stream on the file its name leads to. When that is no longer the open file, the
-    // file now under the name is opened for appending and takes what the open file gained since
-    // the name was last found leading to it (at the open, or at the last followName and the write
-    // right after it), but for the first whole lines of it that it already ends with (the program
-    // that saved it read them); when there is none, the open file is made again under the name
-    // with all it holds. So no write between two looks is lost from the file under the name, nor
-    // held twice. Answers the size of the file under the name and whether the stream moved to it:
-    // one stat of the name while it leads to the open file. Throws
-    // platform::EInOutError when it cannot, the stream then left on the file it had, to try again.
+    // Keeps the stream on the file its name leads to. When another file took the name, it becomes
+    // the stream's file and takes what the open file holds beyond the lines the two share (beyond
+    // the longest run of lines alike in both that ends at a line of the other file, lines held
+    // against each other without their line ends and the blanks before them), after a line end
+    // when its last line has none: the rows another program's save would drop are carried into
+    // it, and those it kept are not held twice. When no
+    // file is under the name, the open file is made again there with all it holds, once its folder
+    // is there with room for it. Answers the size of the file under the name and whether the
+    // stream moved to it: one stat of the name while it leads to the open file. Throws
+    // platform::EInOutError when it cannot (a folder under the name before anything is read or
+    // written), the stream then left on the file it had, to try again.
     struct Followed {
         qint64 size = -1;
         bool moved = false;
     };
     Followed followName();
+    // What the open file holds from offset to its end, read by its descriptor. Throws
+    // platform::EInOutError naming the system's cause when it cannot be read back.
+    QByteArray bytesFrom(qint64 offset) const;
 
 private:
     void open(const QString &path, bool truncate);
     void take(int fd, const QString &path, const QByteArray &encoded);
-    void writeBytes(const char *bytes, qint64 size);
-    friend void AppendTextLines(const QString &path, const QStringList &lines);
+    Followed followIntoOther();
 
     int m_fd = -1;
     QString m_path;
     QByteArray m_encodedPath;  // the name as the system takes it
     quint64 m_device = 0;      // the open file's device and inode
     quint64 m_inode = 0;
-    qint64 m_confirmed = 0;    // its size when its name was last found leading to it
-    bool m_looked = false;     // a look found it just now: the next write counts as confirmed
     QByteArray m_encoded;      // the text of a write, kept for the next
 };
 
