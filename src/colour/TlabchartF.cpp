@@ -8,6 +8,7 @@
 #include "colour/labresults.h"
 #include "colour/lchtables.h"
 #include "files/commentfiles.h"
+#include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/settings/displaysettings.h"
 #include "files/darkreference.h"
@@ -380,12 +381,12 @@ void TlabchartF::ExitbtnClick()
 
 void TlabchartF::ToolButton3Click()
 {
-    files::SaveReference(static_cast<int16_t>(cooform->ColourChannel()));
+    core::SaveCurrentScansTelling(files::KindReference, {cooform->ColourChannel()});
 }
 
 void TlabchartF::ToolButton4Click()
 {
-    files::SaveDark(static_cast<int16_t>(cooform->ColourChannel()));
+    core::SaveCurrentScansTelling(files::KindDark, {cooform->ColourChannel()});
 }
 
 void TlabchartF::ToolButton7Click()

@@ -1,5 +1,6 @@
 #include "history/THisdrawForm.h"
 
+#include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/settings/appsettings.h"
 #include "files/darkreference.h"
@@ -86,6 +87,16 @@ void setColors(QLabel *label, const QColor &text, const QColor &background)
 double timeOfDay()
 {
     return kit::Now().time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// The channels the run's Save Dark and Save Reference take.
+std::vector<int> seriesChannels()
+{
+    std::vector<int> channels;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (global.TimeSeriesChannels[ch] == 1)
+            channels.push_back(ch);
+    return channels;
 }
 
 } // namespace
@@ -418,22 +429,12 @@ void THisdrawForm::ExitbtnClick()
 
 void THisdrawForm::refbtnClick()
 {
-    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        if (global.TimeSeriesChannels[ch] == 1) {
-            files::SaveReference(static_cast<int16_t>(ch));
-            global.ReferenceSaved[ch] = true;
-        }
-    }
+    core::SaveCurrentScansTelling(files::KindReference, seriesChannels());
 }
 
 void THisdrawForm::darkbtnClick()
 {
-    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        if (global.TimeSeriesChannels[ch] == 1) {
-            files::SaveDark(static_cast<int16_t>(ch));
-            global.DarkSaved[ch] = true;
-        }
-    }
+    core::SaveCurrentScansTelling(files::KindDark, seriesChannels());
 }
 
 void THisdrawForm::InfoButtonClick()

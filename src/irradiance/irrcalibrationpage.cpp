@@ -8,6 +8,7 @@
 #include "irradiance/irrad50.h"
 
 #include "core/acquisition/autointtime.h"
+#include "core/acquisition/darkref.h"
 #include "core/acquisition/inttime.h"
 #include "core/acquisition/modecommands.h"
 #include "core/acquisition/shutterdark.h"
@@ -747,8 +748,8 @@ void TirrSettingsForm::btnrefcalClick()
     const int ch = chosenCalibrationChannel();
     if (ch < 0)
         return;
-    files::SaveReference(static_cast<int16_t>(ch));
-    global.ReferenceSaved[ch] = true;
+    if (!core::SaveCurrentScansTelling(files::KindReference, {ch}))
+        return;
     plotSpectrum(*Series1, ch, global.ReferenceData[ch]);
     platform::MessageDlg(QStringLiteral("Reference data has been saved for: ") + ComboBox1->currentText(),
                          platform::MsgDlgType::Information, platform::mbOK);
@@ -766,8 +767,8 @@ void TirrSettingsForm::btndarkcalClick()
         core::CloseShutterForDark(ch, core::ShutterDarkRequest::AllChannels);
         return;
     }
-    files::SaveDark(static_cast<int16_t>(ch));
-    g.DarkSaved[ch] = true;
+    if (!core::SaveCurrentScansTelling(files::KindDark, {ch}))
+        return;
     plotSpectrum(*Series2, ch, g.DarkData[ch]);
     platform::MessageDlg(QStringLiteral("Dark data has been saved for: ") + ComboBox1->currentText(),
                          platform::MsgDlgType::Information, platform::mbOK);

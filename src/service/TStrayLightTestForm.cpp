@@ -291,9 +291,7 @@ void TStrayLightTestForm::BitBtn2Click()
         core::requestShutterDark();
         return;
     }
-    const QString names = core::saveActiveDarks();
-    platform::MessageDlg(QStringLiteral("Dark data has been saved for: ") + names, platform::MsgDlgType::Information,
-                         platform::mbOK);
+    core::saveActiveDarks();
 }
 
 void TStrayLightTestForm::MeasButtonClick()

@@ -1,5 +1,6 @@
 #include "colour/TColorExistsF.h"
 #include "colour/producttable.h"
+#include "files/darkreference.h"
 #include "colour_fixture.h"
 #include "mainwindow/window/launchers.h"
 #include "platform/kr4107/kr4107.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -231,6 +233,36 @@ TEST_F(LabChart, MeasuresTheColourChannelAloneAndExitRestoresTheChannels)
     EXPECT_EQ(global.ChannelActive[1], 0);
     EXPECT_EQ(global.RunChannel, 0);
     EXPECT_TRUE(QFile::exists(settings("colchrt.ini")));
+}
+
+// The chart's Save White Reference and Save Dark take the colour channel's scan: before its first
+// one (its dark and reference loaded from files) nothing is saved and the user is told.
+TEST_F(LabChart, SaveDarkAndWhiteReferenceTakeTheColourChannelsScan)
+{
+    startTwo();
+    const std::vector<double> dark = global.DarkData[1];
+    const std::vector<double> reference = global.ReferenceData[1];
+    const auto written = [] {
+        return QFile::exists(files::DarkReferenceFileName(1, files::KindDark)) +
+               QFile::exists(files::DarkReferenceFileName(1, files::KindReference));
+    };
+    startOnB();
+    dialogs.answer("No reference saved for Bench B: no scan taken yet");
+    chart->ToolButton3Click();
+    dialogs.answer("No dark saved for Bench B: no scan taken yet");
+    chart->ToolButton4Click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(global.DarkData[1], dark);
+    EXPECT_EQ(global.ReferenceData[1], reference);
+
+    scans(1);
+    dialogs.clear();
+    chart->ToolButton3Click();
+    chart->ToolButton4Click();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(written(), 2);
+    EXPECT_NE(global.DarkData[1], dark);
 }
 
 TEST_F(LabChart, InSyncModeASlaveIsArmedAloneAndTheMasterIsMissed)

@@ -562,20 +562,47 @@ TEST_F(HisdrawPrint, CancelPrintsNothingAndRestoresTheScreenColours)
 
 // --- buttons and window events ---------------------------------------------------------------------
 
+// Each channel of the run that has taken a scan; one without is left out and named.
 TEST_F(HisdrawForm, DarkAndReferenceAreSavedForTheRunChannelsOnly)
 {
-    global.TimeSeriesChannels = {1, 0, 1};
-    const auto saved = [](int16_t kind) {
-        QList<bool> exist;
-        for (int ch = 0; ch < 3; ++ch)
-            exist << QFile::exists(files::DarkReferenceFileName(ch, kind));
-        return exist;
+    struct Case {
+        const char *what;
+        bool thirdScanned;
+        QList<bool> saved;
+        QStringList told;
     };
-    form->darkbtn->click();
-    EXPECT_EQ(saved(files::KindDark), (QList<bool>{true, false, true}));
-    EXPECT_EQ(saved(files::KindReference), (QList<bool>{false, false, false}));
-    form->refbtn->click();
-    EXPECT_EQ(saved(files::KindReference), (QList<bool>{true, false, true}));
+    const Case cases[] = {
+        {"every channel scanned", true, {true, false, true}, {}},
+        {"the third without a scan", false, {true, false, false},
+         {"No dark saved for Bench HC: no scan taken yet", "No reference saved for Bench HC: no scan taken yet"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int16_t kind : {files::KindDark, files::KindReference})
+            for (int ch = 0; ch < 3; ++ch)
+                QFile::remove(files::DarkReferenceFileName(ch, kind));
+        dialogs.clear();
+        global.DarkSaved = {};
+        global.ReferenceSaved = {};
+        global.TimeSeriesChannels = {1, 0, 1};
+        global.ScanConfigKnown = {true, true, c.thirdScanned};
+        const auto saved = [](int16_t kind) {
+            QList<bool> exist;
+            for (int ch = 0; ch < 3; ++ch)
+                exist << QFile::exists(files::DarkReferenceFileName(ch, kind));
+            return exist;
+        };
+        for (const QString &text : c.told)
+            dialogs.answer(text);
+        form->darkbtn->click();
+        EXPECT_EQ(saved(files::KindDark), c.saved);
+        EXPECT_EQ(saved(files::KindReference), (QList<bool>{false, false, false}));
+        form->refbtn->click();
+        EXPECT_EQ(saved(files::KindReference), c.saved);
+        EXPECT_EQ((QList<bool>{global.DarkSaved[0], global.DarkSaved[1], global.DarkSaved[2]}), c.saved);
+        EXPECT_EQ((QList<bool>{global.ReferenceSaved[0], global.ReferenceSaved[1], global.ReferenceSaved[2]}), c.saved);
+        EXPECT_EQ(dialogs.shown(), c.told);
+    }
 }
 
 TEST_F(HisdrawForm, TheCloseBoxIsRefusedWhileAnythingRuns)

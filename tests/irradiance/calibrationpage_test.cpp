@@ -163,6 +163,15 @@ TEST_F(CalibrationPage, TheProcedurePlotsTheLampAndTheLiveCountsAndTakesAReferen
     EXPECT_EQ(settings.Series3->count(), 0);
     EXPECT_DOUBLE_EQ(settings.ChartCounts->leftAxis().maximum(), global.HighResAdc ? 70000 : 17000);
 
+    // Before the channel's first scan there is nothing to take.
+    dialogs.answer("No reference saved for " + global.ChannelNames[1] + ": no scan taken yet");
+    settings.btnrefcalClick();
+    dialogs.answer("No dark saved for " + global.ChannelNames[1] + ": no scan taken yet");
+    settings.btndarkcalClick();
+    EXPECT_FALSE(global.ReferenceSaved[1] || global.DarkSaved[1]);
+    EXPECT_EQ(settings.Series1->count() + settings.Series2->count(), 0);
+    EXPECT_FALSE(kit::FileExists(global.DataDir + "VB.REF") || kit::FileExists(global.DataDir + "VB.DRK"));
+
     pass(100);
     const int pixels = m.StopPixel - m.StartPixel + 1;
     ASSERT_EQ(settings.Series5->count(), pixels);

@@ -39,6 +39,8 @@ protected:
         }
         g.MeasConfigs[0].StartPixel = 50;
         g.MeasConfigs[0].StopPixel = 600;
+        g.ScanConfigs[0] = g.MeasConfigs[0];
+        g.ScanConfigKnown[0] = true;
         core::hooks.StartTimeSeries = [this](uint8_t mode) { started.push_back(mode); };
     }
 

@@ -631,8 +631,8 @@ TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
          "Reference and dark data has not been saved or loaded for Right channel", {}},
         {"Irradiance Settings", "AbsoluteIrradianceMeasurement1Click", "irrSettingsForm",
          [] { return irradiance::irrSettingsForm->ComboBox1; }, {"Right channel", "Third"},
-         [] { irradiance::irrSettingsForm->btnrefcal->click(); }, "Reference data has been saved for: Right channel",
-         [](int ch) { return global.ReferenceSaved[ch]; }},
+         [] { irradiance::irrSettingsForm->btnrefcal->click(); },
+         "No reference saved for Right channel: no scan taken yet", {}},
         {"Calibration", "Calibration1Click", nullptr, [] { return service::Kalform->ComboBox1; },
          {"Right channel", "Third"},
          [] {
@@ -726,8 +726,8 @@ TEST_F(HeldForms, AChoiceWhoseInstrumentWentChoosesItAgainOnceItIsBack)
          "Reference and dark data has not been saved or loaded for Right channel", {}},
         {"Irradiance Settings", "AbsoluteIrradianceMeasurement1Click", "irrSettingsForm", false, chooseIn(irr),
          indexOf(irr), [] { irradiance::irrSettingsForm->btnrefcal->click(); },
-         "Reference data has been saved for: Right channel",
-         [] { EXPECT_EQ(global.ReferenceSaved, (core::PerChannel<bool>{false, true, false})); }},
+         "No reference saved for Right channel: no scan taken yet",
+         [] { EXPECT_EQ(global.ReferenceSaved, core::PerChannel<bool>{}); }},
         {"Calibration", "Calibration1Click", nullptr, false, chooseIn(kal), indexOf(kal),
          [] {
              service::Kalform->KalChannel = -1;

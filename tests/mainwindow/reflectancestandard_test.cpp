@@ -469,6 +469,7 @@ TEST_F(ReflectanceStandard, AChannelActivatedAfterOkIsScaledByTheStandard)
     ASSERT_EQ(global.ChannelActive[1], 1);
 
     MainUi().setChecked(ui::Tile1, false);
+    scan(0);  // RS too has a scan to take its dark and reference from
     measureTransmittance("RT", 1);
     const double plain = global.DisplayData[1][1000];
     MainUi().setChecked(ui::Tile1, true);

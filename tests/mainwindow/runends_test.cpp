@@ -114,9 +114,15 @@ public:
         global.MeasConfigs[ch].IntegrationTime = ms;
         ASSERT_EQ(core::PrepareChannel(ch), 0);
     }
-    // A dark and a reference saved for both instruments, then the L*a*b* chart measuring.
+    // A dark and a reference saved for both instruments from a scan of each, then the L*a*b*
+    // chart measuring.
     void startLabChart()
     {
+        if (!global.ScanConfigKnown[0] || !global.ScanConfigKnown[1]) {
+            run("StartStopbuttonClick");
+            pass(60);
+            run("StartStopbuttonClick");
+        }
         dialogs.answer("Dark data has been saved for: Bench A Bench B");
         run("Dark1Click");
         dialogs.answer("Reference data has been saved for: Bench A Bench B");

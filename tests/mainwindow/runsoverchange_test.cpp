@@ -306,7 +306,12 @@ TEST_F(SeriesOverChange, ItComputesAgainOnceItsInstrumentsAreBackWithADark)
     };
     const Case cases[] = {
         {"Save Dark of the run window", [] { history::HisdrawForm->darkbtn->click(); }},
-        {"Save Dark of the main window", [this] { mainWindowDark(); }},
+        {"Save Dark of the main window", [this] {
+             // The run measures the first instrument alone: the others have taken no scan.
+             dialogs.answer("Dark data has been saved for: Bench ROA");
+             dialogs.answer("No dark saved for Bench ROB, Bench ROC: no scan taken yet");
+             run("Dark1Click");
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -523,20 +523,10 @@ void Rules::checkFile(const QString &path, const Written &written)
             problem(QStringLiteral("%1 is spectrum %2 of %3 an autosave of %4 per channel saved")
                         .arg(name).arg(run.saved[serial]).arg(serial).arg(run.asked));
     }
-    // Saved before its channel took a scan: no spectrum of a mode is (Save Experiment leaves the
-    // channel out), and a dark or reference holds nothing measured in its scan's row (one loaded
-    // meanwhile may fill the others).
+    // Saved before its channel took a scan: no file is (Save Experiment, Save Dark and Save
+    // Reference leave the channel out, its files as they were).
     if (file.ScanTimestamp == 0) {
-        if (files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement) {
-            problem(name + QStringLiteral(" is a spectrum saved before its channel took a scan"));
-            return;
-        }
-        const std::size_t apart = std::max<std::size_t>(file.ValuesPerPixel, 1);
-        for (std::size_t i = 0; i < file.Data.size(); i += apart)
-            if (file.Data[i] != 0) {
-                problem(name + QStringLiteral(" holds counts, but no scan's time stamp"));
-                break;
-            }
+        problem(name + QStringLiteral(" is saved before its channel took a scan"));
         return;
     }
     const auto &scans = virt::FinishedScans(serial);

@@ -351,10 +351,21 @@ TEST_F(StrayLight, AutomaticIntegrationTimeClimbsToTheTargetOrFiftyMilliseconds)
     }
 }
 
+// Before the channel's first scan the dark is not saved, and the user is told why.
 TEST_F(StrayLight, DarkWithAndWithoutTheShutter)
 {
     start();
     stray->FormShow();
+    dialogs.answer("No dark saved for ");
+    stray->BitBtn2Click();
+    EXPECT_FALSE(global.DarkSaved[0]);
+    EXPECT_EQ(dialogs.shown(), QStringList{"No dark saved for " + global.ChannelNames[0] + ": no scan taken yet"});
+    EXPECT_FALSE(kit::FileExists(data("SL.DRK")));
+
+    core::StartStopbuttonClick(true);
+    pass(200);
+    core::StartStopbuttonClick(true);
+    dialogs.clear();
     dialogs.answer("Dark data has been saved for: ");
     stray->BitBtn2Click();
     EXPECT_TRUE(global.DarkSaved[0]);

@@ -1,6 +1,7 @@
 #include "core/acquisition/darkref.h"
 
 #include "core/acquisition/shutterdark.h"
+#include "core/acquisition/unscanned.h"
 #include "core/device/Terrorf.h"
 #include "files/darkreference.h"
 #include "platform/dialogs.h"
@@ -19,20 +20,31 @@ void inform(const QString &text)
     platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
 }
 
-// Saves every active channel with save (in channel order) and marks it; the names of the saved
-// channels, channel 0 without separator and the others after one blank.
-template <typename Save>
-QString saveActiveChannels(Save save, PerChannel<bool> &saved)
+Unsaved unsavedOf(files::DarkOrReference kind)
 {
+    return kind == files::KindDark ? Unsaved::Dark : Unsaved::Reference;
+}
+
+// Saves every active channel that has taken a scan (in channel order) and tells it: the channels
+// saved, channel 0 without separator and the others after one blank, then those left out. With
+// channels left out and none saved no save is claimed. Whether none was left out.
+bool saveActiveChannels(files::DarkOrReference kind)
+{
+    std::vector<int> active;
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        if (global.ChannelActive[ch] == 1)
+            active.push_back(ch);
+    const std::vector<int> leftOut = SaveCurrentScans(kind, active);
     QString list;
-    for (int ch = 0; ch < MaxChannels; ++ch) {
-        if (global.ChannelActive[ch] != 1)
-            continue;
-        save(static_cast<int16_t>(ch));
-        saved[ch] = true;
-        list += (ch == 0 ? QString() : QStringLiteral(" ")) + global.ChannelNames[ch];
-    }
-    return list;
+    for (const int ch : active)
+        if (std::find(leftOut.begin(), leftOut.end(), ch) == leftOut.end())
+            list += (ch == 0 ? QString() : QStringLiteral(" ")) + global.ChannelNames[ch];
+    if (!list.isEmpty() || leftOut.empty())
+        inform((kind == files::KindDark ? QStringLiteral("Dark data has been saved for: ")
+                                        : QStringLiteral("Reference data has been saved for: ")) +
+               list);
+    TellNoScanSaved(leftOut, unsavedOf(kind));
+    return leftOut.empty();
 }
 
 // Once the drift correction has both a reference and a dark, saving either again would change
@@ -56,6 +68,34 @@ bool driftCorrectionOn()
 
 } // namespace
 
+std::vector<int> SaveCurrentScans(files::DarkOrReference kind, const std::vector<int> &channels)
+{
+    Global &g = global;
+    std::vector<int> leftOut;
+    for (const int ch : channels) {
+        // A channel that does not exist is refused by the save itself.
+        const auto c = static_cast<std::size_t>(ch);
+        if (c < static_cast<std::size_t>(MaxChannels) && !g.ScanConfigKnown[c]) {
+            leftOut.push_back(ch);
+            continue;
+        }
+        if (kind == files::KindDark)
+            files::SaveDark(static_cast<int16_t>(ch));
+        else
+            files::SaveReference(static_cast<int16_t>(ch));
+        (kind == files::KindDark ? g.DarkSaved : g.ReferenceSaved)[c] = true;
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    return leftOut;
+}
+
+bool SaveCurrentScansTelling(files::DarkOrReference kind, const std::vector<int> &channels)
+{
+    const std::vector<int> leftOut = SaveCurrentScans(kind, channels);
+    TellNoScanSaved(leftOut, unsavedOf(kind));
+    return leftOut.empty();
+}
+
 // The shutters of the active channels close; the scan processing saves their darks together
 // from the second scan on. Each channel is marked as part of this all-channel request, whatever
 // an earlier single-channel request left.
@@ -67,16 +107,16 @@ void requestShutterDark()
             CloseShutterForDark(ch, ShutterDarkRequest::AllChannels);
 }
 
-QString saveActiveDarks()
+bool saveActiveDarks()
 {
-    return saveActiveChannels(&files::SaveDark, global.DarkSaved);
+    return saveActiveChannels(files::KindDark);
 }
 
+// A save that left a channel out is not the drift correction's: it would lock the save commands
+// before that channel has its spectrum.
 void refbtnClick()
 {
-    const QString list = saveActiveChannels(&files::SaveReference, global.ReferenceSaved);
-    inform(QStringLiteral("Reference data has been saved for: ") + list);
-    if (driftCorrectionOn()) {
+    if (saveActiveChannels(files::KindReference) && driftCorrectionOn()) {
         global.DriftReferenceSaved = true;
         startDriftCorrectionWhenReady();
     }
@@ -93,9 +133,7 @@ void darkbtnClick()
         requestShutterDark();
         return;
     }
-    const QString list = saveActiveDarks();
-    inform(QStringLiteral("Dark data has been saved for: ") + list);
-    if (driftCorrectionOn()) {
+    if (saveActiveDarks() && driftCorrectionOn()) {
         global.DriftDarkSaved = true;
         startDriftCorrectionWhenReady();
     }

@@ -2,6 +2,7 @@
 
 #include "core/acquisition/autosave.h"
 #include "core/acquisition/corrections.h"
+#include "core/acquisition/darkref.h"
 #include "core/acquisition/modecompute.h"
 #include "core/acquisition/shutterdark.h"
 #include "core/acquisition/startstop.h"
@@ -65,21 +66,17 @@ void saveOnDigitalInputs(uint8_t ch)
     Global &g = global;
     if (syncRole(ch, RoleFixedSlave))
         return;
-    if (g.SaveReferenceOnDI[ch] && DigitalInputActive(ch, 2)) {
-        for (const int i : saveTargets(ch)) {
-            files::SaveReference(static_cast<int16_t>(i));
-            g.ReferenceSaved[i] = true;
-        }
-    }
+    // A channel of a fixed master that has taken no scan yet is left out, without a word: the
+    // input is read again at the master's next scan.
+    if (g.SaveReferenceOnDI[ch] && DigitalInputActive(ch, 2))
+        SaveCurrentScans(files::KindReference, saveTargets(ch));
     if (g.SaveDarkOnDI[ch] && DigitalInputActive(ch, 0)) {
-        for (const int i : saveTargets(ch)) {
-            if (g.ShutterDark) {
-                // The shutter closes now; the dark is taken from a later scan.
+        if (g.ShutterDark) {
+            // The shutters close now; each dark is taken from a later scan.
+            for (const int i : saveTargets(ch))
                 CloseShutterForDark(i, ShutterDarkRequest::Single);
-            } else {
-                files::SaveDark(static_cast<int16_t>(i));
-                g.DarkSaved[i] = true;
-            }
+        } else {
+            SaveCurrentScans(files::KindDark, saveTargets(ch));
         }
     }
 }

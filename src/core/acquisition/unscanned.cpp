@@ -16,13 +16,19 @@ std::vector<int> ActiveChannelsWithoutScan()
     return channels;
 }
 
-void TellNoScanSaved(const std::vector<int> &channels)
+void TellNoScanSaved(const std::vector<int> &channels, Unsaved what)
 {
+    if (channels.empty())
+        return;
     QStringList names;
     for (const int ch : channels)
         names << global.ChannelNames[static_cast<std::size_t>(ch)];
-    const QString text = QStringLiteral("No spectrum saved for %1: no scan taken yet");
-    platform::MessageDlg(text.arg(names.join(QStringLiteral(", "))), platform::MsgDlgType::Warning, platform::mbOK);
+    const QString noun = what == Unsaved::Dark        ? QStringLiteral("dark")
+                         : what == Unsaved::Reference ? QStringLiteral("reference")
+                                                      : QStringLiteral("spectrum");
+    const QString text = QStringLiteral("No %1 saved for %2: no scan taken yet");
+    platform::MessageDlg(text.arg(noun, names.join(QStringLiteral(", "))), platform::MsgDlgType::Warning,
+                         platform::mbOK);
 }
 
 } // namespace core

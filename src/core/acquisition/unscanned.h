@@ -7,7 +7,11 @@ namespace core {
 // The active channels (ascending) that have taken no scan since their device was set up (at the
 // start or after a device change).
 std::vector<int> ActiveChannelsWithoutScan();
-// Tells, by their names, that these channels' spectra were not saved.
-void TellNoScanSaved(const std::vector<int> &channels);
+
+// What a save could not take from a channel without a scan.
+enum class Unsaved { Spectrum, Dark, Reference };
+// Tells, by their names, that these channels' spectra (darks, references) were not saved; nothing
+// when there are none.
+void TellNoScanSaved(const std::vector<int> &channels, Unsaved what = Unsaved::Spectrum);
 
 } // namespace core

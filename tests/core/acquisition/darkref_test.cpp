@@ -123,6 +123,54 @@ TEST_F(DarkCommands, WithoutActiveChannelTheMessageNamesNoneAndNothingIsSaved)
     EXPECT_FALSE(QFile::exists(files::DarkReferenceFileName(0, files::KindDark)));
 }
 
+// Three active instruments, the drift correction waiting for this save alone. A channel that has
+// taken no scan is left out (no file, not marked) and named after what was saved; a save that left
+// one out claims nothing when nothing was saved, and starts no drift correction.
+TEST_F(DarkCommands, AChannelWithoutAScanIsLeftOutAndNamed)
+{
+    struct Case {
+        const char *name;
+        void (*command)();
+        int16_t kind;
+        std::vector<int> scanned;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"dark, DB scanned", core::darkbtnClick, files::KindDark, {1},
+         {"Dark data has been saved for:  Bench DB", "No dark saved for Bench DA, Bench DC: no scan taken yet"}},
+        {"reference, DA and DC scanned", core::refbtnClick, files::KindReference, {0, 2},
+         {"Reference data has been saved for: Bench DA Bench DC", "No reference saved for Bench DB: no scan taken yet"}},
+        {"dark, none scanned", core::darkbtnClick, files::KindDark, {},
+         {"No dark saved for Bench DA, Bench DB, Bench DC: no scan taken yet"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startUp({instrument("DA"), instrument("DB"), instrument("DC")});
+        for (int ch = 0; ch < 3; ++ch)
+            QFile::remove(files::DarkReferenceFileName(ch, c.kind));  // of the case before
+        for (const int ch : c.scanned)
+            scan(ch);
+        MainUi().setChecked(ui::bySpectrometerchannel1, true);
+        MainUi().setEnabled(ui::darkbtn, true);
+        global.DriftDarkSaved = global.DriftReferenceSaved = true;
+        (c.kind == files::KindDark ? global.DriftDarkSaved : global.DriftReferenceSaved) = false;
+        for (const QString &text : c.told)
+            dialogs.answer(text);
+        c.command();
+        EXPECT_EQ(dialogs.shown(), c.told);
+        const core::PerChannel<bool> &saved = c.kind == files::KindDark ? global.DarkSaved : global.ReferenceSaved;
+        for (int ch = 0; ch < 3; ++ch) {
+            const bool scanned = std::count(c.scanned.begin(), c.scanned.end(), ch) > 0;
+            EXPECT_EQ(saved[ch], scanned) << ch;
+            EXPECT_EQ(QFile::exists(files::DarkReferenceFileName(ch, c.kind)), scanned) << ch;
+        }
+        EXPECT_FALSE(global.DriftDarkSaved && global.DriftReferenceSaved) << "no drift correction started";
+        EXPECT_TRUE(MainUi().enabled(ui::darkbtn));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(DarkCommands, DriftCorrectionStartsWhenBothSpectraAreSavedAndLocksTheSaveCommands)
 {
     startThree();

@@ -134,18 +134,24 @@ TEST_F(ScanProcessing, FixedMasterDigitalInputSavesSpectraOfEveryChannel)
     EXPECT_NE(global.ExperimentFiles[0], first);  // the next names are prepared
 }
 
+// The fixed master's scan has come; the slave's has or has not yet. A slave without a scan is
+// left out of the dark or reference, its file and mark as they were; the shutter closes on both.
 TEST_F(ScanProcessing, DigitalInputDarkAndReferenceForEveryChannelOfAFixedMaster)
 {
     struct Case {
         const char *what;
         uint8_t input;
         bool shutter;
+        bool slaveScanned;
         QString written;  // extension of the files, empty when none
     };
     const Case cases[] = {
-        {"reference", 2, false, "REF"},
-        {"dark", 0, false, "DRK"},
-        {"dark through the shutter", 0, true, ""},
+        {"reference", 2, false, true, "REF"},
+        {"dark", 0, false, true, "DRK"},
+        {"dark through the shutter", 0, true, true, ""},
+        {"reference before the slave's scan", 2, false, false, "REF"},
+        {"dark before the slave's scan", 0, false, false, "DRK"},
+        {"dark through the shutter before the slave's scan", 0, true, false, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,22 +160,31 @@ TEST_F(ScanProcessing, DigitalInputDarkAndReferenceForEveryChannelOfAFixedMaster
         startUpTwo(true);
         for (const QString &old : dataFiles("*.DRK") + dataFiles("*.REF"))
             QFile::remove(global.DataDir + old);
+        for (int ch = 0; ch < (c.slaveScanned ? 2 : 1); ++ch) {
+            global.ScanConfigs[ch] = global.MeasConfigs[ch];
+            global.ScanConfigKnown[ch] = true;
+        }
         global.ShutterDark = c.shutter;
         global.SaveReferenceOnDI[0] = c.input == 2;
         global.SaveDarkOnDI[0] = c.input == 0;
         virt::SetDigitalInput("DA", c.input, 1);
         core::ProcessChannelScan(0);
-        const QStringList expected =
-            c.written.isEmpty() ? QStringList{} : QStringList{"DA." + c.written, "DB." + c.written};
+        QStringList expected;
+        if (!c.written.isEmpty())
+            expected << "DA." + c.written;
+        if (!c.written.isEmpty() && c.slaveScanned)
+            expected << "DB." + c.written;
         EXPECT_EQ(dataFiles("*.DRK") + dataFiles("*.REF"), expected);
         for (int ch = 0; ch < 2; ++ch) {
             const char *serial = ch == 0 ? "DA" : "DB";
-            EXPECT_EQ(global.DarkSaved[ch], c.written == "DRK");
-            EXPECT_EQ(global.ReferenceSaved[ch], c.written == "REF");
+            const bool saved = ch == 0 || c.slaveScanned;
+            EXPECT_EQ(global.DarkSaved[ch], saved && c.written == "DRK");
+            EXPECT_EQ(global.ReferenceSaved[ch], saved && c.written == "REF");
             EXPECT_EQ(global.DarkSavePending[ch], c.shutter);
             EXPECT_EQ(global.ShutterDarkSingle[ch], c.shutter);
             EXPECT_EQ(virt::DigitalOutput(serial, 3), c.shutter ? 0 : 1);
         }
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
     }
 }
 
