@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
 #include "platform/radiogroup.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace modes {
 
@@ -172,7 +174,8 @@ void TVoltageAlarmForm::FormShow()
         if (!r.Serial.isEmpty())
             levels.insert(r.Serial, r.Level);
 
-    // A missing or damaged file (kept aside) is made anew from the spectrometers present.
+    // A missing or damaged file (kept aside) is made anew from the spectrometers present; one the
+    // system refused is left as it is, the window showing the same.
     int n = -1;
     core::LoadSettingsFile(
         kVoltageAlarmIni,
@@ -184,7 +187,9 @@ void TVoltageAlarmForm::FormShow()
                 n = count;
             };
         },
-        [] {}, [this] { RebuildAlarmFile(); }, core::DamagedSettings::Replace);
+        [this] { alarmsOfPresentSpectrometers(); }, [this] { writeAlarmFile(); }, core::DamagedSettings::Replace);
+    // The file's write as the window opens failed: told once the window shows what it read.
+    std::optional<platform::EInOutError> notWritten;
     if (n >= 0) {
         ComboBox1->clear();
         QStringList present;
@@ -207,7 +212,11 @@ void TVoltageAlarmForm::FormShow()
             if (slot >= 0)
                 BatteryAlarms[slot] = NewBatteryAlarm(serial);
         }
-        writeAlarmFile();
+        try {
+            writeAlarmFile();
+        } catch (const platform::EInOutError &e) {
+            notWritten = e;
+        }
     }
     for (BatteryAlarmRecord &r : BatteryAlarms)
         r.Level = levels.value(r.Serial, 0);
@@ -222,9 +231,11 @@ void TVoltageAlarmForm::FormShow()
         if (!listed)
             r.AlarmOn = false;
     }
+    if (notWritten)
+        throw *notWritten;
 }
 
-void TVoltageAlarmForm::RebuildAlarmFile()
+void TVoltageAlarmForm::alarmsOfPresentSpectrometers()
 {
     BatteryAlarms = {};
     ComboBox1->clear();
@@ -236,7 +247,6 @@ void TVoltageAlarmForm::RebuildAlarmFile()
         ComboBox1->addItem(BatteryAlarms[n].Serial);
         ++n;
     }
-    writeAlarmFile();
 }
 
 BatteryAlarmRecord *TVoltageAlarmForm::shownRecord()
@@ -276,6 +286,7 @@ void TVoltageAlarmForm::SaveBtnClick()
         fields.show();
         BatteryAlarms[i].AlarmOn = RadioGroup1->itemIndex() == 0;
     }
+    const core::UserSave userSave;
     writeAlarmFile();
 }
 

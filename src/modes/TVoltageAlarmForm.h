@@ -58,7 +58,8 @@ private:
     QSet<QString> ReadBatteryLevels();
     void BatteryShutdown(int i);
     void BatteryAlarm(int i);
-    void RebuildAlarmFile();
+    // A record for each spectrometer present, listed.
+    void alarmsOfPresentSpectrometers();
     void showRecord(int i);
     void showOnAlarm();
     void writeAlarmFile();
