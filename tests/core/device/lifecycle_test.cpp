@@ -19,7 +19,9 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/windowmodel.h"
+#include "system_refusal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLayout>
 #include <QListWidget>
@@ -507,6 +509,43 @@ TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
         EXPECT_EQ(MainUi().panelText(bar, 7), "Averages: 2");
     }
     EXPECT_TRUE(MainUi().checked(ui::chkAll));
+}
+
+// An instrument's memory file, or "kr4107-virtual.ini", that the system does not let be read is
+// told at the start with the reason and left as it is through Exit.
+TEST_F(Lifecycle, AVirtualInstrumentsFileTheSystemRefusesIsToldAndLeftAsItIs)
+{
+    QFile ini(dir.file("kr4107-virtual.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Left]\nSerial=VXL\n");
+    ini.close();
+    StartUp();
+    MainUi().setText(ui::EditIntTime, "37");
+    core::EditIntTimeExit();
+    core::CloseDevices();
+    const QString memory = dir.file("VXL.eeprom");
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+
+    for (const QString &refused : {memory, ini.fileName()}) {
+        SCOPED_TRACE(refused.toStdString());
+        testsupport::ResetProgramState();
+        core::SetMainWindowHandle(&window);
+        testsupport::UnreadableFiles unreadable({refused});
+        ASSERT_TRUE(unreadable.refusing());
+        dialogs.answer(QStringLiteral("left as it is: Cannot open \"") + refused + QStringLiteral("\": Permission denied"));
+        StartUp();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        if (refused == memory) {
+            EXPECT_EQ(MainUi().panelText("StatusBarMaster", 6), "Inttime: 10.00 ms") << "as its section declares";
+        }
+        core::CloseDevices();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(QDir(dir.path()).entryList({"VXL.eeprom.*"}, QDir::Files), QStringList{});
 }
 
 TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)
