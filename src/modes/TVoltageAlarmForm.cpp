@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -154,11 +153,13 @@ TVoltageAlarmForm::~TVoltageAlarmForm()
         VoltageAlarmForm = nullptr;
 }
 
-void TVoltageAlarmForm::showEvent(QShowEvent *event)
+void TVoltageAlarmForm::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    // The records are read before the window shows: what their read tells comes first, and the
+    // window then opens on its own size, laid out for what it shows.
+    if (visible && !isVisible())
         platform::RunHandler([this] { FormShow(); });
+    QDialog::setVisible(visible);
 }
 
 void TVoltageAlarmForm::writeAlarmFile()

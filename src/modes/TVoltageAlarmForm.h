@@ -50,8 +50,7 @@ public:
     void CloseBtnClick();
     void Timer1Timer();
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
 
 private:
     // The serial numbers whose level was read.

@@ -222,7 +222,9 @@ TEST_F(Battery, ADamagedFileIsKeptAsideOnceAndMadeAnewFromTheSpectrometers)
 }
 
 // A file the system refuses is told and left as it is: the window opens whole on the spectrometers
-// present, as without a file, and its save of what it shows writes nothing over the file.
+// present, as without a file, and its save of what it shows writes nothing over the file. The
+// refusal is told before the window shows, so that it opens on its own size (a message shown while
+// a window is being shown leaves it at the system's default size).
 TEST_F(Battery, AFileTheSystemRefusesLeavesItAsItIsAndTheWindowWhole)
 {
     startUp();
@@ -231,10 +233,13 @@ TEST_F(Battery, AFileTheSystemRefusesLeavesItAsItIsAndTheWindowWhole)
     {
         testsupport::UnreadableFiles unreadable({dir.file("VoltageAlarm.ini")});
         ASSERT_TRUE(unreadable.refusing());
-        dialogs.answer("VoltageAlarm.ini, left as it is: Cannot open \"" + dir.file("VoltageAlarm.ini") +
-                       "\": Permission denied");
+        bool shownWhenTold = true;
+        dialogs.then("VoltageAlarm.ini, left as it is: Cannot open \"" + dir.file("VoltageAlarm.ini") +
+                         "\": Permission denied",
+                     [&](const platform::DialogRequest &) { shownWhenTold = form->isVisible(); });
         form->show();
         EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(shownWhenTold);
         EXPECT_EQ(listed(), QStringList({"BATA", "BATB"}));
         EXPECT_EQ(form->RadioGroup1->itemIndex(), 1) << "Off";
         EXPECT_EQ(form->Edit2->text(), " 94.17");
