@@ -169,23 +169,7 @@ void LoadSettingsFile(const QString &name, const SettingsRead &read, const std::
         missing();
         return;
     }
-    if (damaged == DamagedSettings::Report) {
-        SettingsTake take;
-        try {
-            take = read(found);
-        } catch (const platform::EFileNotFound &) {
-            missing();
-            return;
-        } catch (const platform::ESystemRefusal &e) {
-            // What the caller keeps in its place is what is in memory now.
-            noteRefused(key, found, e.message(), save);
-            throw;
-        }
-        noteReadAgain(key);
-        if (take)
-            take();
-        return;
-    }
+    const bool report = damaged == DamagedSettings::Report;
     SettingsReset reset{found, {}, {}};
     std::optional<SettingsTake> take;
     try {
@@ -194,15 +178,23 @@ void LoadSettingsFile(const QString &name, const SettingsRead &read, const std::
         missing();
         return;
     } catch (const platform::ESystemRefusal &e) {
-        // Not the file's content: it stays as it is, and nothing is written over it.
-        defaults();
+        // Not the file's content: it stays as it is, and nothing is written over it. With Report
+        // what the caller keeps in its place is what is in memory now.
+        if (!report)
+            defaults();
         noteRefused(key, found, e.message(), save);
+        if (report)
+            throw;
         reset.reason = e.message();
         noteSettingsReset(key, std::move(reset));
         return;
     } catch (const platform::EInOutError &e) {
+        if (report)
+            throw;
         reset.reason = e.message();
     } catch (const platform::EConvertError &e) {
+        if (report)
+            throw;
         reset.reason = e.message();
     }
     if (take) {

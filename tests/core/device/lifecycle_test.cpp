@@ -55,6 +55,14 @@ protected:
         });
     }
 
+    // Declares the instruments of "kr4107-virtual.ini".
+    void declare(const QByteArray &sections)
+    {
+        QFile ini(dir.file("kr4107-virtual.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(sections);
+    }
+
     core::TfrmSelectPort selectPort;
     std::vector<uint32_t> startStopTimes;
     bool closed = false;
@@ -478,10 +486,7 @@ TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 // comes back.
 TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
 {
-    QFile ini(dir.file("kr4107-virtual.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Left]\nSerial=VXL\n[Right]\nSerial=VXR\nDetectorType=5\n");
-    ini.close();
+    declare("[Left]\nSerial=VXL\n[Right]\nSerial=VXR\nDetectorType=5\n");
     StartUp();
     ASSERT_EQ(global.NrOfChannels, 2);
     ASSERT_TRUE(MainUi().checked(ui::chkAll));
@@ -515,10 +520,8 @@ TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
 // told at the start with the reason and left as it is through Exit.
 TEST_F(Lifecycle, AVirtualInstrumentsFileTheSystemRefusesIsToldAndLeftAsItIs)
 {
-    QFile ini(dir.file("kr4107-virtual.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Left]\nSerial=VXL\n");
-    ini.close();
+    declare("[Left]\nSerial=VXL\n");
+    const QString ini = dir.file("kr4107-virtual.ini");
     StartUp();
     MainUi().setText(ui::EditIntTime, "37");
     core::EditIntTimeExit();
@@ -529,7 +532,7 @@ TEST_F(Lifecycle, AVirtualInstrumentsFileTheSystemRefusesIsToldAndLeftAsItIs)
     const QByteArray stored = file.readAll();
     file.close();
 
-    for (const QString &refused : {memory, ini.fileName()}) {
+    for (const QString &refused : {memory, ini}) {
         SCOPED_TRACE(refused.toStdString());
         testsupport::ResetProgramState();
         core::SetMainWindowHandle(&window);
