@@ -550,8 +550,10 @@ int SyncIni(const QString &path)
         }
         // A section changed while its instrument was unplugged declares the one put in its place.
         if (inst && inst->fromIni && !inst->present && !(inst->instrument == instrument) &&
-            backend().redeclare(instrument))
+            backend().redeclare(instrument)) {
             inst = backend().find(instrument.serial);
+            added << instrument.serial;
+        }
         if (inst && inst->fromIni && !inst->present)
             changes += backend().plug(instrument.serial, true) ? 1 : 0;
     }
