@@ -154,8 +154,8 @@ TEST_F(RefusedSettings, AWindowLeftWithoutAChangeLeavesItsRefusedFileAsItIs)
         EXPECT_TRUE(FileState(m_path) == *m_before) << "written over";
         const QStringList named = about(told);
         ASSERT_EQ(named.size(), 1) << named.join(" / ").toStdString();
-        EXPECT_TRUE(named[0].contains(QStringLiteral(", left as it is: Cannot open \"%1\": Permission denied").arg(m_path)))
-            << named[0].toStdString();
+        const QString refusal = QStringLiteral(", left as it is: Cannot open \"%1\": Permission denied").arg(m_path);
+        EXPECT_TRUE(named[0].contains(refusal)) << named[0].toStdString();
     }
 }
 

@@ -315,7 +315,8 @@ IniDeclarations readIni(const QString &path)
     IniDeclarations declared;
     if (!QFileInfo(path).isFile())
         return declared;
-    // What the file reader meets is not told: a file the system refuses reads as an empty one.
+    // The settings reader takes a file the system refuses for an empty one: the refusal is looked
+    // for first.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
@@ -417,7 +418,8 @@ bool tellRefused(const QString &path, const QString &refused)
     const bool fresh = !refused.isEmpty() && refused != toldRefusal();
     toldRefusal() = refused;
     if (fresh)
-        MessageDlg(QStringLiteral("%1 could not be read and was left as it is: %2").arg(QFileInfo(path).fileName(), refused),
+        MessageDlg(QStringLiteral("%1 could not be read and was left as it is: %2")
+                       .arg(QFileInfo(path).fileName(), refused),
                    MsgDlgType::Warning, mbOK);
     return !refused.isEmpty();
 }

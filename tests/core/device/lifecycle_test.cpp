@@ -538,7 +538,7 @@ TEST_F(Lifecycle, AVirtualInstrumentsFileTheSystemRefusesIsToldAndLeftAsItIs)
         core::SetMainWindowHandle(&window);
         testsupport::UnreadableFiles unreadable({refused});
         ASSERT_TRUE(unreadable.refusing());
-        dialogs.answer(QStringLiteral("left as it is: Cannot open \"") + refused + QStringLiteral("\": Permission denied"));
+        dialogs.answer(QStringLiteral("left as it is: Cannot open \"%1\": Permission denied").arg(refused));
         StartUp();
         EXPECT_EQ(dialogs.unanswered(), 0u);
         if (refused == memory) {
