@@ -41,13 +41,7 @@ protected:
             [this](const QString &path) {
                 return [this, read = kit::SettingsReader(path).readReal()] { value = read; };
             },
-            [this] { value = 7; },
-            [this, name] {
-                kit::SettingsWriter w(core::SettingsPath(name));
-                w.writeReal(value);
-                w.commit();
-            },
-            damaged);
+            [this] { value = 7; }, [this, name] { save(name, value); }, damaged);
     }
     QByteArray bytes(const QString &name) const { return kit::ReadFileBytes(dir.file(name)); }
     void put(const QString &name, const QByteArray &bytes) const { kit::WriteFileBytes(dir.file(name), bytes); }
