@@ -189,10 +189,13 @@ void LoadSettingsFile(const QString &name, const SettingsRead &read, const std::
         noteSettingsReset(key, std::move(reset));
         return;
     } catch (const platform::EInOutError &e) {
+        // Read, though damaged: no longer refused.
+        settingsResets().refused.remove(key);
         if (report)
             throw;
         reset.reason = e.message();
     } catch (const platform::EConvertError &e) {
+        settingsResets().refused.remove(key);
         if (report)
             throw;
         reset.reason = e.message();

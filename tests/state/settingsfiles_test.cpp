@@ -241,6 +241,15 @@ TEST_F(SettingsFiles, ARefusedFileIsWrittenOnlyByTheUsersSaveOfAChange)
     EXPECT_EQ(dialogs.unanswered(), 0u);
     unreadable.restore();
     EXPECT_EQ(bytes("b.ini"), users);
+
+    // Read again, though damaged, it is refused no longer: the save writes it.
+    QFile damaged(dir.file("b.ini"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("x\r\n");
+    damaged.close();
+    EXPECT_THROW(load("b.ini", DamagedSettings::Report), platform::EInOutError);
+    save("b.ini", 6);
+    EXPECT_EQ(bytes("b.ini"), " 6.00000000000000E+0000\r\n");
 }
 
 // A file gone between its lookup and its read is a missing one: its defaults taken and written,
