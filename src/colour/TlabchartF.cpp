@@ -26,6 +26,7 @@
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -412,6 +413,7 @@ void TlabchartF::ToolButton7Click()
         break;
     }
     PIDLabel->setText(QStringLiteral("PID  = ") + form.EditPID->text());
+    const core::UserSave userSave;
     form.SaveColorChartSettings();
     if (Paintab->isVisibleTo(this))
         PaintLabChart();
@@ -696,10 +698,12 @@ void TlabchartF::btnSelectRefClick()
     form.SaveColorChartSettings();
     table->LoadProductColorTable();
     table->NumberRowsAndSizeColumns();
-    if (platform::ShowModal(table) == platform::mrCancel)
+    if (platform::ShowModal(table) == platform::mrCancel) {
         form.LoadColorChartSettings();
-    else
-        form.SaveColorChartSettings();
+        return;
+    }
+    const core::UserSave userSave;
+    form.SaveColorChartSettings();
 }
 
 void TlabchartF::SpeedButton1Click()

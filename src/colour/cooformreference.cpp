@@ -189,6 +189,7 @@ void Tcooform::OpenDBBTNClick()
         Edit1->setText(QStringLiteral("File: ") + g.ProductTableFile);
         cooEditDB->setText(QStringLiteral("File: ") + g.ProductTableFile);
     }
+    const core::UserSave userSave(g.ProductTableFile != old);
     SaveColorTableSetting();
 }
 
@@ -205,6 +206,7 @@ void Tcooform::selectrefbtnClick()
     table->LoadProductColorTable();
     table->NumberRowsAndSizeColumns();
     const bool cancelled = platform::ShowModal(table) == platform::mrCancel;
+    const core::UserSave userSave(!cancelled);
     if (chart) {
         if (cancelled)
             LoadColorChartSettings();

@@ -191,7 +191,6 @@ void TChemdisp::ReadChemIniFile()
             edtComments->setText(QStringLiteral("Sample x"));
         },
         [this] { SaveChemIniFile(); }, core::DamagedSettings::Replace);
-    m_loaded = {g.ChemOutputFile, edtComments->text()};
     if (!kit::FileExists(g.ChemOutputFile)) {
         const QString folder = kit::FolderOf(g.ChemOutputFile);
         if (kit::DirectoryExists(folder))
@@ -229,8 +228,8 @@ void TChemdisp::FormClose()
 {
     if (mainwindow::Form1)
         mainwindow::ChemEnabled1Click(mainwindow::Form1->entries());
-    if (!core::SettingsFileRefused(kChemSaveIni) || m_loaded != QStringList{global.ChemOutputFile, edtComments->text()})
-        SaveChemIniFile();
+    const core::UserSave userSave;
+    SaveChemIniFile();
 }
 
 void TChemdisp::showEvent(QShowEvent *event)

@@ -61,9 +61,6 @@ protected:
 
 private:
     void showFileName();
-    // The settings as the last read of "chemsave.ini" left them: a file the system did not let be
-    // read is written at the close only when the user changed them.
-    QStringList m_loaded;
 };
 
 extern TChemdisp *Chemdisp;

@@ -14,6 +14,7 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -415,8 +416,10 @@ void THisFuncForm::ShowHistoryFunctionEntry()
     SetFunctionEntryEditable();
     ShowFunctionTab();
     RadioGroupFTypeClick();
-    if (platform::ShowModal(this, QStringLiteral("History Channel Function Entry")) == platform::mrOk)
+    if (platform::ShowModal(this, QStringLiteral("History Channel Function Entry")) == platform::mrOk) {
+        const core::UserSave userSave;
         SaveHistorySettings();
+    }
     // A run keeps the definitions it started with, at its instruments' channels.
     ApplySeriesInstruments();
 }

@@ -8,6 +8,7 @@
 #include "state/global.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -255,6 +256,7 @@ void TOxForm::Button5Click()
 
 void TOxForm::Button6Click()
 {
+    const core::UserSave userSave;
     core::SaveOxygenIni();
     close();
 }

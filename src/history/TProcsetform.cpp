@@ -10,6 +10,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/settingsfiles.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -185,6 +186,7 @@ void TProcsetform::Button1Click()
     }
     global.DigitalOutThresholds = thresholds;
     global.DigitalOutInvert = invert;
+    const core::UserSave userSave;
     core::SaveDigitalIni();
     hide();
 }
@@ -302,6 +304,7 @@ void TProcsetform2::OKBtnClick()
     global.AnalogOutRanges = ranges;
     global.AnalogOutSettings = {float(radiochan0->itemIndex()), float(radiochan1->itemIndex()),
                                 float(radiorange->itemIndex())};
+    const core::UserSave userSave;
     core::SaveAnalogIni();
     InitDAQ(GetDAQType());
     hide();

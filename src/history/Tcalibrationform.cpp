@@ -40,6 +40,7 @@ namespace {
 enum ChemSeries { ActualPoints, ActualLine, NewPoints, NewLine };
 
 constexpr int kGridRows = ChemPointCount + 1;
+const QString kChemIni = QStringLiteral("chem.ini");
 
 QLineEdit *chemEdit(const QString &caption, const char *name, QWidget *parent, int left, int top, int width)
 {
@@ -275,7 +276,7 @@ void Tcalibrationform::FormShow()
         StringGrid1->setCell(0, row, QString::number(row));
     StringGrid1->fitColumns();
     showConcentrationAgain();
-    m_shownModels = g.ChemModelFiles;
+    core::HoldInPlaceOfRefused(kChemIni, [] { core::SaveChemModelList(kChemIni); });
 }
 
 void Tcalibrationform::ComboBox1Select()
@@ -621,9 +622,8 @@ void Tcalibrationform::CloseBtnClick()
 
 void Tcalibrationform::FormClose()
 {
-    const QString chemIni = QStringLiteral("chem.ini");
-    if (!core::SettingsFileRefused(chemIni) || m_shownModels != global.ChemModelFiles)
-        core::SaveChemModelList(chemIni);
+    const core::UserSave userSave;
+    core::SaveChemModelList(kChemIni);
 }
 
 } // namespace history

@@ -93,11 +93,6 @@ private:
     void writeCalFile(const QString &path, int ch, const QString &unit, const ChemGridPoints &points,
                       const ChemLine &line);
 
-    // The model files as the window opened on them (the example it made for a missing one
-    // included): a "chem.ini" the system did not let be read is written at the close only when
-    // they changed.
-    core::PerChannel<QString> m_shownModels;
-
     core::ChannelChoice m_choice;
     // The band as the edits show it (peak, half-width), taken by a reading.
     std::array<double, 2> m_band{};

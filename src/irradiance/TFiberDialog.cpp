@@ -4,6 +4,7 @@
 #include "irradiance/irrad50.h"
 #include "platform/dialogbuttons.h"
 #include "platform/dialogs.h"
+#include "state/settingsfiles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -104,7 +105,10 @@ void RunFiberDialog()
     for (int ch = 0; ch < core::ChannelCount(); ++ch)
         kept[static_cast<std::size_t>(ch)] = global.FiberDiameter[static_cast<std::size_t>(ch)];
     global.FiberDiameter = rows.toChannelsNow(typed, kept);
-    SaveIrrad50Ini();
+    {
+        const core::UserSave userSave;
+        SaveIrrad50Ini();
+    }
     if (global.FiberDiameter != before)
         platform::MessageDlg(QStringLiteral("Fiber optics have been changed. Make sure a new Intensity Calibration is "
                                             "performed before doing Absolute Irradiance Measurements in your Experimental "

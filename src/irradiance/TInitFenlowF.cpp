@@ -10,6 +10,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -255,6 +256,7 @@ void TInitFenlowF::btnIrrTimeChangeFilenameClick()
 void TInitFenlowF::btnOKClick()
 {
     global.IrrTimeOutputFile = lblIrrTimeSaveFileTo->text().mid(kWizardFileTo.size());
+    const core::UserSave userSave;
     core::SaveIrrTimeSettings();
     hide();
     for (const QString &name : {ui::Irrbutton, ui::IrradianceMode1, ui::hcfbtn})

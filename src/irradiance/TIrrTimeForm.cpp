@@ -334,7 +334,10 @@ void TIrrTimeForm::ShowIrrTimeForm()
     // A function that cannot be stored starts nothing.
     if (!StoreFunction())
         return;
-    SaveIrrTimeIni();
+    {
+        const core::UserSave userSave;
+        SaveIrrTimeIni();
+    }
     core::StopAndHideMainWindow();
     core::CallHook(core::hooks.StartTimeSeries, uint8_t{2});
 }

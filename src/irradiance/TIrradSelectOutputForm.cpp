@@ -372,7 +372,10 @@ void TIrradSelectOutputForm::ShowIrrOutputSelection()
     SetIrrOutputSetupView(false);
     if (platform::ShowModal(this) != platform::mrOk)
         return;
-    SaveIrrOutputSettings();
+    {
+        const core::UserSave userSave;
+        SaveIrrOutputSettings();
+    }
     LoadIrrOutputSettings();
     SetIrrOutputResultView();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);

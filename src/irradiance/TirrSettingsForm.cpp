@@ -639,6 +639,7 @@ void TirrSettingsForm::LoadIrrChartSettings()
     };
     core::LoadSettingsFile(QStringLiteral("irrchart.ini"), read, defaults, save, core::DamagedSettings::Replace);
     applyChartVisibility();
+    core::HoldInPlaceOfRefused(QStringLiteral("irrchart.ini"), [this] { SaveIrrChartSettings(); });
     chkLux->setText(QStringLiteral("Illuminance [Lux] = [Lumens/m\u00B2]"));
 }
 

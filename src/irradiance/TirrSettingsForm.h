@@ -346,6 +346,8 @@ private:
     void makeAutoAdjustPage();
     void autoAdjustPageChange();
     void showAutoAdjustValues(const AutoAdjustValues &values);
+    // The values in use with the page's check boxes: what its OK writes.
+    AutoAdjustValues autoAdjustValuesInUse() const;
     // The edit's number into the settings in force: a text that is no number is told once and
     // keeps the last valid number; a maximum time no active detector measures with is limited to
     // their times, told and shown. False when not taken as it stands.

@@ -184,9 +184,6 @@ private:
     bool m_averagesTyped = false;
     bool m_inExit = false;
     std::exception_ptr m_saveError;  // a failed save of "radio.ini" during Exit
-    // "radio.ini" as the chart took it: a file the system did not let be read is written when the
-    // chart hides only when it changed.
-    RadioFile m_takenRadio;
     QString m_badDistance, m_badSteradians;  // a bad text reported once, until it changes
     std::array<QString, 2> m_slotTitles;
 };

@@ -323,27 +323,37 @@ void TirrSettingsForm::LoadAutoAdjustSettings(bool showWarning)
     auto save = [] { WriteAutoAdjustFile(core::SettingsPath(kAutoAdjustFile), AutoAdjustValues{}, true); };
     platform::RunHandler(
         [&] { core::LoadSettingsFile(kAutoAdjustFile, read, defaults, save, core::DamagedSettings::Replace); });
+    core::HoldInPlaceOfRefused(kAutoAdjustFile, [this] {
+        WriteAutoAdjustFile(core::SettingsPath(kAutoAdjustFile), autoAdjustValuesInUse());
+    });
+}
+
+AutoAdjustValues TirrSettingsForm::autoAdjustValuesInUse() const
+{
+    const core::Global &g = global;
+    AutoAdjustValues values;
+    values.apply = chkAAIApplyAutoAdjust->isChecked();
+    values.minLimit = g.AAIMinLimit;
+    values.maxLimit = g.AAIMaxLimit;
+    values.maxIntTime = g.AAIMaxInttime;
+    values.recalcAverages = chkAAIRecalcAvg->isChecked();
+    values.scanDuration = g.AAIScanDuration;
+    return values;
 }
 
 void TirrSettingsForm::SaveAutoAdjustSettings()
 {
     core::Global &g = global;
-    AutoAdjustValues values;
-    values.apply = chkAAIApplyAutoAdjust->isChecked();
-    g.AAIApplyAutoAdjust = values.apply;
-    if (values.apply) {
+    g.AAIApplyAutoAdjust = chkAAIApplyAutoAdjust->isChecked();
+    if (g.AAIApplyAutoAdjust) {
         const QString missing = CheckAutoAdjustDarks();
         if (!missing.isEmpty())
             reportMissingDarks(missing, true);
     }
     // What OK's check took (an edit left took its value when it was left).
     m_aaiFields.apply();
-    values.minLimit = g.AAIMinLimit;
-    values.maxLimit = g.AAIMaxLimit;
-    values.maxIntTime = g.AAIMaxInttime;
-    values.recalcAverages = chkAAIRecalcAvg->isChecked();
+    const AutoAdjustValues values = autoAdjustValuesInUse();
     g.AAIRecalcAvg = values.recalcAverages;
-    values.scanDuration = g.AAIScanDuration;
     platform::RunHandler([&] { WriteAutoAdjustFile(core::SettingsPath(kAutoAdjustFile), values); });
 }
 

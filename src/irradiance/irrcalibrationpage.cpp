@@ -25,6 +25,7 @@
 #include "state/global.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -556,6 +557,7 @@ void TirrSettingsForm::btnSelectLampClick()
                                                   QStringLiteral("Lamp Files|*.lmp"));
     if (!file.isEmpty())
         SelectLampFile(file);
+    const core::UserSave userSave(!file.isEmpty());
     SaveIrrad50Ini();
     edtLampFile->setText(global.LampFile);
     prepareLampViewer();

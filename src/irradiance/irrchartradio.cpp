@@ -46,7 +46,6 @@ void TirrchartF::LoadRadioIni()
             created = true;
         },
         [&file] { WriteRadioIni(core::SettingsPath(kRadioIni), file); }, core::DamagedSettings::Replace);
-    m_takenRadio = file;
     for (int i = 0; i < RadioLineCount; ++i) {
         radioparamrecord &r = irrChart.RadioParams[i];
         r.quantity = file.quantity[i];
@@ -89,8 +88,7 @@ void TirrchartF::SaveRadioIni()
     file.distance = irrChart.EmitDistance;
     file.steradians = irrChart.EmitSteradians;
     file.unit = irrChart.IrrChartUnit;
-    if (core::SettingsFileRefused(kRadioIni) && file == m_takenRadio)
-        return;
+    const core::UserSave userSave;
     WriteRadioIni(core::SettingsPath(kRadioIni), file);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
 #include "platform/kr4107/kr4107records.h"
 #include "platform/radiogroup.h"
@@ -24,10 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace modes {
 
@@ -152,11 +153,13 @@ TVoltageAlarmForm::~TVoltageAlarmForm()
         VoltageAlarmForm = nullptr;
 }
 
-void TVoltageAlarmForm::showEvent(QShowEvent *event)
+void TVoltageAlarmForm::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    // The records are read before the window shows: what their read tells comes first, and the
+    // window then opens on its own size, laid out for what it shows.
+    if (visible && !isVisible())
         platform::RunHandler([this] { FormShow(); });
+    QDialog::setVisible(visible);
 }
 
 void TVoltageAlarmForm::writeAlarmFile()
@@ -172,7 +175,8 @@ void TVoltageAlarmForm::FormShow()
         if (!r.Serial.isEmpty())
             levels.insert(r.Serial, r.Level);
 
-    // A missing or damaged file (kept aside) is made anew from the spectrometers present.
+    // A missing or damaged file (kept aside) is made anew from the spectrometers present; one the
+    // system refused is left as it is, the window showing the same.
     int n = -1;
     core::LoadSettingsFile(
         kVoltageAlarmIni,
@@ -184,7 +188,9 @@ void TVoltageAlarmForm::FormShow()
                 n = count;
             };
         },
-        [] {}, [this] { RebuildAlarmFile(); }, core::DamagedSettings::Replace);
+        [this] { alarmsOfPresentSpectrometers(); }, [this] { writeAlarmFile(); }, core::DamagedSettings::Replace);
+    // The file's write as the window opens failed: told once the window shows what it read.
+    std::optional<platform::EInOutError> notWritten;
     if (n >= 0) {
         ComboBox1->clear();
         QStringList present;
@@ -207,7 +213,11 @@ void TVoltageAlarmForm::FormShow()
             if (slot >= 0)
                 BatteryAlarms[slot] = NewBatteryAlarm(serial);
         }
-        writeAlarmFile();
+        try {
+            writeAlarmFile();
+        } catch (const platform::EInOutError &e) {
+            notWritten = e;
+        }
     }
     for (BatteryAlarmRecord &r : BatteryAlarms)
         r.Level = levels.value(r.Serial, 0);
@@ -222,9 +232,11 @@ void TVoltageAlarmForm::FormShow()
         if (!listed)
             r.AlarmOn = false;
     }
+    if (notWritten)
+        throw *notWritten;
 }
 
-void TVoltageAlarmForm::RebuildAlarmFile()
+void TVoltageAlarmForm::alarmsOfPresentSpectrometers()
 {
     BatteryAlarms = {};
     ComboBox1->clear();
@@ -236,7 +248,6 @@ void TVoltageAlarmForm::RebuildAlarmFile()
         ComboBox1->addItem(BatteryAlarms[n].Serial);
         ++n;
     }
-    writeAlarmFile();
 }
 
 BatteryAlarmRecord *TVoltageAlarmForm::shownRecord()
@@ -276,6 +287,7 @@ void TVoltageAlarmForm::SaveBtnClick()
         fields.show();
         BatteryAlarms[i].AlarmOn = RadioGroup1->itemIndex() == 0;
     }
+    const core::UserSave userSave;
     writeAlarmFile();
 }
 

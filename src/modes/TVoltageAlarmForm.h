@@ -50,15 +50,15 @@ public:
     void CloseBtnClick();
     void Timer1Timer();
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
 
 private:
     // The serial numbers whose level was read.
     QSet<QString> ReadBatteryLevels();
     void BatteryShutdown(int i);
     void BatteryAlarm(int i);
-    void RebuildAlarmFile();
+    // A record for each spectrometer present, listed.
+    void alarmsOfPresentSpectrometers();
     void showRecord(int i);
     void showOnAlarm();
     void writeAlarmFile();

@@ -10,6 +10,7 @@
 #include "platform/radiogroup.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -187,7 +188,10 @@ void ShowFosSettings()
     if (result != platform::mrOk)
         return;
     const bool consistent = CheckFosConsistency();
-    dialog->SaveFosIni();
+    {
+        const core::UserSave userSave;
+        dialog->SaveFosIni();
+    }
     if (!consistent)
         return;
     StartFosInterval();

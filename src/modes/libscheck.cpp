@@ -10,6 +10,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -190,6 +191,7 @@ bool kr4107LibsU_CheckSettings()
                                                    "Click No to Cancel this LIBS measurement"),
                                     platform::MsgDlgType::Information, platform::mbYes | platform::mbNo) ==
                platform::mrYes) {
+        const core::UserSave userSave;
         core::SaveLibsIni();
         stopRunningMeasurement();
     } else {

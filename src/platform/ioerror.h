@@ -26,8 +26,9 @@ private:
     int m_code;
 };
 
-// The system refused to open or read a file: its permission, every descriptor in use, a folder
-// under its name, a disk or network error. Nothing is known of its content, which may be whole.
+// The system refused to open or read a file that is there: its permission, every descriptor in
+// use, a folder or a link leading nowhere under its name, a disk or network error. Nothing is known
+// of its content, which may be whole.
 class ESystemRefusal : public EInOutError {
 public:
     ESystemRefusal(const QString &message, int systemError, int errorCode = IoDiskReadError)
@@ -38,6 +39,12 @@ public:
 
 private:
     int m_systemError;
+};
+
+// No file under the name (also one gone between its lookup and its open): nothing was refused.
+class EFileNotFound : public EInOutError {
+public:
+    explicit EFileNotFound(const QString &message) : EInOutError(message, IoFileNotFound) {}
 };
 
 // Conversion errors of typed or stored text (the run-time's "is not a valid ... value").

@@ -16,6 +16,7 @@
 #include "state/kit/formatsettings.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -349,6 +350,7 @@ void TKalform::storeCalibration(const std::array<long double, 5> &coefs, int cou
         global.WavelengthCoefs[ch][static_cast<std::size_t>(i)] =
             i < count ? static_cast<double>(coefs[static_cast<std::size_t>(i)]) : 0.0;
     try {
+        const core::UserSave userSave;
         core::SaveWavelengthCalibration(ch);
     } catch (...) {
         // The file keeps the old polynomial: so do the coefficients.

@@ -1,5 +1,6 @@
 #pragma once
 // The settings folder's files: where they are, and the load every one of them shares.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -29,13 +30,44 @@ using SettingsRead = std::function<SettingsTake(const QString &path)>;
 // A file the system does not let be read (platform::ESystemRefusal: its permission, every
 // descriptor in use, a folder under its name) is no damaged one: with Replace its defaults are
 // taken in memory only, the file stays as it is, and the refusal is reported as a reset is, once
-// until the file reads again; with Report the error goes to the caller.
+// until the file reads again; with Report the error goes to the caller. Either way the file is
+// then written only by the user's save (UserSave). A file gone between its lookup and its read is
+// a missing one.
 void LoadSettingsFile(const QString &name, const SettingsRead &read, const std::function<void()> &defaults,
                       const std::function<void()> &save, DamagedSettings damaged);
 
-// Whether the last load of `name` was refused by the system: what the program writes of its own
-// accord (not at a user's command) leaves such a file as it is.
+// Whether the last load of `name` was refused by the system.
 bool SettingsFileRefused(const QString &name);
+
+// A settings file the system refused is written over only by a save the user asked for: every
+// whole file the kit writes asks SettingsWriteWanted first. A write within no UserSave (a close,
+// an opening, Exit, a device change) leaves a file refused since its last load as it is. Within
+// one the user is asked first, naming the file and the reason: "Yes" writes, "No" keeps the file.
+// Neither writes nor asks when what it would write is what the program took in the file's place
+// (the defaults the refused load took, with Report what was in memory then, or what the user kept
+// the file from): nothing changed.
+class UserSave {
+public:
+    // asked: whether the user asked for this save (a chooser cancelled did not).
+    explicit UserSave(bool asked = true);
+    ~UserSave();
+    UserSave(const UserSave &) = delete;
+    UserSave &operator=(const UserSave &) = delete;
+
+private:
+    bool m_asked;
+};
+
+// A window that adds to what it took of a refused file as it opens (an example made, a record for
+// a new instrument) holds what it shows as standing in the file's place: what save() would write,
+// nothing written, so that a save of it unchanged writes and asks nothing. Nothing for a file not
+// refused.
+void HoldInPlaceOfRefused(const QString &name, const std::function<void()> &save);
+
+// Whether the bytes are to be written to the file at target, by the rule above.
+bool SettingsWriteWanted(const QString &target, const QByteArray &bytes);
+// The file at target was written whole: it holds what the program wrote, no longer refused.
+void NoteSettingsWritten(const QString &target);
 
 // Moves a damaged file aside, beside where it was: "<name>.damaged", or "<name>.damaged2",
 // "<name>.damaged3" ... when that name is taken, so that no earlier damaged file is overwritten.

@@ -373,7 +373,7 @@ TEST_F(Conversions, ADamagedEquiIniIsKeptAsideAndTheDialogOpensOnTheDefaults)
 
 // An "equi.ini" the system refuses to let be read (its mode 0, root's override laid down): the
 // dialog opens on the defaults with the refusal told, and the grid typed and taken with OK is
-// written so that the next opening reads it, nothing told.
+// written once the user said to replace the file, so that the next opening reads it, nothing told.
 TEST_F(Conversions, AnEquiIniTheSystemRefusedReadsAgainOnceOkWroteIt)
 {
     kit::WriteFileBytes(path("equi.ini"), " 3.00000000000000E+0002\r\n 1.10000000000000E+0003\r\n 1.00000000000000E+0000\r\n");
@@ -391,6 +391,7 @@ TEST_F(Conversions, AnEquiIniTheSystemRefusedReadsAgainOnceOkWroteIt)
     dialogs.answer("Settings files that could not be read were reset to their defaults:\nequi.ini, left as it is: "
                    "Cannot open \"" + path("equi.ini") + "\": Permission denied");
     opening("400");
+    dialogs.answer("equi.ini could not be read and was left as it is", platform::mrYes);
     EXPECT_TRUE(mainwindow::EditEquidistantSettings());
     EXPECT_EQ(edits, (QStringList{"200.00", "1100.00", "1.00"}));
     EXPECT_EQ(dialogs.unanswered(), 0u);

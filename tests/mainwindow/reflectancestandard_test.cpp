@@ -1,6 +1,7 @@
 #include "commands_fixture.h"
 #include "grid_typing.h"
 #include "program_fixture.h"
+#include "system_refusal.h"
 #include "core/acquisition/TChannelF.h"
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/modecompute.h"
@@ -541,6 +542,44 @@ TEST_F(ReflectanceStandardProgram, TheGridRefusesWhatAStandardCannotBeAndTakesNo
     EXPECT_TRUE(kit::ReadFileBytes(dir.file("Default2.wst")).startsWith("150   50.00000\r\n155   100.00000\r\n"));
     EXPECT_TRUE(MainUi().checked(ui::Tile1));
     EXPECT_GT(global.WhiteTile[0][1000], 0.0);
+}
+
+// "Default2.wst" refused at the start: the standard in force is the one the editor took in its
+// place (100 % everywhere), which its OK confirms without writing over the file; an instrument
+// plugged in later takes its white tile from that standard too.
+TEST_F(ReflectanceStandardProgram, AnInstrumentThatComesTakesTheStandardInForce)
+{
+    using mainwindow::Form1;
+    ASSERT_TRUE(virt::AddInstrument(instrument("A")));
+    ASSERT_TRUE(virt::AddInstrument(instrument("B"), false));
+    QStringList users;
+    for (int nm = 150; nm <= 2500; nm += 5)
+        users << QStringLiteral("%1   50.00000").arg(nm);
+    kit::WriteTextLines(dir.file("Default2.wst"), users);
+    const QByteArray file = kit::ReadFileBytes(dir.file("Default2.wst"));
+    testsupport::UnreadableFiles unreadable({dir.file("Default2.wst")});
+    ASSERT_TRUE(unreadable.refusing());
+    dialogs.answer("Default2.wst, left as it is: Cannot open \"" + dir.file("Default2.wst") + "\": Permission denied");
+    mainwindow::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    Form1->menuItem("Tile1")->trigger();
+    ASSERT_NE(mainwindow::wst_editor, nullptr);
+    mainwindow::wst_editor->OKButton->click();
+    ASSERT_TRUE(MainUi().checked(ui::Tile1));
+    ASSERT_EQ(global.WhiteTile[0][1000], 1.0);
+
+    ASSERT_TRUE(virt::Plug("B"));
+    pass(300);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(global.WhiteTile[ch][0], 1.0);
+        EXPECT_EQ(global.WhiteTile[ch][2047], 1.0);
+    }
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.shown().join(" | ").toStdString();
+    unreadable.restore();
+    EXPECT_EQ(kit::ReadFileBytes(dir.file("Default2.wst")), file);
 }
 
 } // namespace reflectancestandard_test

@@ -1,5 +1,6 @@
 #include "core/acquisition/startstop.h"
 #include "desktop_recorder.h"
+#include "file_size_limit.h"
 #include "history_series.h"
 #include "modes/TStoreToRamF.h"
 #include "modes/TVoltageAlarmForm.h"
@@ -9,6 +10,7 @@
 #include "scanroad_fixture.h"
 #include "state/kit/formatsettings.h"
 #include "state/kit/textfile.h"
+#include "system_refusal.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -217,6 +219,56 @@ TEST_F(Battery, ADamagedFileIsKeptAsideOnceAndMadeAnewFromTheSpectrometers)
     // Told once: the next showing reads the file made anew.
     showAgain();
     EXPECT_EQ(dialogs.requests().size(), 1u);
+}
+
+// A file the system refuses is told and left as it is: the window opens whole on the spectrometers
+// present, as without a file, and its save of what it shows writes nothing over the file. The
+// refusal is told before the window shows, so that it opens on its own size (a message shown while
+// a window is being shown leaves it at the system's default size).
+TEST_F(Battery, AFileTheSystemRefusesLeavesItAsItIsAndTheWindowWhole)
+{
+    startUp();
+    writeAlarmFile({"BATA 1 95.00 91.00", "BATB 1 95.00 91.00"});
+    const QStringList users = alarmFile();
+    {
+        testsupport::UnreadableFiles unreadable({dir.file("VoltageAlarm.ini")});
+        ASSERT_TRUE(unreadable.refusing());
+        bool shownWhenTold = true;
+        dialogs.then("VoltageAlarm.ini, left as it is: Cannot open \"" + dir.file("VoltageAlarm.ini") +
+                         "\": Permission denied",
+                     [&](const platform::DialogRequest &) { shownWhenTold = form->isVisible(); });
+        form->show();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_FALSE(shownWhenTold);
+        EXPECT_EQ(listed(), QStringList({"BATA", "BATB"}));
+        EXPECT_EQ(form->RadioGroup1->itemIndex(), 1) << "Off";
+        EXPECT_EQ(form->Edit2->text(), " 94.17");
+        EXPECT_EQ(form->Edit3->text(), " 90.00");
+        EXPECT_EQ(form->size(), form->sizeHint());
+        form->SaveBtnClick();
+    }
+    EXPECT_EQ(alarmFile(), users);
+    EXPECT_EQ(dialogs.requests().size(), 1u);
+}
+
+// The window's own write as it opens, refused by the disk, is told; the window shows what it read,
+// so that a save keeps the user's alarm.
+TEST_F(Battery, AWriteRefusedAsTheWindowOpensLeavesItShowingWhatItRead)
+{
+    startUp();
+    writeAlarmFile({"BATA 1 95.00 91.00"});
+    {
+        testsupport::FileSizeLimit full(0);
+        dialogs.answer("File too large");
+        form->show();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+    EXPECT_EQ(form->ComboBox1->currentText(), "BATA");
+    EXPECT_EQ(form->RadioGroup1->itemIndex(), 0) << "On";
+    EXPECT_EQ(form->Edit2->text(), " 95.00");
+    EXPECT_EQ(form->Edit3->text(), " 91.00");
+    form->SaveBtnClick();
+    EXPECT_EQ(alarmFile(), QStringList({"BATA 1 95.00 91.00", "BATB 0 94.17 90.00"}));
 }
 
 TEST_F(Battery, RecordsAreFoundAndKeptForTheSpectrometersPresent)

@@ -5,6 +5,7 @@
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "scripted_dialogs.h"
+#include "system_refusal.h"
 #include "temp_workdir.h"
 
 #include <QCoreApplication>
@@ -920,6 +921,25 @@ TEST_F(Kr4107Test, AMemoryFileThatCannotBeWrittenFailsTheWriteAndChangesNothing)
     block.SyncRole = '3';
     EXPECT_EQ(QVX_SetSecure(h, Kr4107AccessCode(), block), QVX_ERR_STORE_FAILED);
     EXPECT_EQ(virt::Secure("VX1")->SyncRole, '0');
+}
+
+// A "kr4107-virtual.ini" the system stops letting be read while its instruments are in use is
+// told once with the reason and takes none of them away.
+TEST_F(Kr4107Test, AnIniFileTheSystemRefusesChangesNothing)
+{
+    testsupport::TempWorkDir dir;
+    const QString ini = dir.file("kr4107-virtual.ini");
+    writeFile(ini, "[A]\nSerial=VX1\n");
+    ASSERT_EQ(QVX_Init(0), 1);
+    testsupport::UnreadableFiles unreadable({ini});
+    ASSERT_TRUE(unreadable.refusing());
+    dialogs.answer("kr4107-virtual.ini could not be read and was left as it is: Cannot open \"" + ini +
+                   "\": Permission denied");
+    EXPECT_EQ(virt::SyncIni(ini), 0);
+    EXPECT_EQ(virt::SyncIni(ini), 0);
+    EXPECT_EQ(QVX_GetNrOfDevices(), 1);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1);
 }
 
 // On the real clock the scans are made on the instruments' own thread and reach the window as

@@ -230,6 +230,8 @@ TEST(KitSettingsFile, AFileTheSystemRefusesIsToldApartFromADamagedOne)
          "Cannot open \"" + path + "\": Permission denied", EACCES},
         {"every descriptor in use", [&] { WriteTextLines(path, {QStringLiteral("1")}); },
          "Cannot open \"" + path + "\": Too many open files", EMFILE},
+        {"a link leading nowhere", [&] { QFile::link(path + QStringLiteral(".gone"), path); },
+         "Cannot open \"" + path + "\": No such file or directory", ENOENT},
     };
     for (const auto &r : refusals) {
         SCOPED_TRACE(r.what);
@@ -258,6 +260,10 @@ TEST(KitSettingsFile, AFileTheSystemRefusesIsToldApartFromADamagedOne)
         }
     }
     QDir().rmdir(path);
+    QFile::remove(path);
+
+    // No file under the name at all is nothing refused.
+    EXPECT_THROW(SettingsReader reader(path), platform::EFileNotFound);
 
     // Content: a line cut short, a fraction where a whole number is.
     writeRawFile(path, "1\r\n2");

@@ -8,6 +8,7 @@
 #include "temp_workdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace settingsfiles_test {
@@ -27,6 +28,12 @@ protected:
     }
     void TearDown() override { global = core::Global{}; }
 
+    void save(const QString &name, double saved)
+    {
+        kit::SettingsWriter w(core::SettingsPath(name));
+        w.writeReal(saved);
+        w.commit();
+    }
     void load(const QString &name, DamagedSettings damaged)
     {
         core::LoadSettingsFile(
@@ -34,13 +41,7 @@ protected:
             [this](const QString &path) {
                 return [this, read = kit::SettingsReader(path).readReal()] { value = read; };
             },
-            [this] { value = 7; },
-            [this, name] {
-                kit::SettingsWriter w(core::SettingsPath(name));
-                w.writeReal(value);
-                w.commit();
-            },
-            damaged);
+            [this] { value = 7; }, [this, name] { save(name, value); }, damaged);
     }
     QByteArray bytes(const QString &name) const { return kit::ReadFileBytes(dir.file(name)); }
     void put(const QString &name, const QByteArray &bytes) const { kit::WriteFileBytes(dir.file(name), bytes); }
@@ -183,6 +184,93 @@ TEST_F(SettingsFiles, AFileTheSystemRefusesIsToldOnceAndLeftAsItIs)
     // Report: the refusal goes to the caller.
     testsupport::DescriptorsInUse descriptors;
     EXPECT_THROW(load("a.ini", DamagedSettings::Report), platform::ESystemRefusal);
+}
+
+// A file the system refused is written over only by the user's save, and only once the user said
+// Yes to the question naming it and the reason; a save of what stands in its place (the defaults
+// taken, or what the user kept it from) writes and asks nothing.
+TEST_F(SettingsFiles, ARefusedFileIsWrittenOnlyByTheUsersSaveOfAChange)
+{
+    const QByteArray users = " 3.00000000000000E+0000\r\n";
+    put("a.ini", users);
+    const QString question = "a.ini could not be read and was left as it is: Cannot open \"" + dir.file("a.ini") +
+                             "\": Permission denied\nReplace it with the settings you are saving?";
+    {
+        testsupport::UnreadableFiles unreadable({dir.file("a.ini")});
+        ASSERT_TRUE(unreadable.refusing());
+        dialogs.answer(kReset);
+        load("a.ini", DamagedSettings::Replace);
+        ASSERT_EQ(value, 7);
+        save("a.ini", 9);  // a close, Exit, a device change
+        {
+            core::UserSave user;
+            save("a.ini", 7);  // nothing changed
+            dialogs.answer(question, platform::mrNo);
+            save("a.ini", 9);
+            save("a.ini", 9);  // what the user kept it from
+        }
+        save("a.ini", 8);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        EXPECT_EQ(dialogs.shown().size(), 2);
+        EXPECT_TRUE(core::SettingsFileRefused("a.ini"));
+    }
+    EXPECT_EQ(bytes("a.ini"), users);
+
+    {
+        testsupport::UnreadableFiles unreadable({dir.file("a.ini")});
+        core::UserSave user;
+        dialogs.answer(question, platform::mrYes);
+        save("a.ini", 8);
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+    }
+    EXPECT_EQ(bytes("a.ini"), " 8.00000000000000E+0000\r\n");
+    EXPECT_FALSE(core::SettingsFileRefused("a.ini"));
+    save("a.ini", 5);
+    EXPECT_EQ(bytes("a.ini"), " 5.00000000000000E+0000\r\n");
+
+    // Report: the caller keeps what it had in memory in the file's place.
+    put("b.ini", users);
+    testsupport::UnreadableFiles unreadable({dir.file("b.ini")});
+    value = 6;
+    EXPECT_THROW(load("b.ini", DamagedSettings::Report), platform::ESystemRefusal);
+    save("b.ini", 7);
+    core::UserSave user;
+    save("b.ini", 6);
+    dialogs.answer("b.ini could not be read", platform::mrNo);
+    save("b.ini", 7);
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+    unreadable.restore();
+    EXPECT_EQ(bytes("b.ini"), users);
+
+    // Read again, though damaged, it is refused no longer: the save writes it.
+    QFile damaged(dir.file("b.ini"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("x\r\n");
+    damaged.close();
+    EXPECT_THROW(load("b.ini", DamagedSettings::Report), platform::EInOutError);
+    save("b.ini", 6);
+    EXPECT_EQ(bytes("b.ini"), " 6.00000000000000E+0000\r\n");
+}
+
+// A file gone between its lookup and its read is a missing one: its defaults taken and written,
+// nothing told.
+TEST_F(SettingsFiles, AFileGoneBeforeItsReadIsMadeAnew)
+{
+    for (const DamagedSettings damaged : {DamagedSettings::Replace, DamagedSettings::Report}) {
+        put("a.ini", " 3.00000000000000E+0000\r\n");
+        value = 0;
+        core::LoadSettingsFile(
+            "a.ini",
+            [this](const QString &path) {
+                QFile::remove(path);
+                return [this, read = kit::SettingsReader(path).readReal()] { value = read; };
+            },
+            [this] { value = 7; }, [this] { save("a.ini", value); }, damaged);
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(bytes("a.ini"), " 7.00000000000000E+0000\r\n");
+        EXPECT_FALSE(core::SettingsFileRefused("a.ini"));
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
 }
 
 } // namespace settingsfiles_test

@@ -93,7 +93,7 @@ public:
         // the refusal the program raises is met once while they are free.
         try {
             kit::ReadFileBytes(QStringLiteral("/nonexistent/quintelle"));
-        } catch (const platform::ESystemRefusal &) {
+        } catch (const platform::EFileNotFound &) {
         }
         ::getrlimit(RLIMIT_NOFILE, &m_previous);
         // The highest descriptor open now bounds the limit; the free ones below it are taken.

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "state/global.h"
+#include "state/settingsfiles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -199,6 +200,7 @@ void TfrmMerge::WriteMergeSettings()
     }
     s.MergeGroupName = {edtMerge1->text(), edtMerge2->text()};
     s.MergeInScopeMode = chkMergeInScopeMode->isChecked();
+    const UserSave userSave;
     WriteMergeSettingsFile();
 }
 

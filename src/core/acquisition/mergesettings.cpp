@@ -185,8 +185,7 @@ void SwitchMergingOff()
     // read is left as it is.
     loadFile();
     global.MergeSettings.MergeEnabled = false;
-    if (!SettingsFileRefused(kFileName))
-        WriteMergeSettingsFile();
+    WriteMergeSettingsFile();
 }
 
 std::pair<float, float> MeasuredRange(int ch)

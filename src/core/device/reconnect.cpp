@@ -11,6 +11,7 @@
 #include "platform/tickclock.h"
 #include "state/global.h"
 #include "state/hooks.h"
+#include "state/settingsfiles.h"
 #include "state/windowmodel.h"
 
 #include <QListWidget>
@@ -62,7 +63,10 @@ void retrySerial(TfrmSelectPort &form)
         if (!item->isSelected() || number < 1 || number > 99)
             continue;
         global.ComPortNumber = static_cast<int16_t>(number);
-        SaveComPort(static_cast<int16_t>(number));
+        {
+            const UserSave userSave;
+            SaveComPort(static_cast<int16_t>(number));
+        }
         if (platform::QVX_Init(static_cast<int16_t>(number)) > 0) {
             platform::ShowTimedMessage(
                 QStringLiteral("USB2 spectrometer detected at COM%1. Reading settings from EEProm...").arg(number),

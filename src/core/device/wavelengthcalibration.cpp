@@ -8,6 +8,7 @@
 #include "platform/kr4107/kr4107.h"
 #include "state/hooks.h"
 #include "state/kit/rounding.h"
+#include "state/settingsfiles.h"
 #include "state/wavelength.h"
 
 namespace core {
@@ -115,6 +116,7 @@ void ApplyWLForm()
         g.MeasConfigs[i].StopPixel = static_cast<uint16_t>(WLStopPixels[i]);
         g.DisplayStartPixel[i] = WLStartPixels[i];
         g.DisplayStopPixel[i] = WLStopPixels[i];
+        const UserSave userSave;
         SaveWavelengthCalibration(ch);
     }
 }
@@ -126,9 +128,12 @@ bool RestoreOriginalCalibration1Click()
         platform::MsgDlgType::Confirmation, platform::mbOK | platform::mbCancel);
     if (answer != platform::mrOk || global.SimulationMode)
         return false;
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch))
+    for (int ch = 0; ch < ChannelCount(); ++ch) {
+        if (ChannelIsActive(ch)) {
+            const UserSave userSave;
             RestoreOriginalCalibration(static_cast<uint8_t>(ch));
+        }
+    }
     LoadWavelengthCalibrations(nullptr);
     ConfigureMainWindow(false);
     CallHook(hooks.grresetbtnClick);

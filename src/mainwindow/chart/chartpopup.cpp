@@ -16,6 +16,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -151,6 +152,7 @@ bool EditClickedCurveLine()
         return false;
     g.ChartSeriesLines[line] = editor.line();
     ApplyChartSeriesLines();
+    const UserSave userSave;
     SaveLinesIni();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/wavelength.h"
 #include "state/windowmodel.h"
@@ -622,6 +623,7 @@ void SaveGraphScale(const GraphScale &scale)
     const int mode = modeIndex(g.MeasMode);
     g.AxisRanges[mode][2] = scale[2];
     g.AxisRanges[mode][3] = scale[3];
+    const UserSave userSave;
     SavePrefsIni();
     showGraphScale(g.AxisRanges[mode]);
 }

@@ -10,6 +10,7 @@
 #include "state/global.h"
 #include "state/kit/numtext.h"
 #include "state/kit/shorttext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -263,6 +264,7 @@ void StepCursor(CursorStep step, bool askStep)
             platform::InputQuery(caption, prompt, text) ? core::TakeTypedText(text, cursorStepRule()) : std::nullopt;
         if (typed) {
             size = *typed;
+            const UserSave userSave;
             SaveCurStepIni();
         }
     }

@@ -190,6 +190,7 @@ bool EditEquidistantSettings()
     if (platform::ShowModal(form, form->windowTitle()) != platform::mrOk)
         return false;
     form->fields.apply();
+    const core::UserSave userSave;
     WriteEquiIni();
     return true;
 }

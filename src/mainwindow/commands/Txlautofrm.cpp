@@ -3,6 +3,7 @@
 #include "files/excelautomation.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "state/settingsfiles.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -177,6 +178,7 @@ void Txlautofrm::Button1Click()
     fields.apply();
     // The edits continuous mode left out show the settings in use.
     fields.show();
+    const core::UserSave userSave;
     files::ApplyExcelAutomation(static_cast<uint8_t>(std::max(ItemIndex(), 0)), m_scans, m_interval, m_workbook);
     close();
 }

@@ -65,6 +65,7 @@ void MeasureDensity()
     if (!k)
         return;
     g.DensityFactor = *k;
+    const core::UserSave userSave;
     writeDensityFactor();
 }
 

@@ -130,6 +130,7 @@ void ThinLayerSaveParameters1Click(const FileDialogDef &dialog)
         if (take) {
             g.DataDir = kit::FolderOf(fileName);
             g.ThinLayerLogFile = g.DataDir + QFileInfo(fileName).fileName();
+            const UserSave userSave;
             WriteThinLayerIni();
             if (MainUi().checked(ui::Thinlayermeasurement1))
                 setChartTitle({QStringLiteral("Logfile: ") + g.ThinLayerLogFile});

@@ -189,6 +189,7 @@ void SaveIntegralSettings()
     }
     RenumberChannelCurves(ranges, f.loadedInstruments, core::ChannelSerials());
     global.IntegralRanges = ranges;
+    const core::UserSave userSave;
     WriteIntegralFile(core::SettingsPath(IntegralFileName), ranges);
     for (int k = 0; k < Tintegralform::Rows; ++k)
         showCurve(*f.ComboBoxes[k], ranges[static_cast<std::size_t>(k)].Series);

@@ -283,7 +283,10 @@ void Twst_editor::OKButtonClick()
 {
     if (!takeGrid())
         return;
-    SaveReflectanceStandard(global.ProgramDir + kDefaultFile, m_values);
+    {
+        const core::UserSave userSave;
+        SaveReflectanceStandard(core::SettingsPath(kDefaultFile), m_values);
+    }
     m_inForce = m_values;
     ComputeWhiteTile(m_values);
     const bool enabled = RadioGroup1->itemIndex() == 0;
@@ -333,15 +336,8 @@ void Twst_editor::LoadButtonClick()
 
 void RecomputeWhiteTile()
 {
-    if (!core::MainUi().checked(ui::Tile1))
-        return;
-    ReflectanceTable values{};
-    try {
-        LoadReflectanceStandard(core::SettingsPath(kDefaultFile), values);
-    } catch (const platform::EInOutError &) {
-        return;
-    }
-    ComputeWhiteTile(values);
+    if (core::MainUi().checked(ui::Tile1) && wst_editor)
+        ComputeWhiteTile(wst_editor->inForce());
 }
 
 void Tile1Click()

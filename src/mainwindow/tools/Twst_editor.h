@@ -66,6 +66,9 @@ public:
 
     // The standard the editor holds (from "Default2.wst", or while it is open a Load or a Save).
     const ReflectanceTable &values() const { return m_values; }
+    // The standard in force: "Default2.wst" as the start read it (its defaults when it could not be
+    // read) or as OK last took it.
+    const ReflectanceTable &inForce() const { return m_inForce; }
 
     void FormShow();
     void OKButtonClick();
@@ -83,7 +86,7 @@ private:
     bool takeGrid();
 
     ReflectanceTable m_values{};
-    ReflectanceTable m_inForce{};  // "Default2.wst" as the start read it or OK wrote it
+    ReflectanceTable m_inForce{};
 };
 
 extern Twst_editor *wst_editor;
@@ -91,8 +94,8 @@ extern Twst_editor *wst_editor;
 // The menu command "Use Custom Reflectance Reference" (Tile1): shows the editor.
 void Tile1Click();
 
-// While the custom standard is in use, WhiteTile anew from the standard in force (the one its OK
-// saved) for the channels now present; a standard that cannot be read leaves it as it was.
+// While the custom standard is in use, WhiteTile anew from the standard in force (the editor's)
+// for the channels now present.
 void RecomputeWhiteTile();
 
 } // namespace mainwindow

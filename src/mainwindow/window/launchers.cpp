@@ -16,6 +16,7 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/kit/numtext.h"
+#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -147,6 +148,7 @@ void takeLibsSettings(const LibsSettingsForm &f)
     s.HardwareSetup = static_cast<uint8_t>(f.rdgHardwareSetup);
     s.SingleScanOnHWTrigger = f.chkSingleScanonHWTrigger;
     s.LaserDelay = f.LaserDelay;
+    const core::UserSave userSave;
     core::SaveLibsIni();
 }
 
@@ -165,6 +167,7 @@ void ColorAppli1Click(const ApplicationEntries &entries)
     const FormOutcome outcome = colour->RunSettings();
     if (outcome.result == platform::mrCancel)
         return;
+    const core::UserSave userSave;
     if (outcome.page == kChartPage) {
         colour->SaveColorChartSettings();
         colour->StartChartbtnClick();
@@ -212,6 +215,7 @@ void AbsoluteIrradianceMeasurement1Click(const ApplicationEntries &entries)
         core::CallHook(core::hooks.LoadAutoAdjustSettings, false);
         return;
     }
+    const core::UserSave userSave;
     irradiance->SaveAutoAdjustSettings();
     core::ShowIntegrationTimeControls(global.AAIApplyAutoAdjust);
     if (outcome.page == kIrrChartPage) {
@@ -480,6 +484,7 @@ void SelectCalibratedLamp1Click(const ApplicationEntries &entries, const FileDia
     const QString file = platform::OpenFileDialog(openDialog.title, {}, openDialog.filter);
     if (!file.isEmpty())
         irradiance->SelectLampFile(file);
+    const core::UserSave userSave(!file.isEmpty());
     irradiance->SaveIrrad50Ini();
     prepareLampGrid(*irradiance);
 }

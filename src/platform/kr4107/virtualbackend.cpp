@@ -16,6 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -67,34 +71,53 @@ bool fileThere(const QString &path)
     return info.isFile() || info.isSymLink();
 }
 
+enum class Recalled {
+    Taken,
+    Nothing,  // no file
+    Foreign,  // a file or link there that is not this instrument's
+    Refused,  // a file the system does not let be read
+};
+
 // The records of the instrument's memory file, taken whole or not at all: a file that is missing,
-// not a plain file of the folder, damaged, or of another instrument (serial number, detector or
-// number of pixels) leaves the records as they are. True when a file or link is there that was
-// not taken: it is not this instrument's.
-bool recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure)
+// not a plain file of the folder, damaged, of another instrument (serial number, detector or
+// number of pixels), or that the system does not let be read (why: refusal) leaves the records as
+// they are.
+Recalled recallMemory(const InstrumentDeclaration &instrument, DeviceConfig &eeprom, SecureBlock &secure,
+                      QString &refusal)
 {
     const QString path = memoryPath(instrument);
     const QFileInfo info(path);
     if (!info.isFile() || info.isSymLink())
-        return info.isSymLink();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != kMemorySize)
-        return true;
+        return info.isSymLink() ? Recalled::Foreign : Recalled::Nothing;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Recalled::Nothing;
+        refusal = QStringLiteral("Cannot open \"%1\": %2").arg(path, SystemErrorText(errno));
+        return Recalled::Refused;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Recalled::Foreign;
+    }
+    if (file.size() != kMemorySize)
+        return Recalled::Foreign;
     const QByteArray bytes = file.read(kMemorySize + 1);
     if (bytes.size() != kMemorySize || !bytes.startsWith(memoryHeader(instrument)))
-        return true;
+        return Recalled::Foreign;
     const auto stored = static_cast<quint16>(static_cast<uint8_t>(bytes[kMemoryBody]) |
                                              static_cast<uint8_t>(bytes[kMemoryBody + 1]) << 8);
     if (qChecksum(QByteArrayView(bytes).first(kMemoryBody)) != stored)
-        return true;
+        return Recalled::Foreign;
     const char *at = bytes.constData() + sizeof kMemoryTag + sizeof(MemorySerial);
     DeviceConfig keptEeprom;
     std::memcpy(&keptEeprom, at, sizeof keptEeprom);
     if (keptEeprom.DetectorType != instrument.detectorType || keptEeprom.NrPixels != instrument.pixels)
-        return true;
+        return Recalled::Foreign;
     eeprom = keptEeprom;
     std::memcpy(&secure, at + sizeof keptEeprom, sizeof secure);
-    return false;
+    return Recalled::Taken;
 }
 
 // A scan's time in ms: averages times the larger of the integration time and the detector's
@@ -426,8 +449,10 @@ std::unique_ptr<Instrument> VirtualBackend::make(const InstrumentDeclaration &in
     inst->instrument = instrument;
     inst->eeprom = std::make_unique<DeviceConfig>(MakeDeviceConfig(instrument));
     inst->secure = MakeSecureBlock(instrument);
-    if (!instrument.memoryFolder.isEmpty())
-        inst->foreignMemory = recallMemory(instrument, *inst->eeprom, inst->secure);
+    if (!instrument.memoryFolder.isEmpty()) {
+        const Recalled recalled = recallMemory(instrument, *inst->eeprom, inst->secure, inst->memoryRefused);
+        inst->foreignMemory = recalled == Recalled::Foreign;
+    }
     const QByteArray serial = instrument.serial.toLatin1();
     inst->seed = SeedOf(serial.constData(), static_cast<std::size_t>(serial.size()));
     inst->lampRates = LampRates(instrument.pixels, instrument.coefficients);
@@ -482,7 +507,7 @@ void VirtualBackend::pulseTriggerInput(uint64_t id)
 
 bool VirtualBackend::store(Instrument &inst, const DeviceConfig &eeprom, const SecureBlock &secure)
 {
-    if (!inst.instrument.memoryFolder.isEmpty()) {
+    if (!inst.instrument.memoryFolder.isEmpty() && inst.memoryRefused.isEmpty()) {
         const QString path = memoryPath(inst.instrument);
         // A file that is not this instrument's is never replaced: it is kept aside first.
         if (inst.foreignMemory && fileThere(path)) {

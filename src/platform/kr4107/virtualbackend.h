@@ -37,6 +37,9 @@ struct Instrument {
     bool present = true;
     bool fromIni = false;  // declared by kr4107-virtual.ini: the file's watch plugs it in and out
     bool foreignMemory = false;  // its memory file is another's: kept aside at the first write
+    // Why the system did not let its memory file be read; while set, the file is left as it is and
+    // what is written into the instrument stays with it until the driver forgets it.
+    QString memoryRefused;
 
     std::array<uint8_t, 3> digitalIn{};
     std::array<float, 8> analogIn{};

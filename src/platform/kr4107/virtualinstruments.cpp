@@ -1,6 +1,7 @@
 #include "platform/kr4107/virtualinstruments.h"
 
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
 #include "platform/kr4107/virtualbackend.h"
 
 #include <QFile>
@@ -9,8 +10,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace platform::virt {
 
@@ -303,6 +307,7 @@ namespace {
 struct IniDeclarations {
     std::vector<InstrumentDeclaration> instruments;
     QStringList skipped;
+    QString refused;  // why the system did not let the file be read; empty when it was read
 };
 
 IniDeclarations readIni(const QString &path)
@@ -310,6 +315,16 @@ IniDeclarations readIni(const QString &path)
     IniDeclarations declared;
     if (!QFileInfo(path).isFile())
         return declared;
+    // The settings reader takes a file the system refuses for an empty one: the refusal is looked
+    // for first.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            declared.refused = QStringLiteral("Cannot open \"%1\": %2")
+                                   .arg(QFileInfo(path).absoluteFilePath(), SystemErrorText(errno));
+        return declared;
+    }
+    ::close(fd);
     QSettings ini(path, QSettings::IniFormat);
     for (const QString &section : ini.childGroups()) {
         ini.beginGroup(section);
@@ -389,6 +404,40 @@ QStringList &toldSkipped()
     return told;
 }
 
+// The refusal of the file told last; empty once it reads again.
+QString &toldRefusal()
+{
+    static QString told;
+    return told;
+}
+
+// A file the system refuses is told once until it reads again, and declares nothing anew: the
+// instruments it declared stay as they are. True when it was refused.
+bool tellRefused(const QString &path, const QString &refused)
+{
+    const bool fresh = !refused.isEmpty() && refused != toldRefusal();
+    toldRefusal() = refused;
+    if (fresh)
+        MessageDlg(QStringLiteral("%1 could not be read and was left as it is: %2")
+                       .arg(QFileInfo(path).fileName(), refused),
+                   MsgDlgType::Warning, mbOK);
+    return !refused.isEmpty();
+}
+
+// The instruments just added whose memory file the system refused: each starts from its section.
+void tellMemoryRefused(const QStringList &serials)
+{
+    QStringList lines;
+    for (const QString &serial : serials)
+        if (const Instrument *inst = backend().find(serial); inst && !inst->memoryRefused.isEmpty())
+            lines << QStringLiteral("%1.eeprom, left as it is: %2").arg(serial, inst->memoryRefused);
+    if (!lines.isEmpty())
+        MessageDlg(QStringLiteral("The memory of these virtual instruments could not be read; each starts from its "
+                                  "section and keeps what is written into it until the program closes:\n") +
+                       lines.join(u'\n'),
+                   MsgDlgType::Warning, mbOK);
+}
+
 // Sections that declare nothing are named, so that an instrument missing from the device list is
 // not a riddle; each once, until the file no longer skips it.
 void tellSkipped(const QStringList &skipped)
@@ -460,21 +509,26 @@ std::unique_ptr<IniWatcher> &iniWatcher()
 
 int LoadIni(const QString &path)
 {
-    int added = 0;
     const IniDeclarations declared = readIni(path);
+    if (tellRefused(path, declared.refused))
+        return 0;
     tellSkipped(declared.skipped);
+    QStringList added;
     for (const InstrumentDeclaration &instrument : declared.instruments) {
         if (!backend().find(instrument.serial) && backend().add(instrument, true)) {
             backend().find(instrument.serial)->fromIni = true;
-            ++added;
+            added << instrument.serial;
         }
     }
-    return added;
+    tellMemoryRefused(added);
+    return static_cast<int>(added.size());
 }
 
 int SyncIni(const QString &path)
 {
     const IniDeclarations ini = readIni(path);
+    if (tellRefused(path, ini.refused))
+        return 0;
     tellSkipped(ini.skipped);
     const std::vector<InstrumentDeclaration> &declared = ini.instruments;
     const auto isDeclared = [&](const QString &serial) {
@@ -488,19 +542,24 @@ int SyncIni(const QString &path)
             removed << inst->instrument.serial;
     for (const QString &serial : removed)
         changes += backend().plug(serial, false) ? 1 : 0;
+    QStringList added;
     for (const InstrumentDeclaration &instrument : declared) {
         Instrument *inst = backend().find(instrument.serial);
         if (!inst && backend().add(instrument, false)) {
             inst = backend().find(instrument.serial);
             inst->fromIni = true;
+            added << instrument.serial;
         }
         // A section changed while its instrument was unplugged declares the one put in its place.
         if (inst && inst->fromIni && !inst->present && !(inst->instrument == instrument) &&
-            backend().redeclare(instrument))
+            backend().redeclare(instrument)) {
             inst = backend().find(instrument.serial);
+            added << instrument.serial;
+        }
         if (inst && inst->fromIni && !inst->present)
             changes += backend().plug(instrument.serial, true) ? 1 : 0;
     }
+    tellMemoryRefused(added);
     return changes;
 }
 
@@ -515,6 +574,7 @@ void Reset()
 {
     iniWatcher().reset();
     toldSkipped().clear();
+    toldRefusal().clear();
     backend().reset();
 }
 

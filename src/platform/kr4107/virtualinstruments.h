@@ -181,12 +181,15 @@ void ClearCallLog();
 // digital output 3 and its memory file in the INI file's folder; serials already present are
 // left as they are. Answers the number added. A section that declares nothing is named in a
 // warning, with the key of its value that is not usable (once, until the file no longer skips
-// it). QVX_Init reads "kr4107-virtual.ini" of the current directory through this.
+// it). A file, or an instrument's memory file, that the system does not let be read is told with
+// the reason (the file once until it reads again) and left as it is: the file declares nothing,
+// the instrument starts from its section and its memory file is not written. QVX_Init reads
+// "kr4107-virtual.ini" of the current directory through this.
 int LoadIni(const QString &path);
 // Brings the instruments declared by the file in line with it: an instrument whose section is
 // gone is unplugged, one whose section is there (again) is plugged in, each posting
-// WM_DEVICECHANGE as a real device does; skipped sections are told as by LoadIni. Instruments
-// not declared by a file are left alone.
+// WM_DEVICECHANGE as a real device does; skipped sections and refusals are told as by LoadIni, and
+// a file refused changes nothing. Instruments not declared by a file are left alone.
 // Answers the number plugged in or out.
 int SyncIni(const QString &path);
 // Watches the file (QVX_Init starts it for "kr4107-virtual.ini" of the current directory):

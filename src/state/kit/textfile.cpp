@@ -2,6 +2,7 @@
 
 #include "platform/ioerror.h"
 #include "state/kit/filelookup.h"
+#include "state/settingsfiles.h"
 
 #include "platform/filewrite.h"
 
@@ -76,9 +77,10 @@ QByteArray ReadFileBytes(const QString &path)
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT)
-            throw platform::ESystemRefusal(QStringLiteral("File not found: \"%1\"").arg(path), error,
-                                           platform::IoFileNotFound);
+        // Nothing there, or gone since it was looked up; a link leading nowhere is the user's.
+        struct stat link {};
+        if (error == ENOENT && ::lstat(QFile::encodeName(target).constData(), &link) != 0)
+            throw platform::EFileNotFound(QStringLiteral("File not found: \"%1\"").arg(path));
         throw platform::ESystemRefusal(
             QStringLiteral("Cannot open \"%1\": %2").arg(target, platform::SystemErrorText(error)), error);
     }
@@ -99,7 +101,10 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
 
 void WriteFileBytesAs(const QString &target, const QByteArray &bytes)
 {
+    if (!core::SettingsWriteWanted(target, bytes))
+        return;
     platform::WriteWholeFile(target, bytes);
+    core::NoteSettingsWritten(target);
 }
 
 namespace {

@@ -24,12 +24,14 @@ void WriteTextLines(const QString &path, const QStringList &lines);
 // file it made is not left behind empty when the disk refuses the lines).
 void AppendTextLines(const QString &path, const QStringList &lines);
 
-// The whole content of an existing file (found whatever the case of its name). A file the system
-// does not let be opened or read (missing too) throws platform::ESystemRefusal naming its cause.
+// The whole content of an existing file (found whatever the case of its name). A missing file (one
+// gone since it was looked up too) throws platform::EFileNotFound; one the system does not let be
+// opened or read throws platform::ESystemRefusal naming its cause.
 QByteArray ReadFileBytes(const QString &path);
 // Writes the file whole through a temporary file and a rename (platform::WriteWholeFile), over an
 // existing file of the same name in any case; throws platform::EInOutError on any failed step and
-// leaves the old file whole.
+// leaves the old file whole. A settings file the system refused is written only as
+// core::SettingsWriteWanted says (the user's save).
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 // The same under exactly that name, for a caller that has looked the folder up itself
 // (FolderFiles).

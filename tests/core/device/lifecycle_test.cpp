@@ -19,7 +19,9 @@
 #include "state/global.h"
 #include "state/hooks.h"
 #include "state/windowmodel.h"
+#include "system_refusal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLayout>
 #include <QListWidget>
@@ -51,6 +53,14 @@ protected:
             if (more)
                 more();
         });
+    }
+
+    // Declares the instruments of "kr4107-virtual.ini".
+    void declare(const QByteArray &sections)
+    {
+        QFile ini(dir.file("kr4107-virtual.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(sections);
     }
 
     core::TfrmSelectPort selectPort;
@@ -476,10 +486,7 @@ TEST_F(Lifecycle, CloseStopsSavesWaitsAndShutsTheDriverDown)
 // comes back.
 TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
 {
-    QFile ini(dir.file("kr4107-virtual.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Left]\nSerial=VXL\n[Right]\nSerial=VXR\nDetectorType=5\n");
-    ini.close();
+    declare("[Left]\nSerial=VXL\n[Right]\nSerial=VXR\nDetectorType=5\n");
     StartUp();
     ASSERT_EQ(global.NrOfChannels, 2);
     ASSERT_TRUE(MainUi().checked(ui::chkAll));
@@ -507,6 +514,41 @@ TEST_F(Lifecycle, IniInstrumentsBringTheirMeasurementSettingsBackAtTheNextStart)
         EXPECT_EQ(MainUi().panelText(bar, 7), "Averages: 2");
     }
     EXPECT_TRUE(MainUi().checked(ui::chkAll));
+}
+
+// An instrument's memory file, or "kr4107-virtual.ini", that the system does not let be read is
+// told at the start with the reason and left as it is through Exit.
+TEST_F(Lifecycle, AVirtualInstrumentsFileTheSystemRefusesIsToldAndLeftAsItIs)
+{
+    declare("[Left]\nSerial=VXL\n");
+    const QString ini = dir.file("kr4107-virtual.ini");
+    StartUp();
+    MainUi().setText(ui::EditIntTime, "37");
+    core::EditIntTimeExit();
+    core::CloseDevices();
+    const QString memory = dir.file("VXL.eeprom");
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+
+    for (const QString &refused : {memory, ini}) {
+        SCOPED_TRACE(refused.toStdString());
+        testsupport::ResetProgramState();
+        core::SetMainWindowHandle(&window);
+        testsupport::UnreadableFiles unreadable({refused});
+        ASSERT_TRUE(unreadable.refusing());
+        dialogs.answer(QStringLiteral("left as it is: Cannot open \"%1\": Permission denied").arg(refused));
+        StartUp();
+        EXPECT_EQ(dialogs.unanswered(), 0u);
+        if (refused == memory) {
+            EXPECT_EQ(MainUi().panelText("StatusBarMaster", 6), "Inttime: 10.00 ms") << "as its section declares";
+        }
+        core::CloseDevices();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(QDir(dir.path()).entryList({"VXL.eeprom.*"}, QDir::Files), QStringList{});
 }
 
 TEST_F(Lifecycle, CloseInSimulationSwitchesNothingButStillSavesAndWaits)

@@ -4,6 +4,7 @@
 #include "state/kit/binstream.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "scripted_dialogs.h"
 #include "temp_workdir.h"
 
@@ -134,6 +135,11 @@ TEST_F(DisplaySettings, DefaultsApplyEvenWhenTheFilesCannotBeWritten)
     EXPECT_EQ(global.CursorStepLarge, 5.0);
     EXPECT_EQ(global.ChartSeriesLines[19].Width, 2);
     EXPECT_EQ(dialogs.unanswered(), 0u);
+    // The user's save of a change, once the user said to replace what is there, still reports
+    // its failure.
+    global.AxisRanges[1][1] = 800.0;
+    const core::UserSave userSave;
+    dialogs.answer("prefs.ini could not be read", platform::mrYes);
     EXPECT_THROW(core::SavePrefsIni(), platform::EInOutError) << "a save still reports its failure";
 }
 
