@@ -5,6 +5,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/gathering.h"
 #include "state/kit/toldonce.h"
 
 #include <QFileInfo>
@@ -163,17 +164,7 @@ bool SettingsFileRefused(const QString &name)
 
 void GatherSettingsResets(const std::function<void()> &work)
 {
-    SettingsResets &resets = settingsResets();
-    ++resets.gathering;
-    try {
-        work();
-    } catch (...) {
-        if (--resets.gathering == 0)
-            reportSettingsResets();
-        throw;
-    }
-    if (--resets.gathering == 0)
-        reportSettingsResets();
+    kit::RunGathering(settingsResets().gathering, work, reportSettingsResets);
 }
 
 } // namespace core
