@@ -150,7 +150,7 @@ Registration cootime({"cootime",
                               "cootime", "in.coo", input,
                               [](const QString &path) {
                                   colour::ColorTimeSettings s = colour::ReadColorTimeSettings(path);
-                                  core::CheckOutputFolder(s.OutputFile);
+                                  core::CheckOutputFolder(s.OutputFile, QStringLiteral("the color time series output file"));
                                   colour::TakeColorTimeSettings(s);
                               },
                               [] {

@@ -11,6 +11,7 @@
 #include "core/acquisition/darkref.h"
 #include "core/acquisition/startstop.h"
 #include "core/settings/displaysettings.h"
+#include "core/settings/outputfolder.h"
 #include "files/darkreference.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -594,12 +595,13 @@ void TlabchartF::savecolorbtnClick()
     v.when = kit::Now();
 
     if (!kit::FileExists(g.LabResultsFile)) {
-        if (!kit::DirectoryExists(kit::FolderOf(g.LabResultsFile))) {
-            platform::MessageDlg(QStringLiteral("Directory to which files were saved before does no longer exist. "
-                                                "Pathname has been changed to: ") +
-                                     g.DataDir,
-                                 platform::MsgDlgType::Information, platform::mbOK);
-            g.LabResultsFile = g.DataDir + QFileInfo(g.LabResultsFile).fileName();
+        const QString name = QFileInfo(g.LabResultsFile).fileName();
+        if (core::FolderGone(kit::FolderOf(g.LabResultsFile),
+                             QStringLiteral("the color chart results file \"") + name + u'"',
+                             QStringLiteral("Directory to which files were saved before does no longer exist. "
+                                            "Pathname has been changed to: ") +
+                                 g.DataDir)) {
+            g.LabResultsFile = g.DataDir + name;
             OutputFileName->setText(QStringLiteral("Filename: ") + g.LabResultsFile);
         }
         if (!kit::FileExists(g.LabResultsFile))

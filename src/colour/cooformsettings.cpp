@@ -118,7 +118,14 @@ void Tcooform::LoadColorChartSettings()
 {
     core::LoadSettingsFile(
         kColChrtIni,
-        [this](const QString &path) { return [this, s = ReadColorChartSettings(path)] { takeChartSettings(s); }; },
+        [this](const QString &path) {
+            return [this, s = ReadColorChartSettings(path)]() mutable {
+                // A results file of a folder that is gone moves to the data folder, written at once.
+                if (core::CheckOutputFolder(s.ResultsFile, QStringLiteral("the color chart results file")))
+                    core::KeepMovedFolder([&s] { WriteColorChartSettings(core::SettingsPath(kColChrtIni), s); });
+                takeChartSettings(s);
+            };
+        },
         [this] {
             takeChartSettings(DefaultColorChartSettings());
             // An existing results file holds measurements: it is kept.
@@ -139,9 +146,12 @@ void Tcooform::SaveColorChartSettings()
 
 namespace {
 
-void takeColorTimeFile(ColorTimeSettings s)
+// The output file of a folder that is gone moves to the data folder; "cootime.ini" is written
+// again with it at once (a ".coo" file is the user's).
+void takeColorTimeFile(ColorTimeSettings s, bool settingsIni)
 {
-    core::CheckOutputFolder(s.OutputFile);
+    if (core::CheckOutputFolder(s.OutputFile, QStringLiteral("the color time series output file")) && settingsIni)
+        core::KeepMovedFolder([&s] { WriteColorTimeSettings(core::SettingsPath(kCooTimeIni), s); });
     TakeColorTimeSettings(s);
 }
 
@@ -149,14 +159,14 @@ void takeColorTimeFile(ColorTimeSettings s)
 
 void Tcooform::loadColorTimeFile(const QString &path)
 {
-    takeColorTimeFile(ReadColorTimeSettings(path));
+    takeColorTimeFile(ReadColorTimeSettings(path), false);
 }
 
 void Tcooform::LoadColorTimeSettings()
 {
     core::LoadSettingsFile(
         kCooTimeIni,
-        [](const QString &path) { return [s = ReadColorTimeSettings(path)] { takeColorTimeFile(s); }; },
+        [](const QString &path) { return [s = ReadColorTimeSettings(path)] { takeColorTimeFile(s, true); }; },
         [] { TakeColorTimeSettings(DefaultColorTimeSettings()); }, [this] { SaveColorTimeSettings(); },
         core::DamagedSettings::Replace);
     showOutputSettings();

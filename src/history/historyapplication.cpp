@@ -183,6 +183,8 @@ core::HookRegistration startHistory()
     static HistoryChannelsEntry entry;
     if (mainwindow::Form1)
         mainwindow::Form1->entries().history = &entry;
+    // A folder gone since the last run is told with the start's.
+    CheckHistoryOutputFolder();
     return InstallHistoryHooks();
 }
 

@@ -192,14 +192,15 @@ void takeDefinitions(const Definitions &d, bool keepNoDisplay)
         g.HistoryNoDisplay = noDisplay;
 }
 
-// An output file whose folder no longer exists moves to the data folder, after the message.
-void checkOutputFolder(Definitions &d, DefinitionFile kind)
+// An output file whose folder no longer exists moves to the data folder, told once (FolderGone);
+// "hcf.ini" is written again with it at once, so that neither a later opening nor the next start
+// tells it again. True when it moved.
+bool checkOutputFolder(Definitions &d, DefinitionFile kind)
 {
     const QString &file = d.OutputFile;
     const qsizetype slash = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
     const QString folder = file.left(slash + 1);
-    if (kit::DirectoryExists(folder))
-        return;
+    const QString name = file.mid(slash + 1);
     const QString &dataDir = global.DataDir;
     const QString text =
         kind == DefinitionFile::SettingsIni
@@ -208,19 +209,23 @@ void checkOutputFolder(Definitions &d, DefinitionFile kind)
             : QStringLiteral("Directory to which output files were saved before (= ") + folder +
                   QStringLiteral(")") + QStringLiteral(" does no longer exist. ") +
                   QStringLiteral("Default Pathname has been changed to: ") + dataDir;
-    platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
-    d.OutputFile = dataDir + file.mid(slash + 1);
+    if (!core::FolderGone(folder, QStringLiteral("the history output file \"") + name + u'"', text))
+        return false;
+    d.OutputFile = dataDir + name;
+    if (kind == DefinitionFile::SettingsIni)
+        core::KeepMovedFolder([&d] { writeDefinitions(core::SettingsPath(kHcfIni), d); });
+    return true;
 }
 
 void takeDefinitionsOf(Definitions d, DefinitionFile kind)
 {
+    checkOutputFolder(d, kind);
     if (kind == DefinitionFile::SettingsIni && !core::MainUi().checked(ui::OxygenEnabled1) &&
         !core::MainUi().checked(ui::ChemEnabled1)) {
         for (HCFrecord &f : d.Functions)
             if (f.FunctionType == 5)
                 f.FunctionType = 0;
     }
-    checkOutputFolder(d, kind);
     takeDefinitions(d, false);
 }
 
@@ -236,6 +241,21 @@ void LoadHistorySettings()
         [] { takeDefinitions(defaultDefinitions(), true); },
         [] { writeDefinitions(core::SettingsPath(kHcfIni), defaultDefinitions()); },
         core::DamagedSettings::Replace);
+}
+
+void CheckHistoryOutputFolder()
+{
+    try {
+        core::LoadSettingsFile(
+            kHcfIni,
+            [](const QString &path) {
+                return [d = readDefinitions(path)]() mutable { checkOutputFolder(d, DefinitionFile::SettingsIni); };
+            },
+            [] {}, [] {}, core::DamagedSettings::Report);
+    } catch (const platform::EInOutError &) {
+        // A file that does not read is told by the load of its form or run.
+    } catch (const platform::EConvertError &) {
+    }
 }
 
 void SaveHistorySettings()

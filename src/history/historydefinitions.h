@@ -12,8 +12,12 @@ namespace history {
 // states; a missing file is written with the defaults, a damaged one kept aside and replaced by
 // them (core::DamagedSettings::Replace). A type-5 function becomes type 0 while
 // neither the oxygen nor the concentration application is enabled. An output file whose folder
-// is gone moves to the data folder, with a message.
+// is gone moves to the data folder (told once: core::FolderGone), and the file is written again
+// with it at once.
 void LoadHistorySettings();
+// The start's look at the output file's folder in "hcf.ini", as its load does it; a file that
+// does not read is left to its load. Throws nothing.
+void CheckHistoryOutputFolder();
 // Rewrites "hcf.ini" from the definitions, output settings and check-box states.
 void SaveHistorySettings();
 

@@ -226,7 +226,7 @@ int TIrrTimeForm::selected() const
 void TIrrTimeForm::LoadIrrTimeIni()
 {
     auto take = [this](LegacyIrrTimeSettings s) {
-        core::CheckOutputFolder(s.OutputFile);
+        core::CheckOutputFolder(s.OutputFile, QStringLiteral("the irradiance time series output file"));
         Functions = s.Functions;
         global.IrrTimeSave = s.Save;
         global.IrrTimeSaveEvery = s.SaveEvery;

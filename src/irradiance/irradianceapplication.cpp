@@ -222,6 +222,8 @@ core::HookRegistration startIrradiance()
     static IrradianceApplicationEntry entry;
     if (mainwindow::Form1)
         mainwindow::Form1->entries().irradiance = &entry;
+    // A folder gone since the last run is told with the start's.
+    core::CheckIrrTimeOutputFolder();
     core::HookRegistration hooks = InstallIrradianceHooks();
     // The device detection's call of the hook came before it was installed.
     if (irrSettingsForm)

@@ -147,6 +147,9 @@ struct Global {
     // Directories and names
     QString ProgramDir;   // settings directory, with a trailing '/'
     QString DataDir;
+    // Folders that settings files named for what the program saves, found gone and told (the
+    // data folder took their place): not told again until found again.
+    QStringList GoneFoldersTold;
     QString ExperimentName;
     QString LastOpenDir;
     QString ChemDir;

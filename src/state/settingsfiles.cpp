@@ -5,6 +5,7 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/gathering.h"
 #include "state/kit/toldonce.h"
 
 #include <QDir>
@@ -284,17 +285,7 @@ void NoteSettingsWritten(const QString &target)
 
 void GatherSettingsResets(const std::function<void()> &work)
 {
-    SettingsResets &resets = settingsResets();
-    ++resets.gathering;
-    try {
-        work();
-    } catch (...) {
-        if (--resets.gathering == 0)
-            reportSettingsResets();
-        throw;
-    }
-    if (--resets.gathering == 0)
-        reportSettingsResets();
+    kit::RunGathering(settingsResets().gathering, work, reportSettingsResets);
 }
 
 } // namespace core

@@ -208,6 +208,8 @@ TEST_F(HistoryDefinitions, TheOlderLayoutHasNoMarkerAndNoPeakFields)
     EXPECT_FALSE(global.HistoryCreateBackup);
 }
 
+// Each folder is told once; "hcf.ini" is written again with the data folder at once, the user's
+// ".hcf" left as it is.
 TEST_F(HistoryDefinitions, AnOutputFolderThatIsGoneMovesToTheDataFolderWithAMessage)
 {
     struct Case {
@@ -216,16 +218,18 @@ TEST_F(HistoryDefinitions, AnOutputFolderThatIsGoneMovesToTheDataFolderWithAMess
         QString message;
     };
     const QString gone = dir.path() + "/gone/";
+    const QString went = dir.path() + "/went/";
     const QString moved = "Default Pathname has been changed to: " + global.DataDir;
     const std::vector<Case> cases{
         {true, gone + "Run.dat",
          "Directory to which output files were saved before\r(= " + gone + ") does no longer exist.\r" + moved},
-        {false, gone + "Run.dat",
-         "Directory to which output files were saved before (= " + gone + ") does no longer exist. " + moved},
+        {false, went + "Run.dat",
+         "Directory to which output files were saved before (= " + went + ") does no longer exist. " + moved},
         // A name from the other system's folders.
         {false, "C:\\Data\\Run.dat",
          "Directory to which output files were saved before (= C:\\Data\\) does no longer exist. " + moved},
     };
+    const auto outputLine = [](const QString &path) { return kit::ReadTextLines(path).value(123); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         global.HistoryOutputFile = c.outputFile;
@@ -240,8 +244,34 @@ TEST_F(HistoryDefinitions, AnOutputFolderThatIsGoneMovesToTheDataFolderWithAMess
         ASSERT_EQ(dialogs.shown(), QStringList{c.message});
         EXPECT_EQ(dialogs.requests().back().type, platform::MsgDlgType::Information);
         EXPECT_EQ(global.HistoryOutputFile, global.DataDir + "Run.dat");
+        if (c.fromIni)
+            EXPECT_EQ(outputLine(dir.file("hcf.ini")), global.DataDir + "Run.dat");
+        else
+            EXPECT_EQ(outputLine(dir.file("run.hcf")), c.outputFile);
         dialogs.clear();
     }
+
+    // Met again in the session: moved without a word.
+    global.HistoryOutputFile = gone + "Run.dat";
+    history::SaveHistorySettings();
+    history::SaveHcfFile(dir.file("run.hcf"));
+    global.HistoryOutputFile.clear();
+    history::LoadHistorySettings();
+    EXPECT_EQ(global.HistoryOutputFile, global.DataDir + "Run.dat");
+    history::LoadHcfFile(dir.file("run.hcf"));
+    EXPECT_EQ(global.HistoryOutputFile, global.DataDir + "Run.dat");
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+
+    // Found again, then gone again: told again.
+    ASSERT_TRUE(QDir().mkpath(gone));
+    global.HistoryOutputFile = gone + "Run.dat";
+    history::SaveHistorySettings();
+    history::LoadHistorySettings();
+    EXPECT_EQ(global.HistoryOutputFile, gone + "Run.dat");
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    dialogs.answer(cases[0].message);
+    history::LoadHistorySettings();
+    EXPECT_EQ(global.HistoryOutputFile, global.DataDir + "Run.dat");
 }
 
 TEST_F(HistoryDefinitions, ADamagedOrOutOfRangeFileIsRefusedAndChangesNothing)

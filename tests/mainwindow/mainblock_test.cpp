@@ -1,10 +1,14 @@
+#include "colour/colourapplication.h"
 #include "core/device/TSelectSpectrometerForm.h"
 #include "core/device/TWelcomeF.h"
 #include "core/device/TfrmSelectPort.h"
 #include "core/device/devicebackup.h"
 #include "core/device/wavecalfiles.h"
+#include "core/settings/irrtimesettings.h"
 #include "desktop_recorder.h"
 #include "device_fixture.h"
+#include "history/historyapplication.h"
+#include "irradiance/irradianceapplication.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/commands/TPassWordForm.h"
 #include "mainwindow/commands/TSaveDialog.h"
@@ -21,15 +25,18 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chartaxis.h"
 #include "mainwindow/window/mainblock.h"
+#include "modes/modesapplication.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "platform/winmsg.h"
 #include "platform/workbook/workbook.h"
 #include "scripted_dialogs.h"
+#include "service/serviceapplication.h"
 #include "state/global.h"
 #include "state/kit/binstream.h"
 #include "state/kit/textfile.h"
+#include "state/settingsfiles.h"
 #include "state/windowmodel.h"
 #include "system_refusal.h"
 #include "temp_workdir.h"
@@ -37,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
@@ -455,6 +463,74 @@ TEST_F(MainBlock, AStartThatDidNotFinishWritesNoDeviceStateAtExit)
         EXPECT_FALSE(QFile::exists(dir.file(file))) << file;
     EXPECT_EQ(std::memcmp(virt::Eeprom("VX1002"), &second, sizeof second), 0)
         << "the device keeps its own measurement settings";
+}
+
+// A start folder copied elsewhere, the one it was copied from gone: its files name a data folder
+// that no longer exists. The start tells it once, naming everything that now goes to the copy's
+// own data folder; neither Function Entry, left with Cancel, nor the next start tells it again.
+TEST_F(MainBlock, AGoneDataFolderIsToldOnceAtTheStartNamingWhatNowGoesToTheStartFolders)
+{
+    modes::RegisterModes();
+    history::RegisterHistory();
+    irradiance::RegisterIrradiance();
+    colour::RegisterColour();
+    service::RegisterService();
+    for (const char *serial : {"VX1001", "VX1002"}) {
+        virt::InstrumentDeclaration instrument;
+        instrument.serial = serial;
+        ASSERT_TRUE(virt::AddInstrument(instrument));
+    }
+    const QString entry = QStringLiteral("History Channel Function Entry");
+    const auto openFunctionEntry = [&](int answer) {
+        dialogs.then(entry, {}, answer);
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("FunctionEntry1Click")); });
+    };
+    // The first run: Function Entry's OK writes "hcf.ini"; the irradiance time series' settings
+    // are written as their page writes them.
+    closeWhenRunning([&] {
+        openFunctionEntry(platform::mrOk);
+        core::WriteIrrTimeSettings(core::SettingsPath(QStringLiteral("irrtime62.ini")), core::DefaultIrrTimeSettings(0));
+    });
+    ASSERT_EQ(RunProgram(), 0);
+    const QByteArray data = (dir.path() + "/data/").toUtf8();
+    const QByteArray gone = (dir.path() + "/original/data/").toUtf8();
+    const auto filesNaming = [this](const QByteArray &folder) {
+        QStringList names;
+        for (const QFileInfo &file : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name))
+            if (bytesOf(file.filePath()).contains(folder))
+                names << file.fileName();
+        return names;
+    };
+    const QStringList naming = filesNaming(data);
+    ASSERT_EQ(naming, (QStringList{"VX1001.ini", "VX1002.ini", "colchrt.ini", "cootime.ini", "hcf.ini", "irrtime62.ini"}));
+    for (const QString &name : naming)
+        kit::WriteFileBytes(dir.file(name), bytesOf(dir.file(name)).replace(data, gone));
+
+    restart();
+    dialogs.clear();
+    dialogs.answer("PathName in which last experiment has been saved");
+    closeWhenRunning([&] { openFunctionEntry(platform::mrCancel); });
+    ASSERT_EQ(RunProgram(), 0);
+    ASSERT_EQ(dialogs.shown().size(), 2) << dialogs.shown().join(" | ").toStdString();
+    QStringList told = dialogs.shown()[0].split('\n');
+    EXPECT_EQ(told.takeFirst(), "PathName in which last experiment has been saved (" + gone +
+                                    ") is not valid anymore. Experiments will be saved in the default data "
+                                    "directory which is " + data);
+    EXPECT_EQ(told.takeFirst(), "Saved there as well from now on:");
+    told.sort();
+    EXPECT_EQ(told, (QStringList{"the color chart results file \"labhcxyz.txt\"",
+                                 "the color time series output file \"CooTime.dat\"",
+                                 "the history output file \"History.dat\"",
+                                 "the irradiance time series output file \"IrrTime.dat\""}));
+    EXPECT_EQ(dialogs.shown()[1], entry);
+
+    restart();
+    dialogs.clear();
+    closeWhenRunning();
+    ASSERT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(" | ").toStdString();
+    EXPECT_EQ(filesNaming(gone), QStringList());
+    EXPECT_EQ(filesNaming(data), naming);
 }
 
 // At Exit the configuration of VX1001 is backed up into "VX1001.bak". One the system does not let

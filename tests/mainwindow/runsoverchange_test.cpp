@@ -332,6 +332,52 @@ TEST_F(SeriesOverChange, ItComputesAgainOnceItsInstrumentsAreBackWithADark)
     }
 }
 
+// The first instrument comes back with no intensity calibration in its memory (erased by another
+// program while it was away): F1 is blank and says what it lacks, a dark saved or not, until the
+// instrument comes back holding one again, of 2 counts per unit where the start's had 1: F1 then
+// has half its values of the start.
+TEST_F(SeriesOverChange, AnInstrumentBackWithoutItsCalibrationGivesNoValueUntilOneIsStored)
+{
+    const auto storeCalibration = [this](float factor) {
+        platform::DeviceConfig &memory = *virt::Eeprom(serial(0));
+        memory.IrrCalIntTime = factor > 0 ? 10.0f : 0.0f;
+        memory.CalFiberDiameter = factor > 0 ? 600 : 0;
+        for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+            memory.IrrCalFactors[p] = factor;
+    };
+    const auto mean = [](const std::vector<std::optional<double>> &rows) {
+        double sum = 0;
+        for (const auto &f1 : rows)
+            sum += f1.value_or(0);
+        return rows.empty() ? 0.0 : sum / static_cast<double>(rows.size());
+    };
+    history::THisdrawForm *series = nullptr;
+    const auto runDark = [&] { saveDarkInTheDark([&] { series->darkbtn->click(); }); };
+    startSeries();
+    series = history::HisdrawForm;
+    const std::vector<std::optional<double>> atStart = nextRows();
+    expectValues(atStart, true, "F1 with the calibration of the start");
+
+    unplug({0});
+    storeCalibration(0);
+    plug({0});
+    expectValues(nextRows(), false, "neither dark nor calibration");
+    runDark();
+    expectValues(nextRows(), false, "a dark, no calibration");
+    EXPECT_TRUE(title().startsWith("F1 = (missing intensity calibration of \"Bench ROA\")")) << title().toStdString();
+
+    unplug({0});
+    storeCalibration(2);
+    plug({0});
+    runDark();
+    const std::vector<std::optional<double>> stored = nextRows();
+    expectValues(stored, true, "F1 with the calibration stored");
+    EXPECT_NEAR(mean(stored) / mean(atStart), 0.5, 0.01);
+    EXPECT_FALSE(title().contains("missing")) << title().toStdString();
+    series->Exitbtn->click();
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // A history run of F1, the first instrument's absorbance integrated over 400 .. 500 nm: after
 // every instrument went and came back, the run window tells what F1 lacks, as it lacks it, until
 // the run's Save Dark and Save Reference give it its values again.

@@ -135,6 +135,9 @@ void RestoreDeviceSettings()
     }
     if (sessionShared && !active.empty())
         KeepSharedSettings();
+    // With several devices the last one's data folder is the one in use.
+    if (!active.empty())
+        CheckDataDir();
     DecideSyncMode(active);
     for (int i = 0; i < MaxChannels; ++i)
         MainUi().setPanelText(StatusBarName(i), 3,

@@ -1,6 +1,7 @@
 #include "core/device/devicesettingsfile.h"
 
 #include "core/device/detectorcaps.h"
+#include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
 #include "platform/kr4107/kr4107.h"
@@ -53,19 +54,6 @@ void setSaturationDisplay(int64_t bits)
 QString defaultDataDir()
 {
     return global.ProgramDir + QStringLiteral("data/");
-}
-
-// The saved data directory is gone: say so and fall back to ProgramDir/data/.
-void checkDataDir()
-{
-    Global &g = global;
-    if (kit::DirectoryExists(g.DataDir))
-        return;
-    platform::MessageDlg(QStringLiteral("PathName in which last experiment has been saved (") + g.DataDir +
-                             QStringLiteral(") is not valid anymore. Experiments will be saved ") +
-                             QStringLiteral("in the default data directory which is ") + defaultDataDir(),
-                         platform::MsgDlgType::Information, platform::mbOK);
-    UseDefaultDataDir();
 }
 
 // A settings file asking for the 14-bit scope range while the 16-bit ADC is in use switches every
@@ -314,7 +302,6 @@ void takeSharedLines(const DeviceSettingsLines &v)
     setSaturationDisplay(v.detectorMode);
     g.ExperimentName = v.experimentName;
     g.DataDir = v.dataDir;
-    checkDataDir();
 
     model.setChecked(ui::DisplayReflectanceMode1, v.reflectanceMode);
     setGrid(v.grid);
@@ -344,10 +331,20 @@ void UseDefaultDataDir()
         QDir().mkdir(dir);
 }
 
+void CheckDataDir()
+{
+    Global &g = global;
+    if (!FolderGone(g.DataDir, {},
+                    QStringLiteral("PathName in which last experiment has been saved (") + g.DataDir +
+                        QStringLiteral(") is not valid anymore. Experiments will be saved ") +
+                        QStringLiteral("in the default data directory which is ") + defaultDataDir()))
+        return;
+    UseDefaultDataDir();
+}
+
 void KeepSharedSettings()
 {
     global.YAxisMax[0] = global.HighResAdc ? kScopeMax16Bit : kScopeMax14Bit;
-    checkDataDir();
 }
 
 void ReadDeviceSettingsFile(int ch, const QString &serial, bool shared)

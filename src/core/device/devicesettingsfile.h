@@ -10,10 +10,13 @@ namespace core {
 
 // The data folder becomes ProgramDir + "data/", made when missing.
 void UseDefaultDataDir();
+// A data folder that is gone gives way to the default one (told once: FolderGone).
+void CheckDataDir();
 
 // Reads the channel's settings file; a channel without a file of its own (serial empty) takes
 // the defaults. A missing file is written anew with them, a damaged one is replaced by them. With
-// shared false the lines every device's file shares are left as they are.
+// shared false the lines every device's file shares are left as they are; the data folder they
+// name is checked once all are read (CheckDataDir), as the last one's is the one in use.
 void ReadDeviceSettingsFile(int ch, const QString &serial, bool shared);
 
 // The channel's 34 lines as the close writes them, with the chart's bottom axis from min to max.
@@ -26,8 +29,7 @@ void WriteDeviceSettingsFile(int ch, const QString &serial, double bottomMin, do
 bool TakeOwnSettingsLines(int ch, const QStringList &lines);
 
 // What the devices' files share stays as the session has it: the scope range follows the ADC
-// the devices now present use (the 14-bit choice is the menu item's), and a data folder that
-// went meanwhile is told and the default taken.
+// the devices now present use (the 14-bit choice is the menu item's).
 void KeepSharedSettings();
 
 } // namespace core

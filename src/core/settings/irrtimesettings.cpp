@@ -2,6 +2,7 @@
 
 #include "core/settings/outputfolder.h"
 #include "platform/dialogs.h"
+#include "platform/ioerror.h"
 #include "state/kit/filelookup.h"
 #include "state/kit/settingsfields.h"
 #include "state/settingsfiles.h"
@@ -37,9 +38,20 @@ uint8_t firstActiveIrrTimeChannel()
     return static_cast<uint8_t>(global.NrOfChannels);
 }
 
-void takeIrrTimeFile(IrrTimeSettings s)
+// An output file of a folder that is gone moves to the data folder; "irrtime62.ini" is written
+// again with it at once (an ".ICF" file is the user's).
+bool moveGoneOutputFolder(IrrTimeSettings &s, bool settingsIni)
 {
-    CheckOutputFolder(s.OutputFile);
+    if (!CheckOutputFolder(s.OutputFile, QStringLiteral("the irradiance time series output file")))
+        return false;
+    if (settingsIni)
+        KeepMovedFolder([&s] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), s); });
+    return true;
+}
+
+void takeIrrTimeFile(IrrTimeSettings s, bool settingsIni)
+{
+    moveGoneOutputFolder(s, settingsIni);
     TakeIrrTimeSettings(s);
 }
 
@@ -126,10 +138,25 @@ void TakeIrrTimeSettings(const IrrTimeSettings &s)
 void LoadIrrTimeSettings()
 {
     LoadSettingsFile(
-        kIrrTimeIni, [](const QString &path) { return [s = ReadIrrTimeSettings(path)] { takeIrrTimeFile(s); }; },
+        kIrrTimeIni, [](const QString &path) { return [s = ReadIrrTimeSettings(path)] { takeIrrTimeFile(s, true); }; },
         [] { TakeIrrTimeSettings(DefaultIrrTimeSettings(firstActiveIrrTimeChannel())); },
         [] { WriteIrrTimeSettings(SettingsPath(kIrrTimeIni), CurrentIrrTimeSettings()); },
         DamagedSettings::Replace);
+}
+
+void CheckIrrTimeOutputFolder()
+{
+    try {
+        LoadSettingsFile(
+            kIrrTimeIni,
+            [](const QString &path) {
+                return [s = ReadIrrTimeSettings(path)]() mutable { moveGoneOutputFolder(s, true); };
+            },
+            [] {}, [] {}, DamagedSettings::Report);
+    } catch (const platform::EInOutError &) {
+        // A file that does not read is told by the load of its page or run.
+    } catch (const platform::EConvertError &) {
+    }
 }
 
 void SaveIrrTimeSettings()
@@ -141,7 +168,7 @@ void SaveIrrTimeSettings()
 
 void LoadIrrTimeDefinitionFile(const QString &path)
 {
-    takeIrrTimeFile(ReadIrrTimeSettings(path));
+    takeIrrTimeFile(ReadIrrTimeSettings(path), false);
 }
 
 void SaveIrrTimeDefinitionFile(const QString &path)

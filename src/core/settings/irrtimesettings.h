@@ -33,8 +33,12 @@ void TakeIrrTimeSettings(const IrrTimeSettings &settings);
 
 // "irrtime62.ini" into the program's settings; a missing file is written with the defaults on
 // the first active channel (NrOfChannels when none is), a damaged one kept aside and replaced by
-// them. An output file whose folder is gone moves to the data folder, with a message.
+// them. An output file whose folder is gone moves to the data folder (told once: FolderGone),
+// and the file is written again with it at once.
 void LoadIrrTimeSettings();
+// The start's look at the output file's folder in "irrtime62.ini", as its load does it; a file
+// that does not read is left to its load. Throws nothing.
+void CheckIrrTimeOutputFolder();
 // Rewrites "irrtime62.ini" from the program's settings; nothing when the file does not exist.
 void SaveIrrTimeSettings();
 // A user's ".ICF" file into the program's settings, taken only whole (throws otherwise), with

@@ -5,20 +5,115 @@
 #include "platform/ioerror.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
+#include "state/kit/gathering.h"
 #include "state/kit/numtext.h"
+
+#include <QDir>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace core {
 
-void CheckOutputFolder(QString &outputFile)
+namespace {
+
+// A gone folder found during a start, told at its end.
+struct GoneFolder {
+    QString key;
+    QString folder;
+    QString experimentsTold;  // the data folder's own message, when it was the data folder
+    QStringList whats;        // what else now goes to the data folder
+};
+
+struct GoneFolders {
+    int gathering = 0;
+    std::vector<GoneFolder> found;
+};
+
+GoneFolders &goneFolders()
+{
+    static GoneFolders gone;
+    return gone;
+}
+
+QString outputFolderGoneText(const QString &folder)
+{
+    return QStringLiteral("Directory to which output files were saved before (= ") + folder +
+           QStringLiteral(") does no longer exist. Default Pathname has been changed to: ") + global.DataDir;
+}
+
+void tellGoneFolder(const QString &text)
+{
+    platform::MessageDlg(text, platform::MsgDlgType::Information, platform::mbOK);
+}
+
+void tellGoneFolders()
+{
+    std::vector<GoneFolder> found;
+    std::swap(found, goneFolders().found);
+    for (const GoneFolder &gone : found) {
+        const bool experiments = !gone.experimentsTold.isEmpty();
+        QString text = experiments ? gone.experimentsTold : outputFolderGoneText(gone.folder);
+        if (!gone.whats.isEmpty())
+            text += (experiments ? QStringLiteral("\nSaved there as well from now on:\n")
+                                 : QStringLiteral("\nSaved there from now on:\n")) +
+                    gone.whats.join(u'\n');
+        tellGoneFolder(text);
+    }
+}
+
+} // namespace
+
+bool FolderGone(const QString &folder, const QString &what, const QString &told)
+{
+    Global &g = global;
+    const QString key = QDir::cleanPath(folder);
+    if (kit::DirectoryExists(folder)) {
+        g.GoneFoldersTold.removeAll(key);
+        return false;
+    }
+    GoneFolders &gone = goneFolders();
+    if (gone.gathering > 0) {
+        auto it = std::find_if(gone.found.begin(), gone.found.end(),
+                               [&key](const GoneFolder &f) { return f.key == key; });
+        if (it == gone.found.end() && !g.GoneFoldersTold.contains(key))
+            it = gone.found.insert(gone.found.end(), GoneFolder{key, folder, {}, {}});
+        if (it != gone.found.end()) {
+            if (what.isEmpty())
+                it->experimentsTold = told;
+            else if (!it->whats.contains(what))
+                it->whats << what;
+        }
+    } else if (!g.GoneFoldersTold.contains(key)) {
+        tellGoneFolder(told);
+    }
+    if (!g.GoneFoldersTold.contains(key))
+        g.GoneFoldersTold << key;
+    return true;
+}
+
+void GatherGoneFolders(const std::function<void()> &work)
+{
+    kit::RunGathering(goneFolders().gathering, work, tellGoneFolders);
+}
+
+bool CheckOutputFolder(QString &outputFile, const QString &what)
 {
     const QString folder = kit::FolderOf(outputFile);
-    if (kit::DirectoryExists(folder))
-        return;
-    platform::MessageDlg(QStringLiteral("Directory to which output files were saved before (= ") + folder +
-                             QStringLiteral(") does no longer exist. Default Pathname has been changed to: ") +
-                             global.DataDir,
-                         platform::MsgDlgType::Information, platform::mbOK);
-    outputFile = global.DataDir + outputFile.mid(outputFile.lastIndexOf(u'/') + 1);
+    const QString name = outputFile.mid(outputFile.lastIndexOf(u'/') + 1);
+    if (!FolderGone(folder, what + QStringLiteral(" \"") + name + u'"', outputFolderGoneText(folder)))
+        return false;
+    outputFile = global.DataDir + name;
+    return true;
+}
+
+void KeepMovedFolder(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const platform::EInOutError &e) {
+        platform::ShowMessage(e.message());
+    }
 }
 
 QString StartFolderOf(const QString &file)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -13,9 +14,23 @@ class QWidget;
 
 namespace core {
 
-// When the folder of outputFile no longer exists the user is told and the file, under its own
-// name, moves into the data folder.
-void CheckOutputFolder(QString &outputFile);
+// A folder that a settings file names for what the program saves there (the data folder, an
+// output or results file's folder) gives way to the data folder once it is gone. Whether `folder`
+// is gone: a gone one is told once, not again until it has been found again. Within a start
+// (GatherGoneFolders) each is told in one message at its end that names everything now going to
+// the data folder in its place (`what`, e.g. "the history output file "History.dat""; empty for
+// the data folder itself, whose message is `told`); else at once with `told`.
+bool FolderGone(const QString &folder, const QString &what, const QString &told);
+// Runs work (a start) with the gone folders told at its end, also when it throws.
+void GatherGoneFolders(const std::function<void()> &work);
+
+// When the folder of outputFile no longer exists the file, under its own name, moves into the
+// data folder (FolderGone tells it, naming the file as `what` followed by its name). True when
+// it moved.
+bool CheckOutputFolder(QString &outputFile, const QString &what);
+// Writes a settings file again after a load moved the folder it names, so that it is not told
+// again at its next load; a failed write is told.
+void KeepMovedFolder(const std::function<void()> &write);
 // Where a save dialog for a file saved before starts: the file's folder while it exists, else
 // (also for no file) the data folder, after the user is told.
 QString StartFolderOf(const QString &file);

@@ -15,6 +15,7 @@
 #include "core/device/TfrmSetFlashes.h"
 #include "core/device/TfrmSetPWM.h"
 #include "core/device/reconnect.h"
+#include "core/settings/outputfolder.h"
 #include "mainwindow/chart/Tpeakform.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/commands/TPassWordForm.h"
@@ -183,12 +184,15 @@ std::vector<FormEntry> FormList()
 void CreateForms()
 {
     // A form whose creation fails on a file or a number is reported; the others are created.
-    // The settings files reset on the way are named once, at the end.
+    // The settings files reset on the way are named once, at the end, and so is each folder they
+    // name that is gone.
     core::GatherSettingsResets([] {
-        for (const FormEntry &entry : FormList())
-            platform::RunHandler(entry.create);
-        for (const auto &start : g_starts)
-            platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+        core::GatherGoneFolders([] {
+            for (const FormEntry &entry : FormList())
+                platform::RunHandler(entry.create);
+            for (const auto &start : g_starts)
+                platform::RunHandler([&start] { g_applicationHooks.push_back(start()); });
+        });
     });
 }
 

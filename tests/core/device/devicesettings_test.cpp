@@ -291,20 +291,47 @@ TEST_F(DeviceSettings, ASettingsFileThatCannotBeWrittenIsReportedAndTheStartGoes
     EXPECT_EQ(core::MainUi().panelText("StatusBarSlave1", 3), "Smoothing: 0");
 }
 
+// The data folder in use is the last device's: it alone is checked, and told once however many
+// files name it.
 TEST_F(DeviceSettings, AVanishedDataDirectoryFallsBackToTheDefaultOne)
 {
-    detect({instrument("DD1")});
-    QStringList lines = newDeviceLines(true);
-    lines[18] = dir.path() + "/gone/";
-    writeLines("DD1.ini", lines);
-    dialogs.answer("PathName in which last experiment has been saved");
-    core::RestoreDeviceSettings();
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0], "PathName in which last experiment has been saved (" + dir.path() +
-                                      "/gone/) is not valid anymore. Experiments will be saved in the default "
-                                      "data directory which is " + dir.path() + "/data/");
-    EXPECT_EQ(global.DataDir, dir.path() + "/data/");
-    EXPECT_TRUE(QDir(dir.file("data")).exists());
+    struct Case {
+        std::vector<const char *> folders;  // each device's line 19, under the start folder
+        const char *inUse;                  // the data folder then
+        bool told;
+    };
+    const Case cases[] = {
+        {{"gone"}, "data", true},
+        {{"gone", "gone"}, "data", true},
+        {{"gone", "kept"}, "kept", false},
+        {{"kept", "gone"}, "data", true},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kept"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folders.size() == 1 ? c.folders[0] : std::string(c.folders[0]) + ", " + c.folders[1]);
+        testsupport::ResetProgramState();
+        std::vector<virt::InstrumentDeclaration> devices;
+        for (std::size_t i = 0; i < c.folders.size(); ++i) {
+            const QString serial = "DD" + QString::number(i + 1);
+            devices.push_back(instrument(serial));
+            QStringList lines = newDeviceLines(true);
+            lines[18] = dir.path() + "/" + c.folders[i] + "/";
+            writeLines(serial + ".ini", lines);
+        }
+        detect(devices);
+        if (c.told)
+            dialogs.answer("PathName in which last experiment has been saved");
+        core::RestoreDeviceSettings();
+        ASSERT_EQ(dialogs.shown().size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(dialogs.shown()[0], "PathName in which last experiment has been saved (" + dir.path() +
+                                              "/gone/) is not valid anymore. Experiments will be saved in the "
+                                              "default data directory which is " + dir.path() + "/data/");
+        }
+        EXPECT_EQ(global.DataDir, dir.path() + "/" + c.inUse + "/");
+        EXPECT_TRUE(QDir(dir.file("data")).exists());
+        dialogs.clear();
+    }
 }
 
 TEST_F(DeviceSettings, TemperatureCorrectionItemFollowsLine34AndTheDetector)
