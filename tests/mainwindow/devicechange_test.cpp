@@ -928,6 +928,30 @@ TEST_F(DeviceChangeProgram, ACutDeclarationLeavesTheMemoryOfTheInstrumentDeclare
     });
 }
 
+// While A and B measure 10 ms x 1, 2 averages are typed for all; B is pulled out at the prepare
+// call that gives it them. What was typed for it stays: back, it measures 2 averages, as A does.
+TEST_F(DeviceChangeProgram, AnInstrumentPulledOutAsItIsPreparedKeepsWhatWasTypedForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startTwo());
+    virt::InjectFault({.call = "QVX_PrepareMeasure", .code = platform::QVX_ERR_DEVICE_GONE, .serial = "B", .vanish = true});
+    MainUi().setText("editAverage", "2");
+    run("editAverageExit");
+    // The call to the device gone is told as such.
+    dialogs.acceptMessages(true);
+    pass(200);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    EXPECT_TRUE(dialogs.shown().contains(gone("B")));
+
+    ASSERT_TRUE(virt::Plug("B"));
+    pass(500);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    for (const char *serial : {"A", "B"}) {
+        const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+        ASSERT_NE(measures, nullptr);
+        EXPECT_EQ(measures->NrOfAverages, 2u) << serial;
+    }
+}
+
 // A and B measure with "to All" unticked; A is set apart from its memory (25 ms x 3 and a
 // smoothing of 4, from the per-channel table and Smoothing and Spline), a dark is saved, then A
 // is unplugged.
