@@ -540,7 +540,8 @@ void Rules::checkSeriesSettings()
         SeriesSettings &kept = m_seriesSettings[serial];
         const auto &scans = virt::FinishedScans(serial);
         auto first = scans.end();
-        while (first != scans.begin() && !(kept.known && std::prev(first)->number <= kept.number))
+        while (first != scans.begin() && std::prev(first)->number >= kept.from &&
+               !(kept.known && std::prev(first)->number <= kept.number))
             --first;
         for (const virt::FinishedScan &scan : std::ranges::subrange(first, scans.end())) {
             if (scan.prepared < *m_seriesSettingsFrom)
@@ -552,7 +553,7 @@ void Rules::checkSeriesSettings()
                             .arg(serial).arg(scan.number).arg(scan.integrationTime).arg(scan.averages)
                             .arg(kept.time).arg(kept.averages));
             if (!kept.known || !same)
-                kept = {true, scan.integrationTime, scan.averages, scan.number, scan.prepared};
+                kept = {true, scan.integrationTime, scan.averages, scan.number, scan.prepared, kept.from};
             kept.number = scan.number;
         }
     }
@@ -572,9 +573,17 @@ void Rules::checkFile(const QString &path, const Written &written)
     const uint64_t runFrom = written.runFrom;
     ++m_result.files;
     const QString name = QFileInfo(path).fileName();
+    // A dark or reference that an instrument back as another detector had kept aside since is
+    // judged where it lies now.
+    QString lies = path;
+    if (!QFileInfo::exists(path))
+        for (int n = 1; n < 10; ++n)
+            if (const QString aside = path + QStringLiteral(".damaged") + (n > 1 ? QString::number(n) : QString());
+                QFileInfo::exists(aside))
+                lies = aside;
     files::SpectrumFileV70 file;
     try {
-        kit::BinaryReader in(path);
+        kit::BinaryReader in(lies);
         if (in.readSingle() != 70.0f)
             throw std::runtime_error("not version 70");
         const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
@@ -1176,7 +1185,10 @@ void Rules::comingBackAs(const QString &serial, const virt::InstrumentDeclaratio
     m_goneWith.erase(serial);
     m_shown.erase(serial);
     m_darkRises.erase(serial);
-    m_seriesSettings.erase(serial);
+    // A series' instrument back as another detector measures with its own settings from then on.
+    const auto &scans = virt::FinishedScans(serial);
+    m_seriesSettings[serial] = {};
+    m_seriesSettings[serial].from = scans.empty() ? 0 : scans.back().number + 1;
 }
 
 void Rules::memoryChanged(const QString &serial)

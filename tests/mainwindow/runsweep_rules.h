@@ -184,6 +184,7 @@ private:
         uint32_t averages = 0;
         uint64_t number = 0;  // the last scan followed
         uint64_t since = 0;
+        uint64_t from = 0;    // scans before this one are another detector's
     };
     std::map<QString, SeriesSettings> m_seriesSettings;
     uint64_t m_settingsTypedAt = 0;
