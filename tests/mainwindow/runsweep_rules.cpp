@@ -1184,7 +1184,12 @@ void Rules::comingBackAs(const QString &serial, const virt::InstrumentDeclaratio
     m_cfgOfAnother.insert(serial);
     m_goneWith.erase(serial);
     m_shown.erase(serial);
-    m_darkRises.erase(serial);
+    // Its dark is of the detector before: the rows written in the step before it went may have had
+    // it subtracted.
+    if (const auto dark = m_darkRises.find(serial); dark != m_darkRises.end()) {
+        m_darksInStep[serial].insert(m_darksInStep[serial].end(), dark->second.begin(), dark->second.end());
+        m_darkRises.erase(dark);
+    }
     // A series' instrument back as another detector measures with its own settings from then on.
     const auto &scans = virt::FinishedScans(serial);
     m_seriesSettings[serial] = {};
