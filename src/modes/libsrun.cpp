@@ -88,6 +88,18 @@ LaserTiming laserTiming()
     return t;
 }
 
+// A channel that waits for the laser's trigger takes one scan per trigger: each shot is one
+// measurement's, at its own delay.
+void oneScanPerTrigger()
+{
+    core::Global &g = global;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const bool decides = g.SyncMode ? ch == g.SyncMaster : core::ChannelIsActive(ch);
+        if (decides && core::ExternalTriggerMode(g.MeasConfigs[ch]))
+            g.ScansPerTrigger[ch] = 1;
+    }
+}
+
 } // namespace
 
 uint32_t kr4107LibsU_GetFPGAIntDelay(double delay, double offset)
@@ -216,12 +228,7 @@ void StartLibsRun()
     if (g.SimulationMode)
         return;
 
-    // A channel that waits for the laser's trigger takes one scan per trigger.
-    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
-        const bool decides = g.SyncMode ? ch == g.SyncMaster : core::ChannelIsActive(ch);
-        if (decides && core::ExternalTriggerMode(g.MeasConfigs[ch]))
-            g.ScansPerTrigger[ch] = 1;
-    }
+    oneScanPerTrigger();
     core::ArmFirstScans(true);
 }
 
@@ -245,6 +252,9 @@ void FollowLibsInstruments()
         return;
     if (frmLIBSProgress)
         frmLIBSProgress->btnStart->setEnabled(false);
+    // An instrument that came, or came back with the triggers it keeps, takes one scan per
+    // trigger as those of the run's start do.
+    oneScanPerTrigger();
     // The measurement under way is taken anew at its own delay; the change armed nothing yet, and
     // its first scans are to be measured as LIBS measures.
     bool any = false;

@@ -46,7 +46,8 @@ void StartLibsRun();
 // now present): the trigger settings kept at the start of the run and the counts of measurements
 // follow their instruments, kept for each by serial number while it is away (also through a
 // moment with no instrument at all), and every active channel (one that came too, from its first
-// measurement) is set up for LIBS again with that least delay. A run under way goes on: each
+// measurement) is set up for LIBS again with that least delay. A run under way goes on: a channel
+// that waits for the laser's trigger takes one scan per trigger, as at the run's start; each
 // channel's measurement under way starts again at its own delay, prepared on the device, and a
 // run that nothing measured since the last instrument went shows measuring again, for the change
 // to arm it as it arms a measurement that ran.

@@ -203,6 +203,41 @@ TEST_F(RunsOverChange, AnInstrumentBackDuringALibsRunGoesOnWithItsCountOneBackLa
     }
 }
 
+// Every instrument waits for a trigger, three scans each, as External Trigger Setting leaves it;
+// the laser's trigger comes every 50 ms. An instrument that comes during the run, or goes and
+// comes back in it, takes one scan per trigger as the others do: each of its measurements at its
+// own delay; Close gives every one its three scans again.
+TEST_F(RunsOverChange, AnInstrumentThatComesDuringATriggeredLibsRunMeasuresEachMeasurementAtItsDelay)
+{
+    for (int ch = 0; ch < 3; ++ch) {
+        global.MeasConfigs[ch].TriggerMode = platform::TriggerHardware;
+        global.MeasConfigs[ch].TriggerSource = platform::SourceExternal;
+        global.ScansPerTrigger[ch] = 3;
+    }
+    unplug({2});
+    const auto laser = [](int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            for (int i = 0; i < 3; ++i)
+                if (virt::State(serial(i)) == virt::MeasureState::WaitingForTrigger)
+                    virt::FireTrigger(serial(i));
+            pass(50);
+        }
+    };
+    libsRun([&] {
+        laser(120);
+        unplug({1});
+        plug({2, 1});
+        for (int t = 0; t < 100 && !stopped(); ++t)
+            laser(100);
+        EXPECT_TRUE(stopped());
+        const std::vector<uint32_t> all = firstDelays(kMeasurements);
+        EXPECT_EQ(spectraByInstrument(), (Delays{{serial(0), all}, {serial(1), all}, {serial(2), all}}));
+    });
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(global.ScansPerTrigger[ch], 3) << "channel " << ch << " after Close";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 // LIBS with the laser triggering the spectrometers sets the first channel's instrument to its
 // trigger input; every instrument unplugged and plugged back, Close gives each instrument the trigger it had before LIBS: none waits for a trigger.
 TEST_F(RunsOverChange, ClosingLibsAfterEveryInstrumentCameBackGivesEachItsOwnTrigger)

@@ -13,10 +13,13 @@
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
 #include "colour/colourapplication.h"
+#include "core/acquisition/mergesettings.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
 #include "mainwindow/window/mainblock.h"
 #include "modes/TStoreToRamF.h"
+#include "modes/TfrmKR4107LIBS.h"
+#include "modes/TfrmLIBSProgress.h"
 #include "modes/TfrmSetSaveParam.h"
 #include "modes/modesapplication.h"
 #include "platform/application.h"
@@ -148,6 +151,10 @@ Widening g_widenings[WideningCount] = {
     {"every instrument unplugged and plugged back during each kind of run", true},
     {"rule: a running series' instruments keep their integration time and averages", true},
     {"rule: an instrument that goes and comes back keeps what was set for it", true},
+    {"LIBS runs, and instruments out and back under a LIBS run or a series", true},
+    {"rule: a LIBS run ends with each instrument's count or tells it, a series' function computes again or tells "
+     "what it lacks",
+     true},
 };
 
 } // namespace
@@ -212,6 +219,7 @@ std::vector<Step> StepsOf(uint32_t seed, int count)
         {Command::ExitInChange, 3, WideExitInChange},
         {Command::LoadWithoutScan, 2, WideLoadWithoutScan},
         {Command::AllInRun, 3, WideAllInRun},
+        {Command::AllInRun, 2, WideRunsOverChange},
     };
     const auto weight = [](const Weighted &w) {
         return w.widening < 0 || wide(static_cast<WideningId>(w.widening)) ? w.weight : 0;
@@ -279,12 +287,57 @@ const char *const kHeldFormNames[] = {"the per-channel table", "External Trigger
 // The kinds of run an AllInRun step unplugs every instrument in.
 const char *const kRunKinds[] = {"a measurement",        "an autosave",          "a history series",
                                  "a colour series",      "an irradiance series", "an external trigger's run",
-                                 "a store-to-RAM recording"};
+                                 "a store-to-RAM recording", "a LIBS run"};
+constexpr int kColourKind = 3;
+constexpr int kIrradianceKind = 4;
 constexpr int kRecordingKind = 6;
+constexpr int kLibsKind = 7;
+// With its widening a LIBS run is drawn twice as often as each other kind.
 int runKind(const Step &s)
 {
-    return s.a % 7;
+    return wide(WideRunsOverChange) ? std::min(s.a % 9, kLibsKind) : s.a % 7;
 }
+bool seriesKind(int kind)
+{
+    return kind >= 2 && kind <= kIrradianceKind;
+}
+
+// How a run's instruments go and come back: every one at once, or (under a LIBS run or a series,
+// with their widening) one, plugged back soon or late (once the others finished a LIBS run; some
+// scans of the others later under a series).
+enum class Outage { Every, OneSoon, OneLate };
+Outage outageOf(const Step &s)
+{
+    const int kind = runKind(s);
+    if (!wide(WideRunsOverChange) || (kind != kLibsKind && !seriesKind(kind)))
+        return Outage::Every;
+    return static_cast<Outage>(s.d % 3);
+}
+int outageInstrument(const Step &s, int instruments)
+{
+    return s.b % instruments;
+}
+// Under a series with the widening: its dark (and reference) saved from the run window once the
+// instrument is back.
+bool savesInRunWindow(const Step &s)
+{
+    return wide(WideRunsOverChange) && seriesKind(runKind(s)) && s.d / 3 % 2 == 1;
+}
+// A LIBS run: its measurements, and whether File, Exit ends it (in the session's last tenth).
+int libsMeasurements(const Step &s)
+{
+    return 2 + s.c % 2;
+}
+bool libsEndedByExit(const Step &s)
+{
+    return s.c % 3 == 0;
+}
+// The instruments go this many ms into a LIBS run: before its first shots or some shots in.
+int libsOutageAfter(const Step &s)
+{
+    return s.later + 25 * (s.d / 3 % 3);
+}
+constexpr int kLateSeriesReturn = 150;  // ms after the step's time
 } // namespace
 
 HeldForm heldForm(const Step &s)
@@ -387,14 +440,43 @@ QString describe(const Step &s, int instruments)
     case Command::ExitInChange:
         what = QStringLiteral("%1, File, Exit %2 ms after").arg(deviceChangeOf(s, instruments, true)).arg(s.later);
         break;
-    case Command::AllInRun:
-        what = QStringLiteral("%1 started (or going on), every instrument unplugged %2 ms in, all plugged back %3 ms after")
-                   .arg(QLatin1String(kRunKinds[runKind(s)])).arg(s.later).arg(std::max(1, s.pass));
+    case Command::AllInRun: {
+        const QString one = serialNumber(outageInstrument(s, instruments));
+        const int in = runKind(s) == kLibsKind ? libsOutageAfter(s) : s.later;
+        switch (outageOf(s)) {
+        case Outage::Every:
+            what = QStringLiteral("%1 started (or going on), every instrument unplugged %2 ms in, all plugged back %3 ms after")
+                       .arg(QLatin1String(kRunKinds[runKind(s)])).arg(in).arg(std::max(1, s.pass));
+            break;
+        case Outage::OneSoon:
+            what = QStringLiteral("%1 started (or going on), %2 unplugged %3 ms in, plugged back %4 ms after")
+                       .arg(QLatin1String(kRunKinds[runKind(s)]), one).arg(in).arg(std::max(1, s.pass));
+            break;
+        case Outage::OneLate:
+            what = QStringLiteral("%1 started (or going on), %2 unplugged %3 ms in, plugged back %4")
+                       .arg(QLatin1String(kRunKinds[runKind(s)]), one).arg(in)
+                       .arg(runKind(s) == kLibsKind ? QStringLiteral("once the others finished")
+                                                    : QStringLiteral("%1 ms after").arg(kLateSeriesReturn + s.pass));
+            break;
+        }
+        if (runKind(s) == kLibsKind)
+            what += QStringLiteral(" (LIBS Settings: %1 measurements, 20 ms apart, each saved; Enable, Start, the trigger "
+                                   "pulsed every 20 ms on an instrument waiting for it; %2)")
+                        .arg(libsMeasurements(s))
+                        .arg(libsEndedByExit(s) ? QStringLiteral("File, Exit in the session's last tenth, else Close at its end")
+                                                : QStringLiteral("Close at its end"));
+        if (wide(WideRunsOverChange) && (runKind(s) == kColourKind || runKind(s) == kIrradianceKind))
+            what += runKind(s) == kColourKind ? QStringLiteral(" (measuring, a dark and a reference saved first)")
+                                              : QStringLiteral(" (measuring, a dark saved first)");
+        if (savesInRunWindow(s))
+            what += runKind(s) == kColourKind ? QStringLiteral(", the run window's Save Dark and Save Reference once it is back")
+                                              : QStringLiteral(", the run window's Save Dark once it is back");
         if (runKind(s) == kRecordingKind)
             what += QStringLiteral(" (Store to RAM: %1 scans of item %2, then Start for item %3, %4)")
                         .arg(1 + s.b % 5).arg(s.d % instruments + 1).arg(s.c % instruments + 1)
                         .arg(s.a % 2 ? QStringLiteral("Stop") : QStringLiteral("the window closed"));
         break;
+    }
     case Command::LoadWithoutScan:
         what = QStringLiteral("stopped, %1, then%2 File, Load, %3, %4, Save Experiment")
                    .arg(deviceChangeOf(s, instruments, true), s.b % 2 ? QStringLiteral(" Subtract Saved Dark,") : QString(),
@@ -442,6 +524,11 @@ public:
     {
         m_hold = {ms, std::move(pass), std::move(meanwhile), std::move(answering), ok, std::move(opened)};
     }
+    // The next form is acted in as it is shown (its answer: Cancel, its Close).
+    void duringNextForm(std::function<void(QDialog *)> during) { m_during = std::move(during); }
+    // The LIBS settings the next time they are filled: short runs of so many measurements (0: none
+    // given).
+    void setLibsMeasurements(int measurements) { m_libsMeasurements = measurements; }
     QStringList shown;
     bool refusedTyped = false;  // the form typed into as it opened refused its OK
 
@@ -454,8 +541,15 @@ public:
         case platform::DialogKind::Question:
             return {r.buttons & platform::mbYes ? platform::mrYes : platform::mrOk, {}, {}};
         case platform::DialogKind::Input:
+            // LIBS asks for one count of averages for every channel: the first channel's.
+            if (r.caption == QLatin1String("Average input"))
+                return {platform::mrOk, r.value, {}};
             return {platform::mrOk, QStringLiteral("sweep"), {}};
         case platform::DialogKind::Modal:
+            if (m_during) {
+                std::exchange(m_during, {})(r.form);
+                return {platform::mrCancel, {}, {}};
+            }
             if (r.form && r.form == m_typedAtOpening) {
                 refusedTyped = true;
                 return {platform::mrCancel, {}, {}};
@@ -525,6 +619,18 @@ private:
             }
             return true;
         }
+        // LIBS: a short run, its integration delay stepped from 1 us to 5 us, every measurement
+        // saved.
+        if (auto *libs = qobject_cast<modes::TfrmKR4107LIBS *>(form); libs && m_libsMeasurements > 0) {
+            libs->edtNrms->setText(QString::number(m_libsMeasurements));
+            libs->edtTimeBetween->setText(QStringLiteral("20"));
+            libs->chkAutoSave->setChecked(true);
+            libs->chkVariableIntDelay->setChecked(true);
+            platform::RunHandler([libs] { libs->chkVariableIntDelayClick(); });
+            libs->edtIntDelayFirst->setText(QStringLiteral("1.0"));
+            libs->edtIntDelayLast->setText(QStringLiteral("5.0"));
+            return true;
+        }
         if (auto *table = qobject_cast<core::TfrmSetDCP *>(form)) {
             platform::Grid &grid = *table->asgSetDCP;
             for (int row = 1; row < grid.rowCount(); ++row) {
@@ -565,6 +671,8 @@ private:
     QDialog *m_typedAtOpening = nullptr;
     int m_forms = 0;  // forms answered in this step
     Hold m_hold;
+    std::function<void(QDialog *)> m_during;
+    int m_libsMeasurements = 0;
 };
 
 // Gives a command as the next scan message reaches the main window: as if given just before it
@@ -637,7 +745,13 @@ private:
     bool holdTable(const Step &s);
     bool recordAcrossChange(const Step &s, bool allInstruments = false);
     bool unplugAll(int backAfter);
+    bool unplugFor(const QString &serial, int backAfter);
+    bool takeOut(const Step &s);
     bool allInRun(const Step &s);
+    void passUntilScanned();
+    void readyForSeries(bool reference);
+    bool libsRun(const Step &s);
+    void libsInProgress(const Step &s, modes::TfrmLIBSProgress *progress);
     void clearTypedFunctions();
     void startRecording(modes::TStoreToRamF *ram, int item, int scans);
     void endRecording(modes::TStoreToRamF *ram, bool stop);
@@ -922,14 +1036,152 @@ bool Session::unplugAll(int backAfter)
     return any;
 }
 
+// One instrument unplugged (never the last one in), plugged back after backAfter ms.
+bool Session::unplugFor(const QString &serial, int backAfter)
+{
+    if (m_unplugged.contains(serial) || m_unplugged.size() + 1 >= m_instruments || !unplug(serial))
+        return false;
+    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this, serial] {
+        if (!m_unplugged.removeOne(serial))
+            return;
+        m_rules.worldChanged();
+        virt::Plug(serial);
+    });
+    return true;
+}
+
+// The step's instruments out and back, the time passing until they are back: every one at once,
+// or one plugged back soon or late.
+bool Session::takeOut(const Step &s)
+{
+    const Outage outage = outageOf(s);
+    const int back = outage == Outage::OneLate ? kLateSeriesReturn + s.pass : std::max(1, s.pass);
+    const bool any = outage == Outage::Every ? unplugAll(back)
+                                             : unplugFor(serialNumber(outageInstrument(s, m_instruments)), back);
+    pass(back);
+    return any;
+}
+
+// Until every channel measured (the series' channels while one runs) has taken a scan (200 ms
+// at most).
+void Session::passUntilScanned()
+{
+    const auto scanned = [] {
+        const core::Global &g = global;
+        for (int ch = 0; ch < core::ChannelCount(); ++ch)
+            if ((g.TimeSeriesRunning ? g.TimeSeriesChannels[ch] : g.ChannelActive[ch]) == 1 && g.ScanTimestamp[ch] == 0)
+                return false;
+        return true;
+    };
+    for (int waited = 0; waited < 200 && !scanned() && !m_hung; ++waited)
+        pass(1);
+}
+
+// What a colour or irradiance series needs: a measurement going on, a dark (and a reference)
+// saved from scans of every channel.
+void Session::readyForSeries(bool reference)
+{
+    const auto giveStep = [this](Command command) {
+        Step step;
+        step.command = command;
+        const Command current = std::exchange(m_rules.current, command);
+        if (give(step))
+            m_rules.commandGiven(command);
+        m_rules.current = current;
+    };
+    if (MainUi().caption(ui::StartStopbutton) != QLatin1String("Stop"))
+        giveStep(Command::StartStop);
+    passUntilScanned();
+    giveStep(Command::SaveDark);
+    if (reference)
+        giveStep(Command::SaveReference);
+}
+
+// LIBS: LIBS Settings for a short run, Enable, and Start in its progress window; the step's
+// instruments out some milliseconds in and back (every one, one soon, or one once the others
+// finished); Close once the run ended, or, in the session's last tenth where the step says so,
+// File, Exit while it goes on.
+bool Session::libsRun(const Step &s)
+{
+    if (!mainWindowInFront() || MainUi().checked(ui::KR4107LibsEnable1))
+        return false;
+    m_dialogs->setLibsMeasurements(libsMeasurements(s));
+    const bool set = clickMenu(QStringLiteral("Settings2"), "Settings2Click");
+    m_dialogs->setLibsMeasurements(0);
+    if (!set)
+        return false;
+    m_dialogs->duringNextForm([this, &s](QDialog *form) {
+        if (auto *progress = qobject_cast<modes::TfrmLIBSProgress *>(form))
+            libsInProgress(s, progress);
+    });
+    const bool given = clickMenu(ui::KR4107LibsEnable1, "KR4107LibsEnable1Click", true);
+    m_dialogs->duringNextForm({});
+    return given;
+}
+
+void Session::libsInProgress(const Step &s, modes::TfrmLIBSProgress *progress)
+{
+    const int measurements = progress->lblTotMeas->text().toInt();
+    m_rules.runCommand();
+    m_rules.libsStarting(measurements);
+    progress->btnStart->click();
+    // The laser's trigger reaches an instrument that waits for it, as a LIBS set-up gives it.
+    const auto passTriggering = [this](int ms) {
+        for (int t = 0; t < ms && !m_hung; ++t) {
+            pass(1);
+            if (platform::GetTickCount() % 20 == 0)
+                for (const QString &serial : virt::Instruments())
+                    if (virt::State(serial) == virt::MeasureState::WaitingForTrigger)
+                        virt::FireTrigger(serial);
+        }
+    };
+    passTriggering(libsOutageAfter(s));
+    const Outage outage = outageOf(s);
+    const QString one = serialNumber(outageInstrument(s, m_instruments));
+    bool late = false;
+    if (outage == Outage::Every)
+        unplugAll(std::max(1, s.pass));
+    else if (outage == Outage::OneSoon)
+        unplugFor(one, std::max(1, s.pass));
+    else
+        late = !m_unplugged.contains(one) && m_unplugged.size() + 1 < m_instruments && unplug(one);
+    if (libsEndedByExit(s) && m_step * 10 >= m_steps * 9) {
+        passTriggering(std::max(1, s.pass));
+        m_rules.libsClosing(false);
+        m_rules.exitGiven();
+        platform::RunHandler([] { Form1->runHandler(QStringLiteral("Exit1Click")); });
+        m_exited = true;
+        return;
+    }
+    // The run's shots come 20 ms apart: it ends well within this once its instruments are back.
+    const int shots = std::max(1, progress->lblTotAvg->text().toInt());
+    const int bound = std::max(1, s.pass) + 300 + measurements * shots * 50;
+    const auto ended = [progress] { return progress->isVisible() && progress->btnStart->isEnabled(); };
+    const auto waitForEnd = [&] {
+        for (int waited = 0; !ended() && waited < bound && !m_hung; ++waited)
+            passTriggering(1);
+    };
+    waitForEnd();
+    if (late && m_unplugged.removeOne(one)) {
+        m_rules.worldChanged();
+        virt::Plug(one);
+        waitForEnd();
+    }
+    passTriggering(std::max(20, s.pass));
+    m_rules.libsClosing(ended());
+}
+
 // A run of the step's kind started where none goes on (a measurement, an autosave, a series of
-// each kind, the external trigger's run, a store-to-RAM recording), every instrument unplugged some
-// milliseconds in and all plugged back the step's time later.
+// each kind, the external trigger's run, a store-to-RAM recording, a LIBS run), the instruments out
+// some milliseconds in (every one, or one under a LIBS run or a series) and back the step's time
+// later.
 bool Session::allInRun(const Step &s)
 {
     const int kind = runKind(s);
     if (kind == kRecordingKind)
         return recordAcrossChange(s, true);
+    if (kind == kLibsKind)
+        return libsRun(s);
     static const Command kStarts[] = {Command::StartStop,        Command::AutoSave,         Command::TimeSeriesStart,
                                       Command::ColourSeries,     Command::IrradianceSeries, Command::ExternalTrigger};
     Step start = s;
@@ -941,11 +1193,19 @@ bool Session::allInRun(const Step &s)
                          : start.command == Command::ColourSeries || start.command == Command::IrradianceSeries
                              ? wide(WideColourIrrSeries)
                              : true;
+    if (offered && wide(WideRunsOverChange) && (kind == kColourKind || kind == kIrradianceKind) && mainWindowInFront())
+        readyForSeries(kind == kColourKind);
     if (offered && give(start))
         m_rules.commandGiven(start.command);
     pass(s.later);
-    const bool any = unplugAll(std::max(1, s.pass));
-    pass(std::max(1, s.pass));
+    const bool any = takeOut(s);
+    if (savesInRunWindow(s) && seriesWindowUp()) {
+        passUntilScanned();
+        m_rules.darksReplaced();
+        platform::RunHandler([] { history::HisdrawForm->darkbtnClick(); });
+        if (kind == kColourKind)
+            platform::RunHandler([] { history::HisdrawForm->refbtnClick(); });
+    }
     return any;
 }
 
@@ -1048,7 +1308,9 @@ bool Session::give(const Step &s)
         const AutoSaveArgs a = autoSaveArgs(s);
         if (a.click) {
             platform::ScheduleAfter(static_cast<uint32_t>(a.clickAfter), nullptr, [this, click = a.click] {
-                if (MainUi().caption(ui::StartStopbutton) != QLatin1String("Stop"))
+                // A later step's LIBS progress window keeps the user from the main window.
+                const bool libsShown = modes::frmLIBSProgress && modes::frmLIBSProgress->isVisible();
+                if (MainUi().caption(ui::StartStopbutton) != QLatin1String("Stop") || libsShown)
                     return;
                 giveRunCommand([click] {
                     core::CallHook(core::hooks.StartStopbuttonClick);
@@ -1109,7 +1371,10 @@ bool Session::give(const Step &s)
     case Command::ColourSeries: {
         if (!mainWindowInFront() || !MainUi().enabled(ui::colorhistbtn) || !MainUi().visible(ui::colorhistbtn))
             return false;
+        // L* of the first channel, kept by the colour form where the series reads it.
         testsupport::SetOneLightnessFunction(0, 0, global.DataDir + QStringLiteral("CooTime.dat"), false);
+        if (colour::cooform)
+            platform::RunHandler([] { colour::cooform->SaveColorTimeSettings(); });
         return clickMenu(ui::colorhistbtn, "colorhistbtnClick", true);
     }
     case Command::IrradianceSeries:
@@ -1155,8 +1420,18 @@ bool Session::give(const Step &s)
 
 void Session::setUp()
 {
-    for (int i = 0; i < m_instruments; ++i)
+    for (int i = 0; i < m_instruments; ++i) {
         virt::AddInstrument(Benches()[static_cast<std::size_t>(i)]);
+        // Each instrument's memory holds an intensity calibration (10 ms, a 600 um fibre, a
+        // factor of 1 at every pixel), which the irradiance series take.
+        if (wide(WideRunsOverChange)) {
+            platform::DeviceConfig &memory = *virt::Eeprom(serialNumber(i));
+            memory.IrrCalIntTime = 10;
+            memory.CalFiberDiameter = 600;
+            for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+                memory.IrrCalFactors[p] = 1.0f;
+        }
+    }
     setLights();
     history::RegisterHistory();
     modes::RegisterModes();
@@ -1185,6 +1460,18 @@ void Session::setUp()
     g.HistoryCreateBackup = false;
     history::SaveHistorySettings();
     core::hooks.ChannelScanProcessing = [this](uint8_t ch) { m_rules.onProcessing(ch); };
+    // LIBS processes its scans on a road of its own: they are seen as the main path's are.
+    if (auto libs = core::hooks.ProcessLibsScan)
+        core::hooks.ProcessLibsScan = [this, libs](uint8_t ch) {
+            m_rules.onProcessing(ch);
+            libs(ch);
+        };
+    if (auto libs = core::hooks.ProcessLibsMergeGroup)
+        core::hooks.ProcessLibsMergeGroup = [this, libs](uint8_t group) {
+            for (const int member : core::ActiveMembers(group))
+                m_rules.onProcessing(static_cast<uint8_t>(member));
+            libs(group);
+        };
     m_watch.onScanMessage = [this](platform::LPARAM handle) { m_rules.scanMessage(handle); };
     Form1->installEventFilter(&m_watch);
     testsupport::SetWriteFault([this](const QString &path, qint64) -> qint64 {

@@ -133,6 +133,10 @@ enum WideningId {
     WideAllInRun,          // every instrument unplugged and plugged back during each kind of run
     RuleSeriesSettings,    // a running series' instruments keep their integration time and averages
     RuleKeptSetUp,         // an instrument that goes and comes back keeps what was set for it
+    WideRunsOverChange,    // LIBS runs among the kinds of run, and instruments out and back under a LIBS run or
+                           // a series: every one, or one back soon or late
+    RuleRunsGiveValues,    // a LIBS run ends with each instrument's count or tells what it lacked; a series'
+                           // function has values again once what it needs is back, or shows what it lacks
     WideningCount
 };
 bool wide(WideningId id);

@@ -1,14 +1,17 @@
 #include "runsweep_rules.h"
 
+#include "core/device/outputs.h"
 #include "files/spectrumfile70.h"
 #include "history/THisdrawForm.h"
 #include "mainwindow/chart/integrals.h"
 #include "mainwindow/commands/TAutoSaveForm.h"
 #include "mainwindow/window/TForm1.h"
 #include "modes/TStoreToRamF.h"
+#include "platform/chart/chart.h"
 #include "platform/kr4107/virtualinstruments.h"
 #include "platform/tickclock.h"
 #include "state/kit/binstream.h"
+#include "state/kit/formatsettings.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <ranges>
 
 namespace runsweep {
@@ -89,6 +93,14 @@ double rowRise(const QString &serial, const std::vector<double> &row)
         return std::nan("");
     std::vector<float> values(row.begin(), row.begin() + pixels);
     return riseOf(*bench, values.data(), 0, pixels - 1, 1);
+}
+
+QString numbers(const std::vector<uint32_t> &values)
+{
+    QStringList texts;
+    for (const uint32_t v : values)
+        texts << QString::number(v);
+    return texts.join(QStringLiteral(", "));
 }
 
 double scanTimeOf(const QString &serial)
@@ -174,6 +186,19 @@ void Rules::commandGiven(Command command)
         m_seriesSerial = first < core::ChannelCount() ? serialOf(first) : QString();
         m_seriesRowsRead = 0;
     }
+    // A series of any kind started: F1's instrument and the file of its rows.
+    if ((command == Command::TimeSeriesStart || command == Command::ColourSeries || command == Command::IrradianceSeries) &&
+        global.TimeSeriesRunning) {
+        const core::Global &g = global;
+        m_values = {};
+        m_values.kind = g.ColorTimeSeriesActive ? 1 : g.IrrTimeSeriesActive ? 2 : 0;
+        const int first = m_values.kind == 1   ? g.CooTimeFunctions[0].Channel
+                          : m_values.kind == 2 ? g.IrrTimeFunctions[0].Channel
+                                               : g.HcfFunctions[0].Channel;
+        m_values.serial = first < core::ChannelCount() ? serialOf(first) : QString();
+        m_values.file = m_values.kind == 1 ? g.CooTimeOutputFile : m_values.kind == 2 ? g.IrrTimeOutputFile : g.HistoryOutputFile;
+        m_values.on = !m_values.serial.isEmpty();
+    }
 }
 
 void Rules::worldChanged()
@@ -231,6 +256,7 @@ void Rules::fileWritten(const QString &path)
         if (!std::isnan(rise))
             written.darks[serial] = rise;
     }
+    written.byLibs = m_libs.on && !m_libs.closing;
     const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
                                             current == Command::SaveReference);
     if (byCommand)
@@ -245,12 +271,35 @@ void Rules::fileWritten(const QString &path)
     }
 }
 
+// The rows a series wrote before may have had the darks held until now subtracted: those of the
+// step's start (a device change may have dropped them since) and those held now.
+void Rules::darksReplaced()
+{
+    for (const auto &[serial, rises] : m_darkRises)
+        m_darksInStep[serial].insert(m_darksInStep[serial].end(), rises.begin(), rises.end());
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (const QString serial = serialOf(ch);
+            !serial.isEmpty() && global.DarkSaved[ch] && static_cast<std::size_t>(ch) < global.DarkData.size())
+            if (const double rise = rowRise(serial, global.DarkData[ch]); !std::isnan(rise))
+                m_darksInStep[serial].push_back(rise);
+}
+
 void Rules::messageShown(const QString &text)
 {
     ++m_result.messages;
     m_messages << text;
     if (text.contains(QLatin1String("Store To Ram")) || text == QLatin1String("Not enough memory!"))
         ++m_ramWords;
+    // The end of a LIBS run tells each instrument away then without its measurements.
+    static const QRegularExpression kLibsAway(QStringLiteral(
+        "^The LIBS run ended without spectrometer \".*\" \\(serial number (\\S+)\\): it performed (\\d+) of (\\d+) measurements$"));
+    if (m_libs.on)
+        for (const QString &line : text.split(QLatin1Char('\r')))
+            if (const QRegularExpressionMatch m = kLibsAway.match(line); m.hasMatch()) {
+                m_libs.told[m.captured(1)] = m.captured(2).toInt();
+                if (m.captured(3).toInt() != m_libs.asked)
+                    problem(QStringLiteral("the LIBS run's end told \"%1\", but it asked %2 measurements").arg(line).arg(m_libs.asked));
+            }
 }
 
 // The channel reads the scan of the instrument that has the message's handle now.
@@ -285,6 +334,7 @@ void Rules::tick()
     m_mainRunning = main;
     m_seriesRunning = series;
 
+    followSeriesValues();
     followAutoSave();
     followRecording();
 }
@@ -360,6 +410,13 @@ void Rules::onProcessing(uint8_t ch)
     m_lastSerial[ch] = serial;
     m_lastScanAt[ch] = platform::GetTickCount();
     uint64_t &next = m_lastProcessed[serial];
+    // A LIBS run reads the scans of an instrument that has done its measurements and leaves them:
+    // once it is over, a command may compute the channel's values on the last one.
+    if (commands > 0 && (!m_libs.on || m_libs.closing) && scan->armed >= m_libsArmed.first &&
+        scan->armed <= m_libsArmed.second) {
+        next = std::max(next, scan->number + 1);
+        return;
+    }
     if (scan->number < next)
         problem(QStringLiteral("%1 processed scan %2 of %3 after scan %4: again or out of order")
                     .arg(channelName(ch)).arg(scan->number).arg(serial).arg(next - 1));
@@ -400,10 +457,15 @@ void Rules::checkStep()
         checkFile(path, written);
     m_written.clear();
     checkAutoSave();
+    if (wide(RuleRunsGiveValues)) {
+        checkLibs();
+        checkSeriesValues();
+    }
     if (Form1)
         checkChannels();
     if (wide(RuleOwnInstrument))
         checkSeriesRows();
+    m_darksInStep.clear();
     if (wide(RuleSeriesSettings))
         checkSeriesSettings();
     if (Form1 && !exiting)
@@ -539,9 +601,13 @@ void Rules::checkFile(const QString &path, const Written &written)
     }
     const float t = file.IntegrationTime;
     const uint32_t n = file.Averages;
+    // A LIBS spectrum names the shots it averages, each a scan of one reading.
+    const uint32_t perScan = written.byLibs ? 1 : n;
     const QString names = QStringLiteral("%1 names %2 ms x %3").arg(name).arg(t).arg(n);
     const QString measured = QStringLiteral("(scan %1 of %2 was measured with %3 ms x %4)")
                                  .arg(found->number).arg(serial).arg(found->integrationTime).arg(found->averages);
+    if (written.byLibs)
+        m_libs.spectra[serial].push_back({found->number, file.IntegrationDelay});
     if ((ofAutoSave || ofTrigger) && wide(RuleFileRun) && found->armed < runFrom)
         problem(QStringLiteral("%1, saved by %2, holds scan %3 of %4, armed (driver call %5) before that run began "
                                "(call %6)")
@@ -604,11 +670,11 @@ void Rules::checkFile(const QString &path, const Written &written)
     if (found != scans.begin()) {
         const auto before = std::prev(found);
         const double apartMs = (found->timestamp - before->timestamp) / 100.0;
-        const double least = n * std::max<double>(t, platform::DetectorScanTime(bench->detectorType));
+        const double least = perScan * std::max<double>(t, platform::DetectorScanTime(bench->detectorType));
         if (apartMs + 0.01 < least)
             problem(names + QStringLiteral(", but came %1 ms after the scan before ").arg(apartMs) + measured);
     }
-    if (found->integrationTime != t || found->averages != n)
+    if (found->integrationTime != t || found->averages != perScan)
         problem(names + QStringLiteral(" ") + measured);
 }
 
@@ -1010,6 +1076,191 @@ void Rules::checkExitWrites()
     }
 }
 
+// ---- Runs over a device change ------------------------------------------------------------------
+
+void Rules::libsStarting(int measurements)
+{
+    // LIBS gives every channel one count of averages, its own set-up while it runs, and the
+    // run's averages and the triggers from before it as its window closes.
+    m_setUpGivenAt = virt::CallsMade();
+    m_libsArmed = {virt::CallsMade(), std::numeric_limits<uint64_t>::max()};
+    m_libs = {};
+    m_libs.on = true;
+    m_libs.asked = measurements;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch)
+        if (const QString serial = serialOf(ch); !serial.isEmpty() && global.ChannelActive[ch] == 1)
+            m_libs.serials << serial;
+}
+
+void Rules::libsClosing(bool ended)
+{
+    m_setUpGivenAt = virt::CallsMade();
+    m_libs.closing = true;
+    m_libs.ended = ended;
+    // The status bars showed each spectrum's shots, the instruments took one reading a scan: what
+    // they show once the window is closed holds from then on.
+    m_shown.clear();
+}
+
+// No instrument saves more spectra in a LIBS run than it asks, nor a measurement again (its
+// integration delay steps up with each). Closed once the run ended, each instrument that was in
+// it has its count, or the end told what it performed: as many spectra as it saved. A run whose
+// instruments are all back ends.
+void Rules::checkLibs()
+{
+    if (!m_libs.on)
+        return;
+    QStringList serials = m_libs.serials;
+    for (const auto &[serial, spectra] : m_libs.spectra)
+        if (!serials.contains(serial))
+            serials << serial;
+    std::vector<uint32_t> longest;
+    for (auto &[serial, spectra] : m_libs.spectra) {
+        std::sort(spectra.begin(), spectra.end());
+        std::vector<uint32_t> delays;
+        for (const auto &spectrum : spectra)
+            delays.push_back(spectrum.second);
+        if (delays.size() > longest.size())
+            longest = delays;
+        if (static_cast<int>(spectra.size()) > m_libs.asked)
+            problem(QStringLiteral("the LIBS run of %1 measurements saved %2 spectra of %3")
+                        .arg(m_libs.asked).arg(spectra.size()).arg(serial));
+    }
+    if (!m_libs.closing)
+        return;
+    const bool judged = !exiting;
+    for (const auto &[serial, spectra] : m_libs.spectra) {
+        std::vector<uint32_t> delays;
+        for (const auto &spectrum : spectra)
+            delays.push_back(spectrum.second);
+        if (!std::equal(delays.begin(), delays.end(), longest.begin()))
+            problem(QStringLiteral("the LIBS run's spectra of %1 were measured with the integration delays (ticks) %2, "
+                                   "those of another instrument with %3: a measurement left out or taken again")
+                        .arg(serial, numbers(delays), numbers(longest)));
+    }
+    for (const QString &serial : serials) {
+        if (!judged)
+            break;
+        const int saved = m_libs.spectra.count(serial) ? static_cast<int>(m_libs.spectra.at(serial).size()) : 0;
+        const auto told = m_libs.told.find(serial);
+        if (m_libs.ended) {
+            if (told == m_libs.told.end() && saved < m_libs.asked)
+                problem(QStringLiteral("the LIBS run of %1 measurements ended with %2 spectra of %3 and told nothing of it")
+                            .arg(m_libs.asked).arg(saved).arg(serial));
+            if (told != m_libs.told.end() && told->second != saved)
+                problem(QStringLiteral("the LIBS run's end told that %1 performed %2 measurements; it saved %3 spectra")
+                            .arg(serial).arg(told->second).arg(saved));
+        } else if (channelOf(serial) >= 0) {
+            problem(QStringLiteral("the LIBS run had not ended, nor told why, when its window was closed a while after "
+                                   "its instruments were back (%1 saved %2 of %3 spectra)")
+                        .arg(serial).arg(saved).arg(m_libs.asked));
+            break;
+        }
+    }
+    m_libs = {};
+    m_libsArmed.second = virt::CallsMade();
+}
+
+namespace {
+
+// What F1 of a series lacks of the channel, as the run window tells it; empty: nothing. The
+// instruments hold their intensity calibrations in their memories.
+QString lackOf(int kind, int ch)
+{
+    const core::Global &g = global;
+    const bool dark = kind != 0 && !g.DarkSaved[ch];
+    const bool reference = kind == 1 && !g.ReferenceSaved[ch];
+    QStringList what;
+    if (reference)
+        what << (dark ? QStringLiteral("reference") : QStringLiteral("reference data"));
+    if (dark)
+        what << QStringLiteral("dark data");
+    if (what.isEmpty())
+        return {};
+    return QStringLiteral("(missing %1 of \"%2\")").arg(what.join(QStringLiteral(" and ")), g.ChannelNames[ch]);
+}
+
+} // namespace
+
+// Every millisecond while a series is on: whether F1's instrument is in, with what F1 needs of
+// its channel or without it, while the run window shows the series running.
+void Rules::followSeriesValues()
+{
+    if (!m_values.on)
+        return;
+    const core::Global &g = global;
+    if (!g.TimeSeriesRunning && g.TimeSeriesIdle) {
+        m_values = {};
+        return;
+    }
+    const uint32_t now = platform::GetTickCount();
+    // An instrument that waits for an external trigger measures at the trigger's pace.
+    const int ch = m_seriesRunning && !triggeredNow(m_values.serial) ? channelOf(m_values.serial) : -1;
+    const bool in = ch >= 0 && g.ChannelActive[ch] == 1;
+    const QString lack = in ? lackOf(m_values.kind, ch) : QString();
+    if (in && lack.isEmpty()) {
+        if (!m_values.readySince)
+            m_values.readySince = now;
+    } else {
+        m_values.readySince.reset();
+    }
+    if (in && !lack.isEmpty()) {
+        if (!m_values.lackingSince || lack != m_values.lacking)
+            m_values.lackingSince = now;
+        m_values.lacking = lack;
+    } else {
+        m_values.lackingSince.reset();
+    }
+}
+
+// F1 of a series whose instrument has been in with what F1 needs for a few of its scans has a
+// value in a row written since; one that has lacked something as long shows what it lacks.
+void Rules::checkSeriesValues()
+{
+    if (!m_values.on || exiting)
+        return;
+    const core::Global &g = global;
+    // The rows: the time of day, the seconds since the start (to the hundredth), F1, ...; a blank
+    // value is blank. Their driven time: from the start's.
+    const double sinceStart =
+        (core::DatePart(kit::Now()) + core::TimePart(kit::Now()) - g.TimeSeriesStartDate - g.TimeSeriesStartTime) * 86400000.0;
+    const uint32_t now = platform::GetTickCount();
+    const auto startTick = static_cast<int64_t>(now) - std::llround(sinceStart);
+    QFile file(m_values.file);
+    if (file.open(QIODevice::ReadOnly) && file.seek(m_values.read)) {
+        const QByteArray tail = file.readAll();
+        const qsizetype whole = tail.lastIndexOf('\n') + 1;  // the lines written whole
+        constexpr int kHeaderLines = 36;
+        for (const QByteArray &line : whole > 0 ? tail.left(whole - 1).split('\n') : QList<QByteArray>()) {
+            if (m_values.lines++ < kHeaderLines)
+                continue;
+            bool ok = false;
+            const double seconds = line.mid(16, 10).trimmed().toDouble(&ok);
+            if (ok && !line.mid(26, 10).trimmed().isEmpty())
+                m_values.lastValueAt = static_cast<uint32_t>(startTick + std::llround(seconds * 1000));
+        }
+        m_values.read += whole;
+    }
+    const double allowed = 4 * scanTimeOf(m_values.serial) + 100;
+    static const char *const kKinds[] = {"history", "colour", "irradiance"};
+    if (m_values.readySince) {
+        const uint32_t from = std::max(*m_values.readySince, m_worldChangedAt);
+        // A row's time is told to the hundredth of a second.
+        if (now - from > allowed && (!m_values.lastValueAt || *m_values.lastValueAt + 10 < from))
+            problem(QStringLiteral("F1 of the %1 series has had %2 in with what it needs for %3 ms, but no row since holds "
+                                   "a value (a scan takes %4 ms)")
+                        .arg(QLatin1String(kKinds[m_values.kind]), m_values.serial).arg(now - from).arg(scanTimeOf(m_values.serial)));
+    }
+    if (m_values.lackingSince && history::HisdrawForm && history::HisdrawForm->Charts[0]) {
+        const uint32_t from = std::max(*m_values.lackingSince, m_worldChangedAt);
+        const QString title = history::HisdrawForm->Charts[0]->titleLines().value(0);
+        if (now - from > allowed && !title.contains(m_values.lacking))
+            problem(QStringLiteral("F1 of the %1 series has lacked what it needs of %2 for %3 ms, but its title shows "
+                                   "\"%4\", not \"%5\"")
+                        .arg(QLatin1String(kKinds[m_values.kind]), m_values.serial).arg(now - from).arg(title, m_values.lacking));
+    }
+}
+
 // Every row the history series wrote holds, in F1 - F2, a scan of the instrument its functions
 // were bound to (the first channel's as the series started): its light over one of the sweep's
 // integration times (less a saved dark's where one is subtracted), or nothing.
@@ -1040,6 +1291,8 @@ void Rules::checkSeriesRows()
         const double rise = (f1 - f2) / 160.0;
         bool own = risesAsOwn(m_seriesSerial, rise);
         for (const double d : m_darkRises[m_seriesSerial])
+            own = own || risesAsOwn(m_seriesSerial, rise + d);
+        for (const double d : m_darksInStep[m_seriesSerial])
             own = own || risesAsOwn(m_seriesSerial, rise + d);
         if (!own)
             problem(QStringLiteral("History.dat row %1 (\"%2\"): F1 - F2 rises by %3 per nm, no scan of %4")

@@ -28,6 +28,7 @@ public:
     void unplugging(const QString &serial);  // just before the instrument goes
     void unplugged(const QString &serial);   // just after
     void fileWritten(const QString &path);   // a spectrum file the program writes
+    void darksReplaced();                    // darks are saved over those the channels hold
     void messageShown(const QString &text);  // a message box, question or form shown
     void scanMessage(intptr_t handle);       // a scan message reaches the main window
     void tick();                             // every millisecond of the step
@@ -42,6 +43,10 @@ public:
     void ramStarting(const QString &serial, int scans, double time);
     void ramStartGiven(bool listEmpty);
     bool userEndsRecording = false;
+    // A LIBS run: Start given in its progress window (which shows the measurements it asks of
+    // each instrument), and the window closing, the run ended (the window offers another) or not.
+    void libsStarting(int measurements);
+    void libsClosing(bool ended);
     // File, Exit given: the program closes; what it writes then (a file, a call to a device).
     void exitGiven();
     void anyFileWritten(const QString &path);
@@ -58,6 +63,7 @@ private:
     struct Written {
         int autoSave = -1;  // the autosave's number
         bool byTrigger = false;
+        bool byLibs = false;  // during a LIBS run
         uint64_t runFrom = 0;
         std::map<QString, double> darks;  // the dark each instrument's channel held then (its rise)
     };
@@ -67,6 +73,9 @@ private:
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
     void checkSeriesSettings();
+    void checkLibs();
+    void followSeriesValues();
+    void checkSeriesValues();
     void checkComeBack();
     QStringList setUpOf(int ch) const;
     void checkAutoSave();
@@ -98,6 +107,7 @@ private:
     std::array<QString, core::MaxChannels> m_lastSerial;  // the instrument of the channel's last scan
     std::array<uint32_t, core::MaxChannels> m_lastScanAt{};  // when the channel last received a scan
     std::map<QString, std::vector<double>> m_darkRises;  // per instrument: its dark's rise over the lit band
+    std::map<QString, std::vector<double>> m_darksInStep;  // and those it held earlier in the step
 
     // What the windows show, followed every millisecond: when a run was last shown running in
     // the main window (Stop) or in the series window (Pause), and since when it shows running.
@@ -182,6 +192,33 @@ private:
     // The history series' file: the instrument its functions were bound to, the lines read.
     QString m_seriesSerial;
     int m_seriesRowsRead = 0;
+
+    // The LIBS run under way, until judged: the measurements it asks, the instruments it began
+    // with, each instrument's spectra saved in it (their scans and integration delays) and what
+    // the end told each performed; whether its window closed and the run had ended then.
+    struct LibsRun {
+        bool on = false, closing = false, ended = false;
+        int asked = 0;
+        QStringList serials;
+        std::map<QString, std::vector<std::pair<uint64_t, uint32_t>>> spectra;
+        std::map<QString, int> told;
+    } m_libs;
+    std::pair<uint64_t, uint64_t> m_libsArmed{1, 0};  // the driver calls of the last LIBS run
+
+    // The series on (history 0, colour 1, irradiance 2): the instrument its F1 was computed from
+    // as it started, its output file and the bytes and lines read of it; since when (driven ms)
+    // F1's instrument has been in with what F1 needs, or in without it (and what F1 is to show it
+    // lacks), while the run window shows the series running; the time of its last row that holds
+    // a value.
+    struct SeriesValues {
+        bool on = false;
+        int kind = 0;
+        QString serial, file;
+        qint64 read = 0;
+        int lines = 0;
+        std::optional<uint32_t> readySince, lackingSince, lastValueAt;
+        QString lacking;
+    } m_values;
 };
 
 } // namespace runsweep

@@ -88,15 +88,13 @@ QString DeviceFileSerial(int ch)
     return serial;
 }
 
-void PutMeasurementSettings(int ch, MeasConfig &s)
+void CopyMeasurementSettings(const MeasConfig &m, MeasConfig &s)
 {
-    const MeasConfig &m = global.MeasConfigs[ch];
-    s.StartPixel = m.StartPixel;
-    s.StopPixel = m.StopPixel;
     s.IntegrationTime = m.IntegrationTime;
     s.IntegrationDelay = m.IntegrationDelay;
     s.NrOfAverages = m.NrOfAverages;
     s.DynamicDark = m.DynamicDark;
+    s.SmoothPixels = m.SmoothPixels;
     s.SaturationDetection = m.SaturationDetection;
     s.TriggerMode = m.TriggerMode;
     s.TriggerSource = m.TriggerSource;
@@ -105,6 +103,14 @@ void PutMeasurementSettings(int ch, MeasConfig &s)
     s.LaserDelay = m.LaserDelay;
     s.LaserWidth = m.LaserWidth;
     s.LaserWavelength = m.LaserWavelength;
+}
+
+void PutMeasurementSettings(int ch, MeasConfig &s)
+{
+    const MeasConfig &m = global.MeasConfigs[ch];
+    s.StartPixel = m.StartPixel;
+    s.StopPixel = m.StopPixel;
+    CopyMeasurementSettings(m, s);
     s.SmoothPixels = static_cast<uint16_t>(std::max<int16_t>(global.SmoothingPixels[ch], 0));
 }
 

@@ -13,6 +13,11 @@ namespace core {
 // active or listed channel, in any letter case).
 QString DeviceFileSerial(int channel);
 
+// The measurement settings the close stores, from one block into another: all but the pixel
+// range and what the close leaves as the device has it (forget percentage, smoothing model,
+// store to RAM).
+void CopyMeasurementSettings(const MeasConfig &from, MeasConfig &to);
+
 // The channel's measurement settings into a stand-alone block, as the close stores them.
 void PutMeasurementSettings(int channel, MeasConfig &standAlone);
 

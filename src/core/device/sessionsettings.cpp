@@ -63,21 +63,7 @@ const Global::InstrumentSessionSettings *SessionSettingsOf(const QString &serial
 
 void PutSessionSettings(DeviceConfig &config, const Global::InstrumentSessionSettings &set)
 {
-    MeasConfig &s = config.StandAloneMeas;
-    const MeasConfig &m = set.Measurement;
-    s.IntegrationTime = m.IntegrationTime;
-    s.IntegrationDelay = m.IntegrationDelay;
-    s.NrOfAverages = m.NrOfAverages;
-    s.DynamicDark = m.DynamicDark;
-    s.SmoothPixels = m.SmoothPixels;
-    s.SaturationDetection = m.SaturationDetection;
-    s.TriggerMode = m.TriggerMode;
-    s.TriggerSource = m.TriggerSource;
-    s.TriggerSourceType = m.TriggerSourceType;
-    s.StrobeControl = m.StrobeControl;
-    s.LaserDelay = m.LaserDelay;
-    s.LaserWidth = m.LaserWidth;
-    s.LaserWavelength = m.LaserWavelength;
+    CopyMeasurementSettings(set.Measurement, config.StandAloneMeas);
     if (set.Name)
         SetFixedText(config.FriendlyName, *set.Name);
     if (set.NonLinEnable)
