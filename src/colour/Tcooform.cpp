@@ -221,7 +221,10 @@ void Tcooform::buildChartPage()
         connect(e, &QLineEdit::editingFinished, this, [this, e] { EditLREFExit(e); });
     connect(ChangeOutputBtn, &QPushButton::clicked, this, &Tcooform::ChangeOutputBtnClick);
     connect(OpenDBBTN, &QPushButton::clicked, this, &Tcooform::OpenDBBTNClick);
-    connect(selectrefbtn, &QPushButton::clicked, this, &Tcooform::selectrefbtnClick);
+    // The product table is read anew: one the system refuses is told here, not thrown through the
+    // button.
+    connect(selectrefbtn, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { selectrefbtnClick(); }); });
     connect(Addrefbtn, &QPushButton::clicked, this, &Tcooform::AddrefbtnClick);
     connect(StartChartbtn, &QPushButton::clicked, this, &Tcooform::StartChartbtnClick);
 }

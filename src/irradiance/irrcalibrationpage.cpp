@@ -16,6 +16,7 @@
 #include "core/device/detectorlimits.h"
 #include "core/settings/typedfields.h"
 #include "files/darkreference.h"
+#include "platform/application.h"
 #include "platform/chart/chart.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
@@ -272,8 +273,12 @@ void TirrSettingsForm::makeCalibrationPage()
     connect(btnLoadCalibration, &QPushButton::clicked, this, &TirrSettingsForm::btnLoadCalibrationClick);
     connect(btnReadFromEeprom, &QPushButton::clicked, this, &TirrSettingsForm::btnReadFromEepromClick);
     connect(Button1, &QPushButton::clicked, this, &TirrSettingsForm::Button1Click);
-    connect(btnSelectLamp, &QPushButton::clicked, this, &TirrSettingsForm::btnSelectLampClick);
-    connect(btnViewLampData, &QPushButton::clicked, this, &TirrSettingsForm::btnViewLampDataClick);
+    // The lamp table is read anew: one the system refuses is told here, not thrown through the
+    // button.
+    connect(btnSelectLamp, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { btnSelectLampClick(); }); });
+    connect(btnViewLampData, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { btnViewLampDataClick(); }); });
     connect(btnStartCalibration, &QPushButton::clicked, this, &TirrSettingsForm::btnStartCalibrationClick);
     connect(btnSaveCalibration, &QPushButton::clicked, this, &TirrSettingsForm::btnSaveCalibrationClick);
     connect(btnrefcal, &QPushButton::clicked, this, &TirrSettingsForm::btnrefcalClick);

@@ -687,13 +687,20 @@ void StartProgram(const std::function<void()> &beforeStart)
     pass(20);
 }
 
-QStringList StartAgain(const std::function<void()> &meanwhile)
+QStringList ExitProgram()
 {
     SweepDialogs answers;
     if (Form1)
-        Form1->close();
+        command("Exit1Click")();
     pass(10);
     mainwindow::FreeForms();
+    return answers.shown;
+}
+
+QStringList StartAgain(const std::function<void()> &meanwhile)
+{
+    const QStringList closing = ExitProgram();
+    SweepDialogs answers;
     if (meanwhile)
         meanwhile();
     core::global = core::Global{};
@@ -702,7 +709,7 @@ QStringList StartAgain(const std::function<void()> &meanwhile)
     RegisterApplications();
     mainwindow::CreateForms();
     pass(20);
-    return answers.shown;
+    return closing + answers.shown;
 }
 
 bool Press(QWidget &form, const QString &text)

@@ -133,8 +133,10 @@ private:
 // The program started in the current folder with the two virtual instruments of the sweeps;
 // beforeStart runs once they are declared.
 void StartProgram(const std::function<void()> &beforeStart = {});
-// The program closed and started again in the same folder (the instruments stay), meanwhile run
-// between the two; what it told on the way.
+// File, Exit: the program closed and its forms freed; what it told. Nothing once it is closed.
+QStringList ExitProgram();
+// The program closed (unless it is) and started again in the same folder (the instruments stay),
+// meanwhile run between the two; what it told on the way.
 QStringList StartAgain(const std::function<void()> &meanwhile = {});
 // Presses the form's shown, enabled button of that text (its '&' left out); false when it has
 // none.

@@ -122,6 +122,33 @@ TEST_F(MainChart, LogoFileBecomesTheBackgroundPicture)
     EXPECT_GT(blue(chart.toImage()), 1000) << "found whatever the case of its name";
 }
 
+// The chart is made up again at every start and device change: a picture that does not load is
+// told once, until it has loaded again.
+TEST_F(MainChart, ALogoThatDoesNotLoadIsToldOnceUntilItLoadsAgain)
+{
+    const QString path = dir.file("oemlogo.jpg");
+    const auto damage = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no picture");
+    };
+    damage();
+    dialogs.answer("oemlogo.jpg");
+    mainwindow::ConfigureChart(true);
+    mainwindow::ConfigureChart(false);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    platform::SaveJpegFile(logo, path, 90);
+    mainwindow::ConfigureChart(false);
+    damage();
+    dialogs.answer("oemlogo.jpg");
+    mainwindow::ConfigureChart(false);
+    EXPECT_EQ(dialogs.shown().size(), 2) << "told again once it had loaded";
+    EXPECT_EQ(dialogs.unanswered(), 0u);
+}
+
 TEST_F(MainChart, ZoomFollowsTheBottomAxisWithinEachChannelsConfiguredPixels)
 {
     struct Case {

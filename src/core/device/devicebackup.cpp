@@ -204,6 +204,11 @@ void RestoreFromBackup(int ch, const QString &serial)
     const QString failure = QStringLiteral("EEprom data read failure\n");
     try {
         ReadDeviceBackup(kit::ReadFileBytes(found), g.DeviceConfigs[ch], found);
+    } catch (const platform::ESystemRefusal &e) {
+        // Nothing is known of a backup the system does not let be read: it stays as it is, and why
+        // it was not restored is told.
+        TellAfterDeviceChange(failure + QStringLiteral("EEprom data restore function failed: ") + e.message());
+        return;
     } catch (const platform::EInOutError &) {
         // A damaged backup is never written to the device; the blank configuration stays.
         TellAfterDeviceChange(failure + QStringLiteral("EEprom data restore function failed"));

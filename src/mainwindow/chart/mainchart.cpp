@@ -15,6 +15,7 @@
 #include "state/kit/filelookup.h"
 #include "state/kit/numtext.h"
 #include "state/kit/rounding.h"
+#include "state/kit/toldonce.h"
 #include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/wavelength.h"
@@ -133,14 +134,27 @@ int modeIndex(uint8_t mode)
     return std::min<int>(mode, 3);
 }
 
+// The chart is made up again at every start and device change: a picture that does not load is
+// told once, until it loads again (or is gone).
+kit::ToldOnce &logoFailures()
+{
+    static kit::ToldOnce told;
+    return told;
+}
+
 void loadLogo()
 {
-    const QString picture = kit::FindFile(QDir::current().filePath(QStringLiteral("oemlogo.jpg")));
-    if (!picture.isEmpty()) {
+    const QString name = QDir::current().filePath(QStringLiteral("oemlogo.jpg"));
+    const QString picture = kit::FindFile(name);
+    if (picture.isEmpty()) {
+        logoFailures().worked(name);
+    } else {
         try {
             g_chart->setBackgroundImage(platform::LoadJpegFile(picture));
+            logoFailures().worked(name);
         } catch (const platform::EInOutError &e) {
-            platform::ShowMessage(e.message());
+            if (logoFailures().failed(name, e.message()))
+                platform::ShowMessage(e.message());
         }
     }
     const QString icon = kit::FindFile(QDir::current().filePath(QStringLiteral("oemlogo.ico")));

@@ -8,6 +8,7 @@
 #include "state/global.h"
 #include "state/kit/textfile.h"
 #include "state/windowmodel.h"
+#include "system_refusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace devicesettings_test {
 
@@ -517,16 +519,22 @@ TEST_F(DeviceSettings, ABlankDeviceGetsItsBackupBack)
     struct Case {
         const char *name;
         bool damagedBackup;
+        bool refusedBackup;  // the system does not let it be read
         bool writeFails;
         bool readFromDevice;
-        const char *message;  // nullptr: none
+        const char *message;  // nullptr: none; %1: the backup's path
         bool restored;
     };
     const Case cases[] = {
-        {"written", false, false, true, "EEprom data read failure\nEEprom data settings successfully restored", true},
-        {"write fails", false, true, true, "EEprom data read failure\nEEprom data restore function failed", true},
-        {"damaged backup", true, false, true, "EEprom data read failure\nEEprom data restore function failed", false},
-        {"configuration never read", false, false, false, nullptr, false},
+        {"written", false, false, false, true, "EEprom data read failure\nEEprom data settings successfully restored",
+         true},
+        {"write fails", false, false, true, true, "EEprom data read failure\nEEprom data restore function failed",
+         true},
+        {"damaged backup", true, false, false, true, "EEprom data read failure\nEEprom data restore function failed",
+         false},
+        {"refused backup", false, true, false, true,
+         "EEprom data read failure\nEEprom data restore function failed: Cannot open \"%1\": Permission denied", false},
+        {"configuration never read", false, false, false, false, nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,9 +568,18 @@ TEST_F(DeviceSettings, ABlankDeviceGetsItsBackupBack)
         global.DeviceConfigRead[0] = c.readFromDevice;
         if (c.message)
             dialogs.answer("EEprom data read failure");
+        std::optional<testsupport::UnreadableFiles> refused;
+        if (c.refusedBackup) {
+            refused.emplace(QStringList{dir.file("BLANK1.bak")});
+            ASSERT_TRUE(refused->refusing());
+        }
         core::RestoreDeviceSettings();
+        refused.reset();
 
-        EXPECT_EQ(dialogs.shown(), c.message ? QStringList{c.message} : QStringList{});
+        const QString message = QString::fromLatin1(c.message);
+        EXPECT_EQ(dialogs.shown(), c.message ? QStringList{c.refusedBackup ? message.arg(dir.file("BLANK1.bak"))
+                                                                             : message}
+                                             : QStringList{});
         EXPECT_EQ(calls("QVX_SetParameter").size(), c.restored ? 1 : 0);
         EXPECT_EQ(global.DeviceConfigs[0].IrrCalFactors[10], c.restored ? 42.0f : 0.0f);
         EXPECT_EQ(global.DeviceConfigs[0].DetectorType, c.restored ? core::DetectorTCD1304 : 1);
