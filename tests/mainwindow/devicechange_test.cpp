@@ -1,6 +1,7 @@
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/acquisition/TfrmSetDCP.h"
 #include "core/device/sessionsettings.h"
+#include "core/device/wavecalfiles.h"
 #include "core/device/TfrmSetPWM.h"
 #include "irradiance/TirrSettingsForm.h"
 #include "irradiance/irradianceapplication.h"
@@ -927,8 +928,33 @@ TEST_F(DeviceChangeProgram, ACutDeclarationLeavesTheMemoryOfTheInstrumentDeclare
     });
 }
 
+// While A and B measure 10 ms x 1, 2 averages are typed for all; B is pulled out at the prepare
+// call that gives it them. What was typed for it stays: back, it measures 2 averages, as A does.
+TEST_F(DeviceChangeProgram, AnInstrumentPulledOutAsItIsPreparedKeepsWhatWasTypedForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startTwo());
+    virt::InjectFault({.call = "QVX_PrepareMeasure", .code = platform::QVX_ERR_DEVICE_GONE, .serial = "B", .vanish = true});
+    MainUi().setText("editAverage", "2");
+    run("editAverageExit");
+    // The call to the device gone is told as such.
+    dialogs.acceptMessages(true);
+    pass(200);
+    ASSERT_EQ(global.NrOfChannels, 1);
+    EXPECT_TRUE(dialogs.shown().contains(gone("B")));
+
+    ASSERT_TRUE(virt::Plug("B"));
+    pass(500);
+    ASSERT_EQ(global.NrOfChannels, 2);
+    for (const char *serial : {"A", "B"}) {
+        const platform::MeasConfig *measures = virt::PreparedConfig(serial);
+        ASSERT_NE(measures, nullptr);
+        EXPECT_EQ(measures->NrOfAverages, 2u) << serial;
+    }
+}
+
 // A and B measure with "to All" unticked; A is set apart from its memory (25 ms x 3 and a
-// smoothing of 4, from the per-channel table and Smoothing and Spline), then unplugged.
+// smoothing of 4, from the per-channel table and Smoothing and Spline), a dark is saved, then A
+// is unplugged.
 class InstrumentMemory : public DeviceChangeProgram {
 protected:
     void startWithASetApart()
@@ -946,6 +972,8 @@ protected:
         run("SmoothingandSpline1Click");
         pass(100);
         ASSERT_EQ(virt::PreparedConfig("A")->IntegrationTime, 25.0f);
+        dialogs.answer("Dark data has been saved for: Bench A Bench B");
+        run("Dark1Click");
         dialogs.answer(gone("A"));
         ASSERT_TRUE(virt::Unplug("A"));
         pass(500);
@@ -1012,7 +1040,10 @@ TEST_F(InstrumentMemory, AnInstrumentThatComesBackHoldsWhatItsMemoryHolds)
 
 // While A is away its serial number comes back on another detector, a 3648-pixel type 5. The
 // user is told; it measures as what it is (pixels 0 to 3647, its own 10 ms x 1 and no smoothing,
-// as its memory has them), and the session keeps nothing set for the detector before.
+// as its memory has them), and the session keeps nothing set for the detector before. Its own
+// wavelength polynomial stays through the next change and the next start: "A.cfg" holds it, the
+// file of the detector before kept aside, as is the dark saved with that detector, which Load
+// Dark no longer finds.
 TEST_F(InstrumentMemory, AnInstrumentBackAsAnotherDetectorIsToldAndStartsFromItsOwnConfiguration)
 {
     ASSERT_NO_FATAL_FAILURE(startWithASetApart());
@@ -1030,8 +1061,26 @@ TEST_F(InstrumentMemory, AnInstrumentBackAsAnotherDetectorIsToldAndStartsFromIts
     EXPECT_EQ(measures->IntegrationTime, 10.0f);
     EXPECT_EQ(measures->NrOfAverages, 1u);
     EXPECT_EQ(global.SmoothingPixels[0], 0);
-    EXPECT_NEAR(global.WavelengthData[0][3647], 195.0 + 0.26 * 3647 - 8e-6 * 3647 * 3647, 0.01) << "its own polynomial";
+    const double own = 195.0 + 0.26 * 3647 - 8e-6 * 3647 * 3647;
+    EXPECT_NEAR(global.WavelengthData[0][3647], own, 0.01) << "its own polynomial";
     EXPECT_EQ(core::SessionSettingsOf("A"), nullptr);
+
+    dialogs.answer(gone("B"));
+    ASSERT_TRUE(virt::Unplug("B"));
+    pass(500);
+    ASSERT_EQ(channelOf("A"), 0);
+    EXPECT_NEAR(global.WavelengthData[0][3647], own, 0.01) << "after the next change";
+    const std::array<double, 5> file = core::ReadWavelengthCoefficients(global.ProgramDir + "A.cfg");
+    EXPECT_NEAR(file[1], 0.26, 1e-7);
+    EXPECT_NEAR(file[2], -8e-6, 1e-12);
+    const std::array<double, 5> before = core::ReadWavelengthCoefficients(global.ProgramDir + "A.cfg.damaged");
+    EXPECT_NEAR(before[1], 0.45, 1e-7);
+
+    dialogs.answer("Not possible to load dark data for all channels in current viewmode\nDark data has not been saved "
+                   "before\nSave dark data first for all channels in current viewmode");
+    run("Dark2Click");
+    EXPECT_FALSE(global.DarkSaved[0]);
+    EXPECT_TRUE(QFile::exists(global.DataDir + "A.DRK.damaged"));
     EXPECT_EQ(dialogs.unanswered(), 0u);
 }
 

@@ -49,6 +49,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace runsweep {
@@ -90,13 +91,37 @@ std::vector<virt::InstrumentDeclaration> Benches()
     return {a, b, c};
 }
 
+namespace {
+std::map<QString, virt::InstrumentDeclaration> &benchesInForce()
+{
+    static std::map<QString, virt::InstrumentDeclaration> benches;
+    if (benches.empty())
+        for (const auto &b : Benches())
+            benches[b.serial] = b;
+    return benches;
+}
+} // namespace
+
 const virt::InstrumentDeclaration *benchOf(const QString &serial)
 {
-    static const std::vector<virt::InstrumentDeclaration> benches = Benches();
-    for (const auto &b : benches)
-        if (b.serial == serial)
-            return &b;
-    return nullptr;
+    const auto &benches = benchesInForce();
+    const auto it = benches.find(serial);
+    return it == benches.end() ? nullptr : &it->second;
+}
+
+void declareBench(const virt::InstrumentDeclaration &bench)
+{
+    benchesInForce()[bench.serial] = bench;
+}
+
+void resetBenches()
+{
+    benchesInForce().clear();
+}
+
+std::map<QString, virt::InstrumentDeclaration> benchesNow()
+{
+    return benchesInForce();
 }
 
 QString serialNumber(int instrument)
@@ -154,6 +179,10 @@ Widening g_widenings[WideningCount] = {
     {"LIBS runs, and instruments out and back under a LIBS run or a series", true},
     {"rule: a LIBS run ends with each instrument's count or tells it, a series' function computes again or tells "
      "what it lacks",
+     true},
+    {"an instrument plugged back as another detector or with its memory changed", true},
+    {"rule: after a plug-in each instrument holds its memory but for what the session set, one back as another "
+     "detector is told, and its memory keeps what it holds",
      true},
 };
 
@@ -340,6 +369,107 @@ int libsOutageAfter(const Step &s)
 constexpr int kLateSeriesReturn = 150;  // ms after the step's time
 } // namespace
 
+// Of the instruments plugged back in a step, most come back as they went; a fifth as another
+// detector, a fifth with their memory changed.
+ComeBack comeBackOf(const Step &s, const QString &serial)
+{
+    uint32_t h = static_cast<uint32_t>(s.a) * 0x9e3779b1u ^ static_cast<uint32_t>(s.b) * 0x85ebca6bu ^
+                 static_cast<uint32_t>(s.c) * 0xc2b2ae35u ^ static_cast<uint32_t>(s.d) * 0x27d4eb2fu ^
+                 static_cast<uint32_t>(serial.isEmpty() ? 0 : serial.back().unicode()) * 0x165667b1u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    ComeBack back;
+    if (!wide(WideComesBackChanged))
+        return back;
+    const uint32_t kind = h % 10;
+    back.kind = kind < 6 ? Return::Same : kind < 8 ? Return::AnotherDetector : Return::MemoryChanged;
+    back.detector = static_cast<int>(h / 10 % 3);
+    back.changes = 1 + static_cast<int>(h / 30 % 15);
+    back.k = static_cast<int>(h / 450 % 5);
+    return back;
+}
+
+namespace {
+// The detectors an instrument can come back as: the three benches' and a 1024-pixel ILX554, each
+// with its lit band (450 .. 650 nm) and unlit bands wide enough to tell a scan's rise.
+std::vector<virt::InstrumentDeclaration> detectors()
+{
+    std::vector<virt::InstrumentDeclaration> list = Benches();
+    virt::InstrumentDeclaration small;
+    small.pixels = 1024;
+    small.coefficients = {195.0, 0.9, -4.0e-5, 0.0, 0.0};
+    list.push_back(small);
+    return list;
+}
+} // namespace
+
+virt::InstrumentDeclaration anotherDetector(const virt::InstrumentDeclaration &went, int choice)
+{
+    std::vector<virt::InstrumentDeclaration> others;
+    for (const virt::InstrumentDeclaration &d : detectors())
+        if (d.detectorType != went.detectorType || d.pixels != went.pixels)
+            others.push_back(d);
+    virt::InstrumentDeclaration back = others[static_cast<std::size_t>(choice) % others.size()];
+    back.serial = went.serial;
+    back.name = went.name;
+    return back;
+}
+
+// What a user or another program stores into an instrument elsewhere. Its non-linearity fit is
+// one that moves no count by a twentieth, so that a scan's counts still tell its integration time.
+void changeMemory(platform::DeviceConfig &memory, const QString &serial, const ComeBack &back)
+{
+    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    if (back.changes & NewName)
+        platform::SetFixedText(memory.FriendlyName,
+                               QStringLiteral("%1 stored %2").arg(bench ? bench->name : serial).arg(back.k));
+    if (back.changes & NewCalibration) {
+        memory.IrrCalIntTime = static_cast<float>(20 + back.k);
+        memory.CalFiberDiameter = 400 + 100 * static_cast<uint32_t>(back.k);
+        for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+            memory.IrrCalFactors[p] = 0.5f + 0.25f * static_cast<float>(back.k);
+    }
+    if (back.changes & NewNonLinearity) {
+        memory.NonLinEnable = back.k % 2 == 0 ? 1 : 0;
+        memory.NonLinFit[0] = 1.0;
+        memory.NonLinFit[1] = 1.0e-12 * (back.k + 1);
+        for (std::size_t i = 2; i < std::size(memory.NonLinFit); ++i)
+            memory.NonLinFit[i] = 0.0;
+    }
+    if (back.changes & NewWavelengths)
+        memory.WavelengthFit[0] += 0.5f * static_cast<float>(back.k + 1);
+}
+
+namespace {
+// What the instruments plugged back in the step come back as, where not as they went.
+QString comeBackText(const Step &s, int instruments)
+{
+    static const Command kPlugging[] = {Command::PlugBack,      Command::UnplugAll,     Command::HeldTable,
+                                        Command::RamOverChange, Command::ExitInChange,  Command::LoadWithoutScan,
+                                        Command::AllInRun};
+    if (!wide(WideComesBackChanged) ||
+        std::find(std::begin(kPlugging), std::end(kPlugging), s.command) == std::end(kPlugging))
+        return {};
+    static const char *const kChanges[] = {"a name", "an intensity calibration", "a non-linearity fit", "a wavelength polynomial"};
+    QStringList backs;
+    for (int i = 0; i < instruments; ++i) {
+        const QString serial = serialNumber(i);
+        const ComeBack back = comeBackOf(s, serial);
+        if (back.kind == Return::AnotherDetector) {
+            backs << QStringLiteral("%1 as the %2th other detector").arg(serial).arg(back.detector + 1);
+        } else if (back.kind == Return::MemoryChanged) {
+            QStringList what;
+            for (int bit = 0; bit < 4; ++bit)
+                if (back.changes >> bit & 1)
+                    what << QLatin1String(kChanges[bit]);
+            backs << QStringLiteral("%1 with %2 (%3) stored into it").arg(serial, what.join(QStringLiteral(", "))).arg(back.k);
+        }
+    }
+    return backs.isEmpty() ? QString() : QStringLiteral("; an instrument plugged back comes: ") + backs.join(QStringLiteral("; "));
+}
+} // namespace
+
 HeldForm heldForm(const Step &s)
 {
     return static_cast<HeldForm>(s.b % heldFormCount());
@@ -487,7 +617,7 @@ QString describe(const Step &s, int instruments)
     QString text = what + QLatin1String(kWhen[static_cast<int>(s.when)]);
     if (s.when == When::Later)
         text += QStringLiteral(" (%1 ms in)").arg(s.later);
-    return text + QStringLiteral(", %1 ms").arg(s.pass);
+    return text + QStringLiteral(", %1 ms").arg(s.pass) + comeBackText(s, instruments);
 }
 
 // ---- The session -----------------------------------------------------------------------------
@@ -744,8 +874,11 @@ private:
     bool changeDevices(const Step &s, bool always = false);
     bool holdTable(const Step &s);
     bool recordAcrossChange(const Step &s, bool allInstruments = false);
-    bool unplugAll(int backAfter);
-    bool unplugFor(const QString &serial, int backAfter);
+    bool unplugAll(const Step &s, int backAfter);
+    bool unplugFor(const Step &s, const QString &serial, int backAfter);
+    bool plugBack(const Step &s, const QString &serial);
+    void setLight(const QString &serial);
+    void storeCalibration(const QString &serial);
     bool takeOut(const Step &s);
     bool allInRun(const Step &s);
     void passUntilScanned();
@@ -850,13 +983,16 @@ bool Session::unplug(const QString &serial)
 // The light of each instrument, with the saturating line where it is on.
 void Session::setLights()
 {
-    for (int i = 0; i < m_instruments; ++i) {
-        const QString serial = serialNumber(i);
-        const double light = lightOf(serial);
-        virt::SetLight(serial, [light, line = m_brightLine](double nm) {
-            return line && inBrightLine(nm) ? kBrightLine : lit(nm) ? light : 0.0;
-        });
-    }
+    for (int i = 0; i < m_instruments; ++i)
+        setLight(serialNumber(i));
+}
+
+void Session::setLight(const QString &serial)
+{
+    const double light = lightOf(serial);
+    virt::SetLight(serial, [light, line = m_brightLine](double nm) {
+        return line && inBrightLine(nm) ? kBrightLine : lit(nm) ? light : 0.0;
+    });
 }
 
 // Opens the step's form and holds it open for the step's time (at least 20 ms), scans arriving;
@@ -901,10 +1037,8 @@ bool Session::changeDevices(const Step &s, bool always)
     const DeviceChange change = deviceChange(s);
     if (change == DeviceChange::None && !always)
         return false;
-    if (change == DeviceChange::PlugBack && !m_unplugged.isEmpty()) {
-        m_rules.worldChanged();
-        return virt::Plug(m_unplugged.takeFirst());
-    }
+    if (change == DeviceChange::PlugBack && !m_unplugged.isEmpty())
+        return plugBack(s, m_unplugged.takeFirst());
     const QString serial = serialNumber(s.a % m_instruments);
     if (m_unplugged.contains(serial) || m_unplugged.size() + 1 >= m_instruments)
         return false;
@@ -1012,7 +1146,7 @@ bool Session::recordAcrossChange(const Step &s, bool allInstruments)
     startRecording(ram, s.d, scans);
     pass(s.later);
     if (allInstruments)
-        unplugAll(std::max(1, s.pass));
+        unplugAll(s, std::max(1, s.pass));
     else
         changeDevices(s);
     pass(std::max(20, s.pass));
@@ -1023,31 +1157,52 @@ bool Session::recordAcrossChange(const Step &s, bool allInstruments)
 }
 
 // Every instrument unplugged at once, all plugged back together after backAfter ms.
-bool Session::unplugAll(int backAfter)
+bool Session::unplugAll(const Step &s, int backAfter)
 {
     bool any = false;
     for (int i = 0; i < m_instruments; ++i)
         any = unplug(serialNumber(i)) || any;
-    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this] {
-        m_rules.worldChanged();
+    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this, s] {
         for (const QString &serial : std::exchange(m_unplugged, {}))
-            virt::Plug(serial);
+            plugBack(s, serial);
     });
     return any;
 }
 
 // One instrument unplugged (never the last one in), plugged back after backAfter ms.
-bool Session::unplugFor(const QString &serial, int backAfter)
+bool Session::unplugFor(const Step &s, const QString &serial, int backAfter)
 {
     if (m_unplugged.contains(serial) || m_unplugged.size() + 1 >= m_instruments || !unplug(serial))
         return false;
-    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this, serial] {
-        if (!m_unplugged.removeOne(serial))
-            return;
-        m_rules.worldChanged();
-        virt::Plug(serial);
+    platform::ScheduleAfter(static_cast<uint32_t>(backAfter), nullptr, [this, s, serial] {
+        if (m_unplugged.removeOne(serial))
+            plugBack(s, serial);
     });
     return true;
+}
+
+// An unplugged instrument plugged in again: as it went, or, where the step says so, as another
+// detector or with its memory changed while it was away.
+bool Session::plugBack(const Step &s, const QString &serial)
+{
+    m_rules.worldChanged();
+    const ComeBack back = comeBackOf(s, serial);
+    const virt::InstrumentDeclaration *went = benchOf(serial);
+    if (back.kind == Return::AnotherDetector && went) {
+        const virt::InstrumentDeclaration as = anotherDetector(*went, back.detector);
+        if (virt::Redeclare(as)) {
+            storeCalibration(serial);
+            m_rules.comingBackAs(serial, as);
+            declareBench(as);
+            setLight(serial);
+        }
+    } else if (back.kind == Return::MemoryChanged) {
+        if (platform::DeviceConfig *memory = virt::Eeprom(serial)) {
+            changeMemory(*memory, serial, back);
+            m_rules.memoryChanged(serial);
+        }
+    }
+    return virt::Plug(serial);
 }
 
 // The step's instruments out and back, the time passing until they are back: every one at once,
@@ -1056,8 +1211,8 @@ bool Session::takeOut(const Step &s)
 {
     const Outage outage = outageOf(s);
     const int back = outage == Outage::OneLate ? kLateSeriesReturn + s.pass : std::max(1, s.pass);
-    const bool any = outage == Outage::Every ? unplugAll(back)
-                                             : unplugFor(serialNumber(outageInstrument(s, m_instruments)), back);
+    const bool any = outage == Outage::Every ? unplugAll(s, back)
+                                             : unplugFor(s, serialNumber(outageInstrument(s, m_instruments)), back);
     pass(back);
     return any;
 }
@@ -1140,9 +1295,9 @@ void Session::libsInProgress(const Step &s, modes::TfrmLIBSProgress *progress)
     const QString one = serialNumber(outageInstrument(s, m_instruments));
     bool late = false;
     if (outage == Outage::Every)
-        unplugAll(std::max(1, s.pass));
+        unplugAll(s, std::max(1, s.pass));
     else if (outage == Outage::OneSoon)
-        unplugFor(one, std::max(1, s.pass));
+        unplugFor(s, one, std::max(1, s.pass));
     else
         late = !m_unplugged.contains(one) && m_unplugged.size() + 1 < m_instruments && unplug(one);
     if (libsEndedByExit(s) && m_step * 10 >= m_steps * 9) {
@@ -1163,8 +1318,7 @@ void Session::libsInProgress(const Step &s, modes::TfrmLIBSProgress *progress)
     };
     waitForEnd();
     if (late && m_unplugged.removeOne(one)) {
-        m_rules.worldChanged();
-        virt::Plug(one);
+        plugBack(s, one);
         waitForEnd();
     }
     passTriggering(std::max(20, s.pass));
@@ -1338,8 +1492,7 @@ bool Session::give(const Step &s)
     case Command::PlugBack:
         if (m_unplugged.isEmpty())
             return false;
-        m_rules.worldChanged();
-        return virt::Plug(m_unplugged.takeFirst());
+        return plugBack(s, m_unplugged.takeFirst());
     case Command::TimeSeriesStart:
         return clickMenu(ui::StartMeasuring1, "StartMeasuring1Click", true);
     case Command::TimeSeriesEnd:
@@ -1411,26 +1564,32 @@ bool Session::give(const Step &s)
         return loadWithoutScan(s);
     case Command::UnplugAll:
         // All go at once and come back together once the step's time has passed.
-        return unplugAll(std::max(1, s.pass));
+        return unplugAll(s, std::max(1, s.pass));
     case Command::AllInRun:
         return allInRun(s);
     }
     return false;
 }
 
+// Each instrument's memory holds an intensity calibration (10 ms, a 600 um fibre, a factor of 1 at
+// every pixel), which the irradiance series take; one back as another detector too.
+void Session::storeCalibration(const QString &serial)
+{
+    if (!wide(WideRunsOverChange))
+        return;
+    platform::DeviceConfig &memory = *virt::Eeprom(serial);
+    memory.IrrCalIntTime = 10;
+    memory.CalFiberDiameter = 600;
+    for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
+        memory.IrrCalFactors[p] = 1.0f;
+}
+
 void Session::setUp()
 {
+    resetBenches();
     for (int i = 0; i < m_instruments; ++i) {
         virt::AddInstrument(Benches()[static_cast<std::size_t>(i)]);
-        // Each instrument's memory holds an intensity calibration (10 ms, a 600 um fibre, a
-        // factor of 1 at every pixel), which the irradiance series take.
-        if (wide(WideRunsOverChange)) {
-            platform::DeviceConfig &memory = *virt::Eeprom(serialNumber(i));
-            memory.IrrCalIntTime = 10;
-            memory.CalFiberDiameter = 600;
-            for (std::size_t p = 0; p < std::size(memory.IrrCalFactors); ++p)
-                memory.IrrCalFactors[p] = 1.0f;
-        }
+        storeCalibration(serialNumber(i));
     }
     setLights();
     history::RegisterHistory();
@@ -1471,6 +1630,12 @@ void Session::setUp()
             for (const int member : core::ActiveMembers(group))
                 m_rules.onProcessing(static_cast<uint8_t>(member));
             libs(group);
+        };
+    // The configurations a device change read, as it shows the devices anew.
+    if (auto shown = core::hooks.ShowApplicationDevicesAnew)
+        core::hooks.ShowApplicationDevicesAnew = [this, shown] {
+            m_rules.devicesRead();
+            shown();
         };
     m_watch.onScanMessage = [this](platform::LPARAM handle) { m_rules.scanMessage(handle); };
     Form1->installEventFilter(&m_watch);
@@ -1540,6 +1705,7 @@ void Session::play(const std::vector<Step> &steps)
     testsupport::SetWriteFault({});
     mainwindow::FreeForms();
     testsupport::ResetProgramState();
+    resetBenches();
     if (m_result.failedStep >= 0)
         for (const QString &text : dialogs.shown.mid(std::max<qsizetype>(0, dialogs.shown.size() - 5)))
             m_result.problems << QStringLiteral("(shown last) ") + text;

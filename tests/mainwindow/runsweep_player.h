@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,12 @@ bool inBrightLine(double nm);
 
 // Three detectors that take at least 2, 3.71 and 0.6 ms for a scan.
 std::vector<platform::virt::InstrumentDeclaration> Benches();
+// The declaration in force of the instrument of that serial number: its bench, or the detector
+// it came back as (declareBench); resetBenches goes back to the benches.
 const platform::virt::InstrumentDeclaration *benchOf(const QString &serial);
+void declareBench(const platform::virt::InstrumentDeclaration &bench);
+void resetBenches();
+std::map<QString, platform::virt::InstrumentDeclaration> benchesNow();
 QString serialNumber(int instrument);
 double trueWavelength(const platform::virt::InstrumentDeclaration &bench, int pixel);
 
@@ -137,6 +143,9 @@ enum WideningId {
                            // a series: every one, or one back soon or late
     RuleRunsGiveValues,    // a LIBS run ends with each instrument's count or tells what it lacked; a series'
                            // function has values again once what it needs is back, or shows what it lacks
+    WideComesBackChanged,  // an instrument plugged back comes as another detector or with its memory changed
+    RuleHoldsItsMemory,    // after a plug-in each instrument's configuration is its memory's but for what the
+                           // session set; one back as another detector is told; its memory keeps what it holds
     WideningCount
 };
 bool wide(WideningId id);
@@ -150,6 +159,24 @@ struct AutoSaveArgs {
 AutoSaveArgs autoSaveArgs(const Step &s);
 std::pair<QString, QString> perChannel(const Step &s, int ch);
 int triggered(const Step &s);
+
+// How an instrument plugged back in a step comes back: as it went, as another detector (one of
+// kDetectors, of another type or pixel count than the one it went as), or with its memory changed
+// while away (some of: a name, an intensity calibration, a non-linearity fit and its switch, a
+// wavelength polynomial, each told by k).
+enum class Return { Same, AnotherDetector, MemoryChanged };
+enum MemoryChange { NewName = 1, NewCalibration = 2, NewNonLinearity = 4, NewWavelengths = 8 };
+struct ComeBack {
+    Return kind = Return::Same;
+    int detector = 0;  // AnotherDetector: its index among the declarations other than the one it went as
+    int changes = 0;   // MemoryChanged: the MemoryChange bits
+    int k = 0;
+};
+ComeBack comeBackOf(const Step &s, const QString &serial);
+// The declaration a serial number comes back as (its name and serial kept) and what is stored
+// into its memory while it is away.
+platform::virt::InstrumentDeclaration anotherDetector(const platform::virt::InstrumentDeclaration &went, int choice);
+void changeMemory(platform::DeviceConfig &memory, const QString &serial, const ComeBack &back);
 
 enum class HeldForm;
 HeldForm heldForm(const Step &s);

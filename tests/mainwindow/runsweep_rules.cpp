@@ -1,6 +1,8 @@
 #include "runsweep_rules.h"
 
+#include "core/device/detectorlimits.h"
 #include "core/device/outputs.h"
+#include "core/device/sessionsettings.h"
 #include "files/spectrumfile70.h"
 #include "history/THisdrawForm.h"
 #include "mainwindow/chart/integrals.h"
@@ -16,6 +18,7 @@
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <ranges>
@@ -257,6 +261,7 @@ void Rules::fileWritten(const QString &path)
             written.darks[serial] = rise;
     }
     written.byLibs = m_libs.on && !m_libs.closing;
+    written.benches = benchesNow();
     const bool byCommand = commands > 0 && (current == Command::SaveExperiment || current == Command::SaveDark ||
                                             current == Command::SaveReference);
     if (byCommand)
@@ -288,6 +293,8 @@ void Rules::messageShown(const QString &text)
 {
     ++m_result.messages;
     m_messages << text;
+    for (const QString &line : text.split(QLatin1Char('\r')))
+        m_toldWaiting.erase(line);
     if (text.contains(QLatin1String("Store To Ram")) || text == QLatin1String("Not enough memory!"))
         ++m_ramWords;
     // The end of a LIBS run tells each instrument away then without its measurements.
@@ -470,6 +477,9 @@ void Rules::checkStep()
         checkSeriesSettings();
     if (Form1 && !exiting)
         checkComeBack();
+    if (wide(RuleHoldsItsMemory))
+        checkMemoryKept();
+    ++m_steps;
 }
 
 // What the program holds of an instrument that it keeps as its own: its measurement settings, the
@@ -530,7 +540,8 @@ void Rules::checkSeriesSettings()
         SeriesSettings &kept = m_seriesSettings[serial];
         const auto &scans = virt::FinishedScans(serial);
         auto first = scans.end();
-        while (first != scans.begin() && !(kept.known && std::prev(first)->number <= kept.number))
+        while (first != scans.begin() && std::prev(first)->number >= kept.from &&
+               !(kept.known && std::prev(first)->number <= kept.number))
             --first;
         for (const virt::FinishedScan &scan : std::ranges::subrange(first, scans.end())) {
             if (scan.prepared < *m_seriesSettingsFrom)
@@ -542,7 +553,7 @@ void Rules::checkSeriesSettings()
                             .arg(serial).arg(scan.number).arg(scan.integrationTime).arg(scan.averages)
                             .arg(kept.time).arg(kept.averages));
             if (!kept.known || !same)
-                kept = {true, scan.integrationTime, scan.averages, scan.number, scan.prepared};
+                kept = {true, scan.integrationTime, scan.averages, scan.number, scan.prepared, kept.from};
             kept.number = scan.number;
         }
     }
@@ -562,9 +573,17 @@ void Rules::checkFile(const QString &path, const Written &written)
     const uint64_t runFrom = written.runFrom;
     ++m_result.files;
     const QString name = QFileInfo(path).fileName();
+    // A dark or reference that an instrument back as another detector had kept aside since is
+    // judged where it lies now.
+    QString lies = path;
+    if (!QFileInfo::exists(path))
+        for (int n = 1; n < 10; ++n)
+            if (const QString aside = path + QStringLiteral(".damaged") + (n > 1 ? QString::number(n) : QString());
+                QFileInfo::exists(aside))
+                lies = aside;
     files::SpectrumFileV70 file;
     try {
-        kit::BinaryReader in(path);
+        kit::BinaryReader in(lies);
         if (in.readSingle() != 70.0f)
             throw std::runtime_error("not version 70");
         const bool measurement = files::SpectrumFileKindOf(path) == files::SpectrumFileKind::Measurement;
@@ -574,7 +593,8 @@ void Rules::checkFile(const QString &path, const Written &written)
         return;
     }
     const QString serial = QString::fromLatin1(file.SerialNumber).remove(QChar(0));
-    const virt::InstrumentDeclaration *bench = benchOf(serial);
+    const auto then = written.benches.find(serial);
+    const virt::InstrumentDeclaration *bench = then != written.benches.end() ? &then->second : benchOf(serial);
     if (!bench) {
         problem(name + QStringLiteral(" names no instrument of the sweep: ") + serial);
         return;
@@ -964,7 +984,9 @@ void Rules::checkHeldForm()
 void Rules::ramStarting(const QString &serial, int scans, double time)
 {
     m_setUpGivenAt = virt::CallsMade();
-    m_ram = {serial, scans, time, m_result.messages};
+    m_ram = {serial, scans, time, m_result.messages, {}};
+    if (const virt::InstrumentDeclaration *bench = benchOf(serial))
+        m_ram.bench = *bench;
 }
 
 // A Start given begins a recording or tells why not.
@@ -993,7 +1015,7 @@ void Rules::followRecording()
     const bool wasShown = std::exchange(m_ramShown, shows);
     if (!wide(RuleRecording) || exiting)
         return;
-    const virt::InstrumentDeclaration *bench = benchOf(m_ram.serial);
+    const virt::InstrumentDeclaration *bench = m_ram.bench ? &*m_ram.bench : nullptr;
     if (shows && bench && !triggeredNow(m_ram.serial) && !m_ramOverdueTold) {
         const double scan = std::max<double>(m_ram.time, platform::DetectorScanTime(bench->detectorType));
         const double allowed = m_ram.scans * scan + 100;
@@ -1018,7 +1040,7 @@ void Rules::followRecording()
 // The block's scans are the chosen instrument's, measured with the time shown at its Start.
 void Rules::checkBlock()
 {
-    const virt::InstrumentDeclaration *bench = benchOf(m_ram.serial);
+    const virt::InstrumentDeclaration *bench = m_ram.bench ? &*m_ram.bench : nullptr;
     if (!bench)
         return;
     const core::Global &g = global;
@@ -1054,6 +1076,9 @@ void Rules::exitGiven()
 
 void Rules::anyFileWritten(const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("cfg"), Qt::CaseInsensitive) == 0)
+        m_cfgOfAnother.erase(info.completeBaseName());
     if (exiting && !m_exitWrites.contains(path))
         m_exitWrites << path;
 }
@@ -1073,6 +1098,193 @@ void Rules::checkExitWrites()
         if ((info.suffix() == QLatin1String("ini") || info.suffix() == QLatin1String("bak")) &&
             benchOf(info.completeBaseName()))
             problem(QStringLiteral("File, Exit after an instrument came or went wrote ") + info.fileName());
+    }
+}
+
+// ---- Instruments' memories ----------------------------------------------------------------------
+
+namespace {
+
+// The least integration time of the sweep's detector types (1: Ham8378, 3: Sony-ILX554, 5:
+// TCD1304), in ms.
+float leastTimeOf(uint8_t type)
+{
+    return type == 1 ? 0.56f : type == 3 ? 1.1f : type == 5 ? 0.01f : std::nanf("");
+}
+
+QString detectorText(uint8_t type, int pixels)
+{
+    return QStringLiteral("detector type %1, %2 pixels").arg(type).arg(pixels);
+}
+
+// The polynomial of "<serial>.cfg" (four values skipped, then c0 .. c4, little-endian doubles).
+std::optional<std::array<double, 5>> cfgPolynomial(const QString &serial)
+{
+    QFile file(global.ProgramDir + serial + QStringLiteral(".cfg"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() != 72)
+        return std::nullopt;
+    QDataStream in(&file);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    std::array<double, 5> c{};
+    double skipped = 0;
+    for (int i = 0; i < 4; ++i)
+        in >> skipped;
+    for (double &v : c)
+        in >> v;
+    return c;
+}
+
+// The fields of a configuration the rules name, each with its bytes.
+struct Field {
+    const char *name;
+    std::size_t offset, size;
+};
+#define SWEEP_FIELD(member) Field{#member, offsetof(platform::DeviceConfig, member), sizeof(platform::DeviceConfig::member)}
+const Field kFields[] = {SWEEP_FIELD(DetectorType),  SWEEP_FIELD(NrPixels),     SWEEP_FIELD(FriendlyName),
+                         SWEEP_FIELD(WavelengthFit), SWEEP_FIELD(NonLinEnable), SWEEP_FIELD(NonLinFit),
+                         SWEEP_FIELD(NonLinLow),     SWEEP_FIELD(NonLinHigh),   SWEEP_FIELD(IrrCalIntTime),
+                         SWEEP_FIELD(IrrCalFactors), SWEEP_FIELD(CalFiberDiameter), SWEEP_FIELD(StandAloneMeas)};
+#undef SWEEP_FIELD
+// Those that only the sweep stores into an instrument (the user sets the name, the measurement
+// settings and the non-linearity switch).
+constexpr std::size_t kStoredFields[] = {0, 1, 3, 5, 6, 7, 8, 9, 10};
+
+QStringList differences(const platform::DeviceConfig &held, const platform::DeviceConfig &expected)
+{
+    const auto *a = reinterpret_cast<const unsigned char *>(&held);
+    const auto *b = reinterpret_cast<const unsigned char *>(&expected);
+    QStringList named;
+    for (const Field &f : kFields)
+        if (std::memcmp(a + f.offset, b + f.offset, f.size) != 0)
+            named << QLatin1String(f.name);
+    if (named.isEmpty())
+        for (std::size_t i = 0; i < sizeof held; ++i)
+            if (a[i] != b[i]) {
+                named << QStringLiteral("the byte at %1").arg(i);
+                break;
+            }
+    return named;
+}
+
+} // namespace
+
+void Rules::comingBackAs(const QString &serial, const virt::InstrumentDeclaration &as)
+{
+    memoryChanged(serial);
+    // What the session kept for it is of the detector it went as: it starts from its own
+    // configuration, and the word names both.
+    m_comingBackAs.erase(serial);
+    if (const core::Global::InstrumentSessionSettings *set = core::SessionSettingsOf(serial);
+        set && (set->DetectorType != as.detectorType || set->NrPixels != as.pixels))
+        m_comingBackAs[serial] = QStringLiteral("Spectrometer \"%1\" (serial number %2) came back with another detector "
+                                                "(%3, before %4): it starts from its own configuration.")
+                                     .arg(as.name, serial, detectorText(as.detectorType, as.pixels),
+                                          detectorText(set->DetectorType, set->NrPixels));
+    m_cfgOfAnother.insert(serial);
+    m_goneWith.erase(serial);
+    m_shown.erase(serial);
+    // Its dark is of the detector before: the rows written in the step before it went may have had
+    // it subtracted.
+    if (const auto dark = m_darkRises.find(serial); dark != m_darkRises.end()) {
+        m_darksInStep[serial].insert(m_darksInStep[serial].end(), dark->second.begin(), dark->second.end());
+        m_darkRises.erase(dark);
+    }
+    // A series' instrument back as another detector measures with its own settings from then on.
+    const auto &scans = virt::FinishedScans(serial);
+    m_seriesSettings[serial] = {};
+    m_seriesSettings[serial].from = scans.empty() ? 0 : scans.back().number + 1;
+}
+
+void Rules::memoryChanged(const QString &serial)
+{
+    if (const platform::DeviceConfig *memory = virt::Eeprom(serial))
+        m_stored[serial] = std::make_unique<platform::DeviceConfig>(*memory);
+}
+
+// As a device change shows the devices anew: each instrument's configuration is what its memory
+// holds with what the session set for it on top; its detector's limits, its pixels and its
+// wavelengths follow it (the polynomial of its "<serial>.cfg", unless that was written for a
+// detector it had before, else its memory's).
+void Rules::devicesRead()
+{
+    if (!wide(RuleHoldsItsMemory) || exiting)
+        return;
+    const core::Global &g = global;
+    for (int ch = 0; ch < core::ChannelCount(); ++ch) {
+        const QString serial = serialOf(ch);
+        const platform::DeviceConfig *memory = serial.isEmpty() ? nullptr : virt::Eeprom(serial);
+        const virt::InstrumentDeclaration *bench = benchOf(serial);
+        if (!memory || !bench)
+            continue;
+        if (!m_stored.count(serial))
+            memoryChanged(serial);
+        if (const auto told = m_comingBackAs.find(serial); told != m_comingBackAs.end()) {
+            if (!told->second.isEmpty())
+                m_toldWaiting[told->second] = m_steps;
+            m_comingBackAs.erase(told);
+        }
+        auto expected = std::make_unique<platform::DeviceConfig>(*memory);
+        if (const core::Global::InstrumentSessionSettings *set = core::SessionSettingsOf(serial))
+            core::PutSessionSettings(*expected, *set);
+        const platform::DeviceConfig &held = g.DeviceConfigs[ch];
+        if (const QStringList differ = differences(held, *expected); !differ.isEmpty())
+            problem(QStringLiteral("after a device change %1 holds a configuration other than its memory's with what "
+                                   "the session set on top: %2 differ")
+                        .arg(channelName(ch), differ.join(QStringLiteral(", "))));
+        const float least = leastTimeOf(bench->detectorType);
+        if (core::MinIntegrationTime(static_cast<uint8_t>(ch)) != least)
+            problem(QStringLiteral("after a device change %1, a detector of type %2, has %3 ms as its least integration "
+                                   "time, not %4")
+                        .arg(channelName(ch)).arg(bench->detectorType).arg(core::MinIntegrationTime(static_cast<uint8_t>(ch)))
+                        .arg(least));
+        std::array<double, 5> coefs{};
+        const std::optional<std::array<double, 5>> cfg = m_cfgOfAnother.count(serial) ? std::nullopt : cfgPolynomial(serial);
+        for (std::size_t i = 0; i < 5; ++i)
+            coefs[i] = cfg ? (*cfg)[i] : static_cast<double>(memory->WavelengthFit[i]);
+        const int pixels = bench->pixels;
+        const std::vector<double> &row = g.WavelengthData[static_cast<std::size_t>(ch)];
+        for (const int p : {0, pixels / 2, pixels - 1}) {
+            const double x = p;
+            const double nm = coefs[0] + x * (coefs[1] + x * (coefs[2] + x * (coefs[3] + x * coefs[4])));
+            if (static_cast<std::size_t>(p) >= row.size() || std::abs(row[static_cast<std::size_t>(p)] - nm) > 1e-3) {
+                problem(QStringLiteral("after a device change %1 puts pixel %2 at %3 nm, its %4 at %5 nm")
+                            .arg(channelName(ch)).arg(p)
+                            .arg(static_cast<std::size_t>(p) < row.size() ? row[static_cast<std::size_t>(p)] : std::nan(""))
+                            .arg(cfg ? QStringLiteral("\"%1.cfg\"").arg(serial) : QStringLiteral("memory"))
+                            .arg(nm));
+                break;
+            }
+        }
+        if (const platform::MeasConfig *prepared = virt::PreparedConfig(serial);
+            prepared && g.ChannelActive[ch] == 1 && prepared->StopPixel >= pixels)
+            problem(QStringLiteral("after a device change %1, of %2 pixels, is prepared up to pixel %3")
+                        .arg(channelName(ch)).arg(pixels).arg(prepared->StopPixel));
+    }
+}
+
+// Every instrument's memory keeps what was stored into it: nothing the program did not read from
+// it, nor the user set, is written over it. The word for one back as another detector has come
+// by the end of the step after the change read it.
+void Rules::checkMemoryKept()
+{
+    for (const auto &[serial, stored] : m_stored) {
+        const platform::DeviceConfig *memory = virt::Eeprom(serial);
+        if (!memory)
+            continue;
+        const auto *a = reinterpret_cast<const unsigned char *>(memory);
+        const auto *b = reinterpret_cast<const unsigned char *>(stored.get());
+        for (const std::size_t i : kStoredFields) {
+            const Field &f = kFields[i];
+            if (std::memcmp(a + f.offset, b + f.offset, f.size) != 0)
+                problem(QStringLiteral("%1's memory holds another %2 than what was stored into it").arg(serial, QLatin1String(f.name)));
+        }
+    }
+    for (auto it = m_toldWaiting.begin(); it != m_toldWaiting.end();) {
+        if (m_steps > it->second && !exiting)
+            problem(QStringLiteral("a device change read an instrument back as another detector, but did not tell \"%1\"")
+                        .arg(it->first));
+        it = m_steps > it->second || exiting ? m_toldWaiting.erase(it) : std::next(it);
     }
 }
 

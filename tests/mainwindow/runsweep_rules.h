@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     void exitGiven();
     void anyFileWritten(const QString &path);
     void checkExitWrites();
+    // An unplugged instrument about to be plugged back as another detector, or with its memory
+    // changed; a device change that has read the devices, as it shows them anew.
+    void comingBackAs(const QString &serial, const platform::virt::InstrumentDeclaration &as);
+    void memoryChanged(const QString &serial);
+    void devicesRead();
     int commands = 0;                        // commands under way
     Command current = Command::Wait;         // the step's command
     bool exiting = false;                    // File, Exit given: the program closes
@@ -66,12 +72,14 @@ private:
         bool byLibs = false;  // during a LIBS run
         uint64_t runFrom = 0;
         std::map<QString, double> darks;  // the dark each instrument's channel held then (its rise)
+        std::map<QString, platform::virt::InstrumentDeclaration> benches;  // the detectors then
     };
     void checkFile(const QString &path, const Written &written);
     void checkChannels();
     void checkInForce(int ch, const QString &serial);
     void checkDarks(int ch, const QString &serial);
     void checkSeriesRows();
+    void checkMemoryKept();
     void checkSeriesSettings();
     void checkLibs();
     void followSeriesValues();
@@ -153,6 +161,7 @@ private:
         int scans = 0;
         double time = 0;
         int messages = 0;  // shown before its Start
+        std::optional<platform::virt::InstrumentDeclaration> bench;  // its detector then
     } m_ram;
     bool m_ramShown = false;
     bool m_ramOverdueTold = false;
@@ -175,6 +184,7 @@ private:
         uint32_t averages = 0;
         uint64_t number = 0;  // the last scan followed
         uint64_t since = 0;
+        uint64_t from = 0;    // scans before this one are another detector's
     };
     std::map<QString, SeriesSettings> m_seriesSettings;
     uint64_t m_settingsTypedAt = 0;
@@ -188,6 +198,17 @@ private:
     };
     std::map<QString, GoneWith> m_goneWith;
     uint64_t m_setUpGivenAt = 0;
+
+    // What the sweep stored into each instrument's memory (from its first plug-in, as it went
+    // with a change stored while away); the instruments about to come back as another detector,
+    // with the word the program is to tell of each (empty: none, the session having kept nothing
+    // for it), and those words told at a device change's reading, waiting to be shown (the step
+    // they are due in); the serial numbers whose "<serial>.cfg" was written for a detector before.
+    std::map<QString, std::unique_ptr<platform::DeviceConfig>> m_stored;
+    std::map<QString, QString> m_comingBackAs;
+    std::map<QString, int> m_toldWaiting;
+    std::set<QString> m_cfgOfAnother;
+    int m_steps = 0;
 
     // The history series' file: the instrument its functions were bound to, the lines read.
     QString m_seriesSerial;

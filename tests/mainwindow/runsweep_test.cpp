@@ -1,7 +1,8 @@
 // A seeded sweep of the user's commands over the real main window with two or three virtual
 // instruments of different scan times and lights: Start, Stop, both in one handler, typed
 // integration times and averages, modes, saves, autosave runs (some stopped in their delay),
-// external triggers, an instrument unplugged and plugged back, a time series, and the widenings
+// external triggers, an instrument unplugged and plugged back (as it went, as another detector or
+// with its memory changed while away), a time series, and the widenings
 // of runsweep_player.h. After every step the scans, the counters, the saved files and the
 // instruments are held against what a run means (runsweep_rules.h). A failing seed prints the
 // steps it took.

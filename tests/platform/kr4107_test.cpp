@@ -451,6 +451,33 @@ TEST_F(Kr4107Test, PlugAndUnplugPostDeviceChangeToTheRegisteredWindow)
     EXPECT_EQ(QVX_GetAnalogIn(again, 6, volts), QVX_OK);
 }
 
+// Made anew as another detector while unplugged, the instrument measures as that detector, and
+// the log of its serial number's scans goes on: numbered on from the 3 before, the 2 stops (a
+// stop and the unplug) counted.
+TEST_F(Kr4107Test, ARedeclaredInstrumentsScanLogGoesOn)
+{
+    const QString serial = QStringLiteral("S1");
+    const int32_t handle = ready({serial})[0];
+    ASSERT_EQ(QVX_Measure(handle, &window, 3), QVX_OK);
+    clock.advance(100);
+    ASSERT_EQ(QVX_StopMeasure(handle), QVX_OK);
+    ASSERT_TRUE(virt::Unplug(serial));
+    ASSERT_TRUE(virt::Redeclare(virt::Tcd1304Instrument(serial, QStringLiteral("Virtual S1"))));
+    ASSERT_TRUE(virt::Plug(serial));
+    const int32_t again = activate(serial);
+    ASSERT_EQ(QVX_PrepareMeasure(again, measConfig(10, 1)), QVX_OK);
+    ASSERT_EQ(QVX_Measure(again, &window, 1), QVX_OK);
+    clock.advance(100);
+
+    EXPECT_EQ(virt::Eeprom(serial)->NrPixels, 3648);
+    EXPECT_EQ(virt::ScansTaken(serial), 4u);
+    EXPECT_EQ(virt::Stops(serial), 2u);
+    const auto &scans = virt::FinishedScans(serial);
+    ASSERT_EQ(scans.size(), 4u);
+    EXPECT_EQ(scans.back().number, 3u);
+    EXPECT_EQ(scans.back().stops, 2u);
+}
+
 TEST_F(Kr4107Test, CallLogKeepsEveryCallInOrderWithoutTheAccessCode)
 {
     ASSERT_TRUE(virt::AddInstrument(instrument(QStringLiteral("S1"))));

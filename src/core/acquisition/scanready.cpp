@@ -136,13 +136,14 @@ bool measureWithRetries(int ch, uint32_t run)
 }
 
 // A configuration the device refuses is told, and the one it measures with stays in force, so
-// that what the window shows and the scans' files keep agreeing with what it measures.
+// that what the window shows and the scans' files keep agreeing with what it measures. A device
+// pulled out refused nothing: what the user set for it stays, for when it comes back.
 void prepare(int ch)
 {
     Global &g = global;
     if (const int32_t r = PrepareChannel(ch)) {
         ReportDeviceError(ch, "QVX_PrepareMeasData", r);
-        if (g.PreparedConfigs[ch].NrOfAverages > 0) {
+        if (r != platform::QVX_ERR_DEVICE_GONE && g.PreparedConfigs[ch].NrOfAverages > 0) {
             g.MeasConfigs[ch] = g.PreparedConfigs[ch];
             ShowSettingsInUse();
         }

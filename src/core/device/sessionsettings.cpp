@@ -4,6 +4,11 @@
 #include "core/device/devicechange.h"
 #include "core/device/devicesettings.h"
 #include "core/device/devicesettingsfile.h"
+#include "core/device/wavecalfiles.h"
+#include "files/darkreference.h"
+#include "platform/ioerror.h"
+#include "state/kit/filelookup.h"
+#include "state/settingsfiles.h"
 
 #include <algorithm>
 
@@ -21,6 +26,24 @@ std::vector<Global::InstrumentSessionSettings>::iterator sessionSettingsAt(const
 QString detectorText(uint8_t type, uint16_t pixels)
 {
     return QStringLiteral("detector type %1, %2 pixels").arg(type).arg(pixels);
+}
+
+// What was saved under its serial number for the detector before is of no use to this one: its
+// dark and reference are kept aside, so that Load finds none, and so is its wavelength file, the
+// device's own polynomial written in its place.
+void keepAsideFilesOfDetectorBefore(int ch)
+{
+    for (const int16_t kind : {files::KindDark, files::KindReference}) {
+        const QString found = kit::FindFile(files::DarkReferenceFileName(ch, kind));
+        if (found.isEmpty())
+            continue;
+        try {
+            KeepDamagedSettingsFile(found);
+        } catch (const platform::EInOutError &e) {
+            TellAfterDeviceChange(e.message());
+        }
+    }
+    TakeOwnWavelengthPolynomial(ch);
 }
 
 } // namespace
@@ -85,9 +108,7 @@ const Global::InstrumentSessionSettings *TakeSessionSettings(int ch)
                                        detectorText(config.DetectorType, config.NrPixels),
                                        detectorText(it->DetectorType, it->NrPixels)));
         g.SessionSettings.erase(it);
-        // The wavelength file of its serial number was kept for the detector before.
-        for (int i = 0; i < 5; ++i)
-            g.WavelengthCoefs[ch][i] = config.WavelengthFit[i];
+        keepAsideFilesOfDetectorBefore(ch);
         return nullptr;
     }
     PutSessionSettings(config, *it);

@@ -1,5 +1,6 @@
 #include "core/device/wavecalfiles.h"
 
+#include "core/device/devicechange.h"
 #include "core/device/devicelist.h"
 #include "platform/dialogs.h"
 #include "platform/ioerror.h"
@@ -176,6 +177,26 @@ void LoadWavelengthCalibrations(TWelcomeF *splash)
         switchAllTo14Bit();
         MainUi().setChecked(ui::Use16bitADCin14bitmode1, true);
     }
+}
+
+void TakeOwnWavelengthPolynomial(int ch)
+{
+    if (global.SimulationMode)
+        return;
+    const QString file = WavelengthCalibrationFile(ch);
+    const QString found = file.isEmpty() ? QString() : kit::FindFile(file);
+    bool keptAside = true;
+    if (!found.isEmpty()) {
+        try {
+            KeepDamagedSettingsFile(found);
+        } catch (const platform::EInOutError &e) {
+            TellAfterDeviceChange(e.message());
+            keptAside = false;
+        }
+    }
+    takeFactoryCoefficients(ch);
+    if (keptAside)
+        saveFactoryCoefficients(ch);
 }
 
 void RestoreOriginalCalibration(uint8_t ch)

@@ -15,6 +15,11 @@ class TWelcomeF;
 // the detector), takes its own polynomial, written anew. A device whose own polynomial does not
 // rise either is told, and works with 100 nm + 0.5 nm per pixel; its file is not written.
 void LoadWavelengthCalibrations(TWelcomeF *splash);
+// A device back as another detector than "<serial>.cfg" was written for: the file is kept aside
+// (as "<serial>.cfg.damaged"), and the device's own polynomial is taken and written in its place,
+// as without a file. A file that cannot be kept aside is told and left as it is, the device's own
+// polynomial in use.
+void TakeOwnWavelengthPolynomial(int channel);
 // Goes back to the factory polynomial of the device configuration and saves it; a factory
 // polynomial whose wavelengths do not rise is told, and the polynomial in use stays.
 void RestoreOriginalCalibration(uint8_t channel);

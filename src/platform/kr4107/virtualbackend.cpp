@@ -482,11 +482,17 @@ bool VirtualBackend::redeclare(const InstrumentDeclaration &instrument)
                                  [&](const auto &i) { return i->instrument.serial == instrument.serial; });
     if (it == m_instruments.end() || (*it)->present || !DeclarationFault(instrument).isEmpty())
         return false;
-    // Its place in the device list stays; its scans and pulses end with it.
+    // Its place in the device list stays; its scans and pulses end with it, while the log of the
+    // scans its serial number announced goes on (unplugged, it measured nothing: no stop more).
+    const uint64_t stops = (*it)->stops;
     stopMeasure(**it);
-    const bool fromIni = (*it)->fromIni;
-    *it = make(instrument, false);
-    (*it)->fromIni = fromIni;
+    std::unique_ptr<Instrument> made = make(instrument, false);
+    made->fromIni = (*it)->fromIni;
+    made->finished = std::move((*it)->finished);
+    made->announced = (*it)->announced;
+    made->scansTaken = (*it)->scansTaken;
+    made->stops = stops;
+    *it = std::move(made);
     if (instrument.triggerEvery > 0)
         pulseTriggerInput((*it)->id);
     return true;

@@ -73,8 +73,9 @@ bool Plug(const QString &serial);
 bool Unplug(const QString &serial);
 // An unplugged instrument becomes the one now declared under its serial number (another detector,
 // say), as a device put in its place: its memory starts from the declaration, or from its memory
-// file when that is of this detector. False (nothing changed) for an invalid declaration, an
-// unknown serial or one plugged in.
+// file when that is of this detector, and its light from the lamp; the log of the scans announced
+// under the serial number (FinishedScans, ScansTaken, Stops) goes on. False (nothing changed) for
+// an invalid declaration, an unknown serial or one plugged in.
 bool Redeclare(const InstrumentDeclaration &instrument);
 
 // The device's stored images (writes through QVX_SetParameter / QVX_SetSecure land here, and in
