@@ -6,6 +6,7 @@
 #include "colour/colourapplication.h"
 #include "core/acquisition/TfrmExtTrig.h"
 #include "core/device/arming.h"
+#include "core/device/devicelist.h"
 #include "files/spectrumfile70.h"
 #include "history/THisFuncForm.h"
 #include "history/THisdrawForm.h"
@@ -94,6 +95,13 @@ public:
     // Setup, Options, "Autosave Spectra Periodically", its first page filled and confirmed.
     void autosave(const QString &first, const QString &between, bool fast, const QString &count)
     {
+        answerAutosave(first, between, fast, count);
+        run("SaveParameters1Click");
+        ASSERT_EQ(dialogs.unanswered(), 0u);
+    }
+    // Save Parameters, when it opens, is answered with these values and OK.
+    void answerAutosave(const QString &first, const QString &between, bool fast, const QString &count)
+    {
         dialogs.then("frmSetSaveParam", [=](const platform::DialogRequest &) {
             modes::TfrmSetSaveParam &f = *modes::frmSetSaveParam;
             f.PageControl1->setCurrentIndex(0);
@@ -105,8 +113,6 @@ public:
             f.firstscan->setText(first);
             f.Number->setText(count);
         });
-        run("SaveParameters1Click");
-        ASSERT_EQ(dialogs.unanswered(), 0u);
     }
     // A channel's next scans measure for that long.
     static void setTime(int ch, float ms)
@@ -394,7 +400,8 @@ TEST_F(RunEnds, StartingASeriesEndsARunningAutosave)
 }
 
 // An instrument unplugged or plugged in during an autosave ends the autosave as its Stop does,
-// and says so: its counts and names were the channels' of before.
+// and says so: its counts and names were the channels' of before. So does one started while the
+// change lists the devices (the listing's waits take the user's input).
 TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
 {
     struct Case {
@@ -402,13 +409,19 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
         QString between;
         bool fast;
         bool unplug;  // B unplugged, else C plugged in
+        bool duringListing;  // the autosave started 50 ms into the change, else before it
         QStringList messages;
     };
     const Case cases[] = {
-        {"B unplugged during a periodic autosave", "0.2", false, true,
+        {"B unplugged during a periodic autosave", "0.2", false, true, false,
          {"Spectrometer \"Bench B\" (serial number B) disconnected", "Autosave stopped: a spectrometer was disconnected"}},
-        {"C plugged in while saving as fast as possible", "0", true, false,
+        {"C plugged in while saving as fast as possible", "0", true, false, false,
          {"Autosave stopped: a spectrometer was connected"}},
+        {"a periodic autosave started while C's arrival lists the devices", "0.2", false, false, true,
+         {"Save Parameters", "Autosave stopped: a spectrometer was connected"}},
+        {"a periodic autosave started while B's going lists the devices", "0.2", false, true, true,
+         {"Save Parameters", "Spectrometer \"Bench B\" (serial number B) disconnected",
+          "Autosave stopped: a spectrometer was disconnected"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,15 +430,28 @@ TEST_F(RunEnds, ADeviceChangeEndsARunningAutosaveWithAMessage)
         ASSERT_TRUE(virt::AddInstrument(instrument("C"), false));
         start({"A", "B"});
         const Qt::WindowStates shown = Form1->windowState();
-        autosave("0", c.between, c.fast, "1000");
-        pass(500);
-        ASSERT_TRUE(global.AutoSaveRunning);
+        if (!c.duringListing) {
+            autosave("0", c.between, c.fast, "1000");
+            pass(500);
+            ASSERT_TRUE(global.AutoSaveRunning);
+        }
 
         dialogs.clear();
         for (const QString &message : c.messages)
-            dialogs.answer(message);
+            if (message == "Save Parameters")
+                answerAutosave("0", c.between, c.fast, "1000");
+            else
+                dialogs.answer(message);
         ASSERT_TRUE(c.unplug ? virt::Unplug("B") : virt::Plug("C"));
+        bool startedInChange = false;
+        if (c.duringListing) {
+            platform::ScheduleAfter(50, nullptr, [&] {
+                startedInChange = core::DeviceListBeingRead();
+                Form1->runHandler(QStringLiteral("SaveParameters1Click"));
+            });
+        }
         pass(500);
+        EXPECT_TRUE(!c.duringListing || startedInChange) << "started while the devices were listed";
         EXPECT_EQ(Lines(dialogs.shown()), Lines(c.messages));
         EXPECT_EQ(dialogs.unanswered(), 0u);
         EXPECT_FALSE(global.AutoSaveRunning);

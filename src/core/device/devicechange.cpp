@@ -134,10 +134,22 @@ void giveValuesTypedForAll()
     CallHook(hooks.GiveValuesTypedForAll, newcomers);
 }
 
+// An autosave does not go on over a device change: its counts, labels and names are the
+// channels' of before, which other instruments may take now. It ends as its Abort ends it (the
+// devices stopped, the run and its window ended), and endedAutoSave tells the user so.
+bool endAutoSave()
+{
+    if (!global.AutoSaveRunning)
+        return false;
+    CallHook(hooks.AbortAutoSave);
+    return true;
+}
+
 // The devices are listed and read again. Each one the session has had takes back what was set
 // for it (RestoreDeviceSettings), and what their files share stays as the session has it; their
-// sync roles and merge groups follow them to their new channels.
-void rereadDevices()
+// sync roles and merge groups follow them to their new channels. True when an autosave started
+// while they were listed ended.
+bool rereadDevices()
 {
     Global &g = global;
     LoadWavelengthCalibrations(nullptr);
@@ -150,6 +162,9 @@ void rereadDevices()
         else
             CallHook(hooks.ReadMergeSettings);
     }
+    // The listing's waits take the user's input: an autosave started meanwhile ends as one under
+    // way at the change's start.
+    const bool autoSaveEnded = endAutoSave();
     ResetMeasurementState();
     AllocateSpectrumArrays();
     clearScans();
@@ -160,6 +175,7 @@ void rereadDevices()
     if (WLForm)
         WLForm->ShowDevicesAnew();
     CallHook(hooks.ShowApplicationDevicesAnew);
+    return autoSaveEnded;
 }
 
 // A measurement that ran runs again on the devices now present. Setup Hardware, open over the
@@ -173,17 +189,6 @@ void restartMeasuring()
         CallHook(hooks.StartStopbuttonClick);
     }
     CallHook(hooks.RefreshHardwareWindow);
-}
-
-// An autosave does not go on over a device change: its counts, labels and names are the
-// channels' of before, which other instruments may take now. It ends as its Abort ends it (the
-// devices stopped, the run and its window ended), and endedAutoSave tells the user so.
-bool endAutoSave()
-{
-    if (!global.AutoSaveRunning)
-        return false;
-    CallHook(hooks.AbortAutoSave);
-    return true;
 }
 
 void endedAutoSave(bool ended, bool arrival)
@@ -229,13 +234,13 @@ void noDeviceLeft()
 
 void deviceArrived()
 {
-    const bool autoSaveEnded = endAutoSave();
+    bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
     KeepSessionSettings();
     deactivateAll();
     global.ReenumerateDevices = true;
     global.ChannelActive[0] = 1;
-    rereadDevices();
+    autoSaveEnded = rereadDevices() || autoSaveEnded;
     carryOnTimeSeries();
     restartMeasuring();
     const QString storeToRam = carryOnStoreToRam();
@@ -248,7 +253,7 @@ void deviceRemoved()
 {
     Global &g = global;
     g.IgnoreToAllClick = true;
-    const bool autoSaveEnded = endAutoSave();
+    bool autoSaveEnded = endAutoSave();
     CallHook(hooks.StoreToRamDevicesChanging);
     KeepSessionSettings();
     const std::vector<ListedDevice> before = listedDevices();
@@ -263,7 +268,7 @@ void deviceRemoved()
             noDeviceLeft();
     } else {
         g.ReenumerateDevices = true;
-        rereadDevices();
+        autoSaveEnded = rereadDevices() || autoSaveEnded;
         carryOnTimeSeries();
         const bool left = g.NrOfChannels > 0;
         if (left)
