@@ -115,6 +115,18 @@ protected:
         ASSERT_TRUE(virt::Unplug(serial(0)));
         pass(500);
     }
+    // The form opened by handler, modal (its title) or not, is held open while held runs, then
+    // cancelled if modal.
+    void holdOpen(const char *handler, const char *modal, const std::function<void()> &held)
+    {
+        if (modal) {
+            dialogs.then(modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);
+            run(handler);
+        } else {
+            run(handler);
+            held();
+        }
+    }
     // What a command for an instrument that went is told.
     static QString wentWord(int i)
     {
@@ -667,13 +679,7 @@ TEST_F(HeldForms, ApplicationFormsOpenAtAnUnplugActOnTheInstrumentChosen)
                     EXPECT_FALSE(c.actedOn(1)) << "Third";
                 }
             };
-            if (c.modal) {
-                dialogs.then(c.modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);
-                run(c.handler);
-            } else {
-                run(c.handler);
-                held();
-            }
+            holdOpen(c.handler, c.modal, held);
             pass(300);
             EXPECT_EQ(dialogs.unanswered(), 0u);
         }
@@ -779,13 +785,7 @@ TEST_F(HeldForms, AChoiceWhoseInstrumentWentChoosesItAgainOnceItIsBack)
                 if (c.expectOnRight)
                     c.expectOnRight();
             };
-            if (c.modal) {
-                dialogs.then(c.modal, [&](const platform::DialogRequest &) { held(); }, platform::mrCancel);
-                run(c.handler);
-            } else {
-                run(c.handler);
-                held();
-            }
+            holdOpen(c.handler, c.modal, held);
             pass(300);
             EXPECT_EQ(dialogs.unanswered(), 0u);
         }
