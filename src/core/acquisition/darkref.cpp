@@ -74,8 +74,7 @@ std::vector<int> SaveCurrentScans(files::DarkOrReference kind, const std::vector
     std::vector<int> leftOut;
     for (const int ch : channels) {
         // A channel that does not exist is refused by the save itself.
-        const auto c = static_cast<std::size_t>(ch);
-        if (c < static_cast<std::size_t>(MaxChannels) && !g.ScanConfigKnown[c]) {
+        if (WithoutScan(ch)) {
             leftOut.push_back(ch);
             continue;
         }
@@ -83,7 +82,7 @@ std::vector<int> SaveCurrentScans(files::DarkOrReference kind, const std::vector
             files::SaveDark(static_cast<int16_t>(ch));
         else
             files::SaveReference(static_cast<int16_t>(ch));
-        (kind == files::KindDark ? g.DarkSaved : g.ReferenceSaved)[c] = true;
+        (kind == files::KindDark ? g.DarkSaved : g.ReferenceSaved)[static_cast<std::size_t>(ch)] = true;
     }
     std::sort(leftOut.begin(), leftOut.end());
     return leftOut;

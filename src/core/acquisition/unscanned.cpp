@@ -7,11 +7,16 @@
 
 namespace core {
 
+bool WithoutScan(int ch)
+{
+    return ch >= 0 && ch < MaxChannels && !global.ScanConfigKnown[static_cast<std::size_t>(ch)];
+}
+
 std::vector<int> ActiveChannelsWithoutScan()
 {
     std::vector<int> channels;
     for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch) && !global.ScanConfigKnown[static_cast<std::size_t>(ch)])
+        if (ChannelIsActive(ch) && WithoutScan(ch))
             channels.push_back(ch);
     return channels;
 }

@@ -4,8 +4,10 @@
 
 namespace core {
 
-// The active channels (ascending) that have taken no scan since their device was set up (at the
-// start or after a device change).
+// Whether channel ch has taken no scan since its device was set up (at the start or after a
+// device change); false for a channel number out of range.
+bool WithoutScan(int ch);
+// The active channels (ascending) that have taken no scan since their device was set up.
 std::vector<int> ActiveChannelsWithoutScan();
 
 // What a save could not take from a channel without a scan.

@@ -34,7 +34,7 @@ constexpr uint8_t kNone = 100;
 void saveSpectrum(int ch)
 {
     Global &g = global;
-    if (ChannelIsActive(ch) && !g.ScanConfigKnown[ch]) {
+    if (ChannelIsActive(ch) && WithoutScan(ch)) {
         TellNoScanSaved({ch});
         return;
     }

@@ -364,6 +364,12 @@ QByteArray AppendStream::bytesFrom(qint64 offset) const
 
 namespace {
 
+// The folder of an encoded name, with its last slash; empty for a name in the current folder.
+QByteArray folderOf(const QByteArray &encoded)
+{
+    return encoded.left(encoded.lastIndexOf('/') + 1);
+}
+
 [[noreturn]] void cannotWrite(const QString &path, const QString &cause)
 {
     throw platform::EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, cause), platform::IoDiskWriteError);
@@ -387,7 +393,7 @@ AppendStream::Followed AppendStream::followName()
         cannotWrite(m_path, platform::SystemErrorText(errno));
     // Gone from its folder: the file is made again with all it holds, so that the rows before
     // stay with the ones after; not before its folder is there with room for it.
-    const QByteArray folder = m_encodedPath.left(m_encodedPath.lastIndexOf('/') + 1);
+    const QByteArray folder = folderOf(m_encodedPath);
     struct stat there {};
     if (::stat(folder.isEmpty() ? "." : folder.constData(), &there) != 0)
         cannotWrite(m_path, platform::SystemErrorText(errno));
@@ -420,7 +426,7 @@ AppendStream::Followed AppendStream::followIntoOther()
     QByteArray carried = !other.isEmpty() && !other.endsWith('\n') ? QByteArrayLiteral("\r\n") : QByteArray();
     carried += QByteArrayView(held).sliced(beyondShared(held, other));
     if (!carried.isEmpty()) {
-        if (!platform::RoomFor(m_encodedPath.left(m_encodedPath.lastIndexOf('/') + 1), carried.size()))
+        if (!platform::RoomFor(folderOf(m_encodedPath), carried.size()))
             cannotWrite(m_path, platform::SystemErrorText(ENOSPC));
         next.writeBytes(carried.constData(), carried.size());
     }
