@@ -11,7 +11,6 @@
 #include "platform/kr4107/kr4107.h"
 #include "state/global.h"
 #include "state/kit/filelookup.h"
-#include "state/settingsfiles.h"
 #include "state/uinames.h"
 #include "state/windowmodel.h"
 
@@ -179,8 +178,9 @@ void SaveDeviceSettings()
                                           .arg(serialText(ch))
                                           .arg(result));
         }
-        // A file the system did not let be read at the start is the user's: it is left as it is.
-        if (serial.isEmpty() || SettingsFileRefused(serial + QStringLiteral(".ini")))
+        // A file the system did not let be read is left as it is by the write itself (Exit is no
+        // user's save).
+        if (serial.isEmpty())
             continue;
         if (!cursorTaken) {
             g.CursorWavelength = cursorWavelengthFromEdit();
