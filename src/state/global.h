@@ -1,6 +1,7 @@
 #pragma once
 // The shared state of the program: channel and device tables, spectra, display geometry and run
 // flags. Plain data read and written directly by every module (one thread, no locks).
+#include "state/kit/toldonce.h"
 #include "state/records.h"
 
 #include <QString>
@@ -149,7 +150,7 @@ struct Global {
     QString DataDir;
     // Folders that settings files named for what the program saves, found gone and told (the
     // data folder took their place): not told again until found again.
-    QStringList GoneFoldersTold;
+    kit::ToldOnce GoneFoldersTold;
     QString ExperimentName;
     QString LastOpenDir;
     QString ChemDir;

@@ -69,14 +69,15 @@ bool FolderGone(const QString &folder, const QString &what, const QString &told)
     Global &g = global;
     const QString key = QDir::cleanPath(folder);
     if (kit::DirectoryExists(folder)) {
-        g.GoneFoldersTold.removeAll(key);
+        g.GoneFoldersTold.worked(key);
         return false;
     }
+    const bool first = g.GoneFoldersTold.failed(key, told);
     GoneFolders &gone = goneFolders();
     if (gone.gathering > 0) {
         auto it = std::find_if(gone.found.begin(), gone.found.end(),
                                [&key](const GoneFolder &f) { return f.key == key; });
-        if (it == gone.found.end() && !g.GoneFoldersTold.contains(key))
+        if (it == gone.found.end() && first)
             it = gone.found.insert(gone.found.end(), GoneFolder{key, folder, {}, {}});
         if (it != gone.found.end()) {
             if (what.isEmpty())
@@ -84,11 +85,9 @@ bool FolderGone(const QString &folder, const QString &what, const QString &told)
             else if (!it->whats.contains(what))
                 it->whats << what;
         }
-    } else if (!g.GoneFoldersTold.contains(key)) {
+    } else if (first) {
         tellGoneFolder(told);
     }
-    if (!g.GoneFoldersTold.contains(key))
-        g.GoneFoldersTold << key;
     return true;
 }
 
