@@ -641,10 +641,7 @@ int THisFuncForm::channelOfFunction(int f) const
     const QString &serial = functionInstruments[std::size_t(f)].serial;
     if (serial.isEmpty())
         return core::global.HcfFunctions[std::size_t(f)].Channel;
-    for (int ch = 0; ch < core::ChannelCount(); ++ch)
-        if (serialAt(ch) == serial)
-            return ch;
-    return -1;
+    return core::ChannelOfSerial(serial);
 }
 
 bool THisFuncForm::functionsOnTheirInstruments()

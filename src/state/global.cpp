@@ -33,6 +33,14 @@ QString InstrumentSerial(int ch)
     return serial;
 }
 
+int ChannelOfSerial(const QString &serial)
+{
+    for (int ch = 0; ch < ChannelCount() && !serial.isEmpty(); ++ch)
+        if (InstrumentSerial(ch) == serial)
+            return ch;
+    return -1;
+}
+
 namespace {
 
 template <typename T>

@@ -672,6 +672,9 @@ inline bool ChannelIsActive(int ch)
 // none or shares it with another listed instrument (a blank or cloned memory), so that nothing
 // kept by serial number goes to the wrong one of the two.
 QString InstrumentSerial(int ch);
+// The channel of the instrument with this serial number now (by InstrumentSerial); -1 when none
+// is there, for an empty serial number and for two instruments of one.
+int ChannelOfSerial(const QString &serial);
 
 // The line (index into ChartSeriesLines) that draws channel ch's curve.
 inline std::size_t ChannelPen(int ch)

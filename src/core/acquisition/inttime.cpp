@@ -109,10 +109,7 @@ std::vector<int> activeChannels()
 // Whether an instrument the session keeps settings for is on an active channel now.
 bool atActiveChannel(const QString &serial)
 {
-    for (int ch = 0; ch < ChannelCount(); ++ch)
-        if (ChannelIsActive(ch) && InstrumentSerial(ch) == serial)
-            return true;
-    return false;
+    return ChannelIsActive(ChannelOfSerial(serial));
 }
 
 // "to All" reaches the instruments that went too: each comes again with the typed value, kept

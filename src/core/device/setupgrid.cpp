@@ -57,15 +57,6 @@ void tellNotAvailable(QString text, QWidget *owner)
     platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK, owner);
 }
 
-// The channel of the instrument with this serial number now; -1 when it is not there.
-int channelOfSerial(const QString &serial)
-{
-    for (int ch = 0; ch < ChannelCount() && !serial.isEmpty(); ++ch)
-        if (FixedText(global.DeviceIdentities[static_cast<std::size_t>(ch)].SerialNumber) == serial)
-            return ch;
-    return -1;
-}
-
 } // namespace
 
 void ListChannelNames(QComboBox &box)
@@ -208,7 +199,7 @@ int ChosenInstrument::follow(int row)
         now = m_items.channelNow(row);
         m_wentSerial = now < 0 ? m_items.serialOf(row) : QString();
         m_wentName = now < 0 ? m_items.nameOf(row) : QString();
-    } else if ((now = channelOfSerial(m_wentSerial)) >= 0) {
+    } else if ((now = ChannelOfSerial(m_wentSerial)) >= 0) {
         m_wentSerial.clear();
         m_wentName.clear();
     }
